@@ -1,0 +1,16 @@
+# One target that carries the warning set and Qt strictness for every library, program and test.
+add_library(lumidock_settings INTERFACE)
+target_compile_options(lumidock_settings INTERFACE
+    -Wall -Wextra -Wpedantic -Wold-style-cast -Wnon-virtual-dtor
+    $<$<BOOL:${LUMIDOCK_WERROR}>:-Werror>)
+target_compile_definitions(lumidock_settings INTERFACE
+    QT_DISABLE_DEPRECATED_BEFORE=0x060400
+    QT_NO_CAST_FROM_ASCII
+    QT_NO_URL_CAST_FROM_STRING
+    QT_NO_NARROWING_CONVERSIONS_IN_CONNECT)
+
+if(LUMIDOCK_SANITIZE)
+    target_compile_options(lumidock_settings INTERFACE -fsanitize=address,undefined -fno-omit-frame-pointer
+        -fno-sanitize-recover=undefined)
+    target_link_options(lumidock_settings INTERFACE -fsanitize=address,undefined)
+endif()
