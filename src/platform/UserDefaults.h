@@ -1,0 +1,57 @@
+#pragma once
+
+#include <QObject>
+#include <QSettings>
+#include <QString>
+#include <QVariant>
+
+#include <memory>
+#include <optional>
+
+// The user's preferences: values the user (or the program) set, over the registered defaults that ship with the
+// program. Main thread only. Values persist in a QSettings file; the registered defaults live in memory and are
+// registered at launch.
+class UserDefaults final : public QObject {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(UserDefaults)
+
+public:
+    // A store over the given settings file (created when first written).
+    explicit UserDefaults(const QString& settingsFilePath, QObject* parent = nullptr);
+    ~UserDefaults() override;
+
+    // The process-wide store. The program installs it at launch; tests install one over a temporary file.
+    static UserDefaults& standard();
+    static void setStandard(std::unique_ptr<UserDefaults> defaults);
+
+    // Replaces the registered defaults (the layer under the user's values).
+    void registerDefaults(const QVariantMap& defaults);
+    QVariantMap registeredDefaults() const;
+
+    // The user's value, else the registered default, else an invalid QVariant.
+    QVariant value(const QString& key) const;
+    bool contains(const QString& key) const;
+
+    // Typed reads with the platform's conversions: a missing or unconvertible value reads as 0, false, an empty
+    // text, list or map.
+    double doubleValue(const QString& key) const;
+    qint64 integerValue(const QString& key) const;
+    bool boolValue(const QString& key) const;
+    QString stringValue(const QString& key) const;
+    QStringList stringList(const QString& key) const;
+    QVariantMap dictionary(const QString& key) const;
+
+    void setValue(const QString& key, const QVariant& value);
+    void removeValue(const QString& key);
+
+    // Writes pending changes to disk.
+    void sync();
+
+signals:
+    // Emitted after the effective value of a key may have changed through setValue() or removeValue().
+    void valueChanged(const QString& key);
+
+private:
+    std::unique_ptr<QSettings> m_settings;
+    QVariantMap m_registered;
+};
