@@ -13,7 +13,8 @@ public:
 
     using Milliseconds = std::chrono::milliseconds;
 
-    // Real durations are multiplied by this factor before a timer starts (1.0 in the program).
+    // Real durations are multiplied by this factor before a timer starts (1.0 in the program). The factor must be
+    // positive and finite; anything else ends the program.
     static void setScale(double scale);
     static double scale();
 
@@ -21,9 +22,10 @@ public:
     static Milliseconds scaled(Milliseconds duration);
 
     // Runs the function once on the context's thread after the (scaled) delay, unless the context dies first.
+    // Without a context it runs on the calling thread, which needs an event loop.
     static void singleShot(Milliseconds delay, const QObject* context, std::function<void()> function);
 
-    // Milliseconds of monotonic time since the process started, divided by the scale, so that code measuring
-    // elapsed time agrees with scaled timers.
+    // Milliseconds of monotonic time since the clock was first used, divided by the scale, so that code measuring
+    // elapsed time agrees with scaled timers. It never runs backwards, also when the scale changes.
     static qint64 now();
 };

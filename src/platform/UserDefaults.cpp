@@ -1,5 +1,8 @@
 #include "UserDefaults.h"
 
+#include <cmath>
+#include <limits>
+
 namespace {
 
 std::unique_ptr<UserDefaults>& standardInstance()
@@ -8,7 +11,135 @@ std::unique_ptr<UserDefaults>& standardInstance()
     return instance;
 }
 
-}  // namespace
+// The settings file keeps numbers and Booleans as text, a one-element string list as a single text and an empty
+// list as nothing, so every read converts from those forms too.
+
+bool isText(const QVariant& value)
+{
+    return value.typeId() == QMetaType::QString;
+}
+
+std::optional<double> numberFrom(const QVariant& value)
+{
+    bool ok = false;
+    if (!isText(value)) {
+        const double result = value.toDouble(&ok);
+        return ok ? std::optional(result) : std::nullopt;
+    }
+    // The file's form of a Boolean reads as the number it was before it was written.
+    const QString text = value.toString().trimmed();
+    if (text == QStringLiteral("true") || text == QStringLiteral("false")) {
+        return text == QStringLiteral("true") ? 1.0 : 0.0;
+    }
+    const double result = text.toDouble(&ok);
+    return ok ? std::optional(result) : std::nullopt;
+}
+
+// Floating-point values read as integers by truncation, as the platform's integer getter does; out-of-range values
+// saturate instead of overflowing.
+qint64 truncated(double value)
+{
+    constexpr double bound = 9223372036854775808.0; // 2^63
+    if (std::isnan(value)) {
+        return 0;
+    }
+    if (value >= bound) {
+        return std::numeric_limits<qint64>::max();
+    }
+    if (value < -bound) {
+        return std::numeric_limits<qint64>::min();
+    }
+    return static_cast<qint64>(value);
+}
+
+std::optional<qint64> integerFrom(const QVariant& value)
+{
+    bool ok = false;
+    switch (value.typeId()) {
+    case QMetaType::Double:
+    case QMetaType::Float:
+        break;
+    case QMetaType::QString: {
+        const qint64 result = value.toString().trimmed().toLongLong(&ok);
+        if (ok) {
+            return result;
+        }
+        break;
+    }
+    default: {
+        // QVariant rounds floating-point values, which is why they never take this path.
+        const qint64 result = value.toLongLong(&ok);
+        if (ok) {
+            return result;
+        }
+    }
+    }
+    const std::optional<double> number = numberFrom(value);
+    return number ? std::optional(truncated(*number)) : std::nullopt;
+}
+
+std::optional<bool> boolFrom(const QVariant& value)
+{
+    if (!isText(value)) {
+        const std::optional<double> number = numberFrom(value);
+        return number ? std::optional(*number != 0.0) : std::nullopt;
+    }
+    const QString text = value.toString().trimmed().toLower();
+    if (text == QStringLiteral("true") || text == QStringLiteral("yes")) {
+        return true;
+    }
+    const std::optional<double> number = numberFrom(value);
+    return number && *number != 0.0;
+}
+
+QStringList stringListFrom(const QVariant& value)
+{
+    if (!value.isValid()) {
+        return {};
+    }
+    if (isText(value)) {
+        return {value.toString()};
+    }
+    return value.toStringList();
+}
+
+// A converted value in the registered type, or the stored value where it does not convert.
+template <typename T>
+QVariant convertedOrStored(const std::optional<T>& converted, QMetaType type, const QVariant& stored)
+{
+    if (!converted) {
+        return stored;
+    }
+    QVariant result(*converted);
+    result.convert(type);
+    return result;
+}
+
+// A stored value in the registered default's type, where it converts; otherwise unchanged.
+QVariant inTypeOf(const QVariant& registered, const QVariant& stored)
+{
+    const QMetaType type = registered.metaType();
+    switch (type.id()) {
+    case QMetaType::Bool:
+        return convertedOrStored(boolFrom(stored), type, stored);
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+        return convertedOrStored(integerFrom(stored), type, stored);
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return convertedOrStored(numberFrom(stored), type, stored);
+    case QMetaType::QStringList:
+        return stringListFrom(stored);
+    default: {
+        QVariant converted = stored;
+        return converted.convert(type) ? converted : stored;
+    }
+    }
+}
+
+} // namespace
 
 UserDefaults::UserDefaults(const QString& settingsFilePath, QObject* parent)
     : QObject(parent), m_settings(std::make_unique<QSettings>(settingsFilePath, QSettings::IniFormat))
@@ -33,7 +164,7 @@ void UserDefaults::setStandard(std::unique_ptr<UserDefaults> defaults)
 
 void UserDefaults::registerDefaults(const QVariantMap& defaults)
 {
-    m_registered = defaults;
+    m_registered.insert(defaults);
 }
 
 QVariantMap UserDefaults::registeredDefaults() const
@@ -43,10 +174,15 @@ QVariantMap UserDefaults::registeredDefaults() const
 
 QVariant UserDefaults::value(const QString& key) const
 {
-    if (m_settings->contains(key)) {
-        return m_settings->value(key);
+    const auto registered = m_registered.constFind(key);
+    if (!m_settings->contains(key)) {
+        return registered != m_registered.cend() ? *registered : QVariant();
     }
-    return m_registered.value(key);
+    const QVariant stored = m_settings->value(key);
+    if (registered == m_registered.cend() || !registered->isValid() || registered->metaType() == stored.metaType()) {
+        return stored;
+    }
+    return inTypeOf(*registered, stored);
 }
 
 bool UserDefaults::contains(const QString& key) const
@@ -56,32 +192,17 @@ bool UserDefaults::contains(const QString& key) const
 
 double UserDefaults::doubleValue(const QString& key) const
 {
-    bool ok = false;
-    const double result = value(key).toDouble(&ok);
-    return ok ? result : 0.0;
+    return numberFrom(value(key)).value_or(0.0);
 }
 
 qint64 UserDefaults::integerValue(const QString& key) const
 {
-    const QVariant v = value(key);
-    bool ok = false;
-    const qint64 asInteger = v.toLongLong(&ok);
-    if (ok) {
-        return asInteger;
-    }
-    // Stored floating-point values read as integers by truncation, as the platform's integer getter does.
-    const double asDouble = v.toDouble(&ok);
-    return ok ? static_cast<qint64>(asDouble) : 0;
+    return integerFrom(value(key)).value_or(0);
 }
 
 bool UserDefaults::boolValue(const QString& key) const
 {
-    const QVariant v = value(key);
-    if (v.typeId() == QMetaType::QString) {
-        const QString text = v.toString().trimmed().toLower();
-        return text == QStringLiteral("true") || text == QStringLiteral("yes") || text.toLongLong() != 0;
-    }
-    return v.toBool();
+    return boolFrom(value(key)).value_or(false);
 }
 
 QString UserDefaults::stringValue(const QString& key) const
@@ -92,7 +213,7 @@ QString UserDefaults::stringValue(const QString& key) const
 
 QStringList UserDefaults::stringList(const QString& key) const
 {
-    return value(key).toStringList();
+    return stringListFrom(value(key));
 }
 
 QVariantMap UserDefaults::dictionary(const QString& key) const
@@ -102,6 +223,11 @@ QVariantMap UserDefaults::dictionary(const QString& key) const
 
 void UserDefaults::setValue(const QString& key, const QVariant& value)
 {
+    // Storing nothing removes the user's value, so that the registered default shows through again.
+    if (!value.isValid()) {
+        removeValue(key);
+        return;
+    }
     m_settings->setValue(key, value);
     emit valueChanged(key);
 }

@@ -24,16 +24,20 @@ public:
     static UserDefaults& standard();
     static void setStandard(std::unique_ptr<UserDefaults> defaults);
 
-    // Replaces the registered defaults (the layer under the user's values).
+    // Adds to the registered defaults (the layer under the user's values); a key registered again takes the new
+    // default. Several parts of the program register their own keys.
     void registerDefaults(const QVariantMap& defaults);
     QVariantMap registeredDefaults() const;
 
-    // The user's value, else the registered default, else an invalid QVariant.
+    // The user's value, else the registered default, else an invalid QVariant. The settings file keeps numbers,
+    // Booleans and one-element string lists as text; where a default is registered, a stored value is read back in
+    // the default's type, so a value reads the same before and after the program restarts.
     QVariant value(const QString& key) const;
     bool contains(const QString& key) const;
 
     // Typed reads with the platform's conversions: a missing or unconvertible value reads as 0, false, an empty
-    // text, list or map.
+    // text, list or map. Floating-point values read as integers by truncation; texts read as Booleans are true for
+    // "true", "yes" (any case) and non-zero numbers; a single text reads as a one-element list.
     double doubleValue(const QString& key) const;
     qint64 integerValue(const QString& key) const;
     bool boolValue(const QString& key) const;
@@ -41,6 +45,7 @@ public:
     QStringList stringList(const QString& key) const;
     QVariantMap dictionary(const QString& key) const;
 
+    // Setting an invalid QVariant removes the user's value.
     void setValue(const QString& key, const QVariant& value);
     void removeValue(const QString& key);
 

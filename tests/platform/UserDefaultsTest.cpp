@@ -1,0 +1,194 @@
+#include "UserDefaults.h"
+#include "VariantHelpers.h"
+
+#include <QFile>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <limits>
+
+namespace {
+
+// A store over a file in a temporary folder. reopen() reads the file back as the next launch would: under a new
+// name, because QSettings shares what it has cached of a file among the objects of one process.
+class UserDefaultsTest : public ::testing::Test {
+protected:
+    UserDefaultsTest() : defaults(std::make_unique<UserDefaults>(path())) {}
+
+    QString path() const { return folder.filePath(QStringLiteral("Lumidock%1.conf").arg(generation)); }
+
+    void reopen(const QVariantMap& registered = {})
+    {
+        defaults->sync();
+        const QString written = path();
+        ++generation;
+        ASSERT_TRUE(!QFile::exists(written) || QFile::copy(written, path()));
+        defaults = std::make_unique<UserDefaults>(path());
+        defaults->registerDefaults(registered);
+    }
+
+    QTemporaryDir folder;
+    int generation = 0;
+    std::unique_ptr<UserDefaults> defaults;
+};
+
+TEST_F(UserDefaultsTest, UserValuesLieOverRegisteredDefaults)
+{
+    defaults->registerDefaults(
+        {{QStringLiteral("devicesUpdateTimerInterval"), 0.25}, {QStringLiteral("LinkAccessoryControls"), false}});
+    defaults->registerDefaults(
+        {{QStringLiteral("httpRequestTimeout"), 5}, {QStringLiteral("LinkAccessoryControls"), true}});
+
+    EXPECT_EQ(defaults->doubleValue(QStringLiteral("devicesUpdateTimerInterval")), 0.25);
+    EXPECT_TRUE(defaults->boolValue(QStringLiteral("LinkAccessoryControls")));
+    EXPECT_EQ(defaults->registeredDefaults().size(), 3);
+
+    defaults->setValue(QStringLiteral("httpRequestTimeout"), 9);
+    defaults->setValue(QStringLiteral("unregistered"), QStringLiteral("x"));
+    EXPECT_EQ(defaults->integerValue(QStringLiteral("httpRequestTimeout")), 9);
+    EXPECT_TRUE(defaults->contains(QStringLiteral("unregistered")));
+    EXPECT_TRUE(defaults->contains(QStringLiteral("devicesUpdateTimerInterval")));
+    EXPECT_FALSE(defaults->contains(QStringLiteral("missing")));
+    EXPECT_FALSE(defaults->value(QStringLiteral("missing")).isValid());
+
+    // Removing the user's value, or storing nothing, lets the registered default show through again.
+    defaults->removeValue(QStringLiteral("httpRequestTimeout"));
+    EXPECT_EQ(defaults->integerValue(QStringLiteral("httpRequestTimeout")), 5);
+    defaults->setValue(QStringLiteral("httpRequestTimeout"), 9);
+    defaults->setValue(QStringLiteral("httpRequestTimeout"), QVariant());
+    EXPECT_EQ(defaults->integerValue(QStringLiteral("httpRequestTimeout")), 5);
+
+    UserDefaults::setStandard(std::move(defaults));
+    EXPECT_EQ(UserDefaults::standard().stringValue(QStringLiteral("unregistered")), QStringLiteral("x"));
+    UserDefaults::setStandard(nullptr);
+}
+
+struct TypedRead {
+    const char* what;
+    QVariant stored;
+    double asDouble;
+    qint64 asInteger;
+    bool asBool;
+    QString asString;
+};
+
+class UserDefaultsTypedReadTest : public UserDefaultsTest, public ::testing::WithParamInterface<TypedRead> {};
+
+// Every conversion holds both for the value just set and for the value read back from the file, where numbers and
+// Booleans have become text.
+TEST_P(UserDefaultsTypedReadTest, ConvertsBeforeAndAfterReload)
+{
+    const TypedRead& row = GetParam();
+    const QString key = QStringLiteral("key");
+    if (row.stored.isValid()) {
+        defaults->setValue(key, row.stored);
+    }
+    for (const char* moment : {"set", "reloaded"}) {
+        SCOPED_TRACE(moment);
+        EXPECT_EQ(defaults->doubleValue(key), row.asDouble);
+        EXPECT_EQ(defaults->integerValue(key), row.asInteger);
+        EXPECT_EQ(defaults->boolValue(key), row.asBool);
+        EXPECT_EQ(defaults->stringValue(key), row.asString);
+        reopen();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Values, UserDefaultsTypedReadTest,
+    ::testing::Values(TypedRead{"double", 3.9, 3.9, 3, true, QStringLiteral("3.9")},
+                      TypedRead{"negative", -2.5, -2.5, -2, true, QStringLiteral("-2.5")},
+                      TypedRead{"integer", 7, 7.0, 7, true, QStringLiteral("7")},
+                      TypedRead{"zero", 0, 0.0, 0, false, QStringLiteral("0")},
+                      TypedRead{"true", true, 1.0, 1, true, QStringLiteral("true")},
+                      TypedRead{"false", false, 0.0, 0, false, QStringLiteral("false")},
+                      TypedRead{"yes", QStringLiteral("YES"), 0.0, 0, true, QStringLiteral("YES")},
+                      TypedRead{"numeric text", QStringLiteral("1.5"), 1.5, 1, true, QStringLiteral("1.5")},
+                      TypedRead{"padded text", QStringLiteral(" 12 "), 12.0, 12, true, QStringLiteral(" 12 ")},
+                      TypedRead{"text", QStringLiteral("abc"), 0.0, 0, false, QStringLiteral("abc")},
+                      TypedRead{"huge", 1e300, 1e300, std::numeric_limits<qint64>::max(), true,
+                                QStringLiteral("1e+300")},
+                      TypedRead{"list", QStringList{QStringLiteral("a"), QStringLiteral("b")}, 0.0, 0, false, {}},
+                      TypedRead{"map", QVariantMap{{QStringLiteral("a"), 1}}, 0.0, 0, false, {}},
+                      TypedRead{"missing", QVariant(), 0.0, 0, false, {}}),
+    [](const ::testing::TestParamInfo<TypedRead>& info) {
+        return QString::fromLatin1(info.param.what).replace(QLatin1Char(' '), QLatin1Char('_')).toStdString();
+    });
+
+TEST_F(UserDefaultsTest, ListsAndDictionariesSurviveReload)
+{
+    const QVariantMap scene{{QStringLiteral("id"), 3}, {QStringLiteral("name"), QStringLiteral("Sunrise, warm")}};
+    const struct {
+        const char* key;
+        QStringList list;
+    } lists[] = {
+        {"HiddenDeviceIdentifiers", {QStringLiteral("SN1"), QStringLiteral("SN,2")}},
+        {"one", {QStringLiteral("only")}},
+        {"none", {}},
+    };
+    for (const auto& row : lists) {
+        defaults->setValue(QString::fromLatin1(row.key), row.list);
+    }
+    defaults->setValue(QStringLiteral("CustomDeviceNames"),
+                       QVariantMap{{QStringLiteral("SN1"), QStringLiteral("Desk")}, {QStringLiteral("nested"), scene}});
+    defaults->setValue(QStringLiteral("favoriteScenes_SN1"), QVariantList{scene});
+    defaults->setValue(QStringLiteral("favoriteScenes_SN2"), QVariantList{scene, scene});
+
+    reopen();
+    for (const auto& row : lists) {
+        SCOPED_TRACE(row.key);
+        EXPECT_EQ(defaults->stringList(QString::fromLatin1(row.key)), row.list);
+    }
+    const QVariantMap names = defaults->dictionary(QStringLiteral("CustomDeviceNames"));
+    EXPECT_EQ(names.value(QStringLiteral("SN1")), QStringLiteral("Desk"));
+    EXPECT_EQ(names.value(QStringLiteral("nested")).toMap(), scene);
+    EXPECT_EQ(defaults->value(QStringLiteral("favoriteScenes_SN1")).toList(), QVariantList{scene});
+    EXPECT_EQ(defaults->value(QStringLiteral("favoriteScenes_SN2")).toList(), variants({scene, scene}));
+}
+
+TEST_F(UserDefaultsTest, ReloadedValuesTakeTheRegisteredType)
+{
+    const QVariantMap registered{
+        {QStringLiteral("int"), 5},
+        {QStringLiteral("double"), 0.5},
+        {QStringLiteral("bool"), false},
+        {QStringLiteral("list"), QStringList{QStringLiteral("x"), QStringLiteral("y")}},
+        {QStringLiteral("emptied"), QStringList{QStringLiteral("x")}},
+        {QStringLiteral("text"), QStringLiteral("default")},
+    };
+    const QVariantMap stored{
+        {QStringLiteral("int"), 7},
+        {QStringLiteral("double"), 2.25},
+        {QStringLiteral("bool"), true},
+        {QStringLiteral("list"), QStringList{QStringLiteral("one")}},
+        {QStringLiteral("emptied"), QStringList{}},
+        {QStringLiteral("text"), QStringLiteral("12")},
+    };
+    defaults->registerDefaults(registered);
+    for (auto it = stored.cbegin(); it != stored.cend(); ++it) {
+        defaults->setValue(it.key(), it.value());
+    }
+    reopen(registered);
+    for (auto it = stored.cbegin(); it != stored.cend(); ++it) {
+        SCOPED_TRACE(it.key().toStdString());
+        const QVariant read = defaults->value(it.key());
+        EXPECT_EQ(read.metaType(), registered.value(it.key()).metaType());
+        EXPECT_EQ(read, it.value());
+    }
+}
+
+TEST_F(UserDefaultsTest, ChangesAreSignalledPerKey)
+{
+    QSignalSpy changed(defaults.get(), &UserDefaults::valueChanged);
+    defaults->setValue(QStringLiteral("a"), 1);
+    defaults->removeValue(QStringLiteral("a"));
+    defaults->setValue(QStringLiteral("b"), QVariant());
+    defaults->registerDefaults({{QStringLiteral("c"), 1}});
+    ASSERT_EQ(changed.size(), 3);
+    EXPECT_EQ(changed.at(0).at(0), QStringLiteral("a"));
+    EXPECT_EQ(changed.at(1).at(0), QStringLiteral("a"));
+    EXPECT_EQ(changed.at(2).at(0), QStringLiteral("b"));
+}
+
+} // namespace
