@@ -1,0 +1,134 @@
+#include "RemoteControlSetting.h"
+
+#include "JsonMemberReader.h"
+#include "Logger.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace {
+
+void requirePresent(const RemoteControlSetting::Favourites& favourites, const RemoteControlAutoMode* autoMode)
+{
+    const bool favouriteMissing =
+        std::any_of(favourites.begin(), favourites.end(), [](const auto& favourite) { return favourite == nullptr; });
+    if (favouriteMissing || autoMode == nullptr) {
+        qFatal("RemoteControlSetting needs every favourite and its automatic mode");
+    }
+}
+
+// Reads every element of a JSON array with the element record's reader; the first element that cannot be read
+// fails the whole array.
+template <typename T> Decoded<std::vector<std::unique_ptr<T>>> readArray(const Json& array, const QString& path)
+{
+    if (!array.is_array()) {
+        return DecodeError{QStringLiteral("%1: expected an array").arg(path)};
+    }
+    auto elements = std::make_unique<std::vector<std::unique_ptr<T>>>();
+    for (std::size_t i = 0; i < array.size(); ++i) {
+        Decoded<T> element = T::fromJson(array[i], QStringLiteral("%1[%2]").arg(path, QString::number(i)));
+        if (!element) {
+            return DecodeError{element.error()};
+        }
+        elements->push_back(element.take());
+    }
+    return elements;
+}
+
+// Lights have sent the automatic mode both as an object and as an array of objects; anything else gets a mode
+// that targets and reports 500 lux.
+std::unique_ptr<RemoteControlAutoMode> readAutoMode(const Json* value, const QString& path)
+{
+    Decoded<RemoteControlAutoMode> single = value != nullptr ? RemoteControlAutoMode::fromJson(*value, path)
+                                                             : DecodeError{path + QStringLiteral(": missing")};
+    if (single) {
+        return single.take();
+    }
+    LD_LOG(Error, Network,
+           QStringLiteral("could not decode mode from respose, will try to decode array: %1").arg(single.error()));
+    if (value != nullptr) {
+        auto modes = readArray<RemoteControlAutoMode>(*value, path);
+        if (modes && !modes->empty()) {
+            return std::move(modes->front());
+        }
+    }
+    return std::make_unique<RemoteControlAutoMode>(RemoteControlAutoMode::defaultTargetLuxValue,
+                                                   RemoteControlAutoMode::defaultTargetLuxValue);
+}
+
+} // namespace
+
+RemoteControlSetting::RemoteControlSetting(Favourites favourites, std::unique_ptr<RemoteControlAutoMode> autoMode,
+                                           QObject* parent)
+    : QObject(parent), m_favourites(std::move(favourites)), m_autoMode(std::move(autoMode))
+{
+    requirePresent(m_favourites, m_autoMode.get());
+}
+
+Decoded<RemoteControlSetting> RemoteControlSetting::fromJson(const Json& json, const QString& path)
+{
+    JsonMemberReader reader(json, path);
+    if (!reader.ok()) {
+        return DecodeError{reader.error()};
+    }
+    const Json* favouritesJson = reader.member("favourites");
+    if (favouritesJson == nullptr) {
+        return DecodeError{QStringLiteral("%1: missing").arg(reader.pathOf("favourites"))};
+    }
+    auto favourites = readArray<RemoteControlFavourite>(*favouritesJson, reader.pathOf("favourites"));
+    if (!favourites) {
+        return DecodeError{favourites.error()};
+    }
+    return std::make_unique<RemoteControlSetting>(std::move(*favourites.take()),
+                                                  readAutoMode(reader.member("autoMode"), reader.pathOf("autoMode")));
+}
+
+Json RemoteControlSetting::toJson() const
+{
+    Json favourites = Json::array();
+    for (const auto& favourite : m_favourites) {
+        favourites.push_back(favourite->toJson());
+    }
+    return {{"favourites", std::move(favourites)}, {"autoMode", m_autoMode->toJson()}};
+}
+
+std::unique_ptr<RemoteControlSetting> RemoteControlSetting::copy() const
+{
+    Favourites favourites;
+    favourites.reserve(m_favourites.size());
+    for (const auto& favourite : m_favourites) {
+        favourites.push_back(favourite->copy());
+    }
+    return std::make_unique<RemoteControlSetting>(std::move(favourites), m_autoMode->copy());
+}
+
+bool RemoteControlSetting::isEqual(const RemoteControlSetting& other) const
+{
+    return std::equal(m_favourites.begin(), m_favourites.end(), other.m_favourites.begin(), other.m_favourites.end(),
+                      [](const auto& lhs, const auto& rhs) { return lhs->isEqual(*rhs); }) &&
+           m_autoMode->isEqual(*other.m_autoMode);
+}
+
+QList<RemoteControlFavourite*> RemoteControlSetting::favouriteList() const
+{
+    QList<RemoteControlFavourite*> list;
+    list.reserve(static_cast<qsizetype>(m_favourites.size()));
+    for (const auto& favourite : m_favourites) {
+        list.append(favourite.get());
+    }
+    return list;
+}
+
+void RemoteControlSetting::setFavourites(Favourites favourites)
+{
+    requirePresent(favourites, m_autoMode.get());
+    m_favourites = std::move(favourites);
+    emit favouritesChanged();
+}
+
+void RemoteControlSetting::setAutoMode(std::unique_ptr<RemoteControlAutoMode> autoMode)
+{
+    requirePresent(m_favourites, autoMode.get());
+    m_autoMode = std::move(autoMode);
+    emit autoModeChanged();
+}
