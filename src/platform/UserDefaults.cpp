@@ -1,5 +1,7 @@
 #include "UserDefaults.h"
 
+#include "MainThread.h"
+
 #include <cmath>
 #include <limits>
 
@@ -164,6 +166,7 @@ void UserDefaults::setStandard(std::unique_ptr<UserDefaults> defaults)
 
 void UserDefaults::registerDefaults(const QVariantMap& defaults)
 {
+    MainThread::assertMainThread("UserDefaults::registerDefaults");
     m_registered.insert(defaults);
 }
 
@@ -174,6 +177,7 @@ QVariantMap UserDefaults::registeredDefaults() const
 
 QVariant UserDefaults::value(const QString& key) const
 {
+    MainThread::assertMainThread("UserDefaults::value");
     const auto registered = m_registered.constFind(key);
     if (!m_settings->contains(key)) {
         return registered != m_registered.cend() ? *registered : QVariant();
@@ -187,6 +191,7 @@ QVariant UserDefaults::value(const QString& key) const
 
 bool UserDefaults::contains(const QString& key) const
 {
+    MainThread::assertMainThread("UserDefaults::contains");
     return m_settings->contains(key) || m_registered.contains(key);
 }
 
@@ -223,6 +228,7 @@ QVariantMap UserDefaults::dictionary(const QString& key) const
 
 void UserDefaults::setValue(const QString& key, const QVariant& value)
 {
+    MainThread::assertMainThread("UserDefaults::setValue");
     // Storing nothing removes the user's value, so that the registered default shows through again.
     if (!value.isValid()) {
         removeValue(key);
@@ -234,11 +240,13 @@ void UserDefaults::setValue(const QString& key, const QVariant& value)
 
 void UserDefaults::removeValue(const QString& key)
 {
+    MainThread::assertMainThread("UserDefaults::removeValue");
     m_settings->remove(key);
     emit valueChanged(key);
 }
 
 void UserDefaults::sync()
 {
+    MainThread::assertMainThread("UserDefaults::sync");
     m_settings->sync();
 }

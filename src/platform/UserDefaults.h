@@ -9,8 +9,9 @@
 #include <optional>
 
 // The user's preferences: values the user (or the program) set, over the registered defaults that ship with the
-// program. Main thread only. Values persist in a QSettings file; the registered defaults live in memory and are
-// registered at launch.
+// program. Main thread only (a QSettings object is not safe to share between threads, and it syncs itself from the
+// event loop of its thread); a call from elsewhere ends the program. Values persist in a QSettings file; the registered
+// defaults live in memory and are registered at launch.
 class UserDefaults final : public QObject {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(UserDefaults)
