@@ -1,0 +1,8 @@
+#include "PowerOnBehaviorVisibilityTransformer.h"
+
+#include "PowerOnBehaviorValueTransformer.h"
+
+QVariant PowerOnBehaviorVisibilityTransformer::transformedValue(const QVariant& value) const
+{
+    return integerValue(value) != PowerOnBehaviorValueTransformer::storedDefaultsBehavior;
+}
