@@ -1,0 +1,6 @@
+#include "EmptyResponse.h"
+
+Decoded<EmptyResponse> EmptyResponse::decode(const QByteArray& /*bytes*/, const DecodingOptions& /*options*/)
+{
+    return std::make_unique<EmptyResponse>();
+}
