@@ -162,6 +162,7 @@ Decoded<LightSettings> LightSettings::fromJson(const Json& json, const DecodingO
     if (const Json* leds = reader.member("ledIndicator"); leds != nullptr && reader.ok()) {
         if (!leds->is_object()) {
             reader.fail(QStringLiteral("%1: expected an object").arg(reader.pathOf("ledIndicator")));
+            return DecodeError{reader.error()};
         }
         ledIndicator.emplace();
         for (auto it = leds->begin(); reader.ok() && it != leds->end(); ++it) {
