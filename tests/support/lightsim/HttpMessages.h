@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QPair>
+#include <QString>
+
+// The two halves of one HTTP/1.1 exchange as the simulated light sees them, free of sockets so that the parser and
+// the light's API can be used and tested without a network.
+
+struct HttpRequest final {
+    QByteArray method;
+    QString path;  // the target before any "?", as sent (the light's paths need no percent-decoding)
+    QString query; // the text after the "?", empty when there is none
+    QByteArray version;
+    QList<QPair<QByteArray, QByteArray>> headers; // in arrival order; names as sent
+    QByteArray body;
+    bool keepAlive = true;
+
+    // The value of the first header with that name, compared without letter case; empty when there is none.
+    QByteArray header(const QByteArray& name) const
+    {
+        for (const auto& [key, value] : headers) {
+            if (key.compare(name, Qt::CaseInsensitive) == 0) {
+                return value;
+            }
+        }
+        return {};
+    }
+};
+
+struct HttpResponse final {
+    int status = 200;
+    QByteArray body; // sent with "Content-Type: application/json" when not empty
+};

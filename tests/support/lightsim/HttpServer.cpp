@@ -1,0 +1,71 @@
+#include "HttpServer.h"
+
+#include "HttpConnection.h"
+#include "LightSimLog.h"
+
+#include <QTcpServer>
+#include <QTcpSocket>
+
+#include <algorithm>
+
+HttpServer::HttpServer(QObject* parent) : QObject(parent), m_server(new QTcpServer(this))
+{
+    connect(m_server, &QTcpServer::newConnection, this, &HttpServer::acceptPending);
+}
+
+bool HttpServer::listen(const QHostAddress& address, quint16 port)
+{
+    return m_server->listen(address, port);
+}
+
+void HttpServer::close()
+{
+    m_server->close();
+    dropConnections();
+}
+
+bool HttpServer::isListening() const
+{
+    return m_server->isListening();
+}
+
+QHostAddress HttpServer::serverAddress() const
+{
+    return m_server->serverAddress();
+}
+
+quint16 HttpServer::serverPort() const
+{
+    return m_server->serverPort();
+}
+
+QString HttpServer::errorString() const
+{
+    return m_server->errorString();
+}
+
+void HttpServer::dropConnections()
+{
+    for (HttpConnection* connection : findChildren<HttpConnection*>(Qt::FindDirectChildrenOnly)) {
+        connection->drop();
+    }
+}
+
+void HttpServer::acceptPending()
+{
+    while (QTcpSocket* socket = m_server->nextPendingConnection()) {
+        const QList<HttpConnection*> connections = findChildren<HttpConnection*>(Qt::FindDirectChildrenOnly);
+        const auto open = std::count_if(connections.cbegin(), connections.cend(),
+                                        [](const HttpConnection* connection) { return connection->isOpen(); });
+        if (open >= maximumConnections) {
+            qCInfo(lightSimLog) << "refused a connection: too many open";
+            socket->abort();
+            socket->deleteLater();
+            continue;
+        }
+        auto* connection = new HttpConnection(socket, this);
+        connect(connection, &HttpConnection::requestReceived, this, [this, connection](const HttpRequest& request) {
+            emit requestReceived(QPointer<HttpConnection>(connection), request);
+        });
+    }
+}

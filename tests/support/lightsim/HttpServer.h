@@ -1,0 +1,41 @@
+#pragma once
+
+#include "HttpMessages.h"
+
+#include <QHostAddress>
+#include <QObject>
+#include <QPointer>
+
+class HttpConnection;
+class QTcpServer;
+
+// The transport of the simulated light: listens on one address and port, accepts a bounded number of connections
+// and hands each parsed request on together with the connection that must answer it.
+class HttpServer final : public QObject {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(HttpServer)
+
+public:
+    static constexpr int maximumConnections = 64;
+
+    explicit HttpServer(QObject* parent = nullptr);
+
+    // Port 0 takes any free port; serverPort() then tells which.
+    bool listen(const QHostAddress& address, quint16 port);
+    void close();
+    bool isListening() const;
+    QHostAddress serverAddress() const;
+    quint16 serverPort() const;
+    QString errorString() const;
+
+    // Resets every open connection; the server keeps listening.
+    void dropConnections();
+
+signals:
+    void requestReceived(const QPointer<HttpConnection>& connection, const HttpRequest& request);
+
+private:
+    void acceptPending();
+
+    QTcpServer* m_server;
+};

@@ -1,0 +1,3 @@
+#include "LightSimLog.h"
+
+Q_LOGGING_CATEGORY(lightSimLog, "lumidock.lightsim", QtInfoMsg)

@@ -1,0 +1,235 @@
+#include "SimulatedLight.h"
+
+#include "HttpConnection.h"
+#include "HttpServer.h"
+#include "LightApi.h"
+#include "LightSimLog.h"
+
+#include <QTimer>
+
+namespace {
+
+// A JSON object of exactly `size` bytes (at least the bytes of its frame).
+QByteArray paddedJson(qsizetype size)
+{
+    const QByteArray open = R"({"padding":")";
+    const QByteArray close = R"("})";
+    return open + QByteArray(qMax<qsizetype>(0, size - open.size() - close.size()), 'x') + close;
+}
+
+// Not JSON, and not valid UTF-8 either.
+const QByteArray garbageBody = QByteArray::fromHex("fffe7b226f6e223a01c328207e7e00");
+
+// Sends the light's answer the way the fault spoils it.
+void respondSpoiled(HttpConnection& connection, HttpResponse response, const Fault& fault)
+{
+    switch (fault.kind) {
+    case Fault::Kind::Reset:
+        connection.respondAndReset(response);
+        return;
+    case Fault::Kind::Oversized:
+        connection.respond({200, paddedJson(fault.size)});
+        return;
+    case Fault::Kind::Truncated:
+        response.body = response.body.isEmpty() ? QByteArray("{\"") : response.body.first(response.body.size() / 2);
+        connection.respond(response);
+        return;
+    case Fault::Kind::Garbage:
+        connection.respond({200, garbageBody});
+        return;
+    case Fault::Kind::Status:
+    case Fault::Kind::Stall:
+    case Fault::Kind::Silence:
+        connection.respond(response);
+        return;
+    }
+}
+
+} // namespace
+
+SimulatedLight::SimulatedLight(const SimulatedProduct& product, const QString& serialNumber, QObject* parent)
+    : QObject(parent), m_api(std::make_unique<LightApi>(product, serialNumber)), m_serialNumber(serialNumber),
+      m_server(new HttpServer(this))
+{
+    connect(m_server, &HttpServer::requestReceived, this, &SimulatedLight::receive);
+}
+
+SimulatedLight::~SimulatedLight() = default;
+
+bool SimulatedLight::listen(const QHostAddress& address, quint16 port)
+{
+    return m_server->listen(address, port);
+}
+
+void SimulatedLight::close()
+{
+    m_server->close();
+}
+
+bool SimulatedLight::isListening() const
+{
+    return m_server->isListening();
+}
+
+QHostAddress SimulatedLight::address() const
+{
+    return m_server->serverAddress();
+}
+
+quint16 SimulatedLight::port() const
+{
+    return m_server->serverPort();
+}
+
+QUrl SimulatedLight::baseUrl() const
+{
+    QUrl url;
+    url.setScheme(QStringLiteral("http"));
+    url.setHost(address().toString());
+    url.setPort(port());
+    return url;
+}
+
+QString SimulatedLight::errorString() const
+{
+    return m_server->errorString();
+}
+
+const SimulatedProduct& SimulatedLight::product() const
+{
+    return m_api->state().product();
+}
+
+QString SimulatedLight::serialNumber() const
+{
+    return m_serialNumber;
+}
+
+Json SimulatedLight::state(LightDocument document) const
+{
+    return m_api->state().document(document);
+}
+
+void SimulatedLight::setState(LightDocument document, const Json& value)
+{
+    m_api->state().setDocument(document, value);
+}
+
+void SimulatedLight::setForbidden(const QString& path, bool forbidden)
+{
+    m_api->setForbidden(path, forbidden);
+}
+
+FaultScript& SimulatedLight::faults()
+{
+    return m_faults;
+}
+
+void SimulatedLight::setRestartDuration(std::chrono::milliseconds duration)
+{
+    m_restartDuration = duration;
+}
+
+bool SimulatedLight::isRestarting() const
+{
+    return m_restarting;
+}
+
+const QList<FirmwareReceiver::Piece>& SimulatedLight::firmwarePieces() const
+{
+    return m_api->firmware().pieces();
+}
+
+QByteArray SimulatedLight::firmwareImage() const
+{
+    return m_api->firmware().image();
+}
+
+const QList<RecordedRequest>& SimulatedLight::requests() const
+{
+    return m_requests;
+}
+
+QList<RecordedRequest> SimulatedLight::requestsTo(const QByteArray& method, const QString& path) const
+{
+    QList<RecordedRequest> matching;
+    for (const RecordedRequest& request : m_requests) {
+        if (request.method == method && request.path == path) {
+            matching.append(request);
+        }
+    }
+    return matching;
+}
+
+void SimulatedLight::clearRequests()
+{
+    m_requests.clear();
+}
+
+void SimulatedLight::receive(const QPointer<HttpConnection>& connection, const HttpRequest& request)
+{
+    const RecordedRequest record{++m_requestCount,
+                                 request.method,
+                                 request.path,
+                                 request.query,
+                                 request.headers,
+                                 request.body,
+                                 std::chrono::steady_clock::now()};
+    m_requests.append(record);
+    qCDebug(lightSimLog) << m_serialNumber << record.number << request.method << request.path << request.query;
+    emit requestReceived(record);
+
+    if (m_restarting) {
+        return; // a restarting light hears nothing
+    }
+    const std::optional<Fault> fault = m_faults.take(record.number, request.method, request.path);
+    if (fault && fault->kind == Fault::Kind::Stall) {
+        QTimer::singleShot(fault->delay, this,
+                           [this, connection, request] { answer(connection, request, std::nullopt); });
+        return;
+    }
+    answer(connection, request, fault);
+}
+
+void SimulatedLight::answer(const QPointer<HttpConnection>& connection, const HttpRequest& request,
+                            const std::optional<Fault>& fault)
+{
+    if (connection.isNull() || m_restarting) {
+        return;
+    }
+    if (fault && fault->kind == Fault::Kind::Silence) {
+        return;
+    }
+    if (fault && fault->kind == Fault::Kind::Status) {
+        connection->respond(
+            {fault->status, fault->body.value_or(m_api->documentBody(request.path).value_or(QByteArray()))});
+        return;
+    }
+
+    const LightApi::Answer reply = m_api->handle(request);
+    if (!reply.rejection.isEmpty()) {
+        qCInfo(lightSimLog).noquote() << m_serialNumber << "answered" << request.method << request.path << "with"
+                                      << reply.response.status << "-" << reply.rejection;
+    }
+    if (fault) {
+        respondSpoiled(*connection, reply.response, *fault);
+    } else {
+        connection->respond(reply.response);
+    }
+    if (reply.restartWith) {
+        restart(*reply.restartWith);
+    }
+}
+
+void SimulatedLight::restart(const FirmwareReceiver::Version& version)
+{
+    qCInfo(lightSimLog).noquote() << m_serialNumber << "restarts with firmware" << version.text << version.buildNumber;
+    m_restarting = true;
+    QTimer::singleShot(m_restartDuration, this, [this, version] {
+        // The light's network stack comes back empty: every connection it had is gone.
+        m_server->dropConnections();
+        m_api->state().installFirmware(version.text, version.buildNumber);
+        m_restarting = false;
+        emit restarted();
+    });
+}

@@ -1,0 +1,86 @@
+#pragma once
+
+#include "FaultScript.h"
+#include "FirmwareReceiver.h"
+#include "LightState.h"
+#include "RecordedRequest.h"
+#include "SimulatedProduct.h"
+
+#include <QHostAddress>
+#include <QObject>
+#include <QPointer>
+#include <QUrl>
+
+#include <chrono>
+#include <memory>
+
+class HttpConnection;
+class HttpServer;
+class LightApi;
+struct HttpRequest;
+
+// A light on the loopback network for tests, benchmarks and developers: an HTTP/1.1 server on a 127.0.0.N address
+// that serves the device API of one product model, keeps the light's documents, records every request and does
+// what the test scripts (status codes, stalls, silence, resets, broken bodies, a forbidden path, the user pressing
+// its buttons).
+//
+// Flow of a request: the transport parses it; the light numbers and records it; while the light restarts it stays
+// unanswered; otherwise the fault script may replace or spoil the answer; the API answers it from the state. A
+// taken firmware execute restarts the light: it answers nothing for the restart time, then resets every connection
+// and comes back reporting the version and build read from the installed image.
+class SimulatedLight final : public QObject {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(SimulatedLight)
+
+public:
+    SimulatedLight(const SimulatedProduct& product, const QString& serialNumber, QObject* parent = nullptr);
+    ~SimulatedLight() override;
+
+    // Port 0 takes any free port. Answers false (see errorString()) when the address cannot be bound.
+    bool listen(const QHostAddress& address, quint16 port = 0);
+    void close();
+    bool isListening() const;
+    QHostAddress address() const;
+    quint16 port() const;
+    QUrl baseUrl() const; // "http://127.0.0.N:port"
+    QString errorString() const;
+
+    const SimulatedProduct& product() const;
+    QString serialNumber() const;
+
+    // The light's own documents, in its wire form. Setting one stands for the user changing the light by hand.
+    Json state(LightDocument document) const;
+    void setState(LightDocument document, const Json& value);
+
+    // A forbidden path answers 403 with its current document and takes no upload.
+    void setForbidden(const QString& path, bool forbidden);
+    FaultScript& faults();
+
+    void setRestartDuration(std::chrono::milliseconds duration);
+    bool isRestarting() const;
+    const QList<FirmwareReceiver::Piece>& firmwarePieces() const;
+    QByteArray firmwareImage() const;
+
+    const QList<RecordedRequest>& requests() const;
+    QList<RecordedRequest> requestsTo(const QByteArray& method, const QString& path) const;
+    void clearRequests();
+
+signals:
+    void requestReceived(const RecordedRequest& request);
+    void restarted();
+
+private:
+    void receive(const QPointer<HttpConnection>& connection, const HttpRequest& request);
+    void answer(const QPointer<HttpConnection>& connection, const HttpRequest& request,
+                const std::optional<Fault>& fault);
+    void restart(const FirmwareReceiver::Version& version);
+
+    std::unique_ptr<LightApi> m_api;
+    QString m_serialNumber;
+    HttpServer* m_server;
+    FaultScript m_faults;
+    QList<RecordedRequest> m_requests;
+    int m_requestCount = 0;
+    std::chrono::milliseconds m_restartDuration{3000};
+    bool m_restarting = false;
+};
