@@ -1,8 +1,13 @@
+#include "AppDelegate.h"
+
 #include <QApplication>
 
 int main(int argc, char* argv[])
 {
-    QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Lumidock"));
-    return 0;
+    QApplication::setApplicationVersion(QStringLiteral(LUMIDOCK_VERSION));
+    QApplication application(argc, argv);
+    AppDelegate delegate;
+    delegate.applicationDidFinishLaunching();
+    return QApplication::exec();
 }

@@ -1,9 +1,14 @@
 #include "Logger.h"
 
-#include <QFileInfo>
-#include <QMutex>
+#include "JournalSink.h"
+#include "LogFiles.h"
+#include "LogWriter.h"
 
-#include <cstdio>
+#include <QMutex>
+#include <QStringBuilder>
+
+#include <atomic>
+#include <cstring>
 #include <map>
 
 namespace {
@@ -20,19 +25,43 @@ std::map<int, Logger::Observer>& observers()
     return table;
 }
 
-void dispatch(LogCategory category, LogLevel level, const QString& message)
+// Lets a log call skip the observer lock in the program, which has no observers.
+std::atomic<int> observerCount{0};
+
+void notifyObservers(LogCategory category, LogLevel level, const QString& message)
 {
-    {
-        QMutexLocker locker(&observerMutex());
-        for (const auto& [handle, observer] : observers()) {
-            observer(category, level, message);
-        }
+    if (observerCount.load(std::memory_order_acquire) == 0) {
+        return;
     }
-    std::fprintf(stderr, "%s %s %s\n", qPrintable(Logger::categoryName(category)), qPrintable(Logger::levelName(level)),
-                 qPrintable(message));
+    QMutexLocker locker(&observerMutex());
+    for (const auto& [handle, observer] : observers()) {
+        observer(category, level, message);
+    }
 }
 
-}  // namespace
+// The logger's own failures (no folder, a failed rotation) go to the journal only, at error level in "general",
+// without a location prefix: the file is what failed.
+void reportOwnFailure(const QString& message)
+{
+    notifyObservers(LogCategory::General, LogLevel::Error, message);
+    JournalSink::send(LogCategory::General, LogLevel::Error, message.toUtf8());
+}
+
+// Created at the first line and never destroyed, so that lines logged while the process ends still find it.
+LogWriter& writer()
+{
+    static LogWriter* const instance = new LogWriter(reportOwnFailure);
+    return *instance;
+}
+
+void dispatch(LogCategory category, LogLevel level, const QString& message)
+{
+    const auto now = std::chrono::system_clock::now();
+    notifyObservers(category, level, message);
+    writer().write(now, category, level, message);
+}
+
+} // namespace
 
 void public_os_log(LogCategory category, LogLevel level, const QString& message)
 {
@@ -42,11 +71,22 @@ void public_os_log(LogCategory category, LogLevel level, const QString& message)
 void public_os_file_log(LogCategory category, LogLevel level, const char* file, int line, const char* function,
                         const QString& message)
 {
-    const QString prefix = QStringLiteral("%1:%2 %3 - ")
-                               .arg(QFileInfo(QString::fromUtf8(file)).fileName())
-                               .arg(line)
-                               .arg(QString::fromUtf8(function));
-    dispatch(category, level, prefix + message);
+    const char* slash = std::strrchr(file, '/');
+    const char* fileName = slash != nullptr ? slash + 1 : file;
+    // One allocation for the whole text: this runs on the caller's thread for almost every line.
+    const QString text = QString::fromUtf8(fileName) % QLatin1Char(':') % QString::number(line) % QLatin1Char(' ') %
+                         QLatin1String(function) % QLatin1String(" - ") % message;
+    dispatch(category, level, text);
+}
+
+void rotate_logs()
+{
+    LogFiles::rotate(reportOwnFailure);
+}
+
+void close_log_file()
+{
+    writer().closeFile();
 }
 
 int Logger::addObserver(Observer observer)
@@ -54,6 +94,7 @@ int Logger::addObserver(Observer observer)
     static int next = 0;
     QMutexLocker locker(&observerMutex());
     observers().emplace(++next, std::move(observer));
+    observerCount.store(static_cast<int>(observers().size()), std::memory_order_release);
     return next;
 }
 
@@ -61,29 +102,12 @@ void Logger::removeObserver(int handle)
 {
     QMutexLocker locker(&observerMutex());
     observers().erase(handle);
+    observerCount.store(static_cast<int>(observers().size()), std::memory_order_release);
 }
 
 QString Logger::categoryName(LogCategory category)
 {
-    switch (category) {
-    case LogCategory::General:
-        return QStringLiteral("general");
-    case LogCategory::JsonRpc:
-        return QStringLiteral("jsonrpc");
-    case LogCategory::Certificates:
-        return QStringLiteral("certificates");
-    case LogCategory::UserInterface:
-        return QStringLiteral("userinterface");
-    case LogCategory::Network:
-        return QStringLiteral("network");
-    case LogCategory::Usb:
-        return QStringLiteral("usb");
-    case LogCategory::DeviceInfo:
-        return QStringLiteral("device-info");
-    case LogCategory::Bluetooth:
-        return QStringLiteral("bluetooth");
-    }
-    return QStringLiteral("general");
+    return QString::fromLatin1(JournalSink::categoryText(category));
 }
 
 QString Logger::levelName(LogLevel level)
@@ -101,4 +125,14 @@ QString Logger::levelName(LogLevel level)
         break;
     }
     return QStringLiteral("default");
+}
+
+void Logger::setSubsystem(const QString& name)
+{
+    JournalSink::setSubsystem(name);
+}
+
+bool Logger::flush(std::chrono::milliseconds timeout)
+{
+    return writer().flush(timeout);
 }

@@ -1,0 +1,83 @@
+#include "AppDelegate.h"
+
+#include "Configuration.h"
+#include "Logger.h"
+#include "PropertyList.h"
+#include "TerminationSignals.h"
+#include "UserDefaults.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+
+#include <memory>
+
+namespace {
+
+// Long enough for a slow disk, short enough that a stuck one cannot hold the session's shutdown.
+constexpr auto logFlushTimeout = std::chrono::seconds(3);
+
+} // namespace
+
+QString AppDelegate::identifier()
+{
+    return QStringLiteral("com.trandel.Lumidock");
+}
+
+AppDelegate::AppDelegate(QObject* parent) : QObject(parent), m_terminationSignals(new TerminationSignals(this))
+{
+    Logger::setSubsystem(identifier());
+    // The new run writes to a fresh current log file.
+    rotate_logs();
+    connect(m_terminationSignals, &TerminationSignals::received, this, [] { QCoreApplication::quit(); });
+    connect(qApp, &QCoreApplication::aboutToQuit, this, &AppDelegate::applicationWillTerminate);
+}
+
+AppDelegate::~AppDelegate() = default;
+
+void AppDelegate::applicationDidFinishLaunching()
+{
+    public_os_log(LogCategory::UserInterface, LogLevel::Default,
+                  QStringLiteral("Starting up %1 v%2").arg(identifier(), QCoreApplication::applicationVersion()));
+
+    // The configuration file may hold the telemetry secrets: its folder is the user's alone.
+    const QString configurationFile = Configuration::filePath();
+    const QFileInfo folder(QFileInfo(configurationFile).path());
+    if (!folder.exists()) {
+        QDir().mkpath(folder.path());
+        QFile::setPermissions(folder.filePath(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+    UserDefaults::setStandard(std::make_unique<UserDefaults>(configurationFile));
+    registerDefaultPreferences();
+}
+
+void AppDelegate::applicationWillTerminate()
+{
+    if (m_terminated) {
+        return;
+    }
+    m_terminated = true;
+    public_os_log(LogCategory::UserInterface, LogLevel::Debug, QStringLiteral("applicationWillTerminate(_:)"));
+    close_log_file();
+    Logger::flush(logFlushTimeout);
+}
+
+void AppDelegate::registerDefaultPreferences(const QString& resourcePath)
+{
+    const std::optional<QVariantMap> defaults = PropertyList::readDictionary(resourcePath);
+    if (!defaults) {
+        qFatal("could not load default preferences");
+    }
+    UserDefaults::standard().registerDefaults(*defaults);
+}
+
+QString AppDelegate::defaultsResourcePath()
+{
+    // The resource lives in this static library: nothing else would keep it in the program.
+    static const bool registered = [] {
+        Q_INIT_RESOURCE(Defaults);
+        return true;
+    }();
+    Q_UNUSED(registered);
+    return QStringLiteral(":/Defaults.plist");
+}

@@ -1,0 +1,90 @@
+#include "Configuration.h"
+
+#include "Logger.h"
+
+#include <QCoreApplication>
+#include <QSettings>
+#include <QStandardPaths>
+
+#include <iterator>
+
+namespace {
+
+struct KeyNames {
+    Configuration::Key key;
+    const char* rawValue;
+    const char* caseName;
+};
+
+constexpr KeyNames keyNames[] = {
+    {Configuration::Key::sentryDSN, "SENTRY_DSN", "sentryDSN"},
+    {Configuration::Key::sentryEnvironment, "SENTRY_ENVIRONMENT", "sentryEnvironment"},
+    {Configuration::Key::ledgerixAPIKey, "LEDGERIX_API_KEY", "ledgerixAPIKey"},
+    {Configuration::Key::ledgerixSecret, "LEDGERIX_SECRET", "ledgerixSecret"},
+};
+
+static_assert(
+    [] {
+        for (size_t i = 0; i < std::size(keyNames); ++i) {
+            if (static_cast<size_t>(keyNames[i].key) != i) {
+                return false;
+            }
+        }
+        return true;
+    }(),
+    "keyNames must follow the order of Configuration::Key");
+
+const KeyNames& namesOf(Configuration::Key key)
+{
+    return keyNames[static_cast<size_t>(key)];
+}
+
+} // namespace
+
+QString Configuration::rawValue(Key key)
+{
+    return QLatin1String(namesOf(key).rawValue);
+}
+
+QString Configuration::caseName(Key key)
+{
+    return QLatin1String(namesOf(key).caseName);
+}
+
+QString Configuration::filePath()
+{
+    const QString base = QCoreApplication::applicationName().remove(QLatin1Char(' '));
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + QLatin1Char('/') + base +
+           QLatin1Char('/') + base + QStringLiteral(".conf");
+}
+
+Configuration::Result Configuration::value(Key key)
+{
+    const char* variable = namesOf(key).rawValue;
+    const QString name = QLatin1String(variable);
+    // A variable that is set, even to nothing, is the user's word and hides the file.
+    if (qEnvironmentVariableIsSet(variable)) {
+        const QString text = qEnvironmentVariable(variable);
+        return text.isEmpty() ? Result(Error::invalidValue) : Result(text);
+    }
+    const QSettings file(filePath(), QSettings::IniFormat);
+    if (!file.contains(name)) {
+        return Error::missingKey;
+    }
+    const QVariant stored = file.value(name);
+    if (stored.typeId() != QMetaType::QString || stored.toString().isEmpty()) {
+        return Error::invalidValue;
+    }
+    return stored.toString();
+}
+
+std::optional<QString> Configuration::requiredValue(Key key)
+{
+    const Result result = value(key);
+    if (const QString* text = std::get_if<QString>(&result)) {
+        return *text;
+    }
+    public_os_log(LogCategory::General, LogLevel::Error,
+                  caseName(key) + QStringLiteral(" not set in .plist, or String was empty"));
+    return std::nullopt;
+}

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QString>
+
+#include <optional>
+#include <variant>
+
+// Deployment values that must not be compiled in (the crash-report endpoint and environment, the analytics key and
+// secret). Each comes from the environment variable of the same name, else from the user's configuration file
+// (filePath()). Readable from any thread.
+class Configuration final {
+public:
+    Configuration() = delete;
+
+    enum class Key { sentryDSN, sentryEnvironment, ledgerixAPIKey, ledgerixSecret };
+    enum class Error { missingKey, invalidValue };
+    using Result = std::variant<QString, Error>;
+
+    // "SENTRY_DSN", "SENTRY_ENVIRONMENT", "LEDGERIX_API_KEY", "LEDGERIX_SECRET".
+    static QString rawValue(Key key);
+    // "sentryDSN", ...: the name the messages use.
+    static QString caseName(Key key);
+
+    // $XDG_CONFIG_HOME/BASE/BASE.conf (default ~/.config), BASE being the application name without blanks. The
+    // user defaults live in the same file.
+    static QString filePath();
+
+    // The value under the key's raw value: missingKey when neither the environment nor the file has it;
+    // invalidValue when it is empty or not a text.
+    static Result value(Key key);
+
+    // The value, or nothing when it is missing or invalid. Then the feature that needs it stays off, and the log
+    // says so ("<case name> not set in .plist, or String was empty").
+    static std::optional<QString> requiredValue(Key key);
+};

@@ -1,0 +1,159 @@
+#include "LogWriter.h"
+
+#include "JournalSink.h"
+#include "LogFiles.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <ctime>
+#include <thread>
+
+namespace {
+
+// Lines gathered in one batch are written together; a flood is still written in pieces of about this size.
+constexpr qsizetype maximumPendingBytes = 64 * 1024;
+
+// After a wake-up the writer lets lines gather for this long. Meanwhile callers find it awake and queue without
+// the wake-up call, which would otherwise cost each log call more than everything else it does.
+constexpr auto gatheringTime = std::chrono::milliseconds(1);
+
+} // namespace
+
+LogWriter::LogWriter(FailureReporter reportFailure) : m_reportFailure(std::move(reportFailure))
+{
+    std::thread([this] { run(); }).detach();
+}
+
+void LogWriter::write(std::chrono::system_clock::time_point time, LogCategory category, LogLevel level,
+                      const QString& message)
+{
+    enqueue({Entry::Kind::Line, time, category, level, message});
+}
+
+void LogWriter::closeFile()
+{
+    enqueue({Entry::Kind::Close, {}, LogCategory::General, LogLevel::Default, {}});
+}
+
+bool LogWriter::flush(std::chrono::milliseconds timeout)
+{
+    std::unique_lock lock(m_mutex);
+    const std::uint64_t target = m_queuedCount;
+    return m_handled.wait_for(lock, timeout, [&] { return m_handledCount >= target; });
+}
+
+void LogWriter::enqueue(Entry entry)
+{
+    bool wake = false;
+    {
+        const std::lock_guard lock(m_mutex);
+        m_queue.push_back(std::move(entry));
+        ++m_queuedCount;
+        wake = m_writerWaiting;
+        m_writerWaiting = false;
+    }
+    // Only a sleeping writer needs the (comparatively costly) wake-up; a busy one finds the entry on its next round.
+    if (wake) {
+        m_wake.notify_one();
+    }
+}
+
+void LogWriter::run()
+{
+    std::deque<Entry> batch;
+    QByteArray pending;
+    std::unique_lock lock(m_mutex);
+    for (;;) {
+        if (m_queue.empty()) {
+            while (m_queue.empty()) {
+                m_writerWaiting = true;
+                m_wake.wait(lock);
+            }
+            m_writerWaiting = false;
+            lock.unlock();
+            std::this_thread::sleep_for(gatheringTime);
+            lock.lock();
+        }
+        batch.swap(m_queue);
+        lock.unlock();
+
+        for (const Entry& entry : batch) {
+            if (entry.kind == Entry::Kind::Line) {
+                JournalSink::send(entry.category, entry.level, entry.message.toUtf8());
+            }
+            handle(entry, pending);
+        }
+        writePending(pending);
+        const auto handled = static_cast<std::uint64_t>(batch.size());
+        batch.clear();
+
+        lock.lock();
+        m_handledCount += handled;
+        m_handled.notify_all();
+    }
+}
+
+void LogWriter::handle(const Entry& entry, QByteArray& pending)
+{
+    if (entry.kind == Entry::Kind::Close) {
+        writePending(pending);
+        if (m_fileDescriptor >= 0) {
+            ::close(m_fileDescriptor);
+            m_fileDescriptor = -1;
+        }
+        return;
+    }
+    if (m_fileDescriptor < 0) {
+        const std::optional<QString> folder = LogFiles::directory(m_reportFailure);
+        if (!folder) {
+            return;
+        }
+        m_fileDescriptor = LogFiles::openCurrent(*folder);
+        if (m_fileDescriptor < 0) {
+            return;
+        }
+    }
+    pending += dateText(entry.time);
+    pending += ' ';
+    pending += Logger::levelName(entry.level).toLatin1();
+    pending += ' ';
+    pending += entry.message.toUtf8();
+    pending += '\n';
+    if (pending.size() >= maximumPendingBytes) {
+        writePending(pending);
+    }
+}
+
+void LogWriter::writePending(QByteArray& pending)
+{
+    const char* data = pending.constData();
+    qsizetype left = pending.size();
+    while (left > 0 && m_fileDescriptor >= 0) {
+        const ssize_t written = ::write(m_fileDescriptor, data, static_cast<size_t>(left));
+        if (written < 0 && errno == EINTR) {
+            continue;
+        }
+        if (written <= 0) {
+            break; // a failed write drops the lines silently: there is nowhere left to say so
+        }
+        data += written;
+        left -= written;
+    }
+    pending.clear();
+}
+
+// "2026-03-01 14:05:09 +0000": the moment of the call in UTC. Consecutive lines mostly share their second.
+QByteArray LogWriter::dateText(std::chrono::system_clock::time_point time)
+{
+    const std::time_t seconds = std::chrono::system_clock::to_time_t(time);
+    if (seconds != m_cachedSecond) {
+        std::tm parts{};
+        gmtime_r(&seconds, &parts);
+        char text[40];
+        const std::size_t length = std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S +0000", &parts);
+        m_cachedDate = QByteArray(text, static_cast<qsizetype>(length));
+        m_cachedSecond = seconds;
+    }
+    return m_cachedDate;
+}

@@ -1,0 +1,63 @@
+#pragma once
+
+#include "Logger.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <mutex>
+
+// The one writer thread behind every log call. Callers only queue an entry (the moment of the call, the level and
+// category, the finished message); the thread takes the entries in queue order, sends each to the journal and
+// appends its line to BASE0.log. The file is opened at the first line that finds it closed and stays open until a
+// close entry; a line whose file cannot be opened is dropped. Lines are written whole, in the order in which they
+// were queued, each with one write() per batch so that a crash loses at most what was still queued.
+class LogWriter final {
+public:
+    using FailureReporter = std::function<void(const QString& message)>;
+
+    explicit LogWriter(FailureReporter reportFailure);
+    ~LogWriter() = delete; // lives as long as the process: lines may be logged until the very end
+    LogWriter(const LogWriter&) = delete;
+    LogWriter& operator=(const LogWriter&) = delete;
+
+    void write(std::chrono::system_clock::time_point time, LogCategory category, LogLevel level,
+               const QString& message);
+    void closeFile();
+    bool flush(std::chrono::milliseconds timeout);
+
+private:
+    struct Entry {
+        enum class Kind { Line, Close };
+        Kind kind;
+        std::chrono::system_clock::time_point time;
+        LogCategory category;
+        LogLevel level;
+        QString message;
+    };
+
+    void enqueue(Entry entry);
+    void run();
+    void handle(const Entry& entry, QByteArray& pending);
+    void writePending(QByteArray& pending);
+    QByteArray dateText(std::chrono::system_clock::time_point time);
+
+    FailureReporter m_reportFailure;
+
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    std::condition_variable m_handled;
+    std::deque<Entry> m_queue;
+    std::uint64_t m_queuedCount = 0;
+    std::uint64_t m_handledCount = 0;
+    bool m_writerWaiting = false;
+
+    // Writer thread only.
+    int m_fileDescriptor = -1;
+    std::int64_t m_cachedSecond = -1;
+    QByteArray m_cachedDate;
+};

@@ -1,0 +1,79 @@
+#include "AppDelegate.h"
+#include "DefaultsKeys.h"
+#include "PropertyList.h"
+#include "UserDefaults.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class RegisterDefaultsTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_folder.isValid());
+        UserDefaults::setStandard(std::make_unique<UserDefaults>(m_folder.filePath(QStringLiteral("test.conf"))));
+    }
+    void TearDown() override { UserDefaults::setStandard(nullptr); }
+
+    QTemporaryDir m_folder;
+};
+
+TEST_F(RegisterDefaultsTest, ShippedResourceRegistersEveryKey)
+{
+    AppDelegate::registerDefaultPreferences();
+
+    const QVariantMap registered = UserDefaults::standard().registeredDefaults();
+    const QString source =
+        qEnvironmentVariable("LUMIDOCK_TEST_SOURCE_DIR") + QStringLiteral("/resources/Defaults.plist");
+    EXPECT_EQ(registered, PropertyList::readDictionary(source));
+    for (const DefaultsKeyEntry& entry : DefaultsKeys::table()) {
+        EXPECT_TRUE(UserDefaults::standard().contains(entry.name)) << QString(entry.name).toStdString();
+    }
+    EXPECT_DOUBLE_EQ(UserDefaults::standard().doubleValue(QStringLiteral("pingTimeout")), 1.0);
+}
+
+struct BrokenCase {
+    const char* name;
+    // Nothing: the path does not exist. Otherwise the file's content.
+    std::optional<QByteArray> content;
+    bool isFolder;
+};
+
+class BrokenDefaultsTest : public RegisterDefaultsTest, public ::testing::WithParamInterface<BrokenCase> {};
+
+TEST_P(BrokenDefaultsTest, EndsTheProgram)
+{
+    // The child re-runs this test alone instead of forking a process that already has threads.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const BrokenCase& c = GetParam();
+    const QString path = m_folder.filePath(QStringLiteral("Defaults.plist"));
+    if (c.isFolder) {
+        ASSERT_TRUE(QDir().mkpath(path));
+    } else if (c.content) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(*c.content);
+    }
+    EXPECT_DEATH(AppDelegate::registerDefaultPreferences(path), "could not load default preferences");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, BrokenDefaultsTest,
+    ::testing::Values(BrokenCase{"Missing", std::nullopt, false}, BrokenCase{"Unreadable", std::nullopt, true},
+                      BrokenCase{"Empty", QByteArray(), false},
+                      BrokenCase{"NotAPropertyList", QByteArray("{\"debug\": false}"), false},
+                      BrokenCase{"Truncated",
+                                 QByteArray("<?xml version=\"1.0\"?><plist version=\"1.0\"><dict>"
+                                            "<key>debug</key><false/>"),
+                                 false},
+                      BrokenCase{"NotADictionary",
+                                 QByteArray("<?xml version=\"1.0\"?><plist version=\"1.0\"><array><false/></array>"
+                                            "</plist>"),
+                                 false}),
+    [](const ::testing::TestParamInfo<BrokenCase>& info) { return std::string(info.param.name); });
+
+} // namespace

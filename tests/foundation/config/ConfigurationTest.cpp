@@ -1,0 +1,105 @@
+#include "Configuration.h"
+#include "LogCapture.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct ValueCase {
+    const char* name;
+    std::optional<QByteArray> environment;
+    std::optional<QByteArray> fileLine;
+    Configuration::Result expected;
+};
+
+// The user's configuration folder is a temporary one; the variable under test is set or unset per case.
+class ConfigurationTest : public ::testing::TestWithParam<ValueCase> {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_folder.isValid());
+        m_savedConfigHome = qgetenv("XDG_CONFIG_HOME");
+        qputenv("XDG_CONFIG_HOME", m_folder.path().toUtf8());
+        qunsetenv("SENTRY_ENVIRONMENT");
+    }
+    void TearDown() override
+    {
+        qunsetenv("SENTRY_ENVIRONMENT");
+        qputenv("XDG_CONFIG_HOME", m_savedConfigHome);
+    }
+
+    static void writeFile(const QByteArray& content)
+    {
+        const QString path = Configuration::filePath();
+        QDir().mkpath(QFileInfo(path).path());
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(content);
+    }
+
+    QTemporaryDir m_folder;
+    QByteArray m_savedConfigHome;
+};
+
+TEST_P(ConfigurationTest, ValueComesFromTheEnvironmentElseTheFile)
+{
+    const ValueCase& c = GetParam();
+    if (c.environment) {
+        qputenv("SENTRY_ENVIRONMENT", *c.environment);
+    }
+    if (c.fileLine) {
+        writeFile("[General]\nSENTRY_DSN=unrelated\n" + *c.fileLine + "\n");
+    }
+    EXPECT_TRUE(Configuration::filePath().startsWith(m_folder.path() + QLatin1Char('/')));
+    EXPECT_EQ(Configuration::value(Configuration::Key::sentryEnvironment), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ConfigurationTest,
+    ::testing::Values(
+        ValueCase{"EnvironmentWins", "production", "SENTRY_ENVIRONMENT=development", QStringLiteral("production")},
+        ValueCase{"FileWithoutEnvironment", std::nullopt, "SENTRY_ENVIRONMENT=development",
+                  QStringLiteral("development")},
+        ValueCase{"NumberTextIsText", std::nullopt, "SENTRY_ENVIRONMENT=5", QStringLiteral("5")},
+        ValueCase{"EmptyEnvironmentIsInvalid", "", "SENTRY_ENVIRONMENT=development",
+                  Configuration::Error::invalidValue},
+        ValueCase{"EmptyInFileIsInvalid", std::nullopt, "SENTRY_ENVIRONMENT=", Configuration::Error::invalidValue},
+        ValueCase{"ListInFileIsInvalid", std::nullopt, "SENTRY_ENVIRONMENT=a, b", Configuration::Error::invalidValue},
+        ValueCase{"OtherKeysOnly", std::nullopt, "OTHER=x", Configuration::Error::missingKey},
+        ValueCase{"NoFile", std::nullopt, std::nullopt, Configuration::Error::missingKey}),
+    [](const ::testing::TestParamInfo<ValueCase>& info) { return std::string(info.param.name); });
+
+TEST(ConfigurationKeysTest, RawValuesAndCaseNames)
+{
+    using K = Configuration::Key;
+    const std::vector<std::tuple<K, QString, QString>> keys = {
+        {K::sentryDSN, QStringLiteral("SENTRY_DSN"), QStringLiteral("sentryDSN")},
+        {K::sentryEnvironment, QStringLiteral("SENTRY_ENVIRONMENT"), QStringLiteral("sentryEnvironment")},
+        {K::ledgerixAPIKey, QStringLiteral("LEDGERIX_API_KEY"), QStringLiteral("ledgerixAPIKey")},
+        {K::ledgerixSecret, QStringLiteral("LEDGERIX_SECRET"), QStringLiteral("ledgerixSecret")}};
+    for (const auto& [key, raw, name] : keys) {
+        EXPECT_EQ(Configuration::rawValue(key), raw);
+        EXPECT_EQ(Configuration::caseName(key), name);
+    }
+}
+
+// A missing value switches the feature off with a logged reason instead of ending the program.
+TEST_F(ConfigurationTest, MissingRequiredValueIsLoggedAndAbsent)
+{
+    LogCapture capture;
+    EXPECT_EQ(Configuration::requiredValue(Configuration::Key::sentryEnvironment), std::nullopt);
+    ASSERT_EQ(capture.lines().size(), 1u);
+    EXPECT_EQ(capture.lines()[0].message, QStringLiteral("sentryEnvironment not set in .plist, or String was empty"));
+    EXPECT_EQ(capture.lines()[0].level, LogLevel::Error);
+
+    qputenv("SENTRY_ENVIRONMENT", "development");
+    EXPECT_EQ(Configuration::requiredValue(Configuration::Key::sentryEnvironment), QStringLiteral("development"));
+    EXPECT_EQ(capture.lines().size(), 1u);
+}
+
+} // namespace

@@ -1,0 +1,82 @@
+#include "Preferences.h"
+#include "DefaultsKeys.h"
+#include "UserDefaults.h"
+
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// A standard store over a temporary file, with the table's defaults registered.
+class PreferencesTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_folder.isValid());
+        UserDefaults::setStandard(std::make_unique<UserDefaults>(m_folder.filePath(QStringLiteral("test.conf"))));
+        QVariantMap registered;
+        for (const DefaultsKeyEntry& entry : DefaultsKeys::table()) {
+            registered.insert(entry.name, entry.registeredDefault);
+        }
+        UserDefaults::standard().registerDefaults(registered);
+    }
+    void TearDown() override { UserDefaults::setStandard(nullptr); }
+
+    QTemporaryDir m_folder;
+};
+
+TEST_F(PreferencesTest, ResetHiddenWarningsForgetsOnlyTheTwoAlerts)
+{
+    const std::vector<DefaultsKey> flags = {DefaultsKey::hideDeleteColorAlert, DefaultsKey::hideDeleteSceneAlert,
+                                            DefaultsKey::linkAccessoryControls, DefaultsKey::batterySettingsHidden,
+                                            DefaultsKey::debug};
+    for (DefaultsKey key : flags) {
+        Preferences::setValue(key, true);
+    }
+    QStringList changed;
+    QObject::connect(&UserDefaults::standard(), &UserDefaults::valueChanged,
+                     [&](const QString& key) { changed.append(key); });
+
+    Preferences::resetHiddenWarnings();
+
+    EXPECT_EQ(changed, (QStringList{QStringLiteral("hideDeleteColorAlert"), QStringLiteral("hideDeleteSceneAlert")}));
+    EXPECT_FALSE(Preferences::boolValue(DefaultsKey::hideDeleteColorAlert));
+    EXPECT_FALSE(Preferences::boolValue(DefaultsKey::hideDeleteSceneAlert));
+    for (size_t i = 2; i < flags.size(); ++i) {
+        EXPECT_TRUE(Preferences::boolValue(flags[i])) << DefaultsKeys::name(flags[i]).toStdString();
+    }
+}
+
+TEST_F(PreferencesTest, TypedReadsUseTheKeysText)
+{
+    EXPECT_EQ(Preferences::integerValue(DefaultsKey::wifiConnectionBehaviorForSetup), 1);
+    EXPECT_DOUBLE_EQ(Preferences::doubleValue(DefaultsKey::pingTimeout), 1.0);
+    EXPECT_EQ(Preferences::stringValue(DefaultsKey::lastReviewRequestAppVersion), QString());
+
+    Preferences::setValue(DefaultsKey::linkAccessoryControls, true);
+    EXPECT_TRUE(UserDefaults::standard().boolValue(QStringLiteral("LinkAccessoryControls")));
+    Preferences::setValue(DefaultsKey::lastReviewRequestAppVersion, QStringLiteral("1.2 (3)"));
+    EXPECT_EQ(Preferences::stringValue(DefaultsKey::lastReviewRequestAppVersion), QStringLiteral("1.2 (3)"));
+
+    // Storing nothing removes the user's value: the registered default shows again.
+    Preferences::setValue(DefaultsKey::linkAccessoryControls, QVariant());
+    EXPECT_FALSE(Preferences::boolValue(DefaultsKey::linkAccessoryControls));
+}
+
+TEST_F(PreferencesTest, DateIsOnlyADateWhenOneIsStored)
+{
+    const QDateTime moment(QDate(2026, 3, 1), QTime(14, 5, 9), Qt::UTC);
+    Preferences::setValue(DefaultsKey::lastReviewRequestDate, moment);
+    EXPECT_EQ(Preferences::dateValue(DefaultsKey::lastReviewRequestDate), moment);
+
+    Preferences::setValue(DefaultsKey::lastReviewRequestDate, QStringLiteral("yesterday"));
+    EXPECT_EQ(Preferences::dateValue(DefaultsKey::lastReviewRequestDate), std::nullopt);
+
+    // A store with nothing registered has no value at all.
+    UserDefaults::setStandard(std::make_unique<UserDefaults>(m_folder.filePath(QStringLiteral("empty.conf"))));
+    EXPECT_EQ(Preferences::dateValue(DefaultsKey::lastReviewRequestDate), std::nullopt);
+    EXPECT_EQ(Preferences::stringValue(DefaultsKey::lastReviewRequestAppVersion), std::nullopt);
+}
+
+} // namespace
