@@ -225,6 +225,21 @@ void LightScene::setTransitionSpeed(SceneElement::TransitionSpeed speed)
     announceSteps();
 }
 
+void LightScene::append(const QColor& colour)
+{
+    std::unique_ptr<SceneElement> element = SceneElement::fromColor(colour);
+    if (!element) {
+        return;
+    }
+    if (!m_scene.empty()) {
+        element->setDurationMs(m_scene.front()->durationMs());
+        element->setTransitionMs(m_scene.front()->transitionMs());
+    }
+    connect(element.get(), &SceneElement::durationMsChanged, this, &LightScene::durationMsChanged);
+    m_scene.push_back(std::move(element));
+    announceSteps();
+}
+
 void LightScene::removeColor(qsizetype index)
 {
     if (index < 0 || index >= count()) {

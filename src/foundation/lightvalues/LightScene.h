@@ -89,6 +89,9 @@ public:
     // The mean transition of the steps; NaN without steps.
     static double averageTransitionMs(const QList<SceneElement*>& elements);
 
+    // Appends a step of the colour that takes its display and transition times from the first step (3000 and 1000
+    // ms for the first one); a colour without light units changes nothing.
+    void append(const QColor& colour);
     // Removes the step at the index; an index out of range changes nothing.
     void removeColor(qsizetype index);
 

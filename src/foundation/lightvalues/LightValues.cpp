@@ -1,7 +1,9 @@
 #include "LightValues.h"
 
 #include "AssignAndNotify.h"
+#include "ColourHelpers.h"
 #include "JsonWriteCheck.h"
+#include "LightColour.h"
 #include "Logger.h"
 #include "StrictMemberReader.h"
 #include "UserDefaults.h"
@@ -156,6 +158,19 @@ LightValues::LightValues(std::unique_ptr<LightScene> scene, QObject* parent) : L
     setScene(std::move(scene));
 }
 
+std::unique_ptr<LightValues> LightValues::fromColor(const QColor& colour, QObject* parent)
+{
+    const std::optional<LightColour> units = LightColour::fromColour(colour);
+    if (!units) {
+        return nullptr;
+    }
+    auto values = std::make_unique<LightValues>(false, parent);
+    values->m_hue = units->hue;
+    values->m_saturation = units->saturation;
+    values->m_brightness = units->brightness;
+    return values;
+}
+
 LightValues::~LightValues() = default;
 
 QString LightValues::errorDescription(LightValuesError error)
@@ -270,6 +285,14 @@ bool LightValues::isEqual(const LightValues& other, bool ignoringOn, bool ignori
         return m_temperature == other.m_temperature;
     }
     return m_hue == other.m_hue && m_saturation == other.m_saturation;
+}
+
+std::optional<QColor> LightValues::hueSaturationBasedColor(bool useBrightness) const
+{
+    if (m_temperatureBased) {
+        return std::nullopt;
+    }
+    return ColourHelpers::fromVelbrinHsb(m_hue, m_saturation, m_brightness, useBrightness);
 }
 
 void LightValues::resetColorForScene()

@@ -4,6 +4,7 @@
 #include "LightScene.h"
 
 #include <QByteArray>
+#include <QColor>
 #include <QObject>
 #include <QString>
 
@@ -59,6 +60,9 @@ public:
     explicit LightValues(bool temperatureBased, QObject* parent = nullptr);
     // Colour values playing the scene.
     explicit LightValues(std::unique_ptr<LightScene> scene, QObject* parent = nullptr);
+    // Colour values of the colour in the light's units, stored as they are (no brightness limit); nothing when the
+    // colour has no light units.
+    static std::unique_ptr<LightValues> fromColor(const QColor& colour, QObject* parent = nullptr);
     ~LightValues() override;
 
     static QString errorDescription(LightValuesError error);
@@ -78,6 +82,9 @@ public:
     // The limits never take part; with a scene on both sides the scenes decide instead of the colour fields.
     bool isEqual(const LightValues& other, bool ignoringOn = false, bool ignoringBrightness = false,
                  bool ignoringSceneName = false) const;
+
+    // The colour of the hue and saturation (with the brightness when asked); nothing for white light.
+    std::optional<QColor> hueSaturationBasedColor(bool useBrightness) const;
 
     // Back to 250 mired and hue and saturation 0, announcing only the fields that change.
     void resetColorForScene();

@@ -1,6 +1,8 @@
 #include "SceneElement.h"
 
 #include "AssignAndNotify.h"
+#include "ColourHelpers.h"
+#include "LightColour.h"
 #include "StrictMemberReader.h"
 
 #include <QCoreApplication>
@@ -67,6 +69,24 @@ Decoded<SceneElement> SceneElement::fromJson(const Json& json)
         return DecodeError{reader.error()};
     }
     return element;
+}
+
+std::unique_ptr<SceneElement> SceneElement::fromColor(const QColor& colour)
+{
+    const std::optional<LightColour> units = LightColour::fromColour(colour);
+    if (!units) {
+        return nullptr;
+    }
+    auto element = std::make_unique<SceneElement>();
+    element->m_hue = units->hue;
+    element->m_saturation = units->saturation;
+    element->m_brightness = units->brightness;
+    return element;
+}
+
+std::optional<QColor> SceneElement::color(bool useBrightness) const
+{
+    return ColourHelpers::fromVelbrinHsb(m_hue, m_saturation, m_brightness, useBrightness);
 }
 
 std::optional<SceneElement::List> SceneElement::listFromJson(const Json& array, QString* error)

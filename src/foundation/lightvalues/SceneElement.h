@@ -2,6 +2,7 @@
 
 #include "JsonCoding.h"
 
+#include <QColor>
 #include <QObject>
 #include <QString>
 
@@ -44,6 +45,11 @@ public:
 
     // Reads an element object: all five keys are required numbers (integral or not); other keys are ignored.
     static Decoded<SceneElement> fromJson(const Json& json);
+    // A step of the colour, shown for 3000 ms with a 1000 ms transition; nothing when the colour has no light units.
+    static std::unique_ptr<SceneElement> fromColor(const QColor& colour);
+    // The step's colour; without useBrightness at full brightness.
+    std::optional<QColor> color(bool useBrightness) const;
+
     // Reads a list of element objects; the first one that does not read fails the whole list.
     static std::optional<List> listFromJson(const Json& array, QString* error = nullptr);
     // All five keys as numbers.

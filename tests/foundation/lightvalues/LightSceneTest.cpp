@@ -319,6 +319,25 @@ TEST(LightSceneTest, RemovesOnlyStepsInRange)
     EXPECT_EQ(steps.count(), 1);
 }
 
+TEST(LightSceneTest, AppendedColoursTakeTheTimesOfTheFirstStep)
+{
+    LightScene scene(QStringLiteral("a"), QStringLiteral("b"), elements({}));
+    QSignalSpy steps(&scene, &LightScene::sceneChanged);
+    scene.append(QColor(255, 0, 0));
+    ASSERT_EQ(scene.count(), 1);
+    EXPECT_EQ(scene.scene().at(0)->durationMs(), 3000.0);
+    EXPECT_EQ(scene.scene().at(0)->transitionMs(), 1000.0);
+
+    scene.scene().at(0)->setDurationMs(500.0);
+    scene.scene().at(0)->setTransitionMs(1.0);
+    scene.append(QColor(0, 255, 0));
+    ASSERT_EQ(scene.count(), 2);
+    EXPECT_EQ(scene.scene().at(1)->hue(), 120.0);
+    EXPECT_EQ(scene.scene().at(1)->durationMs(), 500.0);
+    EXPECT_EQ(scene.scene().at(1)->transitionMs(), 1.0);
+    EXPECT_EQ(steps.count(), 2);
+}
+
 TEST(LightSceneTest, RuntimeTransitionTypeStoresCrossfadeForUnknownIntegers)
 {
     LightScene scene(QStringLiteral("a"), QStringLiteral(""), elements({}));

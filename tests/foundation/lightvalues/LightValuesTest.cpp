@@ -3,6 +3,7 @@
 #include "LogCapture.h"
 #include "UserDefaults.h"
 
+#include <QColor>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
@@ -357,6 +358,27 @@ TEST_F(LightValuesTest, NewValuesStartFromTheUsersMinimum)
                                                          std::vector<std::unique_ptr<SceneElement>>()));
     EXPECT_FALSE(scene.temperatureBased());
     EXPECT_EQ(scene.sceneIdentifier(), QStringLiteral("s"));
+}
+
+TEST_F(LightValuesTest, ColoursConvertToAndFromColourValues)
+{
+    const std::unique_ptr<LightValues> green = LightValues::fromColor(QColor::fromHsvF(1.0f / 3.0f, 0.507f, 0.507f));
+    ASSERT_TRUE(green);
+    EXPECT_FALSE(green->temperatureBased());
+    EXPECT_EQ(green->hue(), 120.0);
+    EXPECT_EQ(green->saturation(), 50.0);
+    EXPECT_EQ(green->brightness(), 51.0);
+    EXPECT_EQ(green->minimumBrightness(), userMinimum);
+    EXPECT_EQ(green->on(), 0);
+
+    const std::optional<QColor> dimmed = green->hueSaturationBasedColor(true);
+    const std::optional<QColor> full = green->hueSaturationBasedColor(false);
+    ASSERT_TRUE(dimmed && full);
+    EXPECT_NEAR(dimmed->hsvHueF(), 1.0 / 3.0, 1e-4);
+    EXPECT_NEAR(dimmed->valueF(), 0.51, 1e-4);
+    EXPECT_EQ(full->valueF(), 1.0f);
+
+    EXPECT_FALSE(LightValues(true).hueSaturationBasedColor(true));
 }
 
 TEST_F(LightValuesTest, SwitchingOnLiftsTheBrightnessToTheMinimum)

@@ -85,6 +85,52 @@ TEST(SceneElementTest, SettersAnnounceOnlyChanges)
     EXPECT_EQ(element.durationMs(), 500.0);
 }
 
+TEST(SceneElementTest, ColoursBecomeStepsInTheLightsUnits)
+{
+    struct {
+        QColor colour;
+        double hue;
+        double saturation;
+        double brightness;
+    } const cases[] = {
+        {QColor(Qt::white), 1.0, 0.0, 100.0},
+        {QColor(Qt::black), 1.0, 0.0, 0.0},
+        {QColor(255, 0, 0), 1.0, 100.0, 100.0},
+        {QColor::fromHsvF(0.75f, 1.0f, 1.0f), 270.0, 100.0, 100.0},
+        // Saturation is truncated, brightness rounded.
+        {QColor::fromHsvF(0.5f, 0.507f, 0.507f), 180.0, 50.0, 51.0},
+    };
+    for (const auto& c : cases) {
+        const std::unique_ptr<SceneElement> element = SceneElement::fromColor(c.colour);
+        ASSERT_TRUE(element) << c.colour.name().toStdString();
+        EXPECT_EQ(element->hue(), c.hue) << c.colour.name().toStdString();
+        EXPECT_EQ(element->saturation(), c.saturation) << c.colour.name().toStdString();
+        EXPECT_EQ(element->brightness(), c.brightness) << c.colour.name().toStdString();
+        EXPECT_EQ(element->durationMs(), 3000.0);
+        EXPECT_EQ(element->transitionMs(), 1000.0);
+    }
+}
+
+TEST(SceneElementTest, ColourOfAStepUsesItsBrightnessOnlyWhenAsked)
+{
+    SceneElement element;
+    element.setSaturation(100.0);
+    std::optional<QColor> colour = element.color(false);
+    ASSERT_TRUE(colour);
+    EXPECT_EQ(colour->hsvHueF(), 0.0f);
+    EXPECT_EQ(colour->valueF(), 1.0f);
+    colour = element.color(true);
+    ASSERT_TRUE(colour);
+    EXPECT_EQ(colour->valueF(), 0.0f);
+
+    element.setHue(120.0);
+    element.setBrightness(50.0);
+    colour = element.color(true);
+    ASSERT_TRUE(colour);
+    EXPECT_NEAR(colour->hsvHueF(), 120.0 / 360.0, 1e-4);
+    EXPECT_NEAR(colour->valueF(), 0.5, 1e-4);
+}
+
 TEST(SceneElementTest, TransitionSpeedsMapSecondsToElementTransitions)
 {
     using Speed = SceneElement::TransitionSpeed;
