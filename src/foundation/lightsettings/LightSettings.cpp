@@ -2,8 +2,8 @@
 
 #include "JsonMemberReader.h"
 #include "Logger.h"
+#include "Preferences.h"
 #include "RecordField.h"
-#include "UserDefaults.h"
 
 #include <algorithm>
 #include <cmath>
@@ -267,8 +267,7 @@ QList<int> LightSettings::energySavingMinimumBatteryLevels()
 {
     // The registered defaults always hold a list of integers; anything else in it is left out rather than guessed.
     QList<int> levels;
-    const QVariantList stored =
-        UserDefaults::standard().value(QStringLiteral("energySavingMinimumBatteryLevels")).toList();
+    const QVariantList stored = Preferences::value(DefaultsKey::energySavingMinimumBatteryLevels).toList();
     for (const QVariant& element : stored) {
         bool ok = false;
         const double level = element.toDouble(&ok);
@@ -282,8 +281,7 @@ QList<int> LightSettings::energySavingMinimumBatteryLevels()
 
 int LightSettings::defaultEnergySavingMinimumBatteryLevel()
 {
-    return static_cast<int>(
-        UserDefaults::standard().integerValue(QStringLiteral("defaultEnergySavingMinimumBatteryLevel")));
+    return static_cast<int>(Preferences::integerValue(DefaultsKey::defaultEnergySavingMinimumBatteryLevel));
 }
 
 void LightSettings::setMinimumBrightness(double minimumBrightness)

@@ -1,8 +1,8 @@
 #include "RemoteControlFavourite.h"
 
 #include "JsonMemberReader.h"
+#include "Preferences.h"
 #include "RecordField.h"
-#include "UserDefaults.h"
 
 RemoteControlFavourite::RemoteControlFavourite(double brightness, int temperature, QObject* parent)
     : QObject(parent), m_brightness(brightness), m_temperature(temperature)
@@ -47,5 +47,5 @@ void RemoteControlFavourite::setTemperature(int temperature)
 
 double RemoteControlFavourite::enforcedBrightnessMinimum() const
 {
-    return UserDefaults::standard().doubleValue(QStringLiteral("enforcedBrightnessMinimum"));
+    return Preferences::doubleValue(DefaultsKey::enforcedBrightnessMinimum);
 }
