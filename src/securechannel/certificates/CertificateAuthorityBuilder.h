@@ -1,0 +1,32 @@
+#pragma once
+
+#include "CertificateError.h"
+
+#include <QString>
+
+#include <chrono>
+#include <optional>
+
+// Makes the certificate authority of one installation: a self-signed root and an intermediate signed by it, each
+// with its own new P-256 key. Only the intermediate's key is kept (the intermediate issues every leaf); the root's
+// key is dropped once it has signed the intermediate, so no root key lies on disk.
+//
+// The files appear together or not at all: they are written into a private temporary folder beside the target,
+// which is then renamed into place. An interrupted run leaves no half authority, and when two processes race, the
+// first rename wins and the other one's material is discarded.
+class CertificateAuthorityBuilder final {
+public:
+    CertificateAuthorityBuilder() = delete;
+
+    // Root and intermediate stay valid far longer than any leaf issued under them.
+    static constexpr std::chrono::seconds validityPeriod{30LL * 365 * 24 * 60 * 60};
+
+    // The authority is valid from a day before it is made, so that a light whose clock lags behind ours still
+    // accepts it while setting up.
+    static constexpr std::chrono::seconds backdating{24 * 60 * 60};
+
+    // Writes "root.crt.pem", "intermediate.crt.pem" and "intermediate.key.pem" into the folder
+    // `certificatesDirectoryName` of `dataFolder`. The folder is made 0700 (as is the data folder when it is made
+    // here) and the key file 0600. A folder that already exists with other content is left alone.
+    static std::optional<CertificateError> create(const QString& dataFolder, const QString& certificatesDirectoryName);
+};
