@@ -9,7 +9,7 @@
 #include <syslog.h>
 #include <unistd.h>
 
-#include <cstdio>
+#include <cerrno>
 #include <mutex>
 
 namespace {
@@ -95,6 +95,24 @@ void JournalSink::send(LogCategory category, LogLevel level, const QByteArray& m
                         subsystemName.constData(), "CATEGORY=%s", categoryName, nullptr) >= 0) {
         return;
     }
-    std::fprintf(stderr, "%s[%s] %s: %s\n", subsystemName.constData(), categoryName,
-                 Logger::levelName(level).toLatin1().constData(), message.constData());
+    writeStandardError(category, level, message);
+}
+
+void JournalSink::writeStandardError(LogCategory category, LogLevel level, const QByteArray& message)
+{
+    const QByteArray line =
+        '[' + QByteArray(categoryText(category)) + "] " + Logger::levelName(level).toLatin1() + ": " + message + '\n';
+    const char* data = line.constData();
+    qsizetype left = line.size();
+    while (left > 0) {
+        const ssize_t written = ::write(STDERR_FILENO, data, static_cast<size_t>(left));
+        if (written < 0 && errno == EINTR) {
+            continue;
+        }
+        if (written <= 0) {
+            return;
+        }
+        data += written;
+        left -= written;
+    }
 }

@@ -16,6 +16,8 @@ public:
     // The SUBSYSTEM of every later entry; "-" until set.
     static void setSubsystem(const QString& subsystem);
     static void send(LogCategory category, LogLevel level, const QByteArray& message);
+    // "[category] level: message" on standard error, with one write() and no lock: also usable in a forked child.
+    static void writeStandardError(LogCategory category, LogLevel level, const QByteArray& message);
 
     static const char* categoryText(LogCategory category);
 };

@@ -3,6 +3,7 @@
 #include "JournalSink.h"
 #include "LogFiles.h"
 
+#include <pthread.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -18,11 +19,36 @@ constexpr qsizetype maximumPendingBytes = 64 * 1024;
 // the wake-up call, which would otherwise cost each log call more than everything else it does.
 constexpr auto gatheringTime = std::chrono::milliseconds(1);
 
+LogWriter* forkingInstance = nullptr;
+
 } // namespace
 
 LogWriter::LogWriter(FailureReporter reportFailure) : m_reportFailure(std::move(reportFailure))
 {
+    forkingInstance = this;
+    pthread_atfork(&LogWriter::beforeFork, &LogWriter::afterForkInParent, &LogWriter::afterForkInChild);
     std::thread([this] { run(); }).detach();
+}
+
+// The queue's lock is held across fork() so that the child never inherits it locked by a thread it does not have.
+void LogWriter::beforeFork()
+{
+    forkingInstance->m_mutex.lock();
+}
+
+void LogWriter::afterForkInParent()
+{
+    forkingInstance->m_mutex.unlock();
+}
+
+void LogWriter::afterForkInChild()
+{
+    LogWriter& writer = *forkingInstance;
+    // What is still queued belongs to the parent, which writes it.
+    writer.m_queue.clear();
+    writer.m_handledCount = writer.m_queuedCount;
+    writer.m_withoutWriter = true;
+    writer.m_mutex.unlock();
 }
 
 void LogWriter::write(std::chrono::system_clock::time_point time, LogCategory category, LogLevel level,
@@ -45,6 +71,12 @@ bool LogWriter::flush(std::chrono::milliseconds timeout)
 
 void LogWriter::enqueue(Entry entry)
 {
+    if (m_withoutWriter) {
+        if (entry.kind == Entry::Kind::Line) {
+            JournalSink::writeStandardError(entry.category, entry.level, entry.message.toUtf8());
+        }
+        return;
+    }
     bool wake = false;
     {
         const std::lock_guard lock(m_mutex);

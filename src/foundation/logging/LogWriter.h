@@ -16,6 +16,10 @@
 // appends its line to BASE0.log. The file is opened at the first line that finds it closed and stays open until a
 // close entry; a line whose file cannot be opened is dropped. Lines are written whole, in the order in which they
 // were queued, each with one write() per batch so that a crash loses at most what was still queued.
+//
+// A child made with fork() has no writer thread, and any lock another thread held at the fork stays held in it. There
+// every line goes straight to standard error without taking a lock (death tests fork, and their children log on
+// their way out).
 class LogWriter final {
 public:
     using FailureReporter = std::function<void(const QString& message)>;
@@ -43,6 +47,9 @@ private:
     void enqueue(Entry entry);
     void run();
     void handle(const Entry& entry, QByteArray& pending);
+    static void beforeFork();
+    static void afterForkInParent();
+    static void afterForkInChild();
     void writePending(QByteArray& pending);
     QByteArray dateText(std::chrono::system_clock::time_point time);
 
@@ -55,6 +62,7 @@ private:
     std::uint64_t m_queuedCount = 0;
     std::uint64_t m_handledCount = 0;
     bool m_writerWaiting = false;
+    bool m_withoutWriter = false;
 
     // Writer thread only.
     int m_fileDescriptor = -1;

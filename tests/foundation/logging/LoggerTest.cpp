@@ -262,6 +262,23 @@ TEST_F(LoggerTest, LineAfterCloseReopensTheCurrentFile)
     EXPECT_EQ(fileLines(5).size(), 2);
 }
 
+// A forked child has no writer thread and may inherit locks held by the parent's threads: its lines go straight to
+// standard error, so the last words of a dying child are kept, and the parent goes on logging after the fork.
+TEST_F(LoggerTest, ForkedChildWritesItsLinesToStandardError)
+{
+    GTEST_FLAG_SET(death_test_style, "fast");
+    public_os_log(LogCategory::General, LogLevel::Info, QStringLiteral("parent before"));
+    EXPECT_DEATH(
+        {
+            public_os_log(LogCategory::Usb, LogLevel::Fault, QStringLiteral("last words"));
+            std::abort();
+        },
+        "\\[usb\\] fault: last words");
+    public_os_log(LogCategory::General, LogLevel::Info, QStringLiteral("parent after"));
+    ASSERT_TRUE(Logger::flush());
+    EXPECT_EQ(messages(), (QStringList{QStringLiteral("parent before"), QStringLiteral("parent after")}));
+}
+
 struct FailureCase {
     const char* name;
     bool stateHomeIsAFile;
