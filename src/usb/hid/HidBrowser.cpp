@@ -1,0 +1,3 @@
+#include "HidBrowser.h"
+
+HidBrowser::~HidBrowser() = default;
