@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QString>
+
+#include <optional>
+
+// Chooses how often a light's accessory info is polled: more often while the light's settings view is open than
+// while it is only listed. The intervals come from the user-defaults dictionary "accessoryInfoPollIntervals", read
+// at every use, with 10 s for a missing dictionary, entry or number.
+class AccessoryInfoPollIntervalManager final {
+public:
+    enum class Context { mainTableView, settings };
+
+    static QString rawValue(Context context);
+    // Exactly "mainTableView" or "settings".
+    static std::optional<Context> contextFromRawValue(const QString& text);
+
+    Context context() const { return m_context; }
+    void setContext(Context context) { m_context = context; }
+
+    // Seconds.
+    double interval() const;
+
+private:
+    Context m_context = Context::mainTableView;
+};

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QList>
+
+class LightDevice;
+
+// How a light reports to the object that owns it (the device manager). Every report is made on the main thread,
+// synchronously, with the light in the state that caused it.
+//
+// The first fourteen members are the light's reports. The last four are the few things a light reads of its
+// manager: the visible lights (for linked controls), the grouped-update guard and the delegate's answer whether
+// controls are linked. Nothing else of the manager is visible to a light, on purpose: keep this interface minimal.
+//
+// The manager outlives every light it created; a light holds it by reference.
+class DeviceManagement {
+public:
+    DeviceManagement() = default;
+    virtual ~DeviceManagement() = default;
+    DeviceManagement(const DeviceManagement&) = delete;
+    DeviceManagement& operator=(const DeviceManagement&) = delete;
+    DeviceManagement(DeviceManagement&&) = delete;
+    DeviceManagement& operator=(DeviceManagement&&) = delete;
+
+    // The light's first accessory info since it last became reachable has been applied.
+    virtual void deviceInitialized(LightDevice* device) = 0;
+    virtual void deviceReachabilityDidChange(LightDevice* device, bool reachable) = 0;
+    virtual void deviceDidHide(LightDevice* device) = 0;
+    virtual void deviceDidUnhide(LightDevice* device) = 0;
+    virtual void deviceNameDidChange(LightDevice* device) = 0;
+    // The working light values are about to be replaced by what the light reported or confirmed, and have been.
+    virtual void deviceConfigurationWillChange(LightDevice* device) = 0;
+    virtual void deviceConfigurationDidChange(LightDevice* device) = 0;
+    virtual void deviceSettingsDidChange(LightDevice* device) = 0;
+    virtual void deviceInfoDidChange(LightDevice* device) = 0;
+    virtual void deviceApiEnabledDidChange(LightDevice* device) = 0;
+    virtual void batteryInfoDidChange(LightDevice* device) = 0;
+    virtual void willUploadScene(LightDevice* device) = 0;
+    virtual void didUploadScene(LightDevice* device) = 0;
+    // Asked after a successful accessory-info reply: whether to fetch the remote-control pairing state as well.
+    virtual bool shouldDownloadBluetoothPairing(LightDevice* device) = 0;
+
+    // The listed lights that are shown and reachable, in the manager's order.
+    virtual QList<LightDevice*> visibleDevices() const = 0;
+    // True while one light copies a change to its linked lights; the only guard against copies of copies.
+    virtual bool isInGroupedUpdate() const = 0;
+    virtual void setIsInGroupedUpdate(bool inGroupedUpdate) = 0;
+    // The delegate's answer whether a change of one light is copied to its linked lights; false without delegate.
+    virtual bool shouldLinkAccessoryControls() = 0;
+};

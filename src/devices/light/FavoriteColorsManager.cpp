@@ -1,0 +1,20 @@
+#include "FavoriteColorsManager.h"
+
+#include "LightDevice.h"
+#include "Logger.h"
+
+FavoriteColorsManager::Registry& FavoriteColorsManager::registry()
+{
+    static Registry stores;
+    return stores;
+}
+
+FavoriteColorsManager* FavoriteColorsManager::manager(LightDevice* device)
+{
+    MainThread::assertMainThread("FavoriteColorsManager::manager");
+    if (!device || !device->currentAccessoryInfo()) {
+        LD_LOG(Error, General, QStringLiteral("Could not load FavoriteColorsManager, no serial"));
+        return nullptr;
+    }
+    return registry().store(device->currentAccessoryInfo()->serialNumber());
+}

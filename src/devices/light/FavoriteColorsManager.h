@@ -1,0 +1,30 @@
+#pragma once
+
+#include "LightStoreRegistry.h"
+
+#include <QColor>
+
+#include <optional>
+
+class LightDevice;
+
+// A light's favourite colours, one store per serial number, provided by the scenes layer.
+class FavoriteColorsManager {
+public:
+    using Registry = LightStoreRegistry<FavoriteColorsManager>;
+
+    FavoriteColorsManager() = default;
+    virtual ~FavoriteColorsManager() = default;
+    FavoriteColorsManager(const FavoriteColorsManager&) = delete;
+    FavoriteColorsManager& operator=(const FavoriteColorsManager&) = delete;
+    FavoriteColorsManager(FavoriteColorsManager&&) = delete;
+    FavoriteColorsManager& operator=(FavoriteColorsManager&&) = delete;
+
+    // Where the stores come from: a factory of the serial number. Main thread only.
+    static Registry& registry();
+    // The light's store; nothing before its serial number is known (logged). Main thread only.
+    static FavoriteColorsManager* manager(LightDevice* device);
+
+    // The favourite colour at the index, or nothing out of range.
+    virtual std::optional<QColor> color(int index) = 0;
+};

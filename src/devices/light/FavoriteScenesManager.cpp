@@ -1,0 +1,23 @@
+#include "FavoriteScenesManager.h"
+
+#include "LightDevice.h"
+#include "Logger.h"
+
+FavoriteScenesManager::Registry& FavoriteScenesManager::registry()
+{
+    static Registry stores;
+    return stores;
+}
+
+FavoriteScenesManager* FavoriteScenesManager::manager(LightDevice* device)
+{
+    MainThread::assertMainThread("FavoriteScenesManager::manager");
+    if (!device || !device->supportsScenes()) {
+        return nullptr;
+    }
+    if (!device->currentAccessoryInfo()) {
+        LD_LOG(Error, General, QStringLiteral("Could not load FavoriteScenesManager, no serial"));
+        return nullptr;
+    }
+    return registry().store(device->currentAccessoryInfo()->serialNumber(), device->useJavascriptScenes());
+}

@@ -1,0 +1,30 @@
+#pragma once
+
+#include "LightStoreRegistry.h"
+
+class LightDevice;
+class LightScene;
+
+// A light's favourite scenes, one store per serial number. The scenes layer provides the stores; the light layer
+// only looks them up and adds scenes that lights play.
+class FavoriteScenesManager {
+public:
+    using Registry = LightStoreRegistry<FavoriteScenesManager, bool>;
+
+    FavoriteScenesManager() = default;
+    virtual ~FavoriteScenesManager() = default;
+    FavoriteScenesManager(const FavoriteScenesManager&) = delete;
+    FavoriteScenesManager& operator=(const FavoriteScenesManager&) = delete;
+    FavoriteScenesManager(FavoriteScenesManager&&) = delete;
+    FavoriteScenesManager& operator=(FavoriteScenesManager&&) = delete;
+
+    // Where the stores come from: a factory of (serial number, the light's useJavascriptScenes). Main thread only.
+    static Registry& registry();
+    // The light's store; nothing without a light, for a light without scenes, or before its serial number is known
+    // (logged). Main thread only.
+    static FavoriteScenesManager* manager(LightDevice* device);
+
+    // Stores the scene as a favourite: replaces the favourite with its id, or appends it. False when nothing
+    // changed or the scene cannot be stored.
+    virtual bool saveOrAppend(const LightScene& scene) = 0;
+};

@@ -1,0 +1,372 @@
+#pragma once
+
+#include "AccessoryInfo.h"
+#include "AccessoryInfoPollIntervalManager.h"
+#include "BatteryInfo.h"
+#include "BluetoothInfo.h"
+#include "DeviceRequest.h"
+#include "DeviceType.h"
+#include "HttpResponse.h"
+#include "LightSettings.h"
+#include "LightValues.h"
+#include "NetService.h"
+#include "TransportError.h"
+#include "UploadBackoff.h"
+#include "WifiInfo.h"
+
+#include <QObject>
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class DeviceManagement;
+class HTTPDeviceConnection;
+class RequestSendable;
+
+// Where a document that a light sent on its own came from.
+enum class ReceivedDataSource { webSocket, usb };
+
+// The version of the firmware image that ships for a product class.
+struct FirmwareVersionInfo final {
+    QString version;
+    quint16 build = 0;
+};
+
+// One light. Everything else edits a light only through this object: the interface and the local control server
+// change its working copies, the device manager creates it, runs its update cycle and receives its reports, and the
+// product classes derive from it and override its class constants (the virtual members without state).
+//
+// For each of the light's three documents (light values, settings, accessory info) the object keeps the confirmed
+// copy (original...: what the light last reported or accepted) and the working copy (current...: what the rest of
+// the program edits). The records are owned here and handed out as raw pointers; replacing one emits its change
+// signal, so observers re-attach.
+//
+// Life cycle: a light starts initialising and unreachable. When it becomes reachable it fetches accessory info,
+// settings, light values and (with a battery) battery info in that order, starting the whole chain again 4 s after
+// a failed step, at most five times; its first accessory info makes it known to the manager (deviceInitialized),
+// and "deviceDidFinishInitialization" is posted when the chain ends. From then on the manager's tick calls
+// sendDataToDevicesIfNeeded() (upload the first pending difference: values, then settings, then the display name)
+// and, when that sent nothing and polling is allowed, receiveDataFromDevicesIfNeeded() (fetch the first document
+// whose interval has passed). At most one request per document is in flight; replies are handled on the main thread
+// and hold the light weakly.
+//
+// An upload the light keeps refusing (any answer but 200 and 400, or a 200 that leaves the light unchanged) is
+// resent with a growing pause; after the fifth refusal in a row the working copy falls back to the confirmed one
+// and the light logs it, so a refused edit is neither resent for ever nor lost without a trace.
+//
+// Main thread only.
+class LightDevice : public QObject {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(LightDevice)
+    Q_PROPERTY(QString uid READ uid CONSTANT)
+    Q_PROPERTY(QString name READ name WRITE setName NOTIFY nameChanged)
+    Q_PROPERTY(bool hidden READ hidden WRITE setHidden NOTIFY hiddenChanged)
+    Q_PROPERTY(bool preventUpload READ preventUpload WRITE setPreventUpload NOTIFY preventUploadChanged)
+    Q_PROPERTY(AccessoryInfo* currentAccessoryInfo READ currentAccessoryInfo NOTIFY currentAccessoryInfoChanged)
+    Q_PROPERTY(AccessoryInfo* originalAccessoryInfo READ originalAccessoryInfo NOTIFY originalAccessoryInfoChanged)
+    Q_PROPERTY(LightValues* originalLightValues READ originalLightValues NOTIFY originalLightValuesChanged)
+    Q_PROPERTY(LightValues* currentLightValues READ currentLightValues NOTIFY currentLightValuesChanged)
+    Q_PROPERTY(BatteryInfo* batteryInfo READ batteryInfo NOTIFY batteryInfoChanged)
+    Q_PROPERTY(WifiInfo* wifiInfo READ wifiInfo NOTIFY wifiInfoChanged)
+    Q_PROPERTY(LightSettings* originalLightSettings READ originalLightSettings NOTIFY originalLightSettingsChanged)
+    Q_PROPERTY(LightSettings* currentLightSettings READ currentLightSettings NOTIFY currentLightSettingsChanged)
+    Q_PROPERTY(bool initializing READ initializing NOTIFY initializingChanged)
+    Q_PROPERTY(bool reachable READ reachable WRITE setReachable NOTIFY reachableChanged)
+    // Derived from the working light values; false without them.
+    Q_PROPERTY(bool powerOn READ powerOn WRITE setPowerOn NOTIFY powerOnChanged)
+    // A product class that can lose API access emits the change signal.
+    Q_PROPERTY(bool apiAccessDisabled READ apiAccessDisabled NOTIFY apiAccessDisabledChanged)
+
+public:
+    // A light found by DNS-SD (with its resolved service) or, without a service, one whose transport is attached
+    // later. The name is the service's, replaced by the user's custom name for it when there is one.
+    LightDevice(DeviceManagement& manager, std::optional<NetService> bonjourService, QObject* parent = nullptr);
+    ~LightDevice() override;
+
+    DeviceManagement& manager() const { return m_manager; }
+
+    // Identity and naming ------------------------------------------------------------------------------------------
+
+    const QString& uid() const { return m_uid; }
+    const QString& name() const { return m_name; }
+    // A change renames the light: the user's name is kept as the custom name of the internal name (renaming back to
+    // the internal name forgets it), becomes the display name to upload where the class allows it, and is reported.
+    void setName(const QString& name);
+    bool hidden() const { return m_hidden; }
+    // A change is stored by serial number under "HiddenDeviceIdentifiers" and reported; showing a light fetches it
+    // afresh. Without accessory info only the flag changes.
+    void setHidden(bool hidden);
+    // The light's own name before any renaming: its service's name, else "".
+    virtual QString internalName() const;
+    // "<ClassName: 0x...> internalName", for log lines.
+    QString description() const;
+
+    // The text stored for the name under "CustomDeviceNames", if any.
+    static std::optional<QString> customName(const QString& name);
+    virtual void saveCustomName();
+    // Takes over a non-empty display name the light reports, where the class lets the user set it.
+    virtual void adoptDisplayName();
+    // Sets hidden from "HiddenDeviceIdentifiers" once the serial number is known.
+    virtual void updateHiddenState();
+
+    // Transports and requests -------------------------------------------------------------------------------------
+
+    const std::optional<NetService>& bonjourService() const { return m_bonjourService; }
+    HTTPDeviceConnection* httpConnection() const { return m_httpConnection.get(); }
+    // The root URL of the light's requests: "http://host:port" for a resolved service ("ws://" or "wss://" where the
+    // class speaks WebSockets); the port of a service of another type than "_vlb._tcp." is 9123. Nothing without a
+    // host name or a port.
+    virtual std::optional<QString> baseURL() const;
+    // The numeric text of the service's first resolved address.
+    std::optional<QString> ipAddress() const;
+    // A request to the path on the base URL; nothing (logged) when no URL can be formed.
+    std::shared_ptr<DeviceRequest> createRequest(RequestMethod method, RequestUrl path,
+                                                 std::optional<QByteArray> data = std::nullopt) const;
+    // The connection the next request goes out on; every request of the light is sent through it.
+    RequestSendable* deviceConnection();
+
+    // Documents ---------------------------------------------------------------------------------------------------
+
+    AccessoryInfo* currentAccessoryInfo() const { return m_currentAccessoryInfo.get(); }
+    void setCurrentAccessoryInfo(std::unique_ptr<AccessoryInfo> accessoryInfo);
+    AccessoryInfo* originalAccessoryInfo() const { return m_originalAccessoryInfo.get(); }
+    void setOriginalAccessoryInfo(std::unique_ptr<AccessoryInfo> accessoryInfo);
+    LightValues* originalLightValues() const { return m_originalLightValues.get(); }
+    void setOriginalLightValues(std::unique_ptr<LightValues> values);
+    LightValues* currentLightValues() const { return m_currentLightValues.get(); }
+    void setCurrentLightValues(std::unique_ptr<LightValues> values);
+    LightSettings* originalLightSettings() const { return m_originalLightSettings.get(); }
+    void setOriginalLightSettings(std::unique_ptr<LightSettings> settings);
+    LightSettings* currentLightSettings() const { return m_currentLightSettings.get(); }
+    void setCurrentLightSettings(std::unique_ptr<LightSettings> settings);
+    BatteryInfo* batteryInfo() const { return m_batteryInfo.get(); }
+    void setBatteryInfo(std::unique_ptr<BatteryInfo> batteryInfo);
+    WifiInfo* wifiInfo() const { return m_wifiInfo.get(); }
+    void setWifiInfo(std::unique_ptr<WifiInfo> wifiInfo);
+
+    // A request for that document is in flight.
+    bool updatingAccessoryInfo() const { return m_updatingAccessoryInfo; }
+    bool updatingLightValues() const { return m_updatingLightValues; }
+    bool updatingLightSettings() const { return m_updatingLightSettings; }
+
+    // While set, the light neither uploads nor is polled (the scene editor holds its edits back).
+    bool preventUpload() const { return m_preventUpload; }
+    void setPreventUpload(bool preventUpload);
+    bool powerOn() const;
+    void setPowerOn(bool powerOn);
+    // Inverts the working on state and posts "lightsDidSwitch"; nothing without working values.
+    void toggleOnOff();
+
+    AccessoryInfoPollIntervalManager& accessoryInfoPollIntervalManager() { return m_accessoryInfoPollIntervalManager; }
+    void updateAccessoryInfoPollIntervalManagerContext(AccessoryInfoPollIntervalManager::Context context);
+
+    // Class constants and capabilities (the product classes override them) ----------------------------------------
+
+    virtual QString typeName() const;
+    virtual QString firmwareFileName() const;
+    virtual int firmwareUpdateChunkSize() const;
+    virtual int firmwareUploadRetryCount() const;
+    virtual double usbResponseTimeout() const;
+    virtual bool isAmbientLight() const;
+    virtual bool supportsScenes() const;
+    virtual bool useJavascriptScenes() const;
+    virtual bool fastSwitchesJavascriptScenes() const;
+    virtual bool supportsWebSockets() const;
+    virtual bool supportsProperPowerMode() const;
+    virtual int additionalLEDIndicatorCount() const;
+    virtual bool supportsUSBReports() const;
+    virtual bool ignoreTemperature() const;
+    virtual int criticalFirmwareBuildNumber() const;
+    virtual std::optional<QString> certificatesDirectoryName() const;
+    virtual bool supportsUnsecuredNetworks() const;
+    virtual bool supportsSetAccessoryInfo() const;
+    virtual bool hasBattery() const;
+    virtual bool supportsRemoteControl() const;
+    virtual bool supportsWifiLEDSetting() const;
+    virtual bool supportsFavourite1LEDSetting() const;
+    virtual bool supportsFavourite2LEDSetting() const;
+    virtual bool apiAccessDisabled() const;
+    // The user-defaults double "enforcedBrightnessMinimum", read at every access.
+    virtual double minimumBrightness() const;
+    virtual double maximumBrightness() const;
+    // The device type code from the service's TXT record ("dt"), if any.
+    virtual std::optional<DeviceType> deviceType() const;
+    // The version of the image ":/firmware/<firmwareFileName>.bin", read once; ("", 0) when it cannot be read.
+    virtual FirmwareVersionInfo versionInfo() const;
+    // The running build is below the shipped image's; false without working accessory info.
+    virtual bool isFirmwareUpdateAvailable() const;
+    bool isCriticalFirmwareUpdateAvailable() const;
+    // "<version> (<build>)" of versionInfo().
+    QString firmwareDisplayVersion() const;
+    bool supportsWifiOrFavouriteLEDSetting() const;
+    bool supportsFavouriteLEDSetting() const;
+
+    // Hooks of the product classes; nothing in the base class.
+    // Called with true after a 403 to the light-values poll and with false after a 200.
+    virtual void updateApiForbidden(bool forbidden);
+    // Called with the values of a successful poll just before they replace a differing working copy.
+    virtual void willChangeCurrentLightValues(const LightValues& values);
+    // Records the illuminance the remote's auto mode last measured, under "lastMeasuredLuxValue_<serial>".
+    virtual void logLastMeasuredLuxValue();
+
+    // Update cycle --------------------------------------------------------------------------------------------------
+
+    // Uploads the first pending difference. True when the light is busy (initialising, unreachable, hidden) or an
+    // upload is pending, whether or not a request left in this call; false when there is nothing to upload or
+    // uploads are held back. The manager polls the light only after false.
+    virtual bool sendDataToDevicesIfNeeded();
+    // Sends at most one poll: the first due document of light values, settings, accessory info, battery info.
+    virtual void receiveDataFromDevicesIfNeeded();
+
+    // Uploads. The completion of the light values runs exactly once on every path while the light exists; the
+    // other two run after the reply, or at once when nothing was sent.
+    void requestSetLightValues(std::function<void()> completionHandler);
+    void requestSetLightSettings(std::function<void()> completionHandler);
+    void requestSetAccessoryInfo(std::function<void()> completionHandler);
+
+    // Polls. The completion gets true when a usable reply was applied; it runs at once with false when nothing was
+    // sent (a request of the document in flight, or no request could be made).
+    using PollCompletion = std::function<void(bool success)>;
+    void requestGetLightValues(PollCompletion completionHandler);
+    void requestGetLightSettings(PollCompletion completionHandler);
+    void requestGetAccessoryInfo(PollCompletion completionHandler);
+    void requestGetBatteryInfo(PollCompletion completionHandler);
+    // The remote-control pairing state: Pairing or NotPairing, nothing when the light did not report one.
+    using PairingCompletion =
+        std::function<void(std::optional<BluetoothInfo::PairingState> state, const std::optional<TransportError>&)>;
+    void requestGetBLEPairing(PairingCompletion completionHandler);
+
+    // Adopts an accessory info the light sent; the first one makes the light known to the manager.
+    void applyAccessoryInfo(std::unique_ptr<AccessoryInfo> accessoryInfo);
+    // A document the light pushed (secure channel notification, USB report). Decoded like a reply, with the light's
+    // brightness limits and temperature handling; a body that does not decode is logged and dropped.
+    void handleReceivedData(RequestUrl url, const std::optional<QByteArray>& data, ReceivedDataSource source);
+
+    // Initialisation and reachability ---------------------------------------------------------------------------
+
+    bool initializing() const { return m_initializing; }
+    bool reachable() const { return m_reachable; }
+    // Becoming reachable starts the initialisation chain; becoming unreachable cancels the outstanding HTTP
+    // requests. A change is reported to the manager once the light was known to it.
+    void setReachable(bool reachable);
+    // One attempt of the initialisation chain (retry 0 for a fresh start); returns at once.
+    virtual void initializeDevice(int retry, std::function<void()> completionHandler);
+    // After a step: true when a new attempt was scheduled 4 s later (the caller then stops its attempt).
+    virtual bool retryDeviceInitialization(bool success, int retry, std::function<void()> completionHandler);
+    // Posts "deviceDidFinishInitialization" and ends initialising.
+    void postDeviceDidFinishInitialization();
+    // Asks the light to show itself (POST "/velbrin/identify").
+    void identify();
+
+signals:
+    void nameChanged();
+    void hiddenChanged();
+    void preventUploadChanged();
+    void currentAccessoryInfoChanged();
+    void originalAccessoryInfoChanged();
+    void originalLightValuesChanged();
+    void currentLightValuesChanged();
+    void batteryInfoChanged();
+    void wifiInfoChanged();
+    void originalLightSettingsChanged();
+    void currentLightSettingsChanged();
+    void initializingChanged();
+    void reachableChanged();
+    void powerOnChanged();
+    void apiAccessDisabledChanged();
+
+private:
+    template <typename T>
+    using DecodedReplyHandler =
+        std::function<void(LightDevice& light, std::unique_ptr<T> record, const std::optional<HttpResponse>& response,
+                           const std::optional<TransportError>& error)>;
+    template <typename T>
+    using ReceivedHandler = void (LightDevice::*)(std::unique_ptr<T> record,
+                                                  const std::optional<HttpResponse>& response,
+                                                  const PollCompletion& completionHandler);
+
+    // Sends the request on deviceConnection() and hands the reply, decoded as T with this light's limits, to the
+    // handler while this light exists. False when the connection did not take the request.
+    template <typename T>
+    bool sendDecoding(const std::shared_ptr<DeviceRequest>& request, DecodedReplyHandler<T> handler);
+    // Sends a GET of the path unless its in-flight flag (none for the battery info) is set, and hands the reply to
+    // the handler; completes at once with false when nothing was sent.
+    template <typename T>
+    void poll(RequestUrl path, bool LightDevice::*inFlight, ReceivedHandler<T> handler,
+              PollCompletion completionHandler);
+
+    void lightValuesReceived(std::unique_ptr<LightValues> values, const std::optional<HttpResponse>& response,
+                             const PollCompletion& completionHandler);
+    void lightSettingsReceived(std::unique_ptr<LightSettings> settings, const std::optional<HttpResponse>& response,
+                               const PollCompletion& completionHandler);
+    void accessoryInfoReceived(std::unique_ptr<AccessoryInfo> accessoryInfo,
+                               const std::optional<HttpResponse>& response, const PollCompletion& completionHandler);
+    void batteryInfoReceived(std::unique_ptr<BatteryInfo> batteryInfo, const std::optional<HttpResponse>& response,
+                             const PollCompletion& completionHandler);
+
+    // Has the scene generator render a script scene, then uploads it.
+    void uploadScriptScene(std::function<void()> completionHandler);
+    // Sends a light-values upload whose request is ready, keeping a copy of what went out.
+    void sendLightValues(const std::shared_ptr<DeviceRequest>& request, bool fullScene,
+                         std::function<void()> completionHandler);
+    void lightValuesUploaded(std::unique_ptr<LightValues> reply, const std::optional<HttpResponse>& response,
+                             const LightValues* sentCopy, bool fullScene,
+                             const std::function<void()>& completionHandler);
+    void lightSettingsUploaded(std::unique_ptr<LightSettings> reply, const std::optional<HttpResponse>& response,
+                               const LightSettings& sentCopy);
+    void accessoryInfoUploaded(const std::optional<HttpResponse>& response, const AccessoryInfo& sentCopy);
+    // Counts an upload the light did not take; after too many refusals in a row the change is dropped through
+    // revert and logged.
+    void uploadFailed(UploadBackoff& backoff, const std::optional<HttpResponse>& response, const QString& document,
+                      const std::function<void()>& revert);
+
+    void runInitializationStep(int step, int retry, std::function<void()> completionHandler);
+    void setInitializing(bool initializing);
+    // The reply to identify().
+    void requestIdentify(const std::optional<HttpResponse>& response);
+    DecodingOptions decodingOptions() const;
+    EncodingOptions encodingOptions() const;
+    void renamed();
+    void forgetCustomName();
+    void hiddenStateChanged();
+
+    DeviceManagement& m_manager;
+    QString m_uid;
+    QString m_name;
+    bool m_hidden = false;
+    std::optional<NetService> m_bonjourService;
+    std::unique_ptr<HTTPDeviceConnection> m_httpConnection;
+    bool m_preventUpload = false;
+
+    std::unique_ptr<AccessoryInfo> m_currentAccessoryInfo;
+    std::unique_ptr<AccessoryInfo> m_originalAccessoryInfo;
+    bool m_updatingAccessoryInfo = false;
+    qint64 m_lastAccessoryInfoPollDate;
+    std::unique_ptr<LightValues> m_originalLightValues;
+    std::unique_ptr<LightValues> m_currentLightValues;
+    QMetaObject::Connection m_lightIsOnConnection;
+    std::unique_ptr<BatteryInfo> m_batteryInfo;
+    std::unique_ptr<WifiInfo> m_wifiInfo;
+    qint64 m_lastBatteryInfoPollDate;
+    bool m_updatingLightValues = false;
+    qint64 m_lastLightValuesPollDate;
+    bool m_didPostDeviceInitializedNotification = false;
+    std::unique_ptr<LightSettings> m_originalLightSettings;
+    std::unique_ptr<LightSettings> m_currentLightSettings;
+    bool m_updatingLightSettings = false;
+    qint64 m_lastLightSettingsPollDate;
+    AccessoryInfoPollIntervalManager m_accessoryInfoPollIntervalManager;
+    // Seconds, read once at construction.
+    double m_lightValuesPollInterval;
+    double m_lightSettingsPollInterval;
+    double m_batteryInfoPollInterval;
+    mutable std::optional<FirmwareVersionInfo> m_versionInfo;
+    bool m_initializing = true;
+    bool m_reachable = false;
+
+    UploadBackoff m_lightValuesBackoff;
+    UploadBackoff m_lightSettingsBackoff;
+    UploadBackoff m_accessoryInfoBackoff;
+};

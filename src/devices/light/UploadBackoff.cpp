@@ -1,0 +1,31 @@
+#include "UploadBackoff.h"
+
+#include <algorithm>
+
+namespace {
+
+constexpr qint64 firstPauseMs = 1000;
+constexpr qint64 longestPauseMs = 30000;
+
+} // namespace
+
+bool UploadBackoff::recordFailure(qint64 now, bool refused)
+{
+    ++m_failures;
+    m_refusals = refused ? m_refusals + 1 : m_refusals;
+    // The shift stays small: the pause reaches its ceiling after six failures.
+    const int doublings = std::min(m_failures - 1, 5);
+    m_notBefore = now + std::min(firstPauseMs << doublings, longestPauseMs);
+    if (m_refusals < maxRefusals) {
+        return false;
+    }
+    reset();
+    return true;
+}
+
+void UploadBackoff::reset()
+{
+    m_failures = 0;
+    m_refusals = 0;
+    m_notBefore = 0;
+}

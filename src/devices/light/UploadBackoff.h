@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QtGlobal>
+
+// The pause a light keeps between attempts to upload a document the light did not take. Each failure in a row
+// doubles the pause (1 s, 2 s, 4 s, ... up to 30 s); a success or a document that no longer differs starts afresh.
+// Failures in which the light answered but did not take the upload are refusals: after maxRefusals of them in a row
+// the caller gives the edit up. Transport failures only lengthen the pause, since the light may simply be away.
+//
+// Times are Clock::now() milliseconds, so scaled test clocks shorten the pauses too.
+class UploadBackoff final {
+public:
+    static constexpr int maxRefusals = 5;
+
+    // True while the pause after the last failure lasts.
+    bool isWaiting(qint64 now) const { return m_failures > 0 && now < m_notBefore; }
+    // Records one failure at now; answers true when the refusals in a row have reached maxRefusals (the counts then
+    // start afresh).
+    bool recordFailure(qint64 now, bool refused);
+    void reset();
+
+    int failures() const { return m_failures; }
+
+private:
+    int m_failures = 0;
+    int m_refusals = 0;
+    qint64 m_notBefore = 0;
+};
