@@ -1,0 +1,120 @@
+#pragma once
+
+#include "DevicePingerDelegate.h"
+#include "EchoClient.h"
+
+#include <QByteArray>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QTimer>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+
+// Watches whether one network light answers ICMP echo requests and tells its delegate (the light) about replies,
+// about too many unanswered requests in a row, and about a failed echo client.
+//
+// States: created (no client, no timers); starting (start() made a client, nothing is sent until it reports its
+// address); running (a request every 2 x pingTimeout, each timed out after pingTimeout on its own, so at most one
+// is outstanding while the light answers; after more than "slowDownPingIntervalThreshold" failures in a row, and
+// only when that is above the threshold, every 8 x pingTimeout until the next reply); stopped. A failed client
+// stops the pinger, which starts again by itself after a pause that doubles with every failure in a row (up to a
+// minute), so a transient socket or resolver error never leaves a light unreachable for good; stop() cancels that.
+//
+// Main thread only. All waits go through Clock, so tests scale them down.
+class DevicePinger final : public QObject {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(DevicePinger)
+
+public:
+    // Makes the echo client for a host name and an optional socket address.
+    using EchoClientFactory =
+        std::function<std::unique_ptr<EchoClient>(const QString& hostName, const std::optional<QByteArray>& address)>;
+
+    // The first pause before a failed pinger starts again, and the longest.
+    static constexpr std::chrono::milliseconds firstRestartDelay{2000};
+    static constexpr std::chrono::milliseconds longestRestartDelay{60000};
+
+    // Reads "pingTimeout" and "pingTimeoutInARowThreshold" as they are; they are checked at every start. The
+    // address (socket-address bytes) spares the client resolving the host name. Without a factory the pinger uses
+    // IcmpEchoClient.
+    DevicePinger(const QString& deviceName, const std::optional<QString>& hostName,
+                 const std::optional<QByteArray>& hostAddress, EchoClientFactory echoClientFactory = {},
+                 QObject* parent = nullptr);
+    ~DevicePinger() override;
+
+    // Held weakly when the delegate is a QObject (a light is): a delegate that is gone hears nothing.
+    DevicePingerDelegate* delegate() const;
+    void setDelegate(DevicePingerDelegate* delegate);
+
+    const QString& deviceName() const { return m_deviceName; }
+    const std::optional<QString>& hostName() const { return m_hostName; }
+    const std::optional<QByteArray>& hostAddress() const { return m_hostAddress; }
+    // Seconds.
+    double pingTimeout() const { return m_pingTimeout; }
+    qint64 pingTimeoutInARowThreshold() const { return m_pingTimeoutInARowThreshold; }
+    // Requests that timed out or could not be sent since the last reply.
+    qint64 pingTimeoutInARow() const { return m_pingTimeoutInARow; }
+    // The interval of the running send timer in seconds; nothing while none runs.
+    std::optional<double> sendPingInterval() const;
+
+    // Does nothing without a host name. Otherwise checks the timeouts, stops, and starts a fresh client; pinging
+    // begins when the client reports its address. The count of failures in a row carries over.
+    void start();
+    // Stops the client, the timers and a pending restart. Safe when stopped.
+    void stop();
+    // One request; with "minimizePingPayload" it carries the short payload (see shortPayload()).
+    void sendPing();
+
+    // The name alone without an address, else "name (numeric address)".
+    QString displayName() const;
+
+    // "%08zd" of the sequence number modulo 1000: eight ASCII digits.
+    static QByteArray shortPayload(quint16 sequenceNumber);
+    // The numeric host text of socket-address bytes (dotted decimal or the usual IPv6 form), empty for bytes that
+    // are not a socket address.
+    static QString numericHostString(const QByteArray& address);
+    // The resolver's message for a failed lookup with a code; else the failure reason, else the description.
+    static QString shortErrorDescription(const EchoClientError& error);
+
+private:
+    void startClient();
+    void validateTimeouts();
+    void startSendPingTimer(double interval);
+    void startPingTimeoutTimer(quint16 sequenceNumber);
+    void updateSendPingTimerInterval();
+    void pingTimeoutTimerFired();
+    void scheduleRestart();
+
+    void clientDidStart();
+    void clientDidFail(const EchoClientError& error);
+    void clientDidSendPacket(quint16 sequenceNumber);
+    void clientDidFailToSendPacket(quint16 sequenceNumber, const EchoClientError& error);
+    void clientDidReceiveReply();
+
+    QString m_deviceName;
+    std::optional<QString> m_hostName;
+    std::optional<QByteArray> m_hostAddress;
+    EchoClientFactory m_echoClientFactory;
+    DevicePingerDelegate* m_delegate = nullptr;
+    // Set when the delegate is a QObject, to notice that it is gone.
+    QPointer<QObject> m_delegateObject;
+    bool m_delegateIsObject = false;
+
+    std::unique_ptr<EchoClient> m_client;
+    QTimer m_sendPingTimer;
+    double m_sendPingInterval = 0.0;
+    QTimer m_pingTimeoutTimer;
+    quint16 m_timeoutSequenceNumber = 0;
+    QTimer m_restartTimer;
+    std::chrono::milliseconds m_restartDelay = firstRestartDelay;
+
+    double m_pingTimeout;
+    qint64 m_pingTimeoutInARowThreshold;
+    qint64 m_pingTimeoutInARow = 0;
+    // Clock::now() when the last request went out.
+    qint64 m_lastPingDate;
+};

@@ -1,0 +1,5 @@
+#include "EchoClient.h"
+
+EchoClient::EchoClient(QObject* parent) : QObject(parent) {}
+
+EchoClient::~EchoClient() = default;

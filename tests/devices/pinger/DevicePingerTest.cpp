@@ -1,0 +1,592 @@
+#include "DevicePinger.h"
+
+#include "Clock.h"
+#include "DefaultsKeys.h"
+#include "LogCapture.h"
+#include "SocketAddress.h"
+#include "UserDefaults.h"
+
+#include <QHostAddress>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <netdb.h>
+
+#include <cmath>
+#include <numeric>
+
+namespace {
+
+// What the scripted echo clients do; the test changes it while the pinger runs.
+struct FakeNetwork {
+    // Clients whose start fails before one starts.
+    int failingStarts = 0;
+    bool answering = true;
+    bool sendFails = false;
+    quint16 firstSequenceNumber = 0;
+
+    int clientsMade = 0;
+    std::vector<std::optional<QByteArray>> payloads;
+    QPointer<EchoClient> current;
+};
+
+// An echo client that reports from the event loop, as the real one does.
+class FakeEchoClient final : public EchoClient {
+public:
+    explicit FakeEchoClient(FakeNetwork& network) : m_network(network), m_next(network.firstSequenceNumber) {}
+
+    void start() override
+    {
+        const bool fails = m_network.failingStarts > 0;
+        m_network.failingStarts -= fails ? 1 : 0;
+        later([this, fails] {
+            if (fails) {
+                emit didFail({EchoClientError::Domain::hostLookup, EAI_NONAME, QStringLiteral("Host not found"), {}});
+            } else {
+                emit didStart(SocketAddress::fromHostAddress(QHostAddress::LocalHost));
+            }
+        });
+    }
+    void stop() override { m_stopped = true; }
+    void sendPing(const std::optional<QByteArray>& payload) override
+    {
+        m_network.payloads.push_back(payload);
+        const quint16 sequenceNumber = m_next++;
+        if (m_network.sendFails) {
+            emit didFailToSendPacket(sequenceNumber,
+                                     {EchoClientError::Domain::system, ENETUNREACH, QStringLiteral("could not send"),
+                                      QStringLiteral("Network is unreachable")});
+            return;
+        }
+        emit didSendPacket(sequenceNumber);
+        if (m_network.answering) {
+            later([this, sequenceNumber] { emit didReceiveReply(sequenceNumber); });
+        }
+    }
+    quint16 nextSequenceNumber() const override { return m_next; }
+
+private:
+    void later(std::function<void()> report)
+    {
+        QMetaObject::invokeMethod(
+            this,
+            [this, report = std::move(report)] {
+                if (!m_stopped) {
+                    report();
+                }
+            },
+            Qt::QueuedConnection);
+    }
+
+    FakeNetwork& m_network;
+    quint16 m_next;
+    bool m_stopped = false;
+};
+
+// A delegate that follows reachability the way a light does and records every call.
+class RecordingDelegate final : public DevicePingerDelegate {
+public:
+    enum class Kind { response, timedOut, error };
+    struct Call {
+        Kind kind;
+        quint16 sequenceNumber;
+        qint64 inARow;
+        std::optional<double> sendInterval;
+    };
+
+    void pingerDidReceiveResponse(DevicePinger& pinger) override
+    {
+        record(Kind::response, pinger, 0);
+        reachable = true;
+    }
+    void pingerTimedOut(DevicePinger& pinger, quint16 sequenceNumber) override
+    {
+        record(Kind::timedOut, pinger, sequenceNumber);
+        reachable = false;
+    }
+    void pingerDidReceiveError(DevicePinger& pinger, const EchoClientError&) override
+    {
+        record(Kind::error, pinger, 0);
+        reachable = false;
+    }
+
+    std::vector<qint64> timeoutCountsAtCalls() const
+    {
+        std::vector<qint64> counts;
+        for (const Call& call : calls) {
+            if (call.kind == Kind::timedOut) {
+                counts.push_back(call.inARow);
+            }
+        }
+        return counts;
+    }
+    int count(Kind kind) const
+    {
+        return static_cast<int>(
+            std::count_if(calls.begin(), calls.end(), [kind](const Call& c) { return c.kind == kind; }));
+    }
+
+    std::vector<Call> calls;
+    bool reachable = false;
+
+private:
+    void record(Kind kind, const DevicePinger& pinger, quint16 sequenceNumber)
+    {
+        calls.push_back({kind, sequenceNumber, pinger.pingTimeoutInARow(), pinger.sendPingInterval()});
+    }
+};
+
+std::vector<qint64> range(qint64 first, qint64 last)
+{
+    std::vector<qint64> values(static_cast<size_t>(std::max<qint64>(last - first + 1, 0)));
+    std::iota(values.begin(), values.end(), first);
+    return values;
+}
+
+// A standard store with the shipped defaults and a clock on which a second of the pinger's passes in 10 ms.
+class DevicePingerTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_folder.isValid());
+        UserDefaults::setStandard(std::make_unique<UserDefaults>(m_folder.filePath(QStringLiteral("test.conf"))));
+        QVariantMap registered;
+        for (const DefaultsKeyEntry& entry : DefaultsKeys::table()) {
+            registered.insert(entry.name, entry.registeredDefault);
+        }
+        UserDefaults::standard().registerDefaults(registered);
+        Clock::setScale(0.01);
+    }
+    void TearDown() override
+    {
+        Clock::setScale(1.0);
+        UserDefaults::setStandard(nullptr);
+    }
+
+    static void set(const char* key, const QVariant& value)
+    {
+        UserDefaults::standard().setValue(QString::fromLatin1(key), value);
+    }
+
+    std::unique_ptr<DevicePinger> makePinger(std::optional<QString> hostName = QStringLiteral("light1.local"),
+                                             std::optional<QByteArray> hostAddress = std::nullopt)
+    {
+        auto pinger = std::make_unique<DevicePinger>(QStringLiteral("Light 1"), hostName, hostAddress,
+                                                     [this](const QString&, const std::optional<QByteArray>&) {
+                                                         ++m_network.clientsMade;
+                                                         auto client = std::make_unique<FakeEchoClient>(m_network);
+                                                         m_network.current = client.get();
+                                                         return client;
+                                                     });
+        pinger->setDelegate(&m_delegate);
+        return pinger;
+    }
+
+    // A started pinger whose light has answered once.
+    std::unique_ptr<DevicePinger> startAnsweredPinger()
+    {
+        auto pinger = makePinger();
+        pinger->start();
+        EXPECT_TRUE(waitFor([&] { return m_delegate.reachable; })) << "the light never answered";
+        EXPECT_EQ(pinger->pingTimeoutInARow(), 0);
+        return pinger;
+    }
+
+    static bool waitFor(const std::function<bool()>& condition, int milliseconds = 5000)
+    {
+        return QTest::qWaitFor(condition, milliseconds);
+    }
+
+    QTemporaryDir m_folder;
+    FakeNetwork m_network;
+    RecordingDelegate m_delegate;
+};
+
+// Threshold ------------------------------------------------------------------------------------------------------
+
+struct ThresholdCase {
+    const char* name;
+    qint64 threshold;
+    // Requests fail by not being answered, or by not going out at all.
+    bool sendFails;
+};
+
+class DevicePingerThresholdTest : public DevicePingerTest, public ::testing::WithParamInterface<ThresholdCase> {};
+
+TEST_P(DevicePingerThresholdTest, ReachableThenUnreachableAtTheThresholdThenReachableAgain)
+{
+    const ThresholdCase& c = GetParam();
+    set("pingTimeoutInARowThreshold", c.threshold);
+    set("slowDownPingIntervalThreshold", 100);
+    LogCapture capture;
+    auto pinger = startAnsweredPinger();
+
+    // The light falls silent: only the failure that reaches the threshold, and every one after it, is reported.
+    m_network.answering = false;
+    m_network.sendFails = c.sendFails;
+    const qint64 failures = c.threshold + 2;
+    ASSERT_TRUE(waitFor([&] { return pinger->pingTimeoutInARow() >= failures; }));
+    EXPECT_FALSE(m_delegate.reachable);
+    EXPECT_EQ(m_delegate.timeoutCountsAtCalls(), range(c.threshold, pinger->pingTimeoutInARow()));
+    const QString failureLine = c.sendFails ? QStringLiteral("send failed (") : QStringLiteral("timed out time=");
+    EXPECT_GE(capture.count(QStringLiteral("ping to Light 1 #")), failures);
+    EXPECT_GE(capture.count(failureLine), failures);
+
+    // It answers again: the count starts from zero, and the next silence again waits for the threshold.
+    m_network.answering = true;
+    m_network.sendFails = false;
+    ASSERT_TRUE(waitFor([&] { return m_delegate.reachable; }));
+    EXPECT_EQ(pinger->pingTimeoutInARow(), 0);
+    m_delegate.calls.clear();
+    m_network.answering = false;
+    ASSERT_TRUE(waitFor([&] { return pinger->pingTimeoutInARow() >= c.threshold; }));
+    EXPECT_EQ(m_delegate.timeoutCountsAtCalls(), range(c.threshold, pinger->pingTimeoutInARow()));
+    EXPECT_EQ(m_delegate.count(RecordingDelegate::Kind::error), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Failures, DevicePingerThresholdTest,
+                         ::testing::Values(ThresholdCase{"timeoutsThreshold1", 1, false},
+                                           ThresholdCase{"timeoutsThreshold3", 3, false},
+                                           ThresholdCase{"sendFailuresThreshold3", 3, true},
+                                           ThresholdCase{"timeoutsThreshold15", 15, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(DevicePingerTest, TimeoutLineNamesTheRequestAndTheFailuresBeforeIt)
+{
+    set("pingTimeout", 2.0);
+    m_network.answering = false;
+    m_network.firstSequenceNumber = 41;
+    LogCapture capture;
+    auto pinger = makePinger(QStringLiteral("light1.local"),
+                             SocketAddress::fromHostAddress(QHostAddress(QStringLiteral("127.0.0.5"))));
+    pinger->start();
+
+    ASSERT_TRUE(waitFor([&] { return pinger->pingTimeoutInARow() >= 2; }));
+    std::vector<QString> lines;
+    for (const LogCapture::Line& line : capture.lines()) {
+        if (line.message.contains(QStringLiteral("timed out time="))) {
+            EXPECT_EQ(line.category, LogCategory::General);
+            EXPECT_EQ(line.level, LogLevel::Info);
+            lines.push_back(line.message);
+        }
+    }
+    ASSERT_GE(lines.size(), 2U);
+    const QRegularExpression pattern(QStringLiteral(
+        R"( - ping to Light 1 \(127\.0\.0\.5\) #(\d+) timed out time=(\d+\.\d{3}) ms \((\d+) in a row\)$)"));
+    int previousSequenceNumber = 40;
+    for (size_t index = 0; index < 2; ++index) {
+        const QRegularExpressionMatch match = pattern.match(lines[index]);
+        ASSERT_TRUE(match.hasMatch()) << lines[index].toStdString();
+        // On a busy machine the next request may leave before a timeout fires; that request then replaces it.
+        const int sequenceNumber = match.captured(1).toInt();
+        EXPECT_GT(sequenceNumber, previousSequenceNumber);
+        previousSequenceNumber = sequenceNumber;
+        EXPECT_EQ(match.captured(3).toInt(), static_cast<int>(index));
+        // A request times out a pingTimeout (2 s here) after it went out.
+        EXPECT_GE(match.captured(2).toDouble(), 1900.0);
+    }
+}
+
+// Slowed-down interval -------------------------------------------------------------------------------------------
+
+struct IntervalCase {
+    const char* name;
+    qint64 threshold;
+    qint64 slowDownThreshold;
+    bool slowsDown;
+};
+
+class DevicePingerIntervalTest : public DevicePingerTest, public ::testing::WithParamInterface<IntervalCase> {};
+
+TEST_P(DevicePingerIntervalTest, SlowsDownAfterMoreThanTheSlowDownThresholdAndSpeedsUpAtTheFirstReply)
+{
+    const IntervalCase& c = GetParam();
+    set("pingTimeoutInARowThreshold", c.threshold);
+    set("slowDownPingIntervalThreshold", c.slowDownThreshold);
+    set("pingTimeout", 1.5);
+    LogCapture capture;
+    auto pinger = startAnsweredPinger();
+    EXPECT_EQ(pinger->sendPingInterval(), 3.0);
+
+    m_network.answering = false;
+    const qint64 failures = std::max(c.slowDownThreshold, c.threshold) + 2;
+    ASSERT_TRUE(waitFor([&] { return pinger->pingTimeoutInARow() >= failures; }));
+
+    const QString slowDown = QStringLiteral("will change ping interval from 3.0s to 12.0s");
+    EXPECT_EQ(capture.count(slowDown), c.slowsDown ? 1 : 0);
+    EXPECT_EQ(pinger->sendPingInterval(), c.slowsDown ? 12.0 : 3.0);
+    // The change follows the report of the failure that passed the slow-down threshold, so the reports up to that
+    // one still saw the short interval.
+    for (const RecordingDelegate::Call& call : m_delegate.calls) {
+        if (call.kind == RecordingDelegate::Kind::timedOut) {
+            const bool slowedBefore = c.slowsDown && call.inARow > c.slowDownThreshold + 1;
+            EXPECT_EQ(call.sendInterval, slowedBefore ? 12.0 : 3.0) << "at failure " << call.inARow;
+        }
+    }
+
+    m_network.answering = true;
+    ASSERT_TRUE(waitFor([&] { return m_delegate.reachable; }));
+    EXPECT_EQ(pinger->sendPingInterval(), 3.0);
+    EXPECT_EQ(capture.count(QStringLiteral("will change ping interval from 12.0s to 3.0s")), c.slowsDown ? 1 : 0);
+    EXPECT_EQ(capture.count(QStringLiteral("will change ping interval")), c.slowsDown ? 2 : 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Thresholds, DevicePingerIntervalTest,
+                         ::testing::Values(IntervalCase{"aboveThreshold", 3, 5, true},
+                                           IntervalCase{"equalToThreshold", 3, 3, false},
+                                           IntervalCase{"belowThreshold", 3, 2, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Payload ----------------------------------------------------------------------------------------------------------
+
+struct PayloadCase {
+    const char* name;
+    bool minimize;
+    quint16 nextSequenceNumber;
+    std::optional<QByteArray> payload;
+};
+
+class DevicePingerPayloadTest : public DevicePingerTest, public ::testing::WithParamInterface<PayloadCase> {};
+
+TEST_P(DevicePingerPayloadTest, ShortPayloadIsTheSequenceNumberModulo1000InEightDigits)
+{
+    const PayloadCase& c = GetParam();
+    set("minimizePingPayload", c.minimize);
+    m_network.firstSequenceNumber = c.nextSequenceNumber;
+    auto pinger = makePinger();
+    pinger->start();
+
+    ASSERT_TRUE(waitFor([&] { return !m_network.payloads.empty(); }));
+    EXPECT_EQ(m_network.payloads.front(), c.payload);
+}
+
+INSTANTIATE_TEST_SUITE_P(Payloads, DevicePingerPayloadTest,
+                         ::testing::Values(PayloadCase{"minimized1042", true, 1042, QByteArrayLiteral("00000042")},
+                                           PayloadCase{"minimized7", true, 7, QByteArrayLiteral("00000007")},
+                                           PayloadCase{"minimizedLargest", true, 65535, QByteArrayLiteral("00000535")},
+                                           PayloadCase{"clientsDefault", false, 1042, std::nullopt}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Validation of the user defaults ------------------------------------------------------------------------------------
+
+struct ValidationCase {
+    const char* name;
+    QVariant pingTimeout;
+    QVariant threshold;
+    double validTimeout;
+    qint64 validThreshold;
+    std::vector<const char*> lines;
+};
+
+class DevicePingerValidationTest : public DevicePingerTest, public ::testing::WithParamInterface<ValidationCase> {};
+
+TEST_P(DevicePingerValidationTest, OutOfRangeValuesAreLoggedAndResetAtStart)
+{
+    const ValidationCase& c = GetParam();
+    set("pingTimeout", c.pingTimeout);
+    set("pingTimeoutInARowThreshold", c.threshold);
+    LogCapture capture;
+    auto pinger = makePinger();
+
+    // Read as they are; checked only when the pinger starts.
+    const double raw = UserDefaults::standard().doubleValue(QStringLiteral("pingTimeout"));
+    EXPECT_TRUE(pinger->pingTimeout() == raw || (std::isnan(raw) && std::isnan(pinger->pingTimeout())));
+    EXPECT_EQ(pinger->pingTimeoutInARowThreshold(),
+              UserDefaults::standard().integerValue(QStringLiteral("pingTimeoutInARowThreshold")));
+    EXPECT_TRUE(capture.lines().empty());
+
+    pinger->start();
+    EXPECT_EQ(pinger->pingTimeout(), c.validTimeout);
+    EXPECT_EQ(pinger->pingTimeoutInARowThreshold(), c.validThreshold);
+    std::vector<QString> logged;
+    for (const LogCapture::Line& line : capture.lines()) {
+        EXPECT_EQ(line.category, LogCategory::General);
+        EXPECT_EQ(line.level, LogLevel::Error);
+        logged.push_back(line.message.mid(line.message.indexOf(QStringLiteral(" - ")) + 3));
+    }
+    std::vector<QString> expected;
+    for (const char* line : c.lines) {
+        expected.push_back(QString::fromLatin1(line));
+    }
+    EXPECT_EQ(logged, expected);
+
+    // Checked again at every start, so a reset value stays reset without further lines.
+    capture.clear();
+    pinger->start();
+    EXPECT_TRUE(capture.lines().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Values, DevicePingerValidationTest,
+    ::testing::Values(
+        ValidationCase{"defaults", 1.0, 3, 1.0, 3, {}}, ValidationCase{"lowestAllowed", 0.1, 1, 0.1, 1, {}},
+        ValidationCase{"highestAllowed", 60.0, 15, 60.0, 15, {}},
+        ValidationCase{"zero",
+                       0.0,
+                       0,
+                       1.0,
+                       3,
+                       {"ping timeout 0.0 not in range 0.1 - 60.0, resetting to 1.0",
+                        "ping timeouts in a row 0 not in range 1 - 15, resetting to 3"}},
+        ValidationCase{"belowLowest", 0.05, 3, 1.0, 3, {"ping timeout 0.1 not in range 0.1 - 60.0, resetting to 1.0"}},
+        ValidationCase{"aboveHighest",
+                       120.0,
+                       16,
+                       1.0,
+                       3,
+                       {"ping timeout 120.0 not in range 0.1 - 60.0, resetting to 1.0",
+                        "ping timeouts in a row 16 not in range 1 - 15, resetting to 3"}},
+        ValidationCase{
+            "negativeThreshold", 2.5, -4, 2.5, 3, {"ping timeouts in a row -4 not in range 1 - 15, resetting to 3"}},
+        ValidationCase{
+            "notANumber", std::nan(""), 3, 1.0, 3, {"ping timeout nan not in range 0.1 - 60.0, resetting to 1.0"}},
+        ValidationCase{"text",
+                       QStringLiteral("soon"),
+                       QStringLiteral("many"),
+                       1.0,
+                       3,
+                       {"ping timeout 0.0 not in range 0.1 - 60.0, resetting to 1.0",
+                        "ping timeouts in a row 0 not in range 1 - 15, resetting to 3"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(DevicePingerTest, WithoutHostNameStartDoesNothing)
+{
+    set("pingTimeout", 0.0);
+    LogCapture capture;
+    auto pinger = makePinger(std::nullopt);
+    pinger->start();
+    QTest::qWait(50);
+
+    EXPECT_EQ(m_network.clientsMade, 0);
+    EXPECT_TRUE(m_delegate.calls.empty());
+    EXPECT_TRUE(capture.lines().empty()) << "not even the timeout is checked";
+    EXPECT_EQ(pinger->sendPingInterval(), std::nullopt);
+}
+
+// Failure and restart ----------------------------------------------------------------------------------------------
+
+TEST_F(DevicePingerTest, FailedClientIsReportedAndRestartedWithGrowingPauses)
+{
+    m_network.failingStarts = 3;
+    LogCapture capture;
+    auto pinger = makePinger();
+    pinger->start();
+
+    ASSERT_TRUE(waitFor([&] { return m_delegate.reachable; }));
+    EXPECT_EQ(m_network.clientsMade, 4);
+    EXPECT_EQ(m_delegate.count(RecordingDelegate::Kind::error), 3);
+    EXPECT_EQ(capture.count(QStringLiteral("ping to Light 1 failed: Name or service not known")), 3);
+    EXPECT_EQ(capture.count(QStringLiteral("ping to Light 1 will start again in 2.0s")), 1);
+    EXPECT_EQ(capture.count(QStringLiteral("ping to Light 1 will start again in 4.0s")), 1);
+    EXPECT_EQ(capture.count(QStringLiteral("ping to Light 1 will start again in 8.0s")), 1);
+
+    // A client that started resets the pause: its failure waits the first pause again.
+    capture.clear();
+    emit m_network.current->didFail({EchoClientError::Domain::system, ENOBUFS, QStringLiteral("socket"), {}});
+    EXPECT_FALSE(m_delegate.reachable);
+    EXPECT_EQ(pinger->sendPingInterval(), std::nullopt) << "stopped right after the report";
+    EXPECT_EQ(capture.count(QStringLiteral("ping to Light 1 failed: socket")), 1);
+    EXPECT_EQ(capture.count(QStringLiteral("will start again in 2.0s")), 1);
+    ASSERT_TRUE(waitFor([&] { return m_delegate.reachable; }));
+    EXPECT_EQ(m_network.clientsMade, 5);
+}
+
+TEST_F(DevicePingerTest, PausesStopGrowingAtOneMinute)
+{
+    m_network.failingStarts = 1000;
+    Clock::setScale(0.0001);
+    LogCapture capture;
+    auto pinger = makePinger();
+    pinger->start();
+
+    ASSERT_TRUE(waitFor([&] { return capture.count(QStringLiteral("will start again in 60.0s")) >= 2; }, 20000));
+    for (const char* pause : {"2.0s", "4.0s", "8.0s", "16.0s", "32.0s"}) {
+        EXPECT_EQ(capture.count(QStringLiteral("will start again in ") + QLatin1String(pause)), 1) << pause;
+    }
+    EXPECT_EQ(capture.count(QStringLiteral("will start again in 64.0s")), 0);
+}
+
+TEST_F(DevicePingerTest, StopCancelsThePendingRestart)
+{
+    m_network.failingStarts = 1;
+    auto pinger = makePinger();
+    pinger->start();
+    ASSERT_TRUE(waitFor([&] { return m_delegate.count(RecordingDelegate::Kind::error) == 1; }));
+
+    pinger->stop();
+    QTest::qWait(100); // five times the first pause
+
+    EXPECT_EQ(m_network.clientsMade, 1);
+    EXPECT_EQ(m_delegate.calls.size(), 1U);
+}
+
+TEST_F(DevicePingerTest, DelegateThatIsGoneHearsNothing)
+{
+    // A light is a QObject; the pinger holds it weakly.
+    class ObjectDelegate final : public QObject, public DevicePingerDelegate {
+    public:
+        void pingerDidReceiveResponse(DevicePinger&) override { ADD_FAILURE() << "delegate is gone"; }
+        void pingerTimedOut(DevicePinger&, quint16) override { ADD_FAILURE() << "delegate is gone"; }
+        void pingerDidReceiveError(DevicePinger&, const EchoClientError&) override { ADD_FAILURE() << "gone"; }
+    };
+    auto delegate = std::make_unique<ObjectDelegate>();
+    auto pinger = makePinger();
+    pinger->setDelegate(delegate.get());
+    EXPECT_EQ(pinger->delegate(), delegate.get());
+    delegate.reset();
+    EXPECT_EQ(pinger->delegate(), nullptr);
+
+    pinger->start();
+    ASSERT_TRUE(waitFor([&] { return m_network.payloads.size() >= 2; }));
+}
+
+// Texts --------------------------------------------------------------------------------------------------------------
+
+TEST_F(DevicePingerTest, DisplayNameShowsTheNumericAddress)
+{
+    struct Case {
+        std::optional<QByteArray> address;
+        QString displayName;
+    };
+    const std::vector<Case> cases = {
+        {std::nullopt, QStringLiteral("Light 1")},
+        {SocketAddress::fromHostAddress(QHostAddress(QStringLiteral("127.0.0.5"))),
+         QStringLiteral("Light 1 (127.0.0.5)")},
+        {SocketAddress::fromHostAddress(QHostAddress(QStringLiteral("fd00::1:2"))),
+         QStringLiteral("Light 1 (fd00::1:2)")},
+        // Bytes that are no socket address show no address rather than garbage.
+        {QByteArrayLiteral("\x02"), QStringLiteral("Light 1 ()")},
+    };
+    for (const Case& c : cases) {
+        const DevicePinger pinger(QStringLiteral("Light 1"), QStringLiteral("light1.local"), c.address);
+        EXPECT_EQ(pinger.displayName(), c.displayName);
+    }
+}
+
+TEST_F(DevicePingerTest, ShortErrorDescriptionPrefersTheResolversMessage)
+{
+    using Domain = EchoClientError::Domain;
+    struct Case {
+        EchoClientError error;
+        QString text;
+    };
+    const std::vector<Case> cases = {
+        {{Domain::hostLookup, EAI_NONAME, QStringLiteral("Host not found"), QStringLiteral("reason")},
+         QString::fromLocal8Bit(gai_strerror(EAI_NONAME))},
+        {{Domain::hostLookup, EAI_AGAIN, QStringLiteral("Host not found"), std::nullopt},
+         QString::fromLocal8Bit(gai_strerror(EAI_AGAIN))},
+        {{Domain::hostLookup, 0, QStringLiteral("Unknown error"), std::nullopt}, QStringLiteral("Unknown error")},
+        {{Domain::system, EAI_NONAME, QStringLiteral("could not send"), QStringLiteral("No buffer space available")},
+         QStringLiteral("No buffer space available")},
+        {{Domain::system, EPERM, QStringLiteral("could not open an ICMP socket"), std::nullopt},
+         QStringLiteral("could not open an ICMP socket")},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(DevicePinger::shortErrorDescription(c.error), c.text);
+    }
+}
+
+} // namespace
