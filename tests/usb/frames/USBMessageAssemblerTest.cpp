@@ -1,4 +1,5 @@
 #include "USBMessageAssembler.h"
+#include "UsbTestFrames.h"
 
 #include <gtest/gtest.h>
 
@@ -8,14 +9,7 @@ using Outcome = USBMessageAssembler::Outcome;
 
 USBResult frame(quint8 index, quint8 count, USBResultType type = USBResultType::success, QByteArray payload = {})
 {
-    const auto length = static_cast<quint16>(payload.size());
-    QByteArray report;
-    report.append('\x02').append(static_cast<char>(index)).append(static_cast<char>(count));
-    report.append(static_cast<char>(type))
-        .append(static_cast<char>(length & 0xFF))
-        .append(static_cast<char>(length >> 8));
-    report.append(payload).append('\x03').append('\0');
-    return std::get<USBResult>(USBResult::parse(report));
+    return std::get<USBResult>(USBResult::parse(usbTestFrame(index, count, static_cast<quint8>(type), payload, 8)));
 }
 
 struct Step {
