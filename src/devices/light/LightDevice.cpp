@@ -5,6 +5,7 @@
 #include "DeviceManagement.h"
 #include "DeviceType.h"
 #include "HTTPDeviceConnection.h"
+#include "LightNameStore.h"
 #include "Logger.h"
 #include "NotificationCenter.h"
 #include "PairingBluetoothInfo.h"
@@ -70,16 +71,6 @@ template <typename T> std::unique_ptr<T> copyOf(const T* record)
     return record ? record->copy() : nullptr;
 }
 
-QString customDeviceNamesKey()
-{
-    return DefaultsKeys::name(DefaultsKey::customDeviceNames);
-}
-
-QString hiddenDeviceIdentifiersKey()
-{
-    return DefaultsKeys::name(DefaultsKey::hiddenDeviceIdentifiers);
-}
-
 FirmwareVersionInfo readFirmwareVersion(const QString& fileName)
 {
     QFile file(QStringLiteral(":/firmware/%1.bin").arg(fileName));
@@ -138,7 +129,7 @@ void LightDevice::renamed()
     // A light renamed back to its own name has no custom name any more; keeping the old one would bring it back at
     // the next start.
     if (m_name == internalName()) {
-        forgetCustomName();
+        LightNameStore::removeCustomName(internalName());
     } else {
         saveCustomName();
     }
@@ -160,15 +151,7 @@ void LightDevice::hiddenStateChanged()
     if (!m_currentAccessoryInfo) {
         return;
     }
-    const QString serialNumber = m_currentAccessoryInfo->serialNumber();
-    QStringList hiddenIdentifiers = UserDefaults::standard().stringList(hiddenDeviceIdentifiersKey());
-    if (m_hidden) {
-        hiddenIdentifiers.append(serialNumber);
-    } else {
-        hiddenIdentifiers.removeAll(serialNumber);
-    }
-    hiddenIdentifiers.removeDuplicates();
-    UserDefaults::standard().setValue(hiddenDeviceIdentifiersKey(), hiddenIdentifiers);
+    LightNameStore::setHidden(m_currentAccessoryInfo->serialNumber(), m_hidden);
     if (m_hidden) {
         m_manager.deviceDidHide(this);
         return;
@@ -193,28 +176,12 @@ QString LightDevice::description() const
 
 std::optional<QString> LightDevice::customName(const QString& name)
 {
-    const QVariant entry = UserDefaults::standard().dictionary(customDeviceNamesKey()).value(name);
-    if (entry.typeId() != QMetaType::QString) {
-        return std::nullopt;
-    }
-    return entry.toString();
+    return LightNameStore::customName(name);
 }
 
 void LightDevice::saveCustomName()
 {
-    // The internal name is a key inside one stored dictionary, never a settings key of its own, so it is kept as
-    // the light announced it.
-    QVariantMap names = UserDefaults::standard().dictionary(customDeviceNamesKey());
-    names.insert(internalName(), m_name);
-    UserDefaults::standard().setValue(customDeviceNamesKey(), names);
-}
-
-void LightDevice::forgetCustomName()
-{
-    QVariantMap names = UserDefaults::standard().dictionary(customDeviceNamesKey());
-    if (names.remove(internalName()) > 0) {
-        UserDefaults::standard().setValue(customDeviceNamesKey(), names);
-    }
+    LightNameStore::setCustomName(internalName(), m_name);
 }
 
 void LightDevice::adoptDisplayName()
@@ -230,13 +197,10 @@ void LightDevice::adoptDisplayName()
 
 void LightDevice::updateHiddenState()
 {
-    const QVariant stored = UserDefaults::standard().value(hiddenDeviceIdentifiersKey());
-    if (!stored.isValid() || !m_currentAccessoryInfo) {
-        return;
+    const std::optional<QStringList> hidden = LightNameStore::hiddenIdentifiers();
+    if (hidden && m_currentAccessoryInfo) {
+        setHidden(hidden->contains(m_currentAccessoryInfo->serialNumber()));
     }
-    setHidden(UserDefaults::standard()
-                  .stringList(hiddenDeviceIdentifiersKey())
-                  .contains(m_currentAccessoryInfo->serialNumber()));
 }
 
 // Transports and requests --------------------------------------------------------------------------------------------
@@ -415,134 +379,9 @@ void LightDevice::updateAccessoryInfoPollIntervalManagerContext(AccessoryInfoPol
 
 // Class constants ----------------------------------------------------------------------------------------------------
 
-QString LightDevice::typeName() const
-{
-    return {};
-}
-
-QString LightDevice::firmwareFileName() const
-{
-    return {};
-}
-
-int LightDevice::firmwareUpdateChunkSize() const
-{
-    return 4096;
-}
-
-int LightDevice::firmwareUploadRetryCount() const
-{
-    return 10;
-}
-
-double LightDevice::usbResponseTimeout() const
-{
-    return 8.0;
-}
-
-bool LightDevice::isAmbientLight() const
-{
-    return false;
-}
-
-bool LightDevice::supportsScenes() const
-{
-    return false;
-}
-
-bool LightDevice::useJavascriptScenes() const
-{
-    return false;
-}
-
-bool LightDevice::fastSwitchesJavascriptScenes() const
-{
-    return false;
-}
-
-bool LightDevice::supportsWebSockets() const
-{
-    return false;
-}
-
-bool LightDevice::supportsProperPowerMode() const
-{
-    return false;
-}
-
-int LightDevice::additionalLEDIndicatorCount() const
-{
-    return 0;
-}
-
-bool LightDevice::supportsUSBReports() const
-{
-    return false;
-}
-
-bool LightDevice::ignoreTemperature() const
-{
-    return false;
-}
-
-int LightDevice::criticalFirmwareBuildNumber() const
-{
-    return 0;
-}
-
-std::optional<QString> LightDevice::certificatesDirectoryName() const
-{
-    return std::nullopt;
-}
-
-bool LightDevice::supportsUnsecuredNetworks() const
-{
-    return false;
-}
-
-bool LightDevice::supportsSetAccessoryInfo() const
-{
-    return false;
-}
-
-bool LightDevice::hasBattery() const
-{
-    return false;
-}
-
-bool LightDevice::supportsRemoteControl() const
-{
-    return false;
-}
-
-bool LightDevice::supportsWifiLEDSetting() const
-{
-    return false;
-}
-
-bool LightDevice::supportsFavourite1LEDSetting() const
-{
-    return false;
-}
-
-bool LightDevice::supportsFavourite2LEDSetting() const
-{
-    return false;
-}
-
-bool LightDevice::apiAccessDisabled() const
-{
-    return false;
-}
-
 double LightDevice::minimumBrightness() const
 {
     return Preferences::doubleValue(DefaultsKey::enforcedBrightnessMinimum);
-}
-
-double LightDevice::maximumBrightness() const
-{
-    return 100.0;
 }
 
 std::optional<DeviceType> LightDevice::deviceType() const
@@ -587,10 +426,6 @@ bool LightDevice::supportsFavouriteLEDSetting() const
 {
     return supportsFavourite1LEDSetting() || supportsFavourite2LEDSetting();
 }
-
-void LightDevice::updateApiForbidden(bool) {}
-
-void LightDevice::willChangeCurrentLightValues(const LightValues&) {}
 
 void LightDevice::logLastMeasuredLuxValue()
 {
@@ -1119,52 +954,43 @@ void LightDevice::applyAccessoryInfo(std::unique_ptr<AccessoryInfo> accessoryInf
     }
 }
 
+template <typename T> std::unique_ptr<T> LightDevice::decodePushed(RequestUrl url, const QByteArray& data) const
+{
+    Decoded<T> decoded = T::decode(data, decodingOptions());
+    if (!decoded) {
+        LD_LOG(Error, Network, QStringLiteral("dropped pushed %1: %2").arg(rawValue(url), decoded.error()));
+    }
+    return decoded.take();
+}
+
 void LightDevice::handleReceivedData(RequestUrl url, const std::optional<QByteArray>& data, ReceivedDataSource source)
 {
     if (!data) {
         return;
     }
-    const auto dropped = [&url](const QString& error) {
-        LD_LOG(Error, Network, QStringLiteral("dropped pushed %1: %2").arg(rawValue(url), error));
-    };
     switch (url) {
-    case RequestUrl::lightsSettings: {
-        Decoded<LightSettings> decoded = LightSettings::decode(*data, decodingOptions());
-        if (!decoded) {
-            dropped(decoded.error());
-            return;
-        }
-        if (!m_originalLightSettings || !m_originalLightSettings->isEqual(*decoded.get())) {
-            setCurrentLightSettings(decoded->copy());
-            setOriginalLightSettings(decoded.take());
+    case RequestUrl::lightsSettings:
+        if (std::unique_ptr<LightSettings> settings = decodePushed<LightSettings>(url, *data);
+            settings && (!m_originalLightSettings || !m_originalLightSettings->isEqual(*settings))) {
+            setCurrentLightSettings(settings->copy());
+            setOriginalLightSettings(std::move(settings));
             m_manager.deviceSettingsDidChange(this);
         }
         return;
-    }
-    case RequestUrl::lights: {
-        Decoded<LightValues> decoded = LightValues::decode(*data, decodingOptions());
-        if (!decoded) {
-            dropped(decoded.error());
-            return;
+    case RequestUrl::lights:
+        if (std::unique_ptr<LightValues> values = decodePushed<LightValues>(url, *data);
+            values && (!m_originalLightValues || !m_originalLightValues->isEqual(*values))) {
+            m_manager.deviceConfigurationWillChange(this);
+            setCurrentLightValues(values->copy());
+            setOriginalLightValues(std::move(values));
+            m_manager.deviceConfigurationDidChange(this);
         }
-        if (m_originalLightValues && m_originalLightValues->isEqual(*decoded.get())) {
-            return;
-        }
-        m_manager.deviceConfigurationWillChange(this);
-        setCurrentLightValues(decoded->copy());
-        setOriginalLightValues(decoded.take());
-        m_manager.deviceConfigurationDidChange(this);
         return;
-    }
-    case RequestUrl::accessoryInfo: {
-        Decoded<AccessoryInfo> decoded = AccessoryInfo::decode(*data, decodingOptions());
-        if (!decoded) {
-            dropped(decoded.error());
-            return;
+    case RequestUrl::accessoryInfo:
+        if (std::unique_ptr<AccessoryInfo> accessoryInfo = decodePushed<AccessoryInfo>(url, *data)) {
+            applyAccessoryInfo(std::move(accessoryInfo));
         }
-        applyAccessoryInfo(decoded.take());
         return;
-    }
     default:
         if (source == ReceivedDataSource::usb) {
             LD_LOG(Error, General, QStringLiteral("unhandled USB report %1 received").arg(rawValue(url)));

@@ -164,33 +164,33 @@ public:
 
     // Class constants and capabilities (the product classes override them) ----------------------------------------
 
-    virtual QString typeName() const;
-    virtual QString firmwareFileName() const;
-    virtual int firmwareUpdateChunkSize() const;
-    virtual int firmwareUploadRetryCount() const;
-    virtual double usbResponseTimeout() const;
-    virtual bool isAmbientLight() const;
-    virtual bool supportsScenes() const;
-    virtual bool useJavascriptScenes() const;
-    virtual bool fastSwitchesJavascriptScenes() const;
-    virtual bool supportsWebSockets() const;
-    virtual bool supportsProperPowerMode() const;
-    virtual int additionalLEDIndicatorCount() const;
-    virtual bool supportsUSBReports() const;
-    virtual bool ignoreTemperature() const;
-    virtual int criticalFirmwareBuildNumber() const;
-    virtual std::optional<QString> certificatesDirectoryName() const;
-    virtual bool supportsUnsecuredNetworks() const;
-    virtual bool supportsSetAccessoryInfo() const;
-    virtual bool hasBattery() const;
-    virtual bool supportsRemoteControl() const;
-    virtual bool supportsWifiLEDSetting() const;
-    virtual bool supportsFavourite1LEDSetting() const;
-    virtual bool supportsFavourite2LEDSetting() const;
-    virtual bool apiAccessDisabled() const;
+    virtual QString typeName() const { return {}; }
+    virtual QString firmwareFileName() const { return {}; }
+    virtual int firmwareUpdateChunkSize() const { return 4096; }
+    virtual int firmwareUploadRetryCount() const { return 10; }
+    virtual double usbResponseTimeout() const { return 8.0; }
+    virtual bool isAmbientLight() const { return false; }
+    virtual bool supportsScenes() const { return false; }
+    virtual bool useJavascriptScenes() const { return false; }
+    virtual bool fastSwitchesJavascriptScenes() const { return false; }
+    virtual bool supportsWebSockets() const { return false; }
+    virtual bool supportsProperPowerMode() const { return false; }
+    virtual int additionalLEDIndicatorCount() const { return 0; }
+    virtual bool supportsUSBReports() const { return false; }
+    virtual bool ignoreTemperature() const { return false; }
+    virtual int criticalFirmwareBuildNumber() const { return 0; }
+    virtual std::optional<QString> certificatesDirectoryName() const { return std::nullopt; }
+    virtual bool supportsUnsecuredNetworks() const { return false; }
+    virtual bool supportsSetAccessoryInfo() const { return false; }
+    virtual bool hasBattery() const { return false; }
+    virtual bool supportsRemoteControl() const { return false; }
+    virtual bool supportsWifiLEDSetting() const { return false; }
+    virtual bool supportsFavourite1LEDSetting() const { return false; }
+    virtual bool supportsFavourite2LEDSetting() const { return false; }
+    virtual bool apiAccessDisabled() const { return false; }
     // The user-defaults double "enforcedBrightnessMinimum", read at every access.
     virtual double minimumBrightness() const;
-    virtual double maximumBrightness() const;
+    virtual double maximumBrightness() const { return 100.0; }
     // The device type code from the service's TXT record ("dt"), if any.
     virtual std::optional<DeviceType> deviceType() const;
     // The version of the image ":/firmware/<firmwareFileName>.bin", read once; ("", 0) when it cannot be read.
@@ -205,9 +205,9 @@ public:
 
     // Hooks of the product classes; nothing in the base class.
     // Called with true after a 403 to the light-values poll and with false after a 200.
-    virtual void updateApiForbidden(bool forbidden);
+    virtual void updateApiForbidden(bool /*forbidden*/) {}
     // Called with the values of a successful poll just before they replace a differing working copy.
-    virtual void willChangeCurrentLightValues(const LightValues& values);
+    virtual void willChangeCurrentLightValues(const LightValues& /*values*/) {}
     // Records the illuminance the remote's auto mode last measured, under "lastMeasuredLuxValue_<serial>".
     virtual void logLastMeasuredLuxValue();
 
@@ -303,6 +303,8 @@ private:
                                const PollCompletion& completionHandler);
     void accessoryInfoReceived(std::unique_ptr<AccessoryInfo> accessoryInfo,
                                const std::optional<HttpResponse>& response, const PollCompletion& completionHandler);
+    // The pushed document decoded like a reply; nothing (logged) when it does not decode.
+    template <typename T> std::unique_ptr<T> decodePushed(RequestUrl url, const QByteArray& data) const;
     void batteryInfoReceived(std::unique_ptr<BatteryInfo> batteryInfo, const std::optional<HttpResponse>& response,
                              const PollCompletion& completionHandler);
 
@@ -329,7 +331,6 @@ private:
     DecodingOptions decodingOptions() const;
     EncodingOptions encodingOptions() const;
     void renamed();
-    void forgetCustomName();
     void hiddenStateChanged();
 
     DeviceManagement& m_manager;

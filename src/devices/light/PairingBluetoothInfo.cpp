@@ -19,3 +19,15 @@ Decoded<PairingBluetoothInfo> PairingBluetoothInfo::decode(const QByteArray& byt
     return std::make_unique<PairingBluetoothInfo>(JsonCoding::integer(*info, "pairing"),
                                                   JsonCoding::integer(*info, "pairingStatus"));
 }
+
+QByteArray PairingBluetoothInfo::encode() const
+{
+    Json info = Json::object();
+    if (m_pairing) {
+        info["pairing"] = *m_pairing;
+    }
+    if (m_pairingStatus) {
+        info["pairingStatus"] = *m_pairingStatus;
+    }
+    return JsonCoding::dump(Json{{"bt-info", std::move(info)}});
+}

@@ -17,6 +17,8 @@ public:
 
     // The temperature flag and brightness limits of the options play no part.
     static Decoded<PairingBluetoothInfo> decode(const QByteArray& bytes, const DecodingOptions& options);
+    // The compact body of a pairing upload; an absent member is left out.
+    QByteArray encode() const;
 
     const std::optional<qint64>& pairing() const { return m_pairing; }
     const std::optional<qint64>& pairingStatus() const { return m_pairingStatus; }

@@ -1,0 +1,339 @@
+#include "LightTestFixture.h"
+
+#include "LogCapture.h"
+#include "SceneGenerator.h"
+
+using namespace std::chrono_literals;
+
+namespace {
+
+QStringList requestLines(const SimulatedLight& light)
+{
+    QStringList lines;
+    for (const RecordedRequest& request : light.requests()) {
+        lines.append(QString::fromLatin1(request.method) + QLatin1Char(' ') + request.path);
+    }
+    return lines;
+}
+
+Json bodyOf(const RecordedRequest& request)
+{
+    return JsonCoding::parse(request.body).value_or(Json());
+}
+
+// A scene generator that answers every request at once with a fixed body and records what it was asked.
+class FakeSceneGenerator final : public SceneGenerator {
+public:
+    QStringList sceneScriptIdentifiers() const override { return {QStringLiteral("aurora")}; }
+    void generateSceneRequest(const QString& scriptIdentifier, const SceneRequestInfo& info,
+                              Completion completion) override
+    {
+        requests.append({scriptIdentifier, info});
+        completion(QByteArrayLiteral("{\"numberOfLights\":1,\"lights\":[{\"on\":1}]}"));
+    }
+    QList<std::pair<QString, SceneRequestInfo>> requests;
+};
+
+} // namespace
+
+class LightDeviceCycleTest : public LightTestFixture {
+protected:
+    // A light of the model, brought up and with its requests of the initialisation forgotten.
+    std::unique_ptr<TestLight> readyLight(SimulatedLight& simulated, TestLight::Capabilities capabilities = {})
+    {
+        auto light = makeLight(simulated, QStringLiteral("Light A"), capabilities);
+        bringUp(*light);
+        simulated.clearRequests();
+        m_manager.clear();
+        return light;
+    }
+};
+
+TEST_F(LightDeviceCycleTest, ABrightnessEditIsUploadedAsOnePutAndConfirmed)
+{
+    SimulatedLight& simulated = simulate(QStringLiteral("Vantor"), QStringLiteral("SN1"));
+    auto light = readyLight(simulated);
+    ASSERT_NE(light->currentLightValues(), nullptr);
+
+    light->currentLightValues()->setBrightness(40);
+    EXPECT_TRUE(light->sendDataToDevicesIfNeeded());
+    EXPECT_TRUE(light->sendDataToDevicesIfNeeded()) << "the upload is still in flight";
+    ASSERT_TRUE(waitUntil([&] { return light->originalLightValues()->brightness() == 40; }));
+
+    EXPECT_EQ(requestLines(simulated), QStringList{QStringLiteral("PUT /velbrin/lights")});
+    const Json sent = bodyOf(simulated.requests().constFirst());
+    EXPECT_EQ(sent["lights"][0]["brightness"].dump(), "40") << "integral values go out without a fraction";
+    EXPECT_EQ(simulated.state(LightDocument::Lights)["lights"][0]["brightness"], 40);
+    EXPECT_EQ(m_manager.names(), (QStringList{QStringLiteral("deviceConfigurationWillChange"),
+                                              QStringLiteral("deviceConfigurationDidChange")}));
+    EXPECT_FALSE(light->sendDataToDevicesIfNeeded()) << "nothing is left to upload";
+    EXPECT_FALSE(light->updatingLightValues());
+}
+
+TEST_F(LightDeviceCycleTest, TheLightsTakeUploadsFirstThenSettingsThenTheDisplayName)
+{
+    SimulatedLight& simulated = simulate(QStringLiteral("Vantor Vell"), QStringLiteral("SN1"));
+    auto light = readyLight(simulated, {.supportsSetAccessoryInfo = true});
+    light->currentLightValues()->setBrightness(55);
+    light->currentLightSettings()->setPowerOnBrightness(60);
+    light->setName(QStringLiteral("Desk"));
+
+    ASSERT_TRUE(tickUntil(*light, [&] { return simulated.requests().size() == 3 && !light->updatingAccessoryInfo(); }));
+    settle(50ms);
+    EXPECT_EQ(requestLines(simulated),
+              (QStringList{QStringLiteral("PUT /velbrin/lights"), QStringLiteral("PUT /velbrin/lights/settings"),
+                           QStringLiteral("PUT /velbrin/accessory-info")}));
+    EXPECT_EQ(bodyOf(simulated.requests().at(2)), (Json{{"displayName", "Desk"}}));
+    EXPECT_EQ(light->originalAccessoryInfo()->displayName(), QStringLiteral("Desk"));
+    EXPECT_EQ(light->originalLightSettings()->powerOnBrightness(), 60);
+    EXPECT_EQ(m_manager.count(QStringLiteral("deviceSettingsDidChange")), 1);
+}
+
+TEST_F(LightDeviceCycleTest, ARejectedUploadPutsTheConfirmedValuesBack)
+{
+    SimulatedLight& simulated = simulate(QStringLiteral("Vantor"), QStringLiteral("SN1"));
+    auto light = readyLight(simulated);
+    simulated.faults().add(RequestMatch::to("PUT", QStringLiteral("/velbrin/lights")), Fault::withStatus(400));
+
+    light->currentLightValues()->setBrightness(40);
+    light->sendDataToDevicesIfNeeded();
+    ASSERT_TRUE(waitUntil([&] { return !light->updatingLightValues(); }));
+    EXPECT_EQ(light->currentLightValues()->brightness(), 20);
+    EXPECT_TRUE(light->currentLightValues()->isEqual(*light->originalLightValues()));
+    EXPECT_FALSE(light->sendDataToDevicesIfNeeded());
+    EXPECT_EQ(simulated.requests().size(), 1);
+}
+
+struct RefusalCase {
+    const char* label;
+    QString path;
+    Fault fault;
+};
+
+class RefusedUploadTest : public LightDeviceCycleTest, public testing::WithParamInterface<RefusalCase> {};
+
+// A light that keeps refusing an upload is asked again with growing pauses, a few times, and then the edit is
+// dropped with a log line instead of being sent on every tick for ever.
+TEST_P(RefusedUploadTest, IsResentAFewTimesWithPausesThenDroppedAndLogged)
+{
+    SimulatedLight& simulated = simulate(QStringLiteral("Vantor Vell"), QStringLiteral("SN1"));
+    auto light = readyLight(simulated, {.supportsSetAccessoryInfo = true});
+    simulated.faults().add(RequestMatch::to("PUT", GetParam().path), GetParam().fault, FaultScript::always);
+    LogCapture capture;
+
+    if (GetParam().path == QStringLiteral("/velbrin/lights")) {
+        light->currentLightValues()->setBrightness(40);
+    } else if (GetParam().path == QStringLiteral("/velbrin/lights/settings")) {
+        light->currentLightSettings()->setPowerOnBrightness(60);
+    } else {
+        light->setName(QStringLiteral("Desk"));
+    }
+    ASSERT_TRUE(tickUntil(
+        *light, [&] { return !light->sendDataToDevicesIfNeeded(); }, 10s));
+
+    const QList<RecordedRequest> uploads = simulated.requestsTo("PUT", GetParam().path);
+    EXPECT_EQ(uploads.size(), 5);
+    for (qsizetype i = 1; i < uploads.size(); ++i) {
+        const auto pause = std::chrono::duration_cast<std::chrono::milliseconds>(uploads[i].time - uploads[i - 1].time);
+        EXPECT_GE(pause.count(), (1000LL << (i - 1)) * clockScale * 0.9) << "pause before attempt " << i + 1;
+    }
+    EXPECT_TRUE(light->currentLightValues()->isEqual(*light->originalLightValues()));
+    EXPECT_TRUE(light->currentLightSettings()->isEqual(*light->originalLightSettings()));
+    EXPECT_TRUE(light->currentAccessoryInfo()->hasSameDisplayName(light->originalAccessoryInfo()));
+    EXPECT_EQ(capture.count(QStringLiteral("5 times in a row")), 1);
+    EXPECT_EQ(simulated.requestsTo("PUT", GetParam().path).size(), 5) << "nothing more is sent afterwards";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Refusals, RefusedUploadTest,
+    testing::Values(RefusalCase{"values500", QStringLiteral("/velbrin/lights"), Fault::withStatus(500)},
+                    RefusalCase{"values403", QStringLiteral("/velbrin/lights"), Fault::withStatus(403)},
+                    RefusalCase{"settings503", QStringLiteral("/velbrin/lights/settings"), Fault::withStatus(503)},
+                    // A light that answers 200 with its unchanged settings did not take them either.
+                    RefusalCase{"settingsUnchanged", QStringLiteral("/velbrin/lights/settings"),
+                                Fault::withStatus(200)},
+                    RefusalCase{"displayName500", QStringLiteral("/velbrin/accessory-info"), Fault::withStatus(500)}),
+    [](const testing::TestParamInfo<RefusalCase>& info) { return std::string(info.param.label); });
+
+TEST_F(LightDeviceCycleTest, AFailedRenameIsNotConfirmedAndGoesOutAgain)
+{
+    SimulatedLight& simulated = simulate(QStringLiteral("Vantor Vell"), QStringLiteral("SN1"));
+    auto light = readyLight(simulated, {.supportsSetAccessoryInfo = true});
+    simulated.faults().add(RequestMatch::to("PUT", QStringLiteral("/velbrin/accessory-info")), Fault::withStatus(500));
+
+    light->setName(QStringLiteral("Desk"));
+    light->sendDataToDevicesIfNeeded();
+    ASSERT_TRUE(waitUntil([&] { return !light->updatingAccessoryInfo(); }));
+    EXPECT_NE(light->originalAccessoryInfo()->displayName(), QStringLiteral("Desk"));
+    EXPECT_TRUE(light->sendDataToDevicesIfNeeded()) << "the rename is still pending";
+
+    ASSERT_TRUE(
+        tickUntil(*light, [&] { return light->originalAccessoryInfo()->displayName() == QStringLiteral("Desk"); }));
+    EXPECT_EQ(simulated.requestsTo("PUT", QStringLiteral("/velbrin/accessory-info")).size(), 2);
+    EXPECT_EQ(simulated.state(LightDocument::AccessoryInfo)["displayName"], "Desk");
+}
+
+struct PollCase {
+    const char* label;
+    double lightValues;
+    double lightSettings;
+    double accessoryInfo;
+    double batteryInfo;
+    bool hasBattery;
+    QStringList expected;
+};
+
+class PollIntervalTest : public LightDeviceCycleTest, public testing::WithParamInterface<PollCase> {};
+
+TEST_P(PollIntervalTest, AsksForTheFirstDueDocumentOnly)
+{
+    const PollCase& poll = GetParam();
+    setDefault(QStringLiteral("lightValuesPollInterval"), poll.lightValues);
+    setDefault(QStringLiteral("lightSettingsPollInterval"), poll.lightSettings);
+    setDefault(QStringLiteral("batteryInfoPollInterval"), poll.batteryInfo);
+    setDefault(QStringLiteral("accessoryInfoPollIntervals"),
+               QVariantMap{{QStringLiteral("mainTableView"), poll.accessoryInfo}});
+    SimulatedLight& simulated = simulate(QStringLiteral("Vantor Kesh"), QStringLiteral("SN1"));
+    auto light = readyLight(simulated, {.hasBattery = poll.hasBattery});
+
+    settle(20ms);
+    EXPECT_FALSE(light->sendDataToDevicesIfNeeded());
+    light->receiveDataFromDevicesIfNeeded();
+    light->receiveDataFromDevicesIfNeeded();
+    settle(100ms);
+    EXPECT_EQ(requestLines(simulated), poll.expected) << "one request per call, none while in flight or not due";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Intervals, PollIntervalTest,
+    testing::Values(PollCase{"values", 0, 0, 0, 0, true, {QStringLiteral("GET /velbrin/lights")}},
+                    PollCase{"settings", 1000, 0, 0, 0, true, {QStringLiteral("GET /velbrin/lights/settings")}},
+                    PollCase{"accessoryInfo", 1000, 1000, 0, 0, true, {QStringLiteral("GET /velbrin/accessory-info")}},
+                    // The battery info has no in-flight guard: each due call asks again.
+                    PollCase{
+                        "battery",
+                        1000,
+                        1000,
+                        1000,
+                        0,
+                        true,
+                        {QStringLiteral("GET /velbrin/battery-info"), QStringLiteral("GET /velbrin/battery-info")}},
+                    PollCase{"noBattery", 1000, 1000, 1000, 0, false, {}},
+                    // At 100 times the speed, 0.2 s have passed after the pause of 20 ms.
+                    PollCase{"elapsed", 0.2, 1000, 1000, 1000, true, {QStringLiteral("GET /velbrin/lights")}}),
+    [](const testing::TestParamInfo<PollCase>& info) { return std::string(info.param.label); });
+
+TEST_F(LightDeviceCycleTest, TheSettingsViewShortensTheAccessoryInfoInterval)
+{
+    setDefault(QStringLiteral("lightValuesPollInterval"), 1000.0);
+    setDefault(QStringLiteral("lightSettingsPollInterval"), 1000.0);
+    setDefault(QStringLiteral("accessoryInfoPollIntervals"),
+               QVariantMap{{QStringLiteral("mainTableView"), 1000.0}, {QStringLiteral("settings"), 0.0}});
+    SimulatedLight& simulated = simulate(QStringLiteral("Vantor"), QStringLiteral("SN1"));
+    auto light = readyLight(simulated);
+
+    light->receiveDataFromDevicesIfNeeded();
+    light->updateAccessoryInfoPollIntervalManagerContext(AccessoryInfoPollIntervalManager::Context::settings);
+    light->receiveDataFromDevicesIfNeeded();
+    settle(100ms);
+    EXPECT_EQ(requestLines(simulated), QStringList{QStringLiteral("GET /velbrin/accessory-info")});
+}
+
+TEST_F(LightDeviceCycleTest, ABusyLightNeitherUploadsNorIsPolled)
+{
+    SimulatedLight& simulated = simulate(QStringLiteral("Vantor"), QStringLiteral("SN1"));
+    auto light = readyLight(simulated);
+    light->currentLightValues()->setBrightness(40);
+
+    light->setPreventUpload(true);
+    EXPECT_FALSE(light->sendDataToDevicesIfNeeded());
+    light->receiveDataFromDevicesIfNeeded();
+    light->setPreventUpload(false);
+    light->setHidden(true);
+    EXPECT_TRUE(light->sendDataToDevicesIfNeeded());
+    light->receiveDataFromDevicesIfNeeded();
+    settle(50ms);
+    EXPECT_TRUE(simulated.requests().isEmpty());
+}
+
+TEST_F(LightDeviceCycleTest, IdentifyPostsWithoutBodyAndLogsAnythingButOk)
+{
+    SimulatedLight& simulated = simulate(QStringLiteral("Vantor"), QStringLiteral("SN1"));
+    auto light = makeLight(simulated, QStringLiteral("Light A"));
+    LogCapture capture;
+
+    light->identify();
+    ASSERT_TRUE(waitUntil([&] { return simulated.requests().size() == 1; }));
+    const RecordedRequest& request = simulated.requests().constFirst();
+    EXPECT_EQ(request.method, "POST");
+    EXPECT_EQ(request.path, QStringLiteral("/velbrin/identify"));
+    EXPECT_TRUE(request.body.isEmpty());
+    EXPECT_EQ(capture.count(QStringLiteral("identify Light A")), 1);
+
+    simulated.faults().add(RequestMatch::any(), Fault::withStatus(202));
+    light->identify();
+    ASSERT_TRUE(waitUntil([&] {
+        return capture.count(QStringLiteral("got http error while sending identify request to device Light A")) == 1;
+    }));
+}
+
+TEST_F(LightDeviceCycleTest, ScriptScenesAreRenderedAndOnlyFullScenesAreAnnouncedAndDeflated)
+{
+    auto generator = std::make_unique<FakeSceneGenerator>();
+    FakeSceneGenerator& scenes = *generator;
+    SceneGenerator::setShared(std::move(generator));
+    SimulatedLight& simulated = simulate(QStringLiteral("Strano Quen"), QStringLiteral("SN1"));
+    auto light = readyLight(simulated, {.useJavascriptScenes = true});
+    const auto playScene = [&light](const QString& id) {
+        light->currentLightValues()->setScene(std::make_unique<LightScene>(
+            id, QStringLiteral("Aurora"), sceneParametersForIdentifier(QStringLiteral("aurora"))));
+    };
+    playScene(QStringLiteral("scene-1"));
+    light->setOriginalLightValues(light->currentLightValues()->copy());
+
+    light->currentLightValues()->setLightIsOn(!light->currentLightValues()->lightIsOn());
+    light->sendDataToDevicesIfNeeded();
+    ASSERT_TRUE(waitUntil([&] { return !light->updatingLightValues(); }));
+    playScene(QStringLiteral("scene-2"));
+    light->sendDataToDevicesIfNeeded();
+    ASSERT_TRUE(waitUntil([&] { return !light->updatingLightValues(); }));
+
+    const QList<RecordedRequest> uploads = simulated.requestsTo("PUT", QStringLiteral("/velbrin/lights"));
+    ASSERT_EQ(uploads.size(), 2);
+    const auto encoding = [](const RecordedRequest& request) {
+        for (const auto& [name, value] : request.headers) {
+            if (name.toLower() == "content-encoding") {
+                return value;
+            }
+        }
+        return QByteArray();
+    };
+    EXPECT_EQ(encoding(uploads[0]), QByteArray());
+    EXPECT_EQ(encoding(uploads[1]), QByteArrayLiteral("deflate"));
+    ASSERT_EQ(scenes.requests.size(), 2);
+    EXPECT_TRUE(scenes.requests[0].second.toggleOnly);
+    EXPECT_EQ(scenes.requests[1].second.identifier, QStringLiteral("scene-2"));
+    EXPECT_EQ(scenes.requests[1].second.ledCount, simulated.product().ledCount);
+    EXPECT_FALSE(scenes.requests[1].second.toggleOnly || scenes.requests[1].second.brightnessOnly ||
+                 scenes.requests[1].second.sceneNameOnly);
+    EXPECT_EQ(m_manager.count(QStringLiteral("willUploadScene")), 1);
+    EXPECT_EQ(m_manager.count(QStringLiteral("didUploadScene")), 1);
+}
+
+TEST_F(LightDeviceCycleTest, AScriptSceneWithoutItsScriptIsNotUploaded)
+{
+    SimulatedLight& simulated = simulate(QStringLiteral("Strano Quen"), QStringLiteral("SN1"));
+    auto light = readyLight(simulated, {.useJavascriptScenes = true});
+    light->currentLightValues()->setScene(std::make_unique<LightScene>(
+        QStringLiteral("scene-1"), QStringLiteral("Aurora"), sceneParametersForIdentifier(QStringLiteral("aurora"))));
+
+    EXPECT_TRUE(light->sendDataToDevicesIfNeeded()) << "no scene generator";
+    SceneGenerator::setShared(std::make_unique<FakeSceneGenerator>());
+    light->currentLightValues()->setScene(std::make_unique<LightScene>(
+        QStringLiteral("scene-1"), QStringLiteral("Aurora"), sceneParametersForIdentifier(QStringLiteral("other"))));
+    EXPECT_TRUE(light->sendDataToDevicesIfNeeded()) << "a script that is not loaded";
+    settle(50ms);
+    EXPECT_TRUE(simulated.requests().isEmpty());
+    EXPECT_FALSE(light->updatingLightValues());
+    EXPECT_FALSE(light->currentLightValues()->isEqual(*light->originalLightValues())) << "the edit stays";
+}

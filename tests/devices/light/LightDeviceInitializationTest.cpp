@@ -1,0 +1,209 @@
+#include "LightTestFixture.h"
+
+#include "LogCapture.h"
+#include "NotificationCenter.h"
+
+using namespace std::chrono_literals;
+
+namespace {
+
+const QString finished = QStringLiteral("deviceDidFinishInitialization");
+
+QStringList requestLines(const SimulatedLight& light)
+{
+    QStringList lines;
+    for (const RecordedRequest& request : light.requests()) {
+        lines.append(QString::fromLatin1(request.method) + QLatin1Char(' ') + request.path);
+    }
+    return lines;
+}
+
+} // namespace
+
+class LightDeviceInitializationTest : public LightTestFixture {
+protected:
+    void SetUp() override
+    {
+        LightTestFixture::SetUp();
+        m_observer = NotificationCenter::defaultCenter().addObserver(
+            finished, nullptr, nullptr, [this](const NotificationCenter::Notification& notification) {
+                m_finished.append(notification.object.data());
+            });
+    }
+    void TearDown() override
+    {
+        NotificationCenter::defaultCenter().removeObserver(m_observer);
+        LightTestFixture::TearDown();
+    }
+
+    QList<QObject*> m_finished;
+
+private:
+    int m_observer = 0;
+};
+
+TEST_F(LightDeviceInitializationTest, ReachabilityFetchesEveryDocumentInOrderOnEachLight)
+{
+    const struct {
+        QString product;
+        QString address;
+        bool hasBattery;
+    } lights[] = {
+        {QStringLiteral("Vantor"), QStringLiteral("127.0.0.1"), false},
+        {QStringLiteral("Vantor Kesh"), QStringLiteral("127.0.0.2"), true},
+        {QStringLiteral("Halvo"), QStringLiteral("127.0.0.3"), false},
+    };
+    std::vector<std::pair<SimulatedLight*, std::unique_ptr<TestLight>>> made;
+    for (const auto& entry : lights) {
+        SimulatedLight& simulated = simulate(entry.product, QStringLiteral("SN-") + entry.address, entry.address);
+        made.emplace_back(&simulated, makeLight(simulated, entry.product, {.hasBattery = entry.hasBattery}));
+    }
+    for (const auto& [simulated, light] : made) {
+        EXPECT_TRUE(light->initializing());
+        EXPECT_TRUE(light->sendDataToDevicesIfNeeded()) << "an unreachable light is busy";
+        light->setReachable(true);
+    }
+    ASSERT_TRUE(waitUntil([&made] {
+        return std::all_of(made.cbegin(), made.cend(), [](const auto& pair) { return !pair.second->initializing(); });
+    }));
+
+    for (const auto& [simulated, light] : made) {
+        SCOPED_TRACE(light->name().toStdString());
+        QStringList expected{QStringLiteral("GET /velbrin/accessory-info"),
+                             QStringLiteral("GET /velbrin/lights/settings"), QStringLiteral("GET /velbrin/lights")};
+        QStringList reports{QStringLiteral("shouldDownloadBluetoothPairing"),
+                            QStringLiteral("deviceInitialized"),
+                            QStringLiteral("deviceInfoDidChange"),
+                            QStringLiteral("deviceSettingsDidChange"),
+                            QStringLiteral("deviceConfigurationWillChange"),
+                            QStringLiteral("deviceConfigurationDidChange")};
+        if (light->hasBattery()) {
+            expected.append(QStringLiteral("GET /velbrin/battery-info"));
+            reports.append(QStringLiteral("batteryInfoDidChange"));
+        }
+        EXPECT_EQ(requestLines(*simulated), expected);
+        EXPECT_EQ(m_manager.names(light.get()), reports);
+        EXPECT_EQ(m_finished.count(light.get()), 1);
+        EXPECT_EQ(light->currentAccessoryInfo()->serialNumber(), simulated->serialNumber());
+        EXPECT_NE(light->currentLightSettings(), nullptr);
+        EXPECT_NE(light->currentLightValues(), nullptr);
+        EXPECT_EQ(light->batteryInfo() != nullptr, light->hasBattery());
+        EXPECT_FALSE(light->sendDataToDevicesIfNeeded()) << "a light that is up has nothing to upload";
+    }
+}
+
+TEST_F(LightDeviceInitializationTest, ReachabilityChangesAreReportedOnlyOnceTheManagerKnowsTheLight)
+{
+    SimulatedLight& simulated = simulate(QStringLiteral("Vantor"), QStringLiteral("SN1"));
+    auto light = makeLight(simulated, QStringLiteral("Light A"));
+    bringUp(*light);
+    m_manager.clear();
+
+    light->setReachable(true);
+    light->setReachable(false);
+    EXPECT_EQ(m_manager.names(), QStringList{QStringLiteral("deviceReachabilityDidChange")});
+    EXPECT_FALSE(m_manager.reports().constFirst().reachable);
+    EXPECT_TRUE(light->sendDataToDevicesIfNeeded());
+
+    light->setReachable(true);
+    EXPECT_TRUE(light->initializing());
+    ASSERT_TRUE(waitUntil([&] { return !light->initializing(); }));
+    EXPECT_EQ(m_manager.count(QStringLiteral("deviceReachabilityDidChange")), 1)
+        << "the return is told through deviceInitialized";
+    EXPECT_EQ(m_manager.count(QStringLiteral("deviceInitialized")), 1);
+    EXPECT_EQ(m_finished.count(light.get()), 2);
+}
+
+TEST_F(LightDeviceInitializationTest, AFailingLightIsTriedFiveTimesFourSecondsApart)
+{
+    SimulatedLight& simulated = simulate(QStringLiteral("Vantor"), QStringLiteral("SN1"));
+    simulated.faults().add(RequestMatch::any(), Fault::withStatus(500), FaultScript::always);
+    auto light = makeLight(simulated, QStringLiteral("Light A"));
+    LogCapture capture;
+
+    light->setReachable(true);
+    ASSERT_TRUE(waitUntil([&] { return !light->initializing(); }));
+
+    const QList<RecordedRequest> infoRequests = simulated.requestsTo("GET", QStringLiteral("/velbrin/accessory-info"));
+    ASSERT_EQ(infoRequests.size(), 5);
+    for (qsizetype i = 1; i < infoRequests.size(); ++i) {
+        const auto pause =
+            std::chrono::duration_cast<std::chrono::milliseconds>(infoRequests[i].time - infoRequests[i - 1].time);
+        EXPECT_GE(pause.count(), 4000 * clockScale * 0.9) << "attempt " << i + 1;
+    }
+    const QStringList lastAttempt = requestLines(simulated).mid(4);
+    EXPECT_EQ(lastAttempt,
+              (QStringList{QStringLiteral("GET /velbrin/accessory-info"),
+                           QStringLiteral("GET /velbrin/lights/settings"), QStringLiteral("GET /velbrin/lights")}))
+        << "the last attempt tries every step once";
+    for (int retry = 0; retry < 4; ++retry) {
+        EXPECT_EQ(capture.count(QStringLiteral("initialize device Light A: rerty %1").arg(retry)), 1);
+    }
+    EXPECT_EQ(capture.count(QStringLiteral("rerty 4")), 0);
+    EXPECT_EQ(m_finished.count(light.get()), 1);
+    EXPECT_EQ(light->currentAccessoryInfo(), nullptr);
+    EXPECT_FALSE(m_manager.names().contains(QStringLiteral("deviceInitialized")));
+}
+
+TEST_F(LightDeviceInitializationTest, AForbiddenApiIsMarkedAndTheChainTriesAgain)
+{
+    SimulatedLight& simulated = simulate(QStringLiteral("Oru Strano"), QStringLiteral("SN1"));
+    simulated.setForbidden(QStringLiteral("/velbrin/lights"), true);
+    auto light = makeLight(simulated, QStringLiteral("Light A"));
+    bringUp(*light);
+    EXPECT_EQ(light->apiForbiddenCalls, QList<bool>(5, true));
+    EXPECT_EQ(simulated.requestsTo("GET", QStringLiteral("/velbrin/accessory-info")).size(), 5);
+
+    simulated.setForbidden(QStringLiteral("/velbrin/lights"), false);
+    bool result = false;
+    light->requestGetLightValues([&result](bool success) { result = success; });
+    ASSERT_TRUE(waitUntil([&] { return !light->updatingLightValues(); }));
+    EXPECT_TRUE(result);
+    EXPECT_EQ(light->apiForbiddenCalls.constLast(), false);
+}
+
+TEST_F(LightDeviceInitializationTest, ShowingALightWhileItsAccessoryInfoIsInFlightRetriesLater)
+{
+    SimulatedLight& simulated = simulate(QStringLiteral("Vantor"), QStringLiteral("SN1"));
+    auto light = makeLight(simulated, QStringLiteral("Light A"));
+    bringUp(*light);
+    simulated.faults().add(RequestMatch::to("GET", QStringLiteral("/velbrin/accessory-info")), Fault::stall(100ms));
+    light->requestGetAccessoryInfo({});
+    light->setHidden(true);
+    LogCapture capture;
+
+    light->setHidden(false);
+    EXPECT_EQ(capture.count(QStringLiteral("initialize device Light A: rerty 0")), 1) << "step 1 failed at once";
+    ASSERT_TRUE(waitUntil([&] { return simulated.requestsTo("GET", QStringLiteral("/velbrin/lights")).size() == 2; }));
+    EXPECT_FALSE(light->initializing()) << "a chain started by showing the light leaves the flag alone";
+}
+
+TEST_F(LightDeviceInitializationTest, GoingAwayCancelsOutstandingRequestsAfterTheCall)
+{
+    SimulatedLight& simulated = simulate(QStringLiteral("Vantor"), QStringLiteral("SN1"));
+    auto light = makeLight(simulated, QStringLiteral("Light A"));
+    bringUp(*light);
+    simulated.faults().add(RequestMatch::any(), Fault::silence(), FaultScript::always);
+    std::optional<bool> result;
+    light->requestGetLightValues([&result](bool success) { result = success; });
+    ASSERT_TRUE(waitUntil([&] { return !simulated.requests().isEmpty(); }));
+
+    light->setReachable(false);
+    EXPECT_FALSE(result.has_value()) << "cancelled requests end later, not inside the change";
+    ASSERT_TRUE(waitUntil([&] { return result.has_value(); }, 500ms));
+    EXPECT_FALSE(*result);
+    EXPECT_FALSE(light->updatingLightValues());
+}
+
+TEST_F(LightDeviceInitializationTest, ALightDestroyedMidChainHearsNothingMore)
+{
+    SimulatedLight& simulated = simulate(QStringLiteral("Vantor"), QStringLiteral("SN1"));
+    simulated.faults().add(RequestMatch::any(), Fault::stall(50ms), FaultScript::always);
+    auto light = makeLight(simulated, QStringLiteral("Light A"));
+    light->setReachable(true);
+    ASSERT_TRUE(waitUntil([&] { return !simulated.requests().isEmpty(); }));
+    light.reset();
+    settle(150ms);
+    EXPECT_TRUE(m_manager.names().isEmpty());
+    EXPECT_TRUE(m_finished.isEmpty());
+}

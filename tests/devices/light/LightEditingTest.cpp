@@ -1,0 +1,249 @@
+#include "LightTestFixture.h"
+
+#include "LEDIndicatorSetting.h"
+
+#include <QColor>
+
+namespace {
+
+std::unique_ptr<LightScene> scene(const char* json)
+{
+    return LightScene::fromJson(JsonCoding::parse(QByteArray(json)).value()).take();
+}
+
+// Working settings with the given LED indicators, each at brightness 50.
+std::unique_ptr<LightSettings> settingsWithIndicators(const QStringList& keys)
+{
+    auto settings = std::make_unique<LightSettings>(3.0, 100.0, false);
+    LightSettings::LEDIndicatorTable table;
+    for (const QString& key : keys) {
+        table.emplace(key, std::make_unique<LEDIndicatorSetting>(50, std::nullopt));
+    }
+    settings->setLedIndicator(std::move(table));
+    return settings;
+}
+
+int indicator(const LightDevice& light, const QString& key)
+{
+    return light.currentLightSettings()->ledIndicator()->at(key)->brightness();
+}
+
+} // namespace
+
+class LightEditingTest : public LightTestFixture {
+protected:
+    std::unique_ptr<TestLight> light(TestLight::Capabilities capabilities = {})
+    {
+        auto light = std::make_unique<TestLight>(m_manager, std::nullopt, capabilities);
+        light->setCurrentLightValues(std::make_unique<LightValues>(true));
+        light->setCurrentLightSettings(std::make_unique<LightSettings>(3.0, 100.0, true));
+        return light;
+    }
+};
+
+TEST_F(LightEditingTest, BrightnessesAreClampedToTheLightsRangeWithTheMaximumLast)
+{
+    const struct {
+        double minimum, maximum, value, expected;
+    } cases[] = {
+        {3, 100, 0, 3}, {3, 100, 3, 3}, {3, 100, 55.5, 55.5}, {3, 100, 150, 100}, {20, 10, 50, 10}, {20, 10, 0, 10},
+    };
+    const struct {
+        const char* setter;
+        void (LightDevice::*set)(double);
+        std::function<double(const LightDevice&)> read;
+    } setters[] = {
+        {"setBrightness", &LightDevice::setBrightness,
+         [](const LightDevice& l) { return l.currentLightValues()->brightness(); }},
+        {"setDefaultBrightness", &LightDevice::setDefaultBrightness,
+         [](const LightDevice& l) { return l.currentLightSettings()->powerOnBrightness(); }},
+        {"setEnergySavingBrightness", &LightDevice::setEnergySavingBrightness,
+         [](const LightDevice& l) { return l.currentLightSettings()->energySavingBrightness(); }},
+    };
+    for (const auto& setter : setters) {
+        for (const auto& entry : cases) {
+            SCOPED_TRACE(QStringLiteral("%1(%2) on %3...%4")
+                             .arg(QLatin1String(setter.setter))
+                             .arg(entry.value)
+                             .arg(entry.minimum)
+                             .arg(entry.maximum)
+                             .toStdString());
+            auto edited = light({.maximumBrightness = entry.maximum, .minimumBrightness = entry.minimum});
+            (edited.get()->*setter.set)(entry.value);
+            EXPECT_EQ(setter.read(*edited), entry.expected);
+        }
+    }
+}
+
+TEST_F(LightEditingTest, ColourSettersWriteTheWorkingValuesAndLeaveTheScene)
+{
+    auto edited = light();
+    LightValues& values = *edited->currentLightValues();
+    values.setScene(scene(R"({"id":"a","name":"A","scene":[]})"));
+
+    edited->setColorTemperature(300);
+    EXPECT_EQ(values.temperature(), 300);
+    EXPECT_EQ(values.scene(), nullptr);
+    EXPECT_TRUE(values.temperatureBased()) << "the white mode flag is not the setter's business";
+
+    const struct {
+        const char* setter;
+        std::function<void(LightDevice&)> set;
+        std::function<double(const LightValues&)> read;
+        double expected;
+    } cases[] = {
+        {"setHue", [](LightDevice& l) { l.setHue(200); }, [](const LightValues& v) { return v.hue(); }, 200},
+        {"setSaturation", [](LightDevice& l) { l.setSaturation(40); },
+         [](const LightValues& v) { return v.saturation(); }, 40},
+    };
+    for (const auto& entry : cases) {
+        SCOPED_TRACE(entry.setter);
+        values.setScene(scene(R"({"id":"a","name":"A","scene":[]})"));
+        entry.set(*edited);
+        EXPECT_EQ(entry.read(values), entry.expected);
+        EXPECT_EQ(values.scene(), nullptr);
+    }
+}
+
+TEST_F(LightEditingTest, ASceneOfTheOtherKindLeavesTheValuesUnchanged)
+{
+    const char* classic = R"({"id":"c","name":"C","scene":[]})";
+    const char* script = R"({"id":"s","name":"S","scene":[],"sceneParameters":{"scene":"x"}})";
+    const struct {
+        bool useJavascriptScenes;
+        const char* scene;
+        bool applied;
+    } cases[] = {{false, classic, true}, {false, script, false}, {true, script, true}, {true, classic, false}};
+    for (const auto& entry : cases) {
+        SCOPED_TRACE(entry.scene);
+        auto edited = light({.supportsScenes = true, .useJavascriptScenes = entry.useJavascriptScenes});
+        LightValues& values = *edited->currentLightValues();
+        values.setTemperature(180);
+        values.setHue(20);
+        edited->setScene(scene(entry.scene));
+        EXPECT_EQ(values.scene() != nullptr, entry.applied);
+        // Playing a scene puts the colour fields back to their scene values.
+        EXPECT_EQ(values.temperature(), entry.applied ? 250 : 180);
+        EXPECT_EQ(values.hue(), entry.applied ? 0.0 : 20.0);
+    }
+}
+
+TEST_F(LightEditingTest, AColourLeavesWhiteModeAndTakesTheBrightnessOnlyWhenAsked)
+{
+    for (const bool useBrightness : {false, true}) {
+        SCOPED_TRACE(useBrightness);
+        auto edited = light({.maximumBrightness = 80.0});
+        LightValues& values = *edited->currentLightValues();
+        values.setBrightness(30);
+        values.setScene(scene(R"({"id":"a","name":"A","scene":[]})"));
+        ASSERT_TRUE(values.temperatureBased());
+        edited->setHueSaturationBasedColor(QColor::fromHsv(180, 255, 255), useBrightness);
+        EXPECT_FALSE(values.temperatureBased());
+        EXPECT_EQ(values.temperature(), 0);
+        EXPECT_EQ(values.hue(), 180.0);
+        EXPECT_EQ(values.saturation(), 100.0);
+        EXPECT_EQ(values.scene(), nullptr);
+        EXPECT_EQ(values.brightness(), useBrightness ? 80.0 : 30.0) << "full brightness, clamped to the maximum";
+
+        LightSettings& settings = *edited->currentLightSettings();
+        settings.setPowerOnBrightness(30);
+        edited->setDefaultHueSaturationBasedColor(QColor::fromHsv(90, 255, 255), useBrightness);
+        EXPECT_FALSE(settings.powerOnTemperatureBased());
+        EXPECT_EQ(settings.powerOnTemperature(), 0);
+        EXPECT_EQ(settings.powerOnHue(), 90.0);
+        EXPECT_EQ(settings.powerOnSaturation(), 100.0);
+        EXPECT_EQ(settings.powerOnBrightness(), useBrightness ? 80.0 : 30.0);
+    }
+}
+
+TEST_F(LightEditingTest, DefaultSettersWriteThePowerOnValues)
+{
+    auto edited = light();
+    edited->setDefaultColorTemperature(320);
+    edited->setDefaultHue(45.5);
+    edited->setDefaultSaturation(12.0);
+    const LightSettings& settings = *edited->currentLightSettings();
+    EXPECT_EQ(settings.powerOnTemperature(), 320);
+    EXPECT_EQ(settings.powerOnHue(), 45.5);
+    EXPECT_EQ(settings.powerOnSaturation(), 12.0);
+}
+
+TEST_F(LightEditingTest, SettersDoNothingWithoutTheWorkingCopyTheyEdit)
+{
+    TestLight bare(m_manager, std::nullopt);
+    bare.setBrightness(40);
+    bare.setHue(10);
+    bare.setSaturation(10);
+    bare.setColorTemperature(200);
+    bare.setScene(scene(R"({"id":"c","name":"C","scene":[]})"));
+    bare.setHueSaturationBasedColor(QColor(Qt::red), true);
+    bare.setDefaultBrightness(40);
+    bare.setDefaultHueSaturationBasedColor(QColor(Qt::red), true);
+    bare.setWiFiLEDBrightness(40);
+    bare.setFavouriteLEDBrightness(40);
+    EXPECT_EQ(bare.currentLightValues(), nullptr);
+    EXPECT_EQ(bare.currentLightSettings(), nullptr);
+    EXPECT_EQ(bare.wiFiLEDIndicatorBrightness(), 100);
+}
+
+TEST_F(LightEditingTest, IndicatorBrightnessesAreClampedToThreeToAHundred)
+{
+    const struct {
+        int value, expected;
+    } cases[] = {{0, 3}, {3, 3}, {4, 4}, {100, 100}, {250, 100}, {-7, 3}};
+    const TestLight::Capabilities allIndicators{
+        .supportsWifiLEDSetting = true, .supportsFavourite1LEDSetting = true, .supportsFavourite2LEDSetting = true};
+    const QStringList keys{QStringLiteral("wifi"), QStringLiteral("favourite1"), QStringLiteral("favourite2")};
+    for (const auto& entry : cases) {
+        SCOPED_TRACE(entry.value);
+        auto edited = light(allIndicators);
+        edited->setCurrentLightSettings(settingsWithIndicators(keys));
+        edited->setWiFiLEDBrightness(entry.value);
+        EXPECT_EQ(indicator(*edited, keys[0]), entry.expected);
+        EXPECT_EQ(indicator(*edited, keys[1]), 50);
+        edited->setFavouriteLEDBrightness(entry.value);
+        EXPECT_EQ(indicator(*edited, keys[1]), entry.expected);
+        EXPECT_EQ(indicator(*edited, keys[2]), entry.expected);
+        EXPECT_EQ(edited->wiFiLEDIndicatorBrightness(), entry.expected);
+        EXPECT_EQ(edited->favouriteLEDIndicatorBrightness(), entry.expected);
+    }
+}
+
+TEST_F(LightEditingTest, IndicatorAccessorsReadAHundredForWhatTheLightDoesNotHave)
+{
+    const QString wifi = QStringLiteral("wifi");
+    const QString favourite1 = QStringLiteral("favourite1");
+    const QString favourite2 = QStringLiteral("favourite2");
+    const struct {
+        const char* light;
+        TestLight::Capabilities capabilities;
+        QStringList entries;
+        int wifi, favourite;
+    } cases[] = {
+        {"no indicator settings", {}, {wifi, favourite1, favourite2}, 100, 100},
+        {"supported but no entries", {.supportsWifiLEDSetting = true, .supportsFavourite1LEDSetting = true}, {},
+         100, 100},
+        {"one favourite entry",
+         {.supportsFavourite1LEDSetting = true, .supportsFavourite2LEDSetting = true}, {favourite1}, 100, 75},
+        {"all present",
+         {.supportsWifiLEDSetting = true,
+          .supportsFavourite1LEDSetting = true,
+          .supportsFavourite2LEDSetting = true},
+         {wifi, favourite1, favourite2}, 50, 50},
+    };
+    for (const auto& entry : cases) {
+        SCOPED_TRACE(entry.light);
+        auto edited = light(entry.capabilities);
+        edited->setCurrentLightSettings(settingsWithIndicators(entry.entries));
+        EXPECT_EQ(edited->wiFiLEDIndicatorBrightness(), entry.wifi);
+        EXPECT_EQ(edited->favouriteLEDIndicatorBrightness(), entry.favourite);
+    }
+
+    // A write without the entry changes nothing and adds no entry.
+    auto edited = light({.supportsWifiLEDSetting = true});
+    edited->setCurrentLightSettings(settingsWithIndicators({favourite1}));
+    edited->setWiFiLEDIndicatorBrightness(20);
+    EXPECT_FALSE(edited->currentLightSettings()->ledIndicator()->contains(wifi));
+    edited->setFavouriteLEDIndicatorBrightness(21);
+    EXPECT_EQ(indicator(*edited, favourite1), 21);
+}

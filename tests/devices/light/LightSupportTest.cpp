@@ -1,0 +1,201 @@
+#include "LightTestFixture.h"
+
+#include "AccessoryInfoPollIntervalManager.h"
+#include "FavoriteColorsManager.h"
+#include "FavoriteScenesManager.h"
+#include "LogCapture.h"
+#include "PairingBluetoothInfo.h"
+#include "UploadBackoff.h"
+
+#include <QSet>
+
+namespace {
+
+class FakeScenes final : public FavoriteScenesManager {
+public:
+    bool saveOrAppend(const LightScene&) override { return true; }
+};
+
+class FakeColours final : public FavoriteColorsManager {
+public:
+    std::optional<QColor> color(int) override { return QColor(Qt::red); }
+};
+
+std::unique_ptr<AccessoryInfo> accessoryInfo(const QString& serialNumber)
+{
+    return AccessoryInfo::decode(JsonCoding::dump({{"serialNumber", JsonCoding::toStdString(serialNumber)}}), {})
+        .take();
+}
+
+} // namespace
+
+using LightSupportTest = LightTestFixture;
+
+TEST(UploadBackoffTest, DoublesThePauseAndGivesUpAfterFiveRefusalsInARow)
+{
+    UploadBackoff backoff;
+    EXPECT_FALSE(backoff.isWaiting(0));
+    const struct {
+        qint64 at;
+        bool refused;
+        qint64 pause;
+        bool givesUp;
+    } steps[] = {
+        {0, true, 1000, false},      {1000, false, 2000, false},   {3000, true, 4000, false}, {7000, true, 8000, false},
+        {15000, true, 16000, false}, {31000, false, 30000, false}, {61000, true, 0, true},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.at);
+        EXPECT_EQ(backoff.recordFailure(step.at, step.refused), step.givesUp);
+        if (!step.givesUp) {
+            EXPECT_TRUE(backoff.isWaiting(step.at + step.pause - 1));
+            EXPECT_FALSE(backoff.isWaiting(step.at + step.pause));
+        }
+    }
+    EXPECT_EQ(backoff.failures(), 0) << "giving up starts afresh";
+    backoff.recordFailure(0, true);
+    backoff.reset();
+    EXPECT_FALSE(backoff.isWaiting(1));
+}
+
+TEST_F(LightSupportTest, AccessoryInfoIntervalComesFromTheDictionaryEntryOfTheContext)
+{
+    using Context = AccessoryInfoPollIntervalManager::Context;
+    const struct {
+        const char* label;
+        QVariant stored;
+        Context context;
+        double expected;
+    } cases[] = {
+        {"no dictionary", QVariant(), Context::mainTableView, 10},
+        {"list entry", QVariantMap{{QStringLiteral("mainTableView"), 30.0}, {QStringLiteral("settings"), 2}},
+         Context::mainTableView, 30},
+        {"settings entry", QVariantMap{{QStringLiteral("mainTableView"), 30.0}, {QStringLiteral("settings"), 2}},
+         Context::settings, 2},
+        {"missing entry", QVariantMap{{QStringLiteral("mainTableView"), 30.0}}, Context::settings, 10},
+        {"text entry", QVariantMap{{QStringLiteral("settings"), QStringLiteral("5")}}, Context::settings, 10},
+        {"negative entry", QVariantMap{{QStringLiteral("settings"), -5.0}}, Context::settings, 10},
+        {"not a dictionary", QStringLiteral("fast"), Context::settings, 10},
+    };
+    for (const auto& entry : cases) {
+        SCOPED_TRACE(entry.label);
+        setDefault(QStringLiteral("accessoryInfoPollIntervals"), entry.stored);
+        AccessoryInfoPollIntervalManager manager;
+        EXPECT_EQ(manager.context(), Context::mainTableView);
+        manager.setContext(entry.context);
+        EXPECT_EQ(manager.interval(), entry.expected);
+    }
+    EXPECT_EQ(AccessoryInfoPollIntervalManager::contextFromRawValue(QStringLiteral("settings")), Context::settings);
+    EXPECT_EQ(AccessoryInfoPollIntervalManager::contextFromRawValue(QStringLiteral("mainTableView")),
+              Context::mainTableView);
+    EXPECT_EQ(AccessoryInfoPollIntervalManager::contextFromRawValue(QStringLiteral("Settings")), std::nullopt);
+}
+
+TEST(NetServiceTest, IsIdentifiedByNameTypeAndDomainAndReadsItsTxtRecord)
+{
+    NetService service(QStringLiteral("Light A"), QStringLiteral("_vlb._tcp"), QStringLiteral("local."));
+    EXPECT_EQ(service.type(), QStringLiteral("_vlb._tcp."));
+    service.setTxtRecordData(QByteArrayLiteral("\x05"
+                                               "dt=53"
+                                               "\x09"
+                                               "md=Vantor"));
+    EXPECT_EQ(service.txtRecordValue(QStringLiteral("md")), QStringLiteral("Vantor"));
+    EXPECT_EQ(service.txtRecordValue(QStringLiteral("id")), std::nullopt);
+
+    NetService resolvedAgain(QStringLiteral("Light A"), QStringLiteral("_vlb._tcp."), QStringLiteral("local."));
+    resolvedAgain.setPort(9123);
+    resolvedAgain.setHostName(QStringLiteral("light-a.local"));
+    EXPECT_EQ(service, resolvedAgain);
+    EXPECT_EQ(qHash(service), qHash(resolvedAgain));
+    EXPECT_FALSE(service ==
+                 NetService(QStringLiteral("Light A"), QStringLiteral("_hap._tcp."), QStringLiteral("local.")));
+    EXPECT_FALSE(service ==
+                 NetService(QStringLiteral("Light B"), QStringLiteral("_vlb._tcp."), QStringLiteral("local.")));
+    EXPECT_EQ((QSet<NetService>{service, resolvedAgain}).size(), 1);
+}
+
+TEST_F(LightSupportTest, FavouriteStoresAreMadeOncePerSerialNumberForLightsThatCanUseThem)
+{
+    QStringList made;
+    FavoriteScenesManager::registry().setFactory([&made](const QString& serialNumber, bool useJavascriptScenes) {
+        made.append(serialNumber + (useJavascriptScenes ? QStringLiteral(" scripts") : QString()));
+        return std::make_unique<FakeScenes>();
+    });
+    FavoriteColorsManager::registry().setFactory(
+        [](const QString&) -> std::unique_ptr<FavoriteColorsManager> { return std::make_unique<FakeColours>(); });
+
+    NetService service(QStringLiteral("Strip"), QStringLiteral("_vlb._tcp."));
+    TestLight withoutScenes(m_manager, service);
+    TestLight strip(m_manager, service, {.supportsScenes = true, .useJavascriptScenes = true});
+    LogCapture capture;
+
+    EXPECT_EQ(FavoriteScenesManager::manager(nullptr), nullptr);
+    EXPECT_EQ(FavoriteScenesManager::manager(&withoutScenes), nullptr);
+    EXPECT_EQ(FavoriteColorsManager::manager(&strip), nullptr);
+    EXPECT_EQ(FavoriteScenesManager::manager(&strip), nullptr);
+    EXPECT_EQ(capture.count(QStringLiteral("Could not load FavoriteColorsManager, no serial")), 1);
+    EXPECT_EQ(capture.count(QStringLiteral("Could not load FavoriteScenesManager, no serial")), 1);
+
+    strip.applyAccessoryInfo(accessoryInfo(QStringLiteral("SN1")));
+    EXPECT_NE(FavoriteColorsManager::manager(&strip), nullptr);
+    EXPECT_EQ(FavoriteColorsManager::manager(&strip)->color(0), QColor(Qt::red));
+    FavoriteScenesManager* scenes = FavoriteScenesManager::manager(&strip);
+    EXPECT_NE(scenes, nullptr);
+    EXPECT_EQ(FavoriteScenesManager::manager(&strip), scenes);
+    EXPECT_EQ(made, QStringList{QStringLiteral("SN1 scripts")});
+
+    FavoriteScenesManager::registry().setFactory({});
+    FavoriteColorsManager::registry().setFactory({});
+}
+
+TEST(PairingBluetoothInfoTest, ReadsThePairingStateUnderBtInfo)
+{
+    const struct {
+        QByteArray body;
+        bool decodes;
+        std::optional<qint64> pairing;
+        std::optional<qint64> pairingStatus;
+    } cases[] = {
+        {QByteArrayLiteral("{\"bt-info\":{\"pairing\":1,\"pairingStatus\":2}}"), true, 1, 2},
+        {QByteArrayLiteral("{\"bt-info\":{\"pairing\":null}}"), true, std::nullopt, std::nullopt},
+        {QByteArrayLiteral("{\"bt-info\":{\"pairingStatus\":\"x\"}}"), true, std::nullopt, std::nullopt},
+        {QByteArrayLiteral("{\"pairing\":1}"), false, std::nullopt, std::nullopt},
+        {QByteArrayLiteral("{\"bt-info\":[]}"), false, std::nullopt, std::nullopt},
+        {QByteArrayLiteral("[1]"), false, std::nullopt, std::nullopt},
+        {QByteArrayLiteral("{\"bt-info\":"), false, std::nullopt, std::nullopt},
+    };
+    for (const auto& entry : cases) {
+        SCOPED_TRACE(entry.body.toStdString());
+        Decoded<PairingBluetoothInfo> decoded = PairingBluetoothInfo::decode(entry.body, {});
+        ASSERT_EQ(static_cast<bool>(decoded), entry.decodes) << decoded.error().toStdString();
+        if (decoded) {
+            EXPECT_EQ(decoded->pairing(), entry.pairing);
+            EXPECT_EQ(decoded->pairingStatus(), entry.pairingStatus);
+        }
+    }
+}
+
+TEST_F(LightSupportTest, ThePairingStateIsFetchedWithTheAccessoryInfoWhenTheManagerAsks)
+{
+    SimulatedLight& simulated = simulate(QStringLiteral("Vantor Rix"), QStringLiteral("SN1"));
+    // The accessory info says "not pairing"; the pairing resource says otherwise and wins.
+    simulated.faults().add(RequestMatch::to("GET", QStringLiteral("/velbrin/ble/pairing")),
+                           Fault::withStatus(200, QByteArrayLiteral("{\"bt-info\":{\"pairingStatus\":1}}")));
+    m_manager.setDownloadsPairing(true);
+    auto light = makeLight(simulated, QStringLiteral("Light A"), {.supportsRemoteControl = true});
+    bool result = false;
+    light->requestGetAccessoryInfo([&result](bool success) { result = success; });
+    ASSERT_TRUE(waitUntil([&result] { return result; }));
+    EXPECT_EQ(simulated.requests().size(), 2);
+    EXPECT_EQ(simulated.requests().at(1).path, QStringLiteral("/velbrin/ble/pairing"));
+    ASSERT_NE(light->currentAccessoryInfo(), nullptr);
+    ASSERT_NE(light->currentAccessoryInfo()->bluetoothInfo(), nullptr);
+    EXPECT_EQ(light->currentAccessoryInfo()->bluetoothInfo()->pairing(), BluetoothInfo::PairingState::Pairing);
+
+    m_manager.setDownloadsPairing(false);
+    simulated.clearRequests();
+    result = false;
+    light->requestGetAccessoryInfo([&result](bool success) { result = success; });
+    ASSERT_TRUE(waitUntil([&result] { return result; }));
+    EXPECT_EQ(simulated.requests().size(), 1) << "no pairing request unless the manager asks for it";
+}

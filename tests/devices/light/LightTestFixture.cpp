@@ -1,0 +1,105 @@
+#include "LightTestFixture.h"
+
+#include "Clock.h"
+#include "SceneGenerator.h"
+#include "UserDefaults.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QThread>
+
+using namespace std::chrono_literals;
+
+void LightTestFixture::SetUp()
+{
+    ASSERT_TRUE(m_folder.isValid());
+    UserDefaults::setStandard(std::make_unique<UserDefaults>(m_folder.filePath(QStringLiteral("settings.ini"))));
+    // A light that never answers must not hold a test up for long.
+    setDefault(QStringLiteral("httpRequestTimeout"), 1.0);
+    Clock::setScale(clockScale);
+}
+
+void LightTestFixture::TearDown()
+{
+    SceneGenerator::setShared(nullptr);
+    Clock::setScale(1.0);
+    m_simulated.clear();
+}
+
+SimulatedLight& LightTestFixture::simulate(const QString& product, const QString& serialNumber, const QString& address)
+{
+    const std::optional<SimulatedProduct> found = SimulatedProduct::named(product);
+    if (!found) {
+        qFatal("no simulated product %s", qPrintable(product));
+    }
+    auto light = std::make_unique<SimulatedLight>(*found, serialNumber);
+    if (!light->listen(QHostAddress(address))) {
+        qFatal("simulated light cannot listen on %s: %s", qPrintable(address), qPrintable(light->errorString()));
+    }
+    m_simulated.push_back(std::move(light));
+    return *m_simulated.back();
+}
+
+NetService LightTestFixture::serviceFor(const SimulatedLight& light, const QString& name)
+{
+    NetService service(name, QStringLiteral("_vlb._tcp."), QStringLiteral("local."));
+    service.setHostName(light.address().toString());
+    service.setPort(light.port());
+    service.setAddresses({light.address()});
+    return service;
+}
+
+std::unique_ptr<TestLight> LightTestFixture::makeLight(const SimulatedLight& light, const QString& name,
+                                                       TestLight::Capabilities capabilities)
+{
+    return std::make_unique<TestLight>(m_manager, serviceFor(light, name), capabilities);
+}
+
+void LightTestFixture::bringUp(TestLight& light)
+{
+    light.setReachable(true);
+    ASSERT_TRUE(waitUntil([&light] { return !light.initializing(); })) << "the initialisation chain did not end";
+}
+
+bool LightTestFixture::tickUntil(LightDevice& light, const std::function<bool()>& condition,
+                                 std::chrono::milliseconds timeout)
+{
+    QDeadlineTimer deadline(timeout);
+    while (!condition()) {
+        if (deadline.hasExpired()) {
+            return false;
+        }
+        if (!light.sendDataToDevicesIfNeeded()) {
+            light.receiveDataFromDevicesIfNeeded();
+        }
+        settle(2ms);
+    }
+    return true;
+}
+
+bool LightTestFixture::waitUntil(const std::function<bool()>& condition, std::chrono::milliseconds timeout)
+{
+    QDeadlineTimer deadline(timeout);
+    while (!condition()) {
+        if (deadline.hasExpired()) {
+            return false;
+        }
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        QThread::msleep(1);
+    }
+    return true;
+}
+
+void LightTestFixture::settle(std::chrono::milliseconds duration)
+{
+    QDeadlineTimer deadline(duration);
+    while (!deadline.hasExpired()) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        QThread::msleep(1);
+    }
+}
+
+void LightTestFixture::setDefault(const QString& key, const QVariant& value)
+{
+    UserDefaults::standard().setValue(key, value);
+}

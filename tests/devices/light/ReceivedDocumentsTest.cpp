@@ -1,0 +1,169 @@
+#include "LightTestFixture.h"
+
+#include "LogCapture.h"
+#include "UserDefaults.h"
+
+namespace {
+
+QByteArray lightsBody(int on, double brightness, int temperature = 300)
+{
+    return JsonCoding::dump(
+        {{"numberOfLights", 1}, {"lights", {{{"on", on}, {"brightness", brightness}, {"temperature", temperature}}}}});
+}
+
+QByteArray settingsBody(double powerOnBrightness)
+{
+    return JsonCoding::dump({{"powerOnBehavior", 1}, {"powerOnBrightness", powerOnBrightness}});
+}
+
+QByteArray accessoryInfoBody(const QString& serialNumber, const QString& displayName)
+{
+    return JsonCoding::dump({{"productName", "Vantor"},
+                             {"serialNumber", JsonCoding::toStdString(serialNumber)},
+                             {"displayName", JsonCoding::toStdString(displayName)},
+                             {"firmwareBuildNumber", 200},
+                             {"wifi-info", {{"ssid", "Home"}, {"frequencyMHz", 2437}, {"rssi", -50}}}});
+}
+
+} // namespace
+
+class ReceivedDocumentsTest : public LightTestFixture {
+protected:
+    std::unique_ptr<TestLight> light(TestLight::Capabilities capabilities = {})
+    {
+        NetService service(QStringLiteral("Light A"), QStringLiteral("_vlb._tcp."), QStringLiteral("local."));
+        return std::make_unique<TestLight>(m_manager, service, capabilities);
+    }
+};
+
+// A pushed document is read like a reply to a request: with the light's own brightness limits and temperature
+// handling, so pushes and polls give equal records.
+TEST_F(ReceivedDocumentsTest, PushesAreDecodedWithTheLightsLimitsAndTemperatureHandling)
+{
+    const struct {
+        const char* label;
+        TestLight::Capabilities capabilities;
+    } cases[] = {
+        {"plain", {}},
+        {"limited", {.ignoreTemperature = true, .maximumBrightness = 60}},
+    };
+    for (const auto& entry : cases) {
+        SCOPED_TRACE(entry.label);
+        auto device = light(entry.capabilities);
+        const DecodingOptions options{entry.capabilities.ignoreTemperature, device->minimumBrightness(),
+                                      entry.capabilities.maximumBrightness};
+        device->handleReceivedData(RequestUrl::lights, lightsBody(1, 50), ReceivedDataSource::webSocket);
+        device->handleReceivedData(RequestUrl::lightsSettings, settingsBody(70), ReceivedDataSource::usb);
+
+        const auto expectedValues = LightValues::decode(lightsBody(1, 50), options);
+        ASSERT_NE(device->originalLightValues(), nullptr);
+        EXPECT_TRUE(device->originalLightValues()->isEqual(*expectedValues.get()));
+        EXPECT_EQ(device->originalLightValues()->maximumBrightness(), entry.capabilities.maximumBrightness);
+        EXPECT_EQ(device->currentLightValues()->temperature(), expectedValues->temperature());
+        const auto expectedSettings = LightSettings::decode(settingsBody(70), options);
+        ASSERT_NE(device->originalLightSettings(), nullptr);
+        EXPECT_EQ(device->originalLightSettings()->maximumBrightness(), entry.capabilities.maximumBrightness);
+        EXPECT_TRUE(device->currentLightSettings()->isEqual(*expectedSettings.get()));
+    }
+    EXPECT_EQ(light({.ignoreTemperature = true})->ignoreTemperature(), true);
+}
+
+TEST_F(ReceivedDocumentsTest, PushedValuesReplaceBothCopiesUnlessTheyEqualTheConfirmedOnes)
+{
+    auto device = light();
+    device->handleReceivedData(RequestUrl::lights, lightsBody(1, 50), ReceivedDataSource::webSocket);
+    device->currentLightValues()->setBrightness(80);
+    m_manager.clear();
+
+    device->handleReceivedData(RequestUrl::lights, lightsBody(1, 50), ReceivedDataSource::webSocket);
+    EXPECT_TRUE(m_manager.names().isEmpty());
+    EXPECT_EQ(device->currentLightValues()->brightness(), 80) << "an equal push keeps the user's edit";
+
+    device->handleReceivedData(RequestUrl::lights, lightsBody(0, 30), ReceivedDataSource::usb);
+    EXPECT_EQ(m_manager.names(), (QStringList{QStringLiteral("deviceConfigurationWillChange"),
+                                              QStringLiteral("deviceConfigurationDidChange")}));
+    EXPECT_EQ(device->originalLightValues()->brightness(), 30);
+    EXPECT_EQ(device->currentLightValues()->brightness(), 30);
+    EXPECT_NE(device->originalLightValues(), device->currentLightValues()) << "two independent copies";
+    EXPECT_TRUE(device->willChangeBrightnesses.isEmpty()) << "the poll hook is not called for pushes";
+}
+
+TEST_F(ReceivedDocumentsTest, PushedSettingsAreReportedWhenTheyDiffer)
+{
+    auto device = light();
+    device->handleReceivedData(RequestUrl::lightsSettings, settingsBody(70), ReceivedDataSource::webSocket);
+    device->handleReceivedData(RequestUrl::lightsSettings, settingsBody(70), ReceivedDataSource::webSocket);
+    EXPECT_EQ(m_manager.names(), QStringList{QStringLiteral("deviceSettingsDidChange")});
+    EXPECT_EQ(device->currentLightSettings()->powerOnBrightness(), 70);
+}
+
+TEST_F(ReceivedDocumentsTest, TheFirstAccessoryInfoMakesTheLightKnownAndLaterOnesOnlyReportChanges)
+{
+    setDefault(QStringLiteral("HiddenDeviceIdentifiers"), QStringList{QStringLiteral("SN1")});
+    auto device = light({.supportsSetAccessoryInfo = true});
+    device->handleReceivedData(RequestUrl::accessoryInfo,
+                               accessoryInfoBody(QStringLiteral("SN1"), QStringLiteral("Desk")),
+                               ReceivedDataSource::webSocket);
+    EXPECT_EQ(m_manager.names(),
+              (QStringList{QStringLiteral("deviceDidHide"), QStringLiteral("deviceNameDidChange"),
+                           QStringLiteral("deviceInitialized"), QStringLiteral("deviceInfoDidChange")}));
+    EXPECT_TRUE(device->hidden());
+    EXPECT_EQ(device->name(), QStringLiteral("Desk"));
+    EXPECT_EQ(LightDevice::customName(QStringLiteral("Light A")), QStringLiteral("Desk"));
+    ASSERT_NE(device->wifiInfo(), nullptr);
+    EXPECT_NE(device->wifiInfo(), device->currentAccessoryInfo()->wifiInfo()) << "the light keeps its own copy";
+
+    m_manager.clear();
+    device->handleReceivedData(RequestUrl::accessoryInfo,
+                               accessoryInfoBody(QStringLiteral("SN1"), QStringLiteral("Desk")),
+                               ReceivedDataSource::webSocket);
+    EXPECT_TRUE(m_manager.names().isEmpty());
+    device->handleReceivedData(RequestUrl::accessoryInfo,
+                               accessoryInfoBody(QStringLiteral("SN1"), QStringLiteral("Shelf")),
+                               ReceivedDataSource::webSocket);
+    EXPECT_EQ(m_manager.names(),
+              (QStringList{QStringLiteral("deviceNameDidChange"), QStringLiteral("deviceInfoDidChange")}));
+}
+
+TEST_F(ReceivedDocumentsTest, UnreadableAndUnknownPushesAreDroppedAndLogged)
+{
+    auto device = light();
+    device->handleReceivedData(RequestUrl::lights, lightsBody(1, 50), ReceivedDataSource::webSocket);
+    m_manager.clear();
+    LogCapture capture;
+
+    const struct {
+        const char* label;
+        RequestUrl url;
+        std::optional<QByteArray> body;
+        ReceivedDataSource source;
+        QString logged;
+    } cases[] = {
+        {"no body", RequestUrl::lights, std::nullopt, ReceivedDataSource::usb, QString()},
+        {"truncated", RequestUrl::lights, lightsBody(0, 10).left(20), ReceivedDataSource::webSocket,
+         QStringLiteral("dropped pushed /velbrin/lights")},
+        {"wrong types", RequestUrl::lightsSettings, QByteArrayLiteral("{\"powerOnBrightness\":\"high\"}"),
+         ReceivedDataSource::webSocket, QStringLiteral("dropped pushed /velbrin/lights/settings")},
+        {"no serial number", RequestUrl::accessoryInfo, QByteArrayLiteral("{\"productName\":\"Vantor\"}"),
+         ReceivedDataSource::usb, QStringLiteral("dropped pushed /velbrin/accessory-info")},
+        {"not UTF-8", RequestUrl::lights, QByteArrayLiteral("{\"numberOfLights\":\"\xff\xfe\"}"),
+         ReceivedDataSource::webSocket, QStringLiteral("dropped pushed /velbrin/lights")},
+        {"other path over USB", RequestUrl::identify, QByteArrayLiteral("{}"), ReceivedDataSource::usb,
+         QStringLiteral("unhandled USB report /velbrin/identify received")},
+        {"other path over the secure channel", RequestUrl::identify, QByteArrayLiteral("{}"),
+         ReceivedDataSource::webSocket, QString()},
+    };
+    for (const auto& entry : cases) {
+        SCOPED_TRACE(entry.label);
+        capture.clear();
+        device->handleReceivedData(entry.url, entry.body, entry.source);
+        EXPECT_EQ(capture.lines().size(), entry.logged.isEmpty() ? 0U : 1U);
+        if (!entry.logged.isEmpty()) {
+            EXPECT_EQ(capture.count(entry.logged), 1);
+        }
+    }
+    EXPECT_TRUE(m_manager.names().isEmpty());
+    EXPECT_EQ(device->currentLightValues()->brightness(), 50);
+    EXPECT_EQ(device->currentLightSettings(), nullptr);
+    EXPECT_EQ(device->currentAccessoryInfo(), nullptr);
+}

@@ -1,0 +1,54 @@
+#pragma once
+
+#include "DeviceManagement.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+// A device manager for tests: records every report of every light, in order, and answers the light's questions
+// with what the test set.
+class RecordingDeviceManagement final : public DeviceManagement {
+public:
+    struct Report {
+        QString name;
+        LightDevice* device;
+        bool reachable; // for deviceReachabilityDidChange only
+    };
+
+    // The report names, optionally only those of one light.
+    QStringList names(const LightDevice* device = nullptr) const;
+    int count(const QString& name) const;
+    void clear() { m_reports.clear(); }
+    const QList<Report>& reports() const { return m_reports; }
+
+    void setDownloadsPairing(bool downloads) { m_downloadsPairing = downloads; }
+    void setVisibleDevices(const QList<LightDevice*>& devices) { m_visibleDevices = devices; }
+
+    void deviceInitialized(LightDevice* device) override;
+    void deviceReachabilityDidChange(LightDevice* device, bool reachable) override;
+    void deviceDidHide(LightDevice* device) override;
+    void deviceDidUnhide(LightDevice* device) override;
+    void deviceNameDidChange(LightDevice* device) override;
+    void deviceConfigurationWillChange(LightDevice* device) override;
+    void deviceConfigurationDidChange(LightDevice* device) override;
+    void deviceSettingsDidChange(LightDevice* device) override;
+    void deviceInfoDidChange(LightDevice* device) override;
+    void deviceApiEnabledDidChange(LightDevice* device) override;
+    void batteryInfoDidChange(LightDevice* device) override;
+    void willUploadScene(LightDevice* device) override;
+    void didUploadScene(LightDevice* device) override;
+    bool shouldDownloadBluetoothPairing(LightDevice* device) override;
+    QList<LightDevice*> visibleDevices() const override { return m_visibleDevices; }
+    bool isInGroupedUpdate() const override { return m_inGroupedUpdate; }
+    void setIsInGroupedUpdate(bool inGroupedUpdate) override { m_inGroupedUpdate = inGroupedUpdate; }
+    bool shouldLinkAccessoryControls() override { return false; }
+
+private:
+    void record(const char* name, LightDevice* device, bool reachable = false);
+
+    QList<Report> m_reports;
+    bool m_downloadsPairing = false;
+    QList<LightDevice*> m_visibleDevices;
+    bool m_inGroupedUpdate = false;
+};
