@@ -1,0 +1,50 @@
+// The cost of reading the two replies a light is polled for most: its values and its settings. Each reply is
+// parsed and decoded into a new record, as the request layer does for every reply.
+
+#include "LightSettings.h"
+#include "LightValues.h"
+
+#include <benchmark/benchmark.h>
+
+namespace {
+
+// A light on white light, as most lights are most of the time.
+const QByteArray lightsReply =
+    QByteArrayLiteral(R"({"numberOfLights":1,"lights":[{"on":1,"brightness":40,"temperature":213}]})");
+
+// The settings of a light with a battery, a paired remote control and indicator LEDs: every section filled.
+const QByteArray settingsReply = QByteArrayLiteral(
+    R"({"powerOnBehavior":1,"powerOnBrightness":20,"powerOnTemperature":213,"switchOnDurationMs":100,)"
+    R"("switchOffDurationMs":300,"colorChangeDurationMs":100,"battery":{"bypass":0,"energySaving":{"enable":1,)"
+    R"("minimumBatteryLevel":15,"disableWifi":0,"adjustBrightness":{"enable":1,"brightness":20}}},)"
+    R"("remoteControl":{"favourites":[{"brightness":50,"temperature":250},{"brightness":80,"temperature":143}],)"
+    R"("autoMode":{"targetLuxValue":500,"lastMeasuredLuxValue":320}},"ledIndicator":{"wifi":{"brightness":30},)"
+    R"("favourite1":{"brightness":50,"color":"#FFFFFF"},"favourite2":{"brightness":50,"color":"#FFFFFF"}}})");
+
+const DecodingOptions options{false, 3.0, 100.0};
+
+template <typename Record> void decodeReply(benchmark::State& state, const QByteArray& reply)
+{
+    for (auto _ : state) {
+        Decoded<Record> record = Record::decode(reply, options);
+        if (!record) {
+            state.SkipWithError("the reply did not decode");
+            break;
+        }
+        benchmark::DoNotOptimize(record.get());
+    }
+}
+
+void DecodeLightsReply(benchmark::State& state)
+{
+    decodeReply<LightValues>(state, lightsReply);
+}
+BENCHMARK(DecodeLightsReply);
+
+void DecodeSettingsReply(benchmark::State& state)
+{
+    decodeReply<LightSettings>(state, settingsReply);
+}
+BENCHMARK(DecodeSettingsReply);
+
+} // namespace
