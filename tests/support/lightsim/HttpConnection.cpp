@@ -79,7 +79,7 @@ void HttpConnection::readBuffered()
     }
 }
 
-void HttpConnection::respond(const HttpResponse& response)
+void HttpConnection::respond(const LightHttpResponse& response)
 {
     if (!m_busy || !isOpen()) {
         return;
@@ -92,7 +92,7 @@ void HttpConnection::respond(const HttpResponse& response)
     }
 }
 
-void HttpConnection::respondAndReset(const HttpResponse& response)
+void HttpConnection::respondAndReset(const LightHttpResponse& response)
 {
     if (!m_busy || !isOpen()) {
         return;
@@ -111,7 +111,7 @@ bool HttpConnection::isOpen() const
     return m_socket->state() == QAbstractSocket::ConnectedState;
 }
 
-void HttpConnection::write(const HttpResponse& response, bool keepAlive, qsizetype bodyBytes)
+void HttpConnection::write(const LightHttpResponse& response, bool keepAlive, qsizetype bodyBytes)
 {
     QByteArray head = "HTTP/1.1 " + QByteArray::number(response.status) + ' ' + reasonPhrase(response.status) +
                       "\r\nContent-Length: " + QByteArray::number(response.body.size()) + "\r\n";

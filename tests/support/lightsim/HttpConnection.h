@@ -19,9 +19,9 @@ public:
     explicit HttpConnection(QTcpSocket* socket, QObject* parent = nullptr);
 
     // Answers the current request, then reads the next one or closes, as the request asked.
-    void respond(const HttpResponse& response);
+    void respond(const LightHttpResponse& response);
     // Sends the head and half the body of the answer, then resets the connection.
-    void respondAndReset(const HttpResponse& response);
+    void respondAndReset(const LightHttpResponse& response);
     // Resets the connection without a word, as a light that restarts.
     void drop();
 
@@ -33,7 +33,7 @@ signals:
 private:
     void readSocket();
     void readBuffered();
-    void write(const HttpResponse& response, bool keepAlive, qsizetype bodyBytes);
+    void write(const LightHttpResponse& response, bool keepAlive, qsizetype bodyBytes);
     void reset();
 
     QTcpSocket* m_socket;

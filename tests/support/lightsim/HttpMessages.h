@@ -29,7 +29,9 @@ struct HttpRequest final {
     }
 };
 
-struct HttpResponse final {
+// Named apart from the application's own HttpResponse: tests link both, and two classes of one name would break
+// the one-definition rule.
+struct LightHttpResponse final {
     int status = 200;
     QByteArray body; // sent with "Content-Type: application/json" when not empty
 };

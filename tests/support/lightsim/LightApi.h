@@ -15,7 +15,7 @@
 class LightApi final {
 public:
     struct Answer final {
-        HttpResponse response;
+        LightHttpResponse response;
         QString rejection;                                    // why the light refused, for the log
         std::optional<FirmwareReceiver::Version> restartWith; // set by a taken execute
     };

@@ -4,6 +4,7 @@
 #include "HttpServer.h"
 #include "LightApi.h"
 #include "LightSimLog.h"
+#include "SecureLightEndpoint.h"
 
 #include <QTimer>
 
@@ -21,7 +22,7 @@ QByteArray paddedJson(qsizetype size)
 const QByteArray garbageBody = QByteArray::fromHex("fffe7b226f6e223a01c328207e7e00");
 
 // Sends the light's answer the way the fault spoils it.
-void respondSpoiled(HttpConnection& connection, HttpResponse response, const Fault& fault)
+void respondSpoiled(HttpConnection& connection, LightHttpResponse response, const Fault& fault)
 {
     switch (fault.kind) {
     case Fault::Kind::Reset:
@@ -95,6 +96,18 @@ QString SimulatedLight::errorString() const
     return m_server->errorString();
 }
 
+bool SimulatedLight::listenSecure(const QHostAddress& address, const SecureLightCredentials& credentials, quint16 port)
+{
+    delete m_secure;
+    m_secure = new SecureLightEndpoint(*this, credentials, this);
+    return m_secure->listen(address, port);
+}
+
+SecureLightEndpoint* SimulatedLight::secureEndpoint() const
+{
+    return m_secure;
+}
+
 const SimulatedProduct& SimulatedLight::product() const
 {
     return m_api->state().product();
@@ -113,6 +126,9 @@ Json SimulatedLight::state(LightDocument document) const
 void SimulatedLight::setState(LightDocument document, const Json& value)
 {
     m_api->state().setDocument(document, value);
+    if (m_secure != nullptr) {
+        m_secure->notify(document, m_api->state().document(document));
+    }
 }
 
 void SimulatedLight::setForbidden(const QString& path, bool forbidden)
@@ -168,6 +184,21 @@ void SimulatedLight::clearRequests()
 
 void SimulatedLight::receive(const QPointer<HttpConnection>& connection, const HttpRequest& request)
 {
+    exchange(QPointer<QObject>(connection.data()), request,
+             [connection](const LightHttpResponse& response, const QString&, const std::optional<Fault>& spoil) {
+                 if (connection.isNull()) {
+                     return;
+                 }
+                 if (spoil) {
+                     respondSpoiled(*connection, response, *spoil);
+                 } else {
+                     connection->respond(response);
+                 }
+             });
+}
+
+void SimulatedLight::exchange(const QPointer<QObject>& channel, const HttpRequest& request, Responder respond)
+{
     const RecordedRequest record{++m_requestCount,
                                  request.method,
                                  request.path,
@@ -184,25 +215,26 @@ void SimulatedLight::receive(const QPointer<HttpConnection>& connection, const H
     }
     const std::optional<Fault> fault = m_faults.take(record.number, request.method, request.path);
     if (fault && fault->kind == Fault::Kind::Stall) {
-        QTimer::singleShot(fault->delay, this,
-                           [this, connection, request] { answer(connection, request, std::nullopt); });
+        QTimer::singleShot(fault->delay, this, [this, channel, request, respond = std::move(respond)] {
+            answer(channel, request, std::nullopt, respond);
+        });
         return;
     }
-    answer(connection, request, fault);
+    answer(channel, request, fault, respond);
 }
 
-void SimulatedLight::answer(const QPointer<HttpConnection>& connection, const HttpRequest& request,
-                            const std::optional<Fault>& fault)
+void SimulatedLight::answer(const QPointer<QObject>& channel, const HttpRequest& request,
+                            const std::optional<Fault>& fault, const Responder& respond)
 {
-    if (connection.isNull() || m_restarting) {
+    if (channel.isNull() || m_restarting) {
         return;
     }
     if (fault && fault->kind == Fault::Kind::Silence) {
         return;
     }
     if (fault && fault->kind == Fault::Kind::Status) {
-        connection->respond(
-            {fault->status, fault->body.value_or(m_api->documentBody(request.path).value_or(QByteArray()))});
+        respond({fault->status, fault->body.value_or(m_api->documentBody(request.path).value_or(QByteArray()))}, {},
+                std::nullopt);
         return;
     }
 
@@ -211,11 +243,7 @@ void SimulatedLight::answer(const QPointer<HttpConnection>& connection, const Ht
         qCInfo(lightSimLog).noquote() << m_serialNumber << "answered" << request.method << request.path << "with"
                                       << reply.response.status << "-" << reply.rejection;
     }
-    if (fault) {
-        respondSpoiled(*connection, reply.response, *fault);
-    } else {
-        connection->respond(reply.response);
-    }
+    respond(reply.response, reply.rejection, fault);
     if (reply.restartWith) {
         restart(*reply.restartWith);
     }
@@ -228,6 +256,9 @@ void SimulatedLight::restart(const FirmwareReceiver::Version& version)
     QTimer::singleShot(m_restartDuration, this, [this, version] {
         // The light's network stack comes back empty: every connection it had is gone.
         m_server->dropConnections();
+        if (m_secure != nullptr) {
+            m_secure->dropConnections();
+        }
         m_api->state().installFirmware(version.text, version.buildNumber);
         m_restarting = false;
         emit restarted();

@@ -12,12 +12,16 @@
 #include <QUrl>
 
 #include <chrono>
+#include <functional>
 #include <memory>
 
 class HttpConnection;
 class HttpServer;
 class LightApi;
+class SecureLightEndpoint;
 struct HttpRequest;
+struct LightHttpResponse;
+struct SecureLightCredentials;
 
 // A light on the loopback network for tests, benchmarks and developers: an HTTP/1.1 server on a 127.0.0.N address
 // that serves the device API of one product model, keeps the light's documents, records every request and does
@@ -28,6 +32,9 @@ struct HttpRequest;
 // unanswered; otherwise the fault script may replace or spoil the answer; the API answers it from the state. A
 // taken firmware execute restarts the light: it answers nothing for the restart time, then resets every connection
 // and comes back reporting the version and build read from the installed image.
+//
+// In secure mode the light also serves its API as JSON-RPC over a TLS WebSocket (SecureLightEndpoint); requests
+// from both transports take the same way through the light and act on the same documents.
 class SimulatedLight final : public QObject {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(SimulatedLight)
@@ -45,10 +52,17 @@ public:
     QUrl baseUrl() const; // "http://127.0.0.N:port"
     QString errorString() const;
 
+    // Secure mode: a TLS WebSocket server beside the HTTP one, with the light's server identity. Answers false (see
+    // the endpoint's errorString()) when the address cannot be bound.
+    bool listenSecure(const QHostAddress& address, const SecureLightCredentials& credentials, quint16 port = 0);
+    // Null until listenSecure() was called.
+    SecureLightEndpoint* secureEndpoint() const;
+
     const SimulatedProduct& product() const;
     QString serialNumber() const;
 
-    // The light's own documents, in its wire form. Setting one stands for the user changing the light by hand.
+    // The light's own documents, in its wire form. Setting one stands for the user changing the light by hand; in
+    // secure mode the light then pushes it to its clients.
     Json state(LightDocument document) const;
     void setState(LightDocument document, const Json& value);
 
@@ -65,19 +79,29 @@ public:
     QList<RecordedRequest> requestsTo(const QByteArray& method, const QString& path) const;
     void clearRequests();
 
+    // How a transport sends the light's answer: the response, spoiled as `spoil` says when it is given, and why
+    // the light refused the request (empty when it took it).
+    using Responder = std::function<void(const LightHttpResponse& response, const QString& rejection,
+                                         const std::optional<Fault>& spoil)>;
+
+    // The way of every request, whatever its transport: it is numbered and recorded, then answered through
+    // `respond`, unless the light restarts, the fault script silences it or `channel` is gone before the answer.
+    void exchange(const QPointer<QObject>& channel, const HttpRequest& request, Responder respond);
+
 signals:
     void requestReceived(const RecordedRequest& request);
     void restarted();
 
 private:
     void receive(const QPointer<HttpConnection>& connection, const HttpRequest& request);
-    void answer(const QPointer<HttpConnection>& connection, const HttpRequest& request,
-                const std::optional<Fault>& fault);
+    void answer(const QPointer<QObject>& channel, const HttpRequest& request, const std::optional<Fault>& fault,
+                const Responder& respond);
     void restart(const FirmwareReceiver::Version& version);
 
     std::unique_ptr<LightApi> m_api;
     QString m_serialNumber;
     HttpServer* m_server;
+    SecureLightEndpoint* m_secure = nullptr;
     FaultScript m_faults;
     QList<RecordedRequest> m_requests;
     int m_requestCount = 0;

@@ -1,0 +1,324 @@
+#include "WebSocketDeviceConnection.h"
+
+#include "Clock.h"
+#include "DeviceRequestMapping.h"
+#include "JsonRpcReceivedMessage.h"
+#include "Logger.h"
+#include "MainThread.h"
+#include "Socketra.h"
+#include "UserDefaults.h"
+#include "WebSocketTLSSessionDelegate.h"
+
+#include <QNetworkReply>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+const QString httpRequestTimeoutKey = QStringLiteral("httpRequestTimeout");
+
+// Longer settings gain nothing but an overflow when turned into milliseconds.
+constexpr double longestRequestTimeoutSeconds = 24.0 * 60 * 60;
+
+QString textOrNil(const std::optional<QString>& text)
+{
+    return text.value_or(QStringLiteral("nil"));
+}
+
+} // namespace
+
+QString WebSocketDeviceConnection::timedOutKey()
+{
+    return QStringLiteral("jsonRpcTimedOut");
+}
+
+TransportError WebSocketDeviceConnection::timedOutError()
+{
+    return TransportError{QStringLiteral("QNetworkReply"),
+                          QNetworkReply::TimeoutError,
+                          QStringLiteral("The request timed out."),
+                          {{timedOutKey(), true}}};
+}
+
+QString WebSocketDeviceConnection::errorDomain()
+{
+    return QStringLiteral("WebSocketDeviceConnection");
+}
+
+TransportError WebSocketDeviceConnection::notExpressibleError(const QString& reason)
+{
+    return TransportError{errorDomain(),
+                          static_cast<qint64>(ErrorCode::requestNotExpressible),
+                          QStringLiteral("the request cannot be sent over the secure channel: %1").arg(reason),
+                          {}};
+}
+
+TransportError WebSocketDeviceConnection::transportError(const JsonRpcError& error)
+{
+    QVariantMap userInfo;
+    if (const std::optional<QString> debugDescription = error.debugDescription()) {
+        userInfo.insert(QStringLiteral("debugDescription"), *debugDescription);
+    }
+    return TransportError{JsonRpcError::errorDomain(), error.code(), error.localizedDescription(), userInfo};
+}
+
+CertificateResult<std::unique_ptr<WebSocketDeviceConnection>>
+WebSocketDeviceConnection::create(QUrl socketURL, const QString& certificatesDirectoryName,
+                                  NotificationHandler notificationHandler, const QString& dataFolder, QObject* parent)
+{
+    CertificateResult<std::unique_ptr<CertificateManager>> manager =
+        CertificateManager::create(certificatesDirectoryName, dataFolder);
+    if (!manager) {
+        return manager.error();
+    }
+    return std::unique_ptr<WebSocketDeviceConnection>(new WebSocketDeviceConnection(
+        std::move(socketURL), std::make_unique<WebSocketTLSSessionDelegate>(manager.take()),
+        std::move(notificationHandler), parent));
+}
+
+WebSocketDeviceConnection::WebSocketDeviceConnection(QUrl socketURL,
+                                                     std::unique_ptr<WebSocketTLSSessionDelegate> sessionDelegate,
+                                                     NotificationHandler notificationHandler, QObject* parent)
+    : RequestSendable(parent), m_socketURL(std::move(socketURL)), m_urlSessionDelegate(std::move(sessionDelegate)),
+      m_notificationHandler(std::move(notificationHandler))
+{
+}
+
+WebSocketDeviceConnection::~WebSocketDeviceConnection()
+{
+    closeSocket(Socketra::normalClosure);
+}
+
+void WebSocketDeviceConnection::connect()
+{
+    if (m_socket != nullptr) {
+        return;
+    }
+    m_socket = new Socketra(m_socketURL, m_urlSessionDelegate.get(), false, this);
+    m_socket->setDelegate(this);
+    m_socket->connect();
+}
+
+void WebSocketDeviceConnection::closeSocket(int closeCode)
+{
+    if (m_socket != nullptr) {
+        m_socket->disconnect(closeCode);
+        dropSocket();
+    }
+}
+
+void WebSocketDeviceConnection::dropSocket()
+{
+    // Socket callbacks may be running on the stack: the client goes once they have returned, and reports nothing
+    // more meanwhile.
+    m_socket->setDelegate(nullptr);
+    m_socket->deleteLater();
+    m_socket = nullptr;
+}
+
+std::chrono::milliseconds WebSocketDeviceConnection::requestTimeout() const
+{
+    double seconds = UserDefaults::standard().doubleValue(httpRequestTimeoutKey);
+    if (!(seconds >= minimumRequestTimeoutSeconds)) {
+        seconds = fallbackRequestTimeoutSeconds;
+    }
+    seconds = std::min(seconds, longestRequestTimeoutSeconds);
+    return std::chrono::milliseconds(std::llround(seconds * 1000.0));
+}
+
+bool WebSocketDeviceConnection::send(const std::shared_ptr<DeviceRequest>& request, Completion completion)
+{
+    if (m_socket == nullptr) {
+        completion(std::nullopt, std::nullopt, timedOutError());
+        return false;
+    }
+    QString failure;
+    const std::optional<JsonRpcRequest> jsonRpcRequest = DeviceRequestMapping::jsonRpcRequest(*request, &failure);
+    if (!jsonRpcRequest) {
+        LD_LOG(Error, JsonRpc,
+               QStringLiteral("could not send %1 over websocket: %2").arg(requestDescription(*request), failure));
+        completion(std::nullopt, std::nullopt, notExpressibleError(failure));
+        return false;
+    }
+    const QByteArray frame =
+        jsonRpcRequest->binary() ? DeviceRequestMapping::binaryFrame(*jsonRpcRequest) : jsonRpcRequest->encoded();
+    const QString identifier = jsonRpcRequest->id().value_or(QString());
+    const std::optional<RequestUrl> path = request->requestUrl();
+
+    auto handler = std::make_unique<CompletionHandler>();
+    handler->identifier = identifier;
+    handler->isFirmwareUpdateDataRequest = path == RequestUrl::firmwareUpdateData;
+    handler->timeoutTimer = std::make_unique<QObject>();
+    handler->completed = std::move(completion);
+    Clock::singleShot(requestTimeout(), handler->timeoutTimer.get(), [this, identifier] {
+        executeCompletionHandler(identifier, std::nullopt, std::nullopt, timedOutError());
+    });
+    m_completionHandlers.push_back(std::move(handler));
+
+    if (path == RequestUrl::firmwareUpdatePrepare) {
+        m_firmwareUpdateRunning = true;
+    } else if (path == RequestUrl::firmwareUpdateExecute) {
+        m_firmwareUpdateRunning = false;
+    }
+
+    if (jsonRpcRequest->binary()) {
+        m_socket->sendData(frame);
+    } else {
+        logWillSendRequest(*request, frame);
+        m_socket->sendString(QString::fromUtf8(frame));
+    }
+    return true;
+}
+
+WebSocketDeviceConnection::CompletionHandler* WebSocketDeviceConnection::completionHandler(const QString& identifier)
+{
+    const auto byIdentifier = [&identifier](const auto& handler) { return handler->identifier == identifier; };
+    auto found = std::find_if(m_completionHandlers.begin(), m_completionHandlers.end(), byIdentifier);
+    if (found != m_completionHandlers.end()) {
+        return found->get();
+    }
+    if (m_firmwareUpdateRunning) {
+        found = std::find_if(m_completionHandlers.begin(), m_completionHandlers.end(),
+                             [](const auto& handler) { return handler->isFirmwareUpdateDataRequest; });
+        if (found != m_completionHandlers.end()) {
+            LD_LOG(Info, JsonRpc,
+                   QStringLiteral("will use completion handler for firmware update with id %1 for id %2")
+                       .arg(identifier, (*found)->identifier));
+            return found->get();
+        }
+    }
+    LD_LOG(Error, JsonRpc,
+           QStringLiteral("could not get completion handler for websocket response with id %1").arg(identifier));
+    return nullptr;
+}
+
+void WebSocketDeviceConnection::executeCompletionHandler(const QString& identifier,
+                                                         const std::optional<QByteArray>& data,
+                                                         const std::optional<HttpResponse>& response,
+                                                         const std::optional<TransportError>& error)
+{
+    CompletionHandler* handler = completionHandler(identifier);
+    if (handler == nullptr) {
+        return;
+    }
+    if (error) {
+        LD_LOG(Error, JsonRpc, QStringLiteral("got error for request %1: %2").arg(identifier, error->text()));
+    }
+    // Taken out before the call, which ends its timeout: the caller's completion may send again or even drop this
+    // connection, and the request must end exactly once.
+    const auto position = std::find_if(m_completionHandlers.begin(), m_completionHandlers.end(),
+                                       [handler](const auto& pending) { return pending.get() == handler; });
+    const std::unique_ptr<CompletionHandler> finished = std::move(*position);
+    m_completionHandlers.erase(position);
+    finished->timeoutTimer.reset();
+    finished->completed(data, response, error);
+}
+
+void WebSocketDeviceConnection::webSocketDidConnect(Socketra& connection)
+{
+    LD_LOG(Default, JsonRpc, QStringLiteral("websocket did connect to %1").arg(connection.url().toDisplayString()));
+    connection.ping(pingInterval);
+}
+
+void WebSocketDeviceConnection::webSocketDidDisconnect(Socketra& connection, int closeCode)
+{
+    LD_LOG(Default, JsonRpc,
+           QStringLiteral("websocket did disconnect from %1 with code %2")
+               .arg(connection.url().toDisplayString())
+               .arg(closeCode));
+    if (&connection == m_socket) {
+        dropSocket();
+    }
+}
+
+void WebSocketDeviceConnection::webSocketDidReceiveError(Socketra& connection, const TransportError& error)
+{
+    LD_LOG(Error, JsonRpc,
+           QStringLiteral("websocket error from %1: %2").arg(connection.url().toDisplayString(), error.text()));
+    QMetaObject::invokeMethod(
+        this, [this] { closeSocket(Socketra::normalClosure); }, Qt::QueuedConnection);
+}
+
+void WebSocketDeviceConnection::webSocketDidReceivePong(Socketra& connection)
+{
+    LD_LOG(Default, JsonRpc,
+           QStringLiteral("websocket did receive pong from %1").arg(connection.url().toDisplayString()));
+}
+
+void WebSocketDeviceConnection::webSocketDidReceiveMessage(Socketra& connection, const QString& string)
+{
+    Q_UNUSED(connection)
+    LD_LOG(Default, JsonRpc, QStringLiteral("websocket did receive message: %1").arg(string));
+    receive(string.toUtf8());
+}
+
+void WebSocketDeviceConnection::webSocketDidReceiveMessage(Socketra& connection, const QByteArray& data)
+{
+    Q_UNUSED(connection)
+    LD_LOG(Default, JsonRpc, QStringLiteral("websocket did receive data: %1 bytes").arg(data.size()));
+    receive(data);
+}
+
+void WebSocketDeviceConnection::receive(const QByteArray& bytes)
+{
+    auto message = std::make_shared<JsonRpcReceivedMessage>(decodeMessage(bytes));
+    QMetaObject::invokeMethod(
+        this, [this, message] { handleReceivedMessage(*message); }, Qt::QueuedConnection);
+}
+
+JsonRpcReceivedMessage WebSocketDeviceConnection::decodeMessage(const QByteArray& bytes)
+{
+    JsonRpcReceivedMessage message = JsonRpcReceivedMessage::decode(bytes);
+    if (message.kind() == JsonRpcReceivedMessage::Kind::Undecodable) {
+        LD_LOG(Error, JsonRpc, QStringLiteral("error(s) while decoding JSON-RPC message: %1").arg(message.errors()));
+    }
+    return message;
+}
+
+void WebSocketDeviceConnection::handleReceivedMessage(const JsonRpcReceivedMessage& message)
+{
+    MainThread::assertMainThread("WebSocketDeviceConnection::handleReceivedMessage");
+    switch (message.kind()) {
+    case JsonRpcReceivedMessage::Kind::Undecodable:
+        return;
+    case JsonRpcReceivedMessage::Kind::Request:
+        LD_LOG(Error, JsonRpc,
+               QStringLiteral("got JSON-RPC request %1 with id %2 from websocket; it answers no request")
+                   .arg(textOrNil(message.request()->method()), textOrNil(message.request()->id())));
+        return;
+    case JsonRpcReceivedMessage::Kind::Notification: {
+        const JsonRpcNotification& notification = *message.notification();
+        const std::optional<RequestUrl> path = DeviceRequestMapping::requestUrl(notification.method());
+        if (!path) {
+            LD_LOG(Error, JsonRpc,
+                   QStringLiteral("got unknown notification %1 from websocket").arg(textOrNil(notification.method())));
+            return;
+        }
+        LD_LOG(Debug, JsonRpc, QStringLiteral("got notification from websocket: %1").arg(*notification.method()));
+        if (m_notificationHandler) {
+            m_notificationHandler(*path, notification.paramsJSON());
+        }
+        return;
+    }
+    case JsonRpcReceivedMessage::Kind::Response:
+        break;
+    }
+    const JsonRpcResponse& response = *message.response();
+    const QString identifier = response.id().value_or(QString());
+    if (identifier.isEmpty()) {
+        // Only an error reply may lack an id: the light could not tell which request it answers.
+        LD_LOG(Error, JsonRpc,
+               QStringLiteral("got JSON-RPC error %1 without an id: %2")
+                   .arg(response.error()->code())
+                   .arg(textOrNil(response.error()->message())));
+        return;
+    }
+    if (const std::optional<JsonRpcError>& error = response.error()) {
+        LD_LOG(Error, JsonRpc,
+               QStringLiteral("got error %1 from websocket: %2").arg(error->code()).arg(textOrNil(error->message())));
+        executeCompletionHandler(identifier, error->dataJSON(), std::nullopt, transportError(*error));
+        return;
+    }
+    executeCompletionHandler(identifier, response.resultJSON(), HttpResponse{200, {}}, std::nullopt);
+}

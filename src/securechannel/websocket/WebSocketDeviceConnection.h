@@ -1,0 +1,121 @@
+#pragma once
+
+#include "CertificateManager.h"
+#include "RequestSendable.h"
+#include "WebSocketConnectionDelegate.h"
+
+#include <QUrl>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+class JsonRpcError;
+class JsonRpcReceivedMessage;
+class Socketra;
+class WebSocketTLSSessionDelegate;
+
+// The connection of a light reached over a TLS WebSocket: it carries the light's device requests as JSON-RPC,
+// matches the replies to them by id and hands the documents the light pushes to the light.
+//
+// The socket comes and goes: connect() makes one when there is none, and an error or a disconnection drops it; the
+// connection never reconnects by itself (the light calls connect() again when it next needs the channel). Sending
+// without a socket fails at once. Pending requests belong to the connection, not to the socket: each ends exactly
+// once, by its reply (which may come over a later socket) or by its own timeout ("httpRequestTimeout" seconds, 15
+// when that is below 4, through the clock).
+//
+// A firmware piece goes out as a binary frame, which names no request; during an update (from a prepare request
+// until an execute request is sent) a reply whose id nobody waits for therefore completes the oldest pending
+// firmware piece. A message that carries a "method" is the light's own request, never a reply.
+//
+// Completions: a result gives its JSON bytes and a response with status 200; an error reply gives the error's data
+// bytes and the JsonRpcError as a TransportError of its domain and code; a timeout, or a send without a socket,
+// gives timedOutError(). Everything runs on the main thread.
+class WebSocketDeviceConnection final : public RequestSendable, private WebSocketConnectionDelegate {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(WebSocketDeviceConnection)
+
+public:
+    // Takes the path of a pushed document and the notification's parameters as JSON bytes.
+    using NotificationHandler = std::function<void(RequestUrl path, const std::optional<QByteArray>& data)>;
+
+    static constexpr std::chrono::seconds pingInterval{30};
+    static constexpr double minimumRequestTimeoutSeconds = 4.0;
+    static constexpr double fallbackRequestTimeoutSeconds = 15.0;
+
+    // The user info key that marks a JSON-RPC timeout, with the value true.
+    static QString timedOutKey();
+    static TransportError timedOutError();
+
+    // The domain of requests that cannot be sent over the channel at all.
+    static QString errorDomain();
+    enum class ErrorCode { requestNotExpressible = 1 };
+
+    // Fails with the certificate manager's error when the authority in the folder `certificatesDirectoryName` of
+    // `dataFolder` cannot be loaded or made. Does not connect.
+    static CertificateResult<std::unique_ptr<WebSocketDeviceConnection>>
+    create(QUrl socketURL, const QString& certificatesDirectoryName, NotificationHandler notificationHandler,
+           const QString& dataFolder = CertificateManager::defaultDataFolder(), QObject* parent = nullptr);
+
+    // Closes the socket with 1000; pending requests end without their completions.
+    ~WebSocketDeviceConnection() override;
+
+    const QUrl& socketURL() const { return m_socketURL; }
+
+    // The current socket, or null.
+    Socketra* socket() const { return m_socket; }
+
+    // Opens a socket unless one exists.
+    void connect();
+
+    // Closes the socket with the code and drops it; how the light and the device manager end the channel.
+    void closeSocket(int closeCode);
+
+    // True when a frame was handed to the socket. Without a socket, or for a request that cannot be expressed,
+    // the completion runs at once and the answer is false.
+    bool send(const std::shared_ptr<DeviceRequest>& request, Completion completion) override;
+
+private:
+    struct CompletionHandler final {
+        QString identifier;
+        bool isFirmwareUpdateDataRequest = false;
+        // The timeout runs while this object lives.
+        std::unique_ptr<QObject> timeoutTimer;
+        Completion completed;
+    };
+
+    WebSocketDeviceConnection(QUrl socketURL, std::unique_ptr<WebSocketTLSSessionDelegate> sessionDelegate,
+                              NotificationHandler notificationHandler, QObject* parent);
+
+    void webSocketDidConnect(Socketra& connection) override;
+    void webSocketDidDisconnect(Socketra& connection, int closeCode) override;
+    void webSocketDidReceiveError(Socketra& connection, const TransportError& error) override;
+    void webSocketDidReceivePong(Socketra& connection) override;
+    void webSocketDidReceiveMessage(Socketra& connection, const QString& string) override;
+    void webSocketDidReceiveMessage(Socketra& connection, const QByteArray& data) override;
+
+    void receive(const QByteArray& bytes);
+    static JsonRpcReceivedMessage decodeMessage(const QByteArray& bytes);
+    void handleReceivedMessage(const JsonRpcReceivedMessage& message);
+
+    // The pending request for a reply's id; during a firmware update, the oldest firmware piece for an unknown id.
+    CompletionHandler* completionHandler(const QString& identifier);
+    void executeCompletionHandler(const QString& identifier, const std::optional<QByteArray>& data,
+                                  const std::optional<HttpResponse>& response,
+                                  const std::optional<TransportError>& error);
+
+    std::chrono::milliseconds requestTimeout() const;
+    void dropSocket();
+
+    static TransportError transportError(const JsonRpcError& error);
+    static TransportError notExpressibleError(const QString& reason);
+
+    QUrl m_socketURL;
+    std::unique_ptr<WebSocketTLSSessionDelegate> m_urlSessionDelegate;
+    NotificationHandler m_notificationHandler;
+    Socketra* m_socket = nullptr;
+    std::vector<std::unique_ptr<CompletionHandler>> m_completionHandlers;
+    bool m_firmwareUpdateRunning = false;
+};

@@ -1,0 +1,167 @@
+#include "Socketra.h"
+#include "Clock.h"
+#include "SecureLightEndpoint.h"
+#include "SecureLightFixture.h"
+#include "WebSocketConnectionDelegate.h"
+#include "WebSocketTLSSessionDelegate.h"
+
+#include <QSignalSpy>
+#include <QStringList>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+// Writes down every report as a short line: "connect", "error", "disconnect 1000", "pong", "text ...", "data 3".
+class RecordingDelegate final : public WebSocketConnectionDelegate {
+public:
+    QStringList events;
+
+    void webSocketDidConnect(Socketra&) override { events.append(QStringLiteral("connect")); }
+    void webSocketDidDisconnect(Socketra&, int closeCode) override
+    {
+        events.append(QStringLiteral("disconnect %1").arg(closeCode));
+    }
+    void webSocketDidReceiveError(Socketra&, const TransportError&) override { events.append(QStringLiteral("error")); }
+    void webSocketDidReceivePong(Socketra&) override { events.append(QStringLiteral("pong")); }
+    void webSocketDidReceiveMessage(Socketra&, const QString& string) override
+    {
+        events.append(QStringLiteral("text ") + string);
+    }
+    void webSocketDidReceiveMessage(Socketra&, const QByteArray& data) override
+    {
+        events.append(QStringLiteral("data %1").arg(data.size()));
+    }
+};
+
+class SocketraTest : public SecureLightFixture {
+protected:
+    // A client of the light's secure endpoint over the test authority, reporting to m_events.
+    std::unique_ptr<Socketra> makeClient()
+    {
+        m_tls = makeTlsDelegate(m_dataFolder.path());
+        auto client = std::make_unique<Socketra>(m_light.secureEndpoint()->url(), m_tls.get(), false);
+        client->setDelegate(&m_events);
+        return client;
+    }
+
+    // A client whose connection is open: a request has gone to the light and its reply has come back.
+    std::unique_ptr<Socketra> openClient()
+    {
+        m_events.events.clear();
+        auto client = makeClient();
+        client->connect();
+        client->sendString(request);
+        EXPECT_TRUE(waitFor([this] { return m_events.events.size() == 2; }));
+        EXPECT_TRUE(m_events.events.last().startsWith(QStringLiteral("text {")));
+        m_events.events.clear();
+        return client;
+    }
+
+    // Lets the event loop run for a while, for checks that nothing (more) happens.
+    static void settle(std::chrono::milliseconds time = 150ms)
+    {
+        waitFor([] { return false; }, time);
+    }
+
+    static const QString request;
+
+    std::unique_ptr<WebSocketTLSSessionDelegate> m_tls;
+    RecordingDelegate m_events;
+};
+
+const QString SocketraTest::request = QStringLiteral(R"({"jsonrpc":"2.0","id":"s1","method":"get.velbrin.lights"})");
+
+TEST_F(SocketraTest, ConnectingTwiceOpensOneConnection)
+{
+    listenSecure(credentialsFrom(m_dataFolder.path()));
+    QSignalSpy accepted(m_light.secureEndpoint(), &SecureLightEndpoint::clientConnected);
+    const auto client = makeClient();
+    client->connect();
+    client->connect();
+    EXPECT_EQ(m_events.events, QStringList{QStringLiteral("connect")});
+    ASSERT_TRUE(waitForClient());
+    settle();
+    EXPECT_EQ(accepted.count(), 1);
+    EXPECT_EQ(m_events.events, QStringList{QStringLiteral("connect")});
+}
+
+TEST_F(SocketraTest, DisconnectingWithoutConnectionReportsNothing)
+{
+    listenSecure(credentialsFrom(m_dataFolder.path()));
+    const auto client = makeClient();
+    client->disconnect(Socketra::normalClosure);
+    settle();
+    EXPECT_TRUE(m_events.events.isEmpty());
+}
+
+// The disconnection is reported once, after the call; a message already on its way is not reported, and nothing
+// sent afterwards leaves the client. (Qt closes the TCP connection right after its close frame, so with the light's
+// message unread the light may see a reset rather than that frame.)
+TEST_F(SocketraTest, DisconnectionIsReportedOnceAndEndsTheTraffic)
+{
+    listenSecure(credentialsFrom(m_dataFolder.path()));
+    const auto client = openClient();
+    m_light.clearRequests();
+    m_light.secureEndpoint()->sendText(R"({"jsonrpc":"2.0","method":"notification.velbrin.lights"})");
+    client->disconnect(Socketra::normalClosure);
+    EXPECT_TRUE(m_events.events.isEmpty());
+    client->sendString(request);
+    ASSERT_TRUE(waitFor([this] { return m_light.secureEndpoint()->closings().size() == 1; }));
+    settle();
+    EXPECT_EQ(m_events.events, QStringList{QStringLiteral("disconnect 1000")});
+    EXPECT_TRUE(m_light.requests().isEmpty());
+}
+
+// Codes reserved for reporting what happened locally (1006 above all) are reported, but never sent in a close frame:
+// the connection is dropped instead.
+TEST_F(SocketraTest, ReservedCloseCodesAreReportedButNeverSent)
+{
+    listenSecure(credentialsFrom(m_dataFolder.path()));
+    const int codes[] = {Socketra::abnormalClosure, 1005, 1015};
+    for (const int code : codes) {
+        SCOPED_TRACE(code);
+        const qsizetype closingsBefore = m_light.secureEndpoint()->closings().size();
+        const auto client = openClient();
+        client->disconnect(code);
+        ASSERT_TRUE(waitFor([&] { return m_light.secureEndpoint()->closings().size() > closingsBefore; }));
+        EXPECT_EQ(m_light.secureEndpoint()->closings().last(), std::nullopt);
+        ASSERT_TRUE(waitFor([this] { return !m_events.events.isEmpty(); }));
+        EXPECT_EQ(m_events.events, QStringList{QStringLiteral("disconnect %1").arg(code)});
+    }
+}
+
+// A handshake the client refuses is reported as the connection, then the error, then a disconnection with 1006;
+// frames sent meanwhile never reach the peer.
+TEST_F(SocketraTest, RefusedHandshakeReportsErrorThenAbnormalClosure)
+{
+    const QTemporaryDir otherAuthority;
+    listenSecure(credentialsFrom(otherAuthority.path()));
+    const auto client = makeClient();
+    client->connect();
+    client->sendString(request);
+    ASSERT_TRUE(waitFor([this] { return m_events.events.size() == 3; }));
+    EXPECT_EQ(m_events.events, (QStringList{QStringLiteral("connect"), QStringLiteral("error"),
+                                            QStringLiteral("disconnect %1").arg(Socketra::abnormalClosure)}));
+    EXPECT_FALSE(client->isConnected());
+    settle();
+    EXPECT_EQ(m_light.secureEndpoint()->clientCount(), 0);
+    EXPECT_TRUE(m_light.requests().isEmpty());
+}
+
+TEST_F(SocketraTest, PingsUntilDisconnected)
+{
+    Clock::setScale(0.002); // 30 s pass in 60 ms
+    listenSecure(credentialsFrom(m_dataFolder.path()));
+    const auto client = makeClient();
+    client->connect();
+    client->ping(30s);
+    ASSERT_TRUE(waitFor([this] { return m_events.events.count(QStringLiteral("pong")) >= 2; }));
+    client->disconnect(Socketra::normalClosure);
+    settle();
+    const QStringList afterDisconnection =
+        m_events.events.mid(m_events.events.indexOf(QStringLiteral("disconnect 1000")));
+    EXPECT_EQ(afterDisconnection, QStringList{QStringLiteral("disconnect 1000")});
+}
+
+} // namespace
