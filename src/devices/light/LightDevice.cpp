@@ -7,6 +7,7 @@
 #include "HTTPDeviceConnection.h"
 #include "LightNameStore.h"
 #include "Logger.h"
+#include "MainThread.h"
 #include "NotificationCenter.h"
 #include "PairingBluetoothInfo.h"
 #include "Preferences.h"
@@ -17,11 +18,9 @@
 #include "UserDefaults.h"
 #include "Utf8Text.h"
 
-#include <QFile>
 #include <QPointer>
 #include <QUrl>
 #include <QUuid>
-#include <QtEndian>
 
 #include <array>
 #include <chrono>
@@ -33,7 +32,6 @@ constexpr auto initializationRetryDelay = std::chrono::seconds(4);
 constexpr int lastRetryNumber = 4;
 // A service of another type than the lights' own (the home-automation one) serves the API on this port.
 constexpr int otherServiceTypePort = 9123;
-constexpr qint64 firmwareVersionOffset = 46;
 
 const QString lightsDidSwitch = QStringLiteral("lightsDidSwitch");
 const QString deviceDidFinishInitialization = QStringLiteral("deviceDidFinishInitialization");
@@ -71,18 +69,10 @@ template <typename T> std::unique_ptr<T> copyOf(const T* record)
     return record ? record->copy() : nullptr;
 }
 
-FirmwareVersionInfo readFirmwareVersion(const QString& fileName)
+LightDevice::FirmwareVersionReader& firmwareVersionReader()
 {
-    QFile file(QStringLiteral(":/firmware/%1.bin").arg(fileName));
-    if (fileName.isEmpty() || !file.open(QIODevice::ReadOnly) || !file.seek(firmwareVersionOffset)) {
-        return {};
-    }
-    const QByteArray bytes = file.read(8);
-    if (bytes.size() < 8) {
-        return {};
-    }
-    const auto part = [&bytes](int index) { return qFromLittleEndian<quint16>(bytes.constData() + 2 * index); };
-    return {QStringLiteral("%1.%2.%3").arg(part(0)).arg(part(1)).arg(part(2)), part(3)};
+    static LightDevice::FirmwareVersionReader reader;
+    return reader;
 }
 
 } // namespace
@@ -396,9 +386,16 @@ std::optional<DeviceType> LightDevice::deviceType() const
 FirmwareVersionInfo LightDevice::versionInfo() const
 {
     if (!m_versionInfo) {
-        m_versionInfo = readFirmwareVersion(firmwareFileName());
+        const FirmwareVersionReader& reader = firmwareVersionReader();
+        m_versionInfo = (reader ? reader(firmwareFileName()) : std::nullopt).value_or(FirmwareVersionInfo{});
     }
     return *m_versionInfo;
+}
+
+void LightDevice::setFirmwareVersionReader(FirmwareVersionReader reader)
+{
+    MainThread::assertMainThread("LightDevice::setFirmwareVersionReader");
+    firmwareVersionReader() = std::move(reader);
 }
 
 bool LightDevice::isFirmwareUpdateAvailable() const

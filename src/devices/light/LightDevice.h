@@ -52,9 +52,9 @@ struct FirmwareVersionInfo final {
 // whose interval has passed). At most one request per document is in flight; replies are handled on the main thread
 // and hold the light weakly.
 //
-// An upload the light keeps refusing (any answer but 200 and 400, or a 200 that leaves the light unchanged) is
-// resent with a growing pause; after the fifth refusal in a row the working copy falls back to the confirmed one
-// and the light logs it, so a refused edit is neither resent for ever nor lost without a trace.
+// An upload the light keeps refusing (any answer but 200 and 400; for the settings also a 200 that leaves them
+// unchanged) is resent with a growing pause; after the fifth refusal in a row the working copy falls back to the
+// confirmed one and the light logs it, so a refused edit is neither resent for ever nor lost without a trace.
 //
 // Main thread only.
 class LightDevice : public QObject {
@@ -193,8 +193,13 @@ public:
     virtual double maximumBrightness() const { return 100.0; }
     // The device type code from the service's TXT record ("dt"), if any.
     virtual std::optional<DeviceType> deviceType() const;
-    // The version of the image ":/firmware/<firmwareFileName>.bin", read once; ("", 0) when it cannot be read.
+    // The version of the image that ships for firmwareFileName(), read once through the installed reader; ("", 0)
+    // when no reader is installed or no image ships.
     virtual FirmwareVersionInfo versionInfo() const;
+    // Where the versions of the shipped firmware images come from: the firmware layer, which knows where images
+    // ship, installs its reader at launch. Main thread only.
+    using FirmwareVersionReader = std::function<std::optional<FirmwareVersionInfo>(const QString& firmwareFileName)>;
+    static void setFirmwareVersionReader(FirmwareVersionReader reader);
     // The running build is below the shipped image's; false without working accessory info.
     virtual bool isFirmwareUpdateAvailable() const;
     bool isCriticalFirmwareUpdateAvailable() const;

@@ -309,3 +309,36 @@ TEST_F(LightDeviceTest, LastMeasuredLuxValueIsStoredUnderAnEncodedKey)
     withoutRemote->logLastMeasuredLuxValue();
     EXPECT_FALSE(UserDefaults::standard().contains(DefaultsKeys::lastMeasuredLuxValueKey(QStringLiteral("SN2"))));
 }
+
+TEST_F(LightDeviceTest, FirmwareUpdatesAreOfferedBelowTheShippedBuild)
+{
+    QStringList asked;
+    LightDevice::setFirmwareVersionReader([&asked](const QString& fileName) -> std::optional<FirmwareVersionInfo> {
+        asked.append(fileName);
+        return FirmwareVersionInfo{QStringLiteral("1.0.12"), 213};
+    });
+    const struct {
+        std::optional<int> build;
+        int criticalBuild;
+        bool available;
+        bool critical;
+    } cases[] = {
+        {std::nullopt, 300, false, false}, {212, 0, true, false},    {212, 213, true, true}, {210, 211, true, true},
+        {213, 300, false, false},          {214, 300, false, false},
+    };
+    for (const auto& entry : cases) {
+        SCOPED_TRACE(entry.build.value_or(-1));
+        asked.clear();
+        auto device = light({.criticalFirmwareBuildNumber = entry.criticalBuild});
+        if (entry.build) {
+            const Json json = {{"serialNumber", "SN1"}, {"firmwareBuildNumber", *entry.build}};
+            device->applyAccessoryInfo(AccessoryInfo::decode(JsonCoding::dump(json), {}).take());
+        }
+        EXPECT_EQ(device->isFirmwareUpdateAvailable(), entry.available);
+        EXPECT_EQ(device->isCriticalFirmwareUpdateAvailable(), entry.critical);
+        EXPECT_EQ(device->firmwareDisplayVersion(), QStringLiteral("1.0.12 (213)"));
+        EXPECT_LE(asked.size(), 1) << "the shipped image is read once per light";
+    }
+    LightDevice::setFirmwareVersionReader({});
+    EXPECT_EQ(light()->firmwareDisplayVersion(), QStringLiteral(" (0)"));
+}

@@ -22,6 +22,7 @@ void LightTestFixture::SetUp()
 void LightTestFixture::TearDown()
 {
     SceneGenerator::setShared(nullptr);
+    LightDevice::setFirmwareVersionReader({});
     Clock::setScale(1.0);
     m_simulated.clear();
 }

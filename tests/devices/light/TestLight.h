@@ -14,6 +14,7 @@ struct TestLightCapabilities {
     bool fastSwitchesJavascriptScenes = false;
     bool ignoreTemperature = false;
     double maximumBrightness = 100.0;
+    int criticalFirmwareBuildNumber = 0;
 };
 
 // A light whose class constants a test chooses, standing in for the product classes; it records the calls of the
@@ -38,6 +39,7 @@ public:
     bool fastSwitchesJavascriptScenes() const override { return m_capabilities.fastSwitchesJavascriptScenes; }
     bool ignoreTemperature() const override { return m_capabilities.ignoreTemperature; }
     double maximumBrightness() const override { return m_capabilities.maximumBrightness; }
+    int criticalFirmwareBuildNumber() const override { return m_capabilities.criticalFirmwareBuildNumber; }
 
     void updateApiForbidden(bool forbidden) override { apiForbiddenCalls.append(forbidden); }
     void willChangeCurrentLightValues(const LightValues& values) override
