@@ -1,14 +1,14 @@
 #include "AccessoryInfo.h"
 
-#include "JsonMemberReader.h"
-#include "RecordField.h"
+#include "AssignAndNotify.h"
 #include "RecordHelpers.h"
+#include "StrictMemberReader.h"
 
 #include <utility>
 
 namespace {
 
-QStringList readFeatures(JsonMemberReader& reader)
+QStringList readFeatures(StrictMemberReader& reader)
 {
     const Json* features = reader.member("features");
     if (features == nullptr) {
@@ -32,7 +32,7 @@ QStringList readFeatures(JsonMemberReader& reader)
 }
 
 // A nested record that cannot be read is left out; the accessory info stands without it.
-template <typename T> std::unique_ptr<T> nestedRecord(const JsonMemberReader& reader, const char* key)
+template <typename T> std::unique_ptr<T> nestedRecord(const StrictMemberReader& reader, const char* key)
 {
     const Json* json = reader.member(key);
     return json != nullptr ? T::fromJson(*json).take() : nullptr;
@@ -59,7 +59,7 @@ Decoded<AccessoryInfo> AccessoryInfo::decode(const QByteArray& bytes, const Deco
 
 Decoded<AccessoryInfo> AccessoryInfo::fromJson(const Json& json)
 {
-    JsonMemberReader reader(json, QString());
+    StrictMemberReader reader(json, StrictMemberReader::Wording::Located);
     std::optional<QString> serialNumber = reader.string("serialNumber");
     if (!reader.ok()) {
         return DecodeError{reader.error()};
@@ -71,11 +71,11 @@ Decoded<AccessoryInfo> AccessoryInfo::fromJson(const Json& json)
     values.serialNumber = std::move(*serialNumber);
     values.displayName = reader.string("displayName");
     values.productName = reader.string("productName").value_or(QString());
-    values.hardwareBoardType = reader.integer("hardwareBoardType").value_or(-1);
-    values.firmwareBuildNumber = reader.integer("firmwareBuildNumber").value_or(-1);
+    values.hardwareBoardType = reader.integer<int>("hardwareBoardType").value_or(-1);
+    values.firmwareBuildNumber = reader.integer<int>("firmwareBuildNumber").value_or(-1);
     values.firmwareVersion = reader.string("firmwareVersion").value_or(QStringLiteral("-1"));
     values.features = readFeatures(reader);
-    values.ledCount = reader.integer("ledCount").value_or(0);
+    values.ledCount = reader.integer<int>("ledCount").value_or(0);
     if (!reader.ok()) {
         return DecodeError{reader.error()};
     }
@@ -116,7 +116,7 @@ bool AccessoryInfo::isEqual(const AccessoryInfo& other) const
 
 void AccessoryInfo::setDisplayName(const std::optional<QString>& displayName)
 {
-    updateField(this, m_values.displayName, displayName, &AccessoryInfo::displayNameChanged);
+    assignAndNotify(this, m_values.displayName, displayName, &AccessoryInfo::displayNameChanged);
 }
 
 QVariant AccessoryInfo::displayNameValue() const
@@ -126,42 +126,42 @@ QVariant AccessoryInfo::displayNameValue() const
 
 void AccessoryInfo::setProductName(const QString& productName)
 {
-    updateField(this, m_values.productName, productName, &AccessoryInfo::productNameChanged);
+    assignAndNotify(this, m_values.productName, productName, &AccessoryInfo::productNameChanged);
 }
 
 void AccessoryInfo::setHardwareBoardType(int hardwareBoardType)
 {
-    updateField(this, m_values.hardwareBoardType, hardwareBoardType, &AccessoryInfo::hardwareBoardTypeChanged);
+    assignAndNotify(this, m_values.hardwareBoardType, hardwareBoardType, &AccessoryInfo::hardwareBoardTypeChanged);
 }
 
 void AccessoryInfo::setFirmwareBuildNumber(int firmwareBuildNumber)
 {
-    if (updateField(this, m_values.firmwareBuildNumber, firmwareBuildNumber,
-                    &AccessoryInfo::firmwareBuildNumberChanged)) {
+    if (assignAndNotify(this, m_values.firmwareBuildNumber, firmwareBuildNumber,
+                        &AccessoryInfo::firmwareBuildNumberChanged)) {
         emit firmwareDisplayVersionChanged();
     }
 }
 
 void AccessoryInfo::setFirmwareVersion(const QString& firmwareVersion)
 {
-    if (updateField(this, m_values.firmwareVersion, firmwareVersion, &AccessoryInfo::firmwareVersionChanged)) {
+    if (assignAndNotify(this, m_values.firmwareVersion, firmwareVersion, &AccessoryInfo::firmwareVersionChanged)) {
         emit firmwareDisplayVersionChanged();
     }
 }
 
 void AccessoryInfo::setSerialNumber(const QString& serialNumber)
 {
-    updateField(this, m_values.serialNumber, serialNumber, &AccessoryInfo::serialNumberChanged);
+    assignAndNotify(this, m_values.serialNumber, serialNumber, &AccessoryInfo::serialNumberChanged);
 }
 
 void AccessoryInfo::setFeatures(const QStringList& features)
 {
-    updateField(this, m_values.features, features, &AccessoryInfo::featuresChanged);
+    assignAndNotify(this, m_values.features, features, &AccessoryInfo::featuresChanged);
 }
 
 void AccessoryInfo::setLedCount(int ledCount)
 {
-    updateField(this, m_values.ledCount, ledCount, &AccessoryInfo::ledCountChanged);
+    assignAndNotify(this, m_values.ledCount, ledCount, &AccessoryInfo::ledCountChanged);
 }
 
 void AccessoryInfo::setWifiInfo(std::unique_ptr<WifiInfo> wifiInfo)

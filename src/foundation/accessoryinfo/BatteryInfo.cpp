@@ -1,8 +1,8 @@
 #include "BatteryInfo.h"
 
-#include "JsonMemberReader.h"
-#include "RecordField.h"
+#include "AssignAndNotify.h"
 #include "RecordHelpers.h"
+#include "StrictMemberReader.h"
 
 #include <cmath>
 #include <limits>
@@ -16,11 +16,11 @@ template <typename Enum> Enum enumValue(std::optional<int> raw, int maximum)
 }
 
 // The charge level as a float; a number beyond the range of float is as unreadable as a wrong type.
-float readLevel(JsonMemberReader& reader)
+float readLevel(StrictMemberReader& reader)
 {
     const double level = reader.number("level").value_or(0.0);
     if (std::fabs(level) > static_cast<double>(std::numeric_limits<float>::max())) {
-        reader.fail(QStringLiteral("%1: %2 is out of range").arg(reader.pathOf("level"), QString::number(level)));
+        reader.failOutOfRange("level", QString::number(level));
         return 0.0F;
     }
     return static_cast<float>(level);
@@ -37,11 +37,13 @@ Decoded<BatteryInfo> BatteryInfo::decode(const QByteArray& bytes, const Decoding
 
 Decoded<BatteryInfo> BatteryInfo::fromJson(const Json& json)
 {
-    JsonMemberReader reader(json, QString());
-    const Values values{
-        enumValue<PowerSource>(reader.integer("powerSource"), 2), readLevel(reader),
-        enumValue<ChargeStatus>(reader.integer("status"), 3),     reader.integer("currentBatteryVoltage").value_or(0),
-        reader.integer("inputChargeVoltage").value_or(0),         reader.integer("inputChargeCurrent").value_or(0)};
+    StrictMemberReader reader(json, StrictMemberReader::Wording::Located);
+    const Values values{enumValue<PowerSource>(reader.integer<int>("powerSource"), 2),
+                        readLevel(reader),
+                        enumValue<ChargeStatus>(reader.integer<int>("status"), 3),
+                        reader.integer<int>("currentBatteryVoltage").value_or(0),
+                        reader.integer<int>("inputChargeVoltage").value_or(0),
+                        reader.integer<int>("inputChargeCurrent").value_or(0)};
     if (!reader.ok()) {
         return DecodeError{reader.error()};
     }
@@ -60,7 +62,7 @@ bool BatteryInfo::isEqual(const BatteryInfo& other) const
 
 void BatteryInfo::setPowerSource(PowerSource powerSource)
 {
-    if (updateField(this, m_values.powerSource, powerSource, &BatteryInfo::powerSourceChanged)) {
+    if (assignAndNotify(this, m_values.powerSource, powerSource, &BatteryInfo::powerSourceChanged)) {
         emit batteryImageNameChanged();
         emit allowFirmwareUpdateChanged();
     }
@@ -68,7 +70,7 @@ void BatteryInfo::setPowerSource(PowerSource powerSource)
 
 void BatteryInfo::setLevel(float level)
 {
-    if (updateField(this, m_values.level, level, &BatteryInfo::levelChanged)) {
+    if (assignAndNotify(this, m_values.level, level, &BatteryInfo::levelChanged)) {
         emit batteryImageNameChanged();
         emit allowFirmwareUpdateChanged();
     }
@@ -76,24 +78,24 @@ void BatteryInfo::setLevel(float level)
 
 void BatteryInfo::setStatus(ChargeStatus status)
 {
-    if (updateField(this, m_values.status, status, &BatteryInfo::statusChanged)) {
+    if (assignAndNotify(this, m_values.status, status, &BatteryInfo::statusChanged)) {
         emit batteryImageNameChanged();
     }
 }
 
 void BatteryInfo::setCurrentBatteryVoltage(int millivolts)
 {
-    updateField(this, m_values.currentBatteryVoltage, millivolts, &BatteryInfo::currentBatteryVoltageChanged);
+    assignAndNotify(this, m_values.currentBatteryVoltage, millivolts, &BatteryInfo::currentBatteryVoltageChanged);
 }
 
 void BatteryInfo::setInputChargeVoltage(int inputChargeVoltage)
 {
-    updateField(this, m_values.inputChargeVoltage, inputChargeVoltage, &BatteryInfo::inputChargeVoltageChanged);
+    assignAndNotify(this, m_values.inputChargeVoltage, inputChargeVoltage, &BatteryInfo::inputChargeVoltageChanged);
 }
 
 void BatteryInfo::setInputChargeCurrent(int inputChargeCurrent)
 {
-    updateField(this, m_values.inputChargeCurrent, inputChargeCurrent, &BatteryInfo::inputChargeCurrentChanged);
+    assignAndNotify(this, m_values.inputChargeCurrent, inputChargeCurrent, &BatteryInfo::inputChargeCurrentChanged);
 }
 
 QString BatteryInfo::batteryImageName() const

@@ -1,6 +1,6 @@
 #include "BluetoothInfo.h"
 
-#include "RecordField.h"
+#include "AssignAndNotify.h"
 #include "RecordHelpers.h"
 
 namespace {
@@ -58,17 +58,17 @@ bool BluetoothInfo::isEqual(const BluetoothInfo& other) const
 
 void BluetoothInfo::setPaired(PairedState paired)
 {
-    updateField(this, m_paired, paired, &BluetoothInfo::pairedChanged);
+    assignAndNotify(this, m_paired, paired, &BluetoothInfo::pairedChanged);
 }
 
 void BluetoothInfo::setPairing(PairingState pairing)
 {
-    updateField(this, m_pairing, pairing, &BluetoothInfo::pairingChanged);
+    assignAndNotify(this, m_pairing, pairing, &BluetoothInfo::pairingChanged);
 }
 
 void BluetoothInfo::setBroadcastMode(BroadcastMode broadcastMode)
 {
-    updateField(this, m_broadcastMode, broadcastMode, &BluetoothInfo::broadcastModeChanged);
+    assignAndNotify(this, m_broadcastMode, broadcastMode, &BluetoothInfo::broadcastModeChanged);
 }
 
 void BluetoothInfo::setRemoteControl(std::unique_ptr<RemoteControlInfo> remoteControl)

@@ -1,8 +1,8 @@
 #include "PowerInfo.h"
 
-#include "JsonMemberReader.h"
-#include "RecordField.h"
+#include "AssignAndNotify.h"
 #include "RecordHelpers.h"
+#include "StrictMemberReader.h"
 
 namespace {
 
@@ -15,17 +15,16 @@ std::optional<PowerInfo::Source> sourceFromJson(const Json& json)
     if (source == nullptr) {
         return std::nullopt;
     }
-    JsonMemberReader sourceReader(*source, QStringLiteral("source"));
-    const int usbStatus = sourceReader.requiredInteger("usbStatus");
-    const int type = sourceReader.requiredInteger("type");
-    const Json* pdo = sourceReader.member("pdo");
-    if (!sourceReader.ok() || pdo == nullptr) {
+    StrictMemberReader sourceReader(*source, StrictMemberReader::Wording::Located, QStringLiteral("source"));
+    const int usbStatus = sourceReader.requiredInteger<int>("usbStatus");
+    const int type = sourceReader.requiredInteger<int>("type");
+    std::optional<StrictMemberReader> pdo = sourceReader.section("pdo");
+    if (!pdo) {
         return std::nullopt;
     }
-    JsonMemberReader pdoReader(*pdo, QStringLiteral("source.pdo"));
-    const int voltage = pdoReader.requiredInteger("voltage");
-    const int current = pdoReader.requiredInteger("current");
-    if (!pdoReader.ok()) {
+    const int voltage = pdo->requiredInteger<int>("voltage");
+    const int current = pdo->requiredInteger<int>("current");
+    if (!sourceReader.ok()) {
         return std::nullopt;
     }
     return PowerInfo::Source{usbStatus, type, {voltage, current}};
@@ -64,26 +63,26 @@ bool PowerInfo::isEqual(const PowerInfo& other) const
 
 void PowerInfo::setOperationMode(OperationMode operationMode)
 {
-    if (updateField(this, m_operationMode, operationMode, &PowerInfo::operationModeChanged)) {
+    if (assignAndNotify(this, m_operationMode, operationMode, &PowerInfo::operationModeChanged)) {
         emit powerModeChanged();
     }
 }
 
 void PowerInfo::setMaximumBrightness(int maximumBrightness)
 {
-    if (updateField(this, m_maximumBrightness, maximumBrightness, &PowerInfo::maximumBrightnessChanged)) {
+    if (assignAndNotify(this, m_maximumBrightness, maximumBrightness, &PowerInfo::maximumBrightnessChanged)) {
         emit powerModeChanged();
     }
 }
 
 void PowerInfo::setMaximumLumen(int maximumLumen)
 {
-    updateField(this, m_maximumLumen, maximumLumen, &PowerInfo::maximumLumenChanged);
+    assignAndNotify(this, m_maximumLumen, maximumLumen, &PowerInfo::maximumLumenChanged);
 }
 
 void PowerInfo::setSource(const std::optional<Source>& source)
 {
-    updateField(this, m_source, source, &PowerInfo::sourceChanged);
+    assignAndNotify(this, m_source, source, &PowerInfo::sourceChanged);
 }
 
 QVariant PowerInfo::sourceValue() const

@@ -1,8 +1,8 @@
 #include "WifiInfo.h"
 
-#include "JsonMemberReader.h"
-#include "RecordField.h"
+#include "AssignAndNotify.h"
 #include "RecordHelpers.h"
+#include "StrictMemberReader.h"
 
 WifiInfo::WifiInfo(std::optional<QString> ssid, std::optional<int> frequencyMHz, int rssi)
     : m_ssid(std::move(ssid)), m_frequencyMHz(frequencyMHz), m_rssi(rssi)
@@ -11,10 +11,10 @@ WifiInfo::WifiInfo(std::optional<QString> ssid, std::optional<int> frequencyMHz,
 
 Decoded<WifiInfo> WifiInfo::fromJson(const Json& json)
 {
-    JsonMemberReader reader(json, QStringLiteral("wifi-info"));
+    StrictMemberReader reader(json, StrictMemberReader::Wording::Located, QStringLiteral("wifi-info"));
     std::optional<QString> ssid = reader.string("ssid");
-    const std::optional<int> frequencyMHz = reader.integer("frequencyMHz");
-    const int rssi = reader.requiredInteger("rssi");
+    const std::optional<int> frequencyMHz = reader.integer<int>("frequencyMHz");
+    const int rssi = reader.requiredInteger<int>("rssi");
     if (!reader.ok()) {
         return DecodeError{reader.error()};
     }
@@ -46,7 +46,7 @@ bool WifiInfo::isEqual(const WifiInfo& other) const
 
 void WifiInfo::setSsid(const std::optional<QString>& ssid)
 {
-    updateField(this, m_ssid, ssid, &WifiInfo::ssidChanged);
+    assignAndNotify(this, m_ssid, ssid, &WifiInfo::ssidChanged);
 }
 
 QVariant WifiInfo::ssidValue() const
@@ -56,7 +56,7 @@ QVariant WifiInfo::ssidValue() const
 
 void WifiInfo::setFrequencyMHz(std::optional<int> frequencyMHz)
 {
-    updateField(this, m_frequencyMHz, frequencyMHz, &WifiInfo::frequencyMHzChanged);
+    assignAndNotify(this, m_frequencyMHz, frequencyMHz, &WifiInfo::frequencyMHzChanged);
 }
 
 QVariant WifiInfo::frequencyMHzValue() const
@@ -66,7 +66,7 @@ QVariant WifiInfo::frequencyMHzValue() const
 
 void WifiInfo::setRssi(int rssi)
 {
-    if (updateField(this, m_rssi, rssi, &WifiInfo::rssiChanged)) {
+    if (assignAndNotify(this, m_rssi, rssi, &WifiInfo::rssiChanged)) {
         emit signalStrengthPercentageChanged();
         emit signalStrengthChanged();
     }

@@ -1,12 +1,64 @@
 #include "JsonCoding.h"
 
 #include <cmath>
+#include <cstdint>
 #include <limits>
+
+namespace {
+
+// Whether the text opens more than JsonCoding::maximumNestingDepth arrays or objects inside one another; brackets
+// inside strings do not count. Text that is not JSON may be judged wrongly, but the parser refuses it anyway.
+bool nestsTooDeep(const QByteArray& bytes)
+{
+    int depth = 0;
+    bool inString = false;
+    bool escaped = false;
+    for (const char c : bytes) {
+        if (inString) {
+            if (escaped) {
+                escaped = false;
+            } else if (c == '\\') {
+                escaped = true;
+            } else if (c == '"') {
+                inString = false;
+            }
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '[' || c == '{') {
+            if (++depth > JsonCoding::maximumNestingDepth) {
+                return true;
+            }
+        } else if (c == ']' || c == '}') {
+            --depth;
+        }
+    }
+    return false;
+}
+
+} // namespace
 
 namespace JsonCoding {
 
+namespace {
+
+// Every double of smaller magnitude converts to qint64 without overflow.
+constexpr double integralLimit = 9.2e18;
+
+bool isIntegralDouble(double d)
+{
+    return std::isfinite(d) && std::trunc(d) == d && std::fabs(d) < integralLimit;
+}
+
+} // namespace
+
 std::optional<Json> parse(const QByteArray& bytes, QString* error)
 {
+    if (nestsTooDeep(bytes)) {
+        if (error != nullptr) {
+            *error = QStringLiteral("arrays and objects nested deeper than %1 levels").arg(maximumNestingDepth);
+        }
+        return std::nullopt;
+    }
     try {
         return Json::parse(bytes.constData(), bytes.constData() + bytes.size());
     } catch (const Json::exception& e) {
@@ -22,11 +74,7 @@ Json withIntegralNumbers(const Json& value)
     switch (value.type()) {
     case Json::value_t::number_float: {
         const double d = value.get<double>();
-        constexpr double limit = 9.2e18;  // safely inside the range of qint64
-        if (std::isfinite(d) && std::trunc(d) == d && std::fabs(d) < limit) {
-            return Json(static_cast<std::int64_t>(d));
-        }
-        return value;
+        return isIntegralDouble(d) ? Json(static_cast<std::int64_t>(d)) : value;
     }
     case Json::value_t::array: {
         Json out = Json::array();
@@ -78,20 +126,29 @@ std::optional<double> number(const Json& object, const char* key)
     return value->get<double>();
 }
 
+std::optional<qint64> integralValue(const Json& value)
+{
+    if (value.is_number_unsigned()) {
+        // A value beyond the signed range would wrap to a negative number in get<qint64>().
+        const auto unsignedValue = value.get<std::uint64_t>();
+        if (unsignedValue > static_cast<std::uint64_t>(std::numeric_limits<qint64>::max())) {
+            return std::nullopt;
+        }
+        return static_cast<qint64>(unsignedValue);
+    }
+    if (value.is_number_integer()) {
+        return value.get<qint64>();
+    }
+    if (value.is_number_float() && isIntegralDouble(value.get<double>())) {
+        return static_cast<qint64>(value.get<double>());
+    }
+    return std::nullopt;
+}
+
 std::optional<qint64> integer(const Json& object, const char* key)
 {
     const Json* value = member(object, key);
-    if (value == nullptr || !value->is_number()) {
-        return std::nullopt;
-    }
-    if (value->is_number_integer()) {
-        return value->get<qint64>();
-    }
-    const double d = value->get<double>();
-    if (!std::isfinite(d) || std::trunc(d) != d || std::fabs(d) > 9.2e18) {
-        return std::nullopt;
-    }
-    return static_cast<qint64>(d);
+    return value != nullptr ? integralValue(*value) : std::nullopt;
 }
 
 std::optional<bool> boolean(const Json& object, const char* key)
@@ -122,4 +179,4 @@ std::string toStdString(const QString& text)
     return text.toStdString();
 }
 
-}  // namespace JsonCoding
+} // namespace JsonCoding

@@ -1,7 +1,8 @@
 #include "LEDIndicatorSetting.h"
 
-#include "JsonMemberReader.h"
-#include "RecordField.h"
+#include "AssignAndNotify.h"
+#include "RecordHelpers.h"
+#include "StrictMemberReader.h"
 
 #include <utility>
 
@@ -12,8 +13,8 @@ LEDIndicatorSetting::LEDIndicatorSetting(int brightness, std::optional<QString> 
 
 Decoded<LEDIndicatorSetting> LEDIndicatorSetting::fromJson(const Json& json, const QString& path)
 {
-    JsonMemberReader reader(json, path);
-    const int brightness = reader.requiredInteger("brightness");
+    StrictMemberReader reader(json, StrictMemberReader::Wording::Located, path);
+    const int brightness = reader.requiredInteger<int>("brightness");
     std::optional<QString> color = reader.string("color");
     if (!reader.ok()) {
         return DecodeError{reader.error()};
@@ -42,15 +43,15 @@ bool LEDIndicatorSetting::isEqual(const LEDIndicatorSetting& other) const
 
 void LEDIndicatorSetting::setBrightness(int brightness)
 {
-    updateField(this, m_brightness, brightness, &LEDIndicatorSetting::brightnessChanged);
+    assignAndNotify(this, m_brightness, brightness, &LEDIndicatorSetting::brightnessChanged);
 }
 
 void LEDIndicatorSetting::setColor(std::optional<QString> color)
 {
-    updateField(this, m_color, std::move(color), &LEDIndicatorSetting::colorChanged);
+    assignAndNotify(this, m_color, std::move(color), &LEDIndicatorSetting::colorChanged);
 }
 
 QVariant LEDIndicatorSetting::colorVariant() const
 {
-    return m_color ? QVariant(*m_color) : QVariant();
+    return RecordHelpers::toVariant(m_color);
 }

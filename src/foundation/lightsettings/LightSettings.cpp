@@ -1,9 +1,10 @@
 #include "LightSettings.h"
 
-#include "JsonMemberReader.h"
+#include "AssignAndNotify.h"
 #include "Logger.h"
 #include "Preferences.h"
-#include "RecordField.h"
+#include "RecordHelpers.h"
+#include "StrictMemberReader.h"
 
 #include <algorithm>
 #include <cmath>
@@ -58,12 +59,6 @@ std::optional<QString> nonFiniteNumberPath(const Json& value, const QString& pat
     return std::nullopt;
 }
 
-// Absent on both sides, or present on both and equal.
-bool equalRecords(const RemoteControlSetting* lhs, const RemoteControlSetting* rhs)
-{
-    return lhs == nullptr || rhs == nullptr ? lhs == rhs : lhs->isEqual(*rhs);
-}
-
 bool equalTables(const std::optional<LightSettings::LEDIndicatorTable>& lhs,
                  const std::optional<LightSettings::LEDIndicatorTable>& rhs)
 {
@@ -99,28 +94,23 @@ LightSettings::LightSettings(double minimumBrightness, double maximumBrightness,
 
 Decoded<LightSettings> LightSettings::decode(const QByteArray& bytes, const DecodingOptions& options)
 {
-    QString error;
-    const std::optional<Json> json = JsonCoding::parse(bytes, &error);
-    if (!json) {
-        return DecodeError{error};
-    }
-    return fromJson(*json, options);
+    return RecordHelpers::decodeBytes<LightSettings>(bytes, options);
 }
 
 Decoded<LightSettings> LightSettings::fromJson(const Json& json, const DecodingOptions& options)
 {
-    JsonMemberReader reader(json, QString());
+    StrictMemberReader reader(json, StrictMemberReader::Wording::Located);
     StoredValues stored;
-    stored.powerOnBehavior = reader.integer("powerOnBehavior").value_or(stored.powerOnBehavior);
+    stored.powerOnBehavior = reader.integer<int>("powerOnBehavior").value_or(stored.powerOnBehavior);
     stored.powerOnBrightness = reader.number("powerOnBrightness").value_or(stored.powerOnBrightness);
-    stored.switchOnDurationMs = reader.integer("switchOnDurationMs").value_or(stored.switchOnDurationMs);
-    stored.switchOffDurationMs = reader.integer("switchOffDurationMs").value_or(stored.switchOffDurationMs);
-    stored.colorChangeDurationMs = reader.integer("colorChangeDurationMs").value_or(stored.colorChangeDurationMs);
+    stored.switchOnDurationMs = reader.integer<int>("switchOnDurationMs").value_or(stored.switchOnDurationMs);
+    stored.switchOffDurationMs = reader.integer<int>("switchOffDurationMs").value_or(stored.switchOffDurationMs);
+    stored.colorChangeDurationMs = reader.integer<int>("colorChangeDurationMs").value_or(stored.colorChangeDurationMs);
 
     // A light whose temperature is to be ignored reports a temperature anyway; its power-on colour is then the hue
     // and saturation. Without both of those the record falls back to 200 mired.
     bool temperatureBased = true;
-    const std::optional<int> temperature = reader.integer("powerOnTemperature");
+    const std::optional<int> temperature = reader.integer<int>("powerOnTemperature");
     if (temperature && !options.ignoreTemperature) {
         stored.powerOnTemperature = *temperature;
     } else {
@@ -135,13 +125,13 @@ Decoded<LightSettings> LightSettings::fromJson(const Json& json, const DecodingO
     }
 
     // Sections that are missing or not objects are skipped; what was read before them stays.
-    if (std::optional<JsonMemberReader> battery = reader.section("battery")) {
+    if (std::optional<StrictMemberReader> battery = reader.section("battery")) {
         stored.bypassBattery = battery->integerSwitch("bypass").value_or(false);
-        if (std::optional<JsonMemberReader> energySaving = battery->section("energySaving")) {
+        if (std::optional<StrictMemberReader> energySaving = battery->section("energySaving")) {
             stored.energySavingEnabled = energySaving->integerSwitch("enable").value_or(false);
             stored.energySavingMinimumBatteryLevel = energySaving->number("minimumBatteryLevel").value_or(0.0);
             stored.energySavingDisableWifi = energySaving->integerSwitch("disableWifi").value_or(false);
-            if (std::optional<JsonMemberReader> adjust = energySaving->section("adjustBrightness")) {
+            if (std::optional<StrictMemberReader> adjust = energySaving->section("adjustBrightness")) {
                 stored.energySavingBrightnessAdjustmentEnabled = adjust->integerSwitch("enable").value_or(false);
                 stored.energySavingBrightness = adjust->number("brightness").value_or(0.0);
             }
@@ -159,11 +149,7 @@ Decoded<LightSettings> LightSettings::fromJson(const Json& json, const DecodingO
     }
 
     std::optional<LEDIndicatorTable> ledIndicator;
-    if (const Json* leds = reader.member("ledIndicator"); leds != nullptr && reader.ok()) {
-        if (!leds->is_object()) {
-            reader.fail(QStringLiteral("%1: expected an object").arg(reader.pathOf("ledIndicator")));
-            return DecodeError{reader.error()};
-        }
+    if (const Json* leds = reader.object("ledIndicator")) {
         ledIndicator.emplace();
         for (auto it = leds->begin(); reader.ok() && it != leds->end(); ++it) {
             const QString key = JsonCoding::toQString(it.key());
@@ -245,9 +231,7 @@ std::unique_ptr<LightSettings> LightSettings::copy() const
 {
     auto copy = std::make_unique<LightSettings>(m_minimumBrightness, m_maximumBrightness, m_powerOnTemperatureBased);
     copy->m_stored = m_stored;
-    if (m_remoteControl) {
-        copy->m_remoteControl = m_remoteControl->copy();
-    }
+    copy->m_remoteControl = RecordHelpers::copyOf(m_remoteControl);
     if (m_ledIndicator) {
         LEDIndicatorTable& table = copy->m_ledIndicator.emplace();
         for (const auto& [key, entry] : *m_ledIndicator) {
@@ -259,7 +243,7 @@ std::unique_ptr<LightSettings> LightSettings::copy() const
 
 bool LightSettings::isEqual(const LightSettings& other) const
 {
-    return m_stored == other.m_stored && equalRecords(m_remoteControl.get(), other.m_remoteControl.get()) &&
+    return m_stored == other.m_stored && RecordHelpers::bothAbsentOrEqual(m_remoteControl, other.m_remoteControl) &&
            equalTables(m_ledIndicator, other.m_ledIndicator);
 }
 
@@ -286,87 +270,89 @@ int LightSettings::defaultEnergySavingMinimumBatteryLevel()
 
 void LightSettings::setMinimumBrightness(double minimumBrightness)
 {
-    updateField(this, m_minimumBrightness, minimumBrightness, &LightSettings::minimumBrightnessChanged);
+    assignAndNotify(this, m_minimumBrightness, minimumBrightness, &LightSettings::minimumBrightnessChanged);
 }
 
 void LightSettings::setMaximumBrightness(double maximumBrightness)
 {
-    updateField(this, m_maximumBrightness, maximumBrightness, &LightSettings::maximumBrightnessChanged);
+    assignAndNotify(this, m_maximumBrightness, maximumBrightness, &LightSettings::maximumBrightnessChanged);
 }
 
 void LightSettings::setPowerOnBehavior(int powerOnBehavior)
 {
-    updateField(this, m_stored.powerOnBehavior, powerOnBehavior, &LightSettings::powerOnBehaviorChanged);
+    assignAndNotify(this, m_stored.powerOnBehavior, powerOnBehavior, &LightSettings::powerOnBehaviorChanged);
 }
 
 void LightSettings::setPowerOnTemperature(int powerOnTemperature)
 {
-    updateField(this, m_stored.powerOnTemperature, powerOnTemperature, &LightSettings::powerOnTemperatureChanged);
+    assignAndNotify(this, m_stored.powerOnTemperature, powerOnTemperature, &LightSettings::powerOnTemperatureChanged);
 }
 
 void LightSettings::setPowerOnHue(double powerOnHue)
 {
-    updateField(this, m_stored.powerOnHue, powerOnHue, &LightSettings::powerOnHueChanged);
+    assignAndNotify(this, m_stored.powerOnHue, powerOnHue, &LightSettings::powerOnHueChanged);
 }
 
 void LightSettings::setPowerOnSaturation(double powerOnSaturation)
 {
-    updateField(this, m_stored.powerOnSaturation, powerOnSaturation, &LightSettings::powerOnSaturationChanged);
+    assignAndNotify(this, m_stored.powerOnSaturation, powerOnSaturation, &LightSettings::powerOnSaturationChanged);
 }
 
 void LightSettings::setPowerOnBrightness(double powerOnBrightness)
 {
-    updateField(this, m_stored.powerOnBrightness, powerOnBrightness, &LightSettings::powerOnBrightnessChanged);
+    assignAndNotify(this, m_stored.powerOnBrightness, powerOnBrightness, &LightSettings::powerOnBrightnessChanged);
 }
 
 void LightSettings::setSwitchOnDurationMs(int switchOnDurationMs)
 {
-    updateField(this, m_stored.switchOnDurationMs, switchOnDurationMs, &LightSettings::switchOnDurationMsChanged);
+    assignAndNotify(this, m_stored.switchOnDurationMs, switchOnDurationMs, &LightSettings::switchOnDurationMsChanged);
 }
 
 void LightSettings::setSwitchOffDurationMs(int switchOffDurationMs)
 {
-    updateField(this, m_stored.switchOffDurationMs, switchOffDurationMs, &LightSettings::switchOffDurationMsChanged);
+    assignAndNotify(this, m_stored.switchOffDurationMs, switchOffDurationMs,
+                    &LightSettings::switchOffDurationMsChanged);
 }
 
 void LightSettings::setColorChangeDurationMs(int colorChangeDurationMs)
 {
-    updateField(this, m_stored.colorChangeDurationMs, colorChangeDurationMs,
-                &LightSettings::colorChangeDurationMsChanged);
+    assignAndNotify(this, m_stored.colorChangeDurationMs, colorChangeDurationMs,
+                    &LightSettings::colorChangeDurationMsChanged);
 }
 
 void LightSettings::setBypassBattery(bool bypassBattery)
 {
-    updateField(this, m_stored.bypassBattery, bypassBattery, &LightSettings::bypassBatteryChanged);
+    assignAndNotify(this, m_stored.bypassBattery, bypassBattery, &LightSettings::bypassBatteryChanged);
 }
 
 void LightSettings::setEnergySavingEnabled(bool energySavingEnabled)
 {
-    updateField(this, m_stored.energySavingEnabled, energySavingEnabled, &LightSettings::energySavingEnabledChanged);
+    assignAndNotify(this, m_stored.energySavingEnabled, energySavingEnabled,
+                    &LightSettings::energySavingEnabledChanged);
 }
 
 void LightSettings::setEnergySavingMinimumBatteryLevel(double energySavingMinimumBatteryLevel)
 {
-    updateField(this, m_stored.energySavingMinimumBatteryLevel, energySavingMinimumBatteryLevel,
-                &LightSettings::energySavingMinimumBatteryLevelChanged);
+    assignAndNotify(this, m_stored.energySavingMinimumBatteryLevel, energySavingMinimumBatteryLevel,
+                    &LightSettings::energySavingMinimumBatteryLevelChanged);
 }
 
 void LightSettings::setEnergySavingDisableWifi(bool energySavingDisableWifi)
 {
-    updateField(this, m_stored.energySavingDisableWifi, energySavingDisableWifi,
-                &LightSettings::energySavingDisableWifiChanged);
+    assignAndNotify(this, m_stored.energySavingDisableWifi, energySavingDisableWifi,
+                    &LightSettings::energySavingDisableWifiChanged);
 }
 
 void LightSettings::setEnergySavingBrightnessAdjustmentEnabled(bool energySavingBrightnessAdjustmentEnabled)
 {
-    updateField(this, m_stored.energySavingBrightnessAdjustmentEnabled, energySavingBrightnessAdjustmentEnabled,
-                &LightSettings::energySavingBrightnessAdjustmentEnabledChanged);
+    assignAndNotify(this, m_stored.energySavingBrightnessAdjustmentEnabled, energySavingBrightnessAdjustmentEnabled,
+                    &LightSettings::energySavingBrightnessAdjustmentEnabledChanged);
 }
 
 void LightSettings::setEnergySavingBrightness(double energySavingBrightness)
 {
-    updateField(this, m_stored.energySavingBrightness, energySavingBrightness,
-                &LightSettings::energySavingBrightnessChanged);
+    assignAndNotify(this, m_stored.energySavingBrightness, energySavingBrightness,
+                    &LightSettings::energySavingBrightnessChanged);
 }
 
 void LightSettings::setRemoteControl(std::unique_ptr<RemoteControlSetting> remoteControl)
@@ -396,6 +382,6 @@ QVariant LightSettings::ledIndicatorVariant() const
 
 void LightSettings::setPowerOnTemperatureBased(bool powerOnTemperatureBased)
 {
-    updateField(this, m_powerOnTemperatureBased, powerOnTemperatureBased,
-                &LightSettings::powerOnTemperatureBasedChanged);
+    assignAndNotify(this, m_powerOnTemperatureBased, powerOnTemperatureBased,
+                    &LightSettings::powerOnTemperatureBasedChanged);
 }

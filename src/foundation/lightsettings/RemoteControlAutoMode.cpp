@@ -1,7 +1,7 @@
 #include "RemoteControlAutoMode.h"
 
-#include "JsonMemberReader.h"
-#include "RecordField.h"
+#include "AssignAndNotify.h"
+#include "StrictMemberReader.h"
 
 #include <QFontMetricsF>
 #include <QGuiApplication>
@@ -15,9 +15,9 @@ RemoteControlAutoMode::RemoteControlAutoMode(int targetLuxValue, int lastMeasure
 
 Decoded<RemoteControlAutoMode> RemoteControlAutoMode::fromJson(const Json& json, const QString& path)
 {
-    JsonMemberReader reader(json, path);
-    const int target = reader.integer("targetLuxValue").value_or(defaultTargetLuxValue);
-    const int lastMeasured = reader.integer("lastMeasuredLuxValue").value_or(0);
+    StrictMemberReader reader(json, StrictMemberReader::Wording::Located, path);
+    const int target = reader.integer<int>("targetLuxValue").value_or(defaultTargetLuxValue);
+    const int lastMeasured = reader.integer<int>("lastMeasuredLuxValue").value_or(0);
     if (!reader.ok()) {
         return DecodeError{reader.error()};
     }
@@ -41,13 +41,13 @@ bool RemoteControlAutoMode::isEqual(const RemoteControlAutoMode& other) const
 
 void RemoteControlAutoMode::setTargetLuxValue(int targetLuxValue)
 {
-    updateField(this, m_targetLuxValue, targetLuxValue, &RemoteControlAutoMode::targetLuxValueChanged);
+    assignAndNotify(this, m_targetLuxValue, targetLuxValue, &RemoteControlAutoMode::targetLuxValueChanged);
 }
 
 void RemoteControlAutoMode::setLastMeasuredLuxValue(int lastMeasuredLuxValue)
 {
-    updateField(this, m_lastMeasuredLuxValue, lastMeasuredLuxValue,
-                &RemoteControlAutoMode::lastMeasuredLuxValueChanged);
+    assignAndNotify(this, m_lastMeasuredLuxValue, lastMeasuredLuxValue,
+                    &RemoteControlAutoMode::lastMeasuredLuxValueChanged);
 }
 
 QString RemoteControlAutoMode::localizedName(int luxValue)

@@ -1,8 +1,8 @@
 #include "RemoteControlFavourite.h"
 
-#include "JsonMemberReader.h"
+#include "AssignAndNotify.h"
 #include "Preferences.h"
-#include "RecordField.h"
+#include "StrictMemberReader.h"
 
 RemoteControlFavourite::RemoteControlFavourite(double brightness, int temperature, QObject* parent)
     : QObject(parent), m_brightness(brightness), m_temperature(temperature)
@@ -11,9 +11,9 @@ RemoteControlFavourite::RemoteControlFavourite(double brightness, int temperatur
 
 Decoded<RemoteControlFavourite> RemoteControlFavourite::fromJson(const Json& json, const QString& path)
 {
-    JsonMemberReader reader(json, path);
+    StrictMemberReader reader(json, StrictMemberReader::Wording::Located, path);
     const double brightness = reader.requiredNumber("brightness");
-    const int temperature = reader.requiredInteger("temperature");
+    const int temperature = reader.requiredInteger<int>("temperature");
     if (!reader.ok()) {
         return DecodeError{reader.error()};
     }
@@ -37,12 +37,12 @@ bool RemoteControlFavourite::isEqual(const RemoteControlFavourite& other) const
 
 void RemoteControlFavourite::setBrightness(double brightness)
 {
-    updateField(this, m_brightness, brightness, &RemoteControlFavourite::brightnessChanged);
+    assignAndNotify(this, m_brightness, brightness, &RemoteControlFavourite::brightnessChanged);
 }
 
 void RemoteControlFavourite::setTemperature(int temperature)
 {
-    updateField(this, m_temperature, temperature, &RemoteControlFavourite::temperatureChanged);
+    assignAndNotify(this, m_temperature, temperature, &RemoteControlFavourite::temperatureChanged);
 }
 
 double RemoteControlFavourite::enforcedBrightnessMinimum() const

@@ -1,7 +1,7 @@
 #include "RemoteControlInfo.h"
 
-#include "JsonMemberReader.h"
-#include "RecordField.h"
+#include "AssignAndNotify.h"
+#include "StrictMemberReader.h"
 
 #include <utility>
 
@@ -14,9 +14,9 @@ RemoteControlInfo::RemoteControlInfo(QString id, int firmwareBuildNumber, QStrin
 
 Decoded<RemoteControlInfo> RemoteControlInfo::fromJson(const Json& json, const QString& path)
 {
-    JsonMemberReader reader(json, path);
+    StrictMemberReader reader(json, StrictMemberReader::Wording::Located, path);
     QString id = reader.requiredString("id");
-    const int buildNumber = reader.requiredInteger("firmwareBuildNumber");
+    const int buildNumber = reader.requiredInteger<int>("firmwareBuildNumber");
     QString version = reader.requiredString("firmwareVersion");
     QString accessoryId = reader.requiredString("accessoryId");
     if (!reader.ok()) {
@@ -38,26 +38,28 @@ bool RemoteControlInfo::isEqual(const RemoteControlInfo& other) const
 
 void RemoteControlInfo::setId(QString id)
 {
-    updateField(this, m_id, std::move(id), &RemoteControlInfo::idChanged);
+    assignAndNotify(this, m_id, std::move(id), &RemoteControlInfo::idChanged);
 }
 
 void RemoteControlInfo::setFirmwareBuildNumber(int firmwareBuildNumber)
 {
-    if (updateField(this, m_firmwareBuildNumber, firmwareBuildNumber, &RemoteControlInfo::firmwareBuildNumberChanged)) {
+    if (assignAndNotify(this, m_firmwareBuildNumber, firmwareBuildNumber,
+                        &RemoteControlInfo::firmwareBuildNumberChanged)) {
         emit firmwareVersionStringChanged();
     }
 }
 
 void RemoteControlInfo::setFirmwareVersion(QString firmwareVersion)
 {
-    if (updateField(this, m_firmwareVersion, std::move(firmwareVersion), &RemoteControlInfo::firmwareVersionChanged)) {
+    if (assignAndNotify(this, m_firmwareVersion, std::move(firmwareVersion),
+                        &RemoteControlInfo::firmwareVersionChanged)) {
         emit firmwareVersionStringChanged();
     }
 }
 
 void RemoteControlInfo::setAccessoryId(QString accessoryId)
 {
-    updateField(this, m_accessoryId, std::move(accessoryId), &RemoteControlInfo::accessoryIdChanged);
+    assignAndNotify(this, m_accessoryId, std::move(accessoryId), &RemoteControlInfo::accessoryIdChanged);
 }
 
 QString RemoteControlInfo::firmwareVersionString() const

@@ -1,7 +1,8 @@
 #include "RemoteControlSetting.h"
 
-#include "JsonMemberReader.h"
 #include "Logger.h"
+#include "RecordHelpers.h"
+#include "StrictMemberReader.h"
 
 #include <algorithm>
 #include <utility>
@@ -24,15 +25,9 @@ template <typename T> Decoded<std::vector<std::unique_ptr<T>>> readArray(const J
     if (!array.is_array()) {
         return DecodeError{QStringLiteral("%1: expected an array").arg(path)};
     }
-    auto elements = std::make_unique<std::vector<std::unique_ptr<T>>>();
-    for (std::size_t i = 0; i < array.size(); ++i) {
-        Decoded<T> element = T::fromJson(array[i], QStringLiteral("%1[%2]").arg(path, QString::number(i)));
-        if (!element) {
-            return DecodeError{element.error()};
-        }
-        elements->push_back(element.take());
-    }
-    return elements;
+    return RecordHelpers::decodeEach<T>(array, [&path](const Json& element, std::size_t index) {
+        return T::fromJson(element, QStringLiteral("%1[%2]").arg(path, QString::number(index)));
+    });
 }
 
 // Lights have sent the automatic mode both as an object and as an array of objects; anything else gets a mode
@@ -67,13 +62,10 @@ RemoteControlSetting::RemoteControlSetting(Favourites favourites, std::unique_pt
 
 Decoded<RemoteControlSetting> RemoteControlSetting::fromJson(const Json& json, const QString& path)
 {
-    JsonMemberReader reader(json, path);
+    StrictMemberReader reader(json, StrictMemberReader::Wording::Located, path);
+    const Json* favouritesJson = reader.requiredArray("favourites");
     if (!reader.ok()) {
         return DecodeError{reader.error()};
-    }
-    const Json* favouritesJson = reader.member("favourites");
-    if (favouritesJson == nullptr) {
-        return DecodeError{QStringLiteral("%1: missing").arg(reader.pathOf("favourites"))};
     }
     auto favourites = readArray<RemoteControlFavourite>(*favouritesJson, reader.pathOf("favourites"));
     if (!favourites) {

@@ -62,7 +62,7 @@ LightScene::~LightScene() = default;
 
 Decoded<LightScene> LightScene::fromJson(const Json& json)
 {
-    StrictMemberReader reader(json);
+    StrictMemberReader reader(json, StrictMemberReader::Wording::Keyed);
     const QString id = reader.requiredString("id");
     const QString name = reader.requiredString("name");
     const Json* steps = reader.requiredArray("scene");

@@ -5,6 +5,7 @@
 #include "JsonWriteCheck.h"
 #include "LightColour.h"
 #include "Logger.h"
+#include "RecordHelpers.h"
 #include "StrictMemberReader.h"
 #include "UserDefaults.h"
 
@@ -27,15 +28,9 @@ std::optional<DecodeError> readPlainLight(const Json& light, StrictMemberReader&
                                           LightValues& values)
 {
     // Older firmware reports "on" as a Boolean; anything unreadable counts as off.
-    qint64 on = 0;
-    if (const Json* value = JsonCoding::member(light, "on")) {
-        if (const std::optional<qint64> integer = StrictMemberReader::integralValue(*value)) {
-            on = *integer;
-        } else if (value->is_boolean()) {
-            on = value->get<bool>() ? 1 : 0;
-        }
-    }
-    values.setOn(on);
+    const std::optional<qint64> on = JsonCoding::integer(light, "on");
+    const std::optional<bool> onFlag = JsonCoding::boolean(light, "on");
+    values.setOn(on.value_or(onFlag.value_or(false) ? 1 : 0));
     const std::optional<double> brightness = reader.number("brightness");
     if (!reader.ok()) {
         return DecodeError{reader.error()};
@@ -127,7 +122,7 @@ std::optional<DecodeError> readSceneLight(StrictMemberReader& reader, std::optio
 
 std::optional<DecodeError> readLight(const Json& light, const DecodingOptions& options, LightValues& values)
 {
-    StrictMemberReader reader(light);
+    StrictMemberReader reader(light, StrictMemberReader::Wording::Keyed);
     const std::optional<qint64> elementCount = reader.integer("numberOfSceneElements");
     // With both, the step count wins and the metadata is not looked at.
     const Json* metaData = elementCount ? nullptr : reader.object("metaData");
@@ -181,23 +176,17 @@ QString LightValues::errorDescription(LightValuesError error)
 
 Decoded<LightValues> LightValues::decode(const QByteArray& bytes, const DecodingOptions& options)
 {
-    QString error;
-    const std::optional<Json> json = JsonCoding::parse(bytes, &error);
-    if (!json) {
-        return DecodeError{error};
-    }
-    return fromJson(*json, options);
+    return RecordHelpers::decodeBytes<LightValues>(bytes, options);
 }
 
 Decoded<LightValues> LightValues::fromJson(const Json& json, const DecodingOptions& options)
 {
-    StrictMemberReader reader(json);
+    StrictMemberReader reader(json, StrictMemberReader::Wording::Keyed);
     const Json* lights = reader.requiredArray("lights");
     if (!reader.ok()) {
         return DecodeError{reader.error()};
     }
-    const Json* count = JsonCoding::member(json, "numberOfLights");
-    const qint64 numberOfLights = count != nullptr ? StrictMemberReader::integralValue(*count).value_or(1) : 1;
+    const qint64 numberOfLights = JsonCoding::integer(json, "numberOfLights").value_or(1);
     if (numberOfLights != 1 || static_cast<qint64>(lights->size()) != numberOfLights) {
         return failure(LightValuesError::IncorrectNumberOfLights);
     }

@@ -3,9 +3,12 @@
 #include "AssignAndNotify.h"
 #include "ColourHelpers.h"
 #include "LightColour.h"
+#include "RecordHelpers.h"
 #include "StrictMemberReader.h"
 
 #include <QCoreApplication>
+
+#include <utility>
 
 double SceneElement::rawValue(TransitionSpeed speed)
 {
@@ -58,7 +61,7 @@ SceneElement::~SceneElement() = default;
 
 Decoded<SceneElement> SceneElement::fromJson(const Json& json)
 {
-    StrictMemberReader reader(json);
+    StrictMemberReader reader(json, StrictMemberReader::Wording::Keyed);
     auto element = std::make_unique<SceneElement>();
     element->m_hue = reader.requiredNumber("hue");
     element->m_saturation = reader.requiredNumber("saturation");
@@ -91,18 +94,15 @@ std::optional<QColor> SceneElement::color(bool useBrightness) const
 
 std::optional<SceneElement::List> SceneElement::listFromJson(const Json& array, QString* error)
 {
-    List elements;
-    for (const Json& step : array) {
-        Decoded<SceneElement> element = fromJson(step);
-        if (!element) {
-            if (error != nullptr) {
-                *error = element.error();
-            }
-            return std::nullopt;
+    Decoded<List> elements =
+        RecordHelpers::decodeEach<SceneElement>(array, [](const Json& step, std::size_t) { return fromJson(step); });
+    if (!elements) {
+        if (error != nullptr) {
+            *error = elements.error();
         }
-        elements.push_back(element.take());
+        return std::nullopt;
     }
-    return elements;
+    return std::move(*elements.take());
 }
 
 Json SceneElement::toJson() const

@@ -1,0 +1,77 @@
+#pragma once
+
+#include "JsonCoding.h"
+
+#include <QByteArray>
+#include <QVariant>
+
+#include <cstddef>
+#include <memory>
+#include <optional>
+#include <utility>
+#include <vector>
+
+// Small pieces shared by the model records.
+namespace RecordHelpers {
+
+// The reading used where one odd member must not cost the record: a whole number that fits an int, else absent
+// (missing, null, another JSON type, a fraction or out of range alike).
+inline std::optional<int> tolerantInteger(const Json& object, const char* key)
+{
+    const std::optional<qint64> value = JsonCoding::integer(object, key);
+    if (!value || !std::in_range<int>(*value)) {
+        return std::nullopt;
+    }
+    return static_cast<int>(*value);
+}
+
+// Parses a reply body and reads the record from it; context (the decoding options, for the records that take
+// them) goes to T::fromJson after the JSON.
+template <typename T, typename... Context> Decoded<T> decodeBytes(const QByteArray& bytes, const Context&... context)
+{
+    QString error;
+    const std::optional<Json> json = JsonCoding::parse(bytes, &error);
+    if (!json) {
+        return DecodeError{error};
+    }
+    return T::fromJson(*json, context...);
+}
+
+// Reads every element of a JSON array with read(element, index), which gives a Decoded<T>; the first element that
+// cannot be read fails the whole list with its error.
+template <typename T, typename Read> Decoded<std::vector<std::unique_ptr<T>>> decodeEach(const Json& array, Read read)
+{
+    auto elements = std::make_unique<std::vector<std::unique_ptr<T>>>();
+    std::size_t index = 0;
+    for (const Json& element : array) {
+        Decoded<T> decoded = read(element, index++);
+        if (!decoded) {
+            return DecodeError{decoded.error()};
+        }
+        elements->push_back(decoded.take());
+    }
+    return elements;
+}
+
+// An optional value as a Qt property value: invalid when absent.
+template <typename T> QVariant toVariant(const std::optional<T>& value)
+{
+    return value ? QVariant::fromValue(*value) : QVariant();
+}
+
+// Nested records compare equal when both are absent, or both are present and equal by their own equality.
+template <typename T> bool bothAbsentOrEqual(const std::unique_ptr<T>& left, const std::unique_ptr<T>& right)
+{
+    if (!left || !right) {
+        return !left && !right;
+    }
+    return left->isEqual(*right);
+}
+
+// A deep copy of a nested record, absent when it is absent.
+template <typename T> std::unique_ptr<T> copyOf(const std::unique_ptr<T>& record)
+{
+    return record ? record->copy() : nullptr;
+}
+
+} // namespace RecordHelpers
