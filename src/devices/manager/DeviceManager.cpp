@@ -1,0 +1,594 @@
+#include "DeviceManager.h"
+
+#include "AccessoryInfo.h"
+#include "Clock.h"
+#include "DeviceFactory.h"
+#include "DeviceManagerClient.h"
+#include "DeviceManagerDelegate.h"
+#include "DeviceNotifications.h"
+#include "Logger.h"
+#include "NotificationCenter.h"
+#include "Preferences.h"
+#include "WifiInfo.h"
+
+#include <QTimer>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <utility>
+
+namespace {
+
+// Ticks closer together than this only burn time: the lights cannot answer that fast.
+constexpr double minimumUpdateInterval = 0.02;
+// Keeps the timer's millisecond count within range for any stored number.
+constexpr double maximumUpdateInterval = 24.0 * 60.0 * 60.0;
+
+// The interval the user set, within the range the tick can run at. A broken value is corrected and logged rather
+// than ending the program: the user can set it.
+double updateIntervalFromDefaults()
+{
+    const double stored = Preferences::doubleValue(DefaultsKey::devicesUpdateTimerInterval);
+    // An interval of 0.01 s or less (or no number at all) would flood the lights with ticks.
+    if (!(stored > 0.01)) {
+        LD_LOG(Error, General,
+               QStringLiteral("device update time interval too short (%1 s), using %2 s")
+                   .arg(stored)
+                   .arg(minimumUpdateInterval));
+        return minimumUpdateInterval;
+    }
+    if (stored > maximumUpdateInterval) {
+        LD_LOG(Error, General,
+               QStringLiteral("device update time interval too long (%1 s), using %2 s")
+                   .arg(stored)
+                   .arg(maximumUpdateInterval));
+        return maximumUpdateInterval;
+    }
+    return stored;
+}
+
+std::optional<QString> serialNumber(const LightDevice* device)
+{
+    if (device == nullptr || device->currentAccessoryInfo() == nullptr) {
+        return std::nullopt;
+    }
+    return device->currentAccessoryInfo()->serialNumber();
+}
+
+bool isDefaultVisible(const LightDevice& device)
+{
+    return !device.hidden() && device.reachable();
+}
+
+// Counts the lights of one all-off run down and calls the handler when the last one is done. A light's share
+// counts as done when its completion runs, or when the completion is dropped without running (the light went away
+// with its upload in flight), so the handler is called exactly once whatever happens to the lights.
+class AllOffCountdown final {
+public:
+    AllOffCountdown(qsizetype pending, std::function<void()> handler)
+        : m_pending(pending), m_handler(std::move(handler))
+    {
+    }
+
+    void countDown()
+    {
+        if (--m_pending == 0 && m_handler) {
+            std::exchange(m_handler, nullptr)();
+        }
+    }
+
+    // The completion of one light.
+    static std::function<void()> completion(const std::shared_ptr<AllOffCountdown>& countdown)
+    {
+        auto share = std::make_shared<Share>(countdown);
+        return [share] { share->done(); };
+    }
+
+private:
+    // One light's part of the countdown: counted once, when done or else when dropped.
+    class Share final {
+    public:
+        explicit Share(std::shared_ptr<AllOffCountdown> countdown) : m_countdown(std::move(countdown)) {}
+        ~Share() { done(); }
+        Share(const Share&) = delete;
+        Share& operator=(const Share&) = delete;
+        Share(Share&&) = delete;
+        Share& operator=(Share&&) = delete;
+
+        void done()
+        {
+            if (!std::exchange(m_done, true)) {
+                m_countdown->countDown();
+            }
+        }
+
+    private:
+        std::shared_ptr<AllOffCountdown> m_countdown;
+        bool m_done = false;
+    };
+
+    qsizetype m_pending;
+    std::function<void()> m_handler;
+};
+
+} // namespace
+
+DeviceManager::DeviceManager(QObject* parent)
+    : QObject(parent), m_devicesUpdateTimerInterval(updateIntervalFromDefaults()),
+      m_deviceFilter(isDefaultVisible), m_deviceSortDescriptors{{QStringLiteral("name"), true, true}}
+{
+}
+
+DeviceManager::~DeviceManager()
+{
+    // The lights made here report to this object while they go; let them go while it is still whole.
+    m_foundDevices.clear();
+    m_devices.clear();
+    m_waitingDevices.clear();
+    qDeleteAll(findChildren<LightDevice*>(Qt::FindDirectChildrenOnly));
+}
+
+DeviceManager& DeviceManager::shared()
+{
+    // Deliberately never destroyed: lights and clients may reach it until the program ends.
+    static DeviceManager* const instance = new DeviceManager();
+    return *instance;
+}
+
+void DeviceManager::start()
+{
+    if (m_updateTimer != nullptr) {
+        LD_LOG(Default, General, QStringLiteral("device manager already started"));
+        return;
+    }
+    LD_LOG(Default, General, QStringLiteral("will start device manager"));
+
+    const auto interval = Clock::scaled(Clock::Milliseconds(std::llround(m_devicesUpdateTimerInterval * 1000.0)));
+    m_updateTimer = new QTimer(this);
+    m_updateTimer->setInterval(
+        static_cast<int>(std::clamp<Clock::Milliseconds::rep>(interval.count(), 1, std::numeric_limits<int>::max())));
+    connect(m_updateTimer, &QTimer::timeout, this, &DeviceManager::updateDevices);
+    m_updateTimer->start();
+}
+
+void DeviceManager::stop()
+{
+    if (m_updateTimer == nullptr) {
+        LD_LOG(Default, General, QStringLiteral("device manager already stopped"));
+        return;
+    }
+    LD_LOG(Default, General, QStringLiteral("will stop device manager"));
+    delete std::exchange(m_updateTimer, nullptr);
+}
+
+bool DeviceManager::isStarted() const
+{
+    return m_updateTimer != nullptr;
+}
+
+void DeviceManager::addClient(DeviceManagerClient& client)
+{
+    std::erase_if(m_clients, [](const std::weak_ptr<DeviceManagerClient>& entry) { return entry.expired(); });
+    const bool known = std::any_of(m_clients.begin(), m_clients.end(),
+                                   [&client](const auto& entry) { return entry.lock().get() == &client; });
+    if (!known) {
+        m_clients.push_back(client.weakReference());
+    }
+}
+
+void DeviceManager::removeClient(DeviceManagerClient& client)
+{
+    std::erase_if(m_clients, [&client](const std::weak_ptr<DeviceManagerClient>& entry) {
+        const auto held = entry.lock();
+        return held == nullptr || held.get() == &client;
+    });
+}
+
+void DeviceManager::setDelegate(DeviceManagerDelegate* delegate)
+{
+    m_delegate = delegate != nullptr ? delegate->weakReference() : std::weak_ptr<DeviceManagerDelegate>();
+}
+
+DeviceManagerDelegate* DeviceManager::delegate() const
+{
+    return m_delegate.lock().get();
+}
+
+QList<LightDevice*> DeviceManager::devices() const
+{
+    QList<LightDevice*> result;
+    result.reserve(m_devices.size());
+    for (const auto& device : m_devices) {
+        if (device != nullptr) {
+            result.append(device);
+        }
+    }
+    return result;
+}
+
+QList<LightDevice*> DeviceManager::visibleDevices() const
+{
+    QList<LightDevice*> result;
+    for (const auto& device : m_devices) {
+        if (device != nullptr && m_deviceFilter(*device)) {
+            result.append(device);
+        }
+    }
+    return result;
+}
+
+void DeviceManager::setDeviceFilter(DeviceFilter filter)
+{
+    m_deviceFilter = filter ? std::move(filter) : DeviceFilter(isDefaultVisible);
+}
+
+void DeviceManager::togglePowerForAllDevices()
+{
+    const bool target = shouldTurnAllLightsOn();
+    QList<LightDevice*> switching = visibleDevices();
+    switching.removeIf([target](const LightDevice* device) { return device->powerOn() == target; });
+    for (LightDevice* device : switching) {
+        device->setPowerOn(target);
+        NotificationCenter::defaultCenter().post(DeviceNotifications::lightsDidSwitch, device);
+    }
+}
+
+bool DeviceManager::shouldTurnAllLightsOn() const
+{
+    const QList<LightDevice*> visible = visibleDevices();
+    const auto lit = std::count_if(visible.begin(), visible.end(), [](const LightDevice* d) { return d->powerOn(); });
+    return visible.size() / 2 >= lit;
+}
+
+void DeviceManager::turnAllDevicesOff(std::function<void()> completionHandler)
+{
+    const QList<LightDevice*> lights = visibleDevices();
+    if (lights.isEmpty()) {
+        completionHandler();
+        return;
+    }
+    const auto countdown = std::make_shared<AllOffCountdown>(lights.size(), std::move(completionHandler));
+    for (LightDevice* light : lights) {
+        LightValues* values = light->currentLightValues();
+        if (values != nullptr && values->lightIsOn()) {
+            values->setLightIsOn(false);
+            light->requestSetLightValues(AllOffCountdown::completion(countdown));
+        } else {
+            countdown->countDown();
+        }
+    }
+}
+
+void DeviceManager::unhideAll()
+{
+    for (LightDevice* device : devices()) {
+        device->setHidden(false);
+    }
+    Preferences::setValue(DefaultsKey::hiddenDeviceIdentifiers, QVariant());
+}
+
+bool DeviceManager::bonjourBrowserDidAddService(const NetService& service)
+{
+    std::unique_ptr<LightDevice> made = DeviceFactory::device(service, *this);
+    if (made == nullptr) {
+        return false;
+    }
+    LightDevice* device = made.release();
+    device->setParent(this);
+
+    // The same light announced again (under another name, or by its other service type) carries the same "id":
+    // the earlier entry stops being a found light. Its object stays listed until the new one takes its place.
+    const std::optional<QString> id = service.txtRecordValue(QStringLiteral("id"));
+    if (id.has_value() && !id->isEmpty()) {
+        const auto earlier = std::find_if(m_foundDevices.begin(), m_foundDevices.end(), [&id](const FoundDevice& f) {
+            return f.service.txtRecordValue(QStringLiteral("id")) == id;
+        });
+        if (earlier != m_foundDevices.end()) {
+            eraseFoundDevice(earlier);
+        }
+    }
+
+    const auto same = std::find_if(m_foundDevices.begin(), m_foundDevices.end(),
+                                   [&service](const FoundDevice& found) { return found.service == service; });
+    if (same != m_foundDevices.end()) {
+        eraseFoundDevice(same);
+    }
+    m_foundDevices.push_back({service, device});
+    return true;
+}
+
+void DeviceManager::bonjourBrowserDidRemoveService(const NetService& service)
+{
+    LD_LOG(Debug, General,
+           QStringLiteral("%1 %2").arg(QStringLiteral("bonjourBrowserDidRemoveService(_:service:)"), service.name()));
+    removeDevice(service);
+}
+
+void DeviceManager::removeDevice(const NetService& key)
+{
+    const auto found = std::find_if(m_foundDevices.begin(), m_foundDevices.end(),
+                                    [&key](const FoundDevice& entry) { return entry.service == key; });
+    if (found == m_foundDevices.end()) {
+        return;
+    }
+    const QPointer<LightDevice> device = found->device;
+    m_foundDevices.erase(found);
+    if (device == nullptr) {
+        return;
+    }
+
+    emit devicesAboutToChange();
+    m_devices.removeAll(device);
+    emit devicesChanged();
+    m_waitingDevices.removeAll(device);
+    notifyDeviceDidDisconnect(device);
+    if (const auto serial = serialNumber(device)) {
+        placeWaitingDevices(*serial);
+    }
+    releaseIfUnused(device);
+}
+
+LightDevice* DeviceManager::foundDevice(const NetService& key) const
+{
+    const auto found = std::find_if(m_foundDevices.begin(), m_foundDevices.end(),
+                                    [&key](const FoundDevice& entry) { return entry.service == key; });
+    return found != m_foundDevices.end() ? found->device.data() : nullptr;
+}
+
+bool DeviceManager::pollingSkipped()
+{
+    const auto snapshot = clients();
+    const bool needed = std::any_of(snapshot.begin(), snapshot.end(), [](const auto& entry) {
+        const auto client = entry.lock();
+        return client != nullptr && client->needsDeviceUpdates();
+    });
+    if (!needed) {
+        return true;
+    }
+    DeviceManagerDelegate* const current = delegate();
+    return current != nullptr && !current->canPollDevices(*this);
+}
+
+void DeviceManager::updateDevices()
+{
+    const bool skipPolling = pollingSkipped();
+    // A snapshot: a light that joins during the tick is first seen in the next one.
+    const QList<QPointer<LightDevice>> snapshot = m_devices;
+    for (const auto& device : snapshot) {
+        if (device == nullptr) {
+            continue;
+        }
+        // A light that sent something (or is busy) is not polled in this tick.
+        if (!device->sendDataToDevicesIfNeeded() && !skipPolling && device != nullptr) {
+            device->receiveDataFromDevicesIfNeeded();
+        }
+    }
+}
+
+void DeviceManager::deviceInitialized(LightDevice* device)
+{
+    LD_LOG(Debug, General, QStringLiteral("%1 %2").arg(QStringLiteral("deviceInitialized(_:)"), device->name()));
+    m_waitingDevices.removeAll(device);
+    placeDevice(device);
+}
+
+void DeviceManager::placeDevice(LightDevice* device)
+{
+    const std::optional<QString> serial = serialNumber(device);
+    const auto position = std::find_if(m_devices.begin(), m_devices.end(), [&serial](const auto& entry) {
+        const auto listed = serialNumber(entry);
+        return serial.has_value() && listed.has_value() && *listed == *serial;
+    });
+
+    if (position == m_devices.end()) {
+        emit devicesAboutToChange();
+        m_devices.append(device);
+        emit devicesChanged();
+        notifyDeviceDidConnect(device);
+        return;
+    }
+
+    LightDevice* const listed = *position;
+    if (listed != device && listed->reachable()) {
+        // Two objects for one light (found twice, or announced again before the old object noticed it moved):
+        // the listed one still answers, so it keeps its place. The new one takes over once the listed one becomes
+        // unreachable or goes away.
+        LD_LOG(Info, General,
+               QStringLiteral("%1 has the serial number %2 of the reachable light %3, which stays listed")
+                   .arg(device->description(), *serial, listed->description()));
+        m_waitingDevices.append(device);
+        return;
+    }
+
+    const bool announce = listed == device || device->reachable();
+    emit devicesAboutToChange();
+    *position = device;
+    emit devicesChanged();
+    if (listed != device) {
+        releaseIfUnused(listed);
+    }
+    if (announce) {
+        notifyDeviceDidConnect(device);
+    }
+}
+
+void DeviceManager::placeWaitingDevices(const QString& serialNumber)
+{
+    const QList<QPointer<LightDevice>> waiting = m_waitingDevices;
+    for (const auto& device : waiting) {
+        if (device != nullptr && m_waitingDevices.contains(device) && ::serialNumber(device) == serialNumber) {
+            m_waitingDevices.removeAll(device);
+            placeDevice(device);
+        }
+    }
+}
+
+void DeviceManager::releaseIfUnused(LightDevice* device)
+{
+    if (device == nullptr || device->parent() != this || m_devices.contains(device)) {
+        return;
+    }
+    const bool found = std::any_of(m_foundDevices.begin(), m_foundDevices.end(),
+                                   [device](const FoundDevice& entry) { return entry.device == device; });
+    if (!found) {
+        m_waitingDevices.removeAll(device);
+        // Later: the light may be the one whose report is being handled right now.
+        device->deleteLater();
+    }
+}
+
+void DeviceManager::eraseFoundDevice(std::vector<FoundDevice>::iterator entry)
+{
+    const QPointer<LightDevice> device = entry->device;
+    m_foundDevices.erase(entry);
+    releaseIfUnused(device);
+}
+
+void DeviceManager::deviceReachabilityDidChange(LightDevice* device, bool reachable)
+{
+    if (reachable) {
+        notifyDeviceDidConnect(device);
+        return;
+    }
+    notifyDeviceDidDisconnect(device);
+    // Unlisted and unreachable: it reports its initialisation again once it is back.
+    m_waitingDevices.removeAll(device);
+    if (const auto serial = serialNumber(device); serial.has_value() && m_devices.contains(device)) {
+        placeWaitingDevices(*serial);
+    }
+}
+
+void DeviceManager::deviceDidHide(LightDevice* device)
+{
+    notifyDeviceDidDisconnect(device);
+}
+
+void DeviceManager::deviceDidUnhide(LightDevice* device)
+{
+    notifyDeviceDidConnect(device);
+}
+
+void DeviceManager::deviceNameDidChange(LightDevice* device)
+{
+    report(DeviceNotifications::deviceDidRename, Sender::ManagerAndUserInfo, device,
+           &DeviceManagerClient::deviceNameDidChange);
+}
+
+void DeviceManager::deviceConfigurationWillChange(LightDevice* device)
+{
+    report(DeviceNotifications::deviceConfigurationWillChange, Sender::LightAndUserInfo, device,
+           &DeviceManagerClient::deviceConfigurationWillChange);
+}
+
+void DeviceManager::deviceConfigurationDidChange(LightDevice* device)
+{
+    report(DeviceNotifications::deviceConfigurationChanged, Sender::LightAndUserInfo, device,
+           &DeviceManagerClient::deviceConfigurationDidChange);
+}
+
+void DeviceManager::deviceSettingsDidChange(LightDevice* device)
+{
+    report(DeviceNotifications::deviceSettingsChanged, Sender::ManagerAndUserInfo, device,
+           &DeviceManagerClient::deviceSettingsDidChange);
+}
+
+void DeviceManager::deviceInfoDidChange(LightDevice* device)
+{
+    report(DeviceNotifications::deviceAccessoryInfoChanged, Sender::ManagerAndUserInfo, device,
+           &DeviceManagerClient::deviceInfoDidChange);
+}
+
+void DeviceManager::deviceApiEnabledDidChange(LightDevice* device)
+{
+    report(DeviceNotifications::deviceApiEnabledDidChange, Sender::Light, device,
+           &DeviceManagerClient::deviceApiEnabledDidChange);
+}
+
+void DeviceManager::batteryInfoDidChange(LightDevice* device)
+{
+    report(DeviceNotifications::batteryInfoDidChange, Sender::ManagerAndUserInfo, device,
+           &DeviceManagerClient::batteryInfoDidChange);
+}
+
+void DeviceManager::willUploadScene(LightDevice* device)
+{
+    report(DeviceNotifications::willUploadScene, Sender::ManagerAndUserInfo, device,
+           &DeviceManagerClient::willUploadScene);
+}
+
+void DeviceManager::didUploadScene(LightDevice* device)
+{
+    report(DeviceNotifications::didUploadScene, Sender::ManagerAndUserInfo, device,
+           &DeviceManagerClient::didUploadScene);
+}
+
+bool DeviceManager::shouldDownloadBluetoothPairing(LightDevice* device)
+{
+    for (const auto& entry : clients()) {
+        const auto client = entry.lock();
+        if (client != nullptr && client->shouldDownloadBluetoothPairing(device)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool DeviceManager::shouldLinkAccessoryControls()
+{
+    DeviceManagerDelegate* const current = delegate();
+    return current != nullptr && current->shouldLinkAccessoryControls(*this);
+}
+
+void DeviceManager::notifyDeviceDidConnect(LightDevice* device)
+{
+    report(DeviceNotifications::deviceDidConnect, Sender::Light, device, &DeviceManagerClient::deviceDidConnect);
+    logDeviceInfo(device);
+}
+
+void DeviceManager::notifyDeviceDidDisconnect(LightDevice* device)
+{
+    report(DeviceNotifications::deviceDidDisconnect, Sender::Light, device, &DeviceManagerClient::deviceDidDisconnect);
+}
+
+void DeviceManager::report(QLatin1String name, Sender sender, LightDevice* device, ClientCallback callback)
+{
+    QObject* const object = sender == Sender::ManagerAndUserInfo ? static_cast<QObject*>(this) : device;
+    QVariantMap userInfo;
+    if (sender != Sender::Light) {
+        userInfo.insert(DeviceNotifications::deviceKey, QVariant::fromValue(device));
+    }
+    // Observers first, then the clients, all before this returns: everyone sees the light in the reported state.
+    NotificationCenter::defaultCenter().post(name, object, userInfo);
+    for (const auto& entry : clients()) {
+        if (const auto client = entry.lock()) {
+            (client.get()->*callback)(device);
+        }
+    }
+}
+
+void DeviceManager::logDeviceInfo(LightDevice* device) const
+{
+    const auto line = [](const QString& text) { public_os_log(LogCategory::DeviceInfo, LogLevel::Info, text); };
+    line(QStringLiteral("Product     : %1").arg(device->typeName()));
+    line(QStringLiteral("Display Name: %1").arg(device->name()));
+    if (const AccessoryInfo* info = device->currentAccessoryInfo()) {
+        line(QStringLiteral("Serial      : %1").arg(info->serialNumber()));
+        if (info->wifiInfo() != nullptr && info->wifiInfo()->frequencyMHz().has_value()) {
+            const double gigahertz = *info->wifiInfo()->frequencyMHz() / 1000.0;
+            line(QStringLiteral("Wi-Fi       : %1 GHz").arg(gigahertz, 0, 'f', 1));
+        }
+    }
+    line(QStringLiteral("Firmware    : %1").arg(device->firmwareDisplayVersion()));
+    // Every light object is made for a DNS-SD service so far, so every light is reached over HTTP.
+    line(QStringLiteral("Connection  : %1").arg(QStringLiteral("HTTP")));
+    if (const auto address = device->ipAddress()) {
+        line(QStringLiteral("Path        : %1").arg(*address));
+    }
+}
+
+std::vector<std::weak_ptr<DeviceManagerClient>> DeviceManager::clients() const
+{
+    std::erase_if(m_clients, [](const std::weak_ptr<DeviceManagerClient>& entry) { return entry.expired(); });
+    return m_clients;
+}

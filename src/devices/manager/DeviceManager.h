@@ -1,0 +1,169 @@
+#pragma once
+
+#include "DeviceManagement.h"
+#include "LightDevice.h"
+#include "NetService.h"
+
+#include <QLatin1String>
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QVariantMap>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+class DeviceManagerClient;
+class DeviceManagerDelegate;
+class QTimer;
+
+// How the interface orders its list of lights: by the light property named key.
+struct DeviceSortDescriptor final {
+    QString key;
+    bool ascending = true;
+    bool caseInsensitive = true;
+};
+
+// The one registry of lights. It turns every accepted DNS-SD service into a light object through the product table,
+// keeps the list of initialised lights the interface shows (devices), runs the repeating update tick that makes
+// every light upload its pending changes and poll its state, and fans every report of a light out as a notification
+// and a client callback. It also offers the whole-fleet operations: toggle all visible lights, switch all lit ones
+// off, unhide all.
+//
+// Life of a light here: it enters the found lights when its service is accepted, enters devices when it reports
+// its initialisation, and leaves both when its service goes away. devices holds one light per serial number: a new
+// light with the serial number of a listed one takes its place only when the listed one is unreachable (or is the
+// same object); otherwise it waits, unlisted, until the listed one becomes unreachable or goes away. Lights the
+// manager made are released once they are in neither list.
+//
+// Stopped (no update timer) -> start() -> started -> stop() -> stopped; the lights survive a stop.
+//
+// Main thread only. DeviceManager::shared() is the program's instance; tests make their own.
+class DeviceManager final : public QObject, public DeviceManagement {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(DeviceManager)
+    Q_PROPERTY(QList<LightDevice*> devices READ devices NOTIFY devicesChanged)
+
+public:
+    using DeviceFilter = std::function<bool(const LightDevice& device)>;
+
+    // Reads the update interval from the user default "devicesUpdateTimerInterval" once.
+    explicit DeviceManager(QObject* parent = nullptr);
+    ~DeviceManager() override;
+
+    // The program's instance, made on first use and never destroyed.
+    static DeviceManager& shared();
+
+    // Starts the update tick; while started, start() only logs.
+    void start();
+    // Stops it; while stopped, stop() only logs.
+    void stop();
+    bool isStarted() const;
+    // Seconds between two update ticks.
+    double devicesUpdateTimerInterval() const { return m_devicesUpdateTimerInterval; }
+
+    // Clients and the delegate are held weakly: one that is destroyed is no longer called.
+    void addClient(DeviceManagerClient& client);
+    void removeClient(DeviceManagerClient& client);
+    void setDelegate(DeviceManagerDelegate* delegate);
+    DeviceManagerDelegate* delegate() const;
+
+    // The initialised lights, in the order in which they were first initialised.
+    QList<LightDevice*> devices() const;
+    // The entries of devices that the current filter accepts, in that order.
+    QList<LightDevice*> visibleDevices() const override;
+    // By default the lights that are not hidden and are reachable.
+    const DeviceFilter& deviceFilter() const { return m_deviceFilter; }
+    void setDeviceFilter(DeviceFilter filter);
+    // By default one descriptor: "name", ascending, case-insensitive.
+    const QList<DeviceSortDescriptor>& deviceSortDescriptors() const { return m_deviceSortDescriptors; }
+
+    // Switches all visible lights on, or all off when more than half of them are on.
+    void togglePowerForAllDevices();
+    // True when at most half of the visible lights are on (also when there are none).
+    bool shouldTurnAllLightsOn() const;
+    // Switches every lit visible light off and calls the handler once, when every light has finished its upload
+    // (or has gone away meanwhile).
+    void turnAllDevicesOff(std::function<void()> completionHandler);
+    // Shows every light again and forgets "HiddenDeviceIdentifiers".
+    void unhideAll();
+
+    // Discovery: a resolved service was found. Makes a light object through the product table and keeps it under
+    // the service (replacing the light of an equal service); false when no product fits.
+    bool bonjourBrowserDidAddService(const NetService& service);
+    // The service went away: its light is removed.
+    void bonjourBrowserDidRemoveService(const NetService& service);
+    // Removes the light found under the key from both lists and announces its disconnection; nothing for an
+    // unknown key.
+    void removeDevice(const NetService& key);
+    // The light kept under the service, if any.
+    LightDevice* foundDevice(const NetService& key) const;
+
+    // One update tick: every listed light uploads its first pending difference; one that sent nothing is polled,
+    // unless no client needs updates or the delegate says polling may not run now.
+    void updateDevices();
+
+    // DeviceManagement
+    void deviceInitialized(LightDevice* device) override;
+    void deviceReachabilityDidChange(LightDevice* device, bool reachable) override;
+    void deviceDidHide(LightDevice* device) override;
+    void deviceDidUnhide(LightDevice* device) override;
+    void deviceNameDidChange(LightDevice* device) override;
+    void deviceConfigurationWillChange(LightDevice* device) override;
+    void deviceConfigurationDidChange(LightDevice* device) override;
+    void deviceSettingsDidChange(LightDevice* device) override;
+    void deviceInfoDidChange(LightDevice* device) override;
+    void deviceApiEnabledDidChange(LightDevice* device) override;
+    void batteryInfoDidChange(LightDevice* device) override;
+    void willUploadScene(LightDevice* device) override;
+    void didUploadScene(LightDevice* device) override;
+    bool shouldDownloadBluetoothPairing(LightDevice* device) override;
+    bool isInGroupedUpdate() const override { return m_isInGroupedUpdate; }
+    void setIsInGroupedUpdate(bool inGroupedUpdate) override { m_isInGroupedUpdate = inGroupedUpdate; }
+    bool shouldLinkAccessoryControls() override;
+
+signals:
+    // Around every change of devices (also one that leaves it as it was).
+    void devicesAboutToChange();
+    void devicesChanged();
+
+private:
+    struct FoundDevice {
+        NetService service;
+        QPointer<LightDevice> device;
+    };
+    // Which object a notification carries and whether the light is also in its user info.
+    enum class Sender { Light, LightAndUserInfo, ManagerAndUserInfo };
+    using ClientCallback = void (DeviceManagerClient::*)(LightDevice*);
+
+    // Puts an initialised light into devices, or leaves it waiting while a reachable light holds its serial number.
+    void placeDevice(LightDevice* device);
+    // Offers the place of a light that went unreachable or away to a waiting light of the same serial number.
+    void placeWaitingDevices(const QString& serialNumber);
+    // Releases a light the manager made once it is neither found nor listed.
+    void releaseIfUnused(LightDevice* device);
+    void eraseFoundDevice(std::vector<FoundDevice>::iterator entry);
+
+    void notifyDeviceDidConnect(LightDevice* device);
+    void notifyDeviceDidDisconnect(LightDevice* device);
+    // Posts the notification, then calls the callback on every client, in the order they were added.
+    void report(QLatin1String name, Sender sender, LightDevice* device, ClientCallback callback);
+    void logDeviceInfo(LightDevice* device) const;
+    // The clients still alive, in the order they were added.
+    std::vector<std::weak_ptr<DeviceManagerClient>> clients() const;
+    bool pollingSkipped();
+
+    double m_devicesUpdateTimerInterval;
+    std::vector<FoundDevice> m_foundDevices;
+    QList<QPointer<LightDevice>> m_devices;
+    // Initialised lights refused a place because a reachable light holds their serial number.
+    QList<QPointer<LightDevice>> m_waitingDevices;
+    DeviceFilter m_deviceFilter;
+    QList<DeviceSortDescriptor> m_deviceSortDescriptors;
+    bool m_isInGroupedUpdate = false;
+    QTimer* m_updateTimer = nullptr;
+    mutable std::vector<std::weak_ptr<DeviceManagerClient>> m_clients;
+    std::weak_ptr<DeviceManagerDelegate> m_delegate;
+};

@@ -1,0 +1,37 @@
+#include "DeviceManagerClient.h"
+
+DeviceManagerClient::DeviceManagerClient() : m_self(this, [](DeviceManagerClient*) {}) {}
+
+DeviceManagerClient::~DeviceManagerClient() = default;
+
+void DeviceManagerClient::deviceDidConnect(LightDevice*) {}
+
+void DeviceManagerClient::deviceDidDisconnect(LightDevice*) {}
+
+void DeviceManagerClient::deviceNameDidChange(LightDevice*) {}
+
+void DeviceManagerClient::deviceConfigurationWillChange(LightDevice*) {}
+
+void DeviceManagerClient::deviceConfigurationDidChange(LightDevice*) {}
+
+void DeviceManagerClient::deviceSettingsDidChange(LightDevice*) {}
+
+void DeviceManagerClient::deviceInfoDidChange(LightDevice*) {}
+
+void DeviceManagerClient::deviceApiEnabledDidChange(LightDevice*) {}
+
+void DeviceManagerClient::batteryInfoDidChange(LightDevice*) {}
+
+void DeviceManagerClient::willUploadScene(LightDevice*) {}
+
+void DeviceManagerClient::didUploadScene(LightDevice*) {}
+
+bool DeviceManagerClient::shouldDownloadBluetoothPairing(LightDevice*)
+{
+    return false;
+}
+
+std::weak_ptr<DeviceManagerClient> DeviceManagerClient::weakReference() const
+{
+    return m_self;
+}

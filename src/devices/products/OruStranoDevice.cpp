@@ -1,0 +1,48 @@
+#include "OruStranoDevice.h"
+
+#include "DeviceManagement.h"
+#include "DeviceType.h"
+
+QString OruStranoDevice::typeName() const
+{
+    return tr("Oru Strano");
+}
+
+QString OruStranoDevice::firmwareFileName() const
+{
+    return {};
+}
+
+bool OruStranoDevice::isFirmwareUpdateAvailable() const
+{
+    return false;
+}
+
+bool OruStranoDevice::supportsScenes() const
+{
+    return false;
+}
+
+bool OruStranoDevice::apiAccessDisabled() const
+{
+    return m_apiForbidden;
+}
+
+std::optional<DeviceType> OruStranoDevice::deviceType() const
+{
+    return DeviceType::Code54;
+}
+
+void OruStranoDevice::updateApiForbidden(bool forbidden)
+{
+    if (forbidden == m_apiForbidden) {
+        return;
+    }
+    m_apiForbidden = forbidden;
+    // The power-on behaviour cannot be changed while the API is closed; the settings show behaviour 0.
+    if (forbidden && currentLightSettings() != nullptr) {
+        currentLightSettings()->setPowerOnBehavior(0);
+    }
+    emit apiAccessDisabledChanged();
+    manager().deviceApiEnabledDidChange(this);
+}

@@ -1,0 +1,26 @@
+#include "ProductRules.h"
+
+#include "AccessoryInfo.h"
+#include "LightDevice.h"
+#include "PowerInfo.h"
+
+std::optional<int> runningFirmwareBuild(const LightDevice& device)
+{
+    const AccessoryInfo* info = device.currentAccessoryInfo();
+    return info != nullptr ? std::optional<int>(info->firmwareBuildNumber()) : std::nullopt;
+}
+
+bool runsFirmwareBuildAtLeast(const LightDevice& device, int build)
+{
+    const std::optional<int> running = runningFirmwareBuild(device);
+    return running.has_value() && *running >= build;
+}
+
+std::optional<double> powerSupplyMaximumBrightness(const LightDevice& device)
+{
+    const AccessoryInfo* info = device.currentAccessoryInfo();
+    if (info == nullptr || info->powerInfo() == nullptr) {
+        return std::nullopt;
+    }
+    return info->powerInfo()->maximumBrightness();
+}

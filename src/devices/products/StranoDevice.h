@@ -1,0 +1,27 @@
+#pragma once
+
+#include "LightDevice.h"
+
+// The Strano LED strip and the base of its family. An ambient light (its controls are linked only to other
+// ambient lights) that reports no colour temperature; from build 229 on it plays scenes, keeps every scene it
+// reports among its favourites and uses the strips' own minimum brightness.
+class StranoDevice : public LightDevice {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(StranoDevice)
+
+public:
+    using LightDevice::LightDevice;
+
+    QString typeName() const override;
+    QString firmwareFileName() const override;
+    bool isAmbientLight() const override;
+    bool ignoreTemperature() const override;
+    bool supportsSetAccessoryInfo() const override;
+    // From build 229 on.
+    bool supportsScenes() const override;
+    // With scenes the user-defaults double "enforcedBrightnessMinimumStrano", else the base value; read at every
+    // access.
+    double minimumBrightness() const override;
+    // A scene the strip reports playing (also one started elsewhere) becomes or updates a favourite.
+    void willChangeCurrentLightValues(const LightValues& values) override;
+};

@@ -1,0 +1,63 @@
+#include "VantorVellRixDevice.h"
+
+#include "ProductRules.h"
+
+QString VantorVellRixDevice::typeName() const
+{
+    return tr("Vantor Vell Rix");
+}
+
+QString VantorVellRixDevice::firmwareFileName() const
+{
+    return QStringLiteral("Firmware_Vantor_Vell_Rix");
+}
+
+int VantorVellRixDevice::firmwareUpdateChunkSize() const
+{
+    return 8192;
+}
+
+double VantorVellRixDevice::usbResponseTimeout() const
+{
+    return 16.0;
+}
+
+bool VantorVellRixDevice::supportsWebSockets() const
+{
+    return true;
+}
+
+bool VantorVellRixDevice::supportsProperPowerMode() const
+{
+    return true;
+}
+
+std::optional<QString> VantorVellRixDevice::certificatesDirectoryName() const
+{
+    return QStringLiteral("pki_Vantor_Vell_Rix");
+}
+
+bool VantorVellRixDevice::supportsSetAccessoryInfo() const
+{
+    return true;
+}
+
+bool VantorVellRixDevice::supportsWifiLEDSetting() const
+{
+    return true;
+}
+
+bool VantorVellRixDevice::supportsFavourite1LEDSetting() const
+{
+    return true;
+}
+
+bool VantorVellRixDevice::supportsFavourite2LEDSetting() const
+{
+    return true;
+}
+
+double VantorVellRixDevice::maximumBrightness() const
+{
+    return powerSupplyMaximumBrightness(*this).value_or(LightDevice::maximumBrightness());
+}

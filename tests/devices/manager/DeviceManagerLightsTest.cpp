@@ -1,0 +1,296 @@
+#include "ManagerTestFixture.h"
+
+#include "DeviceManager.h"
+#include "DeviceManagerDelegate.h"
+#include "DeviceNotifications.h"
+#include "LogCapture.h"
+#include "NotificationRecorder.h"
+#include "RecordingClient.h"
+
+#include <QCoreApplication>
+#include <QPointer>
+
+#include <utility>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+// A TXT record in its wire form: length-prefixed "key=value" strings.
+QByteArray txtRecord(const QList<std::pair<QString, QString>>& entries)
+{
+    QByteArray record;
+    for (const auto& [key, value] : entries) {
+        const QByteArray entry = (key + QLatin1Char('=') + value).toUtf8();
+        record.append(static_cast<char>(entry.size()));
+        record.append(entry);
+    }
+    return record;
+}
+
+// Whether the light is gone, once the deletions the event loop would run are done.
+bool released(const QPointer<LightDevice>& light)
+{
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    return light.isNull();
+}
+
+class AllowingDelegate final : public DeviceManagerDelegate {
+public:
+    bool shouldLinkAccessoryControls(DeviceManager&) override { return false; }
+    bool canPollDevices(DeviceManager&) override { return canPoll; }
+    bool canPoll = true;
+};
+
+struct LightSetup {
+    const char* product;
+    const char* productClass;
+    int deviceType;
+    const char* address;
+};
+
+// One light of each of three network products that answer over plain HTTP.
+constexpr LightSetup setups[] = {
+    {"Vantor Vell", "VantorVellDevice", 200, "127.0.0.1"},
+    {"Halvo", "HalvoDevice", 201, "127.0.0.2"},
+    {"Vantor Kesh", "VantorKeshDevice", 202, "127.0.0.3"},
+};
+
+} // namespace
+
+class DeviceManagerLightsTest : public ManagerTestFixture {
+protected:
+    void SetUp() override
+    {
+        ManagerTestFixture::SetUp();
+        m_deviceManager = std::make_unique<DeviceManager>();
+        m_deviceManager->addClient(m_client);
+    }
+
+    void TearDown() override
+    {
+        m_deviceManager.reset();
+        ManagerTestFixture::TearDown();
+    }
+
+    DeviceManager& manager() { return *m_deviceManager; }
+
+    // The service a light announces itself by, as discovery hands it over once resolved.
+    NetService announce(const SimulatedLight& simulated, const LightSetup& setup, const QString& name)
+    {
+        NetService service = serviceFor(simulated, name);
+        service.setTxtRecordData(txtRecord({{QStringLiteral("dt"), QString::number(setup.deviceType)},
+                                            {QStringLiteral("md"), QString::fromLatin1(setup.product)},
+                                            {QStringLiteral("id"), simulated.serialNumber()}}));
+        return service;
+    }
+
+    // Three simulated lights found through their services and made reachable; waits until all are listed.
+    void bringUpThreeLights()
+    {
+        for (const LightSetup& setup : setups) {
+            SimulatedLight& simulated =
+                simulate(QString::fromLatin1(setup.product), QStringLiteral("SN-%1").arg(setup.deviceType),
+                         QString::fromLatin1(setup.address));
+            const NetService service = announce(simulated, setup, QString::fromLatin1(setup.product));
+            ASSERT_TRUE(manager().bonjourBrowserDidAddService(service));
+            m_simulated.append(&simulated);
+            m_services.append(service);
+        }
+        for (const NetService& service : std::as_const(m_services)) {
+            manager().foundDevice(service)->setReachable(true);
+        }
+        ASSERT_TRUE(waitUntil([this] {
+            const QList<LightDevice*> listed = manager().devices();
+            return listed.size() == 3 && std::none_of(listed.begin(), listed.end(),
+                                                      [](const LightDevice* device) { return device->initializing(); });
+        })) << "the lights did not all initialise";
+    }
+
+    LightDevice* light(int index) { return manager().foundDevice(m_services.at(index)); }
+
+    int requestCount() const
+    {
+        int count = 0;
+        for (const SimulatedLight* simulated : m_simulated) {
+            count += static_cast<int>(simulated->requests().size());
+        }
+        return count;
+    }
+
+    void clearRequests()
+    {
+        for (SimulatedLight* simulated : std::as_const(m_simulated)) {
+            simulated->clearRequests();
+        }
+    }
+
+    RecordingClient m_client;
+    QList<SimulatedLight*> m_simulated;
+    QList<NetService> m_services;
+
+private:
+    std::unique_ptr<DeviceManager> m_deviceManager;
+};
+
+TEST_F(DeviceManagerLightsTest, LightsBuiltFromTheirServicesAreListedWhenReachableAndInitialised)
+{
+    NotificationRecorder recorder;
+    LogCapture capture;
+
+    bringUpThreeLights();
+
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(setups[i].product);
+        LightDevice* device = light(i);
+        EXPECT_STREQ(device->metaObject()->className(), setups[i].productClass);
+        EXPECT_TRUE(manager().devices().contains(device));
+        ASSERT_NE(device->currentAccessoryInfo(), nullptr);
+        EXPECT_EQ(device->currentAccessoryInfo()->serialNumber(), QStringLiteral("SN-%1").arg(setups[i].deviceType));
+        EXPECT_EQ(m_client.names(device).count(QStringLiteral("deviceDidConnect")), 1);
+        for (const QLatin1String name :
+             {DeviceNotifications::deviceDidConnect, DeviceNotifications::deviceDidFinishInitialization}) {
+            const auto posts = recorder.postsNamed(name);
+            EXPECT_EQ(std::count_if(posts.begin(), posts.end(), [device](const auto& p) { return p.object == device; }),
+                      1)
+                << name.data();
+        }
+        EXPECT_EQ(capture.count(QStringLiteral("Path        : %1").arg(QString::fromLatin1(setups[i].address))), 1);
+    }
+    // The battery light fetched its battery too; the initialisation chain is the lights' own business.
+    EXPECT_EQ(m_simulated.at(2)->requestsTo("GET", QStringLiteral("/velbrin/battery-info")).size(), 1);
+}
+
+TEST_F(DeviceManagerLightsTest, TheTickUploadsABrightnessEditAndNothingElse)
+{
+    bringUpThreeLights();
+    manager().start();
+    settle(20ms);
+    clearRequests();
+
+    light(1)->currentLightValues()->setBrightness(42);
+
+    ASSERT_TRUE(waitUntil(
+        [this] { return !m_simulated.at(1)->requestsTo("PUT", QStringLiteral("/velbrin/lights")).isEmpty(); }));
+    ASSERT_TRUE(waitUntil([this] { return light(1)->originalLightValues()->brightness() == 42; }));
+    settle(30ms);
+    EXPECT_EQ(requestCount(), 1) << "no client needs updates: one upload, no polls";
+    EXPECT_EQ(m_simulated.at(1)->state(LightDocument::Lights)["lights"][0]["brightness"], 42);
+}
+
+TEST_F(DeviceManagerLightsTest, LightsArePolledOnlyWhileAClientNeedsUpdatesAndTheDelegateAllows)
+{
+    bringUpThreeLights();
+    AllowingDelegate delegate;
+    delegate.canPoll = false;
+    manager().setDelegate(&delegate);
+    manager().start();
+    settle(20ms);
+    clearRequests();
+
+    settle(50ms);
+    EXPECT_EQ(requestCount(), 0) << "no client needs updates";
+
+    m_client.setNeedsDeviceUpdates(true);
+    settle(50ms);
+    EXPECT_EQ(requestCount(), 0) << "the delegate does not allow polling";
+
+    delegate.canPoll = true;
+    ASSERT_TRUE(waitUntil([this] {
+        return std::all_of(m_simulated.begin(), m_simulated.end(), [](const SimulatedLight* simulated) {
+            return !simulated->requestsTo("GET", QStringLiteral("/velbrin/lights")).isEmpty();
+        });
+    })) << "every light is polled";
+
+    m_client.setNeedsDeviceUpdates(false);
+    settle(30ms);
+    clearRequests();
+    settle(50ms);
+    EXPECT_EQ(requestCount(), 0) << "polling stops with the last client that needs it";
+}
+
+TEST_F(DeviceManagerLightsTest, TurnAllOffCallsTheHandlerOnceAfterEveryLightConfirmed)
+{
+    bringUpThreeLights();
+    for (int i = 0; i < 3; ++i) {
+        light(i)->setPowerOn(true);
+        ASSERT_TRUE(waitUntil([this, i] {
+            light(i)->sendDataToDevicesIfNeeded();
+            return light(i)->originalLightValues()->lightIsOn();
+        }));
+    }
+    // The second light answers late: the handler must wait for it.
+    m_simulated.at(1)->faults().add(RequestMatch::to("PUT", QStringLiteral("/velbrin/lights")), Fault::stall(200ms));
+    int calls = 0;
+    bool allOffWhenCalled = false;
+
+    manager().turnAllDevicesOff([this, &calls, &allOffWhenCalled] {
+        ++calls;
+        allOffWhenCalled = std::all_of(m_simulated.begin(), m_simulated.end(), [](const SimulatedLight* simulated) {
+            return simulated->state(LightDocument::Lights)["lights"][0]["on"] == 0;
+        });
+    });
+
+    EXPECT_EQ(calls, 0);
+    settle(100ms);
+    EXPECT_EQ(calls, 0) << "the second light has not answered yet";
+    ASSERT_TRUE(waitUntil([&calls] { return calls == 1; }));
+    EXPECT_TRUE(allOffWhenCalled);
+    settle(50ms);
+    EXPECT_EQ(calls, 1);
+}
+
+TEST_F(DeviceManagerLightsTest, TurnAllOffStillEndsWhenALightGoesAwayWithItsUploadInFlight)
+{
+    setDefault(QStringLiteral("httpRequestTimeout"), 60.0);
+    bringUpThreeLights();
+    light(0)->setPowerOn(true);
+    m_simulated.at(0)->faults().add(RequestMatch::to("PUT", QStringLiteral("/velbrin/lights")), Fault::silence());
+    int calls = 0;
+
+    manager().turnAllDevicesOff([&calls] { ++calls; });
+    ASSERT_TRUE(waitUntil(
+        [this] { return !m_simulated.at(0)->requestsTo("PUT", QStringLiteral("/velbrin/lights")).isEmpty(); }));
+    EXPECT_EQ(calls, 0);
+    const QPointer<LightDevice> leaving = light(0);
+    manager().bonjourBrowserDidRemoveService(m_services.at(0));
+
+    ASSERT_TRUE(waitUntil([&leaving] { return released(leaving); })) << "the manager releases the light it made";
+    EXPECT_EQ(calls, 1);
+}
+
+TEST_F(DeviceManagerLightsTest, ServicesAreAddedReplacedAndRemovedThroughTheProductTable)
+{
+    SimulatedLight& simulated = simulate(QStringLiteral("Halvo"), QStringLiteral("SN-201"));
+    const NetService service = announce(simulated, setups[1], QStringLiteral("Halvo"));
+    NotificationRecorder recorder;
+
+    NetService unknown = serviceFor(simulated, QStringLiteral("Unknown"));
+    unknown.setTxtRecordData(
+        txtRecord({{QStringLiteral("dt"), QStringLiteral("203")}, {QStringLiteral("md"), QStringLiteral("Lamp")}}));
+    EXPECT_FALSE(manager().bonjourBrowserDidAddService(unknown));
+    EXPECT_EQ(manager().foundDevice(unknown), nullptr);
+
+    ASSERT_TRUE(manager().bonjourBrowserDidAddService(service));
+    const QPointer<LightDevice> first = manager().foundDevice(service);
+    ASSERT_TRUE(manager().bonjourBrowserDidAddService(service));
+    const QPointer<LightDevice> second = manager().foundDevice(service);
+    EXPECT_NE(first, second) << "an equal service replaces the light kept under it";
+    ASSERT_TRUE(waitUntil([&first] { return released(first); })) << "the replaced, unlisted light is released";
+
+    second->setReachable(true);
+    ASSERT_TRUE(waitUntil([this, &second] { return manager().devices() == QList<LightDevice*>{second}; }));
+
+    // The same light announced again under another name: the earlier entry is no longer a found light, but its
+    // object stays listed until the new one may take its place.
+    const NetService renamed = announce(simulated, setups[1], QStringLiteral("Halvo (2)"));
+    ASSERT_TRUE(manager().bonjourBrowserDidAddService(renamed));
+    EXPECT_EQ(manager().foundDevice(service), nullptr);
+    EXPECT_EQ(manager().devices(), QList<LightDevice*>{second});
+
+    recorder.clear();
+    manager().bonjourBrowserDidRemoveService(renamed);
+    manager().bonjourBrowserDidRemoveService(renamed);
+    EXPECT_EQ(manager().foundDevice(renamed), nullptr);
+    EXPECT_EQ(recorder.postsNamed(DeviceNotifications::deviceDidDisconnect).size(), 1) << "removed once";
+}

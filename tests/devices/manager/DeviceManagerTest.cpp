@@ -1,0 +1,531 @@
+#include "ManagerTestFixture.h"
+
+#include "DeviceManager.h"
+#include "DeviceManagerDelegate.h"
+#include "DeviceNotifications.h"
+#include "FakeLight.h"
+#include "LogCapture.h"
+#include "NotificationCenter.h"
+#include "NotificationRecorder.h"
+#include "RecordingClient.h"
+#include "UserDefaults.h"
+
+#include <QSignalSpy>
+
+#include <optional>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+// Answers the delegate's questions with what the test set and counts them.
+class TestDelegate final : public DeviceManagerDelegate {
+public:
+    bool shouldLinkAccessoryControls(DeviceManager&) override { return linkControls; }
+    bool canPollDevices(DeviceManager&) override
+    {
+        ++pollQuestions;
+        return canPoll;
+    }
+
+    bool linkControls = false;
+    bool canPoll = true;
+    int pollQuestions = 0;
+};
+
+// A client that implements only what every client must.
+class SilentClient final : public DeviceManagerClient {
+public:
+    bool needsDeviceUpdates() const override { return needs; }
+    bool needs = false;
+};
+
+QStringList deviceInfoLines(const LogCapture& capture)
+{
+    QStringList lines;
+    for (const LogCapture::Line& line : capture.lines()) {
+        if (line.category == LogCategory::DeviceInfo) {
+            lines.append(line.message);
+        }
+    }
+    return lines;
+}
+
+} // namespace
+
+class DeviceManagerTest : public ManagerTestFixture {
+protected:
+    void SetUp() override
+    {
+        ManagerTestFixture::SetUp();
+        m_deviceManager = std::make_unique<DeviceManager>();
+    }
+
+    void TearDown() override
+    {
+        m_lights.clear();
+        m_deviceManager.reset();
+        ManagerTestFixture::TearDown();
+    }
+
+    DeviceManager& manager() { return *m_deviceManager; }
+
+    // A light that is not listed yet.
+    FakeLight& light(const QString& name)
+    {
+        m_lights.push_back(std::make_unique<FakeLight>(manager(), name));
+        return *m_lights.back();
+    }
+
+    // A light that has reported its initialisation and so is listed.
+    FakeLight& listedLight(const QString& name, const QString& serialNumber, bool reachable = true)
+    {
+        FakeLight& made = light(name);
+        made.setReachable(reachable);
+        made.receiveAccessoryInfo(serialNumber);
+        return made;
+    }
+
+    QStringList deviceNames() const
+    {
+        QStringList names;
+        for (const LightDevice* device : m_deviceManager->devices()) {
+            names.append(device->name());
+        }
+        return names;
+    }
+
+private:
+    std::unique_ptr<DeviceManager> m_deviceManager;
+    std::vector<std::unique_ptr<FakeLight>> m_lights;
+};
+
+TEST_F(DeviceManagerTest, EveryReportBecomesItsNotificationThenItsClientCallback)
+{
+    enum class Object { Light, Manager };
+    const struct {
+        const char* label;
+        std::function<void(DeviceManager&, LightDevice*)> report;
+        QLatin1String notification;
+        Object object;
+        bool userInfo;
+        const char* callback;
+    } cases[] = {
+        {"name", [](DeviceManager& m, LightDevice* d) { m.deviceNameDidChange(d); },
+         DeviceNotifications::deviceDidRename, Object::Manager, true, "deviceNameDidChange"},
+        {"configuration will change", [](DeviceManager& m, LightDevice* d) { m.deviceConfigurationWillChange(d); },
+         DeviceNotifications::deviceConfigurationWillChange, Object::Light, true, "deviceConfigurationWillChange"},
+        {"configuration did change", [](DeviceManager& m, LightDevice* d) { m.deviceConfigurationDidChange(d); },
+         DeviceNotifications::deviceConfigurationChanged, Object::Light, true, "deviceConfigurationDidChange"},
+        {"settings", [](DeviceManager& m, LightDevice* d) { m.deviceSettingsDidChange(d); },
+         DeviceNotifications::deviceSettingsChanged, Object::Manager, true, "deviceSettingsDidChange"},
+        {"accessory info", [](DeviceManager& m, LightDevice* d) { m.deviceInfoDidChange(d); },
+         DeviceNotifications::deviceAccessoryInfoChanged, Object::Manager, true, "deviceInfoDidChange"},
+        {"api enabled", [](DeviceManager& m, LightDevice* d) { m.deviceApiEnabledDidChange(d); },
+         DeviceNotifications::deviceApiEnabledDidChange, Object::Light, false, "deviceApiEnabledDidChange"},
+        {"battery", [](DeviceManager& m, LightDevice* d) { m.batteryInfoDidChange(d); },
+         DeviceNotifications::batteryInfoDidChange, Object::Manager, true, "batteryInfoDidChange"},
+        {"will upload scene", [](DeviceManager& m, LightDevice* d) { m.willUploadScene(d); },
+         DeviceNotifications::willUploadScene, Object::Manager, true, "willUploadScene"},
+        {"did upload scene", [](DeviceManager& m, LightDevice* d) { m.didUploadScene(d); },
+         DeviceNotifications::didUploadScene, Object::Manager, true, "didUploadScene"},
+        {"hide", [](DeviceManager& m, LightDevice* d) { m.deviceDidHide(d); }, DeviceNotifications::deviceDidDisconnect,
+         Object::Light, false, "deviceDidDisconnect"},
+        {"unhide", [](DeviceManager& m, LightDevice* d) { m.deviceDidUnhide(d); },
+         DeviceNotifications::deviceDidConnect, Object::Light, false, "deviceDidConnect"},
+        {"reachable", [](DeviceManager& m, LightDevice* d) { m.deviceReachabilityDidChange(d, true); },
+         DeviceNotifications::deviceDidConnect, Object::Light, false, "deviceDidConnect"},
+        {"unreachable", [](DeviceManager& m, LightDevice* d) { m.deviceReachabilityDidChange(d, false); },
+         DeviceNotifications::deviceDidDisconnect, Object::Light, false, "deviceDidDisconnect"},
+    };
+
+    // The light is not listed: its reports are fanned out all the same.
+    FakeLight& reporting = light(QStringLiteral("Light A"));
+    RecordingClient client;
+    SilentClient silent;
+    manager().addClient(client);
+    manager().addClient(silent);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        client.clear();
+        NotificationRecorder recorder;
+        int clientCallsSeenByObserver = -1;
+        NotificationCenter::defaultCenter().addObserver(
+            c.notification, nullptr, &recorder,
+            [&](const NotificationCenter::Notification&) { clientCallsSeenByObserver = client.calls().size(); });
+
+        c.report(manager(), &reporting);
+
+        ASSERT_EQ(recorder.names(), QStringList{c.notification});
+        const NotificationRecorder::Post& post = recorder.posts().first();
+        QObject* const expectedObject =
+            c.object == Object::Light ? static_cast<QObject*>(&reporting) : static_cast<QObject*>(&manager());
+        EXPECT_EQ(post.object, expectedObject);
+        EXPECT_EQ(post.userInfoKeys, c.userInfo ? QStringList{QStringLiteral("device")} : QStringList());
+        EXPECT_EQ(post.userInfoDevice, c.userInfo ? &reporting : nullptr);
+        EXPECT_EQ(client.names(), QStringList{QString::fromLatin1(c.callback)});
+        EXPECT_EQ(client.calls().first().device, &reporting);
+        EXPECT_EQ(clientCallsSeenByObserver, 0) << "observers run before any client";
+    }
+}
+
+TEST_F(DeviceManagerTest, ConnectAnnouncementWritesTheDeviceInformationLog)
+{
+    FakeLight& reporting = light(QStringLiteral("Light A"));
+    reporting.receiveAccessoryInfo(QStringLiteral("SN-1"),
+                                   QStringLiteral(R"("wifi-info": {"frequencyMHz": 5180, "rssi": -40})"));
+    LogCapture capture;
+
+    manager().deviceDidUnhide(&reporting);
+
+    const QStringList expected = {
+        QStringLiteral("Product     : "),
+        QStringLiteral("Display Name: Light A"),
+        QStringLiteral("Serial      : SN-1"),
+        QStringLiteral("Wi-Fi       : 5.2 GHz"),
+        QStringLiteral("Firmware    : %1").arg(reporting.firmwareDisplayVersion()),
+        QStringLiteral("Connection  : HTTP"),
+    };
+    EXPECT_EQ(deviceInfoLines(capture), expected);
+
+    // A disconnect writes nothing.
+    capture.clear();
+    manager().deviceDidHide(&reporting);
+    EXPECT_TRUE(deviceInfoLines(capture).isEmpty());
+}
+
+TEST_F(DeviceManagerTest, BluetoothPairingIsDownloadedWhenOneLivingClientAsks)
+{
+    FakeLight& reporting = light(QStringLiteral("Light A"));
+    EXPECT_FALSE(manager().shouldDownloadBluetoothPairing(&reporting)) << "no client";
+
+    RecordingClient declining;
+    manager().addClient(declining);
+    EXPECT_FALSE(manager().shouldDownloadBluetoothPairing(&reporting));
+
+    {
+        RecordingClient asking;
+        asking.setDownloadsPairing(true);
+        manager().addClient(asking);
+        EXPECT_TRUE(manager().shouldDownloadBluetoothPairing(&reporting));
+    }
+    EXPECT_FALSE(manager().shouldDownloadBluetoothPairing(&reporting)) << "a destroyed client no longer answers";
+    EXPECT_EQ(declining.count(QStringLiteral("shouldDownloadBluetoothPairing")), 3);
+}
+
+TEST_F(DeviceManagerTest, ClientsAreHeldWeaklyAndCanBeRemoved)
+{
+    FakeLight& reporting = light(QStringLiteral("Light A"));
+    RecordingClient kept;
+    RecordingClient removed;
+    manager().addClient(kept);
+    manager().addClient(kept);
+    manager().addClient(removed);
+    manager().removeClient(removed);
+    {
+        RecordingClient destroyed;
+        manager().addClient(destroyed);
+    }
+
+    manager().deviceSettingsDidChange(&reporting);
+
+    EXPECT_EQ(kept.names(), QStringList{QStringLiteral("deviceSettingsDidChange")}) << "added twice, called once";
+    EXPECT_TRUE(removed.calls().isEmpty());
+}
+
+TEST_F(DeviceManagerTest, TickUploadsAlwaysAndPollsOnlyWhenAClientNeedsItAndTheDelegateAllows)
+{
+    const struct {
+        const char* label;
+        std::optional<bool> clientNeedsUpdates; // none: no client
+        std::optional<bool> delegateAllows;     // none: no delegate
+        bool lightSent;
+        int polls;
+    } cases[] = {
+        {"no client", std::nullopt, std::nullopt, false, 0},
+        {"client needs nothing", false, true, false, 0},
+        {"client needs updates, no delegate", true, std::nullopt, false, 1},
+        {"client needs updates, delegate allows", true, true, false, 1},
+        {"client needs updates, delegate refuses", true, false, false, 0},
+        {"the light sent something", true, true, true, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        DeviceManager tested;
+        FakeLight device(tested, QStringLiteral("Light A"));
+        device.setReachable(true);
+        device.receiveAccessoryInfo(QStringLiteral("SN-1"));
+        device.sendResult = c.lightSent;
+        RecordingClient client(c.clientNeedsUpdates.value_or(false));
+        if (c.clientNeedsUpdates.has_value()) {
+            tested.addClient(client);
+        }
+        TestDelegate delegate;
+        delegate.canPoll = c.delegateAllows.value_or(true);
+        if (c.delegateAllows.has_value()) {
+            tested.setDelegate(&delegate);
+        }
+
+        tested.updateDevices();
+
+        EXPECT_EQ(device.sendCalls, 1) << "uploads go out whatever the clients and the delegate say";
+        EXPECT_EQ(device.pollCalls, c.polls);
+    }
+}
+
+TEST_F(DeviceManagerTest, AClientOrDelegateThatIsGoneNoLongerCounts)
+{
+    FakeLight& device = listedLight(QStringLiteral("Light A"), QStringLiteral("SN-1"));
+    SilentClient staying;
+    manager().addClient(staying);
+    {
+        SilentClient needing;
+        needing.needs = true;
+        manager().addClient(needing);
+        TestDelegate refusing;
+        refusing.canPoll = false;
+        manager().setDelegate(&refusing);
+        manager().updateDevices();
+        EXPECT_EQ(refusing.pollQuestions, 1);
+        EXPECT_EQ(device.pollCalls, 0);
+
+        staying.needs = true;
+    }
+    EXPECT_EQ(manager().delegate(), nullptr);
+    manager().updateDevices();
+    EXPECT_EQ(device.pollCalls, 1) << "a client that implements no callback still counts; no delegate: polls run";
+
+    staying.needs = false;
+    manager().updateDevices();
+    EXPECT_EQ(device.pollCalls, 1);
+}
+
+TEST_F(DeviceManagerTest, StartedManagerTicksUntilStoppedAndStartStopAreIdempotent)
+{
+    FakeLight& device = listedLight(QStringLiteral("Light A"), QStringLiteral("SN-1"));
+    LogCapture capture;
+    EXPECT_FALSE(manager().isStarted());
+
+    manager().start();
+    manager().start();
+    ASSERT_TRUE(waitUntil([&device] { return device.sendCalls >= 5; })) << "a tick every 1 ms of test time";
+    manager().stop();
+    manager().stop();
+    const int ticks = device.sendCalls;
+    settle(30ms);
+
+    EXPECT_EQ(device.sendCalls, ticks);
+    EXPECT_EQ(capture.count(QStringLiteral("will start device manager")), 1);
+    EXPECT_EQ(capture.count(QStringLiteral("device manager already started")), 1);
+    EXPECT_EQ(capture.count(QStringLiteral("will stop device manager")), 1);
+    EXPECT_EQ(capture.count(QStringLiteral("device manager already stopped")), 1);
+
+    // The lights survive a stop.
+    manager().start();
+    ASSERT_TRUE(waitUntil([&device, ticks] { return device.sendCalls > ticks; }));
+    EXPECT_EQ(manager().devices(), QList<LightDevice*>{&device});
+}
+
+TEST_F(DeviceManagerTest, AnUpdateIntervalOutOfRangeIsCorrectedAndLoggedInsteadOfEndingTheProgram)
+{
+    const struct {
+        QVariant stored;
+        double interval;
+        bool logged;
+    } cases[] = {
+        {0.5, 0.5, false},      {0.011, 0.011, false}, {0.01, 0.02, true},
+        {0.0, 0.02, true},      {-3.0, 0.02, true},    {QStringLiteral("soon"), 0.02, true},
+        {1e300, 86400.0, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stored.toString().toStdString());
+        setDefault(QStringLiteral("devicesUpdateTimerInterval"), c.stored);
+        LogCapture capture;
+
+        DeviceManager tested;
+        tested.start();
+
+        EXPECT_DOUBLE_EQ(tested.devicesUpdateTimerInterval(), c.interval);
+        EXPECT_EQ(capture.count(QStringLiteral("device update time interval too")), c.logged ? 1 : 0);
+        EXPECT_TRUE(tested.isStarted());
+        tested.stop();
+    }
+}
+
+TEST_F(DeviceManagerTest, InitialisedLightsAreListedInOrderAndOnceAgainKeepTheirPlace)
+{
+    NotificationRecorder recorder;
+    QSignalSpy aboutToChange(&manager(), &DeviceManager::devicesAboutToChange);
+    QSignalSpy changed(&manager(), &DeviceManager::devicesChanged);
+
+    FakeLight& a = listedLight(QStringLiteral("Light A"), QStringLiteral("SN-A"));
+    FakeLight& b = listedLight(QStringLiteral("Light B"), QStringLiteral("SN-B"), false);
+    FakeLight& noInfo = light(QStringLiteral("Light C"));
+    manager().deviceInitialized(&noInfo);
+    manager().deviceInitialized(&a);
+
+    EXPECT_EQ(deviceNames(),
+              (QStringList{QStringLiteral("Light A"), QStringLiteral("Light B"), QStringLiteral("Light C")}));
+    QList<QObject*> connected;
+    for (const auto& post : recorder.postsNamed(DeviceNotifications::deviceDidConnect)) {
+        connected.append(post.object);
+    }
+    EXPECT_EQ(connected, (QList<QObject*>{&a, &b, &noInfo, &a})) << "new lights always, the same object again too";
+    EXPECT_EQ(aboutToChange.count(), 4);
+    EXPECT_EQ(changed.count(), 4);
+    EXPECT_EQ(manager().visibleDevices(), (QList<LightDevice*>{&a})) << "B is unreachable, C never became reachable";
+}
+
+TEST_F(DeviceManagerTest, ANewObjectTakesTheListedPlaceOfItsSerialNumberOnlyFromAnUnreachableLight)
+{
+    const struct {
+        const char* label;
+        bool listedReachable;
+        bool newReachable;
+        bool replaced;
+        bool announced;
+    } cases[] = {
+        {"listed unreachable, new reachable", false, true, true, true},
+        {"listed unreachable, new unreachable", false, false, true, false},
+        {"listed reachable, new reachable", true, true, false, false},
+        {"listed reachable, new unreachable", true, false, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        DeviceManager tested;
+        FakeLight first(tested, QStringLiteral("First"));
+        FakeLight other(tested, QStringLiteral("Other"));
+        FakeLight second(tested, QStringLiteral("Second"));
+        for (FakeLight* listed : {&first, &other}) {
+            listed->setReachable(true);
+            listed->receiveAccessoryInfo(listed == &first ? QStringLiteral("SN-1") : QStringLiteral("SN-2"));
+        }
+        first.setReachable(c.listedReachable);
+        second.setReachable(c.newReachable);
+        NotificationRecorder recorder;
+        LogCapture capture;
+
+        second.receiveAccessoryInfo(QStringLiteral("SN-1"));
+
+        const QList<LightDevice*> expected =
+            c.replaced ? QList<LightDevice*>{&second, &other} : QList<LightDevice*>{&first, &other};
+        EXPECT_EQ(tested.devices(), expected);
+        EXPECT_EQ(recorder.postsNamed(DeviceNotifications::deviceDidConnect).size(), c.announced ? 1 : 0);
+        EXPECT_EQ(capture.count(QStringLiteral("of the reachable light")), c.replaced ? 0 : 1);
+    }
+}
+
+TEST_F(DeviceManagerTest, AWaitingLightTakesThePlaceWhenTheListedOneBecomesUnreachableOrGoesAway)
+{
+    FakeLight& listed = listedLight(QStringLiteral("Old"), QStringLiteral("SN-1"));
+    FakeLight& moved = listedLight(QStringLiteral("Moved"), QStringLiteral("SN-1"));
+    ASSERT_EQ(manager().devices(), QList<LightDevice*>{&listed});
+    NotificationRecorder recorder;
+
+    listed.setReachable(false);
+
+    EXPECT_EQ(manager().devices(), QList<LightDevice*>{&moved});
+    EXPECT_EQ(recorder.names(),
+              (QStringList{DeviceNotifications::deviceDidDisconnect, DeviceNotifications::deviceDidConnect}));
+    EXPECT_EQ(recorder.posts().at(0).object, &listed);
+    EXPECT_EQ(recorder.posts().at(1).object, &moved);
+
+    // The old object coming back does not push the new one out while that one answers.
+    listed.setReachable(true);
+    listed.receiveAccessoryInfo(QStringLiteral("SN-1"));
+    EXPECT_EQ(manager().devices(), QList<LightDevice*>{&moved});
+}
+
+TEST_F(DeviceManagerTest, ToggleSwitchesTheVisibleLightsThatDifferFromTheMajorityRule)
+{
+    const struct {
+        QList<bool> on;
+        bool target;
+        int switched;
+    } cases[] = {
+        {{}, true, 0},
+        {{true, false, false}, true, 2},
+        {{true, true, false}, false, 2},
+        {{true, false}, true, 1},
+        {{true, true, false, false}, true, 2},
+        {{true, true, true, false}, false, 3},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.on.size());
+        DeviceManager tested;
+        std::vector<std::unique_ptr<FakeLight>> lights;
+        for (const bool on : c.on) {
+            lights.push_back(std::make_unique<FakeLight>(tested, QStringLiteral("Light %1").arg(lights.size())));
+            lights.back()->setReachable(true);
+            lights.back()->receiveAccessoryInfo(QStringLiteral("SN-%1").arg(lights.size()));
+            lights.back()->setLightValues(on);
+        }
+        // A hidden light is not visible: neither counted nor switched.
+        FakeLight hidden(tested, QStringLiteral("Hidden"));
+        hidden.setReachable(true);
+        hidden.receiveAccessoryInfo(QStringLiteral("SN-hidden"));
+        hidden.setLightValues(true);
+        hidden.setHidden(true);
+        NotificationRecorder recorder;
+
+        EXPECT_EQ(tested.shouldTurnAllLightsOn(), c.target);
+        tested.togglePowerForAllDevices();
+
+        const auto switches = recorder.postsNamed(DeviceNotifications::lightsDidSwitch);
+        EXPECT_EQ(switches.size(), c.switched);
+        for (const auto& post : switches) {
+            EXPECT_EQ(qobject_cast<LightDevice*>(post.object)->powerOn(), c.target);
+            EXPECT_TRUE(post.userInfoKeys.isEmpty());
+        }
+        for (const auto& light : lights) {
+            EXPECT_EQ(light->powerOn(), c.target);
+        }
+        EXPECT_TRUE(hidden.powerOn());
+    }
+}
+
+TEST_F(DeviceManagerTest, TurnAllOffCallsTheHandlerOnceAtOnceWhenNothingIsLit)
+{
+    int calls = 0;
+    manager().turnAllDevicesOff([&calls] { ++calls; });
+    EXPECT_EQ(calls, 1) << "no visible lights";
+
+    listedLight(QStringLiteral("Light A"), QStringLiteral("SN-A")).setLightValues(false);
+    listedLight(QStringLiteral("Light B"), QStringLiteral("SN-B"));
+    manager().turnAllDevicesOff([&calls] { ++calls; });
+    EXPECT_EQ(calls, 2) << "none lit";
+}
+
+TEST_F(DeviceManagerTest, UnhideAllShowsEveryLightAndForgetsTheHiddenList)
+{
+    const QString key = QStringLiteral("HiddenDeviceIdentifiers");
+    FakeLight& a = listedLight(QStringLiteral("Light A"), QStringLiteral("SN-A"));
+    FakeLight& b = listedLight(QStringLiteral("Light B"), QStringLiteral("SN-B"));
+    a.setHidden(true);
+    b.setHidden(true);
+    ASSERT_EQ(UserDefaults::standard().stringList(key).size(), 2);
+    NotificationRecorder recorder;
+
+    manager().unhideAll();
+
+    EXPECT_FALSE(a.hidden());
+    EXPECT_FALSE(b.hidden());
+    EXPECT_FALSE(UserDefaults::standard().contains(key));
+    EXPECT_EQ(recorder.postsNamed(DeviceNotifications::deviceDidConnect).size(), 2);
+    EXPECT_EQ(manager().visibleDevices().size(), 2);
+}
+
+TEST_F(DeviceManagerTest, AFilterSetFromOutsideAppliesAtOnce)
+{
+    FakeLight& a = listedLight(QStringLiteral("Light A"), QStringLiteral("SN-A"));
+    FakeLight& b = listedLight(QStringLiteral("Light B"), QStringLiteral("SN-B"), false);
+    EXPECT_EQ(manager().visibleDevices(), QList<LightDevice*>{&a});
+
+    manager().setDeviceFilter([](const LightDevice& device) { return !device.reachable(); });
+    EXPECT_EQ(manager().visibleDevices(), QList<LightDevice*>{&b});
+
+    manager().setDeviceFilter({});
+    EXPECT_EQ(manager().visibleDevices(), QList<LightDevice*>{&a}) << "an empty filter restores the default";
+    ASSERT_EQ(manager().deviceSortDescriptors().size(), 1);
+    EXPECT_EQ(manager().deviceSortDescriptors().first().key, QStringLiteral("name"));
+}

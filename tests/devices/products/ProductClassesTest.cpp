@@ -1,0 +1,358 @@
+#include "ManagerTestFixture.h"
+
+#include "AccessoryInfo.h"
+#include "DeviceManager.h"
+#include "FavoriteScenesManager.h"
+#include "LightScene.h"
+#include "LightSettings.h"
+#include "LightValues.h"
+#include "OruStranoDevice.h"
+#include "ProductTable.h"
+#include "RecordingClient.h"
+#include "StranoDevice.h"
+
+#include <QSignalSpy>
+
+#include <optional>
+
+namespace {
+
+NetService service(DeviceType type)
+{
+    NetService result(QStringLiteral("Light"), QStringLiteral("_vlb._tcp."));
+    const QByteArray entry = "dt=" + QByteArray::number(rawValue(type));
+    result.setTxtRecordData(static_cast<char>(entry.size()) + entry);
+    return result;
+}
+
+// Gives the light a working accessory info reporting the build (none: no accessory info at all) and, when given,
+// a power supply with that brightness limit.
+void runBuild(LightDevice& device, std::optional<int> build, std::optional<int> powerLimit = std::nullopt)
+{
+    if (!build.has_value()) {
+        device.setCurrentAccessoryInfo(nullptr);
+        return;
+    }
+    Json json = {{"serialNumber", "SN-1"}, {"productName", "Light"}, {"firmwareBuildNumber", *build}};
+    if (powerLimit.has_value()) {
+        json["power-info"] = {{"operationMode", 3}, {"maximumBrightness", *powerLimit}, {"maximumLumen", 1000}};
+    }
+    device.setCurrentAccessoryInfo(AccessoryInfo::decode(JsonCoding::dump(json), {}).take());
+}
+
+// The capabilities that are on, by short name.
+QStringList capabilities(const LightDevice& device)
+{
+    const std::pair<const char*, bool> flags[] = {
+        {"ambient", device.isAmbientLight()},
+        {"ignoreTemperature", device.ignoreTemperature()},
+        {"setAccessoryInfo", device.supportsSetAccessoryInfo()},
+        {"battery", device.hasBattery()},
+        {"remote", device.supportsRemoteControl()},
+        {"scenes", device.supportsScenes()},
+        {"javascriptScenes", device.useJavascriptScenes()},
+        {"fastSwitches", device.fastSwitchesJavascriptScenes()},
+        {"webSockets", device.supportsWebSockets()},
+        {"properPowerMode", device.supportsProperPowerMode()},
+        {"wifiLED", device.supportsWifiLEDSetting()},
+        {"favourite1LED", device.supportsFavourite1LEDSetting()},
+        {"favourite2LED", device.supportsFavourite2LEDSetting()},
+        {"usbReports", device.supportsUSBReports()},
+        {"unsecuredNetworks", device.supportsUnsecuredNetworks()},
+        {"apiAccessDisabled", device.apiAccessDisabled()},
+    };
+    QStringList on;
+    for (const auto& [name, value] : flags) {
+        if (value) {
+            on.append(QString::fromLatin1(name));
+        }
+    }
+    return on;
+}
+
+// Remembers the scenes stored as favourites.
+class RecordingFavourites final : public FavoriteScenesManager {
+public:
+    explicit RecordingFavourites(QStringList& saved) : m_saved(saved) {}
+    bool saveOrAppend(const LightScene& scene) override
+    {
+        m_saved.append(scene.id());
+        return true;
+    }
+
+private:
+    QStringList& m_saved;
+};
+
+} // namespace
+
+class ProductClassesTest : public ManagerTestFixture {
+protected:
+    void SetUp() override
+    {
+        ManagerTestFixture::SetUp();
+        m_deviceManager = std::make_unique<DeviceManager>();
+    }
+
+    void TearDown() override
+    {
+        FavoriteScenesManager::registry().setFactory({});
+        LightDevice::setFirmwareVersionReader({});
+        m_deviceManager.reset();
+        ManagerTestFixture::TearDown();
+    }
+
+    std::unique_ptr<LightDevice> make(DeviceType type)
+    {
+        return ProductTable::row(type).make(*m_deviceManager, service(type));
+    }
+
+    std::unique_ptr<DeviceManager> m_deviceManager;
+};
+
+TEST_F(ProductClassesTest, EachProductSetsItsNameFirmwareAndCapabilities)
+{
+    const QString common = QStringLiteral("setAccessoryInfo");
+    const QString strip = QStringLiteral("ambient ignoreTemperature setAccessoryInfo");
+    const struct {
+        DeviceType type;
+        const char* className;
+        const char* typeName;
+        const char* firmwareFileName;
+        QString capabilities; // at a recent build, on the network
+        int chunkSize;
+        double usbResponseTimeout;
+        int criticalBuild;
+        std::optional<QString> certificates;
+    } cases[] = {
+        {DeviceType::Code53, "VantorDevice", "Vantor", "Firmware_Vantor", common, 4096, 8.0, 0, {}},
+        {DeviceType::Code54, "OruStranoDevice", "Oru Strano", "", strip, 4096, 8.0, 0, {}},
+        {DeviceType::Code57,
+         "StranoDevice",
+         "Strano",
+         "Firmware_Strano",
+         strip + QStringLiteral(" scenes"),
+         4096,
+         8.0,
+         0,
+         {}},
+        {DeviceType::Code70,
+         "StranoDevice",
+         "Strano",
+         "Firmware_Strano",
+         strip + QStringLiteral(" scenes"),
+         4096,
+         8.0,
+         0,
+         {}},
+        {DeviceType::Code200, "VantorVellDevice", "Vantor Vell", "Firmware_Vantor_Vell", common, 4096, 8.0, 0, {}},
+        {DeviceType::Code201, "HalvoDevice", "Halvo", "Firmware_Halvo", common, 4096, 8.0, 0, {}},
+        {DeviceType::Code202,
+         "VantorKeshDevice",
+         "Vantor Kesh",
+         "Firmware_Vantor_Kesh",
+         QStringLiteral("setAccessoryInfo battery"),
+         4096,
+         8.0,
+         0,
+         {}},
+        {DeviceType::Code204,
+         "HalvoVellDevice",
+         "Halvo Vell",
+         "Firmware_Halvo_Vell",
+         QStringLiteral("setAccessoryInfo battery"),
+         4096,
+         8.0,
+         0,
+         {}},
+        {DeviceType::Code205,
+         "VantorRixDevice",
+         "Vantor Rix",
+         "Firmware_Vantor_Rix",
+         QStringLiteral("setAccessoryInfo remote"),
+         4096,
+         8.0,
+         0,
+         {}},
+        {DeviceType::Code206,
+         "StranoQuenDevice",
+         "Strano Quen",
+         "Firmware_Strano_Quen",
+         strip + QStringLiteral(" scenes javascriptScenes fastSwitches"),
+         4096,
+         8.0,
+         0,
+         {}},
+        {DeviceType::Code210,
+         "VantorTavoDevice",
+         "Vantor Tavo",
+         "Firmware_Vantor_Tavo",
+         QStringLiteral("setAccessoryInfo remote wifiLED"),
+         4096,
+         8.0,
+         211,
+         {}},
+        {DeviceType::Code214, "VantorVellRixDevice", "Vantor Vell Rix", "Firmware_Vantor_Vell_Rix",
+         QStringLiteral("setAccessoryInfo webSockets properPowerMode wifiLED favourite1LED favourite2LED"), 8192, 16.0,
+         0, QStringLiteral("pki_Vantor_Vell_Rix")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.className);
+        const std::unique_ptr<LightDevice> device = make(c.type);
+        runBuild(*device, 300);
+
+        EXPECT_STREQ(device->metaObject()->className(), c.className);
+        EXPECT_EQ(device->typeName(), QString::fromLatin1(c.typeName));
+        EXPECT_EQ(device->firmwareFileName(), QString::fromLatin1(c.firmwareFileName));
+        EXPECT_EQ(device->deviceType(), c.type);
+        EXPECT_EQ(capabilities(*device).join(QLatin1Char(' ')), c.capabilities);
+        EXPECT_EQ(device->firmwareUpdateChunkSize(), c.chunkSize);
+        EXPECT_EQ(device->firmwareUploadRetryCount(), 10);
+        EXPECT_DOUBLE_EQ(device->usbResponseTimeout(), c.usbResponseTimeout);
+        EXPECT_EQ(device->criticalFirmwareBuildNumber(), c.criticalBuild);
+        EXPECT_EQ(device->certificatesDirectoryName(), c.certificates);
+        EXPECT_EQ(device->additionalLEDIndicatorCount(), 0);
+    }
+}
+
+TEST_F(ProductClassesTest, CapabilitiesTiedToTheBuildSwitchAtTheirBuildAndAreOffWithoutAccessoryInfo)
+{
+    const struct {
+        DeviceType type;
+        const char* capability;
+        std::function<bool(const LightDevice&)> read;
+        int firstBuild;
+    } cases[] = {
+        {DeviceType::Code53, "setAccessoryInfo", [](const LightDevice& d) { return d.supportsSetAccessoryInfo(); },
+         189},
+        {DeviceType::Code205, "remote", [](const LightDevice& d) { return d.supportsRemoteControl(); }, 189},
+        {DeviceType::Code210, "wifiLED", [](const LightDevice& d) { return d.supportsWifiLEDSetting(); }, 213},
+        {DeviceType::Code57, "scenes", [](const LightDevice& d) { return d.supportsScenes(); }, 229},
+        {DeviceType::Code206, "fastSwitches", [](const LightDevice& d) { return d.fastSwitchesJavascriptScenes(); },
+         150},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.capability);
+        const std::unique_ptr<LightDevice> device = make(c.type);
+        EXPECT_FALSE(c.read(*device)) << "without accessory info";
+        runBuild(*device, c.firstBuild - 1);
+        EXPECT_FALSE(c.read(*device));
+        runBuild(*device, c.firstBuild);
+        EXPECT_TRUE(c.read(*device));
+    }
+}
+
+TEST_F(ProductClassesTest, FirmwareUpdatesFollowTheShippedImageAndEachClassLimits)
+{
+    // The images shipped for this test: Vantor build 161, Vantor Tavo build 215, none for the others.
+    LightDevice::setFirmwareVersionReader([](const QString& fileName) -> std::optional<FirmwareVersionInfo> {
+        if (fileName == QStringLiteral("Firmware_Vantor")) {
+            return FirmwareVersionInfo{QStringLiteral("1.2.3"), 161};
+        }
+        if (fileName == QStringLiteral("Firmware_Vantor_Tavo")) {
+            return FirmwareVersionInfo{QStringLiteral("1.2.3"), 215};
+        }
+        return std::nullopt;
+    });
+    const struct {
+        DeviceType type;
+        std::optional<int> build;
+        bool available;
+        bool critical;
+    } cases[] = {
+        {DeviceType::Code53, 160, true, false},   {DeviceType::Code53, 159, false, false}, // too old to take the image
+        {DeviceType::Code53, 161, false, false},  {DeviceType::Code53, std::nullopt, false, false},
+        {DeviceType::Code210, 210, true, true},   {DeviceType::Code210, 211, true, false},
+        {DeviceType::Code210, 215, false, false}, {DeviceType::Code54, 1, false, false}, // no image at all
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << rawValue(c.type) << " at " << c.build.value_or(-1));
+        const std::unique_ptr<LightDevice> device = make(c.type);
+        runBuild(*device, c.build);
+        EXPECT_EQ(device->isFirmwareUpdateAvailable(), c.available);
+        EXPECT_EQ(device->isCriticalFirmwareUpdateAvailable(), c.critical);
+    }
+}
+
+TEST_F(ProductClassesTest, BrightnessLimitsFollowThePowerSupplyAndTheStripsOwnMinimum)
+{
+    setDefault(QStringLiteral("enforcedBrightnessMinimum"), 3.0);
+    setDefault(QStringLiteral("enforcedBrightnessMinimumStrano"), 7.0);
+    const struct {
+        DeviceType type;
+        int build;
+        std::optional<int> powerLimit;
+        double minimum;
+        double maximum;
+    } cases[] = {
+        {DeviceType::Code214, 300, std::nullopt, 3.0, 100.0},
+        {DeviceType::Code214, 300, 60, 3.0, 60.0},
+        {DeviceType::Code210, 300, 45, 3.0, 45.0},
+        {DeviceType::Code53, 300, 60, 3.0, 100.0}, // the older key lights ignore the power supply
+        {DeviceType::Code57, 228, std::nullopt, 3.0, 100.0},
+        {DeviceType::Code57, 229, std::nullopt, 7.0, 100.0},
+        {DeviceType::Code206, 1, std::nullopt, 7.0, 100.0},
+        {DeviceType::Code54, 300, std::nullopt, 3.0, 100.0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << rawValue(c.type) << " at " << c.build);
+        const std::unique_ptr<LightDevice> device = make(c.type);
+        runBuild(*device, c.build, c.powerLimit);
+        EXPECT_DOUBLE_EQ(device->minimumBrightness(), c.minimum);
+        EXPECT_DOUBLE_EQ(device->maximumBrightness(), c.maximum);
+    }
+}
+
+TEST_F(ProductClassesTest, AStripKeepsTheScenesItReportsAsFavouritesOnlyWhileItPlaysScenes)
+{
+    QStringList saved;
+    FavoriteScenesManager::registry().setFactory(
+        [&saved](const QString&, bool) { return std::make_unique<RecordingFavourites>(saved); });
+    const auto playing = [](const QString& id) {
+        return std::make_unique<LightValues>(
+            std::make_unique<LightScene>(id, QStringLiteral("Scene"), SceneElement::List{}));
+    };
+    const std::unique_ptr<LightDevice> strip = make(DeviceType::Code57);
+    const std::unique_ptr<LightDevice> oru = make(DeviceType::Code54);
+
+    runBuild(*strip, 228);
+    strip->willChangeCurrentLightValues(*playing(QStringLiteral("old-firmware")));
+    runBuild(*strip, 229);
+    strip->willChangeCurrentLightValues(LightValues(true));
+    strip->willChangeCurrentLightValues(*playing(QStringLiteral("sunset")));
+    runBuild(*oru, 300);
+    oru->willChangeCurrentLightValues(*playing(QStringLiteral("foreign")));
+
+    EXPECT_EQ(saved, QStringList{QStringLiteral("sunset")});
+}
+
+TEST_F(ProductClassesTest, OruStranoReportsEachChangeOfItsApiAccessOnce)
+{
+    RecordingClient client;
+    m_deviceManager->addClient(client);
+    const std::unique_ptr<LightDevice> made = make(DeviceType::Code54);
+    auto* strip = qobject_cast<OruStranoDevice*>(made.get());
+    ASSERT_NE(strip, nullptr);
+    strip->setCurrentLightSettings(LightSettings::decode(R"({"powerOnBehavior": 1})", {}).take());
+    QSignalSpy changes(strip, &LightDevice::apiAccessDisabledChanged);
+    EXPECT_FALSE(strip->apiAccessDisabled());
+
+    strip->updateApiForbidden(true);
+    EXPECT_EQ(strip->currentLightSettings()->powerOnBehavior(), 0);
+    strip->currentLightSettings()->setPowerOnBehavior(2);
+    strip->updateApiForbidden(true);
+    EXPECT_TRUE(strip->apiAccessDisabled());
+    EXPECT_EQ(strip->currentLightSettings()->powerOnBehavior(), 2) << "only a change sets it";
+    strip->updateApiForbidden(false);
+    EXPECT_FALSE(strip->apiAccessDisabled());
+
+    EXPECT_EQ(changes.count(), 2);
+    EXPECT_EQ(client.names(strip),
+              (QStringList{QStringLiteral("deviceApiEnabledDidChange"), QStringLiteral("deviceApiEnabledDidChange")}));
+
+    // Written through the property system, the value is only stored.
+    ASSERT_TRUE(strip->setProperty("apiForbidden", true));
+    EXPECT_TRUE(strip->apiAccessDisabled());
+    EXPECT_EQ(changes.count(), 2);
+    EXPECT_EQ(client.calls().size(), 2);
+}
