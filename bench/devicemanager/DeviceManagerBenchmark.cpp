@@ -1,0 +1,163 @@
+// What one update tick of the device manager costs on the main thread with 100 listed lights (its timer runs it
+// ten times a second): with nothing to upload and nothing due (target: at most 2 ms), and with every light due for
+// a poll, so that each tick sends 100 requests. The lights are real light objects built by the factory for 100
+// simulated lights on loopback, brought up through their own initialisation chain.
+
+#include "DeviceManager.h"
+#include "DeviceManagerClient.h"
+#include "SimulatedLight.h"
+#include "UserDefaults.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <memory>
+#include <vector>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+constexpr int lightCount = 100;
+constexpr auto nothingDueTarget = 2ms;
+
+class PollingClient final : public DeviceManagerClient {
+public:
+    bool needsDeviceUpdates() const override { return true; }
+};
+
+bool processEventsUntil(const std::function<bool()>& condition)
+{
+    QDeadlineTimer deadline(30s);
+    while (!condition()) {
+        if (deadline.hasExpired()) {
+            return false;
+        }
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+    return true;
+}
+
+// 100 simulated lights, a manager that found each by its service and listed it once its chain ended, and a client
+// that needs updates. The poll interval decides whether documents fall due during a run.
+class Fleet final {
+public:
+    explicit Fleet(double pollInterval)
+    {
+        UserDefaults::setStandard(std::make_unique<UserDefaults>(m_folder.filePath(QStringLiteral("settings.ini"))));
+        for (const char* key : {"lightValuesPollInterval", "lightSettingsPollInterval", "batteryInfoPollInterval"}) {
+            UserDefaults::standard().setValue(QLatin1String(key), pollInterval);
+        }
+        UserDefaults::standard().setValue(QStringLiteral("accessoryInfoPollIntervals"),
+                                          QVariantMap{{QStringLiteral("mainTableView"), 3600.0}});
+        m_manager = std::make_unique<DeviceManager>();
+        m_manager->addClient(m_client);
+
+        const SimulatedProduct product = *SimulatedProduct::named(QStringLiteral("Halvo"));
+        for (int index = 0; index < lightCount; ++index) {
+            auto simulated = std::make_unique<SimulatedLight>(product, QStringLiteral("SN%1").arg(index));
+            if (!simulated->listen(QHostAddress(QStringLiteral("127.0.0.1")))) {
+                qFatal("simulated light cannot listen: %s", qPrintable(simulated->errorString()));
+            }
+            NetService service(QStringLiteral("Halvo %1").arg(index), QStringLiteral("_vlb._tcp."));
+            service.setHostName(QStringLiteral("127.0.0.1"));
+            service.setPort(simulated->port());
+            service.setAddresses({simulated->address()});
+            service.setTxtRecordData(QByteArrayLiteral("\x06"
+                                                       "dt=201"));
+            if (!m_manager->bonjourBrowserDidAddService(service)) {
+                qFatal("the factory made no light for the service");
+            }
+            m_manager->foundDevice(service)->setReachable(true);
+            m_simulated.push_back(std::move(simulated));
+        }
+        if (!processEventsUntil([this] { return m_manager->devices().size() == lightCount && !anyBusy(); })) {
+            qFatal("the lights did not come up");
+        }
+    }
+
+    ~Fleet()
+    {
+        m_manager.reset();
+        UserDefaults::setStandard(nullptr);
+    }
+    Fleet(const Fleet&) = delete;
+    Fleet& operator=(const Fleet&) = delete;
+
+    DeviceManager& manager() { return *m_manager; }
+
+    // A light still initialising or waiting for a reply.
+    bool anyBusy() const
+    {
+        const QList<LightDevice*> devices = m_manager->devices();
+        return std::any_of(devices.begin(), devices.end(), [](const LightDevice* light) {
+            return light->initializing() || light->updatingLightValues() || light->updatingLightSettings() ||
+                   light->updatingAccessoryInfo();
+        });
+    }
+
+    qsizetype requestCount() const
+    {
+        qsizetype count = 0;
+        for (const auto& simulated : m_simulated) {
+            count += simulated->requests().size();
+        }
+        return count;
+    }
+
+private:
+    QTemporaryDir m_folder;
+    PollingClient m_client;
+    std::unique_ptr<DeviceManager> m_manager;
+    std::vector<std::unique_ptr<SimulatedLight>> m_simulated;
+};
+
+void TickOver100LightsWithNothingDue(benchmark::State& state)
+{
+    Fleet fleet(3600.0);
+    const qsizetype requestsBefore = fleet.requestCount();
+    const auto start = std::chrono::steady_clock::now();
+    for (auto _ : state) {
+        fleet.manager().updateDevices();
+    }
+    const auto perTick =
+        (std::chrono::steady_clock::now() - start) / std::max<benchmark::IterationCount>(1, state.iterations());
+    state.counters["ms_per_tick"] = std::chrono::duration<double, std::milli>(perTick).count();
+    if (fleet.requestCount() != requestsBefore || fleet.anyBusy()) {
+        state.SkipWithError("a tick sent a request although nothing was due");
+    } else if (perTick > nothingDueTarget) {
+        state.SkipWithError("a tick with nothing due took longer than 2 ms");
+    }
+}
+BENCHMARK(TickOver100LightsWithNothingDue)->Unit(benchmark::kMicrosecond);
+
+void TickOver100LightsAllDue(benchmark::State& state)
+{
+    Fleet fleet(0.0);
+    for (auto _ : state) {
+        fleet.manager().updateDevices();
+        // The replies are handled outside the measured tick, so that every tick finds every light idle and due.
+        state.PauseTiming();
+        if (!processEventsUntil([&fleet] { return !fleet.anyBusy(); })) {
+            state.SkipWithError("the lights did not answer");
+            break;
+        }
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(TickOver100LightsAllDue)->Unit(benchmark::kMicrosecond)->Iterations(200);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication application(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
