@@ -91,6 +91,7 @@ LightDevice::LightDevice(DeviceManagement& manager, std::optional<NetService> bo
     if (custom && !custom->isEmpty()) {
         m_name = *custom;
     }
+    observeRemotePairing();
 }
 
 LightDevice::~LightDevice()
@@ -300,6 +301,7 @@ void LightDevice::setCurrentLightValues(std::unique_ptr<LightValues> values)
 {
     disconnect(m_lightIsOnConnection);
     m_currentLightValues = std::move(values);
+    observeCurrentLightValues();
     if (m_currentLightValues) {
         m_lightIsOnConnection =
             connect(m_currentLightValues.get(), &LightValues::lightIsOnChanged, this, &LightDevice::powerOnChanged);

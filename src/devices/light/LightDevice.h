@@ -14,6 +14,9 @@
 #include "UploadBackoff.h"
 #include "WifiInfo.h"
 
+#include <QColor>
+#include <QImage>
+#include <QList>
 #include <QObject>
 #include <QString>
 
@@ -23,6 +26,7 @@
 
 class DeviceManagement;
 class HTTPDeviceConnection;
+class PairingBluetoothInfo;
 class RequestSendable;
 
 // Where a document that a light sent on its own came from.
@@ -78,6 +82,21 @@ class LightDevice : public QObject {
     Q_PROPERTY(bool powerOn READ powerOn WRITE setPowerOn NOTIFY powerOnChanged)
     // A product class that can lose API access emits the change signal.
     Q_PROPERTY(bool apiAccessDisabled READ apiAccessDisabled NOTIFY apiAccessDisabledChanged)
+    // The LED indicators' brightness in the working settings; 100 for what the light does not have.
+    Q_PROPERTY(int wiFiLEDIndicatorBrightness READ wiFiLEDIndicatorBrightness WRITE setWiFiLEDIndicatorBrightness)
+    Q_PROPERTY(int favouriteLEDIndicatorBrightness READ favouriteLEDIndicatorBrightness WRITE
+                   setFavouriteLEDIndicatorBrightness)
+    // The remote control, derived from the Bluetooth record of the working accessory info.
+    Q_PROPERTY(bool isPairingRemote READ isPairingRemote WRITE setIsPairingRemote NOTIFY isPairingRemoteChanged)
+    Q_PROPERTY(bool isRemotePaired READ isRemotePaired NOTIFY isRemotePairedChanged)
+    Q_PROPERTY(bool isRemoteConnected READ isRemoteConnected NOTIFY isRemoteConnectedChanged)
+    Q_PROPERTY(std::optional<QString> pairingActionLocalizedString READ pairingActionLocalizedString NOTIFY
+                   pairingActionLocalizedStringChanged)
+    Q_PROPERTY(std::optional<QString> pairedStateLocalizedString READ pairedStateLocalizedString NOTIFY
+                   pairedStateLocalizedStringChanged)
+    Q_PROPERTY(
+        QImage connectedRemoteControlImage READ connectedRemoteControlImage NOTIFY connectedRemoteControlImageChanged)
+    Q_PROPERTY(std::optional<QString> remoteControlTooltip READ remoteControlTooltip NOTIFY remoteControlTooltipChanged)
 
 public:
     // A light found by DNS-SD (with its resolved service) or, without a service, one whose transport is attached
@@ -249,6 +268,79 @@ public:
     // brightness limits and temperature handling; a body that does not decode is logged and dropped.
     void handleReceivedData(RequestUrl url, const std::optional<QByteArray>& data, ReceivedDataSource source);
 
+    // Value editing and linked controls (LightDeviceEditing.cpp) ---------------------------------------------------
+
+    // The setters edit the working copies only, and nothing without the copy they edit; the update cycle uploads
+    // the difference. Brightnesses are clamped to the light's range (minimum first, maximum last), the indicator
+    // LEDs to 3...100.
+
+    // The visible lights of the same kind (isAmbientLight) that follow this one while controls are linked; only
+    // scene-capable ones while this light plays a scene.
+    virtual QList<LightDevice*> linkedDevices() const;
+    // Follows the working light values: a change of on/off, brightness, hue, saturation, temperature or scene is
+    // copied to the linked lights. Run after every replacement of the working values, which itself copies nothing.
+    virtual void observeCurrentLightValues();
+    // Each copies one field of the values to the linked lights, when the manager says controls are linked and no
+    // other copy is running.
+    virtual void propagateLightIsOn(const LightValues& values);
+    virtual void propagateBrightness(const LightValues& values);
+    // Hue and saturation take the scene along to the lights that play the same kind of scene.
+    virtual void propagateHue(const LightValues& values);
+    virtual void propagateSaturation(const LightValues& values);
+    virtual void propagateTemperature(const LightValues& values);
+    // A copy of the scene becomes a favourite of each linked light of the same scene kind that has a favourites
+    // store, and plays there.
+    virtual void propagateScene(const LightValues& values);
+
+    // Temperature, hue and saturation leave the scene.
+    virtual void setColorTemperature(qint64 temperature);
+    virtual void setHue(double hue);
+    virtual void setSaturation(double saturation);
+    virtual void setBrightness(double brightness);
+    // Plays the scene, when it is of the kind the light renders (script scenes or colour steps); else nothing.
+    virtual void setScene(std::unique_ptr<LightScene> scene);
+    virtual void setDefaultColorTemperature(int temperature);
+    virtual void setDefaultHue(double hue);
+    virtual void setDefaultSaturation(double saturation);
+    virtual void setDefaultBrightness(double brightness);
+    virtual void setEnergySavingBrightness(double brightness);
+    virtual void setWiFiLEDBrightness(int brightness);
+    virtual void setFavouriteLEDBrightness(int brightness);
+    // The colour's hue and saturation (and brightness when asked), leaving white mode and the scene.
+    virtual void setHueSaturationBasedColor(const QColor& colour, bool useBrightness);
+    // The same for the power-on colour of the working settings.
+    virtual void setDefaultHueSaturationBasedColor(const QColor& colour, bool useBrightness);
+
+    // Writes replace the entry ("wifi"; "favourite1" then "favourite2") when the working settings have it, unclamped.
+    int wiFiLEDIndicatorBrightness() const;
+    void setWiFiLEDIndicatorBrightness(int brightness);
+    // The mean of the two favourite indicators, rounded toward zero.
+    int favouriteLEDIndicatorBrightness() const;
+    void setFavouriteLEDIndicatorBrightness(int brightness);
+
+    // Remote pairing (LightDevicePairing.cpp) ------------------------------------------------------------------------
+
+    // False without remote support or without a Bluetooth record. Setting it edits the working record only: true
+    // starts pairing; false ends it and marks the remote unpaired.
+    bool isPairingRemote() const;
+    void setIsPairingRemote(bool pairing);
+    bool isRemotePaired() const;
+    bool isRemoteConnected() const;
+    // "Unpair" or "Start Pairing…"; nothing without remote support.
+    std::optional<QString> pairingActionLocalizedString() const;
+    // "Connected" or "Paired"; nothing unless paired.
+    std::optional<QString> pairedStateLocalizedString() const;
+    // "remotecontrol_<accessory id in lower case>", "remotecontrol_paired" or "remotecontrol_disconnected"; nothing
+    // without remote support or Bluetooth record.
+    std::optional<QString> connectedRemoteControlImageName() const;
+    // The image of that name from the application's resources; null when there is none.
+    QImage connectedRemoteControlImage() const;
+    std::optional<QString> remoteControlTooltip() const;
+    // PUT {"bt-info":{"pairing":1}} and {"bt-info":{"pairing":0}}; the completion runs once, whatever the outcome.
+    void requestSetBLEPairing(std::function<void()> completionHandler);
+    void requestDisconnectBLEPairing(std::function<void()> completionHandler);
+    void requestSetBluetoothPairing(const PairingBluetoothInfo& pairingInfo, std::function<void()> completionHandler);
+
     // Initialisation and reachability ---------------------------------------------------------------------------
 
     bool initializing() const { return m_initializing; }
@@ -281,6 +373,13 @@ signals:
     void reachableChanged();
     void powerOnChanged();
     void apiAccessDisabledChanged();
+    void isPairingRemoteChanged();
+    void isRemotePairedChanged();
+    void isRemoteConnectedChanged();
+    void pairingActionLocalizedStringChanged();
+    void pairedStateLocalizedStringChanged();
+    void connectedRemoteControlImageChanged();
+    void remoteControlTooltipChanged();
 
 private:
     template <typename T>
@@ -337,6 +436,8 @@ private:
     EncodingOptions encodingOptions() const;
     void renamed();
     void hiddenStateChanged();
+    // Makes the pairing properties announce changes of the working Bluetooth record.
+    void observeRemotePairing();
 
     DeviceManagement& m_manager;
     QString m_uid;
@@ -375,4 +476,9 @@ private:
     UploadBackoff m_lightValuesBackoff;
     UploadBackoff m_lightSettingsBackoff;
     UploadBackoff m_accessoryInfoBackoff;
+
+    // Context objects of the observations of the working records; declared last, so that they end before the
+    // records they watch are destroyed.
+    std::unique_ptr<QObject> m_lightValueObservers;
+    std::unique_ptr<QObject> m_remotePairingObservers;
 };

@@ -91,6 +91,16 @@ void copyToLinkedValues(LightDevice& source, const std::function<void(LightDevic
     });
 }
 
+// The colour setters leave the scene before they write the colour, so that the linked lights, which copy the scene
+// together with hue and saturation, leave it as well instead of taking up the scene this light is leaving.
+template <typename T> void leaveSceneAndWrite(LightValues* values, void (LightValues::*write)(T), T value)
+{
+    if (values) {
+        values->setScene(nullptr);
+        (values->*write)(value);
+    }
+}
+
 std::unique_ptr<LightScene> copyOfScene(const LightScene* scene)
 {
     return scene ? scene->copy() : nullptr;
@@ -145,7 +155,8 @@ void LightDevice::observeCurrentLightValues()
 
 void LightDevice::propagateLightIsOn(const LightValues& values)
 {
-    copyToLinkedValues(*this, [&values](LightDevice&, LightValues& target) { target.setLightIsOn(values.lightIsOn()); });
+    copyToLinkedValues(*this,
+                       [&values](LightDevice&, LightValues& target) { target.setLightIsOn(values.lightIsOn()); });
 }
 
 void LightDevice::propagateBrightness(const LightValues& values)
@@ -202,31 +213,19 @@ void LightDevice::propagateScene(const LightValues& values)
 
 // Light values -------------------------------------------------------------------------------------------------------
 
-// The colour setters leave the scene before they write the colour, so that the linked lights, which copy the scene
-// together with hue and saturation, leave it as well instead of taking up the scene this light is leaving.
-
 void LightDevice::setColorTemperature(qint64 temperature)
 {
-    if (m_currentLightValues) {
-        m_currentLightValues->setScene(nullptr);
-        m_currentLightValues->setTemperature(temperature);
-    }
+    leaveSceneAndWrite(m_currentLightValues.get(), &LightValues::setTemperature, temperature);
 }
 
 void LightDevice::setHue(double hue)
 {
-    if (m_currentLightValues) {
-        m_currentLightValues->setScene(nullptr);
-        m_currentLightValues->setHue(hue);
-    }
+    leaveSceneAndWrite(m_currentLightValues.get(), &LightValues::setHue, hue);
 }
 
 void LightDevice::setSaturation(double saturation)
 {
-    if (m_currentLightValues) {
-        m_currentLightValues->setScene(nullptr);
-        m_currentLightValues->setSaturation(saturation);
-    }
+    leaveSceneAndWrite(m_currentLightValues.get(), &LightValues::setSaturation, saturation);
 }
 
 void LightDevice::setBrightness(double brightness)

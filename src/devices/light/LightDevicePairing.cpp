@@ -30,8 +30,10 @@ void LightDevice::observeRemotePairing()
 {
     // Each path re-attaches when the accessory info or its Bluetooth record is replaced, so the derived properties
     // follow every record the light adopts as well as edits of the working one.
+    m_remotePairingObservers = std::make_unique<QObject>();
     const auto follow = [this](const QString& path, std::function<void()> changed) {
-        new PathObserver(this, path, [changed = std::move(changed)](const QVariant&) { changed(); }, this);
+        new PathObserver(
+            this, path, [changed = std::move(changed)](const QVariant&) { changed(); }, m_remotePairingObservers.get());
     };
     follow(QStringLiteral("currentAccessoryInfo.bluetoothInfo.pairing"), [this] { emit isPairingRemoteChanged(); });
     follow(QStringLiteral("currentAccessoryInfo.bluetoothInfo.paired"), [this] {

@@ -221,15 +221,21 @@ TEST_F(LightEditingTest, IndicatorAccessorsReadAHundredForWhatTheLightDoesNotHav
         int wifi, favourite;
     } cases[] = {
         {"no indicator settings", {}, {wifi, favourite1, favourite2}, 100, 100},
-        {"supported but no entries", {.supportsWifiLEDSetting = true, .supportsFavourite1LEDSetting = true}, {},
-         100, 100},
+        {"supported but no entries",
+         {.supportsWifiLEDSetting = true, .supportsFavourite1LEDSetting = true},
+         {},
+         100,
+         100},
         {"one favourite entry",
-         {.supportsFavourite1LEDSetting = true, .supportsFavourite2LEDSetting = true}, {favourite1}, 100, 75},
+         {.supportsFavourite1LEDSetting = true, .supportsFavourite2LEDSetting = true},
+         {favourite1},
+         100,
+         75},
         {"all present",
-         {.supportsWifiLEDSetting = true,
-          .supportsFavourite1LEDSetting = true,
-          .supportsFavourite2LEDSetting = true},
-         {wifi, favourite1, favourite2}, 50, 50},
+         {.supportsWifiLEDSetting = true, .supportsFavourite1LEDSetting = true, .supportsFavourite2LEDSetting = true},
+         {wifi, favourite1, favourite2},
+         50,
+         50},
     };
     for (const auto& entry : cases) {
         SCOPED_TRACE(entry.light);

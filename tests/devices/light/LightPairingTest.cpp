@@ -37,8 +37,7 @@ TEST_F(LightPairingTest, PairingRequestsPutTheExactBodiesAndCompleteWhateverTheO
         int pairingAfterwards;
     } cases[] = {
         {"set", &LightDevice::requestSetBLEPairing, QByteArrayLiteral(R"({"bt-info":{"pairing":1}})"), 1},
-        {"disconnect", &LightDevice::requestDisconnectBLEPairing, QByteArrayLiteral(R"({"bt-info":{"pairing":0}})"),
-         0},
+        {"disconnect", &LightDevice::requestDisconnectBLEPairing, QByteArrayLiteral(R"({"bt-info":{"pairing":0}})"), 0},
     };
     for (const auto& entry : cases) {
         SCOPED_TRACE(entry.request);
@@ -57,8 +56,8 @@ TEST_F(LightPairingTest, PairingRequestsPutTheExactBodiesAndCompleteWhateverTheO
             EXPECT_EQ(puts.first().body, entry.body);
             EXPECT_EQ(simulated.requests().size(), 1);
         }
-        const Json& bluetooth = simulated.state(LightDocument::AccessoryInfo).at("bt-info");
-        EXPECT_EQ(bluetooth.at("pairing"), entry.pairingAfterwards) << "the accepted request took effect";
+        const Json info = simulated.state(LightDocument::AccessoryInfo);
+        EXPECT_EQ(info.at("bt-info").at("pairing"), entry.pairingAfterwards) << "the accepted request took effect";
     }
 
     // A light that is gone: the completion still runs, once.

@@ -32,9 +32,8 @@ std::unique_ptr<LightScene> classicScene(const char* id)
 
 std::unique_ptr<LightScene> scriptScene(const char* id)
 {
-    return scene(
-        QStringLiteral(R"({"id":"%1","name":"Script","scene":[],"sceneParameters":{"scene":"x"}})")
-            .arg(QLatin1String(id)));
+    return scene(QStringLiteral(R"({"id":"%1","name":"Script","scene":[],"sceneParameters":{"scene":"x"}})")
+                     .arg(QLatin1String(id)));
 }
 
 std::unique_ptr<AccessoryInfo> accessoryInfo(const QString& serialNumber)
@@ -97,8 +96,8 @@ TEST_F(LinkedControlsTest, AChangeIsCopiedToTheOtherLightsOfTheSameKindOnlyAndNo
          [](const LightValues& v) { return QVariant(v.brightness()); }, 40.0, 45.0, 30.0},
         {"on", [](LightDevice& light) { light.currentLightValues()->setLightIsOn(true); },
          [](const LightValues& v) { return QVariant(v.lightIsOn()); }, true, true, true},
-        {"hue", [](LightDevice& light) { light.setHue(120); },
-         [](const LightValues& v) { return QVariant(v.hue()); }, 120.0, 120.0, 120.0},
+        {"hue", [](LightDevice& light) { light.setHue(120); }, [](const LightValues& v) { return QVariant(v.hue()); },
+         120.0, 120.0, 120.0},
         {"saturation", [](LightDevice& light) { light.setSaturation(70); },
          [](const LightValues& v) { return QVariant(v.saturation()); }, 70.0, 70.0, 70.0},
         {"temperature (white mode untouched)", [](LightDevice& light) { light.setColorTemperature(300); },
@@ -169,7 +168,7 @@ TEST_F(LinkedControlsTest, ScenesFollowOnlyLightsOfTheSameSceneKind)
     QStringList saved;
     FavoriteScenesManager::registry().setFactory(
         [&saved](const QString& serialNumber, bool) -> std::unique_ptr<FavoriteScenesManager> {
-        // The light "NOSTORE" has no favourites store.
+            // The light "NOSTORE" has no favourites store.
             if (serialNumber == QStringLiteral("NOSTORE")) {
                 return nullptr;
             }

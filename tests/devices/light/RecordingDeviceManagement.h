@@ -42,7 +42,9 @@ public:
     QList<LightDevice*> visibleDevices() const override { return m_visibleDevices; }
     bool isInGroupedUpdate() const override { return m_inGroupedUpdate; }
     void setIsInGroupedUpdate(bool inGroupedUpdate) override { m_inGroupedUpdate = inGroupedUpdate; }
-    bool shouldLinkAccessoryControls() override { return false; }
+    // What the delegate answers; false unless a test links the controls.
+    bool shouldLinkAccessoryControls() override { return m_linksAccessoryControls; }
+    void setLinksAccessoryControls(bool links) { m_linksAccessoryControls = links; }
 
 private:
     void record(const char* name, LightDevice* device, bool reachable = false);
@@ -51,4 +53,5 @@ private:
     bool m_downloadsPairing = false;
     QList<LightDevice*> m_visibleDevices;
     bool m_inGroupedUpdate = false;
+    bool m_linksAccessoryControls = false;
 };

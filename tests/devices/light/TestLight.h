@@ -14,6 +14,11 @@ struct TestLightCapabilities {
     bool fastSwitchesJavascriptScenes = false;
     bool ignoreTemperature = false;
     double maximumBrightness = 100.0;
+    std::optional<double> minimumBrightness = std::nullopt; // else the user's minimum, as for a real light
+    bool isAmbientLight = false;
+    bool supportsWifiLEDSetting = false;
+    bool supportsFavourite1LEDSetting = false;
+    bool supportsFavourite2LEDSetting = false;
     int criticalFirmwareBuildNumber = 0;
 };
 
@@ -40,6 +45,14 @@ public:
     bool ignoreTemperature() const override { return m_capabilities.ignoreTemperature; }
     double maximumBrightness() const override { return m_capabilities.maximumBrightness; }
     int criticalFirmwareBuildNumber() const override { return m_capabilities.criticalFirmwareBuildNumber; }
+    double minimumBrightness() const override
+    {
+        return m_capabilities.minimumBrightness.value_or(LightDevice::minimumBrightness());
+    }
+    bool isAmbientLight() const override { return m_capabilities.isAmbientLight; }
+    bool supportsWifiLEDSetting() const override { return m_capabilities.supportsWifiLEDSetting; }
+    bool supportsFavourite1LEDSetting() const override { return m_capabilities.supportsFavourite1LEDSetting; }
+    bool supportsFavourite2LEDSetting() const override { return m_capabilities.supportsFavourite2LEDSetting; }
 
     void updateApiForbidden(bool forbidden) override { apiForbiddenCalls.append(forbidden); }
     void willChangeCurrentLightValues(const LightValues& values) override
