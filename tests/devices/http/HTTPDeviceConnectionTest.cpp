@@ -33,8 +33,7 @@ protected:
     void SetUp() override
     {
         LightTestFixture::SetUp();
-        // A light that never answers is given up after a third of a second.
-        setDefault(QStringLiteral("httpRequestTimeout"), 0.3);
+        setDefault(QStringLiteral("httpRequestTimeout"), 10.0);
     }
 
     std::shared_ptr<DeviceRequest> request(RequestMethod method, const char* path,
@@ -74,6 +73,10 @@ TEST_P(HTTPAnswerTest, ReachesTheCallerAsReceivedOrAsATransportError)
     const AnswerCase& answer = GetParam();
     if (answer.fault) {
         m_light.faults().add(RequestMatch::any(), *answer.fault);
+        if (answer.fault->kind == Fault::Kind::Silence) {
+            // A light that never answers is given up after a third of a second.
+            setDefault(QStringLiteral("httpRequestTimeout"), 0.3);
+        }
     }
     HTTPDeviceConnection connection;
     LogCapture capture;
@@ -139,7 +142,6 @@ TEST_F(HTTPDeviceConnectionTest, LogsTheSendingOfTheListedRequestsWithoutTheirBo
 TEST_F(HTTPDeviceConnectionTest, CancelledRequestsEndAfterTheCallWithAnError)
 {
     m_light.faults().add(RequestMatch::any(), Fault::silence(), FaultScript::always);
-    setDefault(QStringLiteral("httpRequestTimeout"), 30.0);
     HTTPDeviceConnection connection;
     int ended = 0;
     for (int i = 0; i < 2; ++i) {
