@@ -1,8 +1,17 @@
 #include "StranoDevice.h"
 
+#include "FavoriteColorsManager.h"
 #include "FavoriteScenesManager.h"
+#include "LightScene.h"
 #include "Preferences.h"
 #include "ProductRules.h"
+
+namespace {
+
+// The colour a strip shows when it leaves a scene and no other colour is known.
+const QColor defaultColour = QColor::fromRgb(32, 76, 254);
+
+} // namespace
 
 QString StranoDevice::typeName() const
 {
@@ -50,4 +59,30 @@ void StranoDevice::willChangeCurrentLightValues(const LightValues& values)
     if (FavoriteScenesManager* favourites = FavoriteScenesManager::manager(this)) {
         favourites->saveOrAppend(*values.scene());
     }
+}
+
+void StranoDevice::ensureColorMode(const std::optional<QColor>& colour)
+{
+    LightValues* values = currentLightValues();
+    if (values == nullptr || values->scene() == nullptr) {
+        return;
+    }
+    values->setScene(nullptr);
+    setPreventUpload(false);
+    std::optional<QColor> shown = colour;
+    if (!shown.has_value()) {
+        if (FavoriteColorsManager* favourites = FavoriteColorsManager::manager(this)) {
+            shown = favourites->color(0);
+        }
+    }
+    setHueSaturationBasedColor(shown.value_or(defaultColour), true);
+}
+
+void StranoDevice::ensureSceneMode(std::unique_ptr<LightScene> scene)
+{
+    const LightValues* values = currentLightValues();
+    if (scene == nullptr || (values != nullptr && values->scene() != nullptr && values->scene()->id() == scene->id())) {
+        return;
+    }
+    setScene(std::move(scene));
 }

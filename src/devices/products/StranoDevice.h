@@ -2,6 +2,11 @@
 
 #include "LightDevice.h"
 
+#include <QColor>
+
+#include <memory>
+#include <optional>
+
 // The Strano LED strip and the base of its family. An ambient light (its controls are linked only to other
 // ambient lights) that reports no colour temperature; from build 229 on it plays scenes, keeps every scene it
 // reports among its favourites and uses the strips' own minimum brightness.
@@ -24,4 +29,10 @@ public:
     double minimumBrightness() const override;
     // A scene the strip reports playing (also one started elsewhere) becomes or updates a favourite.
     void willChangeCurrentLightValues(const LightValues& values) override;
+
+    // Leaves a running scene and shows a colour: the given one, else the light's first favourite colour, else the
+    // strips' default blue. Nothing while no scene runs.
+    virtual void ensureColorMode(const std::optional<QColor>& colour);
+    // Shows the scene unless a scene with its id already runs.
+    virtual void ensureSceneMode(std::unique_ptr<LightScene> scene);
 };

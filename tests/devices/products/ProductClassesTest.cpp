@@ -2,6 +2,7 @@
 
 #include "AccessoryInfo.h"
 #include "DeviceManager.h"
+#include "FavoriteColorsManager.h"
 #include "FavoriteScenesManager.h"
 #include "LightScene.h"
 #include "LightSettings.h"
@@ -86,6 +87,19 @@ private:
 
 } // namespace
 
+class OneColourFavourites final : public FavoriteColorsManager {
+public:
+    std::optional<QColor> color(int index) override
+    {
+        return index == 0 ? std::optional<QColor>(Qt::green) : std::nullopt;
+    }
+};
+
+std::unique_ptr<LightValues> playing(const QString& id, const QString& name = QStringLiteral("Scene"))
+{
+    return std::make_unique<LightValues>(std::make_unique<LightScene>(id, name, SceneElement::List{}));
+}
+
 class ProductClassesTest : public ManagerTestFixture {
 protected:
     void SetUp() override
@@ -97,6 +111,7 @@ protected:
     void TearDown() override
     {
         FavoriteScenesManager::registry().setFactory({});
+        FavoriteColorsManager::registry().setFactory({});
         LightDevice::setFirmwareVersionReader({});
         m_deviceManager.reset();
         ManagerTestFixture::TearDown();
@@ -308,10 +323,6 @@ TEST_F(ProductClassesTest, AStripKeepsTheScenesItReportsAsFavouritesOnlyWhileItP
     QStringList saved;
     FavoriteScenesManager::registry().setFactory(
         [&saved](const QString&, bool) { return std::make_unique<RecordingFavourites>(saved); });
-    const auto playing = [](const QString& id) {
-        return std::make_unique<LightValues>(
-            std::make_unique<LightScene>(id, QStringLiteral("Scene"), SceneElement::List{}));
-    };
     const std::unique_ptr<LightDevice> strip = make(DeviceType::Code57);
     const std::unique_ptr<LightDevice> oru = make(DeviceType::Code54);
 
@@ -355,4 +366,83 @@ TEST_F(ProductClassesTest, OruStranoReportsEachChangeOfItsApiAccessOnce)
     EXPECT_TRUE(strip->apiAccessDisabled());
     EXPECT_EQ(changes.count(), 2);
     EXPECT_EQ(client.calls().size(), 2);
+}
+
+TEST_F(ProductClassesTest, AStripLeavesItsSceneForAColourOnlyWhileItPlaysOne)
+{
+    const QColor blue = QColor::fromRgb(32, 76, 254);
+    const struct {
+        const char* label;
+        bool playsScene;
+        std::optional<QColor> given;
+        bool hasFavourite;
+        QColor shown; // invalid: nothing changes
+    } cases[] = {
+        {"no scene", false, QColor(Qt::red), true, QColor()},
+        {"given colour", true, QColor(Qt::red), true, QColor(Qt::red)},
+        {"first favourite colour", true, std::nullopt, true, QColor(Qt::green)},
+        {"default colour", true, std::nullopt, false, blue},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        FavoriteColorsManager::registry().setFactory([&c](const QString&) -> std::unique_ptr<FavoriteColorsManager> {
+            return c.hasFavourite ? std::make_unique<OneColourFavourites>() : nullptr;
+        });
+        const std::unique_ptr<LightDevice> made = make(DeviceType::Code57);
+        auto* strip = qobject_cast<StranoDevice*>(made.get());
+        runBuild(*strip, 300);
+        strip->setCurrentLightValues(c.playsScene ? playing(QStringLiteral("sunset"))
+                                                  : std::make_unique<LightValues>(true));
+        strip->setPreventUpload(true);
+        const std::unique_ptr<LightValues> before = strip->currentLightValues()->copy();
+
+        strip->ensureColorMode(c.given);
+
+        if (!c.shown.isValid()) {
+            EXPECT_TRUE(strip->currentLightValues()->isEqual(*before));
+            EXPECT_TRUE(strip->preventUpload());
+            continue;
+        }
+        const std::unique_ptr<LightValues> expected = LightValues::fromColor(c.shown);
+        EXPECT_EQ(strip->currentLightValues()->scene(), nullptr);
+        EXPECT_FALSE(strip->preventUpload());
+        EXPECT_FALSE(strip->currentLightValues()->temperatureBased());
+        EXPECT_DOUBLE_EQ(strip->currentLightValues()->hue(), expected->hue());
+        EXPECT_DOUBLE_EQ(strip->currentLightValues()->saturation(), expected->saturation());
+    }
+}
+
+TEST_F(ProductClassesTest, AStripStartsASceneUnlessTheSameSceneRuns)
+{
+    const struct {
+        const char* label;
+        const char* id;
+        const char* name;
+        bool started;
+    } cases[] = {
+        {"the running scene", "sunset", "Sunset", false},
+        {"another scene", "forest", "Forest", true},
+        {"same name, other id", "sunset-2", "Sunset", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        const std::unique_ptr<LightDevice> made = make(DeviceType::Code57);
+        auto* strip = qobject_cast<StranoDevice*>(made.get());
+        runBuild(*strip, 300);
+        strip->setCurrentLightValues(playing(QStringLiteral("sunset"), QStringLiteral("Sunset")));
+        const LightScene* running = strip->currentLightValues()->scene();
+
+        strip->ensureSceneMode(
+            std::make_unique<LightScene>(QString::fromLatin1(c.id), QString::fromLatin1(c.name), SceneElement::List{}));
+
+        EXPECT_EQ(strip->currentLightValues()->scene() != running, c.started);
+        EXPECT_EQ(strip->currentLightValues()->scene()->id(), QString::fromLatin1(c.started ? c.id : "sunset"));
+    }
+
+    // Without working values the scene cannot be shown.
+    const std::unique_ptr<LightDevice> made = make(DeviceType::Code57);
+    qobject_cast<StranoDevice*>(made.get())
+        ->ensureSceneMode(
+            std::make_unique<LightScene>(QStringLiteral("forest"), QStringLiteral("Forest"), SceneElement::List{}));
+    EXPECT_EQ(made->currentLightValues(), nullptr);
 }
