@@ -8,6 +8,9 @@ scripts/install-deps.sh
 
 jobs=$(nproc)
 export CCACHE_DIR="${CCACHE_DIR:-$HOME/.cache/lumidock-ccache}"
+# Cache hits across clones in different folders (CI clones afresh each run): paths are made relative to the tree.
+export CCACHE_BASEDIR="$PWD"
+export CCACHE_NOHASHDIR=true
 export CTEST_OUTPUT_ON_FAILURE=1
 
 echo "== normal build"
