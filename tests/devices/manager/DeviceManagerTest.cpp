@@ -529,3 +529,38 @@ TEST_F(DeviceManagerTest, AFilterSetFromOutsideAppliesAtOnce)
     ASSERT_EQ(manager().deviceSortDescriptors().size(), 1);
     EXPECT_EQ(manager().deviceSortDescriptors().first().key, QStringLiteral("name"));
 }
+
+TEST_F(DeviceManagerTest, ABrightnessChangeReachesTheOtherVisibleLightsOnlyWhileTheDelegateLinksControls)
+{
+    const struct {
+        const char* label;
+        std::optional<bool> delegateLinks; // none: no delegate
+        double followers;
+    } cases[] = {
+        {"no delegate", std::nullopt, 50.0},
+        {"controls not linked", false, 50.0},
+        {"controls linked", true, 40.0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        DeviceManager tested;
+        TestDelegate delegate;
+        delegate.linkControls = c.delegateLinks.value_or(false);
+        if (c.delegateLinks.has_value()) {
+            tested.setDelegate(&delegate);
+        }
+        std::vector<std::unique_ptr<FakeLight>> lights;
+        for (const char* name : {"A", "B", "C"}) {
+            lights.push_back(std::make_unique<FakeLight>(tested, QString::fromLatin1(name)));
+            lights.back()->setReachable(true);
+            lights.back()->receiveAccessoryInfo(QStringLiteral("SN-") + QString::fromLatin1(name));
+            lights.back()->setLightValues(true);
+        }
+
+        lights.at(0)->currentLightValues()->setBrightness(40);
+
+        EXPECT_DOUBLE_EQ(lights.at(1)->currentLightValues()->brightness(), c.followers);
+        EXPECT_DOUBLE_EQ(lights.at(2)->currentLightValues()->brightness(), c.followers);
+        EXPECT_FALSE(tested.isInGroupedUpdate());
+    }
+}
