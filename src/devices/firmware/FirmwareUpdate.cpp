@@ -15,10 +15,10 @@ namespace {
 const QStringList shippedFirmwareFolders = {QStringLiteral("firmware"), QStringLiteral("../share/lumidock/firmware")};
 
 // The version parts and the build at the start of the bytes, which must hold at least 8.
-FirmwareImageVersion versionAt(const char* bytes)
+FirmwareVersionInfo versionAt(const char* bytes)
 {
     const auto part = [bytes](int index) { return qFromLittleEndian<quint16>(bytes + 2 * index); };
-    return FirmwareImageVersion{QStringLiteral("%1.%2.%3").arg(part(0)).arg(part(1)).arg(part(2)), part(3)};
+    return FirmwareVersionInfo{QStringLiteral("%1.%2.%3").arg(part(0)).arg(part(1)).arg(part(2)), part(3)};
 }
 
 void logError(const QString& function, const QString& message)
@@ -47,7 +47,7 @@ std::optional<QString> checkImageFile(const QFileInfo& info)
 
 } // namespace
 
-FirmwareUpdate::FirmwareUpdate(QByteArray data, int chunkSize, FirmwareImageVersion version)
+FirmwareUpdate::FirmwareUpdate(QByteArray data, int chunkSize, FirmwareVersionInfo version)
     : m_version(std::move(version)), m_size(data.size()), m_data(std::move(data)), m_chunkSize(chunkSize)
 {
 }
@@ -77,7 +77,7 @@ Decoded<FirmwareUpdate> FirmwareUpdate::load(const QString& filePath, int chunkS
         return refuse(
             QStringLiteral("firmware file %1 is too large (more than %2 bytes)").arg(filePath).arg(maximumImageSize));
     }
-    std::optional<FirmwareImageVersion> version = versionOf(data);
+    std::optional<FirmwareVersionInfo> version = versionOf(data);
     if (!version) {
         return refuse(QStringLiteral("firmware file %1 is too short to carry its version (%2 bytes, at least %3)")
                           .arg(filePath)
@@ -110,7 +110,7 @@ std::optional<QString> FirmwareUpdate::fileURL(const QString& fileName)
     return std::nullopt;
 }
 
-std::optional<FirmwareImageVersion> FirmwareUpdate::peekVersion(const QString& filePath)
+std::optional<FirmwareVersionInfo> FirmwareUpdate::peekVersion(const QString& filePath)
 {
     QFile file(filePath);
     if (!file.open(QIODevice::ReadOnly)) {
@@ -130,7 +130,7 @@ std::optional<FirmwareImageVersion> FirmwareUpdate::peekVersion(const QString& f
     return versionAt(bytes.constData());
 }
 
-std::optional<FirmwareImageVersion> FirmwareUpdate::versionOf(const QByteArray& header)
+std::optional<FirmwareVersionInfo> FirmwareUpdate::versionOf(const QByteArray& header)
 {
     if (header.size() < minimumImageSize) {
         return std::nullopt;

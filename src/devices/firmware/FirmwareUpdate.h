@@ -2,6 +2,7 @@
 
 #include "DeviceRequest.h"
 #include "JsonCoding.h"
+#include "LightDevice.h"
 
 #include <QByteArray>
 #include <QList>
@@ -11,15 +12,10 @@
 #include <memory>
 #include <optional>
 
-// The version a firmware image carries: three version parts and a build number, each an unsigned 16-bit
-// little-endian number, at bytes 46 to 53.
-struct FirmwareImageVersion final {
-    QString version; // the three parts in decimal joined by ".", for example "1.0.12"
-    quint16 build = 0;
-};
-
 // One firmware image on its way to one light: the whole file, sent unchanged in pieces of a fixed size, each a PUT
-// of "/velbrin/firmware-update/data" carrying its byte offset in the query item "offset".
+// of "/velbrin/firmware-update/data" carrying its byte offset in the query item "offset". The image carries its
+// version at bytes 46 to 53: three version parts and a build number, each an unsigned 16-bit little-endian number;
+// the version text is the three parts in decimal joined by "." ("1.0.12").
 //
 // An image is checked before it is taken, whether it ships with the program or the user picked it: a regular file
 // of at most maximumImageSize bytes that is long enough to carry its version. Anything else never reaches a light.
@@ -44,9 +40,9 @@ public:
     // neither holds one.
     static std::optional<QString> fileURL(const QString& fileName);
     // The version at byte 46 of an image file; nothing when the file cannot be opened or is too short.
-    static std::optional<FirmwareImageVersion> peekVersion(const QString& filePath);
+    static std::optional<FirmwareVersionInfo> peekVersion(const QString& filePath);
     // The version in the first bytes of an image; nothing when they are too few.
-    static std::optional<FirmwareImageVersion> versionOf(const QByteArray& header);
+    static std::optional<FirmwareVersionInfo> versionOf(const QByteArray& header);
 
     const QString& version() const { return m_version.version; }
     int buildNumber() const { return m_version.build; }
@@ -64,12 +60,12 @@ public:
     QList<std::shared_ptr<DeviceRequest>> buildRequests(const QString& baseURL);
 
 private:
-    FirmwareUpdate(QByteArray data, int chunkSize, FirmwareImageVersion version);
+    FirmwareUpdate(QByteArray data, int chunkSize, FirmwareVersionInfo version);
 
     // The data URL with the current offset as its query.
     std::optional<QUrl> dataURL(const QString& dataUrlText) const;
 
-    FirmwareImageVersion m_version;
+    FirmwareVersionInfo m_version;
     qint64 m_size;
     QByteArray m_data;
     qint64 m_currentOffset = 0;

@@ -63,7 +63,7 @@ TEST_F(FirmwareUpdateTest, PeeksTheVersionAndBuildAtByte46)
     };
     for (const PeekCase& c : cases) {
         SCOPED_TRACE(c.name);
-        const std::optional<FirmwareImageVersion> peeked =
+        const std::optional<FirmwareVersionInfo> peeked =
             FirmwareUpdate::peekVersion(writeFile(QStringLiteral("peek.bin"), c.file));
         ASSERT_EQ(peeked.has_value(), c.version.has_value());
         if (peeked) {

@@ -1,0 +1,294 @@
+#include "FirmwareUpdater.h"
+
+#include "AccessoryInfo.h"
+#include "Clock.h"
+#include "JsonCoding.h"
+#include "LightDevice.h"
+#include "Logger.h"
+#include "RequestSendable.h"
+
+namespace {
+
+const QString deviceDidFinishInitialization = QStringLiteral("deviceDidFinishInitialization");
+// What the log reports for a prepare request that got no HTTP response at all.
+constexpr int noResponseStatus = 408;
+
+bool hasStatus(const std::optional<HttpResponse>& response, std::initializer_list<int> statuses)
+{
+    return response && std::find(statuses.begin(), statuses.end(), response->statusCode) != statuses.end();
+}
+
+} // namespace
+
+FirmwareUpdater::FirmwareUpdater(LightDevice& light) : QObject(&light), m_light(light)
+{
+    m_timeoutTimer.setSingleShot(true);
+    connect(&m_timeoutTimer, &QTimer::timeout, this, &FirmwareUpdater::timedOut);
+}
+
+FirmwareUpdater::~FirmwareUpdater() = default;
+
+FirmwareUpdater& FirmwareUpdater::forLight(LightDevice& light)
+{
+    if (auto* existing = light.findChild<FirmwareUpdater*>(QString(), Qt::FindDirectChildrenOnly)) {
+        return *existing;
+    }
+    return *new FirmwareUpdater(light);
+}
+
+void FirmwareUpdater::installShippedVersionReader()
+{
+    LightDevice::setFirmwareVersionReader([](const QString& firmwareFileName) -> std::optional<FirmwareVersionInfo> {
+        const std::optional<QString> path = FirmwareUpdate::fileURL(firmwareFileName);
+        return path ? FirmwareUpdate::peekVersion(*path) : std::nullopt;
+    });
+}
+
+FirmwareUpdateDelegate* FirmwareUpdater::firmwareDelegate() const
+{
+    if (m_delegateIsObject && m_delegateObject.isNull()) {
+        return nullptr;
+    }
+    return m_delegate;
+}
+
+void FirmwareUpdater::setFirmwareDelegate(FirmwareUpdateDelegate* delegate)
+{
+    m_delegate = delegate;
+    m_delegateObject = dynamic_cast<QObject*>(delegate);
+    m_delegateIsObject = !m_delegateObject.isNull();
+}
+
+std::unique_ptr<FirmwareUpdate> FirmwareUpdater::latestFirmwareUpdate() const
+{
+    return FirmwareUpdate::loadShipped(m_light.firmwareFileName(), m_light.firmwareUpdateChunkSize());
+}
+
+bool FirmwareUpdater::requestPrepareFirmwareUpdate(std::unique_ptr<FirmwareUpdate> firmwareUpdate)
+{
+    if (!firmwareUpdate) {
+        return false;
+    }
+    const QByteArray body = JsonCoding::dump(Json{{"size", firmwareUpdate->size()}});
+    const std::shared_ptr<DeviceRequest> request =
+        m_light.createRequest(RequestMethod::put, RequestUrl::firmwareUpdatePrepare, body);
+    if (!request) {
+        LD_LOG(Error, Network, QStringLiteral("could not create request"));
+        return false;
+    }
+    // An update still waiting for the light's return gives way to the new one.
+    endUpdate();
+    m_firmwareUploadRetries = 0;
+    m_sentBuildNumber = firmwareUpdate->buildNumber();
+    setFirmwareUpdate(std::move(firmwareUpdate));
+    send(request, &FirmwareUpdater::prepareReplied);
+    return true;
+}
+
+void FirmwareUpdater::prepareReplied(FirmwareUpdateDelegate& delegate, const std::optional<HttpResponse>& response,
+                                     const std::optional<TransportError>& error)
+{
+    if (error) {
+        fail(error);
+        return;
+    }
+    if (hasStatus(response, {200})) {
+        LD_LOG(Info, Network, QStringLiteral("did send firmware prepare request to device %1").arg(shortName()));
+        delegate.firmwareUpdatePrepared();
+        return;
+    }
+    const int status = response ? response->statusCode : noResponseStatus;
+    LD_LOG(Error, Network,
+           QStringLiteral("error '%1' (%2) while sending firmware prepare request to device %3")
+               .arg(HttpResponse::localizedString(status))
+               .arg(status)
+               .arg(shortName()));
+    // A refused prepare ends the update like any other failure, so the light is polled and watched again.
+    fail(std::nullopt);
+}
+
+void FirmwareUpdater::requestUploadFirmwareData(const Requests& requests, int requestNumber)
+{
+    if (requestNumber < 0 || requestNumber >= requests.size()) {
+        LD_LOG(
+            Error, Network,
+            QStringLiteral("wrong number for request %1 (only %2 available)").arg(requestNumber).arg(requests.size()));
+        return;
+    }
+    send(requests[requestNumber], [requests, requestNumber](FirmwareUpdater& updater, FirmwareUpdateDelegate& delegate,
+                                                            const std::optional<HttpResponse>& response,
+                                                            const std::optional<TransportError>& error) {
+        updater.dataReplied(delegate, requests, requestNumber, response, error);
+    });
+}
+
+void FirmwareUpdater::dataReplied(FirmwareUpdateDelegate& delegate, const Requests& requests, int requestNumber,
+                                  const std::optional<HttpResponse>& response,
+                                  const std::optional<TransportError>& error)
+{
+    if (error || !hasStatus(response, {200, 202})) {
+        retryUploadFirmwareData(requests, requestNumber, error);
+        return;
+    }
+    const auto threeDigits = [](qsizetype number) { return QStringLiteral("%1").arg(number, 3, 10, QLatin1Char('0')); };
+    LD_LOG(Info, Network,
+           QStringLiteral("did send firmware data request %1 of %2 to device %3")
+               .arg(threeDigits(requestNumber), threeDigits(requests.size()), shortName()));
+    if (requestNumber + 1 == requests.size()) {
+        delegate.firmwareDataUploaded();
+    } else if (delegate.firmwareDataRequestSent()) {
+        requestUploadFirmwareData(requests, requestNumber + 1);
+    } else {
+        // The delegate called the upload off: nothing more will be sent, so the light is given back to polling.
+        endUpdate();
+    }
+}
+
+void FirmwareUpdater::retryUploadFirmwareData(const Requests& requests, int requestNumber,
+                                              const std::optional<TransportError>& error)
+{
+    LD_LOG(Error, Network,
+           QStringLiteral("got http error while sending firmware data request %1 to device %2")
+               .arg(requestNumber)
+               .arg(shortName()));
+    if (m_firmwareUploadRetries >= m_light.firmwareUploadRetryCount()) {
+        fail(error);
+        return;
+    }
+    ++m_firmwareUploadRetries;
+    LD_LOG(Error, General,
+           QStringLiteral("will retry to upload the firmware request %1 for the %2 time")
+               .arg(requestNumber)
+               .arg(m_firmwareUploadRetries));
+    // The pause gives the light time to recover without holding up the main thread, where every other light,
+    // the interface and the timers run.
+    Clock::singleShot(retryPause, this, [this, requests, requestNumber, update = m_updateNumber] {
+        if (update == m_updateNumber) {
+            requestUploadFirmwareData(requests, requestNumber);
+        }
+    });
+}
+
+void FirmwareUpdater::requestExecuteFirmwareUpdate()
+{
+    const std::shared_ptr<DeviceRequest> request =
+        m_light.createRequest(RequestMethod::post, RequestUrl::firmwareUpdateExecute);
+    if (!request) {
+        // Without the request the light never restarts; waiting for it would hold the light out of polling for good.
+        fail(std::nullopt);
+        return;
+    }
+    if (m_rebootObservation == 0) {
+        m_rebootObservation = NotificationCenter::defaultCenter().addObserver(
+            deviceDidFinishInitialization, nullptr, this,
+            [this](const NotificationCenter::Notification& notification) { deviceDidReboot(notification); });
+    }
+    // The image is all sent: the light may be polled again until it restarts.
+    setFirmwareUpdate(nullptr);
+    send(request, &FirmwareUpdater::executeReplied);
+}
+
+void FirmwareUpdater::executeReplied(FirmwareUpdateDelegate& delegate, const std::optional<HttpResponse>& response,
+                                     const std::optional<TransportError>& error)
+{
+    delegate.firmwareUpdateDidExecute();
+    if (error) {
+        fail(error);
+        return;
+    }
+    if (!hasStatus(response, {200})) {
+        LD_LOG(Error, Network,
+               QStringLiteral("got http error while sending firmware execute request to device %1").arg(shortName()));
+        fail(std::nullopt);
+        return;
+    }
+    LD_LOG(Info, Network, QStringLiteral("did send firmware execute request to device %1").arg(shortName()));
+    m_timeoutTimer.start(Clock::scaled(restartTimeout));
+}
+
+void FirmwareUpdater::deviceDidReboot(const NotificationCenter::Notification& notification)
+{
+    LightDevice* returned = qobject_cast<LightDevice*>(notification.object.data());
+    if (!returned) {
+        return;
+    }
+    LD_LOG(Debug, General, QStringLiteral("%1 did reboot").arg(shortName()));
+    FirmwareUpdateDelegate* delegate = firmwareDelegate();
+    if (!delegate) {
+        return;
+    }
+    const AccessoryInfo* theirs = returned->currentAccessoryInfo();
+    const AccessoryInfo* ours = m_light.currentAccessoryInfo();
+    if (!theirs || !ours || theirs->serialNumber() != ours->serialNumber() ||
+        theirs->hardwareBoardType() != ours->hardwareBoardType()) {
+        return;
+    }
+    NotificationCenter::defaultCenter().removeObserver(m_rebootObservation);
+    m_rebootObservation = 0;
+    // Judged against the image that was sent, which need not be the one that ships for the class (the user may
+    // have picked another). Another build means the light did not take the image: the timeout reports it.
+    if (!m_sentBuildNumber || theirs->firmwareBuildNumber() != *m_sentBuildNumber) {
+        return;
+    }
+    endUpdate();
+    delegate->firmwareUpdateSucceeded(*returned);
+}
+
+void FirmwareUpdater::timedOut()
+{
+    LD_LOG(Error, Network, QStringLiteral("firmware update to device %1 timed out").arg(shortName()));
+    fail(std::nullopt);
+}
+
+void FirmwareUpdater::send(const std::shared_ptr<DeviceRequest>& request, ReplyHandler handler)
+{
+    m_light.deviceConnection()->sendRequest(
+        request, [self = QPointer<FirmwareUpdater>(this), update = m_updateNumber, handler = std::move(handler)](
+                     const std::optional<QByteArray>&, const std::optional<HttpResponse>& response,
+                     const std::optional<TransportError>& error) {
+            if (!self || self->m_updateNumber != update) {
+                return;
+            }
+            // Nobody follows the update any more: it goes no further.
+            if (FirmwareUpdateDelegate* delegate = self->firmwareDelegate()) {
+                handler(*self, *delegate, response, error);
+            } else {
+                self->endUpdate();
+            }
+        });
+}
+
+void FirmwareUpdater::fail(const std::optional<TransportError>& error)
+{
+    endUpdate();
+    if (FirmwareUpdateDelegate* delegate = firmwareDelegate()) {
+        delegate->firmwareUpdateFailed(error);
+    }
+}
+
+void FirmwareUpdater::endUpdate()
+{
+    // Replies, resends and the pinger restart still under way for this update find it gone.
+    ++m_updateNumber;
+    m_timeoutTimer.stop();
+    if (m_rebootObservation != 0) {
+        NotificationCenter::defaultCenter().removeObserver(m_rebootObservation);
+        m_rebootObservation = 0;
+    }
+    m_sentBuildNumber.reset();
+    setFirmwareUpdate(nullptr);
+}
+
+void FirmwareUpdater::setFirmwareUpdate(std::unique_ptr<FirmwareUpdate> firmwareUpdate)
+{
+    if (!firmwareUpdate && !m_firmwareUpdate) {
+        return;
+    }
+    m_firmwareUpdate = std::move(firmwareUpdate);
+    emit firmwareUpdateChanged();
+}
+
+QString FirmwareUpdater::shortName() const
+{
+    return m_light.internalName();
+}

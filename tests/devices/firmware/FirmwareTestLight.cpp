@@ -1,0 +1,9 @@
+#include "FirmwareTestLight.h"
+
+FirmwareTestLight::FirmwareTestLight(DeviceManagement& manager, std::optional<NetService> service, Constants constants,
+                                     QObject* parent)
+    : LightDevice(manager, std::move(service), parent), m_constants(std::move(constants))
+{
+}
+
+FirmwareTestLight::~FirmwareTestLight() = default;

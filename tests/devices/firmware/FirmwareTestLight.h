@@ -1,0 +1,27 @@
+#pragma once
+
+#include "LightDevice.h"
+
+// A light whose firmware constants a test chooses.
+class FirmwareTestLight final : public LightDevice {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(FirmwareTestLight)
+
+public:
+    struct Constants {
+        QString firmwareFileName = QString();
+        int chunkSize = 4096;
+        int retryCount = 10;
+    };
+
+    FirmwareTestLight(DeviceManagement& manager, std::optional<NetService> service, Constants constants,
+                      QObject* parent = nullptr);
+    ~FirmwareTestLight() override;
+
+    QString firmwareFileName() const override { return m_constants.firmwareFileName; }
+    int firmwareUpdateChunkSize() const override { return m_constants.chunkSize; }
+    int firmwareUploadRetryCount() const override { return m_constants.retryCount; }
+
+private:
+    Constants m_constants;
+};
