@@ -1,0 +1,369 @@
+#include "AvahiServiceDiscovery.h"
+
+#include "Clock.h"
+
+#include <avahi-client/client.h>
+#include <avahi-client/lookup.h>
+#include <avahi-common/domain.h>
+#include <avahi-common/error.h>
+#include <avahi-common/strlst.h>
+
+#include <QHostAddress>
+#include <QNetworkInterface>
+#include <QTimer>
+#include <QtEndian>
+
+#include <algorithm>
+#include <array>
+#include <optional>
+
+struct AvahiServiceDiscovery::Entry {
+    struct Location {
+        AvahiIfIndex interfaceIndex;
+        AvahiProtocol protocol;
+        bool operator==(const Location&) const = default;
+    };
+
+    AvahiServiceDiscovery* owner = nullptr;
+    NetService service;
+    // Where the search sees the service now, in the order it appeared there.
+    QList<Location> locations;
+    AvahiServiceResolver* resolver = nullptr;
+    QTimer resolveTimer;
+    // Where the last resolution found the service; its TXT record is followed there.
+    std::optional<Location> resolvedLocation;
+    AvahiRecordBrowser* txtBrowser = nullptr;
+    // The TXT records the monitor sees now, oldest first, and the one last reported (by the resolution or the
+    // monitor).
+    QList<QByteArray> txtRecords;
+    QByteArray reportedTxtRecord;
+
+    explicit Entry(const NetService& s) : service(s) { resolveTimer.setSingleShot(true); }
+
+    bool isIdle() const { return resolver == nullptr && txtBrowser == nullptr; }
+};
+
+namespace {
+
+QString errorText(int error)
+{
+    return QStringLiteral("{code = %1; message = \"%2\"}").arg(error).arg(QString::fromUtf8(avahi_strerror(error)));
+}
+
+int clientError(AvahiClient* client)
+{
+    return client != nullptr ? avahi_client_errno(client) : AVAHI_ERR_NO_DAEMON;
+}
+
+// Avahi takes service types without the trailing dot of their fully qualified form.
+QByteArray avahiServiceType(const QString& type)
+{
+    return (type.endsWith(QLatin1Char('.')) ? type.chopped(1) : type).toUtf8();
+}
+
+// A record of nothing but empty strings carries no key (RFC 6763, 6.1: a TXT record must hold at least one string,
+// so "no data" is sent as a single empty one); it counts as no record at all.
+QByteArray withoutEmptyRecord(const QByteArray& wire)
+{
+    return std::all_of(wire.cbegin(), wire.cend(), [](char c) { return c == 0; }) ? QByteArray() : wire;
+}
+
+// The client library hands a resolved record over with its strings in their order on the wire, which matters (the
+// first string of a key counts). avahi_string_list_serialize would write them the other way round: it expects
+// lists built by adding to the front.
+QByteArray wireForm(AvahiStringList* strings)
+{
+    QByteArray wire;
+    for (AvahiStringList* s = strings; s != nullptr; s = avahi_string_list_get_next(s)) {
+        // Each string is cut to the 255 bytes its length byte can count, as on the wire.
+        const auto size = std::min<size_t>(avahi_string_list_get_size(s), 255);
+        wire.append(static_cast<char>(size));
+        wire.append(reinterpret_cast<const char*>(avahi_string_list_get_text(s)), static_cast<qsizetype>(size));
+    }
+    return withoutEmptyRecord(wire);
+}
+
+QHostAddress hostAddress(const AvahiAddress& address, AvahiIfIndex interfaceIndex)
+{
+    if (address.proto == AVAHI_PROTO_INET) {
+        return QHostAddress(qFromBigEndian(address.data.ipv4.address));
+    }
+    QHostAddress ipv6(address.data.ipv6.address);
+    // A link-local address is only usable together with the interface it was found on.
+    if (ipv6.isLinkLocal()) {
+        ipv6.setScopeId(QNetworkInterface::interfaceNameFromIndex(interfaceIndex));
+    }
+    return ipv6;
+}
+
+} // namespace
+
+AvahiServiceDiscovery::AvahiServiceDiscovery(QObject* parent) : ServiceDiscovery(parent)
+{
+    connect(&m_connection, &AvahiConnection::running, this, &AvahiServiceDiscovery::startServiceBrowser);
+    connect(&m_connection, &AvahiConnection::lost, this, &AvahiServiceDiscovery::connectionLost);
+}
+
+AvahiServiceDiscovery::~AvahiServiceDiscovery()
+{
+    clear(true);
+}
+
+void AvahiServiceDiscovery::searchForServices(const QString& type, const QString& domain)
+{
+    m_type = type;
+    m_domain = domain;
+    m_searching = true;
+    m_failureReported = false;
+    // The search starts once the connection runs (at once when the daemon is there).
+    m_connection.open();
+}
+
+void AvahiServiceDiscovery::stopSearch()
+{
+    m_searching = false;
+    clear(true);
+    m_connection.close();
+    emit searchStopped();
+}
+
+void AvahiServiceDiscovery::startServiceBrowser()
+{
+    AvahiClient* client = m_connection.client();
+    if (!m_searching || m_serviceBrowser != nullptr || client == nullptr) {
+        return;
+    }
+    m_failureReported = false;
+    const QByteArray domain = m_domain.toUtf8();
+    m_serviceBrowser = avahi_service_browser_new(
+        client, AVAHI_IF_UNSPEC, AVAHI_PROTO_UNSPEC, avahiServiceType(m_type).constData(),
+        m_domain.isEmpty() ? nullptr : domain.constData(), static_cast<AvahiLookupFlags>(0),
+        [](AvahiServiceBrowser* browser, AvahiIfIndex interfaceIndex, AvahiProtocol protocol, AvahiBrowserEvent event,
+           const char* name, const char* type, const char* domain, AvahiLookupResultFlags, void* userdata) {
+            auto* discovery = static_cast<AvahiServiceDiscovery*>(userdata);
+            if (event == AVAHI_BROWSER_FAILURE) {
+                emit discovery->searchFailed(errorText(clientError(avahi_service_browser_get_client(browser))));
+                return;
+            }
+            discovery->serviceBrowserEvent(interfaceIndex, protocol, event, name, type, domain);
+        },
+        this);
+    if (m_serviceBrowser == nullptr) {
+        emit searchFailed(errorText(clientError(client)));
+    }
+}
+
+void AvahiServiceDiscovery::serviceBrowserEvent(int interfaceIndex, int protocol, int event, const char* name,
+                                                const char* type, const char* domain)
+{
+    if (event != AVAHI_BROWSER_NEW && event != AVAHI_BROWSER_REMOVE) {
+        return;
+    }
+    const NetService service(QString::fromUtf8(name), QString::fromUtf8(type), QString::fromUtf8(domain));
+    const Entry::Location location{interfaceIndex, protocol};
+    Entry* found = entry(service);
+    if (event == AVAHI_BROWSER_NEW) {
+        if (found == nullptr) {
+            found = m_entries.emplace_back(std::make_unique<Entry>(service)).get();
+            found->owner = this;
+            connect(&found->resolveTimer, &QTimer::timeout, this, [this, found] { resolveTimedOut(found); });
+        }
+        found->locations.append(location);
+        emit serviceFound(service, false);
+        return;
+    }
+    if (found == nullptr || !found->locations.removeOne(location)) {
+        return;
+    }
+    if (found->locations.isEmpty() && found->isIdle()) {
+        release(found);
+    }
+    emit serviceRemoved(service, false);
+}
+
+void AvahiServiceDiscovery::resolve(const NetService& service, std::chrono::milliseconds timeout)
+{
+    emit willResolve(service);
+    Entry* found = entry(service);
+    AvahiClient* client = m_connection.client();
+    if (found == nullptr || found->locations.isEmpty() || client == nullptr) {
+        emit resolveFailed(service, errorText(client == nullptr ? AVAHI_ERR_NO_DAEMON : AVAHI_ERR_NOT_FOUND));
+        return;
+    }
+    if (found->resolver != nullptr) {
+        avahi_service_resolver_free(found->resolver);
+    }
+    // Where a light is seen over IPv4 as well as IPv6, its IPv4 address is the one to reach it by.
+    const auto ipv4 = std::find_if(found->locations.cbegin(), found->locations.cend(),
+                                   [](const Entry::Location& l) { return l.protocol == AVAHI_PROTO_INET; });
+    const Entry::Location location = ipv4 != found->locations.cend() ? *ipv4 : found->locations.constFirst();
+    found->resolver = avahi_service_resolver_new(
+        client, location.interfaceIndex, location.protocol, service.name().toUtf8().constData(),
+        avahiServiceType(service.type()).constData(), service.domain().toUtf8().constData(), AVAHI_PROTO_UNSPEC,
+        static_cast<AvahiLookupFlags>(0),
+        [](AvahiServiceResolver* resolver, AvahiIfIndex interfaceIndex, AvahiProtocol protocol,
+           AvahiResolverEvent event, const char*, const char*, const char*, const char* hostName,
+           const AvahiAddress* address, uint16_t port, AvahiStringList* txt, AvahiLookupResultFlags, void* userdata) {
+            auto* resolving = static_cast<Entry*>(userdata);
+            AvahiServiceDiscovery* discovery = resolving->owner;
+            if (event != AVAHI_RESOLVER_FOUND || address == nullptr) {
+                const int error = clientError(avahi_service_resolver_get_client(resolver));
+                const NetService failed = resolving->service;
+                resolving->resolveTimer.stop();
+                avahi_service_resolver_free(resolver);
+                resolving->resolver = nullptr;
+                emit discovery->resolveFailed(failed, errorText(error));
+                return;
+            }
+            NetService& resolved = resolving->service;
+            resolved.setHostName(QString::fromUtf8(hostName));
+            resolved.setPort(port);
+            resolved.setAddresses({hostAddress(*address, interfaceIndex)});
+            resolved.setTxtRecordData(wireForm(txt));
+            resolving->resolvedLocation = Entry::Location{interfaceIndex, protocol};
+            resolving->reportedTxtRecord = resolved.txtRecordData();
+            // Whoever hears this may stop the resolution or forget the service: nothing of the entry is used after.
+            const NetService copy = resolved;
+            emit discovery->resolved(copy);
+        },
+        found);
+    if (found->resolver == nullptr) {
+        emit resolveFailed(service, errorText(clientError(client)));
+        return;
+    }
+    found->resolveTimer.start(Clock::scaled(timeout));
+}
+
+void AvahiServiceDiscovery::resolveTimedOut(Entry* entry)
+{
+    avahi_service_resolver_free(entry->resolver);
+    entry->resolver = nullptr;
+    const NetService failed = entry->service;
+    emit resolveFailed(failed, errorText(AVAHI_ERR_TIMEOUT));
+}
+
+void AvahiServiceDiscovery::stopResolving(const NetService& service)
+{
+    Entry* found = entry(service);
+    if (found == nullptr || found->resolver == nullptr) {
+        return;
+    }
+    found->resolveTimer.stop();
+    avahi_service_resolver_free(found->resolver);
+    found->resolver = nullptr;
+    const NetService stopped = found->service;
+    emit serviceStopped(stopped);
+}
+
+void AvahiServiceDiscovery::startMonitoring(const NetService& service)
+{
+    Entry* found = entry(service);
+    AvahiClient* client = m_connection.client();
+    if (found == nullptr || found->txtBrowser != nullptr || client == nullptr) {
+        return;
+    }
+    std::array<char, AVAHI_DOMAIN_NAME_MAX> fullName{};
+    if (avahi_service_name_join(fullName.data(), fullName.size(), service.name().toUtf8().constData(),
+                                avahiServiceType(service.type()).constData(),
+                                service.domain().toUtf8().constData()) < 0) {
+        return;
+    }
+    const Entry::Location location = found->resolvedLocation.value_or(
+        found->locations.isEmpty() ? Entry::Location{AVAHI_IF_UNSPEC, AVAHI_PROTO_UNSPEC} : found->locations.first());
+    found->txtRecords.clear();
+    found->txtBrowser = avahi_record_browser_new(
+        client, location.interfaceIndex, location.protocol, fullName.data(), AVAHI_DNS_CLASS_IN, AVAHI_DNS_TYPE_TXT,
+        static_cast<AvahiLookupFlags>(0),
+        [](AvahiRecordBrowser*, AvahiIfIndex, AvahiProtocol, AvahiBrowserEvent event, const char*, uint16_t, uint16_t,
+           const void* rdata, size_t size, AvahiLookupResultFlags, void* userdata) {
+            auto* monitored = static_cast<Entry*>(userdata);
+            if (event != AVAHI_BROWSER_NEW && event != AVAHI_BROWSER_REMOVE) {
+                return;
+            }
+            const QByteArray record =
+                withoutEmptyRecord(QByteArray(static_cast<const char*>(rdata), static_cast<qsizetype>(size)));
+            monitored->txtRecords.removeAll(record);
+            if (event == AVAHI_BROWSER_NEW) {
+                monitored->txtRecords.append(record);
+            }
+            // A service has one TXT record, but a replaced one leaves the cache a moment after its successor came
+            // (or, when both came within a second, only when it expires): the newest one still there is the
+            // service's record.
+            const QByteArray current = monitored->txtRecords.isEmpty() ? QByteArray() : monitored->txtRecords.last();
+            if (current == monitored->reportedTxtRecord) {
+                return;
+            }
+            monitored->reportedTxtRecord = current;
+            monitored->service.setTxtRecordData(current);
+            const NetService copy = monitored->service;
+            emit monitored->owner->txtRecordUpdated(copy, current);
+        },
+        found);
+}
+
+void AvahiServiceDiscovery::forget(const NetService& service)
+{
+    if (Entry* found = entry(service)) {
+        release(found);
+    }
+}
+
+void AvahiServiceDiscovery::release(Entry* entry)
+{
+    entry->resolveTimer.stop();
+    if (entry->resolver != nullptr) {
+        avahi_service_resolver_free(entry->resolver);
+        entry->resolver = nullptr;
+    }
+    if (entry->txtBrowser != nullptr) {
+        avahi_record_browser_free(entry->txtBrowser);
+        entry->txtBrowser = nullptr;
+    }
+    entry->txtRecords.clear();
+    entry->reportedTxtRecord.clear();
+    if (entry->locations.isEmpty()) {
+        std::erase_if(m_entries, [entry](const std::unique_ptr<Entry>& e) { return e.get() == entry; });
+    }
+}
+
+void AvahiServiceDiscovery::connectionLost(int error)
+{
+    if (!m_searching) {
+        return;
+    }
+    const bool wasSearching = m_serviceBrowser != nullptr;
+    // The client went with everything made with it: only forget the pointers.
+    clear(false);
+    if (!m_failureReported) {
+        m_failureReported = true;
+        emit searchFailed(errorText(error));
+    }
+    if (wasSearching) {
+        emit searchStopped();
+    }
+}
+
+void AvahiServiceDiscovery::clear(bool freeAvahiObjects)
+{
+    for (const std::unique_ptr<Entry>& e : m_entries) {
+        e->resolveTimer.stop();
+        if (freeAvahiObjects && e->resolver != nullptr) {
+            avahi_service_resolver_free(e->resolver);
+        }
+        if (freeAvahiObjects && e->txtBrowser != nullptr) {
+            avahi_record_browser_free(e->txtBrowser);
+        }
+    }
+    m_entries.clear();
+    if (freeAvahiObjects && m_serviceBrowser != nullptr) {
+        avahi_service_browser_free(m_serviceBrowser);
+    }
+    m_serviceBrowser = nullptr;
+}
+
+AvahiServiceDiscovery::Entry* AvahiServiceDiscovery::entry(const NetService& service) const
+{
+    const auto found = std::find_if(m_entries.cbegin(), m_entries.cend(),
+                                    [&service](const std::unique_ptr<Entry>& e) { return e->service == service; });
+    return found != m_entries.cend() ? found->get() : nullptr;
+}

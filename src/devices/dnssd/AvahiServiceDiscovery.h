@@ -1,0 +1,53 @@
+#pragma once
+
+#include "AvahiConnection.h"
+#include "ServiceDiscovery.h"
+
+#include <memory>
+#include <vector>
+
+struct AvahiServiceBrowser;
+
+// DNS-SD through the avahi-daemon: a service browser for the search, a service resolver per resolution (ended by
+// our own timer when it takes too long) and a record browser on the service's TXT record for monitoring.
+//
+// A service is reported found once for every interface and protocol it appears on, and removed in the same way.
+// When the daemon goes away, the search fails and stops (every service is forgotten); it starts again by itself
+// once the connection is back, so every light is found anew. Main thread only.
+class AvahiServiceDiscovery final : public ServiceDiscovery {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(AvahiServiceDiscovery)
+
+public:
+    explicit AvahiServiceDiscovery(QObject* parent = nullptr);
+    ~AvahiServiceDiscovery() override;
+
+    void searchForServices(const QString& type, const QString& domain) override;
+    void stopSearch() override;
+    void resolve(const NetService& service, std::chrono::milliseconds timeout) override;
+    void stopResolving(const NetService& service) override;
+    void startMonitoring(const NetService& service) override;
+    void forget(const NetService& service) override;
+
+private:
+    struct Entry;
+
+    void startServiceBrowser();
+    void connectionLost(int error);
+    void serviceBrowserEvent(int interfaceIndex, int protocol, int event, const char* name, const char* type,
+                             const char* domain);
+    void resolveTimedOut(Entry* entry);
+    Entry* entry(const NetService& service) const;
+    // Frees the entry's resolver and TXT browser; drops the entry when the search no longer sees the service.
+    void release(Entry* entry);
+    // Drops every service and the service browser; the Avahi objects are freed with them unless already gone.
+    void clear(bool freeAvahiObjects);
+
+    AvahiConnection m_connection;
+    QString m_type;
+    QString m_domain;
+    bool m_searching = false;
+    bool m_failureReported = false;
+    AvahiServiceBrowser* m_serviceBrowser = nullptr;
+    std::vector<std::unique_ptr<Entry>> m_entries;
+};

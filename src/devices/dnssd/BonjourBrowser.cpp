@@ -1,0 +1,298 @@
+#include "BonjourBrowser.h"
+
+#include "AvahiServiceDiscovery.h"
+#include "BonjourBrowserDelegate.h"
+#include "Clock.h"
+#include "DeviceFactory.h"
+#include "Logger.h"
+#include "ServiceDiscovery.h"
+#include "ServiceText.h"
+
+#include <algorithm>
+
+namespace {
+
+QString boolText(bool value)
+{
+    return value ? QStringLiteral("true") : QStringLiteral("false");
+}
+
+// The layer's reports are logged under the names of the callbacks they stand for, as the rest of the log does.
+void logCallback(LogLevel level, const char* callback, const QString& arguments)
+{
+    public_os_log(LogCategory::General, level, QStringLiteral("%1 %2").arg(QLatin1String(callback), arguments));
+}
+
+// The entry of a found service, or null; for the const and the non-const list alike.
+template <typename Entries> auto* entryOf(Entries& entries, const NetService& service)
+{
+    const auto entry =
+        std::find_if(entries.begin(), entries.end(), [&service](const auto& e) { return e.service == service; });
+    return entry != entries.end() ? &*entry : nullptr;
+}
+
+} // namespace
+
+BonjourBrowser::BonjourBrowser(const QString& serviceType, const QString& domain, QObject* parent)
+    : BonjourBrowser(serviceType, domain, std::make_unique<AvahiServiceDiscovery>(), parent)
+{
+}
+
+BonjourBrowser::BonjourBrowser(const QString& serviceType, const QString& domain,
+                               std::unique_ptr<ServiceDiscovery> discovery, QObject* parent)
+    : QObject(parent), m_discovery(std::move(discovery)), m_serviceType(serviceType), m_domain(domain)
+{
+    ServiceDiscovery* layer = m_discovery.get();
+    connect(layer, &ServiceDiscovery::serviceFound, this, &BonjourBrowser::didFindService);
+    connect(layer, &ServiceDiscovery::serviceRemoved, this, &BonjourBrowser::didRemoveService);
+    connect(layer, &ServiceDiscovery::searchStopped, this, &BonjourBrowser::didStopSearch);
+    connect(layer, &ServiceDiscovery::searchFailed, this, &BonjourBrowser::didNotSearch);
+    connect(layer, &ServiceDiscovery::willResolve, this, &BonjourBrowser::willResolve);
+    connect(layer, &ServiceDiscovery::resolved, this, &BonjourBrowser::didResolveAddress);
+    connect(layer, &ServiceDiscovery::resolveFailed, this, &BonjourBrowser::didNotResolve);
+    connect(layer, &ServiceDiscovery::serviceStopped, this, &BonjourBrowser::didStop);
+    connect(layer, &ServiceDiscovery::txtRecordUpdated, this, &BonjourBrowser::didUpdateTXTRecord);
+}
+
+BonjourBrowser::~BonjourBrowser()
+{
+    stop();
+}
+
+BonjourBrowserDelegate* BonjourBrowser::delegate() const
+{
+    return m_delegate.lock().get();
+}
+
+void BonjourBrowser::setDelegate(BonjourBrowserDelegate* delegate)
+{
+    m_delegate = delegate != nullptr ? delegate->weakReference() : std::weak_ptr<BonjourBrowserDelegate>();
+}
+
+QList<NetService> BonjourBrowser::foundServices() const
+{
+    QList<NetService> services;
+    for (const FoundService& entry : m_foundServices) {
+        services.append(entry.service);
+    }
+    return services;
+}
+
+QList<NetService> BonjourBrowser::resolvedServices() const
+{
+    QList<NetService> services;
+    for (const NetService& accepted : m_resolvedServices) {
+        const FoundService* entry = found(accepted);
+        services.append(entry != nullptr ? entry->service : accepted);
+    }
+    return services;
+}
+
+std::optional<BonjourBrowser::ServiceStatistics> BonjourBrowser::statistics(const NetService& service) const
+{
+    const FoundService* entry = found(service);
+    return entry != nullptr ? std::optional(entry->statistics) : std::nullopt;
+}
+
+void BonjourBrowser::start()
+{
+    m_started = true;
+    m_discovery->searchForServices(m_serviceType, m_domain);
+    m_retryResolveTimer = std::make_unique<QTimer>();
+    connect(m_retryResolveTimer.get(), &QTimer::timeout, this, &BonjourBrowser::retryResolve);
+    m_retryResolveTimer->start(Clock::scaled(retryResolveInterval));
+}
+
+void BonjourBrowser::stop()
+{
+    if (!m_started) {
+        return;
+    }
+    m_started = false;
+    for (FoundService& entry : m_foundServices) {
+        m_discovery->forget(entry.service);
+        entry.statistics.resolving = false;
+        entry.statistics.monitoring = false;
+    }
+    m_retryResolveTimer.reset();
+    m_discovery->stopSearch();
+}
+
+void BonjourBrowser::retryResolve()
+{
+    for (const NetService& service : foundServices()) {
+        resolveIfNeeded(service);
+    }
+}
+
+void BonjourBrowser::resolveIfNeeded(const NetService& service)
+{
+    FoundService* entry = found(service);
+    if (entry == nullptr) {
+        return;
+    }
+    ServiceStatistics& statistics = entry->statistics;
+    const qint64 now = Clock::now();
+    if (statistics.resolved || statistics.resolving ||
+        (statistics.lastResolveStart.has_value() && now - *statistics.lastResolveStart <= minimumResolveAge.count())) {
+        return;
+    }
+    statistics.resolved = false;
+    statistics.lastResolveStart = now;
+    statistics.resolving = true;
+    m_discovery->resolve(entry->service, resolveTimeout);
+}
+
+void BonjourBrowser::didFindService(const NetService& service, bool moreComing)
+{
+    LD_LOG(
+        Debug, General,
+        QStringLiteral("%1 %2 More coming: %3").arg(description(), serviceDescription(service), boolText(moreComing)));
+    if (FoundService* entry = found(service)) {
+        entry->statistics.discoveryCount += 1;
+    } else {
+        m_foundServices.push_back({service, ServiceStatistics{}});
+    }
+    resolveIfNeeded(service);
+}
+
+void BonjourBrowser::didRemoveService(const NetService& service, bool moreComing)
+{
+    logCallback(
+        LogLevel::Debug, "netServiceBrowser(_:didRemove:moreComing:)",
+        QStringLiteral("%1 %2 More coming: %3").arg(description(), serviceDescription(service), boolText(moreComing)));
+    FoundService* entry = found(service);
+    if (entry == nullptr) {
+        return;
+    }
+    entry->statistics.discoveryCount -= 1;
+    if (entry->statistics.discoveryCount > 0) {
+        return;
+    }
+    if (m_resolvedServices.contains(service)) {
+        const NetService accepted = entry->service;
+        if (BonjourBrowserDelegate* receiver = delegate()) {
+            receiver->bonjourBrowserDidRemoveService(*this, accepted);
+        }
+        m_resolvedServices.removeAll(service);
+    }
+    // Ends its resolution and TXT monitoring, whether it was accepted or not.
+    m_discovery->forget(service);
+    std::erase_if(m_foundServices, [&service](const FoundService& e) { return e.service == service; });
+}
+
+void BonjourBrowser::didStopSearch()
+{
+    logCallback(LogLevel::Debug, "netServiceBrowserDidStopSearch(_:)", description());
+    m_foundServices.clear();
+    m_resolvedServices.clear();
+}
+
+void BonjourBrowser::didNotSearch(const QString& error)
+{
+    logCallback(LogLevel::Error, "netServiceBrowser(_:didNotSearch:)",
+                QStringLiteral("%1 %2").arg(description(), error));
+}
+
+void BonjourBrowser::willResolve(const NetService& service)
+{
+    logCallback(LogLevel::Debug, "netServiceWillResolve(_:)", serviceDescription(service));
+}
+
+void BonjourBrowser::didResolveAddress(const NetService& service)
+{
+    logCallback(
+        LogLevel::Debug, "netServiceDidResolveAddress(_:)",
+        QStringLiteral("%1 %2").arg(serviceDescription(service), txtRecordDescription(service.txtRecordData())));
+    FoundService* entry = found(service);
+    if (entry == nullptr) {
+        return;
+    }
+    entry->service = service;
+    entry->statistics.resolved = true;
+    m_discovery->stopResolving(service);
+    m_discovery->startMonitoring(service);
+    if (FoundService* followed = found(service)) {
+        followed->statistics.resolving = false;
+        followed->statistics.monitoring = true;
+    }
+    offer(service);
+}
+
+void BonjourBrowser::didNotResolve(const NetService& service, const QString& error)
+{
+    logCallback(LogLevel::Debug, "netService(_:didNotResolve:)",
+                QStringLiteral("%1 %2").arg(serviceDescription(service), error));
+    if (FoundService* entry = found(service)) {
+        entry->statistics.resolved = false;
+        entry->statistics.resolving = false;
+    }
+}
+
+void BonjourBrowser::didStop(const NetService& service)
+{
+    logCallback(LogLevel::Debug, "netServiceDidStop(_:)", serviceDescription(service));
+    if (FoundService* entry = found(service)) {
+        entry->statistics.resolving = false;
+    }
+}
+
+void BonjourBrowser::didUpdateTXTRecord(const NetService& service, const QByteArray& txtRecordData)
+{
+    logCallback(LogLevel::Debug, "netService(_:didUpdateTXTRecord:)",
+                QStringLiteral("%1 %2").arg(serviceDescription(service), txtRecordDescription(txtRecordData)));
+    FoundService* entry = found(service);
+    if (entry == nullptr) {
+        return;
+    }
+    entry->service.setTxtRecordData(txtRecordData);
+    if (!txtRecordData.isEmpty()) {
+        offer(service);
+        return;
+    }
+    if (m_resolvedServices.removeAll(service) > 0) {
+        const NetService emptied = entry->service;
+        if (BonjourBrowserDelegate* receiver = delegate()) {
+            receiver->bonjourBrowserDidRemoveService(*this, emptied);
+        }
+    }
+}
+
+void BonjourBrowser::offer(const NetService& service)
+{
+    const FoundService* entry = found(service);
+    if (entry == nullptr) {
+        return;
+    }
+    const NetService candidate = entry->service;
+    if (!DeviceFactory::deviceType(candidate).has_value() && !DeviceFactory::isLegacyServiceSupported(candidate)) {
+        return;
+    }
+    if (m_resolvedServices.contains(candidate)) {
+        return;
+    }
+    BonjourBrowserDelegate* receiver = delegate();
+    if (receiver == nullptr) {
+        return;
+    }
+    // The delegate may have stopped the browser meanwhile; only a service still found can be accepted.
+    if (receiver->bonjourBrowserDidAddService(*this, candidate) && found(candidate) != nullptr) {
+        m_resolvedServices.append(candidate);
+    }
+}
+
+BonjourBrowser::FoundService* BonjourBrowser::found(const NetService& service)
+{
+    return entryOf(m_foundServices, service);
+}
+
+const BonjourBrowser::FoundService* BonjourBrowser::found(const NetService& service) const
+{
+    return entryOf(m_foundServices, service);
+}
+
+QString BonjourBrowser::description() const
+{
+    return m_domain.isEmpty() ? QStringLiteral("<BonjourBrowser %1>").arg(m_serviceType)
+                              : QStringLiteral("<BonjourBrowser %1 %2>").arg(m_serviceType, m_domain);
+}

@@ -1,0 +1,122 @@
+#pragma once
+
+#include "NetService.h"
+
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QTimer>
+
+#include <chrono>
+#include <memory>
+#include <optional>
+#include <vector>
+
+class BonjourBrowserDelegate;
+class ServiceDiscovery;
+
+// Finds the lights that announce one DNS-SD service type in one domain and offers each to its delegate.
+//
+// A service goes through: found (resolving at once) -> resolved (the resolution is stopped and its TXT record
+// followed) -> accepted (the delegate made a light for it) -> removed (gone from both lists, the delegate told).
+// A failed resolution leaves it found, and the retry sweep (every 15 s) resolves it again once the last attempt
+// began more than 30 s ago. Only services whose TXT record names a known device type code, or an older model by
+// its model name, are offered; one that is found but never accepted stays found and followed until it goes away.
+// An accepted service whose TXT record empties is removed from the accepted ones (the delegate told), and offered
+// again with its next non-empty record.
+//
+// The browser is created stopped, runs between start() and stop(), and can be started again: stopping empties its
+// lists, so a new start finds, resolves and offers every light anew. When the DNS-SD daemon goes away, the search
+// fails and stops in the same way, and starts again by itself once the daemon is back.
+//
+// Main thread only. The sweep, the resolution timeout and the 30 s rule go through Clock, so tests scale them.
+class BonjourBrowser final : public QObject {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(BonjourBrowser)
+
+public:
+    // What the browser knows about one found service.
+    struct ServiceStatistics {
+        // How many times the search reported the service minus how many times it reported it removed.
+        int discoveryCount = 1;
+        // Its address was resolved at least once.
+        bool resolved = false;
+        bool resolving = false;
+        // Clock::now() when the last resolution began; none: the distant past.
+        std::optional<qint64> lastResolveStart;
+        // Its TXT record is followed.
+        bool monitoring = false;
+    };
+
+    static constexpr std::chrono::milliseconds resolveTimeout{15000};
+    static constexpr std::chrono::milliseconds minimumResolveAge{30000};
+    static constexpr std::chrono::milliseconds retryResolveInterval{15000};
+
+    // Searches through the avahi-daemon. The type in its fully qualified form ("_vlb._tcp."); an empty domain
+    // stands for the default one.
+    BonjourBrowser(const QString& serviceType, const QString& domain, QObject* parent = nullptr);
+    // Searches through the given DNS-SD layer.
+    BonjourBrowser(const QString& serviceType, const QString& domain, std::unique_ptr<ServiceDiscovery> discovery,
+                   QObject* parent = nullptr);
+    // Stops first when running.
+    ~BonjourBrowser() override;
+
+    // Held weakly: a delegate that is destroyed is no longer called.
+    BonjourBrowserDelegate* delegate() const;
+    void setDelegate(BonjourBrowserDelegate* delegate);
+
+    const QString& serviceType() const { return m_serviceType; }
+    const QString& domain() const { return m_domain; }
+    bool isStarted() const { return m_started; }
+
+    // The services the search reported and that were not removed since, in the order found, with what resolving
+    // and TXT updates gave.
+    QList<NetService> foundServices() const;
+    // The services the delegate accepted, in the order accepted.
+    QList<NetService> resolvedServices() const;
+    // Nothing for a service that is not found.
+    std::optional<ServiceStatistics> statistics(const NetService& service) const;
+
+    // Starts the search and the retry sweep. Not called twice without stop() in between.
+    void start();
+    // Stops every resolution and TXT monitor, the sweep and the search; the lists are emptied when the search
+    // reports that it stopped.
+    void stop();
+    // The retry sweep: resolves again every found service that is neither resolved nor resolving and whose last
+    // attempt began more than 30 s ago.
+    void retryResolve();
+
+private:
+    struct FoundService {
+        NetService service;
+        ServiceStatistics statistics;
+    };
+
+    // The DNS-SD layer's reports.
+    void didFindService(const NetService& service, bool moreComing);
+    void didRemoveService(const NetService& service, bool moreComing);
+    void didStopSearch();
+    void didNotSearch(const QString& error);
+    void willResolve(const NetService& service);
+    void didResolveAddress(const NetService& service);
+    void didNotResolve(const NetService& service, const QString& error);
+    void didStop(const NetService& service);
+    void didUpdateTXTRecord(const NetService& service, const QByteArray& txtRecordData);
+
+    // Resolves the service unless it is resolved or resolving, or its last attempt began 30 s ago or less.
+    void resolveIfNeeded(const NetService& service);
+    // Offers a service of a supported light to the delegate unless it is accepted already.
+    void offer(const NetService& service);
+    FoundService* found(const NetService& service);
+    const FoundService* found(const NetService& service) const;
+    QString description() const;
+
+    std::weak_ptr<BonjourBrowserDelegate> m_delegate;
+    std::unique_ptr<ServiceDiscovery> m_discovery;
+    QString m_serviceType;
+    QString m_domain;
+    std::vector<FoundService> m_foundServices;
+    QList<NetService> m_resolvedServices;
+    std::unique_ptr<QTimer> m_retryResolveTimer;
+    bool m_started = false;
+};

@@ -1,0 +1,10 @@
+#include "BonjourBrowserDelegate.h"
+
+BonjourBrowserDelegate::BonjourBrowserDelegate() : m_self(this, [](BonjourBrowserDelegate*) {}) {}
+
+BonjourBrowserDelegate::~BonjourBrowserDelegate() = default;
+
+std::weak_ptr<BonjourBrowserDelegate> BonjourBrowserDelegate::weakReference() const
+{
+    return m_self;
+}

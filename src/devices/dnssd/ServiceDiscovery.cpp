@@ -1,0 +1,5 @@
+#include "ServiceDiscovery.h"
+
+ServiceDiscovery::ServiceDiscovery(QObject* parent) : QObject(parent) {}
+
+ServiceDiscovery::~ServiceDiscovery() = default;

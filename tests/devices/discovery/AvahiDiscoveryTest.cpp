@@ -1,0 +1,282 @@
+#include "BonjourBrowser.h"
+#include "Clock.h"
+#include "LogCapture.h"
+#include "RecordingBrowserDelegate.h"
+#include "SimulatedAnnouncement.h"
+
+#include <QProcess>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+// Discovery through a real avahi-daemon: simulated lights announce themselves on loopback addresses of a private
+// network namespace, and a browser finds, resolves, follows and loses them as a desktop would on a real network.
+
+namespace {
+
+constexpr int announceTimeout = 5000;
+constexpr int discoveryTimeout = 10000;
+
+struct Light {
+    int number;
+    QList<QByteArray> txt;
+    QString type = QStringLiteral("_vlb._tcp");
+    bool withAddress = true;
+};
+
+QString lightName(int number)
+{
+    return QStringLiteral("Light %1").arg(number);
+}
+
+QList<QByteArray> supportedTxt(int number)
+{
+    return {"dt=210", "md=Vantor Tavo", "id=L" + QByteArray::number(number)};
+}
+
+// A record of several kilobytes: a code, then a dozen strings of the longest size a string can have.
+QList<QByteArray> manyStrings()
+{
+    QList<QByteArray> strings{"dt=210"};
+    for (char key = 'a'; key < 'm'; ++key) {
+        strings.append(QByteArray(1, key) + '=' + QByteArray(253, key));
+    }
+    return strings;
+}
+
+class AvahiDiscoveryTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!qEnvironmentVariableIsSet("LUMIDOCK_PRIVATE_AVAHI")) {
+            GTEST_SKIP() << "needs a private avahi-daemon: run as root through "
+                            "tests/support/netns/with-private-avahi.sh (CTest: test_avahi_discovery_private_daemon)";
+        }
+    }
+    void TearDown() override { Clock::setScale(1.0); }
+
+    // Announces the lights and waits until every announcement is up.
+    void announce(const QList<Light>& lights)
+    {
+        for (const Light& light : lights) {
+            SimulatedAnnouncement::Record record;
+            record.hostName = QStringLiteral("light%1.local").arg(light.number);
+            if (light.withAddress) {
+                record.address = QHostAddress(QStringLiteral("127.0.0.%1").arg(light.number));
+            }
+            record.serviceName = lightName(light.number);
+            record.serviceType = light.type;
+            record.port = static_cast<quint16>(8000 + light.number);
+            record.txt = light.txt;
+            auto& announcement = announcements.emplace_back(std::make_unique<SimulatedAnnouncement>(record));
+            QObject::connect(announcement.get(), &SimulatedAnnouncement::failed, announcement.get(),
+                             [](const QString& error) { ADD_FAILURE() << error.toStdString(); });
+            announcement->publish();
+        }
+        for (const auto& announcement : announcements) {
+            ASSERT_TRUE(QTest::qWaitFor([&announcement] { return announcement->isEstablished(); }, announceTimeout))
+                << announcement->record().serviceName.toStdString();
+        }
+    }
+
+    SimulatedAnnouncement& announcement(int number)
+    {
+        for (const auto& announcement : announcements) {
+            if (announcement->record().serviceName == lightName(number)) {
+                return *announcement;
+            }
+        }
+        qFatal("no announcement %d", number);
+    }
+
+    std::unique_ptr<BonjourBrowser> startBrowser(const QString& type = QStringLiteral("_vlb._tcp."))
+    {
+        auto browser = std::make_unique<BonjourBrowser>(type, QString());
+        browser->setDelegate(&delegate);
+        browser->start();
+        return browser;
+    }
+
+    bool waitForAdded(int number, qsizetype count = 1)
+    {
+        return QTest::qWaitFor([this, number, count] { return delegate.addedCount(lightName(number)) >= count; },
+                               discoveryTimeout);
+    }
+
+    RecordingBrowserDelegate delegate;
+    std::vector<std::unique_ptr<SimulatedAnnouncement>> announcements;
+};
+
+TEST_F(AvahiDiscoveryTest, TwoLightsAreFoundResolvedAndOffered)
+{
+    announce({{2, supportedTxt(2)}, {3, {"dt=201", "md=Halvo", "id=L3"}}});
+    const auto browser = startBrowser();
+    ASSERT_TRUE(waitForAdded(2));
+    ASSERT_TRUE(waitForAdded(3));
+
+    for (const int number : {2, 3}) {
+        SCOPED_TRACE(number);
+        const NetService* service = delegate.lastAdded(lightName(number));
+        EXPECT_EQ(service->type(), QStringLiteral("_vlb._tcp."));
+        EXPECT_EQ(service->hostName(), QStringLiteral("light%1.local").arg(number));
+        EXPECT_EQ(service->port(), 8000 + number);
+        EXPECT_EQ(service->addresses(), QList<QHostAddress>{QHostAddress(QStringLiteral("127.0.0.%1").arg(number))});
+        EXPECT_EQ(service->txtRecordValue(QStringLiteral("id")), QStringLiteral("L%1").arg(number));
+    }
+    // The record arrives in the order it was announced in.
+    EXPECT_EQ(delegate.lastAdded(lightName(2))->txtRecordData(), QByteArray("\x06"
+                                                                            "dt=210"
+                                                                            "\x0e"
+                                                                            "md=Vantor Tavo"
+                                                                            "\x05"
+                                                                            "id=L2"));
+    EXPECT_EQ(browser->resolvedServices().size(), 2);
+    EXPECT_TRUE(delegate.removed.isEmpty());
+}
+
+TEST_F(AvahiDiscoveryTest, ChangedTxtRecordIsFollowed)
+{
+    announce({{4, supportedTxt(4)}});
+    LogCapture capture;
+    const auto browser = startBrowser();
+    ASSERT_TRUE(waitForAdded(4));
+    // Following the record starts with the record the resolution gave: no update. The wait also lets the
+    // announcement's repetitions pass, as a real light changes its record later: a record replaced within a second
+    // of its last announcement stays in the cache beside its successor (RFC 6762, 10.2).
+    QTest::qWait(3000);
+    const QString update = QStringLiteral("netService(_:didUpdateTXTRecord:) %1").arg(lightName(4));
+    EXPECT_EQ(capture.count(update), 0);
+
+    announcement(4).setTxt({"dt=210", "md=Vantor Tavo", "id=changed"});
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&browser] {
+            const QList<NetService> accepted = browser->resolvedServices();
+            return !accepted.isEmpty() &&
+                   accepted.first().txtRecordValue(QStringLiteral("id")) == QStringLiteral("changed");
+        },
+        discoveryTimeout));
+    // A changed record of an accepted light is neither a removal nor a new light.
+    QTest::qWait(3000);
+    EXPECT_EQ(delegate.addedCount(lightName(4)), 1);
+    EXPECT_EQ(delegate.removedCount(lightName(4)), 0);
+
+    // An emptied record removes the light; its next record brings it back.
+    announcement(4).setTxt({});
+    ASSERT_TRUE(QTest::qWaitFor([this] { return delegate.removedCount(lightName(4)) == 1; }, discoveryTimeout));
+    EXPECT_TRUE(browser->resolvedServices().isEmpty());
+    QTest::qWait(3000);
+    announcement(4).setTxt(supportedTxt(4));
+    ASSERT_TRUE(waitForAdded(4, 2));
+    EXPECT_EQ(delegate.lastAdded(lightName(4))->txtRecordValue(QStringLiteral("id")), QStringLiteral("L4"));
+    EXPECT_EQ(delegate.removedCount(lightName(4)), 1);
+}
+
+TEST_F(AvahiDiscoveryTest, WithdrawnAnnouncementRemovesItsLightOnly)
+{
+    announce({{5, supportedTxt(5)}, {6, supportedTxt(6)}});
+    const auto browser = startBrowser();
+    ASSERT_TRUE(waitForAdded(5));
+    ASSERT_TRUE(waitForAdded(6));
+
+    announcement(6).withdraw();
+    ASSERT_TRUE(QTest::qWaitFor([this] { return delegate.removedCount(lightName(6)) == 1; }, discoveryTimeout));
+    ASSERT_TRUE(QTest::qWaitFor([&browser] { return browser->foundServices().size() == 1; }, discoveryTimeout));
+    EXPECT_EQ(browser->foundServices().first().name(), lightName(5));
+    ASSERT_EQ(browser->resolvedServices().size(), 1);
+    EXPECT_EQ(delegate.removedCount(lightName(5)), 0);
+}
+
+TEST_F(AvahiDiscoveryTest, HapServicesAreBrowsedToo)
+{
+    announce({{7, {"dt=214", "md=Vantor Vell Rix", "id=L7"}, QStringLiteral("_hap._tcp")}, {8, supportedTxt(8)}});
+    const auto browser = startBrowser(QStringLiteral("_hap._tcp."));
+    ASSERT_TRUE(waitForAdded(7));
+    EXPECT_EQ(delegate.lastAdded(lightName(7))->type(), QStringLiteral("_hap._tcp."));
+    // The "_vlb._tcp" light is not this browser's.
+    EXPECT_EQ(browser->foundServices().size(), 1);
+}
+
+TEST_F(AvahiDiscoveryTest, BadTxtRecordsAreResolvedButNotOffered)
+{
+    struct Case {
+        int number;
+        QList<QByteArray> txt;
+        bool offered;
+    };
+    const QList<Case> cases = {
+        {10, {"md=Other", "id=L10"}, false},
+        {11, {"dt=", "md=Other"}, false},
+        {12, {"dt", "md=Other"}, false},
+        {13, {"dt=\xff\xfe", "md=\x80"}, false},
+        {14, {"dt=" + QByteArray(252, '9')}, false},
+        {15, {}, false},
+        {16, {"md=" + QByteArray(252, 'x'), "id=" + QByteArray(252, 'y'), "dt=57"}, true},
+        {17, {"dt=210", "dt=abc"}, true},
+        {18, manyStrings(), true},
+    };
+    QList<Light> lights;
+    for (const Case& c : cases) {
+        lights.append({c.number, c.txt});
+    }
+    announce(lights);
+    const auto browser = startBrowser();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&browser, &cases] {
+            return std::all_of(cases.cbegin(), cases.cend(), [&browser](const Case& c) {
+                const NetService service(lightName(c.number), QStringLiteral("_vlb._tcp"), QStringLiteral("local"));
+                const auto statistics = browser->statistics(service);
+                return statistics.has_value() && statistics->resolved;
+            });
+        },
+        discoveryTimeout));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.number);
+        EXPECT_EQ(delegate.addedCount(lightName(c.number)), c.offered ? 1 : 0);
+    }
+}
+
+TEST_F(AvahiDiscoveryTest, ServiceThatNeverResolvesIsRetriedAndNeverOffered)
+{
+    // 15 s of resolution become 0.75 s, the 30 s between attempts 1.5 s.
+    Clock::setScale(0.05);
+    announce({{20, supportedTxt(20), QStringLiteral("_vlb._tcp"), false}});
+    LogCapture capture;
+    const auto browser = startBrowser();
+    const QString failure = QStringLiteral("netService(_:didNotResolve:) %1._vlb._tcp.local").arg(lightName(20));
+    ASSERT_TRUE(QTest::qWaitFor([&capture, &failure] { return capture.count(failure) >= 2; }, discoveryTimeout));
+    EXPECT_EQ(delegate.addedCount(lightName(20)), 0);
+    EXPECT_EQ(browser->foundServices().size(), 1);
+}
+
+TEST_F(AvahiDiscoveryTest, LightsAreFoundAgainAfterTheDaemonRestarts)
+{
+    const QString config = qEnvironmentVariable("LUMIDOCK_AVAHI_CONFIG");
+    ASSERT_FALSE(config.isEmpty());
+    // The reconnection pauses (1 s, 2 s, ...) become a tenth.
+    Clock::setScale(0.1);
+    announce({{30, supportedTxt(30)}});
+    const auto browser = startBrowser();
+    ASSERT_TRUE(waitForAdded(30));
+
+    LogCapture capture;
+    ASSERT_EQ(QProcess::execute(QStringLiteral("avahi-daemon"), {QStringLiteral("--kill")}), 0);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [] { return QProcess::execute(QStringLiteral("avahi-daemon"), {QStringLiteral("--check")}) != 0; },
+        announceTimeout));
+    ASSERT_TRUE(QTest::qWaitFor([&browser] { return browser->foundServices().isEmpty(); }, discoveryTimeout));
+    EXPECT_GE(capture.count(QStringLiteral("netServiceBrowser(_:didNotSearch:)")), 1);
+
+    ASSERT_EQ(QProcess::execute(QStringLiteral("avahi-daemon"),
+                                {QStringLiteral("-f"), config, QStringLiteral("--daemonize"),
+                                 QStringLiteral("--no-drop-root"), QStringLiteral("--no-chroot")}),
+              0);
+    // The announcement comes back by itself, and the browser finds the light anew.
+    ASSERT_TRUE(QTest::qWaitFor([this] { return delegate.addedCount(lightName(30)) == 2; }, 2 * discoveryTimeout));
+    EXPECT_EQ(browser->resolvedServices().size(), 1);
+    EXPECT_TRUE(delegate.removed.isEmpty());
+}
+
+} // namespace

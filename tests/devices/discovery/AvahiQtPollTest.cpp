@@ -1,0 +1,160 @@
+#include "AvahiQtPoll.h"
+
+#include <avahi-common/timeval.h>
+
+#include <QElapsedTimer>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <array>
+
+// The Avahi event-loop adapter on the Qt loop, without a daemon: watches on a pipe, timeouts on the wall clock, and
+// the library's habit of freeing a watch or timeout from inside its own callback.
+
+namespace {
+
+class Pipe {
+public:
+    Pipe()
+    {
+        if (::pipe(m_fds.data()) != 0) {
+            ADD_FAILURE() << "no pipe";
+        }
+    }
+    ~Pipe()
+    {
+        ::close(m_fds[0]);
+        ::close(m_fds[1]);
+    }
+    Pipe(const Pipe&) = delete;
+    Pipe& operator=(const Pipe&) = delete;
+    int reader() const { return m_fds[0]; }
+    int writer() const { return m_fds[1]; }
+    void write() const { ASSERT_EQ(::write(m_fds[1], "x", 1), 1); }
+
+private:
+    std::array<int, 2> m_fds{-1, -1};
+};
+
+struct WatchRecord {
+    const AvahiPoll* api = nullptr;
+    int calls = 0;
+    AvahiWatchEvent event = static_cast<AvahiWatchEvent>(0);
+    AvahiWatchEvent eventsDuringCallback = static_cast<AvahiWatchEvent>(0);
+    bool freeInCallback = false;
+};
+
+void watchCallback(AvahiWatch* watch, int, AvahiWatchEvent event, void* userdata)
+{
+    auto* record = static_cast<WatchRecord*>(userdata);
+    ++record->calls;
+    record->event = event;
+    record->eventsDuringCallback = record->api->watch_get_events(watch);
+    if (record->freeInCallback) {
+        record->api->watch_free(watch);
+    }
+}
+
+struct TimeoutRecord {
+    const AvahiPoll* api = nullptr;
+    int calls = 0;
+    bool freeInCallback = false;
+};
+
+void timeoutCallback(AvahiTimeout* timeout, void* userdata)
+{
+    auto* record = static_cast<TimeoutRecord*>(userdata);
+    ++record->calls;
+    if (record->freeInCallback) {
+        record->api->timeout_free(timeout);
+    }
+}
+
+timeval inMilliseconds(unsigned milliseconds)
+{
+    timeval tv{};
+    avahi_elapse_time(&tv, milliseconds, 0);
+    return tv;
+}
+
+TEST(AvahiQtPollTest, WatchesReportTheDirectionThatIsReady)
+{
+    struct Case {
+        const char* what;
+        AvahiWatchEvent wanted;
+        bool onWriteEnd;
+        AvahiWatchEvent expected;
+    };
+    const Case cases[] = {
+        {"readable after a write", AVAHI_WATCH_IN, false, AVAHI_WATCH_IN},
+        {"writable at once", AVAHI_WATCH_OUT, true, AVAHI_WATCH_OUT},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        AvahiQtPoll poll;
+        Pipe pipe;
+        WatchRecord record{poll.api()};
+        AvahiWatch* watch = poll.api()->watch_new(poll.api(), c.onWriteEnd ? pipe.writer() : pipe.reader(), c.wanted,
+                                                  &watchCallback, &record);
+        pipe.write();
+        ASSERT_TRUE(QTest::qWaitFor([&record] { return record.calls > 0; }, 2000));
+        EXPECT_EQ(record.event, c.expected);
+        EXPECT_EQ(record.eventsDuringCallback, c.expected);
+        EXPECT_EQ(poll.api()->watch_get_events(watch), 0);
+
+        // Switched off, the ready descriptor is not reported any more.
+        poll.api()->watch_update(watch, static_cast<AvahiWatchEvent>(0));
+        const int calls = record.calls;
+        QTest::qWait(50);
+        EXPECT_EQ(record.calls, calls);
+        poll.api()->watch_free(watch);
+    }
+}
+
+TEST(AvahiQtPollTest, WatchFreedInItsCallbackIsNotCalledAgain)
+{
+    AvahiQtPoll poll;
+    Pipe pipe;
+    WatchRecord record{poll.api()};
+    record.freeInCallback = true;
+    poll.api()->watch_new(poll.api(), pipe.reader(), AVAHI_WATCH_IN, &watchCallback, &record);
+    pipe.write();
+    ASSERT_TRUE(QTest::qWaitFor([&record] { return record.calls > 0; }, 2000));
+    QTest::qWait(50);
+    EXPECT_EQ(record.calls, 1);
+}
+
+TEST(AvahiQtPollTest, TimeoutsFireOnceAtTheirTimeUnlessDisabled)
+{
+    AvahiQtPoll poll;
+    const AvahiPoll* api = poll.api();
+
+    TimeoutRecord due{api};
+    QElapsedTimer elapsed;
+    elapsed.start();
+    const timeval in60 = inMilliseconds(60);
+    api->timeout_new(api, &in60, &timeoutCallback, &due);
+
+    TimeoutRecord disabled{api};
+    AvahiTimeout* never = api->timeout_new(api, nullptr, &timeoutCallback, &disabled);
+
+    TimeoutRecord rearmed{api};
+    rearmed.freeInCallback = true;
+    const timeval in10s = inMilliseconds(10000);
+    AvahiTimeout* moved = api->timeout_new(api, &in10s, &timeoutCallback, &rearmed);
+    const timeval past = inMilliseconds(0);
+    api->timeout_update(moved, &past);
+
+    ASSERT_TRUE(QTest::qWaitFor([&due] { return due.calls > 0; }, 2000));
+    EXPECT_GE(elapsed.elapsed(), 55);
+    QTest::qWait(100);
+    EXPECT_EQ(due.calls, 1);
+    EXPECT_EQ(disabled.calls, 0);
+    EXPECT_EQ(rearmed.calls, 1);
+    api->timeout_free(never);
+}
+
+} // namespace

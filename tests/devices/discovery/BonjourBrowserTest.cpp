@@ -1,0 +1,347 @@
+#include "BonjourBrowser.h"
+#include "Clock.h"
+#include "FakeServiceDiscovery.h"
+#include "LogCapture.h"
+#include "RecordingBrowserDelegate.h"
+
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+// The browser's bookkeeping, driven through a fake DNS-SD layer so that every order of reports can be played.
+
+namespace {
+
+const QString lightName = QStringLiteral("Light");
+
+// A TXT record in its wire form from its strings.
+QByteArray txtRecord(const QList<QByteArray>& strings)
+{
+    QByteArray wire;
+    for (const QByteArray& string : strings) {
+        wire.append(static_cast<char>(string.size()));
+        wire.append(string);
+    }
+    return wire;
+}
+
+const QByteArray supportedTxt = txtRecord({"dt=210", "md=Vantor Tavo", "id=A1"});
+
+NetService service(const QString& name = lightName)
+{
+    return NetService(name, QStringLiteral("_vlb._tcp"), QStringLiteral("local"));
+}
+
+NetService resolved(const QByteArray& txt, const QString& name = lightName)
+{
+    NetService result = service(name);
+    result.setHostName(QStringLiteral("light2.local"));
+    result.setPort(8080);
+    result.setAddresses({QHostAddress(QStringLiteral("127.0.0.2"))});
+    result.setTxtRecordData(txt);
+    return result;
+}
+
+class BonjourBrowserTest : public ::testing::Test {
+protected:
+    BonjourBrowserTest()
+    {
+        auto fake = std::make_unique<FakeServiceDiscovery>();
+        discovery = fake.get();
+        browser = std::make_unique<BonjourBrowser>(QStringLiteral("_vlb._tcp."), QString(), std::move(fake));
+        browser->setDelegate(&delegate);
+        browser->start();
+    }
+    ~BonjourBrowserTest() override { Clock::setScale(1.0); }
+
+    void find(const QString& name = lightName) { emit discovery->serviceFound(service(name), false); }
+    void remove(const QString& name = lightName) { emit discovery->serviceRemoved(service(name), false); }
+    void resolve(const QByteArray& txt = supportedTxt, const QString& name = lightName)
+    {
+        emit discovery->resolved(resolved(txt, name));
+    }
+    void updateTxt(const QByteArray& txt, const QString& name = lightName)
+    {
+        emit discovery->txtRecordUpdated(resolved(txt, name), txt);
+    }
+    // Found and resolved with a supported record, so accepted.
+    void accept(const QString& name = lightName)
+    {
+        find(name);
+        resolve(supportedTxt, name);
+    }
+    qsizetype resolveCalls(const QString& name = lightName) const
+    {
+        return discovery->count(QStringLiteral("resolve %1 15000").arg(name));
+    }
+
+    RecordingBrowserDelegate delegate;
+    FakeServiceDiscovery* discovery = nullptr;
+    std::unique_ptr<BonjourBrowser> browser;
+};
+
+TEST_F(BonjourBrowserTest, FoundServiceIsResolvedFollowedAndOffered)
+{
+    find();
+    EXPECT_EQ(resolveCalls(), 1);
+    EXPECT_TRUE(browser->statistics(service())->resolving);
+    EXPECT_EQ(browser->statistics(service())->discoveryCount, 1);
+
+    resolve();
+    EXPECT_TRUE(discovery->calls.contains(QStringLiteral("stopResolving Light")));
+    EXPECT_TRUE(discovery->calls.contains(QStringLiteral("startMonitoring Light")));
+    const auto statistics = browser->statistics(service());
+    EXPECT_TRUE(statistics->resolved);
+    EXPECT_FALSE(statistics->resolving);
+    EXPECT_TRUE(statistics->monitoring);
+    ASSERT_EQ(delegate.added.size(), 1);
+    EXPECT_EQ(delegate.added.first().hostName(), QStringLiteral("light2.local"));
+    EXPECT_EQ(delegate.added.first().port(), 8080);
+    EXPECT_EQ(delegate.added.first().txtRecordValue(QStringLiteral("dt")), QStringLiteral("210"));
+    ASSERT_EQ(browser->resolvedServices().size(), 1);
+    EXPECT_EQ(browser->resolvedServices().first().hostName(), QStringLiteral("light2.local"));
+}
+
+TEST_F(BonjourBrowserTest, OnlyRecordsOfSupportedLightsAreOffered)
+{
+    struct Case {
+        const char* what;
+        QByteArray txt;
+        bool offered;
+    };
+    const QList<Case> cases = {
+        {"known code", txtRecord({"dt=214"}), true},
+        {"known code with a plus sign", txtRecord({"dt=+214"}), true},
+        {"no code, older model by name", txtRecord({"md=Vantor"}), true},
+        {"unknown code, older model by name", txtRecord({"dt=203", "md=Oru Strano 2"}), true},
+        {"unknown code, other model", txtRecord({"dt=203", "md=Other"}), false},
+        {"model name in other letter case", txtRecord({"md=oru strano"}), false},
+        {"no code and no model", txtRecord({"id=A1"}), false},
+        {"empty code", txtRecord({"dt=", "md=Other"}), false},
+        {"code without a value", txtRecord({"dt", "md=Other"}), false},
+        {"code not UTF-8", txtRecord({"dt=\xff\xfe", "md=Other"}), false},
+        {"model name not UTF-8", txtRecord({"md=Vantor\xff"}), false},
+        {"code too large", txtRecord({QByteArray("dt=") + QByteArray(250, '9')}), false},
+        {"string running past the end",
+         QByteArray("\x0a"
+                    "dt=210",
+                    7),
+         false},
+        {"only an empty string", QByteArray(1, '\0'), false},
+        {"code and model not UTF-8, then a good code", txtRecord({"md=\xc3", "dt=57"}), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString name = QString::fromLatin1(c.what);
+        find(name);
+        resolve(c.txt, name);
+        EXPECT_EQ(delegate.addedCount(name), c.offered ? 1 : 0);
+        EXPECT_EQ(browser->resolvedServices().contains(service(name)), c.offered);
+        // Offered or not, the service stays found and followed.
+        ASSERT_TRUE(browser->statistics(service(name)).has_value());
+        EXPECT_TRUE(browser->statistics(service(name))->monitoring);
+    }
+}
+
+TEST_F(BonjourBrowserTest, ServiceReportedTwiceStaysUntilRemovedTwice)
+{
+    find();
+    find();
+    EXPECT_EQ(resolveCalls(), 1);
+    resolve();
+    EXPECT_EQ(browser->statistics(service())->discoveryCount, 2);
+
+    remove();
+    EXPECT_EQ(browser->foundServices().size(), 1);
+    EXPECT_EQ(browser->resolvedServices().size(), 1);
+    EXPECT_TRUE(delegate.removed.isEmpty());
+
+    remove();
+    EXPECT_EQ(delegate.removedCount(lightName), 1);
+    EXPECT_TRUE(browser->foundServices().isEmpty());
+    EXPECT_TRUE(browser->resolvedServices().isEmpty());
+    EXPECT_FALSE(browser->statistics(service()).has_value());
+    EXPECT_EQ(discovery->calls.last(), QStringLiteral("forget Light"));
+
+    // A report about a service no longer found changes nothing.
+    remove();
+    EXPECT_EQ(delegate.removedCount(lightName), 1);
+}
+
+TEST_F(BonjourBrowserTest, ServiceRemovedBeforeItWasAcceptedIsDroppedSilently)
+{
+    find();
+    remove();
+    EXPECT_TRUE(delegate.added.isEmpty());
+    EXPECT_TRUE(delegate.removed.isEmpty());
+    EXPECT_TRUE(browser->foundServices().isEmpty());
+    EXPECT_EQ(discovery->calls.last(), QStringLiteral("forget Light"));
+
+    // A late resolution of the dropped service is not offered.
+    resolve();
+    EXPECT_TRUE(delegate.added.isEmpty());
+}
+
+TEST_F(BonjourBrowserTest, EmptiedTxtRecordRemovesOnceAndTheNextRecordAddsOnce)
+{
+    accept();
+    updateTxt(QByteArray());
+    updateTxt(QByteArray());
+    EXPECT_EQ(delegate.removedCount(lightName), 1);
+    EXPECT_TRUE(browser->resolvedServices().isEmpty());
+    // It stays found and followed.
+    EXPECT_TRUE(browser->statistics(service())->monitoring);
+
+    updateTxt(supportedTxt);
+    updateTxt(txtRecord({"dt=210", "md=Vantor Tavo", "id=B2"}));
+    EXPECT_EQ(delegate.addedCount(lightName), 2);
+    ASSERT_EQ(browser->resolvedServices().size(), 1);
+    // The accepted service carries the newest record.
+    EXPECT_EQ(browser->resolvedServices().first().txtRecordValue(QStringLiteral("id")), QStringLiteral("B2"));
+}
+
+TEST_F(BonjourBrowserTest, DeclinedServiceIsOfferedAgainWithItsNextRecord)
+{
+    delegate.accept = false;
+    accept();
+    EXPECT_EQ(delegate.addedCount(lightName), 1);
+    EXPECT_TRUE(browser->resolvedServices().isEmpty());
+
+    delegate.accept = true;
+    updateTxt(supportedTxt);
+    EXPECT_EQ(delegate.addedCount(lightName), 2);
+    EXPECT_EQ(browser->resolvedServices().size(), 1);
+}
+
+TEST_F(BonjourBrowserTest, FailedResolutionIsRetriedOnlyMoreThanThirtySecondsAfterItBegan)
+{
+    Clock::setScale(0.01);
+    // The sweep runs at the scaled period from a fresh start.
+    browser->stop();
+    browser->start();
+    find();
+    const qint64 began = Clock::now();
+    emit discovery->resolveFailed(service(), QStringLiteral("{code = -15}"));
+    EXPECT_FALSE(browser->statistics(service())->resolving);
+
+    QTest::qWait(200); // 20 s scaled: not yet
+    browser->retryResolve();
+    EXPECT_EQ(resolveCalls(), 1);
+
+    ASSERT_TRUE(QTest::qWaitFor([this] { return resolveCalls() == 2; }, 2000));
+    const qint64 retried = Clock::now() - began;
+    EXPECT_GT(retried, 30000);
+    EXPECT_LT(retried, 50000);
+    EXPECT_TRUE(browser->statistics(service())->resolving);
+
+    // A service found again while it resolves is not resolved twice.
+    find();
+    EXPECT_EQ(resolveCalls(), 2);
+}
+
+TEST_F(BonjourBrowserTest, StopForgetsEverythingAndStartDiscoversAfresh)
+{
+    accept(QStringLiteral("One"));
+    accept(QStringLiteral("Two"));
+    discovery->calls.clear();
+
+    browser->stop();
+    EXPECT_EQ(discovery->calls,
+              QStringList({QStringLiteral("forget One"), QStringLiteral("forget Two"), QStringLiteral("stopSearch")}));
+    EXPECT_TRUE(browser->foundServices().isEmpty());
+    EXPECT_TRUE(browser->resolvedServices().isEmpty());
+    EXPECT_TRUE(delegate.removed.isEmpty());
+    // Stopping a stopped browser does nothing.
+    browser->stop();
+    EXPECT_EQ(discovery->count(QStringLiteral("stopSearch")), 1);
+
+    browser->start();
+    EXPECT_EQ(discovery->calls.last(), QStringLiteral("search _vlb._tcp."));
+    accept(QStringLiteral("One"));
+    EXPECT_EQ(delegate.addedCount(QStringLiteral("One")), 2);
+}
+
+TEST_F(BonjourBrowserTest, LostDaemonEmptiesTheListsAndRefoundLightsAreOfferedAgain)
+{
+    accept();
+    LogCapture capture;
+    emit discovery->searchFailed(QStringLiteral("{code = -23; message = \"Daemon connection failed\"}"));
+    emit discovery->searchStopped();
+    EXPECT_TRUE(browser->foundServices().isEmpty());
+    EXPECT_TRUE(delegate.removed.isEmpty());
+    EXPECT_TRUE(browser->isStarted());
+
+    accept();
+    EXPECT_EQ(delegate.addedCount(lightName), 2);
+    EXPECT_EQ(
+        capture.count(QStringLiteral("netServiceBrowser(_:didNotSearch:) <BonjourBrowser _vlb._tcp.> {code = -23; "
+                                     "message = \"Daemon connection failed\"}")),
+        1);
+}
+
+TEST_F(BonjourBrowserTest, GoneDelegateHearsNothingAndNothingIsAccepted)
+{
+    {
+        RecordingBrowserDelegate shortLived;
+        browser->setDelegate(&shortLived);
+    }
+    EXPECT_EQ(browser->delegate(), nullptr);
+    accept();
+    EXPECT_TRUE(browser->resolvedServices().isEmpty());
+    updateTxt(QByteArray());
+    remove();
+    EXPECT_TRUE(browser->foundServices().isEmpty());
+}
+
+TEST_F(BonjourBrowserTest, CallbacksAreLoggedUnderTheirNames)
+{
+    struct Case {
+        std::function<void()> report;
+        QString line;
+        LogLevel level;
+    };
+    const QString error = QStringLiteral("{code = -15; message = \"Timeout reached\"}");
+    const QList<Case> cases = {
+        {[this] { emit discovery->serviceFound(service(), true); },
+         QStringLiteral(" - <BonjourBrowser _vlb._tcp.> Light._vlb._tcp.local More coming: true"), LogLevel::Debug},
+        {[this] { emit discovery->willResolve(service()); },
+         QStringLiteral("netServiceWillResolve(_:) Light._vlb._tcp.local"), LogLevel::Debug},
+        {[this, error] { emit discovery->resolveFailed(service(), error); },
+         QStringLiteral("netService(_:didNotResolve:) Light._vlb._tcp.local ") + error, LogLevel::Debug},
+        {[this] {
+             resolve(txtRecord({"dt=210", "md=Vantor\x01\xff"}));
+         },
+         QStringLiteral("netServiceDidResolveAddress(_:) Light._vlb._tcp.local at light2.local:8080 \"dt=210\" "
+                        "\"md=Vantor\\x01\\xff\""),
+         LogLevel::Debug},
+        {[this] { emit discovery->serviceStopped(service()); },
+         QStringLiteral("netServiceDidStop(_:) Light._vlb._tcp.local"), LogLevel::Debug},
+        {[this] { updateTxt(QByteArray()); },
+         QStringLiteral("netService(_:didUpdateTXTRecord:) Light._vlb._tcp.local at light2.local:8080 Empty"),
+         LogLevel::Debug},
+        {[this] { remove(); },
+         QStringLiteral(
+             "netServiceBrowser(_:didRemove:moreComing:) <BonjourBrowser _vlb._tcp.> Light._vlb._tcp.local More "
+             "coming: false"),
+         LogLevel::Debug},
+        {[this, error] { emit discovery->searchFailed(error); },
+         QStringLiteral("netServiceBrowser(_:didNotSearch:) <BonjourBrowser _vlb._tcp.> ") + error, LogLevel::Error},
+        {[this] { browser->stop(); }, QStringLiteral("netServiceBrowserDidStopSearch(_:) <BonjourBrowser _vlb._tcp.>"),
+         LogLevel::Debug},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line.toStdString());
+        LogCapture capture;
+        c.report();
+        const auto lines = capture.lines();
+        const auto line = std::find_if(lines.cbegin(), lines.cend(),
+                                       [&c](const LogCapture::Line& l) { return l.message.endsWith(c.line); });
+        ASSERT_NE(line, lines.cend());
+        EXPECT_EQ(line->category, LogCategory::General);
+        EXPECT_EQ(line->level, c.level);
+    }
+}
+
+} // namespace

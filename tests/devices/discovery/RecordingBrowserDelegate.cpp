@@ -1,0 +1,41 @@
+#include "RecordingBrowserDelegate.h"
+
+#include <algorithm>
+
+namespace {
+
+qsizetype countNamed(const QList<NetService>& services, const QString& name)
+{
+    return std::count_if(services.cbegin(), services.cend(),
+                         [&name](const NetService& service) { return service.name() == name; });
+}
+
+} // namespace
+
+bool RecordingBrowserDelegate::bonjourBrowserDidAddService(BonjourBrowser&, const NetService& service)
+{
+    added.append(service);
+    return accept;
+}
+
+void RecordingBrowserDelegate::bonjourBrowserDidRemoveService(BonjourBrowser&, const NetService& service)
+{
+    removed.append(service);
+}
+
+const NetService* RecordingBrowserDelegate::lastAdded(const QString& name) const
+{
+    const auto last = std::find_if(added.crbegin(), added.crend(),
+                                   [&name](const NetService& service) { return service.name() == name; });
+    return last != added.crend() ? &*last : nullptr;
+}
+
+qsizetype RecordingBrowserDelegate::addedCount(const QString& name) const
+{
+    return countNamed(added, name);
+}
+
+qsizetype RecordingBrowserDelegate::removedCount(const QString& name) const
+{
+    return countNamed(removed, name);
+}
