@@ -444,7 +444,7 @@ void LightDevice::logLastMeasuredLuxValue()
 
 bool LightDevice::sendDataToDevicesIfNeeded()
 {
-    if (m_initializing || !m_reachable || m_hidden) {
+    if (m_initializing || !m_reachable || m_hidden || m_sendingFirmware) {
         return true;
     }
     if (m_preventUpload) {
@@ -731,7 +731,7 @@ void LightDevice::uploadFailed(UploadBackoff& backoff, const std::optional<HttpR
 
 void LightDevice::receiveDataFromDevicesIfNeeded()
 {
-    if (m_initializing || !m_reachable || m_hidden || m_preventUpload) {
+    if (m_initializing || !m_reachable || m_hidden || m_sendingFirmware || m_preventUpload) {
         return;
     }
     // Such a light pushes its changes; asking would only repeat them.

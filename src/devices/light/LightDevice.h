@@ -173,6 +173,10 @@ public:
     // While set, the light neither uploads nor is polled (the scene editor holds its edits back).
     bool preventUpload() const { return m_preventUpload; }
     void setPreventUpload(bool preventUpload);
+    // While a firmware image is on its way (from the prepare request until the execute) the light is neither
+    // uploaded to nor polled. Set by the light's firmware updater.
+    bool isSendingFirmware() const { return m_sendingFirmware; }
+    void setSendingFirmware(bool sending) { m_sendingFirmware = sending; }
     bool powerOn() const;
     void setPowerOn(bool powerOn);
     // Inverts the working on state and posts "lightsDidSwitch"; nothing without working values.
@@ -237,9 +241,9 @@ public:
 
     // Update cycle --------------------------------------------------------------------------------------------------
 
-    // Uploads the first pending difference. True when the light is busy (initialising, unreachable, hidden) or an
-    // upload is pending, whether or not a request left in this call; false when there is nothing to upload or
-    // uploads are held back. The manager polls the light only after false.
+    // Uploads the first pending difference. True when the light is busy (initialising, unreachable, hidden, sending
+    // firmware) or an upload is pending, whether or not a request left in this call; false when there is nothing to
+    // upload or uploads are held back. The manager polls the light only after false.
     virtual bool sendDataToDevicesIfNeeded();
     // Sends at most one poll: the first due document of light values, settings, accessory info, battery info.
     virtual void receiveDataFromDevicesIfNeeded();
@@ -446,6 +450,7 @@ private:
     std::optional<NetService> m_bonjourService;
     std::unique_ptr<HTTPDeviceConnection> m_httpConnection;
     bool m_preventUpload = false;
+    bool m_sendingFirmware = false;
 
     std::unique_ptr<AccessoryInfo> m_currentAccessoryInfo;
     std::unique_ptr<AccessoryInfo> m_originalAccessoryInfo;
