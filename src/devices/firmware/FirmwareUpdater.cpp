@@ -285,6 +285,7 @@ void FirmwareUpdater::setFirmwareUpdate(std::unique_ptr<FirmwareUpdate> firmware
         return;
     }
     m_firmwareUpdate = std::move(firmwareUpdate);
+    m_light.setSendingFirmware(m_firmwareUpdate != nullptr);
     emit firmwareUpdateChanged();
 }
 

@@ -26,6 +26,7 @@ namespace {
 const QString dataPath = QStringLiteral("/velbrin/firmware-update/data");
 const QString preparePath = QStringLiteral("/velbrin/firmware-update/prepare");
 const QString executePath = QStringLiteral("/velbrin/firmware-update/execute");
+const QString lightsPath = QStringLiteral("/velbrin/lights");
 
 const QString prepared = QStringLiteral("firmwareUpdatePrepared");
 const QString sent = QStringLiteral("firmwareDataRequestSent");
@@ -132,6 +133,10 @@ protected:
         ASSERT_TRUE(waitUntil([&rig] { return !rig.light->initializing(); }));
         settle(20ms);
         EXPECT_EQ(rig.delegate->calls, expectedCalls) << "a report after the update had ended";
+        // The light is back in the update cycle.
+        EXPECT_FALSE(rig.light->isSendingFirmware());
+        const qsizetype polls = rig.simulated->requestsTo("GET", lightsPath).size();
+        EXPECT_TRUE(tickUntil(*rig.light, [&] { return rig.simulated->requestsTo("GET", lightsPath).size() > polls; }));
     }
 
     // The restart wait as the scaled clock runs it, with room to spare.
@@ -245,8 +250,8 @@ TEST_F(FirmwareFlowTest, EveryFailureEndsTheUpdateWithOneReportInOrder)
         } else {
             ASSERT_TRUE(waitUntil([&rig] { return rig->delegate->calls.contains(executed); }));
             ASSERT_TRUE(waitUntil([&rig] { return rig->delegate->ended(); }));
-            // Only the restart wait of the scaled clock has passed.
-            EXPECT_GE(elapsed.elapsed(), Clock::scaled(FirmwareUpdater::restartTimeout).count());
+            // Not before the restart wait of the scaled clock had passed (a coarse timer may fire 5 % early).
+            EXPECT_GE(elapsed.elapsed(), Clock::scaled(FirmwareUpdater::restartTimeout).count() * 95 / 100);
         }
 
         EXPECT_EQ(rig->simulated->requestsTo("PUT", dataPath).size(), c.dataRequests);
@@ -373,6 +378,28 @@ TEST_F(FirmwareFlowTest, OnlyThisLightReturningEndsTheWait)
     EXPECT_EQ(rig->delegate->calls.last(), succeeded);
     EXPECT_EQ(rig->delegate->returnedLight, &again);
     EXPECT_EQ(rig->delegate->calls.count(succeeded), 1);
+}
+
+TEST_F(FirmwareFlowTest, TheLightIsNeitherPolledNorUploadedToWhileTheImageIsSent)
+{
+    std::unique_ptr<UpdateRig> rig = start({.chunkSize = 4096});
+    // The light takes its time over the first piece, while the user changes the brightness.
+    rig->simulated->faults().add(RequestMatch::to("PUT", dataPath), Fault::stall(300ms));
+    ASSERT_TRUE(rig->updater->requestPrepareFirmwareUpdate(image(*rig, 10000, newBuild(*rig))));
+    rig->light->setBrightness(rig->light->currentLightValues()->brightness() > 50 ? 20 : 80);
+    const qsizetype before = rig->simulated->requests().size();
+
+    EXPECT_FALSE(tickUntil(
+        *rig->light, [] { return false; }, 150ms));
+    EXPECT_TRUE(rig->light->isSendingFirmware());
+    const QList<RecordedRequest> during = rig->simulated->requests().mid(before);
+    for (const RecordedRequest& request : during) {
+        EXPECT_TRUE(request.path.startsWith(QStringLiteral("/velbrin/firmware-update/"))) << request.path.toStdString();
+    }
+
+    // Once the image is all sent, the edit goes out.
+    ASSERT_TRUE(waitUntil([&rig] { return rig->delegate->calls.contains(executed); }));
+    EXPECT_TRUE(tickUntil(*rig->light, [&rig] { return !rig->simulated->requestsTo("PUT", lightsPath).isEmpty(); }));
 }
 
 TEST_F(FirmwareFlowTest, ADelegateThatStopsTheUploadEndsTheUpdate)
