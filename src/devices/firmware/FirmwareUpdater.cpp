@@ -103,7 +103,7 @@ void FirmwareUpdater::prepareReplied(FirmwareUpdateDelegate& delegate, const std
                .arg(HttpResponse::localizedString(status))
                .arg(status)
                .arg(shortName()));
-    // A refused prepare ends the update like any other failure, so the light is polled and watched again.
+    // A refused prepare ends the update like any other failure, so the light is polled again.
     fail(std::nullopt);
 }
 
@@ -268,7 +268,7 @@ void FirmwareUpdater::fail(const std::optional<TransportError>& error)
 
 void FirmwareUpdater::endUpdate()
 {
-    // Replies, resends and the pinger restart still under way for this update find it gone.
+    // Replies and resends still under way for this update find it gone.
     ++m_updateNumber;
     m_timeoutTimer.stop();
     if (m_rebootObservation != 0) {

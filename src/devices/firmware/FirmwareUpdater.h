@@ -23,15 +23,14 @@ class LightDevice;
 // connection the light uses: prepare (the image size), data (the pieces with their offsets, each resent after a
 // pause while the retry budget lasts), execute, and the wait for the light's return from its restart.
 //
-// States: idle; preparing and uploading (firmwareUpdate() set: the light is neither polled nor uploaded to, and its
-// pinger is stopped); executing (the image is no longer held, polling may resume); waiting for the restart (the
-// pinger starts again 4 s after the light took the execute; a light that finishes its initialisation with the serial
-// number and board type of this one and the build of the image that was sent ends the update successfully, within
-// 120 s or the update fails).
+// States: idle; preparing and uploading (firmwareUpdate() set: the light is neither polled nor uploaded to);
+// executing (the image is no longer held, polling may resume); waiting for the restart (a light that finishes its
+// initialisation with the serial number and board type of this one and the build of the image that was sent ends
+// the update successfully, within 120 s or the update fails).
 //
-// Every end of an update, failed or successful, leaves the light as it was before: no update held, the pinger
-// running again, no timer and no observation left behind. The retry budget is the light class's per update; each
-// update starts with a full one.
+// Every end of an update, failed or successful, leaves the light as it was before: no update held, the light back
+// in the update cycle, no timer and no observation left behind. The retry budget is the light class's per update;
+// each update starts with a full one.
 //
 // Main thread only. Every reply handler holds the updater (and so its light) weakly; all waits go through Clock.
 class FirmwareUpdater final : public QObject {
@@ -41,7 +40,6 @@ class FirmwareUpdater final : public QObject {
 public:
     static constexpr std::chrono::milliseconds retryPause{200};
     static constexpr std::chrono::milliseconds restartTimeout{120000};
-    static constexpr std::chrono::milliseconds pingerRestartDelay{4000};
 
     using Requests = QList<std::shared_ptr<DeviceRequest>>;
 
@@ -64,7 +62,8 @@ public:
     // none ships.
     std::unique_ptr<FirmwareUpdate> latestFirmwareUpdate() const;
 
-    // Starts an update: stops the pinger and sends the prepare request. False when nothing was sent.
+    // Starts an update with the prepare request (an update still waiting for the light's return ends). False when
+    // nothing was sent.
     bool requestPrepareFirmwareUpdate(std::unique_ptr<FirmwareUpdate> firmwareUpdate);
     // Sends data request number requestNumber (from 0) of the list built from firmwareUpdate().
     void requestUploadFirmwareData(const Requests& requests, int requestNumber);
@@ -110,8 +109,7 @@ private:
     int m_firmwareUploadRetries = 0;
     // The build of the image on its way; the light must come back with it.
     std::optional<int> m_sentBuildNumber;
-    // Counts the updates, so that a resend or a pinger restart scheduled for an update that has ended since does
-    // nothing.
+    // Counts the updates, so that a reply or a resend meant for an update that has ended since does nothing.
     quint64 m_updateNumber = 0;
     int m_rebootObservation = 0;
     QTimer m_timeoutTimer;
