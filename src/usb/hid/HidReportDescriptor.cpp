@@ -52,7 +52,9 @@ HidReportDescriptor HidReportDescriptor::parse(QByteArrayView descriptor)
     HidReportDescriptor result;
     GlobalState globals;
     std::vector<GlobalState> pushed;
-    std::optional<Usage> lastUsage;
+    // A plain flag rather than std::optional: GCC 12 at -O2 reports optional's payload as maybe-uninitialised here.
+    Usage lastUsage;
+    bool hasUsage = false;
     std::map<quint32, quint64> inputBits;
     int collectionDepth = 0;
 
@@ -105,6 +107,7 @@ HidReportDescriptor HidReportDescriptor::parse(QByteArrayView descriptor)
         } else if (type == ItemType::local) {
             if (tag == localUsage) {
                 lastUsage = Usage{value, size == 4};
+                hasUsage = true;
             }
         } else if (type == ItemType::main) {
             if (tag == mainInput) {
@@ -112,17 +115,17 @@ HidReportDescriptor HidReportDescriptor::parse(QByteArrayView descriptor)
                 quint64& bits = inputBits[globals.reportId];
                 bits = std::min(maximumReportBits, bits + quint64{globals.reportSize} * globals.reportCount);
             } else if (tag == mainCollection) {
-                if (collectionDepth == 0 && !result.m_usagePage && lastUsage) {
-                    const quint32 page = lastUsage->extended ? lastUsage->value >> 16 : globals.usagePage;
+                if (collectionDepth == 0 && !result.m_usagePage && hasUsage) {
+                    const quint32 page = lastUsage.extended ? lastUsage.value >> 16 : globals.usagePage;
                     result.m_usagePage = static_cast<quint16>(page);
-                    result.m_usage = static_cast<quint16>(lastUsage->value & 0xFFFF);
+                    result.m_usage = static_cast<quint16>(lastUsage.value & 0xFFFF);
                 }
                 ++collectionDepth;
             } else if (tag == mainEndCollection) {
                 collectionDepth = std::max(0, collectionDepth - 1);
             }
             // Local items apply to the next main item only.
-            lastUsage.reset();
+            hasUsage = false;
         }
     }
 
