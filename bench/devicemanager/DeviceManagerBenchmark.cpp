@@ -152,12 +152,3 @@ void TickOver100LightsAllDue(benchmark::State& state)
 BENCHMARK(TickOver100LightsAllDue)->Unit(benchmark::kMicrosecond)->Iterations(200);
 
 } // namespace
-
-int main(int argc, char** argv)
-{
-    QCoreApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -7,7 +7,6 @@
 #include "LightDevice.h"
 #include "UserDefaults.h"
 
-#include <QCoreApplication>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -163,12 +162,3 @@ void TickOver100LightsWithNothingDue(benchmark::State& state)
 BENCHMARK(TickOver100LightsWithNothingDue)->Unit(benchmark::kMicrosecond);
 
 } // namespace
-
-int main(int argc, char** argv)
-{
-    QCoreApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

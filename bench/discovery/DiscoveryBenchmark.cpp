@@ -13,7 +13,6 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
-#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
@@ -117,18 +116,3 @@ void AnnouncementToOffer(benchmark::State& state)
 BENCHMARK(AnnouncementToOffer)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
 
 } // namespace
-
-int main(int argc, char** argv)
-{
-    // The browser's log lines go to a throwaway folder, not to the user's log files.
-    QTemporaryDir state;
-    if (!state.isValid()) {
-        return 1;
-    }
-    qputenv("XDG_STATE_HOME", state.path().toUtf8());
-    QCoreApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

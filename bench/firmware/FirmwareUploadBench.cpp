@@ -93,12 +93,3 @@ void FirmwareUploadOf1MiB(benchmark::State& state)
 BENCHMARK(FirmwareUploadOf1MiB)->Arg(8192)->Arg(4096)->Iterations(5)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
-
-int main(int argc, char** argv)
-{
-    QCoreApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

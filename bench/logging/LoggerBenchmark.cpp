@@ -4,13 +4,7 @@
 
 #include "Logger.h"
 
-#include <QCoreApplication>
-#include <QTemporaryDir>
-
 #include <benchmark/benchmark.h>
-
-#include <fcntl.h>
-#include <unistd.h>
 
 namespace {
 
@@ -38,25 +32,3 @@ void LocatedLogCallWithArguments(benchmark::State& state)
 BENCHMARK(LocatedLogCallWithArguments)->Iterations(iterations);
 
 } // namespace
-
-int main(int argc, char** argv)
-{
-    QCoreApplication::setApplicationName(QStringLiteral("LumidockBenchmark"));
-    QTemporaryDir state;
-    if (!state.isValid()) {
-        return 1;
-    }
-    qputenv("XDG_STATE_HOME", state.path().toUtf8());
-    // Without a journal every line also goes to standard error; the report goes to standard output.
-    const int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
-    if (null >= 0) {
-        ::dup2(null, STDERR_FILENO);
-        ::close(null);
-    }
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    close_log_file();
-    Logger::flush();
-    return 0;
-}

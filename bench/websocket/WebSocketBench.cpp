@@ -9,15 +9,11 @@
 #include "UserDefaults.h"
 #include "WebSocketDeviceConnection.h"
 
-#include <QCoreApplication>
 #include <QEventLoop>
 #include <QTemporaryDir>
 #include <QTimer>
 
 #include <benchmark/benchmark.h>
-
-#include <fcntl.h>
-#include <unistd.h>
 
 namespace {
 
@@ -81,25 +77,3 @@ void JsonRpcRoundTrip(benchmark::State& state)
 BENCHMARK(JsonRpcRoundTrip)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
 } // namespace
-
-int main(int argc, char** argv)
-{
-    QCoreApplication application(argc, argv);
-    QTemporaryDir state;
-    if (!state.isValid()) {
-        return 1;
-    }
-    qputenv("XDG_STATE_HOME", state.path().toUtf8());
-    // Without a journal every log line also goes to standard error; the report goes to standard output.
-    const int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
-    if (null >= 0) {
-        ::dup2(null, STDERR_FILENO);
-        ::close(null);
-    }
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    close_log_file();
-    Logger::flush();
-    return 0;
-}
