@@ -69,7 +69,8 @@ public:
             service.setAddresses({simulated->address()});
             service.setTxtRecordData(QByteArrayLiteral("\x06"
                                                        "dt=201"));
-            if (!m_manager->bonjourBrowserDidAddService(service)) {
+            // As the "_vlb._tcp." browser offers it.
+            if (!m_manager->bonjourBrowserDidAddService(*m_manager->bonjourBrowsers().at(1), service)) {
                 qFatal("the factory made no light for the service");
             }
             m_manager->foundDevice(service)->setReachable(true);

@@ -1,7 +1,9 @@
 #include "AppDelegate.h"
 
 #include "Configuration.h"
+#include "DeviceManager.h"
 #include "Logger.h"
+#include "Preferences.h"
 #include "PropertyList.h"
 #include "TerminationSignals.h"
 #include "UserDefaults.h"
@@ -9,6 +11,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QGuiApplication>
 
 #include <memory>
 
@@ -49,6 +52,30 @@ void AppDelegate::applicationDidFinishLaunching()
     }
     UserDefaults::setStandard(std::make_unique<UserDefaults>(configurationFile));
     registerDefaultPreferences();
+    startServices();
+}
+
+void AppDelegate::startServices()
+{
+    DeviceManager& manager = DeviceManager::shared();
+    manager.setDelegate(this);
+    manager.start();
+}
+
+void AppDelegate::stopServices()
+{
+    DeviceManager::shared().stop();
+}
+
+bool AppDelegate::shouldLinkAccessoryControls(DeviceManager&)
+{
+    const bool optionHeld = QGuiApplication::keyboardModifiers().testFlag(Qt::AltModifier);
+    return Preferences::boolValue(DefaultsKey::linkAccessoryControls) != optionHeld;
+}
+
+bool AppDelegate::canPollDevices(DeviceManager&)
+{
+    return true;
 }
 
 void AppDelegate::applicationWillTerminate()
@@ -58,6 +85,7 @@ void AppDelegate::applicationWillTerminate()
     }
     m_terminated = true;
     public_os_log(LogCategory::UserInterface, LogLevel::Debug, QStringLiteral("applicationWillTerminate(_:)"));
+    stopServices();
     close_log_file();
     Logger::flush(logFlushTimeout);
 }

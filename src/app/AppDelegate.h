@@ -1,13 +1,16 @@
 #pragma once
 
+#include "DeviceManagerDelegate.h"
+
 #include <QObject>
 #include <QString>
 
 class TerminationSignals;
 
 // The application delegate: owns the program's launch sequence and its termination. Created right after the
-// application object; its creation rotates the log files before any line is logged.
-class AppDelegate final : public QObject {
+// application object; its creation rotates the log files before any line is logged. It is the device manager's
+// delegate, starts the services at launch and stops them when the program ends.
+class AppDelegate final : public QObject, public DeviceManagerDelegate {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(AppDelegate)
 
@@ -18,13 +21,20 @@ public:
     explicit AppDelegate(QObject* parent = nullptr);
     ~AppDelegate() override;
 
-    // Logs the start-up line, installs the user defaults over the user's configuration file and registers the
-    // shipped defaults.
+    // Logs the start-up line, installs the user defaults over the user's configuration file, registers the
+    // shipped defaults and starts the services.
     void applicationDidFinishLaunching();
 
-    // Runs once when the event loop is about to end (quit, SIGTERM, SIGINT): logs, then closes the log file behind
-    // every line before it and waits (bounded) until that is done.
+    // Runs once when the event loop is about to end (quit, SIGTERM, SIGINT): logs, stops the services, then closes
+    // the log file behind every line before it and waits (bounded) until that is done.
     void applicationWillTerminate();
+
+    // DeviceManagerDelegate: the user default "LinkAccessoryControls", inverted while the Alt key (the Option key
+    // of the lights' other desktop) is held; read afresh on every call, so holding it decides for one change alone.
+    bool shouldLinkAccessoryControls(DeviceManager& manager) override;
+    // DeviceManagerDelegate: always true. Polling may run in the event loop's default state, in a modal dialog and
+    // while a control is being dragged, and the Qt event loop has no other state to wait in.
+    bool canPollDevices(DeviceManager& manager) override;
 
     // Registers the property list at the path (the shipped ":/Defaults.plist" by default) as the registered
     // defaults of the standard user defaults. A missing, unreadable or malformed list, or one that is not a
@@ -33,6 +43,11 @@ public:
     static QString defaultsResourcePath();
 
 private:
+    // Becomes the device manager's delegate and starts it: the DNS-SD browsers, the pingers, the update timer.
+    void startServices();
+    // Stops the device manager: the update timer, the pingers, the WebSocket channels, the browsers, in that order.
+    void stopServices();
+
     TerminationSignals* m_terminationSignals;
     bool m_terminated = false;
 };

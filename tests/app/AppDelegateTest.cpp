@@ -1,10 +1,14 @@
 #include "AppDelegate.h"
 #include "DefaultsKeys.h"
+#include "DeviceManager.h"
 #include "PropertyList.h"
 #include "UserDefaults.h"
 
 #include <QFile>
+#include <QGuiApplication>
 #include <QTemporaryDir>
+#include <QTest>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -75,5 +79,36 @@ INSTANTIATE_TEST_SUITE_P(
                                             "</plist>"),
                                  false}),
     [](const ::testing::TestParamInfo<BrokenCase>& info) { return std::string(info.param.name); });
+
+// The application delegate's answers to the device manager, over the shipped defaults.
+TEST_F(RegisterDefaultsTest, LinksControlsByTheUserDefaultInvertedWhileAltIsHeldAndAlwaysAllowsPolling)
+{
+    AppDelegate::registerDefaultPreferences();
+    AppDelegate delegate;
+    DeviceManager manager;
+    // Key events reach the application's modifier state only through a window.
+    QWindow window;
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+
+    const struct {
+        bool linked;
+        bool altHeld;
+        bool expected;
+    } cases[] = {{false, false, false}, {true, false, true}, {false, true, true}, {true, true, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "linked " << c.linked << ", Alt held " << c.altHeld);
+        UserDefaults::standard().setValue(QStringLiteral("LinkAccessoryControls"), c.linked);
+        if (c.altHeld) {
+            QTest::keyPress(&window, Qt::Key_Alt, Qt::AltModifier);
+        }
+        EXPECT_EQ(QGuiApplication::keyboardModifiers().testFlag(Qt::AltModifier), c.altHeld);
+        EXPECT_EQ(delegate.shouldLinkAccessoryControls(manager), c.expected);
+        EXPECT_TRUE(delegate.canPollDevices(manager));
+        if (c.altHeld) {
+            QTest::keyRelease(&window, Qt::Key_Alt, Qt::NoModifier);
+        }
+    }
+}
 
 } // namespace

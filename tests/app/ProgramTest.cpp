@@ -16,8 +16,20 @@ QString readAll(const QString& path)
     return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
 }
 
+// The first line at or after from that contains the text; -1 when none does.
+qsizetype lineWith(const QStringList& lines, const QString& text, qsizetype from)
+{
+    for (qsizetype i = from; i < lines.size(); ++i) {
+        if (lines[i].contains(text)) {
+            return i;
+        }
+    }
+    return -1;
+}
+
 // Starts the built program in its own state and configuration folders, waits until it has logged its start-up line
-// (so its signal handling is in place), sends the signal and expects an orderly end.
+// (so its signal handling is in place), sends the signal and expects an orderly end: the device manager started at
+// launch and stopped, update timer first and browsers after it, before the log file closed.
 TEST(ProgramTest, EndsCleanlyOnTerminationSignals)
 {
     QTemporaryDir home;
@@ -56,10 +68,26 @@ TEST(ProgramTest, EndsCleanlyOnTerminationSignals)
         EXPECT_EQ(program.exitCode(), 0);
 
         const QStringList lines = readAll(current).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-        ASSERT_EQ(lines.size(), 2);
+        ASSERT_FALSE(lines.isEmpty());
         EXPECT_TRUE(lines[0].endsWith(QStringLiteral(" default Starting up com.trandel.Lumidock v0.1.0")))
             << lines[0].toStdString();
-        EXPECT_TRUE(lines[1].endsWith(QStringLiteral(" debug applicationWillTerminate(_:)"))) << lines[1].toStdString();
+        // Whether an avahi-daemon answers or not, these come in this order, and the log ends with the last one.
+        const QStringList order = {
+            QStringLiteral(" default Starting up "),
+            QStringLiteral("will start device manager"),
+            QStringLiteral(" debug applicationWillTerminate(_:)"),
+            QStringLiteral("will stop device manager"),
+            QStringLiteral(" debug netServiceBrowserDidStopSearch(_:) <BonjourBrowser _hap._tcp.>"),
+            QStringLiteral(" debug netServiceBrowserDidStopSearch(_:) <BonjourBrowser _vlb._tcp.>"),
+        };
+        qsizetype at = -1;
+        for (const QString& text : order) {
+            const qsizetype next = lineWith(lines, text, at + 1);
+            ASSERT_GE(next, 0) << text.toStdString() << " not after line " << at << " of\n"
+                               << lines.join(QLatin1Char('\n')).toStdString();
+            at = next;
+        }
+        EXPECT_EQ(at, lines.size() - 1) << "nothing after the browsers stopped";
         rotated = true;
     }
     // Each launch rotated: the first run's file moved up by one.

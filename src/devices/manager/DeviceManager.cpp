@@ -1,6 +1,8 @@
 #include "DeviceManager.h"
 
 #include "AccessoryInfo.h"
+#include "AvahiServiceDiscovery.h"
+#include "BonjourBrowser.h"
 #include "Clock.h"
 #include "DeviceFactory.h"
 #include "DeviceManagerClient.h"
@@ -115,9 +117,18 @@ private:
 } // namespace
 
 DeviceManager::DeviceManager(QObject* parent)
+    : DeviceManager([] { return std::make_unique<AvahiServiceDiscovery>(); }, parent)
+{
+}
+
+DeviceManager::DeviceManager(const ServiceDiscoveryFactory& makeServiceDiscovery, QObject* parent)
     : QObject(parent), m_devicesUpdateTimerInterval(updateIntervalFromDefaults()),
       m_deviceFilter(isDefaultVisible), m_deviceSortDescriptors{{QStringLiteral("name"), true, true}}
 {
+    // Lights announce themselves under either type; the empty domain is the default one.
+    for (const QString& type : {QStringLiteral("_hap._tcp."), QStringLiteral("_vlb._tcp.")}) {
+        m_bonjourBrowsers.push_back(std::make_unique<BonjourBrowser>(type, QString(), makeServiceDiscovery()));
+    }
 }
 
 DeviceManager::~DeviceManager()
@@ -144,6 +155,11 @@ void DeviceManager::start()
     }
     LD_LOG(Default, General, QStringLiteral("will start device manager"));
 
+    for (const auto& browser : m_bonjourBrowsers) {
+        browser->setDelegate(this);
+        browser->start();
+    }
+
     const auto interval = Clock::scaled(Clock::Milliseconds(std::llround(m_devicesUpdateTimerInterval * 1000.0)));
     m_updateTimer = new QTimer(this);
     m_updateTimer->setInterval(
@@ -160,6 +176,9 @@ void DeviceManager::stop()
     }
     LD_LOG(Default, General, QStringLiteral("will stop device manager"));
     delete std::exchange(m_updateTimer, nullptr);
+    for (const auto& browser : m_bonjourBrowsers) {
+        browser->stop();
+    }
 }
 
 bool DeviceManager::isStarted() const
@@ -268,7 +287,16 @@ void DeviceManager::unhideAll()
     Preferences::setValue(DefaultsKey::hiddenDeviceIdentifiers, QVariant());
 }
 
-bool DeviceManager::bonjourBrowserDidAddService(const NetService& service)
+QList<BonjourBrowser*> DeviceManager::bonjourBrowsers() const
+{
+    QList<BonjourBrowser*> browsers;
+    for (const auto& browser : m_bonjourBrowsers) {
+        browsers.append(browser.get());
+    }
+    return browsers;
+}
+
+bool DeviceManager::bonjourBrowserDidAddService(BonjourBrowser&, const NetService& service)
 {
     std::unique_ptr<LightDevice> made = DeviceFactory::device(service, *this);
     if (made == nullptr) {
@@ -298,7 +326,7 @@ bool DeviceManager::bonjourBrowserDidAddService(const NetService& service)
     return true;
 }
 
-void DeviceManager::bonjourBrowserDidRemoveService(const NetService& service)
+void DeviceManager::bonjourBrowserDidRemoveService(BonjourBrowser&, const NetService& service)
 {
     LD_LOG(Debug, General,
            QStringLiteral("%1 %2").arg(QStringLiteral("bonjourBrowserDidRemoveService(_:service:)"), service.name()));
@@ -450,6 +478,15 @@ void DeviceManager::deviceReachabilityDidChange(LightDevice* device, bool reacha
     if (reachable) {
         notifyDeviceDidConnect(device);
         return;
+    }
+    if (const auto& service = device->bonjourService()) {
+        for (const auto& browser : m_bonjourBrowsers) {
+            if (browser->resolvedServices().contains(*service)) {
+                public_os_file_log(LogCategory::General, LogLevel::Debug, __FILE__, __LINE__,
+                                   "velbrinServiceNotReachable(_:)",
+                                   QStringLiteral("Resolved service %1 not reachable").arg(service->name()));
+            }
+        }
     }
     notifyDeviceDidDisconnect(device);
     // Unlisted and unreachable: it reports its initialisation again once it is back.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "BonjourBrowserDelegate.h"
 #include "DeviceManagement.h"
 #include "LightDevice.h"
 #include "NetService.h"
@@ -15,9 +16,11 @@
 #include <memory>
 #include <vector>
 
+class BonjourBrowser;
 class DeviceManagerClient;
 class DeviceManagerDelegate;
 class QTimer;
+class ServiceDiscovery;
 
 // How the interface orders its list of lights: by the light property named key.
 struct DeviceSortDescriptor final {
@@ -26,7 +29,8 @@ struct DeviceSortDescriptor final {
     bool caseInsensitive = true;
 };
 
-// The one registry of lights. It turns every accepted DNS-SD service into a light object through the product table,
+// The one registry of lights. It owns the two DNS-SD browsers ("_hap._tcp." and "_vlb._tcp." in the default domain)
+// and, as their delegate, turns every accepted service into a light object through the product table,
 // keeps the list of initialised lights the interface shows (devices), runs the repeating update tick that makes
 // every light upload its pending changes and poll its state, and fans every report of a light out as a notification
 // and a client callback. It also offers the whole-fleet operations: toggle all visible lights, switch all lit ones
@@ -38,27 +42,33 @@ struct DeviceSortDescriptor final {
 // same object); otherwise it waits, unlisted, until the listed one becomes unreachable or goes away. Lights the
 // manager made are released once they are in neither list.
 //
-// Stopped (no update timer) -> start() -> started -> stop() -> stopped; the lights survive a stop.
+// Stopped (no update timer) -> start() -> started (browsers searching, update timer running) -> stop() -> stopped;
+// the lights survive a stop.
 //
 // Main thread only. DeviceManager::shared() is the program's instance; tests make their own.
-class DeviceManager final : public QObject, public DeviceManagement {
+class DeviceManager final : public QObject, public DeviceManagement, public BonjourBrowserDelegate {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(DeviceManager)
     Q_PROPERTY(QList<LightDevice*> devices READ devices NOTIFY devicesChanged)
 
 public:
     using DeviceFilter = std::function<bool(const LightDevice& device)>;
+    // Makes the DNS-SD layer of one browser.
+    using ServiceDiscoveryFactory = std::function<std::unique_ptr<ServiceDiscovery>()>;
 
-    // Reads the update interval from the user default "devicesUpdateTimerInterval" once.
+    // Reads the update interval from the user default "devicesUpdateTimerInterval" once. The browsers search
+    // through the avahi-daemon.
     explicit DeviceManager(QObject* parent = nullptr);
+    // The browsers search through the DNS-SD layers the factory makes, one per browser.
+    explicit DeviceManager(const ServiceDiscoveryFactory& makeServiceDiscovery, QObject* parent = nullptr);
     ~DeviceManager() override;
 
     // The program's instance, made on first use and never destroyed.
     static DeviceManager& shared();
 
-    // Starts the update tick; while started, start() only logs.
+    // Starts the browsers (as their delegate), then the update tick; while started, start() only logs.
     void start();
-    // Stops it; while stopped, stop() only logs.
+    // Stops the update tick, then the browsers; while stopped, stop() only logs.
     void stop();
     bool isStarted() const;
     // Seconds between two update ticks.
@@ -90,11 +100,14 @@ public:
     // Shows every light again and forgets "HiddenDeviceIdentifiers".
     void unhideAll();
 
-    // Discovery: a resolved service was found. Makes a light object through the product table and keeps it under
-    // the service (replacing the light of an equal service); false when no product fits.
-    bool bonjourBrowserDidAddService(const NetService& service);
+    // The DNS-SD browsers, "_hap._tcp." first, then "_vlb._tcp.".
+    QList<BonjourBrowser*> bonjourBrowsers() const;
+
+    // BonjourBrowserDelegate: a resolved service was found. Makes a light object through the product table and
+    // keeps it under the service (replacing the light of an equal service); false when no product fits.
+    bool bonjourBrowserDidAddService(BonjourBrowser& browser, const NetService& service) override;
     // The service went away: its light is removed.
-    void bonjourBrowserDidRemoveService(const NetService& service);
+    void bonjourBrowserDidRemoveService(BonjourBrowser& browser, const NetService& service) override;
     // Removes the light found under the key from both lists and announces its disconnection; nothing for an
     // unknown key.
     void removeDevice(const NetService& key);
@@ -156,6 +169,7 @@ private:
     bool pollingSkipped();
 
     double m_devicesUpdateTimerInterval;
+    std::vector<std::unique_ptr<BonjourBrowser>> m_bonjourBrowsers;
     std::vector<FoundDevice> m_foundDevices;
     QList<QPointer<LightDevice>> m_devices;
     // Initialised lights refused a place because a reachable light holds their serial number.

@@ -63,7 +63,7 @@ protected:
     void SetUp() override
     {
         ManagerTestFixture::SetUp();
-        m_deviceManager = std::make_unique<DeviceManager>();
+        m_deviceManager = makeManager();
         m_deviceManager->addClient(m_client);
     }
 
@@ -74,6 +74,8 @@ protected:
     }
 
     DeviceManager& manager() { return *m_deviceManager; }
+    // The browser of "_vlb._tcp.", which finds these lights.
+    BonjourBrowser& vlbBrowser() { return *manager().bonjourBrowsers().at(1); }
 
     // The service a light announces itself by, as discovery hands it over once resolved.
     NetService announce(const SimulatedLight& simulated, const LightSetup& setup, const QString& name)
@@ -93,7 +95,7 @@ protected:
                 simulate(QString::fromLatin1(setup.product), QStringLiteral("SN-%1").arg(setup.deviceType),
                          QString::fromLatin1(setup.address));
             const NetService service = announce(simulated, setup, QString::fromLatin1(setup.product));
-            ASSERT_TRUE(manager().bonjourBrowserDidAddService(service));
+            ASSERT_TRUE(manager().bonjourBrowserDidAddService(vlbBrowser(), service));
             m_simulated.append(&simulated);
             m_services.append(service);
         }
@@ -253,7 +255,7 @@ TEST_F(DeviceManagerLightsTest, TurnAllOffStillEndsWhenALightGoesAwayWithItsUplo
         [this] { return !m_simulated.at(0)->requestsTo("PUT", QStringLiteral("/velbrin/lights")).isEmpty(); }));
     EXPECT_EQ(calls, 0);
     const QPointer<LightDevice> leaving = light(0);
-    manager().bonjourBrowserDidRemoveService(m_services.at(0));
+    manager().bonjourBrowserDidRemoveService(vlbBrowser(), m_services.at(0));
 
     ASSERT_TRUE(waitUntil([&leaving] { return released(leaving); })) << "the manager releases the light it made";
     EXPECT_EQ(calls, 1);
@@ -268,12 +270,12 @@ TEST_F(DeviceManagerLightsTest, ServicesAreAddedReplacedAndRemovedThroughTheProd
     NetService unknown = serviceFor(simulated, QStringLiteral("Unknown"));
     unknown.setTxtRecordData(
         txtRecord({{QStringLiteral("dt"), QStringLiteral("203")}, {QStringLiteral("md"), QStringLiteral("Lamp")}}));
-    EXPECT_FALSE(manager().bonjourBrowserDidAddService(unknown));
+    EXPECT_FALSE(manager().bonjourBrowserDidAddService(vlbBrowser(), unknown));
     EXPECT_EQ(manager().foundDevice(unknown), nullptr);
 
-    ASSERT_TRUE(manager().bonjourBrowserDidAddService(service));
+    ASSERT_TRUE(manager().bonjourBrowserDidAddService(vlbBrowser(), service));
     const QPointer<LightDevice> first = manager().foundDevice(service);
-    ASSERT_TRUE(manager().bonjourBrowserDidAddService(service));
+    ASSERT_TRUE(manager().bonjourBrowserDidAddService(vlbBrowser(), service));
     const QPointer<LightDevice> second = manager().foundDevice(service);
     EXPECT_NE(first, second) << "an equal service replaces the light kept under it";
     ASSERT_TRUE(waitUntil([&first] { return released(first); })) << "the replaced, unlisted light is released";
@@ -284,13 +286,13 @@ TEST_F(DeviceManagerLightsTest, ServicesAreAddedReplacedAndRemovedThroughTheProd
     // The same light announced again under another name: the earlier entry is no longer a found light, but its
     // object stays listed until the new one may take its place.
     const NetService renamed = announce(simulated, setups[1], QStringLiteral("Halvo (2)"));
-    ASSERT_TRUE(manager().bonjourBrowserDidAddService(renamed));
+    ASSERT_TRUE(manager().bonjourBrowserDidAddService(vlbBrowser(), renamed));
     EXPECT_EQ(manager().foundDevice(service), nullptr);
     EXPECT_EQ(manager().devices(), QList<LightDevice*>{second});
 
     recorder.clear();
-    manager().bonjourBrowserDidRemoveService(renamed);
-    manager().bonjourBrowserDidRemoveService(renamed);
+    manager().bonjourBrowserDidRemoveService(vlbBrowser(), renamed);
+    manager().bonjourBrowserDidRemoveService(vlbBrowser(), renamed);
     EXPECT_EQ(manager().foundDevice(renamed), nullptr);
     EXPECT_EQ(recorder.postsNamed(DeviceNotifications::deviceDidDisconnect).size(), 1) << "removed once";
 }

@@ -58,7 +58,7 @@ protected:
     void SetUp() override
     {
         ManagerTestFixture::SetUp();
-        m_deviceManager = std::make_unique<DeviceManager>();
+        m_deviceManager = makeManager();
     }
 
     void TearDown() override
@@ -342,13 +342,13 @@ TEST_F(DeviceManagerTest, AnUpdateIntervalOutOfRangeIsCorrectedAndLoggedInsteadO
         setDefault(QStringLiteral("devicesUpdateTimerInterval"), c.stored);
         LogCapture capture;
 
-        DeviceManager tested;
-        tested.start();
+        const auto tested = makeManager();
+        tested->start();
 
-        EXPECT_DOUBLE_EQ(tested.devicesUpdateTimerInterval(), c.interval);
+        EXPECT_DOUBLE_EQ(tested->devicesUpdateTimerInterval(), c.interval);
         EXPECT_EQ(capture.count(QStringLiteral("device update time interval too")), c.logged ? 1 : 0);
-        EXPECT_TRUE(tested.isStarted());
-        tested.stop();
+        EXPECT_TRUE(tested->isStarted());
+        tested->stop();
     }
 }
 

@@ -1,9 +1,16 @@
 #pragma once
 
+#include "DeviceManager.h"
+#include "FakeServiceDiscovery.h"
 #include "LightTestFixture.h"
 
+#include <QList>
+
+#include <memory>
+
 // The light tests' ground (user defaults in a temporary folder, a clock a hundred times faster, simulated lights)
-// with an update tick every 0.1 s, so 1 ms on the test clock.
+// with an update tick every 0.1 s, so 1 ms on the test clock, and managers whose browsers search through fake
+// DNS-SD layers instead of the avahi-daemon.
 class ManagerTestFixture : public LightTestFixture {
 protected:
     void SetUp() override
@@ -11,4 +18,18 @@ protected:
         LightTestFixture::SetUp();
         setDefault(QStringLiteral("devicesUpdateTimerInterval"), 0.1);
     }
+
+    // A manager whose browsers' DNS-SD layers are appended to m_discoveries, in the order of the browsers.
+    std::unique_ptr<DeviceManager> makeManager()
+    {
+        m_discoveries.clear();
+        return std::make_unique<DeviceManager>([this] {
+            auto discovery = std::make_unique<FakeServiceDiscovery>();
+            m_discoveries.append(discovery.get());
+            return discovery;
+        });
+    }
+
+    // Owned by the browsers of the manager last made.
+    QList<FakeServiceDiscovery*> m_discoveries;
 };

@@ -1,0 +1,147 @@
+#include "ManagerTestFixture.h"
+
+#include "BonjourBrowser.h"
+#include "DeviceNotifications.h"
+#include "LogCapture.h"
+#include "NotificationRecorder.h"
+
+#include <QPointer>
+
+#include <algorithm>
+
+// The manager's two DNS-SD browsers: started and stopped with the manager, and the way by which found lights reach
+// its registry. The browsers search through fake DNS-SD layers, so the test plays the daemon's reports.
+
+namespace {
+
+const QStringList browserTypes = {QStringLiteral("_hap._tcp."), QStringLiteral("_vlb._tcp.")};
+
+// Where in the log the first line holding the text is; -1 when none does.
+qsizetype firstLineWith(const LogCapture& capture, const QString& text)
+{
+    const auto lines = capture.lines();
+    const auto line =
+        std::find_if(lines.begin(), lines.end(), [&text](const auto& l) { return l.message.contains(text); });
+    return line != lines.end() ? line - lines.begin() : -1;
+}
+
+} // namespace
+
+class DeviceManagerDiscoveryTest : public ManagerTestFixture {
+protected:
+    void SetUp() override
+    {
+        ManagerTestFixture::SetUp();
+        m_deviceManager = makeManager();
+    }
+
+    void TearDown() override
+    {
+        m_deviceManager.reset();
+        ManagerTestFixture::TearDown();
+    }
+
+    DeviceManager& manager() { return *m_deviceManager; }
+    FakeServiceDiscovery& vlbDiscovery() { return *m_discoveries.at(1); }
+
+    std::unique_ptr<DeviceManager> m_deviceManager;
+};
+
+TEST_F(DeviceManagerDiscoveryTest, StartAndStopRunBothBrowsersAfterAndBeforeTheUpdateTick)
+{
+    const QList<BonjourBrowser*> browsers = manager().bonjourBrowsers();
+    ASSERT_EQ(browsers.size(), 2);
+    ASSERT_EQ(m_discoveries.size(), 2);
+    for (qsizetype i = 0; i < browsers.size(); ++i) {
+        EXPECT_EQ(browsers[i]->serviceType(), browserTypes[i]);
+        EXPECT_TRUE(browsers[i]->domain().isEmpty()) << "the default domain";
+        EXPECT_EQ(browsers[i]->delegate(), nullptr) << "no delegate before the first start";
+        EXPECT_FALSE(browsers[i]->isStarted());
+    }
+
+    LogCapture capture;
+    manager().start();
+    manager().start();
+    for (qsizetype i = 0; i < browsers.size(); ++i) {
+        SCOPED_TRACE(browserTypes[i].toStdString());
+        EXPECT_EQ(browsers[i]->delegate(), &manager());
+        EXPECT_TRUE(browsers[i]->isStarted());
+        EXPECT_EQ(m_discoveries[i]->calls, QStringList{QStringLiteral("search ") + browserTypes[i]})
+            << "one search, however often start() runs";
+    }
+
+    manager().stop();
+    manager().stop();
+    EXPECT_FALSE(manager().isStarted());
+    for (qsizetype i = 0; i < browsers.size(); ++i) {
+        SCOPED_TRACE(browserTypes[i].toStdString());
+        EXPECT_FALSE(browsers[i]->isStarted());
+        EXPECT_EQ(m_discoveries[i]->count(QStringLiteral("stopSearch")), 1);
+    }
+    EXPECT_EQ(capture.count(QStringLiteral("netServiceBrowserDidStopSearch(_:)")), 2);
+    EXPECT_LT(firstLineWith(capture, QStringLiteral("will stop device manager")),
+              firstLineWith(capture, QStringLiteral("netServiceBrowserDidStopSearch(_:)")));
+
+    manager().start();
+    for (qsizetype i = 0; i < browsers.size(); ++i) {
+        EXPECT_TRUE(browsers[i]->isStarted());
+        EXPECT_EQ(m_discoveries[i]->count(QStringLiteral("search ") + browserTypes[i]), 2);
+    }
+}
+
+TEST_F(DeviceManagerDiscoveryTest, AServiceFoundByTheBrowserReachesTheRegistryAndLeavesItWhenRemoved)
+{
+    SimulatedLight& simulated = simulate(QStringLiteral("Halvo"), QStringLiteral("SN-201"));
+    NetService service = serviceFor(simulated, QStringLiteral("Halvo"));
+    // Length-prefixed strings, as on the wire.
+    service.setTxtRecordData(QByteArray("\x06"
+                                        "dt=201"
+                                        "\x08"
+                                        "md=Halvo"
+                                        "\x09"
+                                        "id=SN-201"));
+    BonjourBrowser& browser = *manager().bonjourBrowsers().at(1);
+    NotificationRecorder recorder;
+    manager().start();
+
+    emit vlbDiscovery().serviceFound(service, false);
+    emit vlbDiscovery().resolved(service);
+    const QPointer<LightDevice> light = manager().foundDevice(service);
+    ASSERT_NE(light, nullptr) << "the product table made a light for the offered service";
+    EXPECT_EQ(light->typeName(), QStringLiteral("Halvo"));
+    EXPECT_EQ(browser.resolvedServices(), QList<NetService>{service}) << "the manager accepted it";
+
+    light->setReachable(true);
+    ASSERT_TRUE(waitUntil([this, &light] { return manager().devices() == QList<LightDevice*>{light}; }));
+
+    // A light that stops answering while its service is still announced is only logged, once per browser that
+    // holds the service.
+    {
+        LogCapture capture;
+        light->setReachable(false);
+        EXPECT_EQ(capture.count(QStringLiteral("Resolved service Halvo not reachable")), 1);
+    }
+
+    // The light survives a stop of the manager: only the browsers forget the service.
+    manager().stop();
+    EXPECT_TRUE(browser.resolvedServices().isEmpty());
+    EXPECT_EQ(manager().foundDevice(service), light);
+    EXPECT_EQ(manager().devices(), QList<LightDevice*>{light});
+
+    // Found anew after the next start, then withdrawn.
+    manager().start();
+    emit vlbDiscovery().serviceFound(service, false);
+    emit vlbDiscovery().resolved(service);
+    const QPointer<LightDevice> again = manager().foundDevice(service);
+    ASSERT_NE(again, nullptr);
+    again->setReachable(true);
+    ASSERT_TRUE(waitUntil([this, &again] { return manager().devices() == QList<LightDevice*>{again}; }))
+        << "the new object of the light takes the place of the unreachable old one";
+
+    recorder.clear();
+    emit vlbDiscovery().serviceRemoved(service, false);
+    EXPECT_EQ(manager().foundDevice(service), nullptr);
+    EXPECT_TRUE(manager().devices().isEmpty());
+    EXPECT_TRUE(browser.resolvedServices().isEmpty());
+    EXPECT_EQ(recorder.postsNamed(DeviceNotifications::deviceDidDisconnect).size(), 1);
+}
