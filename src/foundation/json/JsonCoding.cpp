@@ -1,8 +1,11 @@
 #include "JsonCoding.h"
 
+#include "QuickJsonParser.h"
+
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <string_view>
 
 namespace {
 
@@ -53,6 +56,11 @@ bool isIntegralDouble(double d)
 
 std::optional<Json> parse(const QByteArray& bytes, QString* error)
 {
+    if (std::optional<Json> json = QuickJsonParser::parse(bytes.constData(), bytes.constData() + bytes.size())) {
+        return json;
+    }
+    // Text the quick parser declines is almost always broken; nlohmann's parser says why, in the words our logs have
+    // always carried, and reads the few valid forms the quick parser leaves to it.
     if (nestsTooDeep(bytes)) {
         if (error != nullptr) {
             *error = QStringLiteral("arrays and objects nested deeper than %1 levels").arg(maximumNestingDepth);
@@ -110,7 +118,8 @@ const Json* member(const Json& object, const char* key)
     if (!object.is_object()) {
         return nullptr;
     }
-    const auto it = object.find(key);
+    // A string_view spares the map a strlen of the key at every comparison.
+    const auto it = object.find(std::string_view(key));
     if (it == object.end() || it->is_null()) {
         return nullptr;
     }
@@ -128,21 +137,24 @@ std::optional<double> number(const Json& object, const char* key)
 
 std::optional<qint64> integralValue(const Json& value)
 {
-    if (value.is_number_unsigned()) {
-        // A value beyond the signed range would wrap to a negative number in get<qint64>().
-        const auto unsignedValue = value.get<std::uint64_t>();
+    switch (value.type()) {
+    case Json::value_t::number_unsigned: {
+        // A value beyond the signed range would wrap to a negative number.
+        const Json::number_unsigned_t unsignedValue = *value.get_ptr<const Json::number_unsigned_t*>();
         if (unsignedValue > static_cast<std::uint64_t>(std::numeric_limits<qint64>::max())) {
             return std::nullopt;
         }
         return static_cast<qint64>(unsignedValue);
     }
-    if (value.is_number_integer()) {
-        return value.get<qint64>();
+    case Json::value_t::number_integer:
+        return *value.get_ptr<const Json::number_integer_t*>();
+    case Json::value_t::number_float: {
+        const double d = *value.get_ptr<const Json::number_float_t*>();
+        return isIntegralDouble(d) ? std::optional<qint64>(static_cast<qint64>(d)) : std::nullopt;
     }
-    if (value.is_number_float() && isIntegralDouble(value.get<double>())) {
-        return static_cast<qint64>(value.get<double>());
+    default:
+        return std::nullopt;
     }
-    return std::nullopt;
 }
 
 std::optional<qint64> integer(const Json& object, const char* key)

@@ -1,5 +1,7 @@
 #include "StrictMemberReader.h"
 
+#include <QStringBuilder>
+
 StrictMemberReader::StrictMemberReader(const Json& object, Wording wording, QString path)
     : m_object(object), m_wording(wording), m_path(std::move(path)), m_error(&m_ownError)
 {
@@ -14,8 +16,9 @@ StrictMemberReader::StrictMemberReader(const Json& object, Wording wording, QStr
     }
 }
 
-StrictMemberReader::StrictMemberReader(SectionKey /*key*/, StrictMemberReader& parent, const Json& object, QString path)
-    : m_object(object), m_wording(parent.m_wording), m_path(std::move(path)), m_error(parent.m_error)
+StrictMemberReader::StrictMemberReader(SectionKey /*key*/, StrictMemberReader& parent, const Json& object,
+                                       const char* name)
+    : m_object(object), m_wording(parent.m_wording), m_parent(&parent), m_name(name), m_error(parent.m_error)
 {
 }
 
@@ -25,13 +28,20 @@ std::optional<StrictMemberReader> StrictMemberReader::section(const char* key)
     if (value == nullptr || !value->is_object()) {
         return std::nullopt;
     }
-    return std::optional<StrictMemberReader>(std::in_place, SectionKey(), *this, *value, pathOf(key));
+    return std::optional<StrictMemberReader>(std::in_place, SectionKey(), *this, *value, key);
+}
+
+QString StrictMemberReader::path() const
+{
+    return m_parent != nullptr ? m_parent->pathOf(m_name) : m_path;
 }
 
 QString StrictMemberReader::pathOf(const char* key) const
 {
-    const QString name = QString::fromUtf8(key);
-    return m_path.isEmpty() ? name : m_path + QLatin1Char('.') + name;
+    // Keys are the records' own ASCII names.
+    const QLatin1String name(key);
+    const QString ownPath = path();
+    return ownPath.isEmpty() ? QString(name) : QString(ownPath % QLatin1Char('.') % name);
 }
 
 void StrictMemberReader::fail(const QString& message)

@@ -29,7 +29,7 @@ public:
         friend class StrictMemberReader;
         SectionKey() = default;
     };
-    StrictMemberReader(SectionKey key, StrictMemberReader& parent, const Json& object, QString path);
+    StrictMemberReader(SectionKey key, StrictMemberReader& parent, const Json& object, const char* name);
     StrictMemberReader(const StrictMemberReader&) = delete;
     StrictMemberReader& operator=(const StrictMemberReader&) = delete;
 
@@ -93,9 +93,14 @@ private:
     void failMissing(const char* key);
     QString kindName(Kind kind) const;
 
+    // The Located name of this object; a section builds it only when an error needs it.
+    QString path() const;
+
     const Json& m_object;
     Wording m_wording;
-    QString m_path;
+    QString m_path;                               // for a top-level reader
+    const StrictMemberReader* m_parent = nullptr; // for a section: the reader it was opened from,
+    const char* m_name = nullptr;                 // and its key there
     QString m_ownError;
     QString* m_error; // the top-level reader's m_ownError, shared by its sections
 };

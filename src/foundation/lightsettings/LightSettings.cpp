@@ -6,6 +6,8 @@
 #include "RecordHelpers.h"
 #include "StrictMemberReader.h"
 
+#include <QStringBuilder>
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -151,10 +153,10 @@ Decoded<LightSettings> LightSettings::fromJson(const Json& json, const DecodingO
     std::optional<LEDIndicatorTable> ledIndicator;
     if (const Json* leds = reader.object("ledIndicator")) {
         ledIndicator.emplace();
+        const QString entryPathPrefix = reader.pathOf("ledIndicator") % QLatin1Char('.');
         for (auto it = leds->begin(); reader.ok() && it != leds->end(); ++it) {
             const QString key = JsonCoding::toQString(it.key());
-            Decoded<LEDIndicatorSetting> entry =
-                LEDIndicatorSetting::fromJson(it.value(), reader.pathOf("ledIndicator") + QLatin1Char('.') + key);
+            Decoded<LEDIndicatorSetting> entry = LEDIndicatorSetting::fromJson(it.value(), entryPathPrefix % key);
             if (entry) {
                 (*ledIndicator)[key] = entry.take();
             } else {

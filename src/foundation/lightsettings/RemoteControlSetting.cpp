@@ -4,6 +4,8 @@
 #include "RecordHelpers.h"
 #include "StrictMemberReader.h"
 
+#include <QStringBuilder>
+
 #include <algorithm>
 #include <utility>
 
@@ -26,7 +28,7 @@ template <typename T> Decoded<std::vector<std::unique_ptr<T>>> readArray(const J
         return DecodeError{QStringLiteral("%1: expected an array").arg(path)};
     }
     return RecordHelpers::decodeEach<T>(array, [&path](const Json& element, std::size_t index) {
-        return T::fromJson(element, QStringLiteral("%1[%2]").arg(path, QString::number(index)));
+        return T::fromJson(element, path % QLatin1Char('[') % QString::number(index) % QLatin1Char(']'));
     });
 }
 
