@@ -7,8 +7,8 @@
 #include <string_view>
 
 // Parses the JSON documents lights send several times quicker than nlohmann's lexer, which copies every character it
-// reads into a token buffer and keeps line counts for its error messages; a light is polled for two documents every
-// few seconds, so the parser's cost is most of what a reply costs.
+// reads into a token buffer and counts lines for its error messages. That lexer was most of the cost of decoding a
+// reply, and every light is polled for its values and settings every few seconds.
 //
 // The value it builds is exactly the one nlohmann::json::parse builds: numbers take the same JSON types (a whole
 // number with a minus sign a signed integer, without one an unsigned integer, either a float when it does not fit
