@@ -207,6 +207,42 @@ TEST(LightSettings, RejectsMistypedBodies)
     }
 }
 
+TEST(LightSettings, FailuresNameTheirPlaceInTheBody)
+{
+    // The request layer logs these texts; they name the member, nested sections and entries included.
+    const struct {
+        const char* body;
+        const char* error;
+    } cases[] = {
+        {"not json", "[json.exception.parse_error.101] parse error at line 1, column 2: syntax error while parsing "
+                     "value - invalid literal; last read: 'no'"},
+        {R"({"a":"\ud800"})", "[json.exception.parse_error.101] parse error at line 1, column 13: syntax error while "
+                              "parsing value - invalid string: surrogate U+D800..U+DBFF must be followed by "
+                              "U+DC00..U+DFFF; last read: '\"\\ud800\"'"},
+        {"[]", "top level: expected an object"},
+        {R"({"powerOnBrightness":"bright"})", "powerOnBrightness: expected a number"},
+        {R"({"powerOnBehavior":3000000000})", "powerOnBehavior: 3000000000 is out of range"},
+        {R"({"battery":{"bypass":true}})", "battery.bypass: expected an integer"},
+        {R"({"battery":{"energySaving":{"adjustBrightness":{"brightness":"dim"}}}})",
+         "battery.energySaving.adjustBrightness.brightness: expected a number"},
+        {R"({"remoteControl":{"autoMode":{}}})", "remoteControl.favourites: missing"},
+        {R"({"remoteControl":{"favourites":[{"brightness":1,"temperature":2},{"brightness":1}]}})",
+         "remoteControl.favourites[1].temperature: missing"},
+        {R"({"ledIndicator":{"wifi":{"color":"#FFFFFF"}}})", "ledIndicator.wifi.brightness: missing"},
+        {R"({"ledIndicator":{"wifi":{"brightness":10,"color":5}}})", "ledIndicator.wifi.color: expected a text"},
+    };
+    for (const auto& c : cases) {
+        const Decoded<LightSettings> decoded = LightSettings::decode(QByteArray(c.body), noContext);
+        EXPECT_EQ(decoded.error(), QString::fromUtf8(c.error)) << c.body;
+    }
+
+    LogCapture capture;
+    EXPECT_TRUE(LightSettings::decode(R"({"remoteControl":{"favourites":[],"autoMode":5}})", noContext));
+    EXPECT_EQ(capture.count(QStringLiteral("could not decode mode from respose, will try to decode array: "
+                                           "remoteControl.autoMode: expected an object")),
+              1);
+}
+
 constexpr EncodingOptions noCapabilities{};
 constexpr EncodingOptions everything{true, true, true, true, true};
 
