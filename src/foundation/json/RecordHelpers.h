@@ -42,6 +42,7 @@ template <typename T, typename... Context> Decoded<T> decodeBytes(const QByteArr
 template <typename T, typename Read> Decoded<std::vector<std::unique_ptr<T>>> decodeEach(const Json& array, Read read)
 {
     auto elements = std::make_unique<std::vector<std::unique_ptr<T>>>();
+    elements->reserve(array.size());
     std::size_t index = 0;
     for (const Json& element : array) {
         Decoded<T> decoded = read(element, index++);
