@@ -2,6 +2,7 @@
 
 #include "Configuration.h"
 #include "DeviceManager.h"
+#include "FirmwareUpdater.h"
 #include "Logger.h"
 #include "Preferences.h"
 #include "PropertyList.h"
@@ -52,6 +53,8 @@ void AppDelegate::applicationDidFinishLaunching()
     }
     UserDefaults::setStandard(std::make_unique<UserDefaults>(configurationFile));
     registerDefaultPreferences();
+    // Before the first light is made: each light reads the version of its class's shipped image through it.
+    FirmwareUpdater::installShippedVersionReader();
     startServices();
 }
 

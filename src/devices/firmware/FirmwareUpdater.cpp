@@ -203,6 +203,7 @@ void FirmwareUpdater::executeReplied(FirmwareUpdateDelegate& delegate, const std
         return;
     }
     LD_LOG(Info, Network, QStringLiteral("did send firmware execute request to device %1").arg(shortName()));
+    m_light.setAwaitingRestart(true);
     m_timeoutTimer.start(Clock::scaled(restartTimeout));
 }
 
@@ -277,6 +278,7 @@ void FirmwareUpdater::endUpdate()
     }
     m_sentBuildNumber.reset();
     setFirmwareUpdate(nullptr);
+    m_light.setAwaitingRestart(false);
 }
 
 void FirmwareUpdater::setFirmwareUpdate(std::unique_ptr<FirmwareUpdate> firmwareUpdate)

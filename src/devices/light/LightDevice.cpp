@@ -15,6 +15,8 @@
 #include "RemoteControlSetting.h"
 #include "RequestSendable.h"
 #include "SceneGenerator.h"
+#include "USBDevice.h"
+#include "USBDeviceConnection.h"
 #include "UserDefaults.h"
 #include "Utf8Text.h"
 
@@ -86,11 +88,7 @@ LightDevice::LightDevice(DeviceManagement& manager, std::optional<NetService> bo
       m_lightSettingsPollInterval(Preferences::doubleValue(DefaultsKey::lightSettingsPollInterval)),
       m_batteryInfoPollInterval(Preferences::doubleValue(DefaultsKey::batteryInfoPollInterval))
 {
-    m_name = internalName();
-    const std::optional<QString> custom = customName(m_name);
-    if (custom && !custom->isEmpty()) {
-        m_name = *custom;
-    }
+    m_name = initialName();
     observeRemotePairing();
 }
 
@@ -154,7 +152,10 @@ void LightDevice::hiddenStateChanged()
 
 QString LightDevice::internalName() const
 {
-    return m_bonjourService ? m_bonjourService->name() : QString();
+    if (m_bonjourService) {
+        return m_bonjourService->name();
+    }
+    return m_usbDevice ? m_usbDevice->name() : QString();
 }
 
 QString LightDevice::description() const
@@ -168,6 +169,12 @@ QString LightDevice::description() const
 std::optional<QString> LightDevice::customName(const QString& name)
 {
     return LightNameStore::customName(name);
+}
+
+QString LightDevice::initialName() const
+{
+    const std::optional<QString> custom = customName(internalName());
+    return custom && !custom->isEmpty() ? *custom : internalName();
 }
 
 void LightDevice::saveCustomName()
@@ -198,6 +205,9 @@ void LightDevice::updateHiddenState()
 
 std::optional<QString> LightDevice::baseURL() const
 {
+    if (m_usbDevice) {
+        return usbBaseURL();
+    }
     if (!m_bonjourService || m_bonjourService->hostName().isEmpty() || m_bonjourService->port() <= 0) {
         return std::nullopt;
     }
@@ -245,6 +255,9 @@ std::shared_ptr<DeviceRequest> LightDevice::createRequest(RequestMethod method, 
 
 RequestSendable* LightDevice::deviceConnection()
 {
+    if (m_usbDevice) {
+        return usbDeviceConnection();
+    }
     // Network lights speak plain HTTP; the connection lives as long as the light.
     if (!m_httpConnection) {
         m_httpConnection = std::make_unique<HTTPDeviceConnection>();
@@ -378,6 +391,9 @@ double LightDevice::minimumBrightness() const
 
 std::optional<DeviceType> LightDevice::deviceType() const
 {
+    if (m_usbDevice) {
+        return deviceTypeFromUsb(m_usbDevice->vendorID(), m_usbDevice->productID());
+    }
     if (!m_bonjourService) {
         return std::nullopt;
     }

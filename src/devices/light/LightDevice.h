@@ -28,6 +28,8 @@ class DeviceManagement;
 class HTTPDeviceConnection;
 class PairingBluetoothInfo;
 class RequestSendable;
+class USBDevice;
+class USBDeviceConnection;
 
 // Where a document that a light sent on its own came from.
 enum class ReceivedDataSource { webSocket, usb };
@@ -102,6 +104,9 @@ public:
     // A light found by DNS-SD (with its resolved service) or, without a service, one whose transport is attached
     // later. The name is the service's, replaced by the user's custom name for it when there is one.
     LightDevice(DeviceManagement& manager, std::optional<NetService> bonjourService, QObject* parent = nullptr);
+    // A light attached by USB (LightDeviceUSB.cpp): named after the device's product name (or the user's custom
+    // name for it), reached through framed requests on the device.
+    LightDevice(DeviceManagement& manager, std::shared_ptr<USBDevice> usbDevice, QObject* parent = nullptr);
     ~LightDevice() override;
 
     DeviceManagement& manager() const { return m_manager; }
@@ -117,7 +122,7 @@ public:
     // A change is stored by serial number under "HiddenDeviceIdentifiers" and reported; showing a light fetches it
     // afresh. Without accessory info only the flag changes.
     void setHidden(bool hidden);
-    // The light's own name before any renaming: its service's name, else "".
+    // The light's own name before any renaming: its service's name, else its USB device's, else "".
     virtual QString internalName() const;
     // "<ClassName: 0x...> internalName", for log lines.
     QString description() const;
@@ -134,9 +139,14 @@ public:
 
     const std::optional<NetService>& bonjourService() const { return m_bonjourService; }
     HTTPDeviceConnection* httpConnection() const { return m_httpConnection.get(); }
-    // The root URL of the light's requests: "http://host:port" for a resolved service ("ws://" or "wss://" where the
-    // class speaks WebSockets); the port of a service of another type than "_vlb._tcp." is 9123. Nothing without a
-    // host name or a port.
+    // The HID device of a light attached by USB; null for a light found by DNS-SD.
+    const std::shared_ptr<USBDevice>& usbDevice() const { return m_usbDevice; }
+    // The USB request channel, made by the first request of a USB light; null before and for other lights.
+    USBDeviceConnection* usbConnection() const { return m_usbConnection.get(); }
+    // The root URL of the light's requests: "http://usb-<location in lower-case hex>" for a USB light, whose
+    // connection only uses the path and query; "http://host:port" for a resolved service ("ws://" or "wss://" where
+    // the class speaks WebSockets); the port of a service of another type than "_vlb._tcp." is 9123. Nothing without
+    // a host name or a port.
     virtual std::optional<QString> baseURL() const;
     // The numeric text of the service's first resolved address.
     std::optional<QString> ipAddress() const;
@@ -177,6 +187,11 @@ public:
     // uploaded to nor polled. Set by the light's firmware updater.
     bool isSendingFirmware() const { return m_sendingFirmware; }
     void setSendingFirmware(bool sending) { m_sendingFirmware = sending; }
+    // While set, the light's firmware updater waits for the light to come back from its restart. A light attached
+    // by USB comes back as a new object, so the manager keeps this one until the wait ends, even when its device is
+    // gone: its updater is the one that recognises the new object. Set by the light's firmware updater.
+    bool isAwaitingRestart() const { return m_awaitingRestart; }
+    void setAwaitingRestart(bool awaiting);
     bool powerOn() const;
     void setPowerOn(bool powerOn);
     // Inverts the working on state and posts "lightsDidSwitch"; nothing without working values.
@@ -214,7 +229,7 @@ public:
     // The user-defaults double "enforcedBrightnessMinimum", read at every access.
     virtual double minimumBrightness() const;
     virtual double maximumBrightness() const { return 100.0; }
-    // The device type code from the service's TXT record ("dt"), if any.
+    // The device type code: from the USB product of a USB light, else from the service's TXT record ("dt"), if any.
     virtual std::optional<DeviceType> deviceType() const;
     // The version of the image that ships for firmwareFileName(), read once through the installed reader; ("", 0)
     // when no reader is installed or no image ships.
@@ -363,6 +378,7 @@ public:
 
 signals:
     void nameChanged();
+    void awaitingRestartChanged();
     void hiddenChanged();
     void preventUploadChanged();
     void currentAccessoryInfoChanged();
@@ -433,6 +449,12 @@ private:
                       const std::function<void()>& revert);
 
     void runInitializationStep(int step, int retry, std::function<void()> completionHandler);
+    // The name at construction: the user's custom name for internalName(), else internalName() itself.
+    QString initialName() const;
+    // USB transport (LightDeviceUSB.cpp): "http://usb-<location in hex>"; the connection on the device, made on
+    // first use with this class's response timeout. Both need a USB device.
+    QString usbBaseURL() const;
+    RequestSendable* usbDeviceConnection();
     void setInitializing(bool initializing);
     // The reply to identify().
     void requestIdentify(const std::optional<HttpResponse>& response);
@@ -449,8 +471,12 @@ private:
     bool m_hidden = false;
     std::optional<NetService> m_bonjourService;
     std::unique_ptr<HTTPDeviceConnection> m_httpConnection;
+    std::shared_ptr<USBDevice> m_usbDevice;
+    // Declared after the device it talks to, so that it ends first.
+    std::unique_ptr<USBDeviceConnection> m_usbConnection;
     bool m_preventUpload = false;
     bool m_sendingFirmware = false;
+    bool m_awaitingRestart = false;
 
     std::unique_ptr<AccessoryInfo> m_currentAccessoryInfo;
     std::unique_ptr<AccessoryInfo> m_originalAccessoryInfo;

@@ -11,6 +11,7 @@
 #include "Logger.h"
 #include "NotificationCenter.h"
 #include "Preferences.h"
+#include "USBDeviceBrowser.h"
 #include "WifiInfo.h"
 
 #include <QTimer>
@@ -166,6 +167,7 @@ void DeviceManager::start()
         static_cast<int>(std::clamp<Clock::Milliseconds::rep>(interval.count(), 1, std::numeric_limits<int>::max())));
     connect(m_updateTimer, &QTimer::timeout, this, &DeviceManager::updateDevices);
     m_updateTimer->start();
+    startUSBBrowser();
 }
 
 void DeviceManager::stop()
@@ -176,6 +178,7 @@ void DeviceManager::stop()
     }
     LD_LOG(Default, General, QStringLiteral("will stop device manager"));
     delete std::exchange(m_updateTimer, nullptr);
+    stopUSBBrowser();
     for (const auto& browser : m_bonjourBrowsers) {
         browser->stop();
     }
@@ -342,10 +345,14 @@ void DeviceManager::removeDevice(const NetService& key)
     }
     const QPointer<LightDevice> device = found->device;
     m_foundDevices.erase(found);
+    forgetDevice(device);
+}
+
+void DeviceManager::forgetDevice(const QPointer<LightDevice>& device)
+{
     if (device == nullptr) {
         return;
     }
-
     emit devicesAboutToChange();
     m_devices.removeAll(device);
     emit devicesChanged();
@@ -457,13 +464,25 @@ void DeviceManager::releaseIfUnused(LightDevice* device)
     if (device == nullptr || device->parent() != this || m_devices.contains(device)) {
         return;
     }
-    const bool found = std::any_of(m_foundDevices.begin(), m_foundDevices.end(),
-                                   [device](const FoundDevice& entry) { return entry.device == device; });
-    if (!found) {
+    if (device->isAwaitingRestart()) {
+        // Its firmware updater waits for it to come back (as a new object when it is attached by USB); the light
+        // goes once the wait has ended.
+        connect(device, &LightDevice::awaitingRestartChanged, this,
+                [this, light = QPointer<LightDevice>(device)] { releaseIfUnused(light); }, Qt::SingleShotConnection);
+        return;
+    }
+    if (!isFound(device)) {
         m_waitingDevices.removeAll(device);
         // Later: the light may be the one whose report is being handled right now.
         device->deleteLater();
     }
+}
+
+bool DeviceManager::isFound(const LightDevice* device) const
+{
+    const auto holds = [device](const auto& entry) { return entry.device == device; };
+    return std::any_of(m_foundDevices.begin(), m_foundDevices.end(), holds) ||
+           std::any_of(m_foundUSBDevices.begin(), m_foundUSBDevices.end(), holds);
 }
 
 void DeviceManager::eraseFoundDevice(std::vector<FoundDevice>::iterator entry)
@@ -617,8 +636,8 @@ void DeviceManager::logDeviceInfo(LightDevice* device) const
         }
     }
     line(QStringLiteral("Firmware    : %1").arg(device->firmwareDisplayVersion()));
-    // Every light object is made for a DNS-SD service so far, so every light is reached over HTTP.
-    line(QStringLiteral("Connection  : %1").arg(QStringLiteral("HTTP")));
+    const QString connection = device->usbDevice() ? QStringLiteral("USB") : QStringLiteral("HTTP");
+    line(QStringLiteral("Connection  : %1").arg(connection));
     if (const auto address = device->ipAddress()) {
         line(QStringLiteral("Path        : %1").arg(*address));
     }

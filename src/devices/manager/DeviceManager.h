@@ -4,6 +4,7 @@
 #include "DeviceManagement.h"
 #include "LightDevice.h"
 #include "NetService.h"
+#include "NotificationCenter.h"
 
 #include <QLatin1String>
 #include <QList>
@@ -21,6 +22,8 @@ class DeviceManagerClient;
 class DeviceManagerDelegate;
 class QTimer;
 class ServiceDiscovery;
+class USBDevice;
+class USBDeviceBrowser;
 
 // How the interface orders its list of lights: by the light property named key.
 struct DeviceSortDescriptor final {
@@ -114,6 +117,26 @@ public:
     // The light kept under the service, if any.
     LightDevice* foundDevice(const NetService& key) const;
 
+    // USB attachment (DeviceManagerUSB.cpp). While started, the USB browser watches for the lights' HID devices
+    // (vendor 0x0FD9, products 0x00A0 and 0x00BC); an attached light gets a light object, kept under its USBDevice
+    // and made reachable at once, which starts its initialisation; an unplugged one is removed.
+
+    // The browser, made on first use over the system's HID devices.
+    USBDeviceBrowser& usbBrowser();
+    // Puts another browser in its place (tests: one over fake HID devices). Only while stopped.
+    void setUSBBrowser(std::unique_ptr<USBDeviceBrowser> browser);
+    // Handles an attachment notification of the manager's own browser: "USBDeviceConnected" and
+    // "USBDeviceDisconnected"; any other name is logged and changes nothing.
+    void usbDeviceNotification(const NotificationCenter::Notification& notification);
+    // The light of a class of the product table for the USB device, reporting to this manager; nothing for a device
+    // of another product.
+    std::unique_ptr<LightDevice> makeUSBDevice(std::shared_ptr<USBDevice> usbDevice);
+    // Removes the light found under the USB device (equal: same location, vendor and product) as removeDevice()
+    // does for a service.
+    void removeDevice(const USBDevice& key);
+    // The light kept under the USB device, if any.
+    LightDevice* foundDevice(const USBDevice& key) const;
+
     // One update tick: every listed light uploads its first pending difference; one that sent nothing is polled,
     // unless no client needs updates or the delegate says polling may not run now.
     void updateDevices();
@@ -147,6 +170,10 @@ private:
         NetService service;
         QPointer<LightDevice> device;
     };
+    struct FoundUSBDevice {
+        std::shared_ptr<USBDevice> key;
+        QPointer<LightDevice> device;
+    };
     // Which object a notification carries and whether the light is also in its user info.
     enum class Sender { Light, LightAndUserInfo, ManagerAndUserInfo };
     using ClientCallback = void (DeviceManagerClient::*)(LightDevice*);
@@ -158,6 +185,19 @@ private:
     // Releases a light the manager made once it is neither found nor listed.
     void releaseIfUnused(LightDevice* device);
     void eraseFoundDevice(std::vector<FoundDevice>::iterator entry);
+    // Takes a light that is no longer found out of devices, announces its disconnection and releases it.
+    void forgetDevice(const QPointer<LightDevice>& device);
+    bool isFound(const LightDevice* device) const;
+
+    // USB attachment: the browser runs while the manager is started; its notifications are observed only while
+    // it runs.
+    void startUSBBrowser();
+    void stopUSBBrowser();
+    void addUSBObservers();
+    void removeUSBObservers();
+    void usbDeviceConnected(const NotificationCenter::Notification& notification);
+    void usbDeviceDisconnected(const NotificationCenter::Notification& notification);
+    std::vector<FoundUSBDevice>::const_iterator findFoundUSBDevice(const USBDevice& key) const;
 
     void notifyDeviceDidConnect(LightDevice* device);
     void notifyDeviceDidDisconnect(LightDevice* device);
@@ -171,6 +211,9 @@ private:
     double m_devicesUpdateTimerInterval;
     std::vector<std::unique_ptr<BonjourBrowser>> m_bonjourBrowsers;
     std::vector<FoundDevice> m_foundDevices;
+    std::vector<FoundUSBDevice> m_foundUSBDevices;
+    std::unique_ptr<USBDeviceBrowser> m_usbBrowser;
+    QList<int> m_usbObservers;
     QList<QPointer<LightDevice>> m_devices;
     // Initialised lights refused a place because a reachable light holds their serial number.
     QList<QPointer<LightDevice>> m_waitingDevices;

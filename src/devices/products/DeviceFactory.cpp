@@ -3,6 +3,7 @@
 #include "LightDevice.h"
 #include "Logger.h"
 #include "ProductTable.h"
+#include "USBDevice.h"
 
 namespace {
 
@@ -26,6 +27,12 @@ std::unique_ptr<LightDevice> DeviceFactory::device(const NetService& service, De
         return legacyDevice(service, manager);
     }
     return ProductTable::row(*type).make(manager, service);
+}
+
+std::unique_ptr<LightDevice> DeviceFactory::device(std::shared_ptr<USBDevice> usbDevice, DeviceManagement& manager)
+{
+    const std::optional<DeviceType> type = deviceTypeFromUsb(usbDevice->vendorID(), usbDevice->productID());
+    return type.has_value() ? ProductTable::row(*type).makeUSB(manager, std::move(usbDevice)) : nullptr;
 }
 
 std::unique_ptr<LightDevice> DeviceFactory::legacyDevice(const NetService& service, DeviceManagement& manager)

@@ -21,9 +21,15 @@ template <typename Product> std::unique_ptr<LightDevice> make(DeviceManagement& 
     return std::make_unique<Product>(manager, service);
 }
 
+template <typename Product>
+std::unique_ptr<LightDevice> makeUSB(DeviceManagement& manager, std::shared_ptr<USBDevice> device)
+{
+    return std::make_unique<Product>(manager, std::move(device));
+}
+
 template <typename Product> ProductTable::Row productRow(DeviceType deviceType)
 {
-    return {deviceType, &Product::staticMetaObject, &make<Product>};
+    return {deviceType, &Product::staticMetaObject, &make<Product>, &makeUSB<Product>};
 }
 
 template <typename Product> ProductTable::ModelNameRow productModelNameRow(const char* prefix)

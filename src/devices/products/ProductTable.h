@@ -11,6 +11,7 @@
 
 class DeviceManagement;
 class LightDevice;
+class USBDevice;
 struct QMetaObject;
 
 // Which product class a discovered light gets: by the device type code it announces, or, for older lights that
@@ -21,11 +22,14 @@ public:
 
     // Makes a light of one product class for a service, reporting to the manager.
     using Maker = std::unique_ptr<LightDevice> (*)(DeviceManagement& manager, const NetService& service);
+    // The same for a light attached by USB, whose code follows from its USB product.
+    using USBMaker = std::unique_ptr<LightDevice> (*)(DeviceManagement& manager, std::shared_ptr<USBDevice> device);
 
     struct Row {
         DeviceType deviceType;
         const QMetaObject* productClass;
         Maker make;
+        USBMaker makeUSB;
     };
 
     struct ModelNameRow {

@@ -29,7 +29,7 @@ bool VantorTavoDevice::supportsRemoteControl() const
 
 bool VantorTavoDevice::supportsWifiLEDSetting() const
 {
-    return runsFirmwareBuildAtLeast(*this, 213);
+    return !usbDevice() && runsFirmwareBuildAtLeast(*this, 213);
 }
 
 double VantorTavoDevice::maximumBrightness() const

@@ -14,7 +14,13 @@ QString VantorVellRixDevice::firmwareFileName() const
 
 int VantorVellRixDevice::firmwareUpdateChunkSize() const
 {
-    return 8192;
+    return usbDevice() ? LightDevice::firmwareUpdateChunkSize() : 8192;
+}
+
+int VantorVellRixDevice::firmwareUploadRetryCount() const
+{
+    // Over USB a failed piece ends the update at once.
+    return usbDevice() ? 0 : LightDevice::firmwareUploadRetryCount();
 }
 
 double VantorVellRixDevice::usbResponseTimeout() const
@@ -24,7 +30,12 @@ double VantorVellRixDevice::usbResponseTimeout() const
 
 bool VantorVellRixDevice::supportsWebSockets() const
 {
-    return true;
+    return !usbDevice();
+}
+
+bool VantorVellRixDevice::supportsUSBReports() const
+{
+    return usbDevice() && runsFirmwareBuildAtLeast(*this, 145);
 }
 
 bool VantorVellRixDevice::supportsProperPowerMode() const
@@ -44,7 +55,7 @@ bool VantorVellRixDevice::supportsSetAccessoryInfo() const
 
 bool VantorVellRixDevice::supportsWifiLEDSetting() const
 {
-    return true;
+    return !usbDevice();
 }
 
 bool VantorVellRixDevice::supportsFavourite1LEDSetting() const

@@ -1,0 +1,221 @@
+#include "DeviceManager.h"
+
+#include "Clock.h"
+#include "LogCapture.h"
+#include "RecordingClient.h"
+#include "USBDevice.h"
+#include "USBDeviceBrowser.h"
+#include "UsbManagerFixture.h"
+#include "UsbSimulatedLight.h"
+#include "VantorTavoDevice.h"
+#include "VantorVellRixDevice.h"
+
+#include <QTest>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+const QString lightsPath = QStringLiteral("/velbrin/lights");
+
+FakeHidDevice::Identity identity(quint16 productId, qint32 locationId)
+{
+    FakeHidDevice::Identity identity;
+    identity.productId = productId;
+    identity.locationId = locationId;
+    identity.name = QStringLiteral("USB Light %1").arg(locationId);
+    return identity;
+}
+
+class DeviceManagerUSBTest : public UsbManagerFixture {
+protected:
+    void SetUp() override
+    {
+        UsbManagerFixture::SetUp();
+        m_deviceManager->addClient(m_client);
+    }
+
+    void TearDown() override
+    {
+        m_deviceManager.reset();
+        m_lights.clear();
+        UsbManagerFixture::TearDown();
+    }
+
+    UsbSimulatedLight& light(const char* product, quint16 productId, qint32 locationId, const QString& serial)
+    {
+        m_lights.push_back(std::make_unique<UsbSimulatedLight>(*m_hid, QString::fromLatin1(product), serial,
+                                                               identity(productId, locationId)));
+        return *m_lights.back();
+    }
+
+    LightDevice* found(const UsbSimulatedLight& simulated) const
+    {
+        return m_deviceManager->foundDevice(USBDevice(simulated.device()));
+    }
+
+    bool listed(const UsbSimulatedLight& simulated) const
+    {
+        LightDevice* device = found(simulated);
+        return device != nullptr && m_deviceManager->devices().contains(device) && !device->initializing();
+    }
+
+    RecordingClient m_client{true};
+    std::vector<std::unique_ptr<UsbSimulatedLight>> m_lights;
+};
+
+TEST_F(DeviceManagerUSBTest, anAttachedLightInitialisesOverFramedTextAndIsListed)
+{
+    LogCapture capture;
+    UsbSimulatedLight& simulated = light("Vantor Vell Rix", 0x00BC, 0x01100000, QStringLiteral("SN-USB-1"));
+    simulated.plug();
+    m_deviceManager->start();
+    ASSERT_TRUE(waitUntil([&] { return listed(simulated); }));
+
+    LightDevice* device = found(simulated);
+    EXPECT_NE(qobject_cast<VantorVellRixDevice*>(device), nullptr);
+    EXPECT_TRUE(device->reachable());
+    EXPECT_EQ(device->internalName(), QStringLiteral("USB Light 17825792"));
+    // The display name the light reports wins over the device's product name.
+    EXPECT_EQ(device->name(), QStringLiteral("Vantor Vell Rix"));
+    EXPECT_EQ(device->baseURL(), QStringLiteral("http://usb-1100000"));
+    EXPECT_EQ(device->currentAccessoryInfo()->serialNumber(), QStringLiteral("SN-USB-1"));
+    EXPECT_EQ(device->usbDevice()->responseTimeout(), 16.0);
+    const QList<RecordedRequest> requests = simulated.requests();
+    ASSERT_GE(requests.size(), 3);
+    EXPECT_EQ(requests[0].path, QStringLiteral("/velbrin/accessory-info"));
+    EXPECT_EQ(requests[1].path, QStringLiteral("/velbrin/lights/settings"));
+    EXPECT_EQ(requests[2].path, lightsPath);
+    EXPECT_EQ(m_client.count(QStringLiteral("deviceDidConnect")), 1);
+    EXPECT_EQ(capture.count(QStringLiteral("Connection  : USB")), 1);
+}
+
+struct PushCase {
+    const char* product;
+    quint16 productId;
+    int build;
+    bool polled;
+};
+
+class DeviceManagerUSBReports : public DeviceManagerUSBTest, public ::testing::WithParamInterface<PushCase> {};
+
+// A light that pushes USB reports is left alone by the update tick; the others are polled as over the network.
+TEST_P(DeviceManagerUSBReports, pushedReportsReachTheLightAndOnlyOthersArePolled)
+{
+    const PushCase& c = GetParam();
+    setDefault(QStringLiteral("lightValuesPollInterval"), 0.0);
+    UsbSimulatedLight& simulated = light(c.product, c.productId, 0x02200000, QStringLiteral("SN-USB-2"));
+    simulated.api().state().installFirmware(QStringLiteral("1.0.0"), c.build);
+    m_deviceManager->start();
+    simulated.plug();
+    ASSERT_TRUE(waitUntil([&] { return listed(simulated); }));
+    LightDevice* device = found(simulated);
+    EXPECT_EQ(device->supportsUSBReports(), !c.polled);
+
+    const qsizetype before = simulated.requestsTo("GET", lightsPath).size();
+    settle(300ms);
+    EXPECT_EQ(simulated.requestsTo("GET", lightsPath).size() > before, c.polled);
+
+    // The user turns the brightness up on the light itself; it reports the new values in two frames.
+    Json values = Json::parse(simulated.api().documentBody(lightsPath).value().toStdString());
+    values["lights"][0]["brightness"] = 77;
+    const QByteArray json = QByteArray::fromStdString(values.dump());
+    ASSERT_GT(json.size() + 20, 64 - 7) << "the report must span frames";
+    HttpRequest byHand;
+    byHand.method = "PUT";
+    byHand.path = lightsPath;
+    byHand.body = json;
+    ASSERT_EQ(simulated.api().handle(byHand).response.status, 200);
+    m_client.clear();
+    simulated.push("PUT", lightsPath, json);
+    ASSERT_TRUE(waitUntil([&] { return device->currentLightValues()->brightness() == 77; }));
+    EXPECT_EQ(device->originalLightValues()->brightness(), 77);
+    EXPECT_EQ(m_client.count(QStringLiteral("deviceConfigurationDidChange")), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Products, DeviceManagerUSBReports,
+                         ::testing::Values(PushCase{"Vantor Vell Rix", 0x00BC, 200, false},
+                                           PushCase{"Vantor Vell Rix", 0x00BC, 144, true},
+                                           PushCase{"Vantor Tavo", 0x00A0, 213, true}),
+                         [](const auto& info) {
+                             return std::string(info.param.polled ? "polled" : "pushing") + "_build" +
+                                    std::to_string(info.param.build) + "_" + std::to_string(info.param.productId);
+                         });
+
+TEST_F(DeviceManagerUSBTest, unpluggingRemovesOnlyTheLightAtThatLocation)
+{
+    UsbSimulatedLight& first = light("Vantor Vell Rix", 0x00BC, 0x01100000, QStringLiteral("SN-A"));
+    UsbSimulatedLight& second = light("Vantor Vell Rix", 0x00BC, 0x01200000, QStringLiteral("SN-B"));
+    m_deviceManager->start();
+    first.plug();
+    second.plug();
+    ASSERT_TRUE(waitUntil([&] { return listed(first) && listed(second); }));
+    QPointer<LightDevice> firstDevice = found(first);
+    LightDevice* secondDevice = found(second);
+    EXPECT_NE(firstDevice.data(), secondDevice);
+
+    first.unplug();
+    ASSERT_TRUE(waitUntil([&] { return found(first) == nullptr; }));
+    EXPECT_EQ(m_deviceManager->devices(), QList<LightDevice*>{secondDevice});
+    EXPECT_EQ(m_client.count(QStringLiteral("deviceDidDisconnect")), 1);
+    EXPECT_TRUE(waitUntil([&] { return firstDevice.isNull(); })) << "the removed light is released";
+}
+
+TEST_F(DeviceManagerUSBTest, aRestartOfTheBrowserReplacesTheLightsObjectByANewOne)
+{
+    UsbSimulatedLight& simulated = light("Vantor Tavo", 0x00A0, 0x01100000, QStringLiteral("SN-T"));
+    simulated.plug();
+    m_deviceManager->start();
+    ASSERT_TRUE(waitUntil([&] { return listed(simulated); }));
+    QPointer<LightDevice> before = found(simulated);
+    EXPECT_NE(qobject_cast<VantorTavoDevice*>(before.data()), nullptr);
+
+    m_deviceManager->stop();
+    m_deviceManager->start();
+    ASSERT_TRUE(waitUntil([&] { return before.isNull() && listed(simulated); }));
+    EXPECT_EQ(m_deviceManager->devices().size(), 1);
+}
+
+TEST_F(DeviceManagerUSBTest, notificationsOfOtherObjectsOrNamesChangeNothing)
+{
+    LogCapture capture;
+    m_deviceManager->start();
+    UsbSimulatedLight& simulated = light("Vantor Vell Rix", 0x00BC, 0x01100000, QStringLiteral("SN-X"));
+    const auto usbDevice = std::make_shared<USBDevice>(simulated.device());
+    QObject stranger;
+    NotificationCenter::defaultCenter().post(USBDeviceBrowser::deviceConnected, &stranger,
+                                             {{QStringLiteral("device"), QVariant::fromValue(usbDevice)}});
+    m_deviceManager->usbDeviceNotification(
+        {USBDeviceBrowser::deviceConnected, &stranger, {{QStringLiteral("device"), QVariant::fromValue(usbDevice)}}});
+    m_deviceManager->usbDeviceNotification(
+        {USBDeviceBrowser::deviceConnected, &m_deviceManager->usbBrowser(), {{QStringLiteral("device"), 5}}});
+    m_deviceManager->usbDeviceNotification(
+        {QStringLiteral("USBDeviceDataReceived"), &m_deviceManager->usbBrowser(), {{QStringLiteral("id"), 5}}});
+    EXPECT_EQ(m_deviceManager->foundDevice(*usbDevice), nullptr);
+    EXPECT_EQ(capture.count(QStringLiteral("unhandled notification USBDeviceDataReceived")), 1);
+}
+
+TEST_F(DeviceManagerUSBTest, onlyTheLightProductsOfTheVendorMakeLights)
+{
+    struct Case {
+        quint16 vendorId;
+        quint16 productId;
+        const QMetaObject* productClass;
+    };
+    const Case cases[] = {
+        {0x0FD9, 0x00BC, &VantorVellRixDevice::staticMetaObject},
+        {0x0FD9, 0x00A0, &VantorTavoDevice::staticMetaObject},
+        {0x0FD9, 0x00BD, nullptr},
+        {0x0FDA, 0x00BC, nullptr},
+    };
+    for (const Case& c : cases) {
+        FakeHidDevice::Identity id;
+        id.vendorId = c.vendorId;
+        id.productId = c.productId;
+        const std::unique_ptr<LightDevice> made =
+            m_deviceManager->makeUSBDevice(std::make_shared<USBDevice>(std::make_shared<FakeHidDevice>(id)));
+        EXPECT_EQ(made ? made->metaObject() : nullptr, c.productClass) << c.vendorId << ":" << c.productId;
+    }
+}
+
+} // namespace

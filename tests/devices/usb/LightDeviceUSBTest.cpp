@@ -1,0 +1,176 @@
+#include "LightDevice.h"
+
+#include "AccessoryInfo.h"
+#include "Clock.h"
+#include "LightTestFixture.h"
+#include "LogCapture.h"
+#include "USBDevice.h"
+#include "USBDeviceConnection.h"
+#include "UsbSimulatedLight.h"
+#include "VantorTavoDevice.h"
+#include "VantorVellRixDevice.h"
+
+using namespace std::chrono_literals;
+
+namespace {
+
+const QString accessoryInfoPath = QStringLiteral("/velbrin/accessory-info");
+
+FakeHidDevice::Identity usbIdentity(quint16 productId, qint32 locationId = 0xAB)
+{
+    FakeHidDevice::Identity identity;
+    identity.productId = productId;
+    identity.locationId = locationId;
+    identity.name = QStringLiteral("Key Light USB");
+    return identity;
+}
+
+class LightDeviceUSBTest : public LightTestFixture {
+protected:
+    void SetUp() override
+    {
+        LightTestFixture::SetUp();
+        // Whole seconds of the USB reply timeout must leave a busy machine time to answer.
+        Clock::setScale(0.1);
+    }
+
+    void TearDown() override
+    {
+        m_lights.clear();
+        LightTestFixture::TearDown();
+    }
+
+    UsbSimulatedLight& simulateUSB(const char* product, quint16 productId, qint32 locationId = 0xAB)
+    {
+        m_lights.push_back(std::make_unique<UsbSimulatedLight>(
+            m_browser, QString::fromLatin1(product), QStringLiteral("SN-U"), usbIdentity(productId, locationId)));
+        return *m_lights.back();
+    }
+
+    template <typename Product> std::unique_ptr<Product> usbLight(const UsbSimulatedLight& simulated)
+    {
+        return std::make_unique<Product>(m_manager, std::make_shared<USBDevice>(simulated.device()));
+    }
+
+    // Gives the light the accessory info of a light of its product running the build.
+    static void runBuild(LightDevice& light, UsbSimulatedLight& simulated, int build)
+    {
+        simulated.api().state().installFirmware(QStringLiteral("1.0.0"), build);
+        Decoded<AccessoryInfo> info =
+            AccessoryInfo::decode(simulated.api().documentBody(accessoryInfoPath).value(), DecodingOptions{});
+        ASSERT_TRUE(info) << info.error().toStdString();
+        light.applyAccessoryInfo(info.take());
+    }
+
+    FakeHidBrowser m_browser;
+    std::vector<std::unique_ptr<UsbSimulatedLight>> m_lights;
+};
+
+TEST_F(LightDeviceUSBTest, aUSBLightIsNamedAndAddressedByItsDevice)
+{
+    UsbSimulatedLight& simulated = simulateUSB("Vantor Vell Rix", 0x00BC, 0xAB);
+    const auto light = usbLight<VantorVellRixDevice>(simulated);
+    EXPECT_EQ(light->internalName(), QStringLiteral("Key Light USB"));
+    EXPECT_EQ(light->name(), QStringLiteral("Key Light USB"));
+    EXPECT_EQ(light->baseURL(), QStringLiteral("http://usb-ab"));
+    EXPECT_EQ(light->ipAddress(), std::nullopt);
+    EXPECT_EQ(light->deviceType(), DeviceType::Code214);
+
+    setDefault(QStringLiteral("CustomDeviceNames"),
+               QVariantMap{{QStringLiteral("Key Light USB"), QStringLiteral("Desk")}});
+    EXPECT_EQ(usbLight<VantorVellRixDevice>(simulated)->name(), QStringLiteral("Desk"));
+}
+
+struct RuleCase {
+    const char* name;
+    bool usb;
+    int build;
+    int chunkSize;
+    int retryCount;
+    bool webSockets;
+    bool wifiLED;
+    bool usbReports;
+};
+
+class VantorVellRixRules : public LightDeviceUSBTest, public ::testing::WithParamInterface<RuleCase> {};
+
+TEST_P(VantorVellRixRules, followTheWayTheLightIsAttached)
+{
+    const RuleCase& c = GetParam();
+    UsbSimulatedLight& simulated = simulateUSB("Vantor Vell Rix", 0x00BC);
+    std::unique_ptr<LightDevice> light =
+        c.usb ? std::unique_ptr<LightDevice>(usbLight<VantorVellRixDevice>(simulated))
+              : std::make_unique<VantorVellRixDevice>(
+                    m_manager, NetService(QStringLiteral("Key Light"), QStringLiteral("_vlb._tcp."), QString()));
+    runBuild(*light, simulated, c.build);
+    EXPECT_EQ(light->firmwareUpdateChunkSize(), c.chunkSize);
+    EXPECT_EQ(light->firmwareUploadRetryCount(), c.retryCount);
+    EXPECT_EQ(light->supportsWebSockets(), c.webSockets);
+    EXPECT_EQ(light->supportsWifiLEDSetting(), c.wifiLED);
+    EXPECT_EQ(light->supportsUSBReports(), c.usbReports);
+    EXPECT_EQ(light->usbResponseTimeout(), 16.0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, VantorVellRixRules,
+                         ::testing::Values(RuleCase{"usbBuild144", true, 144, 4096, 0, false, false, false},
+                                           RuleCase{"usbBuild145", true, 145, 4096, 0, false, false, true},
+                                           RuleCase{"networkBuild200", false, 200, 8192, 10, true, true, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(LightDeviceUSBTest, theTavoHasNoWifiIndicatorOverUSBAndWaitsTheBaseTimeout)
+{
+    UsbSimulatedLight& simulated = simulateUSB("Vantor Tavo", 0x00A0);
+    const auto usb = usbLight<VantorTavoDevice>(simulated);
+    VantorTavoDevice network(m_manager, NetService(QStringLiteral("Tavo"), QStringLiteral("_vlb._tcp."), QString()));
+    runBuild(*usb, simulated, 213);
+    runBuild(network, simulated, 213);
+    EXPECT_FALSE(usb->supportsWifiLEDSetting());
+    EXPECT_TRUE(network.supportsWifiLEDSetting());
+    EXPECT_EQ(usb->deviceType(), DeviceType::Code210);
+
+    // The class's timeout reaches the device with the light's first request, before anything is sent.
+    EXPECT_EQ(usb->usbConnection(), nullptr);
+    usb->deviceConnection();
+    ASSERT_NE(usb->usbConnection(), nullptr);
+    EXPECT_EQ(usb->usbDevice()->responseTimeout(), 8.0);
+    EXPECT_EQ(usb->deviceConnection(), usb->usbConnection()) << "the connection is made once";
+}
+
+TEST_F(LightDeviceUSBTest, reportsArePushedDocumentsAndUnknownOnesAreLogged)
+{
+    LogCapture capture;
+    UsbSimulatedLight& simulated = simulateUSB("Vantor Vell Rix", 0x00BC);
+    simulated.api().state().installFirmware(QStringLiteral("1.0.0"), 200);
+    const auto light = usbLight<VantorVellRixDevice>(simulated);
+    light->setReachable(true);
+    ASSERT_TRUE(waitUntil([&] { return !light->initializing(); }));
+    ASSERT_NE(light->currentAccessoryInfo(), nullptr);
+
+    simulated.push("PUT", QStringLiteral("/velbrin/identify"), "{}");
+    const QByteArray renamed = simulated.api()
+                                   .documentBody(accessoryInfoPath)
+                                   .value()
+                                   .replace("\"displayName\":\"", "\"displayName\":\"Pushed ");
+    simulated.push("PUT", accessoryInfoPath, renamed);
+    ASSERT_TRUE(waitUntil([&] { return light->name().startsWith(QStringLiteral("Pushed ")); }));
+    EXPECT_EQ(capture.count(QStringLiteral("unhandled USB report /velbrin/identify received")), 1);
+}
+
+TEST_F(LightDeviceUSBTest, aLightGoingAwayWithARequestUnansweredEndsAtOnce)
+{
+    UsbSimulatedLight& simulated = simulateUSB("Vantor Vell Rix", 0x00BC);
+    auto light = usbLight<VantorVellRixDevice>(simulated);
+    // Nobody reads the device: the light's first request stays unanswered.
+    simulated.device()->setReplyScript({});
+    bool completed = false;
+    light->requestGetAccessoryInfo([&completed](bool) { completed = true; });
+    settle(20ms);
+    QElapsedTimer timer;
+    timer.start();
+    light.reset();
+    EXPECT_LT(timer.elapsed(), 1000);
+    settle(20ms);
+    EXPECT_FALSE(completed);
+}
+
+} // namespace
