@@ -2,6 +2,7 @@
 
 #include "AccessoryInfo.h"
 #include "Clock.h"
+#include "DevicePinger.h"
 #include "JsonCoding.h"
 #include "LightDevice.h"
 #include "Logger.h"
@@ -77,10 +78,11 @@ bool FirmwareUpdater::requestPrepareFirmwareUpdate(std::unique_ptr<FirmwareUpdat
         return false;
     }
     // An update still waiting for the light's return gives way to the new one.
-    endUpdate();
+    abandonUpdate();
     m_firmwareUploadRetries = 0;
     m_sentBuildNumber = firmwareUpdate->buildNumber();
     setFirmwareUpdate(std::move(firmwareUpdate));
+    holdPinger();
     send(request, &FirmwareUpdater::prepareReplied);
     return true;
 }
@@ -205,6 +207,11 @@ void FirmwareUpdater::executeReplied(FirmwareUpdateDelegate& delegate, const std
     LD_LOG(Info, Network, QStringLiteral("did send firmware execute request to device %1").arg(shortName()));
     m_light.setAwaitingRestart(true);
     m_timeoutTimer.start(Clock::scaled(restartTimeout));
+    Clock::singleShot(pingerRestartDelay, this, [this, update = m_updateNumber] {
+        if (update == m_updateNumber) {
+            releasePinger();
+        }
+    });
 }
 
 void FirmwareUpdater::deviceDidReboot(const NotificationCenter::Notification& notification)
@@ -269,6 +276,13 @@ void FirmwareUpdater::fail(const std::optional<TransportError>& error)
 
 void FirmwareUpdater::endUpdate()
 {
+    abandonUpdate();
+    // Also after a failure: a pinger left stopped would keep the light reachable for good, whatever became of it.
+    releasePinger();
+}
+
+void FirmwareUpdater::abandonUpdate()
+{
     // Replies and resends still under way for this update find it gone.
     ++m_updateNumber;
     m_timeoutTimer.stop();
@@ -279,6 +293,24 @@ void FirmwareUpdater::endUpdate()
     m_sentBuildNumber.reset();
     setFirmwareUpdate(nullptr);
     m_light.setAwaitingRestart(false);
+}
+
+void FirmwareUpdater::holdPinger()
+{
+    if (DevicePinger* pinger = m_light.pinger()) {
+        pinger->stop();
+        m_holdsPinger = true;
+    }
+}
+
+void FirmwareUpdater::releasePinger()
+{
+    if (!std::exchange(m_holdsPinger, false)) {
+        return;
+    }
+    if (DevicePinger* pinger = m_light.pinger()) {
+        pinger->start();
+    }
 }
 
 void FirmwareUpdater::setFirmwareUpdate(std::unique_ptr<FirmwareUpdate> firmwareUpdate)

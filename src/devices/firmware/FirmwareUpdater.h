@@ -26,11 +26,13 @@ class LightDevice;
 // States: idle; preparing and uploading (firmwareUpdate() set: the light is neither polled nor uploaded to);
 // executing (the image is no longer held, polling may resume); waiting for the restart (a light that finishes its
 // initialisation with the serial number and board type of this one and the build of the image that was sent ends
-// the update successfully, within 120 s or the update fails).
+// the update successfully, within 120 s or the update fails). The light's pinger is stopped from the prepare
+// request on, so the light's restart is not taken for the light going away, and started again 4 s after the light
+// accepted the execute request, so that it notices the light go and come back.
 //
 // Every end of an update, failed or successful, leaves the light as it was before: no update held, the light back
-// in the update cycle, no timer and no observation left behind. The retry budget is the light class's per update;
-// each update starts with a full one.
+// in the update cycle, its pinger running, no timer and no observation left behind. The retry budget is the light
+// class's per update; each update starts with a full one.
 //
 // Main thread only. Every reply handler holds the updater (and so its light) weakly; all waits go through Clock.
 class FirmwareUpdater final : public QObject {
@@ -40,6 +42,7 @@ class FirmwareUpdater final : public QObject {
 public:
     static constexpr std::chrono::milliseconds retryPause{200};
     static constexpr std::chrono::milliseconds restartTimeout{120000};
+    static constexpr std::chrono::milliseconds pingerRestartDelay{4000};
 
     using Requests = QList<std::shared_ptr<DeviceRequest>>;
 
@@ -98,6 +101,11 @@ private:
     void fail(const std::optional<TransportError>& error);
     // Leaves the light as it was before the update.
     void endUpdate();
+    // Forgets the update: no update held, no timer, no observation. The pinger is left as it is.
+    void abandonUpdate();
+    // Stops the light's pinger for the update, and starts it again.
+    void holdPinger();
+    void releasePinger();
     void setFirmwareUpdate(std::unique_ptr<FirmwareUpdate> firmwareUpdate);
     QString shortName() const;
 
@@ -111,6 +119,8 @@ private:
     std::optional<int> m_sentBuildNumber;
     // Counts the updates, so that a reply or a resend meant for an update that has ended since does nothing.
     quint64 m_updateNumber = 0;
+    // The light's pinger was stopped for an update and not started again yet.
+    bool m_holdsPinger = false;
     int m_rebootObservation = 0;
     QTimer m_timeoutTimer;
 };

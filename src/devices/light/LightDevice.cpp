@@ -90,6 +90,7 @@ LightDevice::LightDevice(DeviceManagement& manager, std::optional<NetService> bo
 {
     m_name = initialName();
     observeRemotePairing();
+    startPinger();
 }
 
 LightDevice::~LightDevice()

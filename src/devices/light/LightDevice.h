@@ -4,6 +4,8 @@
 #include "AccessoryInfoPollIntervalManager.h"
 #include "BatteryInfo.h"
 #include "BluetoothInfo.h"
+#include "DevicePinger.h"
+#include "DevicePingerDelegate.h"
 #include "DeviceRequest.h"
 #include "DeviceType.h"
 #include "HttpResponse.h"
@@ -63,7 +65,7 @@ struct FirmwareVersionInfo final {
 // confirmed one and the light logs it, so a refused edit is neither resent for ever nor lost without a trace.
 //
 // Main thread only.
-class LightDevice : public QObject {
+class LightDevice : public QObject, public DevicePingerDelegate {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(LightDevice)
     Q_PROPERTY(QString uid READ uid CONSTANT)
@@ -376,6 +378,20 @@ public:
     // Asks the light to show itself (POST "/velbrin/identify").
     void identify();
 
+    // Reachability of a network light (LightDeviceReachability.cpp) ---------------------------------------------
+
+    // The ICMP pinger of a light found by DNS-SD with a host name, started at construction; null otherwise. Its
+    // reports drive reachable: the first reply makes the light reachable, too many timeouts in a row or a failed
+    // echo client make it unreachable.
+    DevicePinger* pinger() const { return m_pinger.get(); }
+    // Where the pingers of lights made from now on get their echo clients; an empty factory (the default) means
+    // ICMP. Tests put scripted clients in its place. Main thread only.
+    static void setEchoClientFactory(DevicePinger::EchoClientFactory factory);
+
+    void pingerDidReceiveResponse(DevicePinger& pinger) override;
+    void pingerTimedOut(DevicePinger& pinger, quint16 sequenceNumber) override;
+    void pingerDidReceiveError(DevicePinger& pinger, const EchoClientError& error) override;
+
 signals:
     void nameChanged();
     void awaitingRestartChanged();
@@ -449,6 +465,8 @@ private:
                       const std::function<void()>& revert);
 
     void runInitializationStep(int step, int retry, std::function<void()> completionHandler);
+    // Makes and starts the pinger of a light found by DNS-SD.
+    void startPinger();
     // The name at construction: the user's custom name for internalName(), else internalName() itself.
     QString initialName() const;
     // USB transport (LightDeviceUSB.cpp): "http://usb-<location in hex>"; the connection on the device, made on
@@ -503,6 +521,7 @@ private:
     mutable std::optional<FirmwareVersionInfo> m_versionInfo;
     bool m_initializing = true;
     bool m_reachable = false;
+    std::unique_ptr<DevicePinger> m_pinger;
 
     UploadBackoff m_lightValuesBackoff;
     UploadBackoff m_lightSettingsBackoff;

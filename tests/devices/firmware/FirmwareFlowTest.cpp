@@ -121,12 +121,13 @@ protected:
         return list;
     }
 
-    // After an update ended, nothing of it may linger: no update held, no late report, and the light's return
-    // (even with the new build) is not taken for the end of that update.
-    static void expectEnded(UpdateRig& rig, const QStringList& expectedCalls)
+    // After an update ended, nothing of it may linger: no update held, the light's pinger running, no late report,
+    // and the light's return (even with the new build) is not taken for the end of that update.
+    void expectEnded(UpdateRig& rig, const QStringList& expectedCalls)
     {
         EXPECT_EQ(rig.delegate->calls, expectedCalls);
         EXPECT_EQ(rig.updater->firmwareUpdate(), nullptr);
+        EXPECT_TRUE(m_echoNetwork.pinging()) << "the pinger was left stopped";
         settle(pastTheTimeout());
         rig.light->setReachable(false);
         rig.light->setReachable(true);
@@ -168,9 +169,16 @@ TEST_F(FirmwareFlowTest, UpdatesTheLightAndSeesItComeBackWithTheNewBuild)
         const quint16 build = newBuild(*rig);
         LogCapture capture;
 
+        ASSERT_TRUE(m_echoNetwork.pinging());
         ASSERT_TRUE(rig->updater->requestPrepareFirmwareUpdate(image(*rig, c.imageSize, build)));
         EXPECT_NE(rig->updater->firmwareUpdate(), nullptr);
+        // The light's restart must not be taken for the light going away: no pinging until it has begun.
+        EXPECT_FALSE(m_echoNetwork.pinging());
         ASSERT_TRUE(waitUntil([&rig] { return rig->delegate->calls.contains(executed); }));
+        ASSERT_TRUE(waitUntil([this] { return m_echoNetwork.pinging(); })) << "the pinger was not started again";
+        const auto executeSent = rig->simulated->requestsTo("POST", executePath).constFirst().time;
+        EXPECT_GE(std::chrono::steady_clock::now() - executeSent,
+                  Clock::scaled(FirmwareUpdater::pingerRestartDelay) * 95 / 100);
         comeBack(*rig);
         ASSERT_TRUE(waitUntil([&rig] { return rig->delegate->ended(); }));
 

@@ -17,12 +17,15 @@ void LightTestFixture::SetUp()
     // A light that never answers must not hold a test up for long.
     setDefault(QStringLiteral("httpRequestTimeout"), 1.0);
     Clock::setScale(clockScale);
+    m_echoNetwork.silent = true;
+    LightDevice::setEchoClientFactory(m_echoNetwork.factory());
 }
 
 void LightTestFixture::TearDown()
 {
     SceneGenerator::setShared(nullptr);
     LightDevice::setFirmwareVersionReader({});
+    LightDevice::setEchoClientFactory({});
     Clock::setScale(1.0);
     m_simulated.clear();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "FakeEchoClient.h"
 #include "RecordingDeviceManagement.h"
 #include "SimulatedLight.h"
 #include "TestLight.h"
@@ -14,7 +15,8 @@
 #include <vector>
 
 // The common ground of the light tests: a user-defaults store in a temporary folder, a recording manager, a clock
-// that runs a hundred times faster, and simulated lights on loopback addresses with light objects for them.
+// that runs a hundred times faster, scripted echo clients for the lights' pingers, and simulated lights on loopback
+// addresses with light objects for them.
 class LightTestFixture : public testing::Test {
 protected:
     static constexpr double clockScale = 0.01;
@@ -43,6 +45,9 @@ protected:
     static void setDefault(const QString& key, const QVariant& value);
 
     RecordingDeviceManagement m_manager;
+    // The network the lights' pingers see: silent unless a test says otherwise, so reachability changes only when
+    // a test sets it.
+    FakeNetwork m_echoNetwork;
 
 private:
     QTemporaryDir m_folder;

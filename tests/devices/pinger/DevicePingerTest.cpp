@@ -2,6 +2,7 @@
 
 #include "Clock.h"
 #include "DefaultsKeys.h"
+#include "FakeEchoClient.h"
 #include "LogCapture.h"
 #include "SocketAddress.h"
 #include "UserDefaults.h"
@@ -19,72 +20,6 @@
 #include <numeric>
 
 namespace {
-
-// What the scripted echo clients do; the test changes it while the pinger runs.
-struct FakeNetwork {
-    // Clients whose start fails before one starts.
-    int failingStarts = 0;
-    bool answering = true;
-    bool sendFails = false;
-    quint16 firstSequenceNumber = 0;
-
-    int clientsMade = 0;
-    std::vector<std::optional<QByteArray>> payloads;
-    QPointer<EchoClient> current;
-};
-
-// An echo client that reports from the event loop, as the real one does.
-class FakeEchoClient final : public EchoClient {
-public:
-    explicit FakeEchoClient(FakeNetwork& network) : m_network(network), m_next(network.firstSequenceNumber) {}
-
-    void start() override
-    {
-        const bool fails = m_network.failingStarts > 0;
-        m_network.failingStarts -= fails ? 1 : 0;
-        later([this, fails] {
-            if (fails) {
-                emit didFail({EchoClientError::Domain::hostLookup, EAI_NONAME, QStringLiteral("Host not found"), {}});
-            } else {
-                emit didStart(SocketAddress::fromHostAddress(QHostAddress::LocalHost));
-            }
-        });
-    }
-    void stop() override { m_stopped = true; }
-    void sendPing(const std::optional<QByteArray>& payload) override
-    {
-        m_network.payloads.push_back(payload);
-        const quint16 sequenceNumber = m_next++;
-        if (m_network.sendFails) {
-            emit didFailToSendPacket(sequenceNumber,
-                                     {EchoClientError::Domain::system, ENETUNREACH, QStringLiteral("could not send"),
-                                      QStringLiteral("Network is unreachable")});
-            return;
-        }
-        emit didSendPacket(sequenceNumber);
-        if (m_network.answering) {
-            later([this, sequenceNumber] { emit didReceiveReply(sequenceNumber); });
-        }
-    }
-    quint16 nextSequenceNumber() const override { return m_next; }
-
-private:
-    void later(std::function<void()> report)
-    {
-        QMetaObject::invokeMethod(
-            this,
-            [this, report = std::move(report)] {
-                if (!m_stopped) {
-                    report();
-                }
-            },
-            Qt::QueuedConnection);
-    }
-
-    FakeNetwork& m_network;
-    quint16 m_next;
-    bool m_stopped = false;
-};
 
 // A delegate that follows reachability the way a light does and records every call.
 class RecordingDelegate final : public DevicePingerDelegate {
@@ -174,13 +109,8 @@ protected:
     std::unique_ptr<DevicePinger> makePinger(std::optional<QString> hostName = QStringLiteral("light1.local"),
                                              std::optional<QByteArray> hostAddress = std::nullopt)
     {
-        auto pinger = std::make_unique<DevicePinger>(QStringLiteral("Light 1"), hostName, hostAddress,
-                                                     [this](const QString&, const std::optional<QByteArray>&) {
-                                                         ++m_network.clientsMade;
-                                                         auto client = std::make_unique<FakeEchoClient>(m_network);
-                                                         m_network.current = client.get();
-                                                         return client;
-                                                     });
+        auto pinger =
+            std::make_unique<DevicePinger>(QStringLiteral("Light 1"), hostName, hostAddress, m_network.factory());
         pinger->setDelegate(&m_delegate);
         return pinger;
     }

@@ -1,0 +1,144 @@
+#include "LightTestFixture.h"
+
+#include "LogCapture.h"
+#include "SocketAddress.h"
+
+#include <QHostAddress>
+#include <QRegularExpression>
+
+#include <netdb.h>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+// The logged messages that match the pattern whole.
+QStringList matching(const LogCapture& capture, const QString& pattern)
+{
+    const QRegularExpression expression(QRegularExpression::anchoredPattern(pattern));
+    QStringList found;
+    for (const LogCapture::Line& line : capture.lines()) {
+        if (expression.match(line.message).hasMatch()) {
+            found.append(line.message);
+        }
+    }
+    return found;
+}
+
+} // namespace
+
+// Lights whose pingers see a scripted network: a second of the pinger's passes in 10 ms, a request times out after
+// one of them and the third timeout in a row makes the light unreachable.
+class LightReachabilityTest : public LightTestFixture {
+protected:
+    void SetUp() override
+    {
+        LightTestFixture::SetUp();
+        setDefault(QStringLiteral("pingTimeout"), 1.0);
+        setDefault(QStringLiteral("pingTimeoutInARowThreshold"), 3);
+        m_echoNetwork.silent = false;
+    }
+
+    // A light of a simulated light, with what becomes of its reachable flag.
+    std::unique_ptr<TestLight> makeWatchedLight(const QString& name)
+    {
+        auto light = makeLight(simulate(QStringLiteral("Vantor"), QStringLiteral("SN-") + name), name);
+        QObject::connect(light.get(), &LightDevice::reachableChanged, light.get(),
+                         [this, raw = light.get()] { m_reachability.append(raw->reachable()); });
+        return light;
+    }
+
+    QList<bool> m_reachability;
+};
+
+TEST_F(LightReachabilityTest, FirstEchoReplyMakesTheLightReachableAndInitialisesIt)
+{
+    LogCapture capture;
+    auto light = makeWatchedLight(QStringLiteral("Desk"));
+    ASSERT_NE(light->pinger(), nullptr);
+    EXPECT_FALSE(light->reachable());
+
+    ASSERT_TRUE(waitUntil([&] { return !light->initializing(); })) << "the light did not initialise";
+    EXPECT_TRUE(light->reachable());
+    ASSERT_NE(light->currentAccessoryInfo(), nullptr);
+    EXPECT_EQ(m_manager.count(QStringLiteral("deviceInitialized")), 1);
+    // Further replies change nothing.
+    settle(100ms);
+    EXPECT_EQ(m_reachability, QList<bool>{true});
+    EXPECT_EQ(matching(capture, QStringLiteral("LightDeviceReachability\\.cpp:\\d+ pingerDidReceiveResponse - ping to "
+                                               "<TestLight: 0x[0-9a-f]+> Desk succeded, will set device to reachable"))
+                  .size(),
+              1);
+}
+
+TEST_F(LightReachabilityTest, LightThatStopsAnsweringBecomesUnreachableAfterTheThresholdAndComesBack)
+{
+    auto light = makeWatchedLight(QStringLiteral("Desk"));
+    ASSERT_TRUE(waitUntil([&] { return light->reachable() && !light->initializing(); }));
+    m_manager.clear();
+
+    LogCapture capture;
+    m_echoNetwork.answering = false;
+    ASSERT_TRUE(waitUntil([&] { return !light->reachable(); })) << "the silent light stayed reachable";
+    EXPECT_EQ(light->pinger()->pingTimeoutInARow(), 3);
+    EXPECT_EQ(matching(capture, QStringLiteral(".* pingerTimedOut - ping to <TestLight: 0x[0-9a-f]+> Desk #\\d+ timed "
+                                               "out too often \\(3\\)"))
+                  .size(),
+              1);
+    // The manager knew the light, so it hears that it went away.
+    ASSERT_EQ(m_manager.names(), QStringList{QStringLiteral("deviceReachabilityDidChange")});
+    EXPECT_FALSE(m_manager.reports().constFirst().reachable);
+    // Further timeouts of the still silent light report nothing more.
+    settle(100ms);
+    EXPECT_EQ(m_reachability, (QList<bool>{true, false}));
+
+    m_echoNetwork.answering = true;
+    ASSERT_TRUE(waitUntil([&] { return light->reachable() && !light->initializing(); })) << "the light stayed away";
+    EXPECT_EQ(m_reachability, (QList<bool>{true, false, true}));
+    // Its return is told by its first accessory info of the new chain.
+    EXPECT_EQ(m_manager.count(QStringLiteral("deviceReachabilityDidChange")), 1);
+    EXPECT_EQ(m_manager.count(QStringLiteral("deviceInitialized")), 1);
+}
+
+TEST_F(LightReachabilityTest, FailedEchoClientMakesTheLightUnreachableUntilTheRestartedPingerHearsIt)
+{
+    auto light = makeWatchedLight(QStringLiteral("Desk"));
+    ASSERT_TRUE(waitUntil([&] { return light->reachable() && !light->initializing(); }));
+    ASSERT_NE(m_echoNetwork.current, nullptr);
+
+    LogCapture capture;
+    emit m_echoNetwork.current->didFail(
+        {EchoClientError::Domain::hostLookup, EAI_NONAME, QStringLiteral("Host not found"), {}});
+    EXPECT_FALSE(light->reachable());
+    const QString expected = QStringLiteral("pingerDidReceiveError - ping to %1 failed: %2")
+                                 .arg(light->description(), QString::fromLocal8Bit(gai_strerror(EAI_NONAME)));
+    EXPECT_EQ(capture.count(expected), 1);
+
+    ASSERT_TRUE(waitUntil([&] { return light->reachable(); })) << "the pinger did not start again";
+    EXPECT_EQ(m_reachability, (QList<bool>{true, false, true}));
+}
+
+TEST_F(LightReachabilityTest, PingerFollowsTheServiceItWasMadeFor)
+{
+    SimulatedLight& simulated = simulate(QStringLiteral("Vantor"), QStringLiteral("SN-1"), QStringLiteral("127.0.0.7"));
+    auto light = makeLight(simulated, QStringLiteral("Shelf"));
+    ASSERT_NE(light->pinger(), nullptr);
+    EXPECT_EQ(light->pinger()->deviceName(), QStringLiteral("Shelf"));
+    EXPECT_EQ(light->pinger()->hostName(), QStringLiteral("127.0.0.7"));
+    EXPECT_EQ(light->pinger()->hostAddress(),
+              SocketAddress::fromHostAddress(QHostAddress(QStringLiteral("127.0.0.7"))));
+    EXPECT_EQ(light->pinger()->displayName(), QStringLiteral("Shelf (127.0.0.7)"));
+
+    // An unresolved service gets a pinger that never starts: nothing is pinged and the light stays unreachable.
+    const int made = m_echoNetwork.clientsMade;
+    TestLight unresolved(m_manager, NetService(QStringLiteral("Bare"), QStringLiteral("_vlb._tcp.")));
+    ASSERT_NE(unresolved.pinger(), nullptr);
+    EXPECT_EQ(unresolved.pinger()->hostAddress(), std::nullopt);
+    settle(50ms);
+    EXPECT_EQ(m_echoNetwork.clientsMade, made);
+    EXPECT_FALSE(unresolved.reachable());
+
+    // A light without a service (attached by USB) has no pinger.
+    TestLight attached(m_manager, std::nullopt);
+    EXPECT_EQ(attached.pinger(), nullptr);
+}
