@@ -1,9 +1,9 @@
 #include "StrictMemberReader.h"
 
-#include <QStringBuilder>
+#include <utility>
 
-StrictMemberReader::StrictMemberReader(const Json& object, Wording wording, QString path)
-    : m_object(object), m_wording(wording), m_path(std::move(path)), m_error(&m_ownError)
+StrictMemberReader::StrictMemberReader(const Json& object, Wording wording, JsonPlace place)
+    : m_object(object), m_wording(wording), m_place(std::move(place)), m_error(&m_ownError)
 {
     if (m_object.is_object()) {
         return;
@@ -12,13 +12,14 @@ StrictMemberReader::StrictMemberReader(const Json& object, Wording wording, QStr
         fail(QStringLiteral("Expected to decode an object but found %1 instead.")
                  .arg(QString::fromUtf8(m_object.type_name())));
     } else {
-        fail(QStringLiteral("%1: expected an object").arg(m_path.isEmpty() ? QStringLiteral("top level") : m_path));
+        const QString path = m_place.text();
+        fail(QStringLiteral("%1: expected an object").arg(path.isEmpty() ? QStringLiteral("top level") : path));
     }
 }
 
 StrictMemberReader::StrictMemberReader(SectionKey /*key*/, StrictMemberReader& parent, const Json& object,
                                        const char* name)
-    : m_object(object), m_wording(parent.m_wording), m_parent(&parent), m_name(name), m_error(parent.m_error)
+    : m_object(object), m_wording(parent.m_wording), m_place(parent.m_place, name), m_error(parent.m_error)
 {
 }
 
@@ -31,17 +32,9 @@ std::optional<StrictMemberReader> StrictMemberReader::section(const char* key)
     return std::optional<StrictMemberReader>(std::in_place, SectionKey(), *this, *value, key);
 }
 
-QString StrictMemberReader::path() const
-{
-    return m_parent != nullptr ? m_parent->pathOf(m_name) : m_path;
-}
-
 QString StrictMemberReader::pathOf(const char* key) const
 {
-    // Keys are the records' own ASCII names.
-    const QLatin1String name(key);
-    const QString ownPath = path();
-    return ownPath.isEmpty() ? QString(name) : QString(ownPath % QLatin1Char('.') % name);
+    return placeOf(key).text();
 }
 
 void StrictMemberReader::fail(const QString& message)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "JsonCoding.h"
+#include "JsonPlace.h"
 
 #include <QString>
 
@@ -21,9 +22,9 @@ public:
         Keyed,
     };
 
-    // An object that is not a JSON object is an error at once. path names the object in Located errors
-    // ("battery.energySaving"); empty for the top level.
-    StrictMemberReader(const Json& object, Wording wording, QString path = QString());
+    // An object that is not a JSON object is an error at once. place names the object in Located errors
+    // ("battery.energySaving"); the top level by default.
+    StrictMemberReader(const Json& object, Wording wording, JsonPlace place = JsonPlace());
     // A section's reader; only section() can make the key.
     class SectionKey final {
         friend class StrictMemberReader;
@@ -83,6 +84,8 @@ public:
     void failOutOfRange(const char* key, const QString& value);
     // The Located name of a member of this object ("battery.bypass").
     QString pathOf(const char* key) const;
+    // The place of a member, for the reader of a record nested there; it lives as long as this reader.
+    JsonPlace placeOf(const char* key) const { return JsonPlace(m_place, key); }
 
 private:
     enum class Kind { Integer, Number, String, Array, Object };
@@ -93,14 +96,9 @@ private:
     void failMissing(const char* key);
     QString kindName(Kind kind) const;
 
-    // The Located name of this object; a section builds it only when an error needs it.
-    QString path() const;
-
     const Json& m_object;
     Wording m_wording;
-    QString m_path;                               // for a top-level reader
-    const StrictMemberReader* m_parent = nullptr; // for a section: the reader it was opened from,
-    const char* m_name = nullptr;                 // and its key there
+    JsonPlace m_place;
     QString m_ownError;
     QString* m_error; // the top-level reader's m_ownError, shared by its sections
 };

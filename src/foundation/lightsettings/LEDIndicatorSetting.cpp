@@ -11,9 +11,9 @@ LEDIndicatorSetting::LEDIndicatorSetting(int brightness, std::optional<QString> 
 {
 }
 
-Decoded<LEDIndicatorSetting> LEDIndicatorSetting::fromJson(const Json& json, const QString& path)
+Decoded<LEDIndicatorSetting> LEDIndicatorSetting::fromJson(const Json& json, const JsonPlace& place)
 {
-    StrictMemberReader reader(json, StrictMemberReader::Wording::Located, path);
+    StrictMemberReader reader(json, StrictMemberReader::Wording::Located, place);
     const int brightness = reader.requiredInteger<int>("brightness");
     std::optional<QString> color = reader.string("color");
     if (!reader.ok()) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "JsonCoding.h"
+#include "JsonPlace.h"
 
 #include <QObject>
 #include <QString>
@@ -22,7 +23,7 @@ public:
     LEDIndicatorSetting(int brightness, std::optional<QString> color, QObject* parent = nullptr);
 
     // Reads {"brightness": integer, "color": text or missing}; "brightness" is required.
-    static Decoded<LEDIndicatorSetting> fromJson(const Json& json, const QString& path);
+    static Decoded<LEDIndicatorSetting> fromJson(const Json& json, const JsonPlace& place);
     Json toJson() const;
 
     std::unique_ptr<LEDIndicatorSetting> copy() const;

@@ -6,8 +6,6 @@
 #include "RecordHelpers.h"
 #include "StrictMemberReader.h"
 
-#include <QStringBuilder>
-
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -142,7 +140,8 @@ Decoded<LightSettings> LightSettings::fromJson(const Json& json, const DecodingO
 
     std::unique_ptr<RemoteControlSetting> remoteControl;
     if (const Json* remote = reader.member("remoteControl"); remote != nullptr && reader.ok()) {
-        Decoded<RemoteControlSetting> decoded = RemoteControlSetting::fromJson(*remote, reader.pathOf("remoteControl"));
+        Decoded<RemoteControlSetting> decoded =
+            RemoteControlSetting::fromJson(*remote, reader.placeOf("remoteControl"));
         if (decoded) {
             remoteControl = decoded.take();
         } else {
@@ -153,10 +152,10 @@ Decoded<LightSettings> LightSettings::fromJson(const Json& json, const DecodingO
     std::optional<LEDIndicatorTable> ledIndicator;
     if (const Json* leds = reader.object("ledIndicator")) {
         ledIndicator.emplace();
-        const QString entryPathPrefix = reader.pathOf("ledIndicator") % QLatin1Char('.');
+        const JsonPlace ledPlace = reader.placeOf("ledIndicator");
         for (auto it = leds->begin(); reader.ok() && it != leds->end(); ++it) {
             const QString key = JsonCoding::toQString(it.key());
-            Decoded<LEDIndicatorSetting> entry = LEDIndicatorSetting::fromJson(it.value(), entryPathPrefix % key);
+            Decoded<LEDIndicatorSetting> entry = LEDIndicatorSetting::fromJson(it.value(), JsonPlace(ledPlace, key));
             if (entry) {
                 (*ledIndicator)[key] = entry.take();
             } else {

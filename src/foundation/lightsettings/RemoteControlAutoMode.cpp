@@ -13,9 +13,9 @@ RemoteControlAutoMode::RemoteControlAutoMode(int targetLuxValue, int lastMeasure
 {
 }
 
-Decoded<RemoteControlAutoMode> RemoteControlAutoMode::fromJson(const Json& json, const QString& path)
+Decoded<RemoteControlAutoMode> RemoteControlAutoMode::fromJson(const Json& json, const JsonPlace& place)
 {
-    StrictMemberReader reader(json, StrictMemberReader::Wording::Located, path);
+    StrictMemberReader reader(json, StrictMemberReader::Wording::Located, place);
     const int target = reader.integer<int>("targetLuxValue").value_or(defaultTargetLuxValue);
     const int lastMeasured = reader.integer<int>("lastMeasuredLuxValue").value_or(0);
     if (!reader.ok()) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "JsonCoding.h"
+#include "JsonPlace.h"
 
 #include <QObject>
 #include <QString>
@@ -29,7 +30,7 @@ public:
 
     // Reads {"targetLuxValue": integer, "lastMeasuredLuxValue": integer}; missing members take 500 and 0, a member
     // of another type fails the read.
-    static Decoded<RemoteControlAutoMode> fromJson(const Json& json, const QString& path);
+    static Decoded<RemoteControlAutoMode> fromJson(const Json& json, const JsonPlace& place);
     // Writes the target only: the measured value belongs to the light.
     Json toJson() const;
 

@@ -9,9 +9,9 @@ RemoteControlFavourite::RemoteControlFavourite(double brightness, int temperatur
 {
 }
 
-Decoded<RemoteControlFavourite> RemoteControlFavourite::fromJson(const Json& json, const QString& path)
+Decoded<RemoteControlFavourite> RemoteControlFavourite::fromJson(const Json& json, const JsonPlace& place)
 {
-    StrictMemberReader reader(json, StrictMemberReader::Wording::Located, path);
+    StrictMemberReader reader(json, StrictMemberReader::Wording::Located, place);
     const double brightness = reader.requiredNumber("brightness");
     const int temperature = reader.requiredInteger<int>("temperature");
     if (!reader.ok()) {

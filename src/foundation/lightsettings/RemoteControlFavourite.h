@@ -1,6 +1,7 @@
 #pragma once
 
 #include "JsonCoding.h"
+#include "JsonPlace.h"
 
 #include <QObject>
 
@@ -21,7 +22,7 @@ public:
     RemoteControlFavourite(double brightness, int temperature, QObject* parent = nullptr);
 
     // Reads {"brightness": number, "temperature": integer}; both are required.
-    static Decoded<RemoteControlFavourite> fromJson(const Json& json, const QString& path);
+    static Decoded<RemoteControlFavourite> fromJson(const Json& json, const JsonPlace& place);
     Json toJson() const;
 
     std::unique_ptr<RemoteControlFavourite> copy() const;

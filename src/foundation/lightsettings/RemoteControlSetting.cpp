@@ -4,8 +4,6 @@
 #include "RecordHelpers.h"
 #include "StrictMemberReader.h"
 
-#include <QStringBuilder>
-
 #include <algorithm>
 #include <utility>
 
@@ -22,29 +20,29 @@ void requirePresent(const RemoteControlSetting::Favourites& favourites, const Re
 
 // Reads every element of a JSON array with the element record's reader; the first element that cannot be read
 // fails the whole array.
-template <typename T> Decoded<std::vector<std::unique_ptr<T>>> readArray(const Json& array, const QString& path)
+template <typename T> Decoded<std::vector<std::unique_ptr<T>>> readArray(const Json& array, const JsonPlace& place)
 {
     if (!array.is_array()) {
-        return DecodeError{QStringLiteral("%1: expected an array").arg(path)};
+        return DecodeError{QStringLiteral("%1: expected an array").arg(place.text())};
     }
-    return RecordHelpers::decodeEach<T>(array, [&path](const Json& element, std::size_t index) {
-        return T::fromJson(element, path % QLatin1Char('[') % QString::number(index) % QLatin1Char(']'));
+    return RecordHelpers::decodeEach<T>(array, [&place](const Json& element, std::size_t index) {
+        return T::fromJson(element, JsonPlace(place, index));
     });
 }
 
 // Lights have sent the automatic mode both as an object and as an array of objects; anything else gets a mode
 // that targets and reports 500 lux.
-std::unique_ptr<RemoteControlAutoMode> readAutoMode(const Json* value, const QString& path)
+std::unique_ptr<RemoteControlAutoMode> readAutoMode(const Json* value, const JsonPlace& place)
 {
-    Decoded<RemoteControlAutoMode> single = value != nullptr ? RemoteControlAutoMode::fromJson(*value, path)
-                                                             : DecodeError{path + QStringLiteral(": missing")};
+    Decoded<RemoteControlAutoMode> single = value != nullptr ? RemoteControlAutoMode::fromJson(*value, place)
+                                                             : DecodeError{place.text() + QStringLiteral(": missing")};
     if (single) {
         return single.take();
     }
     LD_LOG(Error, Network,
            QStringLiteral("could not decode mode from respose, will try to decode array: %1").arg(single.error()));
     if (value != nullptr) {
-        auto modes = readArray<RemoteControlAutoMode>(*value, path);
+        auto modes = readArray<RemoteControlAutoMode>(*value, place);
         if (modes && !modes->empty()) {
             return std::move(modes->front());
         }
@@ -62,19 +60,19 @@ RemoteControlSetting::RemoteControlSetting(Favourites favourites, std::unique_pt
     requirePresent(m_favourites, m_autoMode.get());
 }
 
-Decoded<RemoteControlSetting> RemoteControlSetting::fromJson(const Json& json, const QString& path)
+Decoded<RemoteControlSetting> RemoteControlSetting::fromJson(const Json& json, const JsonPlace& place)
 {
-    StrictMemberReader reader(json, StrictMemberReader::Wording::Located, path);
+    StrictMemberReader reader(json, StrictMemberReader::Wording::Located, place);
     const Json* favouritesJson = reader.requiredArray("favourites");
     if (!reader.ok()) {
         return DecodeError{reader.error()};
     }
-    auto favourites = readArray<RemoteControlFavourite>(*favouritesJson, reader.pathOf("favourites"));
+    auto favourites = readArray<RemoteControlFavourite>(*favouritesJson, reader.placeOf("favourites"));
     if (!favourites) {
         return DecodeError{favourites.error()};
     }
     return std::make_unique<RemoteControlSetting>(std::move(*favourites.take()),
-                                                  readAutoMode(reader.member("autoMode"), reader.pathOf("autoMode")));
+                                                  readAutoMode(reader.member("autoMode"), reader.placeOf("autoMode")));
 }
 
 Json RemoteControlSetting::toJson() const

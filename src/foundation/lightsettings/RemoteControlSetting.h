@@ -1,6 +1,7 @@
 #pragma once
 
 #include "JsonCoding.h"
+#include "JsonPlace.h"
 #include "RemoteControlAutoMode.h"
 #include "RemoteControlFavourite.h"
 
@@ -28,7 +29,7 @@ public:
 
     // Reads {"favourites": [...], "autoMode": {...}}. "favourites" is required and every element must read; the
     // automatic mode never fails the record: an unreadable one is logged and replaced.
-    static Decoded<RemoteControlSetting> fromJson(const Json& json, const QString& path);
+    static Decoded<RemoteControlSetting> fromJson(const Json& json, const JsonPlace& place);
     Json toJson() const;
 
     std::unique_ptr<RemoteControlSetting> copy() const;
