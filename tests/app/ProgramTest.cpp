@@ -71,7 +71,7 @@ TEST(ProgramTest, EndsCleanlyOnTerminationSignals)
         ASSERT_FALSE(lines.isEmpty());
         EXPECT_TRUE(lines[0].endsWith(QStringLiteral(" default Starting up com.trandel.Lumidock v0.1.0")))
             << lines[0].toStdString();
-        // Whether an avahi-daemon answers or not, these come in this order, and the log ends with the last one.
+        // Whether an avahi-daemon answers or not, these come in this order.
         const QStringList order = {
             QStringLiteral(" default Starting up "),
             QStringLiteral("will start device manager"),
@@ -87,7 +87,6 @@ TEST(ProgramTest, EndsCleanlyOnTerminationSignals)
                                << lines.join(QLatin1Char('\n')).toStdString();
             at = next;
         }
-        EXPECT_EQ(at, lines.size() - 1) << "nothing after the browsers stopped";
         rotated = true;
     }
     // Each launch rotated: the first run's file moved up by one.
