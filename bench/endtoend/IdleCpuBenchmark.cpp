@@ -1,0 +1,130 @@
+// CPU use of the idle lumidock program with 20 simulated lights on loopback: once every light is initialised, the
+// program only pings each light and runs its update tick (no window asks for polling). Run by hand, as root, inside
+// the namespaces the tests use:
+//
+//   tests/support/netns/with-private-avahi.sh <build>/bench/endtoend/bench_idle_cpu
+//
+// The counter "cpu_percent_of_one_core" is the program's user and system time over the measured 30 s of wall time.
+
+#include "LightNetwork.h"
+#include "LumidockProcess.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTest>
+
+#include <benchmark/benchmark.h>
+
+#include <unistd.h>
+
+#include <chrono>
+#include <functional>
+#include <optional>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+constexpr int lightCount = 20;
+constexpr int firstLight = 2;
+constexpr auto measuredTime = 30s;
+constexpr auto initialisationLimit = 60s;
+// After the last light's initialisation, so its tail (the rest of the chain, the first reports) is not measured.
+constexpr auto quietTime = 2s;
+
+// Runs the event loop (the simulated lights answer from it), sleeping between its turns rather than spinning so as
+// not to take the machine's time from the program measured, until the condition holds or the time is up.
+bool runUntil(const std::function<bool()>& condition, std::chrono::milliseconds limit)
+{
+    return QTest::qWaitFor(condition, static_cast<int>(limit.count()));
+}
+
+void run(std::chrono::milliseconds duration)
+{
+    QTest::qWait(static_cast<int>(duration.count()));
+}
+
+// The process's user plus system time in seconds, from /proc/<pid>/stat; none when unreadable.
+std::optional<double> cpuSeconds(qint64 processId)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(processId));
+    if (!stat.open(QIODevice::ReadOnly)) {
+        return std::nullopt;
+    }
+    const QByteArray text = stat.readAll();
+    // The fields after the command name (which may hold blanks) start with the state; utime and stime are the
+    // 12th and 13th of them.
+    const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
+    if (fields.size() < 13) {
+        return std::nullopt;
+    }
+    const double ticks = static_cast<double>(fields[11].toLongLong() + fields[12].toLongLong());
+    return ticks / static_cast<double>(::sysconf(_SC_CLK_TCK));
+}
+
+bool initialised(const SimulatedLight& light)
+{
+    return !light.requestsTo("GET", QStringLiteral("/velbrin/lights")).isEmpty();
+}
+
+void IdleProgramCpu(benchmark::State& state)
+{
+    if (!qEnvironmentVariableIsSet("LUMIDOCK_PRIVATE_AVAHI")) {
+        state.SkipWithError(
+            "needs a private avahi-daemon: run as root through tests/support/netns/with-private-avahi.sh");
+        return;
+    }
+    const QStringList products = {QStringLiteral("Vantor"), QStringLiteral("Strano"), QStringLiteral("Halvo"),
+                                  QStringLiteral("Vantor Tavo")};
+    LightNetwork network;
+    for (int number = firstLight; number < firstLight + lightCount; ++number) {
+        if (!network.add({.number = number, .product = products[number % products.size()]})) {
+            state.SkipWithError(network.errorString().toStdString().c_str());
+            return;
+        }
+    }
+    if (!network.waitUntilAnnounced(10s)) {
+        state.SkipWithError(network.errorString().toStdString().c_str());
+        return;
+    }
+    LumidockProcess program;
+    if (!program.start()) {
+        state.SkipWithError(program.errorString().toStdString().c_str());
+        return;
+    }
+    const auto allInitialised = [&network] {
+        for (int number = firstLight; number < firstLight + lightCount; ++number) {
+            if (!initialised(network.light(number))) {
+                return false;
+            }
+        }
+        return true;
+    };
+    if (!runUntil(allInitialised, initialisationLimit)) {
+        state.SkipWithError("the program did not initialise every light in time");
+        return;
+    }
+    run(quietTime);
+
+    double cpuPercent = 0;
+    for (auto _ : state) {
+        QElapsedTimer wall;
+        const std::optional<double> before = cpuSeconds(program.processId());
+        wall.start();
+        run(measuredTime);
+        const std::optional<double> after = cpuSeconds(program.processId());
+        const double seconds = static_cast<double>(wall.nsecsElapsed()) / 1e9;
+        if (!before || !after) {
+            state.SkipWithError("the program's CPU time is unreadable");
+            break;
+        }
+        state.SetIterationTime(seconds);
+        cpuPercent = (*after - *before) / seconds * 100;
+    }
+    state.counters["cpu_percent_of_one_core"] = benchmark::Counter(cpuPercent);
+    state.counters["lights"] = benchmark::Counter(lightCount);
+    program.terminate(5s);
+}
+BENCHMARK(IdleProgramCpu)->UseManualTime()->Unit(benchmark::kSecond)->Iterations(1);
+
+} // namespace

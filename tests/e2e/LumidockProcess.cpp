@@ -1,0 +1,120 @@
+#include "LumidockProcess.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSettings>
+
+#include <csignal>
+
+namespace {
+
+constexpr int startTimeout = 10000;
+
+QString readText(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        return {};
+    }
+    return QString::fromUtf8(file.readAll());
+}
+
+} // namespace
+
+LumidockProcess::LumidockProcess() = default;
+
+LumidockProcess::~LumidockProcess()
+{
+    if (isRunning()) {
+        m_process.kill();
+        m_process.waitForFinished(startTimeout);
+    }
+}
+
+QString LumidockProcess::programPath()
+{
+    return QStringLiteral(LUMIDOCK_PROGRAM);
+}
+
+bool LumidockProcess::start(const QVariantMap& preferences)
+{
+    if (!m_home.isValid()) {
+        m_error = QStringLiteral("no temporary folder: %1").arg(m_home.errorString());
+        return false;
+    }
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("HOME"), m_home.path());
+    for (const char* folder : {"CONFIG", "DATA", "STATE", "CACHE"}) {
+        const QString name = QString::fromLatin1(folder).toLower();
+        QDir(m_home.path()).mkpath(name);
+        environment.insert(QStringLiteral("XDG_%1_HOME").arg(QLatin1String(folder)), m_home.filePath(name));
+    }
+    // The runtime folder holds the single-instance lock: a copy of the program the user runs is not this one.
+    const QString runtime = m_home.filePath(QStringLiteral("runtime"));
+    QDir().mkpath(runtime);
+    QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    m_process.setProcessEnvironment(environment);
+    // A file rather than a pipe: a program that logs to standard error never waits for a reader.
+    m_process.setProcessChannelMode(QProcess::MergedChannels);
+    m_process.setStandardOutputFile(m_home.filePath(QStringLiteral("output.txt")));
+
+    // The program's own settings file, where its user defaults live.
+    QSettings settings(m_home.filePath(QStringLiteral("config/Lumidock/Lumidock.conf")), QSettings::IniFormat);
+    for (auto preference = preferences.cbegin(); preference != preferences.cend(); ++preference) {
+        settings.setValue(preference.key(), preference.value());
+    }
+    settings.sync();
+
+    m_process.start(programPath(), {});
+    if (!m_process.waitForStarted(startTimeout)) {
+        m_error = QStringLiteral("%1 did not start: %2").arg(programPath(), m_process.errorString());
+        return false;
+    }
+    return true;
+}
+
+qint64 LumidockProcess::processId() const
+{
+    return m_process.processId();
+}
+
+bool LumidockProcess::isRunning() const
+{
+    return m_process.state() != QProcess::NotRunning;
+}
+
+std::optional<int> LumidockProcess::terminate(std::chrono::milliseconds timeout)
+{
+    if (!isRunning()) {
+        return std::nullopt;
+    }
+    ::kill(static_cast<pid_t>(m_process.processId()), SIGTERM);
+    if (!m_process.waitForFinished(static_cast<int>(timeout.count()))) {
+        m_error = QStringLiteral("the program did not end within %1 ms of SIGTERM").arg(timeout.count());
+        m_process.kill();
+        m_process.waitForFinished(startTimeout);
+        return std::nullopt;
+    }
+    if (m_process.exitStatus() != QProcess::NormalExit) {
+        m_error = QStringLiteral("the program crashed");
+        return std::nullopt;
+    }
+    return m_process.exitCode();
+}
+
+QString LumidockProcess::logFilePath() const
+{
+    return m_home.filePath(QStringLiteral("state/Lumidock/Lumidock0.log"));
+}
+
+QString LumidockProcess::logText() const
+{
+    return readText(logFilePath());
+}
+
+QString LumidockProcess::output() const
+{
+    return readText(m_home.filePath(QStringLiteral("output.txt")));
+}
