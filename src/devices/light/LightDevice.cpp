@@ -88,7 +88,6 @@ LightDevice::LightDevice(DeviceManagement& manager, std::optional<NetService> bo
       m_lightSettingsPollInterval(Preferences::doubleValue(DefaultsKey::lightSettingsPollInterval)),
       m_batteryInfoPollInterval(Preferences::doubleValue(DefaultsKey::batteryInfoPollInterval))
 {
-    m_name = initialName();
     observeRemotePairing();
     startPinger();
 }
@@ -103,7 +102,7 @@ LightDevice::~LightDevice()
 
 void LightDevice::setName(const QString& name)
 {
-    if (name == m_name) {
+    if (name == this->name()) {
         return;
     }
     m_name = name;
@@ -114,11 +113,11 @@ void LightDevice::setName(const QString& name)
 void LightDevice::renamed()
 {
     if (supportsSetAccessoryInfo() && m_currentAccessoryInfo) {
-        m_currentAccessoryInfo->setDisplayName(m_name);
+        m_currentAccessoryInfo->setDisplayName(name());
     }
     // A light renamed back to its own name has no custom name any more; keeping the old one would bring it back at
     // the next start.
-    if (m_name == internalName()) {
+    if (name() == internalName()) {
         LightNameStore::removeCustomName(internalName());
     } else {
         saveCustomName();
@@ -172,6 +171,14 @@ std::optional<QString> LightDevice::customName(const QString& name)
     return LightNameStore::customName(name);
 }
 
+const QString& LightDevice::name() const
+{
+    if (!m_name) {
+        m_name = initialName();
+    }
+    return *m_name;
+}
+
 QString LightDevice::initialName() const
 {
     const std::optional<QString> custom = customName(internalName());
@@ -180,7 +187,7 @@ QString LightDevice::initialName() const
 
 void LightDevice::saveCustomName()
 {
-    LightNameStore::setCustomName(internalName(), m_name);
+    LightNameStore::setCustomName(internalName(), name());
 }
 
 void LightDevice::adoptDisplayName()
@@ -189,7 +196,7 @@ void LightDevice::adoptDisplayName()
         return;
     }
     const std::optional<QString> displayName = m_currentAccessoryInfo->displayName();
-    if (displayName && !displayName->isEmpty() && *displayName != m_name) {
+    if (displayName && !displayName->isEmpty() && *displayName != name()) {
         setName(*displayName);
     }
 }

@@ -116,7 +116,9 @@ public:
     // Identity and naming ------------------------------------------------------------------------------------------
 
     const QString& uid() const { return m_uid; }
-    const QString& name() const { return m_name; }
+    // Taken at the first use rather than at construction, where a product class's internalName() is not in
+    // effect yet.
+    const QString& name() const;
     // A change renames the light: the user's name is kept as the custom name of the internal name (renaming back to
     // the internal name forgets it), becomes the display name to upload where the class allows it, and is reported.
     void setName(const QString& name);
@@ -467,7 +469,7 @@ private:
     void runInitializationStep(int step, int retry, std::function<void()> completionHandler);
     // Makes and starts the pinger of a light found by DNS-SD.
     void startPinger();
-    // The name at construction: the user's custom name for internalName(), else internalName() itself.
+    // The name before any renaming: the user's custom name for internalName(), else internalName() itself.
     QString initialName() const;
     // USB transport (LightDeviceUSB.cpp): "http://usb-<location in hex>"; the connection on the device, made on
     // first use with this class's response timeout. Both need a USB device.
@@ -485,7 +487,8 @@ private:
 
     DeviceManagement& m_manager;
     QString m_uid;
-    QString m_name;
+    // Set by the first use of name().
+    mutable std::optional<QString> m_name;
     bool m_hidden = false;
     std::optional<NetService> m_bonjourService;
     std::unique_ptr<HTTPDeviceConnection> m_httpConnection;

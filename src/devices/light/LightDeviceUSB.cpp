@@ -11,8 +11,6 @@ LightDevice::LightDevice(DeviceManagement& manager, std::shared_ptr<USBDevice> u
     : LightDevice(manager, std::nullopt, parent)
 {
     m_usbDevice = std::move(usbDevice);
-    // The name comes from the device, which the light only holds from here on.
-    m_name = initialName();
 }
 
 QString LightDevice::usbBaseURL() const

@@ -77,6 +77,28 @@ TEST_F(LightDeviceTest, TakesTheServiceNameUnlessANonEmptyCustomNameIsStored)
     EXPECT_TRUE(m_manager.names().isEmpty()) << "construction reports nothing";
 }
 
+// A product class whose internal name is not its service's name.
+class InternallyNamedLight final : public LightDevice {
+public:
+    using LightDevice::LightDevice;
+    QString internalName() const override { return QStringLiteral("Internal ") + LightDevice::internalName(); }
+};
+
+TEST_F(LightDeviceTest, TheCustomNameIsLookedUpUnderTheProductClassesInternalName)
+{
+    // Under the internal name, where renaming stores it; what the base class would call the light has another.
+    setDefault(customNames, QVariantMap{{QStringLiteral("Internal Light A"), QStringLiteral("Desk")},
+                                        {QStringLiteral("Light A"), QStringLiteral("Wrong")}});
+    InternallyNamedLight light(m_manager, service(QStringLiteral("Light A")));
+    EXPECT_EQ(light.name(), QStringLiteral("Desk"));
+
+    // Renaming back to the internal name forgets the custom name, and a new object is named after the class again.
+    light.setName(QStringLiteral("Internal Light A"));
+    EXPECT_FALSE(UserDefaults::standard().dictionary(customNames).contains(QStringLiteral("Internal Light A")));
+    EXPECT_EQ(InternallyNamedLight(m_manager, service(QStringLiteral("Light A"))).name(),
+              QStringLiteral("Internal Light A"));
+}
+
 TEST_F(LightDeviceTest, RenamingStoresTheCustomNameAndRenamingBackForgetsIt)
 {
     setDefault(customNames, QVariantMap{{QStringLiteral("Other"), QStringLiteral("Shelf")}});
