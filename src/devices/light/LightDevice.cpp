@@ -19,6 +19,7 @@
 #include "USBDeviceConnection.h"
 #include "UserDefaults.h"
 #include "Utf8Text.h"
+#include "WebSocketDeviceConnection.h"
 
 #include <QPointer>
 #include <QUrl>
@@ -96,6 +97,7 @@ LightDevice::~LightDevice()
 {
     // Outstanding requests end with the connection, without calling back into a light that is going away.
     m_httpConnection.reset();
+    closeWebSocketConnection();
 }
 
 // Identity and naming ------------------------------------------------------------------------------------------------
@@ -265,6 +267,9 @@ RequestSendable* LightDevice::deviceConnection()
 {
     if (m_usbDevice) {
         return usbDeviceConnection();
+    }
+    if (supportsWebSockets() && startWebSocketConnection() && m_webSocketConnection) {
+        return m_webSocketConnection.get();
     }
     // Network lights speak plain HTTP; the connection lives as long as the light.
     if (!m_httpConnection) {
@@ -759,6 +764,9 @@ void LightDevice::receiveDataFromDevicesIfNeeded()
         return;
     }
     // Such a light pushes its changes; asking would only repeat them.
+    if (supportsWebSockets() && startWebSocketConnection()) {
+        return;
+    }
     if (supportsUSBReports()) {
         return;
     }
@@ -1067,6 +1075,10 @@ void LightDevice::setInitializing(bool initializing)
 
 void LightDevice::initializeDevice(int retry, std::function<void()> completionHandler)
 {
+    // A channel that lost its socket opens a new one; the first request makes the channel when there is none.
+    if (supportsWebSockets() && m_webSocketConnection) {
+        m_webSocketConnection->connect();
+    }
     runInitializationStep(0, retry, std::move(completionHandler));
 }
 

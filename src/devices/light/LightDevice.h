@@ -32,6 +32,7 @@ class PairingBluetoothInfo;
 class RequestSendable;
 class USBDevice;
 class USBDeviceConnection;
+class WebSocketDeviceConnection;
 
 // Where a document that a light sent on its own came from.
 enum class ReceivedDataSource { webSocket, usb };
@@ -159,6 +160,17 @@ public:
                                                  std::optional<QByteArray> data = std::nullopt) const;
     // The connection the next request goes out on; every request of the light is sent through it.
     RequestSendable* deviceConnection();
+    // The secure channel of a light whose class speaks WebSockets; null until it is first needed, while it cannot
+    // be made, and after closeWebSocketConnection().
+    WebSocketDeviceConnection* webSocketConnection() const { return m_webSocketConnection.get(); }
+    // Makes the secure channel this light's transport: creates and connects it when there is none, or connects it
+    // again when its socket has gone. True when the channel is the transport, open or not, which means the light
+    // pushes its changes and is not polled; false only without a usable base URL or certificate folder. A channel
+    // that cannot be made (its certificate authority does not load) stays the transport: the failure is logged once
+    // and the channel is tried again after a growing pause. Only for classes that speak WebSockets.
+    bool startWebSocketConnection();
+    // Closes the channel's socket with 1000 (normal closure) and forgets the channel.
+    void closeWebSocketConnection();
 
     // Documents ---------------------------------------------------------------------------------------------------
 
@@ -495,6 +507,9 @@ private:
     std::shared_ptr<USBDevice> m_usbDevice;
     // Declared after the device it talks to, so that it ends first.
     std::unique_ptr<USBDeviceConnection> m_usbConnection;
+    std::unique_ptr<WebSocketDeviceConnection> m_webSocketConnection;
+    // Spaces the attempts to make the secure channel while it cannot be made.
+    UploadBackoff m_webSocketCreationBackoff;
     bool m_preventUpload = false;
     bool m_sendingFirmware = false;
     bool m_awaitingRestart = false;

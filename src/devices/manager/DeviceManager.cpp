@@ -179,6 +179,16 @@ void DeviceManager::stop()
     LD_LOG(Default, General, QStringLiteral("will stop device manager"));
     delete std::exchange(m_updateTimer, nullptr);
     stopUSBBrowser();
+    // The secure channels end with a normal closure, also those of lights still initialising; the next request of
+    // a light makes its channel anew.
+    for (LightDevice* device : devices()) {
+        device->closeWebSocketConnection();
+    }
+    for (const FoundDevice& found : m_foundDevices) {
+        if (found.device) {
+            found.device->closeWebSocketConnection();
+        }
+    }
     for (const auto& browser : m_bonjourBrowsers) {
         browser->stop();
     }

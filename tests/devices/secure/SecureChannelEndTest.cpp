@@ -1,0 +1,78 @@
+#include "ManagerTestFixture.h"
+#include "SecureLightEndpoint.h"
+#include "SecureLights.h"
+#include "WebSocketDeviceConnection.h"
+
+#include <QCoreApplication>
+#include <QPointer>
+
+using namespace std::chrono_literals;
+
+// How a secure channel ends: with a normal closure (1000) that the light sees as a close frame, both when the
+// device manager stops and when the light object goes away.
+class SecureChannelEndTest : public ManagerTestFixture {
+protected:
+    void SetUp() override
+    {
+        ManagerTestFixture::SetUp();
+        // A minute on the light's clock: a reply slowed down by a busy machine is still a reply.
+        setDefault(QStringLiteral("httpRequestTimeout"), 60.0);
+        m_simulated =
+            &simulate(QStringLiteral("Vantor Vell Rix"), QStringLiteral("SN-SECURE-2"), QStringLiteral("127.0.0.42"));
+        SecureLights::listen(*m_simulated);
+        m_deviceManager = makeManager();
+        m_service = SecureLights::service(*m_simulated, QStringLiteral("Vell Rix"));
+        // The browser of "_vlb._tcp." finds the light; the product table makes its object.
+        ASSERT_TRUE(m_deviceManager->bonjourBrowserDidAddService(*m_deviceManager->bonjourBrowsers().at(1), m_service));
+        m_light = m_deviceManager->foundDevice(m_service);
+        ASSERT_NE(m_light, nullptr);
+        ASSERT_STREQ(m_light->metaObject()->className(), "VantorVellRixDevice");
+        m_light->setReachable(true);
+        ASSERT_TRUE(
+            waitUntil([this] { return m_deviceManager->devices().contains(m_light) && !m_light->initializing(); }));
+        ASSERT_NE(m_light->webSocketConnection(), nullptr);
+        ASSERT_EQ(m_simulated->secureEndpoint()->clientCount(), 1);
+    }
+
+    void TearDown() override
+    {
+        m_deviceManager.reset();
+        ManagerTestFixture::TearDown();
+    }
+
+    const QList<std::optional<int>>& closings() const { return m_simulated->secureEndpoint()->closings(); }
+
+    SimulatedLight* m_simulated = nullptr;
+    std::unique_ptr<DeviceManager> m_deviceManager;
+    NetService m_service{QString(), QString(), QString()};
+    QPointer<LightDevice> m_light;
+};
+
+TEST_F(SecureChannelEndTest, StoppingTheManagerClosesTheChannelNormallyAndTheNextRequestOpensItAgain)
+{
+    m_deviceManager->start();
+    settle(20ms);
+    m_deviceManager->stop();
+
+    EXPECT_EQ(m_light->webSocketConnection(), nullptr);
+    ASSERT_TRUE(waitUntil([this] { return !closings().isEmpty(); }));
+    EXPECT_EQ(closings(), QList<std::optional<int>>{1000});
+
+    std::optional<bool> polled;
+    m_light->requestGetLightValues([&polled](bool success) { polled = success; });
+    ASSERT_TRUE(waitUntil([&polled] { return polled.has_value(); }));
+    EXPECT_TRUE(*polled);
+    EXPECT_EQ(m_simulated->secureEndpoint()->clientCount(), 1);
+}
+
+TEST_F(SecureChannelEndTest, LightThatGoesAwayClosesItsChannelNormally)
+{
+    // The service goes away: the manager removes the light and releases it.
+    m_deviceManager->removeDevice(m_service);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_TRUE(m_light.isNull());
+
+    ASSERT_TRUE(waitUntil([this] { return !closings().isEmpty(); }));
+    EXPECT_EQ(closings(), QList<std::optional<int>>{1000});
+    EXPECT_EQ(m_simulated->secureEndpoint()->clientCount(), 0);
+}

@@ -1,0 +1,24 @@
+#pragma once
+
+#include "CertificateManager.h"
+#include "NetService.h"
+#include "SimulatedLight.h"
+
+#include <QString>
+
+// The secure side of the light tests: simulated lights whose server identity comes from the certificate authority
+// the application itself uses (the one in the test's own data folder), or from a stranger's, and the services that
+// lead a light object to their secure endpoints.
+namespace SecureLights {
+
+// The certificate folder of the Vantor Vell Rix, the one class that speaks the secure channel.
+QString folderName();
+
+// Starts the light's secure endpoint with a server identity issued by the authority in `dataFolder`; stops the
+// test program when that fails.
+void listen(SimulatedLight& light, const QString& dataFolder = CertificateManager::defaultDataFolder());
+
+// The resolved "_vlb._tcp." service of the light's secure endpoint, announced as a Vantor Vell Rix (device type 214).
+NetService service(const SimulatedLight& light, const QString& name);
+
+} // namespace SecureLights
