@@ -8,6 +8,7 @@
 #include "DeviceManagerClient.h"
 #include "DeviceManagerDelegate.h"
 #include "DeviceNotifications.h"
+#include "DevicePinger.h"
 #include "Logger.h"
 #include "NotificationCenter.h"
 #include "Preferences.h"
@@ -156,6 +157,12 @@ void DeviceManager::start()
     }
     LD_LOG(Default, General, QStringLiteral("will start device manager"));
 
+    // Reachability checks come back after a stop.
+    for (LightDevice* device : devices()) {
+        if (DevicePinger* pinger = device->pinger()) {
+            pinger->start();
+        }
+    }
     for (const auto& browser : m_bonjourBrowsers) {
         browser->setDelegate(this);
         browser->start();
@@ -178,6 +185,11 @@ void DeviceManager::stop()
     }
     LD_LOG(Default, General, QStringLiteral("will stop device manager"));
     delete std::exchange(m_updateTimer, nullptr);
+    for (LightDevice* device : devices()) {
+        if (DevicePinger* pinger = device->pinger()) {
+            pinger->stop();
+        }
+    }
     stopUSBBrowser();
     // The secure channels end with a normal closure, also those of lights still initialising; the next request of
     // a light makes its channel anew.

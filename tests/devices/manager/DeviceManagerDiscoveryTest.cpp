@@ -122,14 +122,19 @@ TEST_F(DeviceManagerDiscoveryTest, AServiceFoundByTheBrowserReachesTheRegistryAn
         EXPECT_EQ(capture.count(QStringLiteral("Resolved service Halvo not reachable")), 1);
     }
 
-    // The light survives a stop of the manager: only the browsers forget the service.
+    // The light survives a stop of the manager: only the browsers forget the service, and its pinger stops.
+    ASSERT_TRUE(m_echoNetwork.pinging());
     manager().stop();
+    EXPECT_FALSE(m_echoNetwork.pinging());
     EXPECT_TRUE(browser.resolvedServices().isEmpty());
     EXPECT_EQ(manager().foundDevice(service), light);
     EXPECT_EQ(manager().devices(), QList<LightDevice*>{light});
 
-    // Found anew after the next start, then withdrawn.
+    // The next start pings it again with a fresh client; the light is found anew, then withdrawn.
+    const int clientsMade = m_echoNetwork.clientsMade;
     manager().start();
+    EXPECT_TRUE(m_echoNetwork.pinging());
+    EXPECT_EQ(m_echoNetwork.clientsMade, clientsMade + 1);
     emit vlbDiscovery().serviceFound(service, false);
     emit vlbDiscovery().resolved(service);
     const QPointer<LightDevice> again = manager().foundDevice(service);
