@@ -14,6 +14,7 @@
 #include "AccessoryInfo.h"
 #include "BatteryInfo.h"
 #include "BluetoothInfo.h"
+#include "FastJsonReader.h"
 #include "JsonCoding.h"
 #include "LEDIndicatorSetting.h"
 #include "LightScene.h"
@@ -21,7 +22,6 @@
 #include "LightValues.h"
 #include "Logger.h"
 #include "PowerInfo.h"
-#include "QuickJsonParser.h"
 #include "RemoteControlAutoMode.h"
 #include "RemoteControlFavourite.h"
 #include "RemoteControlInfo.h"
@@ -224,25 +224,25 @@ void readSceneValue(const QByteArray& document, const Options& /*options*/)
         "SceneValue", document, [](const Json& json) { return SceneValue::fromJson(json); }, writtenJson);
 }
 
-// Every document reaches the records through JsonCoding::parse, which reads it with the quick parser and leaves what
-// that declines to nlohmann's parser: whatever the quick parser reads must be what nlohmann reads, to the number types.
+// Every document reaches the records through JsonCoding::parse, which reads it with the fast reader and leaves what
+// that declines to nlohmann's parser: whatever the fast reader reads must be what nlohmann reads, to the number types.
 // Json's == takes 1, 1u and 1.0 for one another; the written forms tell the floats apart.
-void requireQuickParserAgrees(const QByteArray& document)
+void requireFastReaderAgrees(const QByteArray& document)
 {
     const char* begin = document.constData();
     const char* end = begin + document.size();
-    const std::optional<Json> quick = QuickJsonParser::parse(begin, end);
-    if (!quick) {
+    const std::optional<Json> fast = FastJsonReader::read(begin, end);
+    if (!fast) {
         return;
     }
     try {
         const Json reference = Json::parse(begin, end);
-        if (*quick != reference || quick->dump() != reference.dump()) {
-            qFatal("the quick JSON parser read %s where nlohmann reads %s", quick->dump().c_str(),
+        if (*fast != reference || fast->dump() != reference.dump()) {
+            qFatal("the fast JSON reader read %s where nlohmann reads %s", fast->dump().c_str(),
                    reference.dump().c_str());
         }
     } catch (const Json::exception& e) {
-        qFatal("the quick JSON parser read %s, which nlohmann refuses: %s", quick->dump().c_str(), e.what());
+        qFatal("the fast JSON reader read %s, which nlohmann refuses: %s", fast->dump().c_str(), e.what());
     }
 }
 
@@ -302,7 +302,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // The document is read in place: nothing may reach past its end.
     const QByteArray document =
         QByteArray::fromRawData(reinterpret_cast<const char*>(data + 1), static_cast<qsizetype>(size - 1));
-    requireQuickParserAgrees(document);
+    requireFastReaderAgrees(document);
     read(document, optionsFromBits(selector >> 4U));
     return 0;
 }

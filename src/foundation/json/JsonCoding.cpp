@@ -1,6 +1,6 @@
 #include "JsonCoding.h"
 
-#include "QuickJsonParser.h"
+#include "FastJsonReader.h"
 
 #include <cmath>
 #include <cstdint>
@@ -56,11 +56,11 @@ bool isIntegralDouble(double d)
 
 std::optional<Json> parse(const QByteArray& bytes, QString* error)
 {
-    if (std::optional<Json> json = QuickJsonParser::parse(bytes.constData(), bytes.constData() + bytes.size())) {
+    if (std::optional<Json> json = FastJsonReader::read(bytes.constData(), bytes.constData() + bytes.size())) {
         return json;
     }
-    // Text the quick parser declines is almost always broken; nlohmann's parser says why, in the words our logs have
-    // always carried, and reads the few valid forms the quick parser leaves to it.
+    // Text the fast reader declines is almost always broken; nlohmann's parser says why, in the words our logs have
+    // always carried, and reads the few valid forms the fast reader leaves to it.
     if (nestsTooDeep(bytes)) {
         if (error != nullptr) {
             *error = QStringLiteral("arrays and objects nested deeper than %1 levels").arg(maximumNestingDepth);

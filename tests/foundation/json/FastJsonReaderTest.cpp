@@ -1,4 +1,4 @@
-#include "QuickJsonParser.h"
+#include "FastJsonReader.h"
 #include "JsonCoding.h"
 
 #include <gtest/gtest.h>
@@ -6,12 +6,13 @@
 #include <cmath>
 #include <optional>
 #include <string>
+#include <thread>
 
 namespace {
 
-std::optional<Json> quick(const std::string& text)
+std::optional<Json> fast(const std::string& text)
 {
-    return QuickJsonParser::parse(text.data(), text.data() + text.size());
+    return FastJsonReader::read(text.data(), text.data() + text.size());
 }
 
 // What nlohmann's own parser makes of the text, or its error.
@@ -71,26 +72,23 @@ std::string nested(int depth)
     return std::string(static_cast<std::size_t>(depth), '[') + std::string(static_cast<std::size_t>(depth), ']');
 }
 
-// The parser reads these exactly as nlohmann does.
+// The reader reads these exactly as nlohmann does.
 const std::string readDocuments[] = {
     R"({"powerOnBehavior":1,"powerOnBrightness":20.5,"battery":{"bypass":0},"ledIndicator":{}})",
     " \t\r\n[ 1 , -1 , 1.5 , \"x\" , true , false , null , [ ] , { } ] \n",
     R"({"b":1,"a":2,"b":3})", // the last of repeated keys counts
     "0",
-    "-0",
     "-0.0",
+    "[-0.5,-0e1]",
     "0.1",
     "1e5",
     "1E+2",
     "25e-1", // integers are typed by their sign, the rest are floats
     "18446744073709551615",
-    "18446744073709551616",
     "-9223372036854775808",
-    "-9223372036854775809",
     "2.2250738585072014e-308",
     "5e-324",
     "1.7976931348623157e308",
-    "123456789012345678901234567890",
     R"("\"\\\/\b\f\n\r\t")",
     R"("\u0000\u00e9\u20AC\ud83d\ude00")",
     "\"\xc3\xa9\xe2\x82\xac\xf0\x9f\x98\x80\x7f\"",
@@ -98,7 +96,7 @@ const std::string readDocuments[] = {
     "[\"[[[\\\"\"]",
 };
 
-// Broken text, which the parser declines so that nlohmann words the error.
+// Broken text, which the reader declines so that nlohmann words the error.
 const std::string brokenDocuments[] = {
     "",
     "   ",
@@ -140,19 +138,25 @@ const std::string brokenDocuments[] = {
     "[-1e400]",
 };
 
-// Valid forms the parser may leave to nlohmann.
+// Valid forms the reader may leave to nlohmann.
 const std::string leftToNlohmann[] = {
     "\xef\xbb\xbf{\"a\":1}", // a byte-order mark
     std::string("{}\0{", 3), // a NUL ends the text
-    "1e-400", "[-2e-324]",   // too small for a double: zero
+    "1e-400",
+    "[-2e-324]", // too small for a double: zero
+    "-0",
+    "[0,-0]", // a signed integer, where "0" is unsigned
+    "18446744073709551616",
+    "-9223372036854775809",
+    "123456789012345678901234567890", // whole numbers beyond 64 bits: floats
 };
 
 } // namespace
 
-TEST(QuickJsonParser, ReadsWhatNlohmannReadsWithTheSameTypes)
+TEST(FastJsonReader, ReadsWhatNlohmannReadsWithTheSameTypes)
 {
     for (const std::string& text : readDocuments) {
-        const std::optional<Json> parsed = quick(text);
+        const std::optional<Json> parsed = fast(text);
         const Reference expected = reference(text);
         ASSERT_TRUE(parsed.has_value()) << text;
         ASSERT_TRUE(expected.value.has_value()) << text;
@@ -160,21 +164,36 @@ TEST(QuickJsonParser, ReadsWhatNlohmannReadsWithTheSameTypes)
     }
 }
 
-TEST(QuickJsonParser, DeclinesBrokenTextAndJsonCodingGivesNlohmannsError)
+TEST(FastJsonReader, DeclinesBrokenTextAndJsonCodingGivesNlohmannsError)
 {
     for (const std::string& text : brokenDocuments) {
-        EXPECT_FALSE(quick(text).has_value()) << text;
+        EXPECT_FALSE(fast(text).has_value()) << text;
         QString error;
         EXPECT_FALSE(JsonCoding::parse(QByteArray::fromStdString(text), &error).has_value()) << text;
         EXPECT_EQ(error, QString::fromStdString(reference(text).error)) << text;
     }
 }
 
-TEST(QuickJsonParser, RareValidFormsAreStillParsedByJsonCoding)
+TEST(FastJsonReader, RareValidFormsAreStillParsedByJsonCoding)
 {
     for (const std::string& text : leftToNlohmann) {
         const std::optional<Json> parsed = JsonCoding::parse(QByteArray::fromStdString(text));
         ASSERT_TRUE(parsed.has_value()) << text;
         EXPECT_TRUE(identical(*parsed, *reference(text).value)) << text;
     }
+}
+
+// Each thread has a parser of its own, which grows for larger documents; the nesting limit holds throughout.
+TEST(FastJsonReader, NestingLimitHoldsOnEveryThreadAndForLargerDocuments)
+{
+    const auto check = [] {
+        const std::string padding(1 << 16, ' ');
+        EXPECT_TRUE(fast("[1]").has_value());
+        EXPECT_TRUE(fast(padding + nested(JsonCoding::maximumNestingDepth)).has_value());
+        EXPECT_FALSE(fast(padding + nested(JsonCoding::maximumNestingDepth + 1)).has_value());
+        EXPECT_FALSE(fast(nested(JsonCoding::maximumNestingDepth + 1)).has_value());
+    };
+    check();
+    std::thread other(check);
+    other.join();
 }
