@@ -185,15 +185,12 @@ void DeviceManager::stop()
     }
     LD_LOG(Default, General, QStringLiteral("will stop device manager"));
     delete std::exchange(m_updateTimer, nullptr);
+    // The secure channels end with a normal closure, also those of lights still initialising; the next request of
+    // a light makes its channel anew.
     for (LightDevice* device : devices()) {
         if (DevicePinger* pinger = device->pinger()) {
             pinger->stop();
         }
-    }
-    stopUSBBrowser();
-    // The secure channels end with a normal closure, also those of lights still initialising; the next request of
-    // a light makes its channel anew.
-    for (LightDevice* device : devices()) {
         device->closeWebSocketConnection();
     }
     for (const FoundDevice& found : m_foundDevices) {
@@ -204,6 +201,7 @@ void DeviceManager::stop()
     for (const auto& browser : m_bonjourBrowsers) {
         browser->stop();
     }
+    stopUSBBrowser();
 }
 
 bool DeviceManager::isStarted() const
