@@ -9,12 +9,34 @@ function(lumidock_add_test)
     target_link_libraries(${ARG_NAME} PRIVATE ${ARG_LIBS} lumidock_test_main GTest::gtest GTest::gmock
         Qt6::Test lumidock_settings)
     add_test(NAME ${ARG_NAME} COMMAND ${ARG_NAME})
-    # Each test gets its own XDG folders inside the build tree, so no test writes logs, settings or data into the
-    # user's home or into another test's files.
-    set(home ${CMAKE_BINARY_DIR}/test-home/${ARG_NAME})
-    set(home_env "XDG_STATE_HOME=${home}/state;XDG_CONFIG_HOME=${home}/config;XDG_DATA_HOME=${home}/data;XDG_CACHE_HOME=${home}/cache")
+    lumidock_test_environment(${ARG_NAME} environment)
     set_tests_properties(${ARG_NAME} PROPERTIES
         TIMEOUT ${ARG_TIMEOUT}
         LABELS "${ARG_LABELS}"
-        ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LUMIDOCK_TEST_SOURCE_DIR=${PROJECT_SOURCE_DIR};${home_env}")
+        ENVIRONMENT "${environment}")
+endfunction()
+
+# lumidock_test_environment(<test name> <output variable>)
+# Each test gets its own XDG folders inside the build tree, so no test writes logs, settings or data into the user's
+# home or into another test's files.
+function(lumidock_test_environment name output)
+    set(home ${CMAKE_BINARY_DIR}/test-home/${name})
+    set(${output} "QT_QPA_PLATFORM=offscreen;LUMIDOCK_TEST_SOURCE_DIR=${PROJECT_SOURCE_DIR};XDG_STATE_HOME=${home}/state;XDG_CONFIG_HOME=${home}/config;XDG_DATA_HOME=${home}/data;XDG_CACHE_HOME=${home}/cache" PARENT_SCOPE)
+endfunction()
+
+# lumidock_add_wrapped_test(NAME <name> WRAPPER <script> TARGET <test executable> [TIMEOUT <seconds>]
+#                           [ENVIRONMENT <VAR=value...>])
+# Runs a test executable again through a shell script that first sets up what it needs (private namespaces, a
+# private avahi-daemon). Such scripts need root and exit 77 without it, which CTest reports as skipped.
+function(lumidock_add_wrapped_test)
+    cmake_parse_arguments(ARG "" "NAME;WRAPPER;TARGET;TIMEOUT" "ENVIRONMENT" ${ARGN})
+    if(NOT ARG_TIMEOUT)
+        set(ARG_TIMEOUT 120)
+    endif()
+    add_test(NAME ${ARG_NAME} COMMAND sh ${ARG_WRAPPER} $<TARGET_FILE:${ARG_TARGET}>)
+    lumidock_test_environment(${ARG_NAME} environment)
+    set_tests_properties(${ARG_NAME} PROPERTIES
+        TIMEOUT ${ARG_TIMEOUT}
+        SKIP_RETURN_CODE 77
+        ENVIRONMENT "${environment};${ARG_ENVIRONMENT}")
 endfunction()
