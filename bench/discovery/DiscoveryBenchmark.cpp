@@ -6,22 +6,20 @@
 // The measured time starts when the daemon reports the announcement established (its names probed, its records
 // sent) and ends with the offer; the counter "from_publish_ms" also includes the daemon's probing of the names.
 
+#include "BenchmarkWait.h"
 #include "BonjourBrowser.h"
 #include "BonjourBrowserDelegate.h"
 #include "SimulatedAnnouncement.h"
 
-#include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QEventLoop>
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <functional>
 
 namespace {
 
-constexpr int waitLimit = 10000;
+constexpr std::chrono::milliseconds waitLimit(10000);
 
 class TimingDelegate final : public BonjourBrowserDelegate {
 public:
@@ -48,19 +46,6 @@ public:
 private:
     const QElapsedTimer& m_clock;
 };
-
-bool waitUntil(const std::function<bool()>& condition)
-{
-    QElapsedTimer waited;
-    waited.start();
-    while (!condition()) {
-        if (waited.elapsed() > waitLimit) {
-            return false;
-        }
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
-    }
-    return true;
-}
 
 void AnnouncementToOffer(benchmark::State& state)
 {
@@ -97,7 +82,8 @@ void AnnouncementToOffer(benchmark::State& state)
                          [&clock, &establishedAt] { establishedAt = clock.nsecsElapsed(); });
         const qint64 publishedAt = clock.nsecsElapsed();
         announcement.publish();
-        if (!waitUntil([&delegate, &establishedAt] { return delegate.offeredAt >= 0 && establishedAt >= 0; })) {
+        if (!waitUntil([&delegate, &establishedAt] { return delegate.offeredAt >= 0 && establishedAt >= 0; },
+                       waitLimit)) {
             state.SkipWithError("the light was not offered in time");
             break;
         }
@@ -106,7 +92,7 @@ void AnnouncementToOffer(benchmark::State& state)
         fromPublish += static_cast<double>(delegate.offeredAt - publishedAt) / 1e6;
 
         announcement.withdraw();
-        if (!waitUntil([&delegate] { return delegate.removed; })) {
+        if (!waitUntil([&delegate] { return delegate.removed; }, waitLimit)) {
             state.SkipWithError("the light was not removed in time");
             break;
         }

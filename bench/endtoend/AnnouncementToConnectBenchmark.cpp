@@ -8,24 +8,22 @@
 // sent) and ends with the connect announcement; the counter "from_publish_ms" also includes the daemon's probing.
 
 #include "AppDelegate.h"
+#include "BenchmarkWait.h"
 #include "DeviceManager.h"
 #include "DeviceManagerClient.h"
 #include "LightNetwork.h"
 #include "UserDefaults.h"
 
 #include <QElapsedTimer>
-#include <QEventLoop>
 #include <QTemporaryDir>
-#include <QTimer>
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <functional>
 
 namespace {
 
-constexpr int waitLimit = 10000;
+constexpr std::chrono::milliseconds waitLimit(10000);
 // Each round announces a new light on the next address, so no round meets a cached record of the one before.
 constexpr int rounds = 20;
 constexpr int firstLight = 2;
@@ -63,23 +61,6 @@ private:
 
 // Runs the event loop until the condition holds. The loop sleeps in the kernel between events and handles each one
 // as it comes, so the wait adds no delay to the steps measured (a loop that naps between its turns would).
-bool waitUntil(const std::function<bool()>& condition)
-{
-    QEventLoop loop;
-    QTimer check;
-    check.setInterval(std::chrono::milliseconds(1));
-    QObject::connect(&check, &QTimer::timeout, &loop, [&loop, &condition] {
-        if (condition()) {
-            loop.quit();
-        }
-    });
-    QTimer::singleShot(waitLimit, &loop, &QEventLoop::quit);
-    check.start();
-    if (!condition()) {
-        loop.exec();
-    }
-    return condition();
-}
 
 void AnnouncementToConnect(benchmark::State& state)
 {
@@ -115,7 +96,7 @@ void AnnouncementToConnect(benchmark::State& state)
         qint64 establishedAt = -1;
         QObject::connect(&network->announcement(number), &SimulatedAnnouncement::established, network.get(),
                          [&clock, &establishedAt] { establishedAt = clock.nsecsElapsed(); });
-        if (!waitUntil([&timer, &establishedAt] { return timer.connectedAt >= 0 && establishedAt >= 0; })) {
+        if (!waitUntil([&timer, &establishedAt] { return timer.connectedAt >= 0 && establishedAt >= 0; }, waitLimit)) {
             state.SkipWithError("the light did not connect in time");
             break;
         }
@@ -124,7 +105,7 @@ void AnnouncementToConnect(benchmark::State& state)
         fromPublish += static_cast<double>(timer.connectedAt - publishedAt) / 1e6;
 
         network.reset();
-        if (!waitUntil([&timer] { return timer.disconnected; })) {
+        if (!waitUntil([&timer] { return timer.disconnected; }, waitLimit)) {
             state.SkipWithError("the light was not removed in time");
             break;
         }
