@@ -1,15 +1,14 @@
 #include "DevicePinger.h"
 
 #include "Clock.h"
-#include "DefaultsKeys.h"
 #include "FakeEchoClient.h"
 #include "LogCapture.h"
 #include "SocketAddress.h"
+#include "TableDefaultsStore.h"
 #include "UserDefaults.h"
 
 #include <QHostAddress>
 #include <QRegularExpression>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -82,23 +81,17 @@ std::vector<qint64> range(qint64 first, qint64 last)
 }
 
 // A standard store with the shipped defaults and a clock on which a second of the pinger's passes in 10 ms.
-class DevicePingerTest : public ::testing::Test {
+class DevicePingerTest : public TableDefaultsStore {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(m_folder.isValid());
-        UserDefaults::setStandard(std::make_unique<UserDefaults>(m_folder.filePath(QStringLiteral("test.conf"))));
-        QVariantMap registered;
-        for (const DefaultsKeyEntry& entry : DefaultsKeys::table()) {
-            registered.insert(entry.name, entry.registeredDefault);
-        }
-        UserDefaults::standard().registerDefaults(registered);
+        TableDefaultsStore::SetUp();
         Clock::setScale(0.01);
     }
     void TearDown() override
     {
         Clock::setScale(1.0);
-        UserDefaults::setStandard(nullptr);
+        TableDefaultsStore::TearDown();
     }
 
     static void set(const char* key, const QVariant& value)
@@ -130,7 +123,6 @@ protected:
         return QTest::qWaitFor(condition, milliseconds);
     }
 
-    QTemporaryDir m_folder;
     FakeNetwork m_network;
     RecordingDelegate m_delegate;
 };

@@ -1,30 +1,13 @@
 #include "Preferences.h"
 #include "DefaultsKeys.h"
+#include "TableDefaultsStore.h"
 #include "UserDefaults.h"
-
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 namespace {
 
-// A standard store over a temporary file, with the table's defaults registered.
-class PreferencesTest : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(m_folder.isValid());
-        UserDefaults::setStandard(std::make_unique<UserDefaults>(m_folder.filePath(QStringLiteral("test.conf"))));
-        QVariantMap registered;
-        for (const DefaultsKeyEntry& entry : DefaultsKeys::table()) {
-            registered.insert(entry.name, entry.registeredDefault);
-        }
-        UserDefaults::standard().registerDefaults(registered);
-    }
-    void TearDown() override { UserDefaults::setStandard(nullptr); }
-
-    QTemporaryDir m_folder;
-};
+using PreferencesTest = TableDefaultsStore;
 
 TEST_F(PreferencesTest, ResetHiddenWarningsForgetsOnlyTheTwoAlerts)
 {
