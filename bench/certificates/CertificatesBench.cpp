@@ -1,4 +1,4 @@
-#include "CertificateManager.h"
+#include "securechannel/certificates/CertificateManager.h"
 
 #include <benchmark/benchmark.h>
 

@@ -3,10 +3,10 @@
 // a poll, so that each tick sends 100 requests. The lights are real light objects built by the factory for 100
 // simulated lights on loopback, brought up through their own initialisation chain.
 
-#include "DeviceManager.h"
-#include "DeviceManagerClient.h"
-#include "SimulatedLight.h"
-#include "UserDefaults.h"
+#include "devices/manager/DeviceManager.h"
+#include "devices/manager/DeviceManagerClient.h"
+#include "platform/UserDefaults.h"
+#include "tests/support/lightsim/SimulatedLight.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>

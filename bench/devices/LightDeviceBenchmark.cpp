@@ -3,9 +3,9 @@
 // times a second). Targets: at most 100 KiB per light, at most 2 ms per tick. The lights here are driven without a
 // manager, the way the manager's tick drives them: upload if needed, else poll if due.
 
-#include "DeviceManagement.h"
-#include "LightDevice.h"
-#include "UserDefaults.h"
+#include "devices/light/DeviceManagement.h"
+#include "devices/light/LightDevice.h"
+#include "platform/UserDefaults.h"
 
 #include <QTemporaryDir>
 

@@ -6,10 +6,10 @@
 // The measured time starts when the daemon reports the announcement established (its names probed, its records
 // sent) and ends with the offer; the counter "from_publish_ms" also includes the daemon's probing of the names.
 
-#include "BenchmarkWait.h"
-#include "BonjourBrowser.h"
-#include "BonjourBrowserDelegate.h"
-#include "SimulatedAnnouncement.h"
+#include "bench/support/BenchmarkWait.h"
+#include "devices/dnssd/BonjourBrowser.h"
+#include "devices/dnssd/BonjourBrowserDelegate.h"
+#include "tests/support/netns/SimulatedAnnouncement.h"
 
 #include <QElapsedTimer>
 

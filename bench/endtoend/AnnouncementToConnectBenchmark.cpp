@@ -7,12 +7,12 @@
 // The measured time starts when the daemon reports the announcement established (its names probed, its records
 // sent) and ends with the connect announcement; the counter "from_publish_ms" also includes the daemon's probing.
 
-#include "AppDelegate.h"
-#include "BenchmarkWait.h"
-#include "DeviceManager.h"
-#include "DeviceManagerClient.h"
-#include "LightNetwork.h"
-#include "UserDefaults.h"
+#include "app/AppDelegate.h"
+#include "bench/support/BenchmarkWait.h"
+#include "devices/manager/DeviceManager.h"
+#include "devices/manager/DeviceManagerClient.h"
+#include "platform/UserDefaults.h"
+#include "tests/support/netns/LightNetwork.h"
 
 #include <QElapsedTimer>
 #include <QTemporaryDir>

@@ -6,8 +6,8 @@
 //
 // The counter "cpu_percent_of_one_core" is the program's user and system time over the measured 30 s of wall time.
 
-#include "LightNetwork.h"
-#include "LumidockProcess.h"
+#include "tests/e2e/LumidockProcess.h"
+#include "tests/support/netns/LightNetwork.h"
 
 #include <QElapsedTimer>
 #include <QFile>

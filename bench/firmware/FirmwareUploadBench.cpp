@@ -2,14 +2,14 @@
 // the reply to the one before) and the execute request, as the firmware sheet drives them. Target: at most 2 s, in
 // the 8192-byte pieces of the class that uses them and in the usual 4096-byte ones.
 
-#include "FirmwareTestLight.h"
-#include "FirmwareUpdate.h"
-#include "FirmwareUpdater.h"
-#include "RecordingDeviceManagement.h"
-#include "RecordingFirmwareDelegate.h"
-#include "SimulatedLight.h"
-#include "TestFirmwareImage.h"
-#include "UserDefaults.h"
+#include "devices/firmware/FirmwareUpdate.h"
+#include "devices/firmware/FirmwareUpdater.h"
+#include "platform/UserDefaults.h"
+#include "tests/devices/firmware/FirmwareTestLight.h"
+#include "tests/devices/firmware/RecordingFirmwareDelegate.h"
+#include "tests/devices/firmware/TestFirmwareImage.h"
+#include "tests/devices/light/RecordingDeviceManagement.h"
+#include "tests/support/lightsim/SimulatedLight.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>

@@ -2,7 +2,7 @@
 // writer thread's work. Each benchmark waits for the writer afterwards, outside the measurement, so that one
 // benchmark's backlog does not slow the next.
 
-#include "Logger.h"
+#include "foundation/logging/Logger.h"
 
 #include <benchmark/benchmark.h>
 

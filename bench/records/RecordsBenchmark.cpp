@@ -1,8 +1,8 @@
 // The cost of reading the two replies a light is polled for most: its values and its settings. Each reply is
 // parsed and decoded into a new record, as the request layer does for every reply.
 
-#include "LightSettings.h"
-#include "LightValues.h"
+#include "foundation/lightsettings/LightSettings.h"
+#include "foundation/lightvalues/LightValues.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,7 +1,7 @@
 // Benchmarks run code that logs: its lines go to a throwaway state folder rather than the user's log files, and not
 // to standard error, where they would bury the report on standard output.
 
-#include "Logger.h"
+#include "foundation/logging/Logger.h"
 
 #include <QCoreApplication>
 #include <QTemporaryDir>

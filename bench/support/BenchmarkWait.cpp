@@ -1,4 +1,4 @@
-#include "BenchmarkWait.h"
+#include "bench/support/BenchmarkWait.h"
 
 #include <QEventLoop>
 #include <QTimer>

@@ -2,9 +2,9 @@
 // more). Report sizes: 64 bytes (the lights') and 1024 bytes; texts of 1 KiB and 14 KiB (close to the 254-frame
 // limit at 64 bytes).
 
-#include "USBCommand.h"
-#include "USBMessageAssembler.h"
-#include "USBResult.h"
+#include "usb/frames/USBCommand.h"
+#include "usb/frames/USBMessageAssembler.h"
+#include "usb/frames/USBResult.h"
 
 #include <benchmark/benchmark.h>
 

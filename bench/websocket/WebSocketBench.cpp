@@ -2,12 +2,12 @@
 // connection to the simulated light and its reply back to the completion. A light's poll and each step of an
 // upload pay this, so its median should stay at or below 1 ms.
 
-#include "Logger.h"
-#include "SecureLightCredentials.h"
-#include "SecureLightEndpoint.h"
-#include "SimulatedLight.h"
-#include "UserDefaults.h"
-#include "WebSocketDeviceConnection.h"
+#include "foundation/logging/Logger.h"
+#include "platform/UserDefaults.h"
+#include "securechannel/websocket/WebSocketDeviceConnection.h"
+#include "tests/support/lightsim/SecureLightCredentials.h"
+#include "tests/support/lightsim/SecureLightEndpoint.h"
+#include "tests/support/lightsim/SimulatedLight.h"
 
 #include <QEventLoop>
 #include <QTemporaryDir>

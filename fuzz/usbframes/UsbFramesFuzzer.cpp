@@ -1,9 +1,9 @@
 // Feeds arbitrary input reports to the frame parser and the reassembly, and checks that any text survives being
 // cut into frames and read back.
 
-#include "USBCommand.h"
-#include "USBMessageAssembler.h"
-#include "USBResult.h"
+#include "usb/frames/USBCommand.h"
+#include "usb/frames/USBMessageAssembler.h"
+#include "usb/frames/USBResult.h"
 
 #include <QByteArray>
 

@@ -1,13 +1,13 @@
-#include "AppDelegate.h"
+#include "app/AppDelegate.h"
 
-#include "Configuration.h"
-#include "DeviceManager.h"
-#include "FirmwareUpdater.h"
-#include "Logger.h"
-#include "Preferences.h"
-#include "PropertyList.h"
-#include "TerminationSignals.h"
-#include "UserDefaults.h"
+#include "app/TerminationSignals.h"
+#include "devices/firmware/FirmwareUpdater.h"
+#include "devices/manager/DeviceManager.h"
+#include "foundation/config/Configuration.h"
+#include "foundation/config/Preferences.h"
+#include "foundation/config/PropertyList.h"
+#include "foundation/logging/Logger.h"
+#include "platform/UserDefaults.h"
 
 #include <QApplication>
 #include <QDir>

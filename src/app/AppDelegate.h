@@ -1,6 +1,6 @@
 #pragma once
 
-#include "DeviceManagerDelegate.h"
+#include "devices/manager/DeviceManagerDelegate.h"
 
 #include <QObject>
 #include <QString>

@@ -1,6 +1,6 @@
-#include "NotificationCenter.h"
+#include "platform/NotificationCenter.h"
 
-#include "MainThread.h"
+#include "platform/MainThread.h"
 
 #include <vector>
 

@@ -1,6 +1,6 @@
-#include "PathObserver.h"
+#include "platform/PathObserver.h"
 
-#include "MainThread.h"
+#include "platform/MainThread.h"
 
 #include <QMetaMethod>
 #include <QMetaProperty>

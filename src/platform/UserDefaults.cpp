@@ -1,6 +1,6 @@
-#include "UserDefaults.h"
+#include "platform/UserDefaults.h"
 
-#include "MainThread.h"
+#include "platform/MainThread.h"
 
 #include <cmath>
 #include <limits>

@@ -1,8 +1,8 @@
-#include "AppDelegate.h"
-#include "DefaultsKeys.h"
-#include "DeviceManager.h"
-#include "PropertyList.h"
-#include "UserDefaults.h"
+#include "app/AppDelegate.h"
+#include "devices/manager/DeviceManager.h"
+#include "foundation/config/DefaultsKeys.h"
+#include "foundation/config/PropertyList.h"
+#include "platform/UserDefaults.h"
 
 #include <QFile>
 #include <QGuiApplication>

@@ -3,13 +3,13 @@
 // 127.0.0.N and host name "lightN.local", and the device manager, then the real program, find them, resolve them,
 // ping them and initialise them over HTTP.
 
-#include "AppDelegate.h"
-#include "DeviceManager.h"
-#include "LightNetwork.h"
-#include "LogCapture.h"
-#include "LumidockProcess.h"
-#include "RecordingClient.h"
-#include "UserDefaults.h"
+#include "app/AppDelegate.h"
+#include "devices/manager/DeviceManager.h"
+#include "platform/UserDefaults.h"
+#include "tests/devices/manager/RecordingClient.h"
+#include "tests/e2e/LumidockProcess.h"
+#include "tests/support/LogCapture.h"
+#include "tests/support/netns/LightNetwork.h"
 
 #include <QPointer>
 #include <QTemporaryDir>

@@ -1,4 +1,4 @@
-#include "LumidockProcess.h"
+#include "tests/e2e/LumidockProcess.h"
 
 #include <QDir>
 #include <QFile>

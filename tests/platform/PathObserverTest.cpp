@@ -1,6 +1,6 @@
-#include "PathObserver.h"
-#include "TestNode.h"
-#include "VariantHelpers.h"
+#include "platform/PathObserver.h"
+#include "tests/platform/TestNode.h"
+#include "tests/platform/VariantHelpers.h"
 
 #include <QCoreApplication>
 #include <QPointer>

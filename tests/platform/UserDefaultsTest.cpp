@@ -1,5 +1,5 @@
-#include "UserDefaults.h"
-#include "VariantHelpers.h"
+#include "platform/UserDefaults.h"
+#include "tests/platform/VariantHelpers.h"
 
 #include <QFile>
 #include <QSignalSpy>

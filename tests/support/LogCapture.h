@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Logger.h"
+#include "foundation/logging/Logger.h"
 
 #include <QMutex>
 #include <QStringList>

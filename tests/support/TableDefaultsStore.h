@@ -1,7 +1,7 @@
 #pragma once
 
-#include "DefaultsKeys.h"
-#include "UserDefaults.h"
+#include "foundation/config/DefaultsKeys.h"
+#include "platform/UserDefaults.h"
 
 #include <QTemporaryDir>
 #include <QVariantMap>

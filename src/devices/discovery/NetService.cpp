@@ -1,6 +1,6 @@
-#include "NetService.h"
+#include "devices/discovery/NetService.h"
 
-#include "TxtRecord.h"
+#include "foundation/requests/TxtRecord.h"
 
 NetService::NetService(const QString& name, const QString& type, const QString& domain)
     : m_name(name), m_type(type), m_domain(domain)

@@ -1,7 +1,7 @@
-#include "AvahiConnection.h"
+#include "devices/dnssd/AvahiConnection.h"
 
-#include "Clock.h"
-#include "Logger.h"
+#include "foundation/logging/Logger.h"
+#include "platform/Clock.h"
 
 #include <avahi-client/client.h>
 #include <avahi-common/error.h>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "AvahiQtPoll.h"
+#include "devices/dnssd/AvahiQtPoll.h"
 
 #include <QObject>
 #include <QTimer>

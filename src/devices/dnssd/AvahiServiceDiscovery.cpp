@@ -1,6 +1,6 @@
-#include "AvahiServiceDiscovery.h"
+#include "devices/dnssd/AvahiServiceDiscovery.h"
 
-#include "Clock.h"
+#include "platform/Clock.h"
 
 #include <avahi-client/client.h>
 #include <avahi-client/lookup.h>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "AvahiConnection.h"
-#include "ServiceDiscovery.h"
+#include "devices/dnssd/AvahiConnection.h"
+#include "devices/dnssd/ServiceDiscovery.h"
 
 #include <memory>
 #include <vector>

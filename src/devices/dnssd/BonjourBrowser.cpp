@@ -1,12 +1,12 @@
-#include "BonjourBrowser.h"
+#include "devices/dnssd/BonjourBrowser.h"
 
-#include "AvahiServiceDiscovery.h"
-#include "BonjourBrowserDelegate.h"
-#include "Clock.h"
-#include "DeviceFactory.h"
-#include "Logger.h"
-#include "ServiceDiscovery.h"
-#include "ServiceText.h"
+#include "devices/dnssd/AvahiServiceDiscovery.h"
+#include "devices/dnssd/BonjourBrowserDelegate.h"
+#include "devices/dnssd/ServiceDiscovery.h"
+#include "devices/dnssd/ServiceText.h"
+#include "devices/products/DeviceFactory.h"
+#include "foundation/logging/Logger.h"
+#include "platform/Clock.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "NetService.h"
+#include "devices/discovery/NetService.h"
 
 #include <QList>
 #include <QObject>

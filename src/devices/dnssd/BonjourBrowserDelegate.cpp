@@ -1,4 +1,4 @@
-#include "BonjourBrowserDelegate.h"
+#include "devices/dnssd/BonjourBrowserDelegate.h"
 
 BonjourBrowserDelegate::BonjourBrowserDelegate() : m_self(this, [](BonjourBrowserDelegate*) {}) {}
 

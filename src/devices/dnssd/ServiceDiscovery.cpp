@@ -1,4 +1,4 @@
-#include "ServiceDiscovery.h"
+#include "devices/dnssd/ServiceDiscovery.h"
 
 ServiceDiscovery::ServiceDiscovery(QObject* parent) : QObject(parent) {}
 

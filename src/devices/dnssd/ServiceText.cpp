@@ -1,7 +1,7 @@
-#include "ServiceText.h"
+#include "devices/dnssd/ServiceText.h"
 
-#include "NetService.h"
-#include "Utf8Text.h"
+#include "devices/discovery/NetService.h"
+#include "foundation/requests/Utf8Text.h"
 
 #include <optional>
 

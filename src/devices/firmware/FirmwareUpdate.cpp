@@ -1,7 +1,7 @@
-#include "FirmwareUpdate.h"
+#include "devices/firmware/FirmwareUpdate.h"
 
-#include "Logger.h"
-#include "UrlHelpers.h"
+#include "foundation/logging/Logger.h"
+#include "foundation/requests/UrlHelpers.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "DeviceRequest.h"
-#include "JsonCoding.h"
-#include "LightDevice.h"
+#include "devices/light/LightDevice.h"
+#include "foundation/json/JsonCoding.h"
+#include "foundation/requests/DeviceRequest.h"
 
 #include <QByteArray>
 #include <QList>

@@ -1,12 +1,12 @@
-#include "FirmwareUpdater.h"
+#include "devices/firmware/FirmwareUpdater.h"
 
-#include "AccessoryInfo.h"
-#include "Clock.h"
-#include "DevicePinger.h"
-#include "JsonCoding.h"
-#include "LightDevice.h"
-#include "Logger.h"
-#include "RequestSendable.h"
+#include "devices/light/LightDevice.h"
+#include "devices/pinger/DevicePinger.h"
+#include "foundation/accessoryinfo/AccessoryInfo.h"
+#include "foundation/json/JsonCoding.h"
+#include "foundation/logging/Logger.h"
+#include "foundation/requests/RequestSendable.h"
+#include "platform/Clock.h"
 
 namespace {
 

@@ -1,11 +1,11 @@
 #pragma once
 
-#include "DeviceRequest.h"
-#include "FirmwareUpdate.h"
-#include "FirmwareUpdateDelegate.h"
-#include "HttpResponse.h"
-#include "NotificationCenter.h"
-#include "TransportError.h"
+#include "devices/firmware/FirmwareUpdate.h"
+#include "devices/firmware/FirmwareUpdateDelegate.h"
+#include "foundation/requests/DeviceRequest.h"
+#include "foundation/requests/HttpResponse.h"
+#include "foundation/requests/TransportError.h"
+#include "platform/NotificationCenter.h"
 
 #include <QList>
 #include <QObject>

@@ -1,6 +1,6 @@
-#include "HTTPDeviceConnection.h"
+#include "devices/http/HTTPDeviceConnection.h"
 
-#include "Logger.h"
+#include "foundation/logging/Logger.h"
 
 #include <QBuffer>
 #include <QNetworkAccessManager>

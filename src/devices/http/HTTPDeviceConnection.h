@@ -1,6 +1,6 @@
 #pragma once
 
-#include "RequestSendable.h"
+#include "foundation/requests/RequestSendable.h"
 
 #include <QHash>
 

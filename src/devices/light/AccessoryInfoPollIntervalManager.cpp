@@ -1,7 +1,7 @@
-#include "AccessoryInfoPollIntervalManager.h"
+#include "devices/light/AccessoryInfoPollIntervalManager.h"
 
-#include "DefaultsKeys.h"
-#include "UserDefaults.h"
+#include "foundation/config/DefaultsKeys.h"
+#include "platform/UserDefaults.h"
 
 QString AccessoryInfoPollIntervalManager::rawValue(Context context)
 {

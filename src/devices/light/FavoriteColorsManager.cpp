@@ -1,7 +1,7 @@
-#include "FavoriteColorsManager.h"
+#include "devices/light/FavoriteColorsManager.h"
 
-#include "LightDevice.h"
-#include "Logger.h"
+#include "devices/light/LightDevice.h"
+#include "foundation/logging/Logger.h"
 
 FavoriteColorsManager::Registry& FavoriteColorsManager::registry()
 {

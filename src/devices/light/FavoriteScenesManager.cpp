@@ -1,7 +1,7 @@
-#include "FavoriteScenesManager.h"
+#include "devices/light/FavoriteScenesManager.h"
 
-#include "LightDevice.h"
-#include "Logger.h"
+#include "devices/light/LightDevice.h"
+#include "foundation/logging/Logger.h"
 
 FavoriteScenesManager::Registry& FavoriteScenesManager::registry()
 {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "LightStoreRegistry.h"
+#include "devices/light/LightStoreRegistry.h"
 
 class LightDevice;
 class LightScene;

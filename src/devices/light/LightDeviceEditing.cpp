@@ -1,11 +1,11 @@
 // Editing a light's working copies, and copying the user's changes to the lights that follow it while the controls
 // are linked. The update cycle uploads whatever an edit made differ from the confirmed copies; nothing here sends.
 
-#include "LightDevice.h"
+#include "devices/light/LightDevice.h"
 
-#include "DeviceManagement.h"
-#include "FavoriteScenesManager.h"
-#include "LEDIndicatorSetting.h"
+#include "devices/light/DeviceManagement.h"
+#include "devices/light/FavoriteScenesManager.h"
+#include "foundation/lightsettings/LEDIndicatorSetting.h"
 
 #include <QPointer>
 

@@ -1,12 +1,12 @@
 // Pairing a light with its Bluetooth remote control: what the interface shows of the remote, derived from the
 // working accessory info, and the requests that start and end pairing.
 
-#include "LightDevice.h"
+#include "devices/light/LightDevice.h"
 
-#include "PairingBluetoothInfo.h"
-#include "PathObserver.h"
-#include "RemoteControlInfo.h"
-#include "RequestSendable.h"
+#include "devices/light/PairingBluetoothInfo.h"
+#include "foundation/lightsettings/RemoteControlInfo.h"
+#include "foundation/requests/RequestSendable.h"
+#include "platform/PathObserver.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
 // Reachability of a network light: the light owns the ICMP pinger of its resolved service and turns the pinger's
 // reports into its reachable flag, whose change starts the initialisation chain.
 
-#include "LightDevice.h"
+#include "devices/light/LightDevice.h"
 
-#include "Logger.h"
-#include "SocketAddress.h"
+#include "devices/pinger/SocketAddress.h"
+#include "foundation/logging/Logger.h"
 
 namespace {
 

@@ -1,12 +1,12 @@
 // The secure WebSocket channel of a light whose class speaks it: its creation, reconnection and end, and the
 // documents the light pushes over it.
 
-#include "LightDevice.h"
+#include "devices/light/LightDevice.h"
 
-#include "Clock.h"
-#include "Logger.h"
-#include "Socketra.h"
-#include "WebSocketDeviceConnection.h"
+#include "foundation/logging/Logger.h"
+#include "platform/Clock.h"
+#include "securechannel/websocket/Socketra.h"
+#include "securechannel/websocket/WebSocketDeviceConnection.h"
 
 #include <QPointer>
 #include <QUrl>

@@ -1,9 +1,9 @@
 // The USB side of a light: construction for an attached HID device, its root URL and its request channel.
 
-#include "LightDevice.h"
+#include "devices/light/LightDevice.h"
 
-#include "USBDevice.h"
-#include "USBDeviceConnection.h"
+#include "usb/connection/USBDeviceConnection.h"
+#include "usb/hid/USBDevice.h"
 
 #include <QPointer>
 

@@ -1,7 +1,7 @@
-#include "LightNameStore.h"
+#include "devices/light/LightNameStore.h"
 
-#include "DefaultsKeys.h"
-#include "UserDefaults.h"
+#include "foundation/config/DefaultsKeys.h"
+#include "platform/UserDefaults.h"
 
 namespace {
 

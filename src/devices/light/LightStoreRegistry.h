@@ -1,6 +1,6 @@
 #pragma once
 
-#include "MainThread.h"
+#include "platform/MainThread.h"
 
 #include <QString>
 

@@ -1,4 +1,4 @@
-#include "PairingBluetoothInfo.h"
+#include "devices/light/PairingBluetoothInfo.h"
 
 PairingBluetoothInfo::PairingBluetoothInfo(std::optional<qint64> pairing, std::optional<qint64> pairingStatus)
     : m_pairing(pairing), m_pairingStatus(pairingStatus)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "JsonCoding.h"
+#include "foundation/json/JsonCoding.h"
 
 #include <QByteArray>
 #include <QMetaObject>

@@ -1,6 +1,6 @@
-#include "SceneGenerator.h"
+#include "devices/light/SceneGenerator.h"
 
-#include "MainThread.h"
+#include "platform/MainThread.h"
 
 namespace {
 

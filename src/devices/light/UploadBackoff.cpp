@@ -1,4 +1,4 @@
-#include "UploadBackoff.h"
+#include "devices/light/UploadBackoff.h"
 
 #include <algorithm>
 

@@ -1,19 +1,19 @@
-#include "DeviceManager.h"
+#include "devices/manager/DeviceManager.h"
 
-#include "AccessoryInfo.h"
-#include "AvahiServiceDiscovery.h"
-#include "BonjourBrowser.h"
-#include "Clock.h"
-#include "DeviceFactory.h"
-#include "DeviceManagerClient.h"
-#include "DeviceManagerDelegate.h"
-#include "DeviceNotifications.h"
-#include "DevicePinger.h"
-#include "Logger.h"
-#include "NotificationCenter.h"
-#include "Preferences.h"
-#include "USBDeviceBrowser.h"
-#include "WifiInfo.h"
+#include "devices/dnssd/AvahiServiceDiscovery.h"
+#include "devices/dnssd/BonjourBrowser.h"
+#include "devices/manager/DeviceManagerClient.h"
+#include "devices/manager/DeviceManagerDelegate.h"
+#include "devices/manager/DeviceNotifications.h"
+#include "devices/pinger/DevicePinger.h"
+#include "devices/products/DeviceFactory.h"
+#include "foundation/accessoryinfo/AccessoryInfo.h"
+#include "foundation/accessoryinfo/WifiInfo.h"
+#include "foundation/config/Preferences.h"
+#include "foundation/logging/Logger.h"
+#include "platform/Clock.h"
+#include "platform/NotificationCenter.h"
+#include "usb/browser/USBDeviceBrowser.h"
 
 #include <QTimer>
 
@@ -487,8 +487,9 @@ void DeviceManager::releaseIfUnused(LightDevice* device)
     if (device->isAwaitingRestart()) {
         // Its firmware updater waits for it to come back (as a new object when it is attached by USB); the light
         // goes once the wait has ended.
-        connect(device, &LightDevice::awaitingRestartChanged, this,
-                [this, light = QPointer<LightDevice>(device)] { releaseIfUnused(light); }, Qt::SingleShotConnection);
+        connect(
+            device, &LightDevice::awaitingRestartChanged, this,
+            [this, light = QPointer<LightDevice>(device)] { releaseIfUnused(light); }, Qt::SingleShotConnection);
         return;
     }
     if (!isFound(device)) {

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "BonjourBrowserDelegate.h"
-#include "DeviceManagement.h"
-#include "LightDevice.h"
-#include "NetService.h"
-#include "NotificationCenter.h"
+#include "devices/discovery/NetService.h"
+#include "devices/dnssd/BonjourBrowserDelegate.h"
+#include "devices/light/DeviceManagement.h"
+#include "devices/light/LightDevice.h"
+#include "platform/NotificationCenter.h"
 
 #include <QLatin1String>
 #include <QList>

@@ -1,4 +1,4 @@
-#include "DeviceManagerClient.h"
+#include "devices/manager/DeviceManagerClient.h"
 
 DeviceManagerClient::DeviceManagerClient() : m_self(this, [](DeviceManagerClient*) {}) {}
 

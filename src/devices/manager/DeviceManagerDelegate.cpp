@@ -1,4 +1,4 @@
-#include "DeviceManagerDelegate.h"
+#include "devices/manager/DeviceManagerDelegate.h"
 
 DeviceManagerDelegate::DeviceManagerDelegate() : m_self(this, [](DeviceManagerDelegate*) {}) {}
 

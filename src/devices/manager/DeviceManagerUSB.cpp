@@ -1,14 +1,14 @@
 // The device manager's USB side: the browser over the lights' HID devices, and a light object for every attached
 // light, kept under its USBDevice until it is unplugged.
 
-#include "DeviceManager.h"
+#include "devices/manager/DeviceManager.h"
 
-#include "DeviceFactory.h"
-#include "Logger.h"
-#include "MainThread.h"
-#include "USBDevice.h"
-#include "USBDeviceBrowser.h"
-#include "UdevHidBrowser.h"
+#include "devices/products/DeviceFactory.h"
+#include "foundation/logging/Logger.h"
+#include "platform/MainThread.h"
+#include "usb/browser/USBDeviceBrowser.h"
+#include "usb/hid/USBDevice.h"
+#include "usb/hid/UdevHidBrowser.h"
 
 #include <algorithm>
 

@@ -1,11 +1,11 @@
-#include "DevicePinger.h"
+#include "devices/pinger/DevicePinger.h"
 
-#include "Clock.h"
-#include "DefaultsKeys.h"
-#include "IcmpEchoClient.h"
-#include "Logger.h"
-#include "Preferences.h"
-#include "SocketAddress.h"
+#include "devices/pinger/IcmpEchoClient.h"
+#include "devices/pinger/SocketAddress.h"
+#include "foundation/config/DefaultsKeys.h"
+#include "foundation/config/Preferences.h"
+#include "foundation/logging/Logger.h"
+#include "platform/Clock.h"
 
 #include <netdb.h>
 #include <sys/socket.h>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "DevicePingerDelegate.h"
-#include "EchoClient.h"
+#include "devices/pinger/DevicePingerDelegate.h"
+#include "devices/pinger/EchoClient.h"
 
 #include <QByteArray>
 #include <QObject>

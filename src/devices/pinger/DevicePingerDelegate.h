@@ -1,6 +1,6 @@
 #pragma once
 
-#include "EchoClientError.h"
+#include "devices/pinger/EchoClientError.h"
 
 #include <QtGlobal>
 

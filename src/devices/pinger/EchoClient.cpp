@@ -1,4 +1,4 @@
-#include "EchoClient.h"
+#include "devices/pinger/EchoClient.h"
 
 EchoClient::EchoClient(QObject* parent) : QObject(parent) {}
 

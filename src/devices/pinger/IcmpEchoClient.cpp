@@ -1,7 +1,7 @@
-#include "IcmpEchoClient.h"
+#include "devices/pinger/IcmpEchoClient.h"
 
-#include "Logger.h"
-#include "SocketAddress.h"
+#include "devices/pinger/SocketAddress.h"
+#include "foundation/logging/Logger.h"
 
 #include <QHostInfo>
 #include <QPointer>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "EchoClient.h"
-#include "IcmpPacket.h"
+#include "devices/pinger/EchoClient.h"
+#include "devices/pinger/IcmpPacket.h"
 
 #include <QString>
 

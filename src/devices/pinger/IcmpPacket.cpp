@@ -1,4 +1,4 @@
-#include "IcmpPacket.h"
+#include "devices/pinger/IcmpPacket.h"
 
 namespace {
 

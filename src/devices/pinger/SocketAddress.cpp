@@ -1,4 +1,4 @@
-#include "SocketAddress.h"
+#include "devices/pinger/SocketAddress.h"
 
 #include <net/if.h>
 #include <netinet/in.h>

@@ -1,9 +1,9 @@
-#include "DeviceFactory.h"
+#include "devices/products/DeviceFactory.h"
 
-#include "LightDevice.h"
-#include "Logger.h"
-#include "ProductTable.h"
-#include "USBDevice.h"
+#include "devices/light/LightDevice.h"
+#include "devices/products/ProductTable.h"
+#include "foundation/logging/Logger.h"
+#include "usb/hid/USBDevice.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "DeviceType.h"
-#include "NetService.h"
+#include "devices/discovery/NetService.h"
+#include "foundation/lightvalues/DeviceType.h"
 
 #include <memory>
 #include <optional>

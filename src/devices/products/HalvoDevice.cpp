@@ -1,4 +1,4 @@
-#include "HalvoDevice.h"
+#include "devices/products/HalvoDevice.h"
 
 QString HalvoDevice::typeName() const
 {

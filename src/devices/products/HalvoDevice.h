@@ -1,6 +1,6 @@
 #pragma once
 
-#include "LightDevice.h"
+#include "devices/light/LightDevice.h"
 
 // The Halvo ring light.
 class HalvoDevice final : public LightDevice {

@@ -1,4 +1,4 @@
-#include "HalvoVellDevice.h"
+#include "devices/products/HalvoVellDevice.h"
 
 QString HalvoVellDevice::typeName() const
 {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "LightDevice.h"
+#include "devices/light/LightDevice.h"
 
 // The Halvo Vell ring light, which runs on a battery.
 class HalvoVellDevice final : public LightDevice {

@@ -1,7 +1,7 @@
-#include "OruStranoDevice.h"
+#include "devices/products/OruStranoDevice.h"
 
-#include "DeviceManagement.h"
-#include "DeviceType.h"
+#include "devices/light/DeviceManagement.h"
+#include "foundation/lightvalues/DeviceType.h"
 
 QString OruStranoDevice::typeName() const
 {

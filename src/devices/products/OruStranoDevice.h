@@ -1,6 +1,6 @@
 #pragma once
 
-#include "StranoDevice.h"
+#include "devices/products/StranoDevice.h"
 
 // The LED strip of another brand that speaks the Strano API. It plays no scenes, gets no firmware from us, always
 // reports device type 54, and may refuse the application's requests: a 403 to the light-values poll marks its API

@@ -1,15 +1,15 @@
-#include "ProductFamilies.h"
+#include "devices/products/ProductFamilies.h"
 
-#include "HalvoDevice.h"
-#include "HalvoVellDevice.h"
-#include "StranoDevice.h"
-#include "StranoQuenDevice.h"
-#include "VantorDevice.h"
-#include "VantorKeshDevice.h"
-#include "VantorRixDevice.h"
-#include "VantorTavoDevice.h"
-#include "VantorVellDevice.h"
-#include "VantorVellRixDevice.h"
+#include "devices/products/HalvoDevice.h"
+#include "devices/products/HalvoVellDevice.h"
+#include "devices/products/StranoDevice.h"
+#include "devices/products/StranoQuenDevice.h"
+#include "devices/products/VantorDevice.h"
+#include "devices/products/VantorKeshDevice.h"
+#include "devices/products/VantorRixDevice.h"
+#include "devices/products/VantorTavoDevice.h"
+#include "devices/products/VantorVellDevice.h"
+#include "devices/products/VantorVellRixDevice.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
-#include "ProductRules.h"
+#include "devices/products/ProductRules.h"
 
-#include "AccessoryInfo.h"
-#include "LightDevice.h"
-#include "PowerInfo.h"
+#include "devices/light/LightDevice.h"
+#include "foundation/accessoryinfo/AccessoryInfo.h"
+#include "foundation/accessoryinfo/PowerInfo.h"
 
 std::optional<int> runningFirmwareBuild(const LightDevice& device)
 {

@@ -1,16 +1,16 @@
-#include "ProductTable.h"
+#include "devices/products/ProductTable.h"
 
-#include "HalvoDevice.h"
-#include "HalvoVellDevice.h"
-#include "OruStranoDevice.h"
-#include "StranoDevice.h"
-#include "StranoQuenDevice.h"
-#include "VantorDevice.h"
-#include "VantorKeshDevice.h"
-#include "VantorRixDevice.h"
-#include "VantorTavoDevice.h"
-#include "VantorVellDevice.h"
-#include "VantorVellRixDevice.h"
+#include "devices/products/HalvoDevice.h"
+#include "devices/products/HalvoVellDevice.h"
+#include "devices/products/OruStranoDevice.h"
+#include "devices/products/StranoDevice.h"
+#include "devices/products/StranoQuenDevice.h"
+#include "devices/products/VantorDevice.h"
+#include "devices/products/VantorKeshDevice.h"
+#include "devices/products/VantorRixDevice.h"
+#include "devices/products/VantorTavoDevice.h"
+#include "devices/products/VantorVellDevice.h"
+#include "devices/products/VantorVellRixDevice.h"
 
 #include <algorithm>
 

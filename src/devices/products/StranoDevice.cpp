@@ -1,10 +1,10 @@
-#include "StranoDevice.h"
+#include "devices/products/StranoDevice.h"
 
-#include "FavoriteColorsManager.h"
-#include "FavoriteScenesManager.h"
-#include "LightScene.h"
-#include "Preferences.h"
-#include "ProductRules.h"
+#include "devices/light/FavoriteColorsManager.h"
+#include "devices/light/FavoriteScenesManager.h"
+#include "devices/products/ProductRules.h"
+#include "foundation/config/Preferences.h"
+#include "foundation/lightvalues/LightScene.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
-#include "StranoQuenDevice.h"
+#include "devices/products/StranoQuenDevice.h"
 
-#include "ProductRules.h"
+#include "devices/products/ProductRules.h"
 
 QString StranoQuenDevice::typeName() const
 {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "StranoDevice.h"
+#include "devices/products/StranoDevice.h"
 
 // The Strano Quen LED strip: it always plays scenes, rendered by the scene scripts, and from build 150 on it
 // switches script scenes fast enough that no will-upload-scene report is needed.

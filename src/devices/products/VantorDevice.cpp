@@ -1,6 +1,6 @@
-#include "VantorDevice.h"
+#include "devices/products/VantorDevice.h"
 
-#include "ProductRules.h"
+#include "devices/products/ProductRules.h"
 
 namespace {
 

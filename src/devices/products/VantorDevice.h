@@ -1,6 +1,6 @@
 #pragma once
 
-#include "LightDevice.h"
+#include "devices/light/LightDevice.h"
 
 // The first Vantor key light. Older builds cannot take a display name, and builds below 160 cannot take the shipped
 // firmware image.

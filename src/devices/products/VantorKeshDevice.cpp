@@ -1,4 +1,4 @@
-#include "VantorKeshDevice.h"
+#include "devices/products/VantorKeshDevice.h"
 
 QString VantorKeshDevice::typeName() const
 {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "LightDevice.h"
+#include "devices/light/LightDevice.h"
 
 // The Vantor Kesh key light, which runs on a battery.
 class VantorKeshDevice final : public LightDevice {

@@ -1,6 +1,6 @@
-#include "VantorRixDevice.h"
+#include "devices/products/VantorRixDevice.h"
 
-#include "ProductRules.h"
+#include "devices/products/ProductRules.h"
 
 QString VantorRixDevice::typeName() const
 {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "LightDevice.h"
+#include "devices/light/LightDevice.h"
 
 // The Vantor Rix key light, which pairs with a remote control from build 189 on.
 class VantorRixDevice final : public LightDevice {

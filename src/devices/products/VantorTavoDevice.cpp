@@ -1,6 +1,6 @@
-#include "VantorTavoDevice.h"
+#include "devices/products/VantorTavoDevice.h"
 
-#include "ProductRules.h"
+#include "devices/products/ProductRules.h"
 
 QString VantorTavoDevice::typeName() const
 {

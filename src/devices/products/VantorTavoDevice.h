@@ -1,6 +1,6 @@
 #pragma once
 
-#include "LightDevice.h"
+#include "devices/light/LightDevice.h"
 
 // The Vantor Tavo key light (USB product 0x00A0). It pairs with a remote control, its Wi-Fi LED indicator is a
 // setting on the network from build 213 on, builds below 211 need the shipped firmware urgently, and its power supply

@@ -1,4 +1,4 @@
-#include "VantorVellDevice.h"
+#include "devices/products/VantorVellDevice.h"
 
 QString VantorVellDevice::typeName() const
 {

@@ -1,6 +1,6 @@
-#include "VantorVellRixDevice.h"
+#include "devices/products/VantorVellRixDevice.h"
 
-#include "ProductRules.h"
+#include "devices/products/ProductRules.h"
 
 QString VantorVellRixDevice::typeName() const
 {

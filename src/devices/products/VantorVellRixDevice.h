@@ -1,6 +1,6 @@
 #pragma once
 
-#include "LightDevice.h"
+#include "devices/light/LightDevice.h"
 
 // The Vantor Vell Rix key light. On the network it speaks the secure WebSocket channel (and pushes its changes
 // there), takes its firmware in 8192-byte pieces and has LED indicators for Wi-Fi and two favourites. Attached by

@@ -1,8 +1,8 @@
-#include "AccessoryInfo.h"
+#include "foundation/accessoryinfo/AccessoryInfo.h"
 
-#include "AssignAndNotify.h"
-#include "RecordHelpers.h"
-#include "StrictMemberReader.h"
+#include "foundation/json/AssignAndNotify.h"
+#include "foundation/json/RecordHelpers.h"
+#include "foundation/json/StrictMemberReader.h"
 
 #include <utility>
 

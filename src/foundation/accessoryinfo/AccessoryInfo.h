@@ -1,9 +1,9 @@
 #pragma once
 
-#include "BluetoothInfo.h"
-#include "JsonCoding.h"
-#include "PowerInfo.h"
-#include "WifiInfo.h"
+#include "foundation/accessoryinfo/BluetoothInfo.h"
+#include "foundation/accessoryinfo/PowerInfo.h"
+#include "foundation/accessoryinfo/WifiInfo.h"
+#include "foundation/json/JsonCoding.h"
 
 #include <QByteArray>
 #include <QObject>

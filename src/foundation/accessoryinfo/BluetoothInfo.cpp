@@ -1,7 +1,7 @@
-#include "BluetoothInfo.h"
+#include "foundation/accessoryinfo/BluetoothInfo.h"
 
-#include "AssignAndNotify.h"
-#include "RecordHelpers.h"
+#include "foundation/json/AssignAndNotify.h"
+#include "foundation/json/RecordHelpers.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "JsonCoding.h"
+#include "foundation/json/JsonCoding.h"
 
-#include "RemoteControlInfo.h"
+#include "foundation/lightsettings/RemoteControlInfo.h"
 
 #include <QObject>
 

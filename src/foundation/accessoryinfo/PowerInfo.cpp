@@ -1,8 +1,8 @@
-#include "PowerInfo.h"
+#include "foundation/accessoryinfo/PowerInfo.h"
 
-#include "AssignAndNotify.h"
-#include "RecordHelpers.h"
-#include "StrictMemberReader.h"
+#include "foundation/json/AssignAndNotify.h"
+#include "foundation/json/RecordHelpers.h"
+#include "foundation/json/StrictMemberReader.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
-#include "WifiInfo.h"
+#include "foundation/accessoryinfo/WifiInfo.h"
 
-#include "AssignAndNotify.h"
-#include "RecordHelpers.h"
-#include "StrictMemberReader.h"
+#include "foundation/json/AssignAndNotify.h"
+#include "foundation/json/RecordHelpers.h"
+#include "foundation/json/StrictMemberReader.h"
 
 WifiInfo::WifiInfo(std::optional<QString> ssid, std::optional<int> frequencyMHz, int rssi)
     : m_ssid(std::move(ssid)), m_frequencyMHz(frequencyMHz), m_rssi(rssi)

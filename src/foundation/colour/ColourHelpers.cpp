@@ -1,8 +1,8 @@
-#include "ColourHelpers.h"
+#include "foundation/colour/ColourHelpers.h"
 
-#include "BrightnessValueTransformer.h"
-#include "HueValueTransformer.h"
-#include "SaturationValueTransformer.h"
+#include "foundation/transformers/BrightnessValueTransformer.h"
+#include "foundation/transformers/HueValueTransformer.h"
+#include "foundation/transformers/SaturationValueTransformer.h"
 
 #include <QRgba64>
 

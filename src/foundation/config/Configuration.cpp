@@ -1,6 +1,6 @@
-#include "Configuration.h"
+#include "foundation/config/Configuration.h"
 
-#include "Logger.h"
+#include "foundation/logging/Logger.h"
 
 #include <QCoreApplication>
 #include <QSettings>

@@ -1,4 +1,4 @@
-#include "DefaultsKeys.h"
+#include "foundation/config/DefaultsKeys.h"
 
 #include <QDateTime>
 

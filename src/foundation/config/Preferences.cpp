@@ -1,6 +1,6 @@
-#include "Preferences.h"
+#include "foundation/config/Preferences.h"
 
-#include "UserDefaults.h"
+#include "platform/UserDefaults.h"
 
 QVariant Preferences::value(DefaultsKey key)
 {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "DefaultsKeys.h"
+#include "foundation/config/DefaultsKeys.h"
 
 #include <QDateTime>
 #include <QString>

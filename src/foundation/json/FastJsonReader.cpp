@@ -1,4 +1,4 @@
-#include "FastJsonReader.h"
+#include "foundation/json/FastJsonReader.h"
 
 #include <simdjson.h>
 

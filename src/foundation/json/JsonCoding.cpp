@@ -1,6 +1,6 @@
-#include "JsonCoding.h"
+#include "foundation/json/JsonCoding.h"
 
-#include "FastJsonReader.h"
+#include "foundation/json/FastJsonReader.h"
 
 #include <cmath>
 #include <cstdint>

@@ -1,4 +1,4 @@
-#include "JsonPlace.h"
+#include "foundation/json/JsonPlace.h"
 
 #include <QStringBuilder>
 

@@ -1,4 +1,4 @@
-#include "StrictMemberReader.h"
+#include "foundation/json/StrictMemberReader.h"
 
 #include <utility>
 

@@ -1,10 +1,10 @@
-#include "LightSettings.h"
+#include "foundation/lightsettings/LightSettings.h"
 
-#include "AssignAndNotify.h"
-#include "Logger.h"
-#include "Preferences.h"
-#include "RecordHelpers.h"
-#include "StrictMemberReader.h"
+#include "foundation/config/Preferences.h"
+#include "foundation/json/AssignAndNotify.h"
+#include "foundation/json/RecordHelpers.h"
+#include "foundation/json/StrictMemberReader.h"
+#include "foundation/logging/Logger.h"
 
 #include <algorithm>
 #include <cmath>

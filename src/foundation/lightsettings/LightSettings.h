@@ -1,8 +1,8 @@
 #pragma once
 
-#include "JsonCoding.h"
-#include "LEDIndicatorSetting.h"
-#include "RemoteControlSetting.h"
+#include "foundation/json/JsonCoding.h"
+#include "foundation/lightsettings/LEDIndicatorSetting.h"
+#include "foundation/lightsettings/RemoteControlSetting.h"
 
 #include <QByteArray>
 #include <QList>

@@ -1,7 +1,7 @@
-#include "RemoteControlAutoMode.h"
+#include "foundation/lightsettings/RemoteControlAutoMode.h"
 
-#include "AssignAndNotify.h"
-#include "StrictMemberReader.h"
+#include "foundation/json/AssignAndNotify.h"
+#include "foundation/json/StrictMemberReader.h"
 
 #include <QFontMetricsF>
 #include <QGuiApplication>

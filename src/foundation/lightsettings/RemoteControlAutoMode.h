@@ -1,7 +1,7 @@
 #pragma once
 
-#include "JsonCoding.h"
-#include "JsonPlace.h"
+#include "foundation/json/JsonCoding.h"
+#include "foundation/json/JsonPlace.h"
 
 #include <QObject>
 #include <QString>

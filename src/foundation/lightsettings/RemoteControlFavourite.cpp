@@ -1,8 +1,8 @@
-#include "RemoteControlFavourite.h"
+#include "foundation/lightsettings/RemoteControlFavourite.h"
 
-#include "AssignAndNotify.h"
-#include "Preferences.h"
-#include "StrictMemberReader.h"
+#include "foundation/config/Preferences.h"
+#include "foundation/json/AssignAndNotify.h"
+#include "foundation/json/StrictMemberReader.h"
 
 RemoteControlFavourite::RemoteControlFavourite(double brightness, int temperature, QObject* parent)
     : QObject(parent), m_brightness(brightness), m_temperature(temperature)

@@ -1,7 +1,7 @@
-#include "RemoteControlInfo.h"
+#include "foundation/lightsettings/RemoteControlInfo.h"
 
-#include "AssignAndNotify.h"
-#include "StrictMemberReader.h"
+#include "foundation/json/AssignAndNotify.h"
+#include "foundation/json/StrictMemberReader.h"
 
 #include <utility>
 

@@ -1,8 +1,8 @@
-#include "RemoteControlSetting.h"
+#include "foundation/lightsettings/RemoteControlSetting.h"
 
-#include "Logger.h"
-#include "RecordHelpers.h"
-#include "StrictMemberReader.h"
+#include "foundation/json/RecordHelpers.h"
+#include "foundation/json/StrictMemberReader.h"
+#include "foundation/logging/Logger.h"
 
 #include <algorithm>
 #include <utility>

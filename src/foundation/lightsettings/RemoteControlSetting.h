@@ -1,9 +1,9 @@
 #pragma once
 
-#include "JsonCoding.h"
-#include "JsonPlace.h"
-#include "RemoteControlAutoMode.h"
-#include "RemoteControlFavourite.h"
+#include "foundation/json/JsonCoding.h"
+#include "foundation/json/JsonPlace.h"
+#include "foundation/lightsettings/RemoteControlAutoMode.h"
+#include "foundation/lightsettings/RemoteControlFavourite.h"
 
 #include <QList>
 #include <QObject>

@@ -1,4 +1,4 @@
-#include "DecodableResponseError.h"
+#include "foundation/lightvalues/DecodableResponseError.h"
 
 #include <QCoreApplication>
 

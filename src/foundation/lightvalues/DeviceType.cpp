@@ -1,4 +1,4 @@
-#include "DeviceType.h"
+#include "foundation/lightvalues/DeviceType.h"
 
 #include <algorithm>
 #include <charconv>

@@ -1,4 +1,4 @@
-#include "JsonWriteCheck.h"
+#include "foundation/lightvalues/JsonWriteCheck.h"
 
 #include <cmath>
 

@@ -1,8 +1,8 @@
-#include "LightColour.h"
+#include "foundation/lightvalues/LightColour.h"
 
-#include "BrightnessValueTransformer.h"
-#include "HueValueTransformer.h"
-#include "SaturationValueTransformer.h"
+#include "foundation/transformers/BrightnessValueTransformer.h"
+#include "foundation/transformers/HueValueTransformer.h"
+#include "foundation/transformers/SaturationValueTransformer.h"
 
 #include <algorithm>
 

@@ -1,9 +1,9 @@
-#include "LightScene.h"
+#include "foundation/lightvalues/LightScene.h"
 
-#include "AssignAndNotify.h"
-#include "JsonWriteCheck.h"
-#include "Logger.h"
-#include "StrictMemberReader.h"
+#include "foundation/json/AssignAndNotify.h"
+#include "foundation/json/StrictMemberReader.h"
+#include "foundation/lightvalues/JsonWriteCheck.h"
+#include "foundation/logging/Logger.h"
 
 #include <QCoreApplication>
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "JsonCoding.h"
-#include "SceneElement.h"
-#include "SceneParameters.h"
+#include "foundation/json/JsonCoding.h"
+#include "foundation/lightvalues/SceneElement.h"
+#include "foundation/lightvalues/SceneParameters.h"
 
 #include <QList>
 #include <QObject>

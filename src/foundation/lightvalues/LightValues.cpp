@@ -1,13 +1,13 @@
-#include "LightValues.h"
+#include "foundation/lightvalues/LightValues.h"
 
-#include "AssignAndNotify.h"
-#include "ColourHelpers.h"
-#include "JsonWriteCheck.h"
-#include "LightColour.h"
-#include "Logger.h"
-#include "RecordHelpers.h"
-#include "StrictMemberReader.h"
-#include "UserDefaults.h"
+#include "foundation/colour/ColourHelpers.h"
+#include "foundation/json/AssignAndNotify.h"
+#include "foundation/json/RecordHelpers.h"
+#include "foundation/json/StrictMemberReader.h"
+#include "foundation/lightvalues/JsonWriteCheck.h"
+#include "foundation/lightvalues/LightColour.h"
+#include "foundation/logging/Logger.h"
+#include "platform/UserDefaults.h"
 
 #include <utility>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "JsonCoding.h"
-#include "LightScene.h"
+#include "foundation/json/JsonCoding.h"
+#include "foundation/lightvalues/LightScene.h"
 
 #include <QByteArray>
 #include <QColor>

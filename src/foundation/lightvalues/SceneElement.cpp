@@ -1,10 +1,10 @@
-#include "SceneElement.h"
+#include "foundation/lightvalues/SceneElement.h"
 
-#include "AssignAndNotify.h"
-#include "ColourHelpers.h"
-#include "LightColour.h"
-#include "RecordHelpers.h"
-#include "StrictMemberReader.h"
+#include "foundation/colour/ColourHelpers.h"
+#include "foundation/json/AssignAndNotify.h"
+#include "foundation/json/RecordHelpers.h"
+#include "foundation/json/StrictMemberReader.h"
+#include "foundation/lightvalues/LightColour.h"
 
 #include <QCoreApplication>
 

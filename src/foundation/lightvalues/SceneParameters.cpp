@@ -1,4 +1,4 @@
-#include "SceneParameters.h"
+#include "foundation/lightvalues/SceneParameters.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "DecodableResponseError.h"
-#include "SceneValue.h"
+#include "foundation/lightvalues/DecodableResponseError.h"
+#include "foundation/lightvalues/SceneValue.h"
 
 #include <QString>
 #include <QVariantMap>

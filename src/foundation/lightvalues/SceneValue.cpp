@@ -1,6 +1,6 @@
-#include "SceneValue.h"
+#include "foundation/lightvalues/SceneValue.h"
 
-#include "JsonWriteCheck.h"
+#include "foundation/lightvalues/JsonWriteCheck.h"
 
 #include <QDateTime>
 #include <QUrl>

@@ -1,6 +1,6 @@
-#include "JournalSink.h"
+#include "foundation/logging/JournalSink.h"
 
-#include "Logger.h"
+#include "foundation/logging/Logger.h"
 
 // The entry's code location would be this file; the message carries the caller's own where it matters.
 #define SD_JOURNAL_SUPPRESS_LOCATION

@@ -1,4 +1,4 @@
-#include "LogFiles.h"
+#include "foundation/logging/LogFiles.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,7 +1,7 @@
-#include "LogWriter.h"
+#include "foundation/logging/LogWriter.h"
 
-#include "JournalSink.h"
-#include "LogFiles.h"
+#include "foundation/logging/JournalSink.h"
+#include "foundation/logging/LogFiles.h"
 
 #include <pthread.h>
 #include <unistd.h>

@@ -1,8 +1,8 @@
-#include "Logger.h"
+#include "foundation/logging/Logger.h"
 
-#include "JournalSink.h"
-#include "LogFiles.h"
-#include "LogWriter.h"
+#include "foundation/logging/JournalSink.h"
+#include "foundation/logging/LogFiles.h"
+#include "foundation/logging/LogWriter.h"
 
 #include <QMutex>
 #include <QStringBuilder>

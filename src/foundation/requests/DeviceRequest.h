@@ -1,8 +1,8 @@
 #pragma once
 
-#include "RequestMethod.h"
-#include "RequestUrl.h"
-#include "UrlRequest.h"
+#include "foundation/requests/RequestMethod.h"
+#include "foundation/requests/RequestUrl.h"
+#include "foundation/requests/UrlRequest.h"
 
 #include <QByteArray>
 #include <QMap>

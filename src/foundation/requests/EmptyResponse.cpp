@@ -1,4 +1,4 @@
-#include "EmptyResponse.h"
+#include "foundation/requests/EmptyResponse.h"
 
 Decoded<EmptyResponse> EmptyResponse::decode(const QByteArray& /*bytes*/, const DecodingOptions& /*options*/)
 {

@@ -1,4 +1,4 @@
-#include "HttpResponse.h"
+#include "foundation/requests/HttpResponse.h"
 
 #include <QHash>
 

@@ -1,6 +1,6 @@
-#include "RequestMethod.h"
+#include "foundation/requests/RequestMethod.h"
 
-#include "RawValueTable.h"
+#include "foundation/requests/RawValueTable.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
-#include "RequestSendable.h"
+#include "foundation/requests/RequestSendable.h"
 
-#include "Logger.h"
-#include "Utf8Text.h"
+#include "foundation/logging/Logger.h"
+#include "foundation/requests/Utf8Text.h"
 
 #include <QPointer>
 

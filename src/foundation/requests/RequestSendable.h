@@ -1,10 +1,10 @@
 #pragma once
 
-#include "DeviceRequest.h"
-#include "EmptyResponse.h"
-#include "HttpResponse.h"
-#include "JsonCoding.h"
-#include "TransportError.h"
+#include "foundation/json/JsonCoding.h"
+#include "foundation/requests/DeviceRequest.h"
+#include "foundation/requests/EmptyResponse.h"
+#include "foundation/requests/HttpResponse.h"
+#include "foundation/requests/TransportError.h"
 
 #include <QByteArray>
 #include <QObject>

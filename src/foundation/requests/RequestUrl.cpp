@@ -1,6 +1,6 @@
-#include "RequestUrl.h"
+#include "foundation/requests/RequestUrl.h"
 
-#include "RawValueTable.h"
+#include "foundation/requests/RawValueTable.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "TransportError.h"
+#include "foundation/requests/TransportError.h"
 
 QString TransportError::text() const
 {

@@ -1,6 +1,6 @@
-#include "TxtRecord.h"
+#include "foundation/requests/TxtRecord.h"
 
-#include "Utf8Text.h"
+#include "foundation/requests/Utf8Text.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "Utf8Text.h"
+#include "foundation/requests/Utf8Text.h"
 
 #include <QStringDecoder>
 

@@ -1,4 +1,4 @@
-#include "BrightnessValueTransformer.h"
+#include "foundation/transformers/BrightnessValueTransformer.h"
 
 #include <cmath>
 

@@ -1,4 +1,4 @@
-#include "ColorTemperatureValueTransformer.h"
+#include "foundation/transformers/ColorTemperatureValueTransformer.h"
 
 namespace {
 

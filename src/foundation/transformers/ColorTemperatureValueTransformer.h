@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ValueTransformer.h"
+#include "foundation/transformers/ValueTransformer.h"
 
 // White temperature in mired (143 to 344) to a slider fraction (0 to 1) and back.
 class ColorTemperatureValueTransformer final : public ValueTransformer {

@@ -1,4 +1,4 @@
-#include "DurationValueTransformer.h"
+#include "foundation/transformers/DurationValueTransformer.h"
 
 #include <cmath>
 #include <limits>

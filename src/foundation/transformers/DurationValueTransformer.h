@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ValueTransformer.h"
+#include "foundation/transformers/ValueTransformer.h"
 
 // Durations as the lights store them (integer milliseconds) and as the controls show them (seconds, 1 to 60).
 // The forward direction reads seconds and gives milliseconds; the reverse reads milliseconds and gives seconds.

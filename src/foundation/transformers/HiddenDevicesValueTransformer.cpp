@@ -1,4 +1,4 @@
-#include "HiddenDevicesValueTransformer.h"
+#include "foundation/transformers/HiddenDevicesValueTransformer.h"
 
 #include <QStringList>
 

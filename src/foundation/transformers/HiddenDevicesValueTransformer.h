@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ValueTransformer.h"
+#include "foundation/transformers/ValueTransformer.h"
 
 // Whether the control that shows hidden lights again is enabled: true for a non-empty list of light identifiers,
 // false for an empty list or none, and true for any other value.

@@ -1,4 +1,4 @@
-#include "HueValueTransformer.h"
+#include "foundation/transformers/HueValueTransformer.h"
 
 #include <algorithm>
 #include <cmath>

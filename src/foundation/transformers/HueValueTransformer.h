@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ValueTransformer.h"
+#include "foundation/transformers/ValueTransformer.h"
 
 // Hue in degrees (1 to 360; the lights know no hue 0) to a slider fraction (0 to 1) and back.
 class HueValueTransformer final : public ValueTransformer {

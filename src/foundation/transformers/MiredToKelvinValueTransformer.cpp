@@ -1,4 +1,4 @@
-#include "MiredToKelvinValueTransformer.h"
+#include "foundation/transformers/MiredToKelvinValueTransformer.h"
 
 #include <cmath>
 

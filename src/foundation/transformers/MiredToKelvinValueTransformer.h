@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ValueTransformer.h"
+#include "foundation/transformers/ValueTransformer.h"
 
 // White temperature in mired to kelvin and back (both directions are 1 000 000 divided by the value, rounded).
 // Input that is not a number passes through unchanged. A number without a reciprocal (0, or one whose integer part

@@ -1,4 +1,4 @@
-#include "PowerOnBehaviorValueTransformer.h"
+#include "foundation/transformers/PowerOnBehaviorValueTransformer.h"
 
 QVariant PowerOnBehaviorValueTransformer::transformedValue(const QVariant& value) const
 {

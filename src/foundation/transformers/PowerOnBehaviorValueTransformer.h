@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ValueTransformer.h"
+#include "foundation/transformers/ValueTransformer.h"
 
 // The power-on behaviour code to the state of the "start with the stored defaults" checkbox and back: code 2 is
 // the checkbox on (1), any other code off (0); on gives code 2 again, anything else code 1.

@@ -1,6 +1,6 @@
-#include "PowerOnBehaviorVisibilityTransformer.h"
+#include "foundation/transformers/PowerOnBehaviorVisibilityTransformer.h"
 
-#include "PowerOnBehaviorValueTransformer.h"
+#include "foundation/transformers/PowerOnBehaviorValueTransformer.h"
 
 QVariant PowerOnBehaviorVisibilityTransformer::transformedValue(const QVariant& value) const
 {

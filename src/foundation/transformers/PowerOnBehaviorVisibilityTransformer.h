@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ValueTransformer.h"
+#include "foundation/transformers/ValueTransformer.h"
 
 // Whether the rows of the stored power-on values are hidden: shown (false) only for the power-on behaviour code 2.
 class PowerOnBehaviorVisibilityTransformer final : public ValueTransformer {

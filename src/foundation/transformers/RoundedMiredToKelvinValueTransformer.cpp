@@ -1,6 +1,6 @@
-#include "RoundedMiredToKelvinValueTransformer.h"
+#include "foundation/transformers/RoundedMiredToKelvinValueTransformer.h"
 
-#include "ColorTemperatureValueTransformer.h"
+#include "foundation/transformers/ColorTemperatureValueTransformer.h"
 
 std::optional<qint64> RoundedMiredToKelvinValueTransformer::convertMiredToKelvin(qint64 mired) const
 {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "MiredToKelvinValueTransformer.h"
+#include "foundation/transformers/MiredToKelvinValueTransformer.h"
 
 // The kelvin the user sees: multiples of 50, with the ends of the lights' mired range (143 and 344) reached again
 // from the rounded kelvin values on the way back.

@@ -1,6 +1,6 @@
-#include "SaturationValueTransformer.h"
+#include "foundation/transformers/SaturationValueTransformer.h"
 
-#include "BrightnessValueTransformer.h"
+#include "foundation/transformers/BrightnessValueTransformer.h"
 
 QVariant SaturationValueTransformer::transformedValue(const QVariant& value) const
 {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ValueTransformer.h"
+#include "foundation/transformers/ValueTransformer.h"
 
 // Saturation in percent (0 to 100) to a slider fraction (0 to 1) and back, truncating to an integer on the way back.
 class SaturationValueTransformer final : public ValueTransformer {

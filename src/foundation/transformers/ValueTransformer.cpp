@@ -1,4 +1,4 @@
-#include "ValueTransformer.h"
+#include "foundation/transformers/ValueTransformer.h"
 
 #include <QtGlobal>
 

@@ -1,15 +1,15 @@
-#include "ValueTransformerRegistry.h"
+#include "foundation/transformers/ValueTransformerRegistry.h"
 
-#include "BrightnessValueTransformer.h"
-#include "ColorTemperatureValueTransformer.h"
-#include "DurationValueTransformer.h"
-#include "HiddenDevicesValueTransformer.h"
-#include "HueValueTransformer.h"
-#include "MiredToKelvinValueTransformer.h"
-#include "PowerOnBehaviorValueTransformer.h"
-#include "PowerOnBehaviorVisibilityTransformer.h"
-#include "RoundedMiredToKelvinValueTransformer.h"
-#include "SaturationValueTransformer.h"
+#include "foundation/transformers/BrightnessValueTransformer.h"
+#include "foundation/transformers/ColorTemperatureValueTransformer.h"
+#include "foundation/transformers/DurationValueTransformer.h"
+#include "foundation/transformers/HiddenDevicesValueTransformer.h"
+#include "foundation/transformers/HueValueTransformer.h"
+#include "foundation/transformers/MiredToKelvinValueTransformer.h"
+#include "foundation/transformers/PowerOnBehaviorValueTransformer.h"
+#include "foundation/transformers/PowerOnBehaviorVisibilityTransformer.h"
+#include "foundation/transformers/RoundedMiredToKelvinValueTransformer.h"
+#include "foundation/transformers/SaturationValueTransformer.h"
 
 #include <QHash>
 

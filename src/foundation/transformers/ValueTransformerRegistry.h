@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ValueTransformer.h"
+#include "foundation/transformers/ValueTransformer.h"
 
 #include <QString>
 

@@ -1,7 +1,7 @@
-#include "CACertificates.h"
+#include "securechannel/certificates/CACertificates.h"
 
-#include "CertificateAuthorityBuilder.h"
-#include "Logger.h"
+#include "foundation/logging/Logger.h"
+#include "securechannel/certificates/CertificateAuthorityBuilder.h"
 
 #include <QDir>
 #include <QFileInfo>

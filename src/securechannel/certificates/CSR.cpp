@@ -1,7 +1,7 @@
-#include "CSR.h"
+#include "securechannel/certificates/CSR.h"
 
-#include "OpenSslHandles.h"
-#include "Pem.h"
+#include "securechannel/certificates/OpenSslHandles.h"
+#include "securechannel/certificates/Pem.h"
 
 #include <openssl/err.h>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "CertificateResult.h"
-#include "P256PrivateKey.h"
+#include "securechannel/certificates/CertificateResult.h"
+#include "securechannel/certificates/P256PrivateKey.h"
 
 #include <openssl/x509.h>
 

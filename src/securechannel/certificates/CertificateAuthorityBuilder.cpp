@@ -1,10 +1,10 @@
-#include "CertificateAuthorityBuilder.h"
+#include "securechannel/certificates/CertificateAuthorityBuilder.h"
 
-#include "CACertificates.h"
-#include "Logger.h"
-#include "OpenSslHandles.h"
-#include "P256PrivateKey.h"
-#include "X509Building.h"
+#include "foundation/logging/Logger.h"
+#include "securechannel/certificates/CACertificates.h"
+#include "securechannel/certificates/OpenSslHandles.h"
+#include "securechannel/certificates/P256PrivateKey.h"
+#include "securechannel/certificates/X509Building.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,9 +1,9 @@
-#include "CertificateCreator.h"
+#include "securechannel/certificates/CertificateCreator.h"
 
-#include "CSR.h"
-#include "Logger.h"
-#include "OpenSslHandles.h"
-#include "X509Building.h"
+#include "foundation/logging/Logger.h"
+#include "securechannel/certificates/CSR.h"
+#include "securechannel/certificates/OpenSslHandles.h"
+#include "securechannel/certificates/X509Building.h"
 
 #include <QStringList>
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "CertificateResult.h"
-#include "P256PrivateKey.h"
-#include "X509Certificate.h"
+#include "securechannel/certificates/CertificateResult.h"
+#include "securechannel/certificates/P256PrivateKey.h"
+#include "securechannel/certificates/X509Certificate.h"
 
 #include <QByteArray>
 

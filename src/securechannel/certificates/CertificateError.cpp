@@ -1,4 +1,4 @@
-#include "CertificateError.h"
+#include "securechannel/certificates/CertificateError.h"
 
 #include <openssl/err.h>
 

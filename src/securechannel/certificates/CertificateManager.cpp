@@ -1,7 +1,7 @@
-#include "CertificateManager.h"
+#include "securechannel/certificates/CertificateManager.h"
 
-#include "Logger.h"
-#include "X509Building.h"
+#include "foundation/logging/Logger.h"
+#include "securechannel/certificates/X509Building.h"
 
 #include <QDir>
 #include <QStandardPaths>

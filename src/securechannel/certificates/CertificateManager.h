@@ -1,9 +1,9 @@
 #pragma once
 
-#include "CACertificates.h"
-#include "CertificateCreator.h"
-#include "CertificateResult.h"
-#include "TLSCredentials.h"
+#include "securechannel/certificates/CACertificates.h"
+#include "securechannel/certificates/CertificateCreator.h"
+#include "securechannel/certificates/CertificateResult.h"
+#include "securechannel/certificates/TLSCredentials.h"
 
 #include <QString>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "CertificateError.h"
+#include "securechannel/certificates/CertificateError.h"
 
 #include <optional>
 

@@ -1,7 +1,7 @@
-#include "P256PrivateKey.h"
+#include "securechannel/certificates/P256PrivateKey.h"
 
-#include "OpenSslHandles.h"
-#include "Pem.h"
+#include "securechannel/certificates/OpenSslHandles.h"
+#include "securechannel/certificates/Pem.h"
 
 #include <openssl/core_names.h>
 

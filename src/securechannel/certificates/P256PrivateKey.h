@@ -1,6 +1,6 @@
 #pragma once
 
-#include "CertificateResult.h"
+#include "securechannel/certificates/CertificateResult.h"
 
 #include <openssl/types.h>
 

@@ -1,6 +1,6 @@
-#include "Pem.h"
+#include "securechannel/certificates/Pem.h"
 
-#include "OpenSslHandles.h"
+#include "securechannel/certificates/OpenSslHandles.h"
 
 #include <openssl/pem.h>
 

@@ -1,4 +1,4 @@
-#include "TLSCredentials.h"
+#include "securechannel/certificates/TLSCredentials.h"
 
 #include <QStringList>
 

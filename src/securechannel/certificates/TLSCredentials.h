@@ -1,7 +1,7 @@
 #pragma once
 
-#include "P256PrivateKey.h"
-#include "X509Certificate.h"
+#include "securechannel/certificates/P256PrivateKey.h"
+#include "securechannel/certificates/X509Certificate.h"
 
 #include <QString>
 

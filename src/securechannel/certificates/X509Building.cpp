@@ -1,4 +1,4 @@
-#include "X509Building.h"
+#include "securechannel/certificates/X509Building.h"
 
 #include <openssl/err.h>
 #include <openssl/rand.h>

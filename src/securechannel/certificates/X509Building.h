@@ -1,6 +1,6 @@
 #pragma once
 
-#include "OpenSslHandles.h"
+#include "securechannel/certificates/OpenSslHandles.h"
 
 #include <QByteArray>
 

@@ -1,7 +1,7 @@
-#include "X509Certificate.h"
+#include "securechannel/certificates/X509Certificate.h"
 
-#include "OpenSslHandles.h"
-#include "Pem.h"
+#include "securechannel/certificates/OpenSslHandles.h"
+#include "securechannel/certificates/Pem.h"
 
 X509Certificate::X509Certificate(X509* certificate) : m_certificate(certificate, X509_free) {}
 

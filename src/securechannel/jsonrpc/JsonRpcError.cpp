@@ -1,6 +1,6 @@
-#include "JsonRpcError.h"
+#include "securechannel/jsonrpc/JsonRpcError.h"
 
-#include "JsonRpcFields.h"
+#include "securechannel/jsonrpc/JsonRpcFields.h"
 
 #include <QCoreApplication>
 

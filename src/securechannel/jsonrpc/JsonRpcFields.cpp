@@ -1,4 +1,4 @@
-#include "JsonRpcFields.h"
+#include "securechannel/jsonrpc/JsonRpcFields.h"
 
 #include <cmath>
 #include <limits>

@@ -1,6 +1,6 @@
-#include "JsonRpcMessage.h"
+#include "securechannel/jsonrpc/JsonRpcMessage.h"
 
-#include "JsonRpcFields.h"
+#include "securechannel/jsonrpc/JsonRpcFields.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
-#include "JsonRpcNotification.h"
+#include "securechannel/jsonrpc/JsonRpcNotification.h"
 
-#include "JsonRpcFields.h"
+#include "securechannel/jsonrpc/JsonRpcFields.h"
 
 JsonRpcNotification::JsonRpcNotification(std::optional<QString> method, std::optional<Json> params)
     : JsonRpcRequest(std::move(method), std::move(params))

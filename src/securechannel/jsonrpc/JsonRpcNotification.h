@@ -1,6 +1,6 @@
 #pragma once
 
-#include "JsonRpcRequest.h"
+#include "securechannel/jsonrpc/JsonRpcRequest.h"
 
 // A JSON-RPC notification: a request that expects no reply, so it carries no id and is never binary.
 class JsonRpcNotification final : public JsonRpcRequest {

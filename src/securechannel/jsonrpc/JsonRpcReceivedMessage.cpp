@@ -1,4 +1,4 @@
-#include "JsonRpcReceivedMessage.h"
+#include "securechannel/jsonrpc/JsonRpcReceivedMessage.h"
 
 #include <QStringList>
 

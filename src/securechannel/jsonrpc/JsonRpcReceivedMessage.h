@@ -1,8 +1,8 @@
 #pragma once
 
-#include "JsonRpcNotification.h"
-#include "JsonRpcRequest.h"
-#include "JsonRpcResponse.h"
+#include "securechannel/jsonrpc/JsonRpcNotification.h"
+#include "securechannel/jsonrpc/JsonRpcRequest.h"
+#include "securechannel/jsonrpc/JsonRpcResponse.h"
 
 #include <memory>
 

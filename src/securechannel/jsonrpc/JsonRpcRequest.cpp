@@ -1,6 +1,6 @@
-#include "JsonRpcRequest.h"
+#include "securechannel/jsonrpc/JsonRpcRequest.h"
 
-#include "JsonRpcFields.h"
+#include "securechannel/jsonrpc/JsonRpcFields.h"
 
 #include <atomic>
 #include <limits>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "JsonRpcMessage.h"
+#include "securechannel/jsonrpc/JsonRpcMessage.h"
 
 // A JSON-RPC request: a method with optional parameters. The method may be missing in a received request; its
 // receiver checks it.

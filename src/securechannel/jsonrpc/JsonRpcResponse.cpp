@@ -1,6 +1,6 @@
-#include "JsonRpcResponse.h"
+#include "securechannel/jsonrpc/JsonRpcResponse.h"
 
-#include "JsonRpcFields.h"
+#include "securechannel/jsonrpc/JsonRpcFields.h"
 
 JsonRpcResponse::JsonRpcResponse(const QString& id, Json result) : JsonRpcResponse(id, std::move(result), std::nullopt)
 {

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "JsonRpcError.h"
-#include "JsonRpcMessage.h"
+#include "securechannel/jsonrpc/JsonRpcError.h"
+#include "securechannel/jsonrpc/JsonRpcMessage.h"
 
 // The reply to a JSON-RPC request: a result or an error for the request's id.
 //

@@ -1,6 +1,6 @@
-#include "DeviceRequestMapping.h"
+#include "securechannel/websocket/DeviceRequestMapping.h"
 
-#include "UrlHelpers.h"
+#include "foundation/requests/UrlHelpers.h"
 
 #include <QtEndian>
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "DeviceRequest.h"
-#include "JsonRpcRequest.h"
-#include "RequestUrl.h"
+#include "foundation/requests/DeviceRequest.h"
+#include "foundation/requests/RequestUrl.h"
+#include "securechannel/jsonrpc/JsonRpcRequest.h"
 
 #include <QString>
 

@@ -1,8 +1,8 @@
-#include "Socketra.h"
+#include "securechannel/websocket/Socketra.h"
 
-#include "Clock.h"
-#include "WebSocketConnectionDelegate.h"
-#include "WebSocketSessionDelegate.h"
+#include "platform/Clock.h"
+#include "securechannel/websocket/WebSocketConnectionDelegate.h"
+#include "securechannel/websocket/WebSocketSessionDelegate.h"
 
 #include <QCoreApplication>
 #include <QNetworkProxy>

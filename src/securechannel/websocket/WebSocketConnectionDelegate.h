@@ -1,6 +1,6 @@
 #pragma once
 
-#include "TransportError.h"
+#include "foundation/requests/TransportError.h"
 
 #include <QByteArray>
 #include <QString>

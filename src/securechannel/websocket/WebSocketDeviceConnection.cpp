@@ -1,13 +1,13 @@
-#include "WebSocketDeviceConnection.h"
+#include "securechannel/websocket/WebSocketDeviceConnection.h"
 
-#include "Clock.h"
-#include "DeviceRequestMapping.h"
-#include "JsonRpcReceivedMessage.h"
-#include "Logger.h"
-#include "MainThread.h"
-#include "Socketra.h"
-#include "UserDefaults.h"
-#include "WebSocketTLSSessionDelegate.h"
+#include "foundation/logging/Logger.h"
+#include "platform/Clock.h"
+#include "platform/MainThread.h"
+#include "platform/UserDefaults.h"
+#include "securechannel/jsonrpc/JsonRpcReceivedMessage.h"
+#include "securechannel/websocket/DeviceRequestMapping.h"
+#include "securechannel/websocket/Socketra.h"
+#include "securechannel/websocket/WebSocketTLSSessionDelegate.h"
 
 #include <QNetworkReply>
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "CertificateManager.h"
-#include "RequestSendable.h"
-#include "WebSocketConnectionDelegate.h"
+#include "foundation/requests/RequestSendable.h"
+#include "securechannel/certificates/CertificateManager.h"
+#include "securechannel/websocket/WebSocketConnectionDelegate.h"
 
 #include <QUrl>
 

@@ -1,6 +1,6 @@
-#include "WebSocketTLSSessionDelegate.h"
+#include "securechannel/websocket/WebSocketTLSSessionDelegate.h"
 
-#include "Logger.h"
+#include "foundation/logging/Logger.h"
 
 #include <QStringList>
 

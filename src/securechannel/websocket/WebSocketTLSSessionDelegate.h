@@ -1,7 +1,7 @@
 #pragma once
 
-#include "CertificateManager.h"
-#include "WebSocketSessionDelegate.h"
+#include "securechannel/certificates/CertificateManager.h"
+#include "securechannel/websocket/WebSocketSessionDelegate.h"
 
 #include <QList>
 #include <QSslCertificate>

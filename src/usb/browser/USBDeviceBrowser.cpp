@@ -1,10 +1,10 @@
-#include "USBDeviceBrowser.h"
+#include "usb/browser/USBDeviceBrowser.h"
 
-#include "HidBrowser.h"
-#include "HidDevice.h"
-#include "MainThread.h"
-#include "NotificationCenter.h"
-#include "USBDevice.h"
+#include "platform/MainThread.h"
+#include "platform/NotificationCenter.h"
+#include "usb/hid/HidBrowser.h"
+#include "usb/hid/HidDevice.h"
+#include "usb/hid/USBDevice.h"
 
 #include <QPointer>
 #include <QVariant>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "USBDeviceInfo.h"
+#include "usb/hid/USBDeviceInfo.h"
 
 #include <QList>
 #include <QObject>

@@ -1,4 +1,4 @@
-#include "SerialQueue.h"
+#include "usb/connection/SerialQueue.h"
 
 SerialQueue::SerialQueue(const QString& name)
 {

@@ -1,13 +1,13 @@
-#include "USBDeviceConnection.h"
+#include "usb/connection/USBDeviceConnection.h"
 
-#include "Clock.h"
-#include "HidDevice.h"
-#include "Logger.h"
-#include "MainThread.h"
-#include "SerialQueue.h"
-#include "USBCommand.h"
-#include "USBDevice.h"
-#include "Utf8Text.h"
+#include "foundation/logging/Logger.h"
+#include "foundation/requests/Utf8Text.h"
+#include "platform/Clock.h"
+#include "platform/MainThread.h"
+#include "usb/connection/SerialQueue.h"
+#include "usb/frames/USBCommand.h"
+#include "usb/hid/HidDevice.h"
+#include "usb/hid/USBDevice.h"
 
 #include <QRegularExpression>
 

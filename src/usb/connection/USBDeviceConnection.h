@@ -1,8 +1,8 @@
 #pragma once
 
-#include "RequestSendable.h"
-#include "USBDeviceConnectionError.h"
-#include "USBMessageAssembler.h"
+#include "foundation/requests/RequestSendable.h"
+#include "usb/frames/USBDeviceConnectionError.h"
+#include "usb/frames/USBMessageAssembler.h"
 
 #include <QPointer>
 

@@ -1,4 +1,4 @@
-#include "USBDeviceConnectionError.h"
+#include "usb/frames/USBDeviceConnectionError.h"
 
 #include <QCoreApplication>
 

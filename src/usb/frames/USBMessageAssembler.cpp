@@ -1,4 +1,4 @@
-#include "USBMessageAssembler.h"
+#include "usb/frames/USBMessageAssembler.h"
 
 USBMessageAssembler::Outcome USBMessageAssembler::add(const USBResult& frame)
 {

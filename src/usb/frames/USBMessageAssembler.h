@@ -1,6 +1,6 @@
 #pragma once
 
-#include "USBResult.h"
+#include "usb/frames/USBResult.h"
 
 #include <QByteArray>
 

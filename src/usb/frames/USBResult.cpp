@@ -1,6 +1,6 @@
-#include "USBResult.h"
+#include "usb/frames/USBResult.h"
 
-#include "LittleEndian.h"
+#include "usb/frames/LittleEndian.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "USBDeviceConnectionError.h"
+#include "usb/frames/USBDeviceConnectionError.h"
 
 #include <QByteArray>
 #include <QByteArrayView>

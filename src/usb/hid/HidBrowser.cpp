@@ -1,3 +1,3 @@
-#include "HidBrowser.h"
+#include "usb/hid/HidBrowser.h"
 
 HidBrowser::~HidBrowser() = default;

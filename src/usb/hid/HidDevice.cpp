@@ -1,4 +1,4 @@
-#include "HidDevice.h"
+#include "usb/hid/HidDevice.h"
 
 HidDevice::~HidDevice() = default;
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "HidDevice.h"
-#include "HidReportDescriptor.h"
+#include "usb/hid/HidDevice.h"
+#include "usb/hid/HidReportDescriptor.h"
 
 #include <QByteArray>
 #include <QByteArrayView>

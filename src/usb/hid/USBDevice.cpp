@@ -1,6 +1,6 @@
-#include "USBDevice.h"
+#include "usb/hid/USBDevice.h"
 
-#include "HidDevice.h"
+#include "usb/hid/HidDevice.h"
 
 #include <QHash>
 

@@ -1,8 +1,8 @@
-#include "UdevHidBrowser.h"
+#include "usb/hid/UdevHidBrowser.h"
 
-#include "HidrawDevice.h"
-#include "Logger.h"
-#include "USBDeviceConnectionError.h"
+#include "foundation/logging/Logger.h"
+#include "usb/frames/USBDeviceConnectionError.h"
+#include "usb/hid/HidrawDevice.h"
 
 #include <QEventLoop>
 #include <QSocketNotifier>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "HidBrowser.h"
-#include "USBDeviceInfo.h"
+#include "usb/hid/HidBrowser.h"
+#include "usb/hid/USBDeviceInfo.h"
 
 #include <QList>
 #include <QThread>

@@ -1,4 +1,4 @@
-#include "AvahiQtPoll.h"
+#include "devices/dnssd/AvahiQtPoll.h"
 
 #include <avahi-common/timeval.h>
 

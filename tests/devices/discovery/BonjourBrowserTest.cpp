@@ -1,8 +1,8 @@
-#include "BonjourBrowser.h"
-#include "Clock.h"
-#include "FakeServiceDiscovery.h"
-#include "LogCapture.h"
-#include "RecordingBrowserDelegate.h"
+#include "devices/dnssd/BonjourBrowser.h"
+#include "platform/Clock.h"
+#include "tests/devices/discovery/RecordingBrowserDelegate.h"
+#include "tests/support/LogCapture.h"
+#include "tests/support/fakediscovery/FakeServiceDiscovery.h"
 
 #include <QTest>
 

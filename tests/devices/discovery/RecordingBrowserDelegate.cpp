@@ -1,4 +1,4 @@
-#include "RecordingBrowserDelegate.h"
+#include "tests/devices/discovery/RecordingBrowserDelegate.h"
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "BonjourBrowserDelegate.h"
-#include "NetService.h"
+#include "devices/discovery/NetService.h"
+#include "devices/dnssd/BonjourBrowserDelegate.h"
 
 #include <QList>
 

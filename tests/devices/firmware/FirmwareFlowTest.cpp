@@ -1,12 +1,12 @@
-#include "Clock.h"
-#include "FirmwareTestLight.h"
-#include "FirmwareUpdate.h"
-#include "FirmwareUpdater.h"
-#include "LightTestFixture.h"
-#include "LogCapture.h"
-#include "NotificationCenter.h"
-#include "RecordingFirmwareDelegate.h"
-#include "TestFirmwareImage.h"
+#include "devices/firmware/FirmwareUpdate.h"
+#include "devices/firmware/FirmwareUpdater.h"
+#include "platform/Clock.h"
+#include "platform/NotificationCenter.h"
+#include "tests/devices/firmware/FirmwareTestLight.h"
+#include "tests/devices/firmware/RecordingFirmwareDelegate.h"
+#include "tests/devices/firmware/TestFirmwareImage.h"
+#include "tests/devices/light/LightTestFixture.h"
+#include "tests/support/LogCapture.h"
 
 #include <QElapsedTimer>
 #include <QTemporaryDir>

@@ -1,4 +1,4 @@
-#include "FirmwareTestLight.h"
+#include "tests/devices/firmware/FirmwareTestLight.h"
 
 FirmwareTestLight::FirmwareTestLight(DeviceManagement& manager, std::optional<NetService> service, Constants constants,
                                      QObject* parent)

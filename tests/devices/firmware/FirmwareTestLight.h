@@ -1,6 +1,6 @@
 #pragma once
 
-#include "LightDevice.h"
+#include "devices/light/LightDevice.h"
 
 // A light whose firmware constants a test chooses.
 class FirmwareTestLight final : public LightDevice {

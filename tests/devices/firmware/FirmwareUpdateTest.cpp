@@ -1,6 +1,6 @@
-#include "FirmwareUpdate.h"
-#include "LogCapture.h"
-#include "TestFirmwareImage.h"
+#include "devices/firmware/FirmwareUpdate.h"
+#include "tests/devices/firmware/TestFirmwareImage.h"
+#include "tests/support/LogCapture.h"
 
 #include <QFile>
 #include <QTemporaryDir>

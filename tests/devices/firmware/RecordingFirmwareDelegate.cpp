@@ -1,6 +1,6 @@
-#include "RecordingFirmwareDelegate.h"
+#include "tests/devices/firmware/RecordingFirmwareDelegate.h"
 
-#include "LightDevice.h"
+#include "devices/light/LightDevice.h"
 
 RecordingFirmwareDelegate::RecordingFirmwareDelegate(LightDevice& light, FirmwareUpdater& updater, QObject* parent)
     : QObject(parent), m_light(light), m_updater(updater)

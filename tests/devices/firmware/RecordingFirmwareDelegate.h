@@ -1,7 +1,7 @@
 #pragma once
 
-#include "FirmwareUpdateDelegate.h"
-#include "FirmwareUpdater.h"
+#include "devices/firmware/FirmwareUpdateDelegate.h"
+#include "devices/firmware/FirmwareUpdater.h"
 
 #include <QObject>
 #include <QPointer>

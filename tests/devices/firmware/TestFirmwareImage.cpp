@@ -1,4 +1,4 @@
-#include "TestFirmwareImage.h"
+#include "tests/devices/firmware/TestFirmwareImage.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,7 +1,7 @@
-#include "HTTPDeviceConnection.h"
+#include "devices/http/HTTPDeviceConnection.h"
 
-#include "LightTestFixture.h"
-#include "LogCapture.h"
+#include "tests/devices/light/LightTestFixture.h"
+#include "tests/support/LogCapture.h"
 
 #include <QCoreApplication>
 #include <QNetworkReply>

@@ -1,6 +1,6 @@
-#include "LightTestFixture.h"
+#include "tests/devices/light/LightTestFixture.h"
 
-#include "HTTPDeviceConnection.h"
+#include "devices/http/HTTPDeviceConnection.h"
 
 using namespace std::chrono_literals;
 

@@ -1,7 +1,7 @@
-#include "LightTestFixture.h"
+#include "tests/devices/light/LightTestFixture.h"
 
-#include "LogCapture.h"
-#include "SceneGenerator.h"
+#include "devices/light/SceneGenerator.h"
+#include "tests/support/LogCapture.h"
 
 using namespace std::chrono_literals;
 

@@ -1,7 +1,7 @@
-#include "LightTestFixture.h"
+#include "tests/devices/light/LightTestFixture.h"
 
-#include "LogCapture.h"
-#include "NotificationCenter.h"
+#include "platform/NotificationCenter.h"
+#include "tests/support/LogCapture.h"
 
 using namespace std::chrono_literals;
 

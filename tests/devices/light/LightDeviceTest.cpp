@@ -1,9 +1,9 @@
-#include "LightTestFixture.h"
+#include "tests/devices/light/LightTestFixture.h"
 
-#include "DefaultsKeys.h"
-#include "LogCapture.h"
-#include "NotificationCenter.h"
-#include "UserDefaults.h"
+#include "foundation/config/DefaultsKeys.h"
+#include "platform/NotificationCenter.h"
+#include "platform/UserDefaults.h"
+#include "tests/support/LogCapture.h"
 
 #include <QRegularExpression>
 

@@ -1,6 +1,6 @@
-#include "LightTestFixture.h"
+#include "tests/devices/light/LightTestFixture.h"
 
-#include "LEDIndicatorSetting.h"
+#include "foundation/lightsettings/LEDIndicatorSetting.h"
 
 #include <QColor>
 

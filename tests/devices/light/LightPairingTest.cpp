@@ -1,4 +1,4 @@
-#include "LightTestFixture.h"
+#include "tests/devices/light/LightTestFixture.h"
 
 #include <QSignalSpy>
 

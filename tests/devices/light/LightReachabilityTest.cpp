@@ -1,7 +1,7 @@
-#include "LightTestFixture.h"
+#include "tests/devices/light/LightTestFixture.h"
 
-#include "LogCapture.h"
-#include "SocketAddress.h"
+#include "devices/pinger/SocketAddress.h"
+#include "tests/support/LogCapture.h"
 
 #include <QHostAddress>
 #include <QRegularExpression>

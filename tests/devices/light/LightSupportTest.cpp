@@ -1,11 +1,11 @@
-#include "LightTestFixture.h"
+#include "tests/devices/light/LightTestFixture.h"
 
-#include "AccessoryInfoPollIntervalManager.h"
-#include "FavoriteColorsManager.h"
-#include "FavoriteScenesManager.h"
-#include "LogCapture.h"
-#include "PairingBluetoothInfo.h"
-#include "UploadBackoff.h"
+#include "devices/light/AccessoryInfoPollIntervalManager.h"
+#include "devices/light/FavoriteColorsManager.h"
+#include "devices/light/FavoriteScenesManager.h"
+#include "devices/light/PairingBluetoothInfo.h"
+#include "devices/light/UploadBackoff.h"
+#include "tests/support/LogCapture.h"
 
 #include <QSet>
 

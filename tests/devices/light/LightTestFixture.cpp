@@ -1,8 +1,8 @@
-#include "LightTestFixture.h"
+#include "tests/devices/light/LightTestFixture.h"
 
-#include "Clock.h"
-#include "SceneGenerator.h"
-#include "UserDefaults.h"
+#include "devices/light/SceneGenerator.h"
+#include "platform/Clock.h"
+#include "platform/UserDefaults.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "FakeEchoClient.h"
-#include "RecordingDeviceManagement.h"
-#include "SimulatedLight.h"
-#include "TestLight.h"
+#include "tests/devices/light/RecordingDeviceManagement.h"
+#include "tests/devices/light/TestLight.h"
+#include "tests/devices/pinger/FakeEchoClient.h"
+#include "tests/support/lightsim/SimulatedLight.h"
 
 #include <QTemporaryDir>
 

@@ -1,6 +1,6 @@
-#include "LightTestFixture.h"
+#include "tests/devices/light/LightTestFixture.h"
 
-#include "FavoriteScenesManager.h"
+#include "devices/light/FavoriteScenesManager.h"
 
 #include <QStringList>
 

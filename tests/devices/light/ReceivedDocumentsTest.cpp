@@ -1,7 +1,7 @@
-#include "LightTestFixture.h"
+#include "tests/devices/light/LightTestFixture.h"
 
-#include "LogCapture.h"
-#include "UserDefaults.h"
+#include "platform/UserDefaults.h"
+#include "tests/support/LogCapture.h"
 
 namespace {
 

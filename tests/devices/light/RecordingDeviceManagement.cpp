@@ -1,4 +1,4 @@
-#include "RecordingDeviceManagement.h"
+#include "tests/devices/light/RecordingDeviceManagement.h"
 
 QStringList RecordingDeviceManagement::names(const LightDevice* device) const
 {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "DeviceManagement.h"
+#include "devices/light/DeviceManagement.h"
 
 #include <QList>
 #include <QString>

@@ -1,4 +1,4 @@
-#include "TestLight.h"
+#include "tests/devices/light/TestLight.h"
 
 TestLight::TestLight(DeviceManagement& manager, std::optional<NetService> service, Capabilities capabilities,
                      QObject* parent)

@@ -1,9 +1,9 @@
-#include "ManagerTestFixture.h"
+#include "tests/devices/manager/ManagerTestFixture.h"
 
-#include "BonjourBrowser.h"
-#include "DeviceNotifications.h"
-#include "LogCapture.h"
-#include "NotificationRecorder.h"
+#include "devices/dnssd/BonjourBrowser.h"
+#include "devices/manager/DeviceNotifications.h"
+#include "tests/devices/manager/NotificationRecorder.h"
+#include "tests/support/LogCapture.h"
 
 #include <QPointer>
 

@@ -1,11 +1,11 @@
-#include "ManagerTestFixture.h"
+#include "tests/devices/manager/ManagerTestFixture.h"
 
-#include "DeviceManager.h"
-#include "DeviceManagerDelegate.h"
-#include "DeviceNotifications.h"
-#include "LogCapture.h"
-#include "NotificationRecorder.h"
-#include "RecordingClient.h"
+#include "devices/manager/DeviceManager.h"
+#include "devices/manager/DeviceManagerDelegate.h"
+#include "devices/manager/DeviceNotifications.h"
+#include "tests/devices/manager/NotificationRecorder.h"
+#include "tests/devices/manager/RecordingClient.h"
+#include "tests/support/LogCapture.h"
 
 #include <QCoreApplication>
 #include <QPointer>

@@ -1,14 +1,14 @@
-#include "ManagerTestFixture.h"
+#include "tests/devices/manager/ManagerTestFixture.h"
 
-#include "DeviceManager.h"
-#include "DeviceManagerDelegate.h"
-#include "DeviceNotifications.h"
-#include "FakeLight.h"
-#include "LogCapture.h"
-#include "NotificationCenter.h"
-#include "NotificationRecorder.h"
-#include "RecordingClient.h"
-#include "UserDefaults.h"
+#include "devices/manager/DeviceManager.h"
+#include "devices/manager/DeviceManagerDelegate.h"
+#include "devices/manager/DeviceNotifications.h"
+#include "platform/NotificationCenter.h"
+#include "platform/UserDefaults.h"
+#include "tests/devices/manager/FakeLight.h"
+#include "tests/devices/manager/NotificationRecorder.h"
+#include "tests/devices/manager/RecordingClient.h"
+#include "tests/support/LogCapture.h"
 
 #include <QSignalSpy>
 

@@ -1,7 +1,7 @@
-#include "FakeLight.h"
+#include "tests/devices/manager/FakeLight.h"
 
-#include "AccessoryInfo.h"
-#include "LightValues.h"
+#include "foundation/accessoryinfo/AccessoryInfo.h"
+#include "foundation/lightvalues/LightValues.h"
 
 FakeLight::FakeLight(DeviceManagement& manager, const QString& name, QObject* parent)
     : LightDevice(manager, NetService(name, QStringLiteral("_vlb._tcp.")), parent)

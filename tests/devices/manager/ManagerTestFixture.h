@@ -1,8 +1,8 @@
 #pragma once
 
-#include "DeviceManager.h"
-#include "FakeServiceDiscovery.h"
-#include "LightTestFixture.h"
+#include "devices/manager/DeviceManager.h"
+#include "tests/devices/light/LightTestFixture.h"
+#include "tests/support/fakediscovery/FakeServiceDiscovery.h"
 
 #include <QList>
 

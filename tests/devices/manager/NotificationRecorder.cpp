@@ -1,8 +1,8 @@
-#include "NotificationRecorder.h"
+#include "tests/devices/manager/NotificationRecorder.h"
 
-#include "DeviceNotifications.h"
-#include "LightDevice.h"
-#include "NotificationCenter.h"
+#include "devices/light/LightDevice.h"
+#include "devices/manager/DeviceNotifications.h"
+#include "platform/NotificationCenter.h"
 
 NotificationRecorder::NotificationRecorder(QObject* parent) : QObject(parent)
 {

@@ -1,4 +1,4 @@
-#include "RecordingClient.h"
+#include "tests/devices/manager/RecordingClient.h"
 
 QStringList RecordingClient::names(const LightDevice* device) const
 {

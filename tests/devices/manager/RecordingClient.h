@@ -1,6 +1,6 @@
 #pragma once
 
-#include "DeviceManagerClient.h"
+#include "devices/manager/DeviceManagerClient.h"
 
 #include <QList>
 #include <QString>

@@ -1,11 +1,11 @@
-#include "DevicePinger.h"
+#include "devices/pinger/DevicePinger.h"
 
-#include "Clock.h"
-#include "FakeEchoClient.h"
-#include "LogCapture.h"
-#include "SocketAddress.h"
-#include "TableDefaultsStore.h"
-#include "UserDefaults.h"
+#include "devices/pinger/SocketAddress.h"
+#include "platform/Clock.h"
+#include "platform/UserDefaults.h"
+#include "tests/devices/pinger/FakeEchoClient.h"
+#include "tests/support/LogCapture.h"
+#include "tests/support/TableDefaultsStore.h"
 
 #include <QHostAddress>
 #include <QRegularExpression>

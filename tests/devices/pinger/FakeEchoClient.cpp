@@ -1,6 +1,6 @@
-#include "FakeEchoClient.h"
+#include "tests/devices/pinger/FakeEchoClient.h"
 
-#include "SocketAddress.h"
+#include "devices/pinger/SocketAddress.h"
 
 #include <QHostAddress>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "DevicePinger.h"
-#include "EchoClient.h"
+#include "devices/pinger/DevicePinger.h"
+#include "devices/pinger/EchoClient.h"
 
 #include <QByteArray>
 #include <QPointer>

@@ -1,7 +1,7 @@
-#include "IcmpEchoClient.h"
+#include "devices/pinger/IcmpEchoClient.h"
 
-#include "DevicePinger.h"
-#include "SocketAddress.h"
+#include "devices/pinger/DevicePinger.h"
+#include "devices/pinger/SocketAddress.h"
 
 #include <QHostAddress>
 #include <QSignalSpy>

@@ -1,4 +1,4 @@
-#include "IcmpPacket.h"
+#include "devices/pinger/IcmpPacket.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
-#include "ManagerTestFixture.h"
+#include "tests/devices/manager/ManagerTestFixture.h"
 
-#include "DeviceFactory.h"
-#include "DeviceManager.h"
-#include "LogCapture.h"
-#include "ProductTable.h"
+#include "devices/manager/DeviceManager.h"
+#include "devices/products/DeviceFactory.h"
+#include "devices/products/ProductTable.h"
+#include "tests/support/LogCapture.h"
 
 #include <optional>
 #include <utility>

@@ -1,16 +1,16 @@
-#include "ManagerTestFixture.h"
+#include "tests/devices/manager/ManagerTestFixture.h"
 
-#include "AccessoryInfo.h"
-#include "DeviceManager.h"
-#include "FavoriteColorsManager.h"
-#include "FavoriteScenesManager.h"
-#include "LightScene.h"
-#include "LightSettings.h"
-#include "LightValues.h"
-#include "OruStranoDevice.h"
-#include "ProductTable.h"
-#include "RecordingClient.h"
-#include "StranoDevice.h"
+#include "devices/light/FavoriteColorsManager.h"
+#include "devices/light/FavoriteScenesManager.h"
+#include "devices/manager/DeviceManager.h"
+#include "devices/products/OruStranoDevice.h"
+#include "devices/products/ProductTable.h"
+#include "devices/products/StranoDevice.h"
+#include "foundation/accessoryinfo/AccessoryInfo.h"
+#include "foundation/lightsettings/LightSettings.h"
+#include "foundation/lightvalues/LightScene.h"
+#include "foundation/lightvalues/LightValues.h"
+#include "tests/devices/manager/RecordingClient.h"
 
 #include <QSignalSpy>
 

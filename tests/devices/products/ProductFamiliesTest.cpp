@@ -1,8 +1,8 @@
-#include "ManagerTestFixture.h"
+#include "tests/devices/manager/ManagerTestFixture.h"
 
-#include "DeviceManager.h"
-#include "ProductFamilies.h"
-#include "ProductTable.h"
+#include "devices/manager/DeviceManager.h"
+#include "devices/products/ProductFamilies.h"
+#include "devices/products/ProductTable.h"
 
 #include <QSet>
 

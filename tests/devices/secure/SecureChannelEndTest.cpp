@@ -1,7 +1,7 @@
-#include "ManagerTestFixture.h"
-#include "SecureLightEndpoint.h"
-#include "SecureLights.h"
-#include "WebSocketDeviceConnection.h"
+#include "securechannel/websocket/WebSocketDeviceConnection.h"
+#include "tests/devices/manager/ManagerTestFixture.h"
+#include "tests/devices/secure/SecureLights.h"
+#include "tests/support/lightsim/SecureLightEndpoint.h"
 
 #include <QCoreApplication>
 #include <QPointer>

@@ -1,7 +1,7 @@
-#include "SecureLights.h"
+#include "tests/devices/secure/SecureLights.h"
 
-#include "SecureLightCredentials.h"
-#include "SecureLightEndpoint.h"
+#include "tests/support/lightsim/SecureLightCredentials.h"
+#include "tests/support/lightsim/SecureLightEndpoint.h"
 
 namespace SecureLights {
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "CertificateManager.h"
-#include "NetService.h"
-#include "SimulatedLight.h"
+#include "devices/discovery/NetService.h"
+#include "securechannel/certificates/CertificateManager.h"
+#include "tests/support/lightsim/SimulatedLight.h"
 
 #include <QString>
 

@@ -1,14 +1,14 @@
-#include "DeviceManager.h"
+#include "devices/manager/DeviceManager.h"
 
-#include "Clock.h"
-#include "LogCapture.h"
-#include "RecordingClient.h"
-#include "USBDevice.h"
-#include "USBDeviceBrowser.h"
-#include "UsbManagerFixture.h"
-#include "UsbSimulatedLight.h"
-#include "VantorTavoDevice.h"
-#include "VantorVellRixDevice.h"
+#include "devices/products/VantorTavoDevice.h"
+#include "devices/products/VantorVellRixDevice.h"
+#include "platform/Clock.h"
+#include "tests/devices/manager/RecordingClient.h"
+#include "tests/devices/usb/UsbManagerFixture.h"
+#include "tests/devices/usb/UsbSimulatedLight.h"
+#include "tests/support/LogCapture.h"
+#include "usb/browser/USBDeviceBrowser.h"
+#include "usb/hid/USBDevice.h"
 
 #include <QTest>
 

@@ -1,13 +1,13 @@
-#include "Clock.h"
-#include "FirmwareUpdate.h"
-#include "FirmwareUpdater.h"
-#include "LogCapture.h"
-#include "RecordingFirmwareDelegate.h"
-#include "TestFirmwareImage.h"
-#include "USBDevice.h"
-#include "USBDeviceBrowser.h"
-#include "UsbManagerFixture.h"
-#include "UsbSimulatedLight.h"
+#include "devices/firmware/FirmwareUpdate.h"
+#include "devices/firmware/FirmwareUpdater.h"
+#include "platform/Clock.h"
+#include "tests/devices/firmware/RecordingFirmwareDelegate.h"
+#include "tests/devices/firmware/TestFirmwareImage.h"
+#include "tests/devices/usb/UsbManagerFixture.h"
+#include "tests/devices/usb/UsbSimulatedLight.h"
+#include "tests/support/LogCapture.h"
+#include "usb/browser/USBDeviceBrowser.h"
+#include "usb/hid/USBDevice.h"
 
 #include <QTemporaryDir>
 #include <QUrlQuery>

@@ -1,14 +1,14 @@
-#include "LightDevice.h"
+#include "devices/light/LightDevice.h"
 
-#include "AccessoryInfo.h"
-#include "Clock.h"
-#include "LightTestFixture.h"
-#include "LogCapture.h"
-#include "USBDevice.h"
-#include "USBDeviceConnection.h"
-#include "UsbSimulatedLight.h"
-#include "VantorTavoDevice.h"
-#include "VantorVellRixDevice.h"
+#include "devices/products/VantorTavoDevice.h"
+#include "devices/products/VantorVellRixDevice.h"
+#include "foundation/accessoryinfo/AccessoryInfo.h"
+#include "platform/Clock.h"
+#include "tests/devices/light/LightTestFixture.h"
+#include "tests/devices/usb/UsbSimulatedLight.h"
+#include "tests/support/LogCapture.h"
+#include "usb/connection/USBDeviceConnection.h"
+#include "usb/hid/USBDevice.h"
 
 using namespace std::chrono_literals;
 

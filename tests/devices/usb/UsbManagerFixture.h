@@ -1,10 +1,10 @@
 #pragma once
 
-#include "Clock.h"
-#include "DeviceManager.h"
-#include "FakeHidBrowser.h"
-#include "ManagerTestFixture.h"
-#include "USBDeviceBrowser.h"
+#include "devices/manager/DeviceManager.h"
+#include "platform/Clock.h"
+#include "tests/devices/manager/ManagerTestFixture.h"
+#include "tests/support/fakehid/FakeHidBrowser.h"
+#include "usb/browser/USBDeviceBrowser.h"
 
 #include <memory>
 

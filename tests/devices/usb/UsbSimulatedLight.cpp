@@ -1,8 +1,8 @@
-#include "UsbSimulatedLight.h"
+#include "tests/devices/usb/UsbSimulatedLight.h"
 
-#include "SimulatedProduct.h"
-#include "USBMessageAssembler.h"
-#include "UsbTestFrames.h"
+#include "tests/support/fakehid/UsbTestFrames.h"
+#include "tests/support/lightsim/SimulatedProduct.h"
+#include "usb/frames/USBMessageAssembler.h"
 
 #include <QTimer>
 

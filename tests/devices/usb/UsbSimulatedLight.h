@@ -1,9 +1,9 @@
 #pragma once
 
-#include "FakeHidBrowser.h"
-#include "FakeHidDevice.h"
-#include "LightApi.h"
-#include "RecordedRequest.h"
+#include "tests/support/fakehid/FakeHidBrowser.h"
+#include "tests/support/fakehid/FakeHidDevice.h"
+#include "tests/support/lightsim/LightApi.h"
+#include "tests/support/lightsim/RecordedRequest.h"
 
 #include <QObject>
 

@@ -1,4 +1,4 @@
-#include "AccessoryInfo.h"
+#include "foundation/accessoryinfo/AccessoryInfo.h"
 
 #include <QSignalSpy>
 

@@ -1,4 +1,4 @@
-#include "BatteryInfo.h"
+#include "foundation/accessoryinfo/BatteryInfo.h"
 
 #include <QSignalSpy>
 

@@ -1,4 +1,4 @@
-#include "BluetoothInfo.h"
+#include "foundation/accessoryinfo/BluetoothInfo.h"
 
 #include <QSignalSpy>
 

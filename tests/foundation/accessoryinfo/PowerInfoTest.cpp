@@ -1,4 +1,4 @@
-#include "PowerInfo.h"
+#include "foundation/accessoryinfo/PowerInfo.h"
 
 #include <QSignalSpy>
 

@@ -1,4 +1,4 @@
-#include "WifiInfo.h"
+#include "foundation/accessoryinfo/WifiInfo.h"
 
 #include <QSignalSpy>
 

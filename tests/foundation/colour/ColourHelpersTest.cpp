@@ -1,4 +1,4 @@
-#include "ColourHelpers.h"
+#include "foundation/colour/ColourHelpers.h"
 
 #include <gtest/gtest.h>
 

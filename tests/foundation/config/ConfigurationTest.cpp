@@ -1,5 +1,5 @@
-#include "Configuration.h"
-#include "LogCapture.h"
+#include "foundation/config/Configuration.h"
+#include "tests/support/LogCapture.h"
 
 #include <QDir>
 #include <QFile>

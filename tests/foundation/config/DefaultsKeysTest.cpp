@@ -1,5 +1,5 @@
-#include "DefaultsKeys.h"
-#include "PropertyList.h"
+#include "foundation/config/DefaultsKeys.h"
+#include "foundation/config/PropertyList.h"
 
 #include <QSet>
 

@@ -1,7 +1,7 @@
-#include "Preferences.h"
-#include "DefaultsKeys.h"
-#include "TableDefaultsStore.h"
-#include "UserDefaults.h"
+#include "foundation/config/Preferences.h"
+#include "foundation/config/DefaultsKeys.h"
+#include "platform/UserDefaults.h"
+#include "tests/support/TableDefaultsStore.h"
 
 #include <gtest/gtest.h>
 

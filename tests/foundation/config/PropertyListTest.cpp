@@ -1,4 +1,4 @@
-#include "PropertyList.h"
+#include "foundation/config/PropertyList.h"
 
 #include <QDateTime>
 #include <QTemporaryDir>

@@ -1,5 +1,5 @@
-#include "FastJsonReader.h"
-#include "JsonCoding.h"
+#include "foundation/json/FastJsonReader.h"
+#include "foundation/json/JsonCoding.h"
 
 #include <gtest/gtest.h>
 

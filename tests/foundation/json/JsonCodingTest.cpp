@@ -1,4 +1,4 @@
-#include "JsonCoding.h"
+#include "foundation/json/JsonCoding.h"
 
 #include <gtest/gtest.h>
 

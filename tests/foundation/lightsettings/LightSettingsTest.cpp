@@ -1,7 +1,7 @@
-#include "LightSettings.h"
+#include "foundation/lightsettings/LightSettings.h"
 
-#include "LogCapture.h"
-#include "UserDefaults.h"
+#include "platform/UserDefaults.h"
+#include "tests/support/LogCapture.h"
 
 #include <QSignalSpy>
 #include <QTemporaryDir>

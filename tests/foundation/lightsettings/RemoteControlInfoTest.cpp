@@ -1,4 +1,4 @@
-#include "RemoteControlInfo.h"
+#include "foundation/lightsettings/RemoteControlInfo.h"
 
 #include <QSignalSpy>
 

@@ -1,7 +1,7 @@
-#include "RemoteControlSetting.h"
+#include "foundation/lightsettings/RemoteControlSetting.h"
 
-#include "LogCapture.h"
-#include "UserDefaults.h"
+#include "platform/UserDefaults.h"
+#include "tests/support/LogCapture.h"
 
 #include <QFontMetricsF>
 #include <QGuiApplication>

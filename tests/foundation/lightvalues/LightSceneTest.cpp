@@ -1,6 +1,6 @@
-#include "LightScene.h"
+#include "foundation/lightvalues/LightScene.h"
 
-#include "LogCapture.h"
+#include "tests/support/LogCapture.h"
 
 #include <QSignalSpy>
 #include <QSize>

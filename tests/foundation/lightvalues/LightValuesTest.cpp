@@ -1,7 +1,7 @@
-#include "LightValues.h"
+#include "foundation/lightvalues/LightValues.h"
 
-#include "LogCapture.h"
-#include "UserDefaults.h"
+#include "platform/UserDefaults.h"
+#include "tests/support/LogCapture.h"
 
 #include <QColor>
 #include <QSignalSpy>

@@ -1,4 +1,4 @@
-#include "SceneElement.h"
+#include "foundation/lightvalues/SceneElement.h"
 
 #include <QSignalSpy>
 

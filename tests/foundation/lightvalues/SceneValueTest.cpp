@@ -1,4 +1,4 @@
-#include "SceneValue.h"
+#include "foundation/lightvalues/SceneValue.h"
 
 #include <QDateTime>
 #include <QSize>

@@ -1,5 +1,5 @@
-#include "Logger.h"
-#include "LogCapture.h"
+#include "foundation/logging/Logger.h"
+#include "tests/support/LogCapture.h"
 
 #include <QCoreApplication>
 #include <QDateTime>

@@ -1,6 +1,6 @@
-#include "DeviceRequest.h"
+#include "foundation/requests/DeviceRequest.h"
 
-#include "UserDefaults.h"
+#include "platform/UserDefaults.h"
 
 #include <QTemporaryDir>
 

@@ -1,6 +1,6 @@
-#include "RequestSendable.h"
+#include "foundation/requests/RequestSendable.h"
 
-#include "LogCapture.h"
+#include "tests/support/LogCapture.h"
 
 #include <QRegularExpression>
 

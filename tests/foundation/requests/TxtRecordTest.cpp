@@ -1,4 +1,4 @@
-#include "TxtRecord.h"
+#include "foundation/requests/TxtRecord.h"
 
 #include <gtest/gtest.h>
 

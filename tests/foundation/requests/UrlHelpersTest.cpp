@@ -1,4 +1,4 @@
-#include "UrlHelpers.h"
+#include "foundation/requests/UrlHelpers.h"
 
 #include <gtest/gtest.h>
 

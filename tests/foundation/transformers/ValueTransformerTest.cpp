@@ -1,10 +1,10 @@
-#include "BrightnessValueTransformer.h"
-#include "ColorTemperatureValueTransformer.h"
-#include "DurationValueTransformer.h"
-#include "HueValueTransformer.h"
-#include "RoundedMiredToKelvinValueTransformer.h"
-#include "SaturationValueTransformer.h"
-#include "ValueTransformerRegistry.h"
+#include "foundation/transformers/BrightnessValueTransformer.h"
+#include "foundation/transformers/ColorTemperatureValueTransformer.h"
+#include "foundation/transformers/DurationValueTransformer.h"
+#include "foundation/transformers/HueValueTransformer.h"
+#include "foundation/transformers/RoundedMiredToKelvinValueTransformer.h"
+#include "foundation/transformers/SaturationValueTransformer.h"
+#include "foundation/transformers/ValueTransformerRegistry.h"
 
 #include <QStringList>
 

@@ -1,5 +1,5 @@
-#include "CSR.h"
-#include "OpenSslTool.h"
+#include "securechannel/certificates/CSR.h"
+#include "tests/securechannel/certificates/OpenSslTool.h"
 
 #include <openssl/x509.h>
 

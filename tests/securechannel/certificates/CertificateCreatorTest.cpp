@@ -1,7 +1,7 @@
-#include "CertificateCreator.h"
-#include "CACertificates.h"
-#include "LogCapture.h"
-#include "OpenSslTool.h"
+#include "securechannel/certificates/CertificateCreator.h"
+#include "securechannel/certificates/CACertificates.h"
+#include "tests/securechannel/certificates/OpenSslTool.h"
+#include "tests/support/LogCapture.h"
 
 #include <openssl/core_names.h>
 #include <openssl/x509v3.h>

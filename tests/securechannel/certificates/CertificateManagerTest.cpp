@@ -1,7 +1,7 @@
-#include "CertificateManager.h"
-#include "LogCapture.h"
-#include "OpenSslTool.h"
-#include "X509Building.h"
+#include "securechannel/certificates/CertificateManager.h"
+#include "securechannel/certificates/X509Building.h"
+#include "tests/securechannel/certificates/OpenSslTool.h"
+#include "tests/support/LogCapture.h"
 
 #include <gtest/gtest.h>
 

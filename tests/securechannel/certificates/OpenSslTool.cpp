@@ -1,4 +1,4 @@
-#include "OpenSslTool.h"
+#include "tests/securechannel/certificates/OpenSslTool.h"
 
 #include <QDir>
 #include <QFile>

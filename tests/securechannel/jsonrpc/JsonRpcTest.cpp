@@ -1,7 +1,7 @@
-#include "JsonRpcNotification.h"
-#include "JsonRpcReceivedMessage.h"
-#include "JsonRpcRequest.h"
-#include "JsonRpcResponse.h"
+#include "securechannel/jsonrpc/JsonRpcNotification.h"
+#include "securechannel/jsonrpc/JsonRpcReceivedMessage.h"
+#include "securechannel/jsonrpc/JsonRpcRequest.h"
+#include "securechannel/jsonrpc/JsonRpcResponse.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "DeviceRequestMapping.h"
+#include "securechannel/websocket/DeviceRequestMapping.h"
 
 #include <gtest/gtest.h>
 

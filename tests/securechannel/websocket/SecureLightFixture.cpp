@@ -1,8 +1,8 @@
-#include "SecureLightFixture.h"
+#include "tests/securechannel/websocket/SecureLightFixture.h"
 
-#include "Clock.h"
-#include "SecureLightEndpoint.h"
-#include "UserDefaults.h"
+#include "platform/Clock.h"
+#include "platform/UserDefaults.h"
+#include "tests/support/lightsim/SecureLightEndpoint.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "SecureLightCredentials.h"
-#include "SimulatedLight.h"
-#include "WebSocketDeviceConnection.h"
-#include "WebSocketTLSSessionDelegate.h"
+#include "securechannel/websocket/WebSocketDeviceConnection.h"
+#include "securechannel/websocket/WebSocketTLSSessionDelegate.h"
+#include "tests/support/lightsim/SecureLightCredentials.h"
+#include "tests/support/lightsim/SimulatedLight.h"
 
 #include <gtest/gtest.h>
 

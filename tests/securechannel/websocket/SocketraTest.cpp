@@ -1,9 +1,9 @@
-#include "Socketra.h"
-#include "Clock.h"
-#include "SecureLightEndpoint.h"
-#include "SecureLightFixture.h"
-#include "WebSocketConnectionDelegate.h"
-#include "WebSocketTLSSessionDelegate.h"
+#include "securechannel/websocket/Socketra.h"
+#include "platform/Clock.h"
+#include "securechannel/websocket/WebSocketConnectionDelegate.h"
+#include "securechannel/websocket/WebSocketTLSSessionDelegate.h"
+#include "tests/securechannel/websocket/SecureLightFixture.h"
+#include "tests/support/lightsim/SecureLightEndpoint.h"
 
 #include <QSignalSpy>
 #include <QStringList>

@@ -1,11 +1,11 @@
-#include "Clock.h"
-#include "JsonRpcError.h"
-#include "JsonRpcRequest.h"
-#include "LogCapture.h"
-#include "SecureLightEndpoint.h"
-#include "SecureLightFixture.h"
-#include "Socketra.h"
-#include "UserDefaults.h"
+#include "platform/Clock.h"
+#include "platform/UserDefaults.h"
+#include "securechannel/jsonrpc/JsonRpcError.h"
+#include "securechannel/jsonrpc/JsonRpcRequest.h"
+#include "securechannel/websocket/Socketra.h"
+#include "tests/securechannel/websocket/SecureLightFixture.h"
+#include "tests/support/LogCapture.h"
+#include "tests/support/lightsim/SecureLightEndpoint.h"
 
 #include <QElapsedTimer>
 #include <QSignalSpy>

@@ -1,9 +1,9 @@
-#include "WebSocketTLSSessionDelegate.h"
-#include "Clock.h"
-#include "LogCapture.h"
-#include "SecureLightEndpoint.h"
-#include "SecureLightFixture.h"
-#include "Socketra.h"
+#include "securechannel/websocket/WebSocketTLSSessionDelegate.h"
+#include "platform/Clock.h"
+#include "securechannel/websocket/Socketra.h"
+#include "tests/securechannel/websocket/SecureLightFixture.h"
+#include "tests/support/LogCapture.h"
+#include "tests/support/lightsim/SecureLightEndpoint.h"
 
 #include <QNetworkProxy>
 #include <QSslKey>

@@ -1,4 +1,4 @@
-#include "FakeServiceDiscovery.h"
+#include "tests/support/fakediscovery/FakeServiceDiscovery.h"
 
 void FakeServiceDiscovery::searchForServices(const QString& type, const QString&)
 {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ServiceDiscovery.h"
+#include "devices/dnssd/ServiceDiscovery.h"
 
 #include <QStringList>
 

@@ -1,4 +1,4 @@
-#include "FakeHidBrowser.h"
+#include "tests/support/fakehid/FakeHidBrowser.h"
 
 #include <QMetaObject>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "FakeHidDevice.h"
-#include "HidBrowser.h"
+#include "tests/support/fakehid/FakeHidDevice.h"
+#include "usb/hid/HidBrowser.h"
 
 #include <QObject>
 #include <QThread>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "HidDevice.h"
+#include "usb/hid/HidDevice.h"
 
 #include <QObject>
 #include <QThread>

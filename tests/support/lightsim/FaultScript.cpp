@@ -1,4 +1,4 @@
-#include "FaultScript.h"
+#include "tests/support/lightsim/FaultScript.h"
 
 Fault Fault::withStatus(int status, std::optional<QByteArray> body)
 {

@@ -1,4 +1,4 @@
-#include "FirmwareReceiver.h"
+#include "tests/support/lightsim/FirmwareReceiver.h"
 
 #include <QtEndian>
 

@@ -4,7 +4,7 @@
 #include <QList>
 #include <QString>
 
-#include <JsonCoding.h>
+#include "foundation/json/JsonCoding.h"
 
 #include <optional>
 

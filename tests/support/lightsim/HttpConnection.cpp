@@ -1,7 +1,7 @@
-#include "HttpConnection.h"
+#include "tests/support/lightsim/HttpConnection.h"
 
-#include "HttpRequestParser.h"
-#include "LightSimLog.h"
+#include "tests/support/lightsim/HttpRequestParser.h"
+#include "tests/support/lightsim/LightSimLog.h"
 
 #include <QTcpSocket>
 

@@ -1,4 +1,4 @@
-#include "HttpRequestParser.h"
+#include "tests/support/lightsim/HttpRequestParser.h"
 
 #include <QByteArrayList>
 

@@ -1,7 +1,7 @@
-#include "HttpServer.h"
+#include "tests/support/lightsim/HttpServer.h"
 
-#include "HttpConnection.h"
-#include "LightSimLog.h"
+#include "tests/support/lightsim/HttpConnection.h"
+#include "tests/support/lightsim/LightSimLog.h"
 
 #include <QTcpServer>
 #include <QTcpSocket>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "HttpMessages.h"
+#include "tests/support/lightsim/HttpMessages.h"
 
 #include <QHostAddress>
 #include <QObject>

@@ -1,4 +1,4 @@
-#include "LightApi.h"
+#include "tests/support/lightsim/LightApi.h"
 
 #include <QUrlQuery>
 

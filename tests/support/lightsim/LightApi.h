@@ -1,8 +1,8 @@
 #pragma once
 
-#include "FirmwareReceiver.h"
-#include "HttpMessages.h"
-#include "LightState.h"
+#include "tests/support/lightsim/FirmwareReceiver.h"
+#include "tests/support/lightsim/HttpMessages.h"
+#include "tests/support/lightsim/LightState.h"
 
 #include <QSet>
 

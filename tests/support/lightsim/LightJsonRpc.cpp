@@ -1,4 +1,4 @@
-#include "LightJsonRpc.h"
+#include "tests/support/lightsim/LightJsonRpc.h"
 
 #include <QtEndian>
 

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "HttpMessages.h"
-#include "LightState.h"
+#include "tests/support/lightsim/HttpMessages.h"
+#include "tests/support/lightsim/LightState.h"
 
-#include <JsonCoding.h>
+#include "foundation/json/JsonCoding.h"
 
 #include <QByteArray>
 

@@ -1,3 +1,3 @@
-#include "LightSimLog.h"
+#include "tests/support/lightsim/LightSimLog.h"
 
 Q_LOGGING_CATEGORY(lightSimLog, "lumidock.lightsim", QtInfoMsg)

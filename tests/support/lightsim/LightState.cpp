@@ -1,4 +1,4 @@
-#include "LightState.h"
+#include "tests/support/lightsim/LightState.h"
 
 #include <initializer_list>
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "SimulatedProduct.h"
+#include "tests/support/lightsim/SimulatedProduct.h"
 
-#include <JsonCoding.h>
+#include "foundation/json/JsonCoding.h"
 
 #include <array>
 #include <optional>

@@ -1,6 +1,6 @@
-#include "SecureLightCredentials.h"
+#include "tests/support/lightsim/SecureLightCredentials.h"
 
-#include "CertificateManager.h"
+#include "securechannel/certificates/CertificateManager.h"
 
 std::optional<SecureLightCredentials> SecureLightCredentials::issue(const QString& certificatesDirectoryName,
                                                                     const QString& dataFolder, QString* error)

@@ -1,10 +1,10 @@
-#include "SecureLightEndpoint.h"
+#include "tests/support/lightsim/SecureLightEndpoint.h"
 
-#include "FaultScript.h"
-#include "LightJsonRpc.h"
-#include "LightSimLog.h"
-#include "SecureLightCredentials.h"
-#include "SimulatedLight.h"
+#include "tests/support/lightsim/FaultScript.h"
+#include "tests/support/lightsim/LightJsonRpc.h"
+#include "tests/support/lightsim/LightSimLog.h"
+#include "tests/support/lightsim/SecureLightCredentials.h"
+#include "tests/support/lightsim/SimulatedLight.h"
 
 #include <QNetworkProxy>
 #include <QPointer>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "LightState.h"
+#include "tests/support/lightsim/LightState.h"
 
-#include <JsonCoding.h>
+#include "foundation/json/JsonCoding.h"
 
 #include <QHostAddress>
 #include <QList>

@@ -1,10 +1,10 @@
-#include "SimulatedLight.h"
+#include "tests/support/lightsim/SimulatedLight.h"
 
-#include "HttpConnection.h"
-#include "HttpServer.h"
-#include "LightApi.h"
-#include "LightSimLog.h"
-#include "SecureLightEndpoint.h"
+#include "tests/support/lightsim/HttpConnection.h"
+#include "tests/support/lightsim/HttpServer.h"
+#include "tests/support/lightsim/LightApi.h"
+#include "tests/support/lightsim/LightSimLog.h"
+#include "tests/support/lightsim/SecureLightEndpoint.h"
 
 #include <QTimer>
 

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "FaultScript.h"
-#include "FirmwareReceiver.h"
-#include "LightState.h"
-#include "RecordedRequest.h"
-#include "SimulatedProduct.h"
+#include "tests/support/lightsim/FaultScript.h"
+#include "tests/support/lightsim/FirmwareReceiver.h"
+#include "tests/support/lightsim/LightState.h"
+#include "tests/support/lightsim/RecordedRequest.h"
+#include "tests/support/lightsim/SimulatedProduct.h"
 
 #include <QHostAddress>
 #include <QObject>

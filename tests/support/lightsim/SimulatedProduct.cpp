@@ -1,4 +1,4 @@
-#include "SimulatedProduct.h"
+#include "tests/support/lightsim/SimulatedProduct.h"
 
 namespace {
 

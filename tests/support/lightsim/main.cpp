@@ -1,6 +1,6 @@
 // lumidock-lightsim: runs one simulated light until interrupted, for trying the application against a light by hand.
 
-#include "SimulatedLight.h"
+#include "tests/support/lightsim/SimulatedLight.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>

@@ -1,4 +1,4 @@
-#include "SimulatedLight.h"
+#include "tests/support/lightsim/SimulatedLight.h"
 
 #include <QEventLoop>
 #include <QNetworkAccessManager>

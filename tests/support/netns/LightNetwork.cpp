@@ -1,4 +1,4 @@
-#include "LightNetwork.h"
+#include "tests/support/netns/LightNetwork.h"
 
 #include <QDeadlineTimer>
 #include <QProcess>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "SimulatedAnnouncement.h"
-#include "SimulatedLight.h"
+#include "tests/support/lightsim/SimulatedLight.h"
+#include "tests/support/netns/SimulatedAnnouncement.h"
 
 #include <QByteArray>
 #include <QHostAddress>

@@ -1,4 +1,4 @@
-#include "SimulatedAnnouncement.h"
+#include "tests/support/netns/SimulatedAnnouncement.h"
 
 #include <avahi-client/client.h>
 #include <avahi-client/publish.h>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "AvahiConnection.h"
+#include "devices/dnssd/AvahiConnection.h"
 
 #include <QByteArray>
 #include <QHostAddress>

@@ -1,8 +1,8 @@
-#include "USBDeviceBrowser.h"
+#include "usb/browser/USBDeviceBrowser.h"
 
-#include "FakeHidBrowser.h"
-#include "NotificationCenter.h"
-#include "USBDevice.h"
+#include "platform/NotificationCenter.h"
+#include "tests/support/fakehid/FakeHidBrowser.h"
+#include "usb/hid/USBDevice.h"
 
 #include <QCoreApplication>
 #include <QTest>

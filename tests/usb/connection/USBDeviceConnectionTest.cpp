@@ -1,11 +1,11 @@
-#include "USBDeviceConnection.h"
+#include "usb/connection/USBDeviceConnection.h"
 
-#include "Clock.h"
-#include "FakeHidDevice.h"
-#include "LogCapture.h"
-#include "USBDevice.h"
-#include "USBMessageAssembler.h"
-#include "UsbTestFrames.h"
+#include "platform/Clock.h"
+#include "tests/support/LogCapture.h"
+#include "tests/support/fakehid/FakeHidDevice.h"
+#include "tests/support/fakehid/UsbTestFrames.h"
+#include "usb/frames/USBMessageAssembler.h"
+#include "usb/hid/USBDevice.h"
 
 #include <QElapsedTimer>
 #include <QTest>

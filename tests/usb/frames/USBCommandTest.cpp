@@ -1,4 +1,4 @@
-#include "USBCommand.h"
+#include "usb/frames/USBCommand.h"
 
 #include <gtest/gtest.h>
 

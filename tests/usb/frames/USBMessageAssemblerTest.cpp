@@ -1,5 +1,5 @@
-#include "USBMessageAssembler.h"
-#include "UsbTestFrames.h"
+#include "usb/frames/USBMessageAssembler.h"
+#include "tests/support/fakehid/UsbTestFrames.h"
 
 #include <gtest/gtest.h>
 

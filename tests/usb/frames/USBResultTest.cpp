@@ -1,5 +1,5 @@
-#include "USBResult.h"
-#include "LittleEndian.h"
+#include "usb/frames/USBResult.h"
+#include "usb/frames/LittleEndian.h"
 
 #include <gtest/gtest.h>
 

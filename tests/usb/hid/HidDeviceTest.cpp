@@ -1,4 +1,4 @@
-#include "FakeHidDevice.h"
+#include "tests/support/fakehid/FakeHidDevice.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "HidrawDevice.h"
+#include "usb/hid/HidrawDevice.h"
 
 #include <gtest/gtest.h>
 

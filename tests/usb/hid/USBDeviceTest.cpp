@@ -1,6 +1,6 @@
-#include "USBDevice.h"
-#include "FakeHidDevice.h"
-#include "USBDeviceInfo.h"
+#include "usb/hid/USBDevice.h"
+#include "tests/support/fakehid/FakeHidDevice.h"
+#include "usb/hid/USBDeviceInfo.h"
 
 #include <QHash>
 

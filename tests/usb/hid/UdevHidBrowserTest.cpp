@@ -1,8 +1,8 @@
-#include "UdevHidBrowser.h"
+#include "usb/hid/UdevHidBrowser.h"
 
-#include "HidDevice.h"
+#include "usb/hid/HidDevice.h"
 
-#include "LogCapture.h"
+#include "tests/support/LogCapture.h"
 
 #include <QThread>
 

@@ -1,0 +1,68 @@
+#!/usr/bin/env bash
+# Source checks that the compilers do not make: project includes name their path, no layer includes a higher one,
+# nothing below the interface includes a widget, and every C++ file is formatted as .clang-format says.
+set -uo pipefail
+cd "$(dirname "$0")/.."
+
+# The layers from the bottom up; folders on one line are siblings and do not include each other.
+layers=(
+    "platform"
+    "foundation"
+    "usb securechannel"
+    "devices"
+    "scenes remote telemetry bluetooth"
+    "ui"
+    "app"
+)
+# The launcher is a program of its own and stands apart: it may use the lowest two layers only.
+declare -A rank
+for i in "${!layers[@]}"; do
+    for folder in ${layers[$i]}; do
+        rank[$folder]=$i
+    done
+done
+rank[launcher]=${#layers[@]}
+
+failures=0
+fail() {
+    echo "$1"
+    failures=$((failures + 1))
+}
+
+sources=$(git ls-files -co --exclude-standard -- 'src/*.h' 'src/*.cpp' 'tests/*.h' 'tests/*.cpp' 'bench/*.h' \
+    'bench/*.cpp' 'fuzz/*.h' 'fuzz/*.cpp')
+
+while IFS=: read -r file line text; do
+    [ -n "$file" ] && fail "$file:$line: include without its path: $text"
+done < <(printf '%s\n' "$sources" | xargs -r grep -n -E '^\s*#\s*include\s+"[^"/]+"' | grep -v -E '\.moc"')
+
+while IFS=: read -r file line text; do
+    [ -n "$file" ] || continue
+    from=$(cut -d/ -f2 <<<"$file")
+    to=$(sed -E 's/^\s*#\s*include\s+"([^/"]+)\/.*/\1/' <<<"$text")
+    from_rank=${rank[$from]:-}
+    to_rank=${rank[$to]:-}
+    if [ -z "$from_rank" ] || [ -z "$to_rank" ]; then
+        fail "$file:$line: include from or into a folder outside the known layers: $text"
+    elif [ "$from" = launcher ]; then
+        [ "$to" = launcher ] || [ "$to_rank" -le 1 ] || fail "$file:$line: the launcher includes $to: $text"
+    elif [ "$from" != "$to" ] && [ "$to_rank" -ge "$from_rank" ]; then
+        fail "$file:$line: $from includes the higher or sibling layer $to: $text"
+    fi
+done < <(printf '%s\n' "$sources" | grep '^src/' | xargs -r grep -n -E '^\s*#\s*include\s+"[^"]+/')
+
+while IFS=: read -r file line text; do
+    [ -n "$file" ] && fail "$file:$line: a widget below the interface layer: $text"
+done < <(printf '%s\n' "$sources" | grep -E '^src/(platform|foundation|usb|securechannel|devices|scenes|remote|telemetry|bluetooth)/' |
+    xargs -r grep -n -E '^\s*#\s*include\s+<(QtWidgets/)?(QWidget|QApplication|QMainWindow|QDialog|QtWidgets)>')
+
+while read -r file; do
+    [ -n "$file" ] && fail "$file: not formatted as .clang-format says (run clang-format -i on it)"
+done < <(printf '%s\n' "$sources" | xargs -r -P "$(nproc)" -n 40 clang-format --dry-run 2>&1 |
+    sed -n -E 's/^([^:]+):[0-9]+:[0-9]+: warning: code should be clang-formatted.*/\1/p' | sort -u)
+
+if [ "$failures" -gt 0 ]; then
+    echo "source checks: $failures failed"
+    exit 1
+fi
+echo "source checks: passed"
