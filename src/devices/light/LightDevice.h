@@ -2,7 +2,10 @@
 
 #include "devices/discovery/NetService.h"
 #include "devices/light/AccessoryInfoPollIntervalManager.h"
-#include "devices/light/UploadBackoff.h"
+#include "devices/light/DocumentExchange.h"
+#include "devices/light/LightTransport.h"
+#include "devices/light/LinkedControls.h"
+#include "devices/light/RemotePairing.h"
 #include "devices/pinger/DevicePinger.h"
 #include "devices/pinger/DevicePingerDelegate.h"
 #include "foundation/accessoryinfo/AccessoryInfo.h"
@@ -14,12 +17,14 @@
 #include "foundation/lightvalues/LightValues.h"
 #include "foundation/requests/DeviceRequest.h"
 #include "foundation/requests/HttpResponse.h"
+#include "foundation/requests/RequestSendable.h"
 #include "foundation/requests/TransportError.h"
 
 #include <QColor>
 #include <QImage>
 #include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 
 #include <functional>
@@ -27,15 +32,7 @@
 #include <optional>
 
 class DeviceManagement;
-class HTTPDeviceConnection;
 class PairingBluetoothInfo;
-class RequestSendable;
-class USBDevice;
-class USBDeviceConnection;
-class WebSocketDeviceConnection;
-
-// Where a document that a light sent on its own came from.
-enum class ReceivedDataSource { webSocket, usb };
 
 // The version of the firmware image that ships for a product class.
 struct FirmwareVersionInfo final {
@@ -47,10 +44,11 @@ struct FirmwareVersionInfo final {
 // change its working copies, the device manager creates it, runs its update cycle and receives its reports, and the
 // product classes derive from it and override its class constants (the virtual members without state).
 //
-// For each of the light's three documents (light values, settings, accessory info) the object keeps the confirmed
-// copy (original...: what the light last reported or accepted) and the working copy (current...: what the rest of
-// the program edits). The records are owned here and handed out as raw pointers; replacing one emits its change
-// signal, so observers re-attach.
+// The object is a façade over the parts that hold the state: the document exchange (the slots of the light values,
+// settings, accessory info and battery info, and their uploads and polls), the transport, remote pairing and linked
+// controls. For each document the confirmed copy (original...: what the light last reported or accepted) and the
+// working copy (current...: what the rest of the program edits) are handed out as raw pointers; replacing one
+// through the setters here emits its change signal, so observers re-attach.
 //
 // Life cycle: a light starts initialising and unreachable. When it becomes reachable it fetches accessory info,
 // settings, light values and (with a battery) battery info in that order, starting the whole chain again 4 s after
@@ -59,11 +57,7 @@ struct FirmwareVersionInfo final {
 // sendDataToDevicesIfNeeded() (upload the first pending difference: values, then settings, then the display name)
 // and, when that sent nothing and polling is allowed, receiveDataFromDevicesIfNeeded() (fetch the first document
 // whose interval has passed). At most one request per document is in flight; replies are handled on the main thread
-// and hold the light weakly.
-//
-// An upload the light keeps refusing (any answer but 200 and 400; for the settings also a 200 that leaves them
-// unchanged) is resent with a growing pause; after the fifth refusal in a row the working copy falls back to the
-// confirmed one and the light logs it, so a refused edit is neither resent for ever nor lost without a trace.
+// and hold the light weakly. DocumentExchange describes what happens to an upload the light keeps refusing.
 //
 // Main thread only.
 class LightDevice : public QObject, public DevicePingerDelegate {
@@ -112,6 +106,9 @@ public:
     LightDevice(DeviceManagement& manager, std::shared_ptr<USBDevice> usbDevice, QObject* parent = nullptr);
     ~LightDevice() override;
 
+    // The parts the façade is made of, for each other's use.
+    DocumentExchange& documentExchange() { return m_documents; }
+
     DeviceManagement& manager() const { return m_manager; }
 
     // Identity and naming ------------------------------------------------------------------------------------------
@@ -142,59 +139,63 @@ public:
 
     // Transports and requests -------------------------------------------------------------------------------------
 
-    const std::optional<NetService>& bonjourService() const { return m_bonjourService; }
-    HTTPDeviceConnection* httpConnection() const { return m_httpConnection.get(); }
+    const std::optional<NetService>& bonjourService() const { return m_transport.bonjourService(); }
+    HTTPDeviceConnection* httpConnection() const { return m_transport.httpConnection(); }
     // The HID device of a light attached by USB; null for a light found by DNS-SD.
-    const std::shared_ptr<USBDevice>& usbDevice() const { return m_usbDevice; }
+    const std::shared_ptr<USBDevice>& usbDevice() const { return m_transport.usbDevice(); }
     // The USB request channel, made by the first request of a USB light; null before and for other lights.
-    USBDeviceConnection* usbConnection() const { return m_usbConnection.get(); }
+    USBDeviceConnection* usbConnection() const { return m_transport.usbConnection(); }
     // The root URL of the light's requests: "http://usb-<location in lower-case hex>" for a USB light, whose
     // connection only uses the path and query; "http://host:port" for a resolved service ("ws://" or "wss://" where
     // the class speaks WebSockets); the port of a service of another type than "_vlb._tcp." is 9123. Nothing without
     // a host name or a port.
     virtual std::optional<QString> baseURL() const;
     // The numeric text of the service's first resolved address.
-    std::optional<QString> ipAddress() const;
+    std::optional<QString> ipAddress() const { return m_transport.ipAddress(); }
     // A request to the path on the base URL; nothing (logged) when no URL can be formed.
     std::shared_ptr<DeviceRequest> createRequest(RequestMethod method, RequestUrl path,
                                                  std::optional<QByteArray> data = std::nullopt) const;
     // The connection the next request goes out on; every request of the light is sent through it.
-    RequestSendable* deviceConnection();
+    RequestSendable* deviceConnection() { return m_transport.deviceConnection(); }
+    // Sends the request on deviceConnection() and hands the reply, decoded as T with this light's limits, to the
+    // handler while this light exists. False when the connection did not take the request.
+    template <typename T, typename Handler>
+    bool sendDecoding(const std::shared_ptr<DeviceRequest>& request, Handler handler);
     // The secure channel of a light whose class speaks WebSockets; null until it is first needed, while it cannot
     // be made, and after closeWebSocketConnection().
-    WebSocketDeviceConnection* webSocketConnection() const { return m_webSocketConnection.get(); }
+    WebSocketDeviceConnection* webSocketConnection() const { return m_transport.webSocketConnection(); }
     // Makes the secure channel this light's transport: creates and connects it when there is none, or connects it
     // again when its socket has gone. True when the channel is the transport, open or not, which means the light
     // pushes its changes and is not polled; false only without a usable base URL or certificate folder. A channel
     // that cannot be made (its certificate authority does not load) stays the transport: the failure is logged once
     // and the channel is tried again after a growing pause. Only for classes that speak WebSockets.
-    bool startWebSocketConnection();
+    bool startWebSocketConnection() { return m_transport.startWebSocketConnection(); }
     // Closes the channel's socket with 1000 (normal closure) and forgets the channel.
-    void closeWebSocketConnection();
+    void closeWebSocketConnection() { m_transport.closeWebSocketConnection(); }
 
     // Documents ---------------------------------------------------------------------------------------------------
 
-    AccessoryInfo* currentAccessoryInfo() const { return m_currentAccessoryInfo.get(); }
+    AccessoryInfo* currentAccessoryInfo() const { return m_documents.accessoryInfo().working(); }
     void setCurrentAccessoryInfo(std::unique_ptr<AccessoryInfo> accessoryInfo);
-    AccessoryInfo* originalAccessoryInfo() const { return m_originalAccessoryInfo.get(); }
+    AccessoryInfo* originalAccessoryInfo() const { return m_documents.accessoryInfo().confirmed(); }
     void setOriginalAccessoryInfo(std::unique_ptr<AccessoryInfo> accessoryInfo);
-    LightValues* originalLightValues() const { return m_originalLightValues.get(); }
+    LightValues* originalLightValues() const { return m_documents.lightValues().confirmed(); }
     void setOriginalLightValues(std::unique_ptr<LightValues> values);
-    LightValues* currentLightValues() const { return m_currentLightValues.get(); }
+    LightValues* currentLightValues() const { return m_documents.lightValues().working(); }
     void setCurrentLightValues(std::unique_ptr<LightValues> values);
-    LightSettings* originalLightSettings() const { return m_originalLightSettings.get(); }
+    LightSettings* originalLightSettings() const { return m_documents.lightSettings().confirmed(); }
     void setOriginalLightSettings(std::unique_ptr<LightSettings> settings);
-    LightSettings* currentLightSettings() const { return m_currentLightSettings.get(); }
+    LightSettings* currentLightSettings() const { return m_documents.lightSettings().working(); }
     void setCurrentLightSettings(std::unique_ptr<LightSettings> settings);
-    BatteryInfo* batteryInfo() const { return m_batteryInfo.get(); }
+    BatteryInfo* batteryInfo() const { return m_documents.batteryInfo().confirmed(); }
     void setBatteryInfo(std::unique_ptr<BatteryInfo> batteryInfo);
     WifiInfo* wifiInfo() const { return m_wifiInfo.get(); }
     void setWifiInfo(std::unique_ptr<WifiInfo> wifiInfo);
 
     // A request for that document is in flight.
-    bool updatingAccessoryInfo() const { return m_updatingAccessoryInfo; }
-    bool updatingLightValues() const { return m_updatingLightValues; }
-    bool updatingLightSettings() const { return m_updatingLightSettings; }
+    bool updatingAccessoryInfo() const { return m_documents.accessoryInfo().inFlight(); }
+    bool updatingLightValues() const { return m_documents.lightValues().inFlight(); }
+    bool updatingLightSettings() const { return m_documents.lightSettings().inFlight(); }
 
     // While set, the light neither uploads nor is polled (the scene editor holds its edits back).
     bool preventUpload() const { return m_preventUpload; }
@@ -213,7 +214,10 @@ public:
     // Inverts the working on state and posts "lightsDidSwitch"; nothing without working values.
     void toggleOnOff();
 
-    AccessoryInfoPollIntervalManager& accessoryInfoPollIntervalManager() { return m_accessoryInfoPollIntervalManager; }
+    AccessoryInfoPollIntervalManager& accessoryInfoPollIntervalManager()
+    {
+        return m_documents.accessoryInfoPollIntervalManager();
+    }
     void updateAccessoryInfoPollIntervalManagerContext(AccessoryInfoPollIntervalManager::Context context);
 
     // Class constants and capabilities (the product classes override them) ----------------------------------------
@@ -245,6 +249,11 @@ public:
     // The user-defaults double "enforcedBrightnessMinimum", read at every access.
     virtual double minimumBrightness() const;
     virtual double maximumBrightness() const { return 100.0; }
+    // The light's brightness range: raised to the minimum first, then lowered to the maximum, so that a light whose
+    // maximum lies below its minimum gets its maximum.
+    double clampedBrightness(double brightness) const;
+    DecodingOptions decodingOptions() const;
+    EncodingOptions encodingOptions() const;
     // The device type code: from the USB product of a USB light, else from the service's TXT record ("dt"), if any.
     virtual std::optional<DeviceType> deviceType() const;
     // The version of the image that ships for firmwareFileName(), read once through the installed reader; ("", 0)
@@ -275,35 +284,64 @@ public:
     // Uploads the first pending difference. True when the light is busy (initialising, unreachable, hidden, sending
     // firmware) or an upload is pending, whether or not a request left in this call; false when there is nothing to
     // upload or uploads are held back. The manager polls the light only after false.
-    virtual bool sendDataToDevicesIfNeeded();
+    virtual bool sendDataToDevicesIfNeeded() { return m_documents.sendDataToDevicesIfNeeded(); }
     // Sends at most one poll: the first due document of light values, settings, accessory info, battery info.
-    virtual void receiveDataFromDevicesIfNeeded();
+    virtual void receiveDataFromDevicesIfNeeded() { m_documents.receiveDataFromDevicesIfNeeded(); }
 
     // Uploads. The completion of the light values runs exactly once on every path while the light exists; the
     // other two run after the reply, or at once when nothing was sent.
-    void requestSetLightValues(std::function<void()> completionHandler);
-    void requestSetLightSettings(std::function<void()> completionHandler);
-    void requestSetAccessoryInfo(std::function<void()> completionHandler);
+    void requestSetLightValues(std::function<void()> completionHandler)
+    {
+        m_documents.requestSetLightValues(std::move(completionHandler));
+    }
+    void requestSetLightSettings(std::function<void()> completionHandler)
+    {
+        m_documents.requestSetLightSettings(std::move(completionHandler));
+    }
+    void requestSetAccessoryInfo(std::function<void()> completionHandler)
+    {
+        m_documents.requestSetAccessoryInfo(std::move(completionHandler));
+    }
 
     // Polls. The completion gets true when a usable reply was applied; it runs at once with false when nothing was
     // sent (a request of the document in flight, or no request could be made).
-    using PollCompletion = std::function<void(bool success)>;
-    void requestGetLightValues(PollCompletion completionHandler);
-    void requestGetLightSettings(PollCompletion completionHandler);
-    void requestGetAccessoryInfo(PollCompletion completionHandler);
-    void requestGetBatteryInfo(PollCompletion completionHandler);
+    using PollCompletion = DocumentExchange::PollCompletion;
+    void requestGetLightValues(PollCompletion completionHandler)
+    {
+        m_documents.requestGetLightValues(std::move(completionHandler));
+    }
+    void requestGetLightSettings(PollCompletion completionHandler)
+    {
+        m_documents.requestGetLightSettings(std::move(completionHandler));
+    }
+    void requestGetAccessoryInfo(PollCompletion completionHandler)
+    {
+        m_documents.requestGetAccessoryInfo(std::move(completionHandler));
+    }
+    void requestGetBatteryInfo(PollCompletion completionHandler)
+    {
+        m_documents.requestGetBatteryInfo(std::move(completionHandler));
+    }
     // The remote-control pairing state: Pairing or NotPairing, nothing when the light did not report one.
-    using PairingCompletion =
-        std::function<void(std::optional<BluetoothInfo::PairingState> state, const std::optional<TransportError>&)>;
-    void requestGetBLEPairing(PairingCompletion completionHandler);
+    using PairingCompletion = RemotePairing::PairingCompletion;
+    void requestGetBLEPairing(PairingCompletion completionHandler)
+    {
+        m_remotePairing.requestGetBLEPairing(std::move(completionHandler));
+    }
 
     // Adopts an accessory info the light sent; the first one makes the light known to the manager.
-    void applyAccessoryInfo(std::unique_ptr<AccessoryInfo> accessoryInfo);
+    void applyAccessoryInfo(std::unique_ptr<AccessoryInfo> accessoryInfo)
+    {
+        m_documents.applyAccessoryInfo(std::move(accessoryInfo));
+    }
     // A document the light pushed (secure channel notification, USB report). Decoded like a reply, with the light's
     // brightness limits and temperature handling; a body that does not decode is logged and dropped.
-    void handleReceivedData(RequestUrl url, const std::optional<QByteArray>& data, ReceivedDataSource source);
+    void handleReceivedData(RequestUrl url, const std::optional<QByteArray>& data, ReceivedDataSource source)
+    {
+        m_documents.handleReceivedData(url, data, source);
+    }
 
-    // Value editing and linked controls (LightDeviceEditing.cpp) ---------------------------------------------------
+    // Value editing (LightDeviceEditing.cpp) and linked controls ---------------------------------------------------
 
     // The setters edit the working copies only, and nothing without the copy they edit; the update cycle uploads
     // the difference. Brightnesses are clamped to the light's range (minimum first, maximum last), the indicator
@@ -311,21 +349,7 @@ public:
 
     // The visible lights of the same kind (isAmbientLight) that follow this one while controls are linked; only
     // scene-capable ones while this light plays a scene.
-    virtual QList<LightDevice*> linkedDevices() const;
-    // Follows the working light values: a change of on/off, brightness, hue, saturation, temperature or scene is
-    // copied to the linked lights. Run after every replacement of the working values, which itself copies nothing.
-    virtual void observeCurrentLightValues();
-    // Each copies one field of the values to the linked lights, when the manager says controls are linked and no
-    // other copy is running.
-    virtual void propagateLightIsOn(const LightValues& values);
-    virtual void propagateBrightness(const LightValues& values);
-    // Hue and saturation take the scene along to the lights that play the same kind of scene.
-    virtual void propagateHue(const LightValues& values);
-    virtual void propagateSaturation(const LightValues& values);
-    virtual void propagateTemperature(const LightValues& values);
-    // A copy of the scene becomes a favourite of each linked light of the same scene kind that has a favourites
-    // store, and plays there.
-    virtual void propagateScene(const LightValues& values);
+    virtual QList<LightDevice*> linkedDevices() const { return m_linkedControls.linkedDevices(); }
 
     // Temperature, hue and saturation leave the scene.
     virtual void setColorTemperature(qint64 temperature);
@@ -353,28 +377,37 @@ public:
     int favouriteLEDIndicatorBrightness() const;
     void setFavouriteLEDIndicatorBrightness(int brightness);
 
-    // Remote pairing (LightDevicePairing.cpp) ------------------------------------------------------------------------
+    // Remote pairing (RemotePairing) -------------------------------------------------------------------------------
 
     // False without remote support or without a Bluetooth record. Setting it edits the working record only: true
     // starts pairing; false ends it and marks the remote unpaired.
-    bool isPairingRemote() const;
-    void setIsPairingRemote(bool pairing);
-    bool isRemotePaired() const;
-    bool isRemoteConnected() const;
+    bool isPairingRemote() const { return m_remotePairing.isPairingRemote(); }
+    void setIsPairingRemote(bool pairing) { m_remotePairing.setIsPairingRemote(pairing); }
+    bool isRemotePaired() const { return m_remotePairing.isRemotePaired(); }
+    bool isRemoteConnected() const { return m_remotePairing.isRemoteConnected(); }
     // "Unpair" or "Start Pairing…"; nothing without remote support.
-    std::optional<QString> pairingActionLocalizedString() const;
+    std::optional<QString> pairingActionLocalizedString() const
+    {
+        return m_remotePairing.pairingActionLocalizedString();
+    }
     // "Connected" or "Paired"; nothing unless paired.
-    std::optional<QString> pairedStateLocalizedString() const;
+    std::optional<QString> pairedStateLocalizedString() const { return m_remotePairing.pairedStateLocalizedString(); }
     // "remotecontrol_<accessory id in lower case>", "remotecontrol_paired" or "remotecontrol_disconnected"; nothing
     // without remote support or Bluetooth record.
-    std::optional<QString> connectedRemoteControlImageName() const;
+    std::optional<QString> connectedRemoteControlImageName() const
+    {
+        return m_remotePairing.connectedRemoteControlImageName();
+    }
     // The image of that name from the application's resources; null when there is none.
-    QImage connectedRemoteControlImage() const;
-    std::optional<QString> remoteControlTooltip() const;
+    QImage connectedRemoteControlImage() const { return m_remotePairing.connectedRemoteControlImage(); }
+    std::optional<QString> remoteControlTooltip() const { return m_remotePairing.remoteControlTooltip(); }
     // PUT {"bt-info":{"pairing":1}} and {"bt-info":{"pairing":0}}; the completion runs once, whatever the outcome.
     void requestSetBLEPairing(std::function<void()> completionHandler);
     void requestDisconnectBLEPairing(std::function<void()> completionHandler);
-    void requestSetBluetoothPairing(const PairingBluetoothInfo& pairingInfo, std::function<void()> completionHandler);
+    void requestSetBluetoothPairing(const PairingBluetoothInfo& pairingInfo, std::function<void()> completionHandler)
+    {
+        m_remotePairing.requestSetBluetoothPairing(pairingInfo, std::move(completionHandler));
+    }
 
     // Initialisation and reachability ---------------------------------------------------------------------------
 
@@ -432,121 +465,55 @@ signals:
     void remoteControlTooltipChanged();
 
 private:
-    template <typename T>
-    using DecodedReplyHandler =
-        std::function<void(LightDevice& light, std::unique_ptr<T> record, const std::optional<HttpResponse>& response,
-                           const std::optional<TransportError>& error)>;
-    template <typename T>
-    using ReceivedHandler = void (LightDevice::*)(std::unique_ptr<T> record,
-                                                  const std::optional<HttpResponse>& response,
-                                                  const PollCompletion& completionHandler);
-
-    // Sends the request on deviceConnection() and hands the reply, decoded as T with this light's limits, to the
-    // handler while this light exists. False when the connection did not take the request.
-    template <typename T>
-    bool sendDecoding(const std::shared_ptr<DeviceRequest>& request, DecodedReplyHandler<T> handler);
-    // Sends a GET of the path unless its in-flight flag (none for the battery info) is set, and hands the reply to
-    // the handler; completes at once with false when nothing was sent.
-    template <typename T>
-    void poll(RequestUrl path, bool LightDevice::*inFlight, ReceivedHandler<T> handler,
-              PollCompletion completionHandler);
-
-    void lightValuesReceived(std::unique_ptr<LightValues> values, const std::optional<HttpResponse>& response,
-                             const PollCompletion& completionHandler);
-    void lightSettingsReceived(std::unique_ptr<LightSettings> settings, const std::optional<HttpResponse>& response,
-                               const PollCompletion& completionHandler);
-    void accessoryInfoReceived(std::unique_ptr<AccessoryInfo> accessoryInfo,
-                               const std::optional<HttpResponse>& response, const PollCompletion& completionHandler);
-    // The pushed document decoded like a reply; nothing (logged) when it does not decode.
-    template <typename T> std::unique_ptr<T> decodePushed(RequestUrl url, const QByteArray& data) const;
-    void batteryInfoReceived(std::unique_ptr<BatteryInfo> batteryInfo, const std::optional<HttpResponse>& response,
-                             const PollCompletion& completionHandler);
-
-    // Has the scene generator render a script scene, then uploads it.
-    void uploadScriptScene(std::function<void()> completionHandler);
-    // Sends a light-values upload whose request is ready, keeping a copy of what went out.
-    void sendLightValues(const std::shared_ptr<DeviceRequest>& request, bool fullScene,
-                         std::function<void()> completionHandler);
-    void lightValuesUploaded(std::unique_ptr<LightValues> reply, const std::optional<HttpResponse>& response,
-                             const LightValues* sentCopy, bool fullScene,
-                             const std::function<void()>& completionHandler);
-    void lightSettingsUploaded(std::unique_ptr<LightSettings> reply, const std::optional<HttpResponse>& response,
-                               const LightSettings& sentCopy);
-    void accessoryInfoUploaded(const std::optional<HttpResponse>& response, const AccessoryInfo& sentCopy);
-    // Counts an upload the light did not take; after too many refusals in a row the change is dropped through
-    // revert and logged.
-    void uploadFailed(UploadBackoff& backoff, const std::optional<HttpResponse>& response, const QString& document,
-                      const std::function<void()>& revert);
+    // Both public constructors end here; a light has at most one of service and USB device.
+    LightDevice(DeviceManagement& manager, std::optional<NetService> bonjourService,
+                std::shared_ptr<USBDevice> usbDevice, QObject* parent);
 
     void runInitializationStep(int step, int retry, std::function<void()> completionHandler);
     // Makes and starts the pinger of a light found by DNS-SD.
     void startPinger();
     // The name before any renaming: the user's custom name for internalName(), else internalName() itself.
     QString initialName() const;
-    // USB transport (LightDeviceUSB.cpp): "http://usb-<location in hex>"; the connection on the device, made on
-    // first use with this class's response timeout. Both need a USB device.
-    QString usbBaseURL() const;
-    RequestSendable* usbDeviceConnection();
     void setInitializing(bool initializing);
     // The reply to identify().
     void requestIdentify(const std::optional<HttpResponse>& response);
-    DecodingOptions decodingOptions() const;
-    EncodingOptions encodingOptions() const;
     void renamed();
     void hiddenStateChanged();
-    // Makes the pairing properties announce changes of the working Bluetooth record.
-    void observeRemotePairing();
 
     DeviceManagement& m_manager;
     QString m_uid;
     // Set by the first use of name().
     mutable std::optional<QString> m_name;
     bool m_hidden = false;
-    std::optional<NetService> m_bonjourService;
-    std::unique_ptr<HTTPDeviceConnection> m_httpConnection;
-    std::shared_ptr<USBDevice> m_usbDevice;
-    // Declared after the device it talks to, so that it ends first.
-    std::unique_ptr<USBDeviceConnection> m_usbConnection;
-    std::unique_ptr<WebSocketDeviceConnection> m_webSocketConnection;
-    // Spaces the attempts to make the secure channel while it cannot be made.
-    UploadBackoff m_webSocketCreationBackoff;
+    LightTransport m_transport;
     bool m_preventUpload = false;
     bool m_sendingFirmware = false;
     bool m_awaitingRestart = false;
 
-    std::unique_ptr<AccessoryInfo> m_currentAccessoryInfo;
-    std::unique_ptr<AccessoryInfo> m_originalAccessoryInfo;
-    bool m_updatingAccessoryInfo = false;
-    qint64 m_lastAccessoryInfoPollDate;
-    std::unique_ptr<LightValues> m_originalLightValues;
-    std::unique_ptr<LightValues> m_currentLightValues;
+    DocumentExchange m_documents;
     QMetaObject::Connection m_lightIsOnConnection;
-    std::unique_ptr<BatteryInfo> m_batteryInfo;
     std::unique_ptr<WifiInfo> m_wifiInfo;
-    qint64 m_lastBatteryInfoPollDate;
-    bool m_updatingLightValues = false;
-    qint64 m_lastLightValuesPollDate;
-    bool m_didPostDeviceInitializedNotification = false;
-    std::unique_ptr<LightSettings> m_originalLightSettings;
-    std::unique_ptr<LightSettings> m_currentLightSettings;
-    bool m_updatingLightSettings = false;
-    qint64 m_lastLightSettingsPollDate;
-    AccessoryInfoPollIntervalManager m_accessoryInfoPollIntervalManager;
-    // Seconds, read once at construction.
-    double m_lightValuesPollInterval;
-    double m_lightSettingsPollInterval;
-    double m_batteryInfoPollInterval;
     mutable std::optional<FirmwareVersionInfo> m_versionInfo;
     bool m_initializing = true;
     bool m_reachable = false;
     std::unique_ptr<DevicePinger> m_pinger;
 
-    UploadBackoff m_lightValuesBackoff;
-    UploadBackoff m_lightSettingsBackoff;
-    UploadBackoff m_accessoryInfoBackoff;
-
-    // Context objects of the observations of the working records; declared last, so that they end before the
-    // records they watch are destroyed.
-    std::unique_ptr<QObject> m_lightValueObservers;
-    std::unique_ptr<QObject> m_remotePairingObservers;
+    // They observe the working records; declared last, so that they end before the records they watch.
+    LinkedControls m_linkedControls;
+    RemotePairing m_remotePairing;
 };
+
+template <typename T, typename Handler>
+bool LightDevice::sendDecoding(const std::shared_ptr<DeviceRequest>& request, Handler handler)
+{
+    QPointer<LightDevice> self(this);
+    const DecodingOptions limits = decodingOptions();
+    return deviceConnection()->sendRequestReturningResponse<T>(
+        request, limits.ignoreTemperature, limits.deviceMinimumBrightness, limits.deviceMaximumBrightness,
+        [self, handler = std::move(handler)](std::unique_ptr<T> record, const std::optional<HttpResponse>& response,
+                                             const std::optional<TransportError>& error) {
+            if (self) {
+                handler(*self, std::move(record), response, error);
+            }
+        });
+}

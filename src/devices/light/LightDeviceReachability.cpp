@@ -23,24 +23,24 @@ void LightDevice::setEchoClientFactory(DevicePinger::EchoClientFactory factory)
 
 void LightDevice::startPinger()
 {
-    if (!m_bonjourService) {
+    if (!bonjourService()) {
         return;
     }
     // The service's own name and first address, read directly: this runs while the light is being constructed,
     // when no product class's override is in effect yet. The pinger reports from the event loop only, so its
     // delegate calls find the whole object.
     std::optional<QByteArray> address;
-    if (!m_bonjourService->addresses().isEmpty()) {
-        const QByteArray bytes = SocketAddress::fromHostAddress(m_bonjourService->addresses().constFirst());
+    if (!bonjourService()->addresses().isEmpty()) {
+        const QByteArray bytes = SocketAddress::fromHostAddress(bonjourService()->addresses().constFirst());
         if (!bytes.isEmpty()) {
             address = bytes;
         }
     }
     std::optional<QString> hostName;
-    if (!m_bonjourService->hostName().isEmpty()) {
-        hostName = m_bonjourService->hostName();
+    if (!bonjourService()->hostName().isEmpty()) {
+        hostName = bonjourService()->hostName();
     }
-    m_pinger = std::make_unique<DevicePinger>(m_bonjourService->name(), hostName, address, echoClientFactory());
+    m_pinger = std::make_unique<DevicePinger>(bonjourService()->name(), hostName, address, echoClientFactory());
     m_pinger->setDelegate(this);
     m_pinger->start();
 }

@@ -1,0 +1,172 @@
+#include "devices/light/LightTransport.h"
+
+#include "devices/http/HTTPDeviceConnection.h"
+#include "devices/light/LightDevice.h"
+#include "foundation/logging/Logger.h"
+#include "platform/Clock.h"
+#include "securechannel/websocket/Socketra.h"
+#include "securechannel/websocket/WebSocketDeviceConnection.h"
+#include "usb/connection/USBDeviceConnection.h"
+#include "usb/hid/USBDevice.h"
+
+#include <QPointer>
+#include <QUrl>
+
+namespace {
+
+// A service of another type than the lights' own (the home-automation one) serves the API on this port.
+constexpr int otherServiceTypePort = 9123;
+
+} // namespace
+
+LightTransport::LightTransport(LightDevice& light, std::optional<NetService> bonjourService,
+                               std::shared_ptr<USBDevice> usbDevice)
+    : m_light(light), m_bonjourService(std::move(bonjourService)), m_usbDevice(std::move(usbDevice))
+{
+}
+
+LightTransport::~LightTransport()
+{
+    // Outstanding requests end with the connection, without calling back into a light that is going away.
+    m_httpConnection.reset();
+    closeWebSocketConnection();
+}
+
+std::optional<QString> LightTransport::baseURL(bool webSockets) const
+{
+    if (m_usbDevice) {
+        return usbBaseURL();
+    }
+    if (!m_bonjourService || m_bonjourService->hostName().isEmpty() || m_bonjourService->port() <= 0) {
+        return std::nullopt;
+    }
+    const int port =
+        m_bonjourService->type() == QLatin1String("_vlb._tcp.") ? m_bonjourService->port() : otherServiceTypePort;
+    QString scheme = QStringLiteral("http");
+    if (webSockets) {
+        scheme = port == 80 ? QStringLiteral("ws") : QStringLiteral("wss");
+    }
+    // The host name comes from the network: it is set as a host, so it can never reach into the path or the port.
+    QUrl url;
+    url.setScheme(scheme);
+    url.setHost(m_bonjourService->hostName(), QUrl::StrictMode);
+    url.setPort(port);
+    if (!url.isValid() || url.host().isEmpty()) {
+        return std::nullopt;
+    }
+    return url.toString(QUrl::FullyEncoded);
+}
+
+std::optional<QString> LightTransport::ipAddress() const
+{
+    if (!m_bonjourService || m_bonjourService->addresses().isEmpty()) {
+        return std::nullopt;
+    }
+    return m_bonjourService->addresses().constFirst().toString();
+}
+
+std::shared_ptr<DeviceRequest> LightTransport::createRequest(const QString& base, RequestMethod method, RequestUrl path,
+                                                             std::optional<QByteArray> data) const
+{
+    const QString text = base + rawValue(path);
+    const QUrl url(text, QUrl::StrictMode);
+    if (!url.isValid()) {
+        LD_LOG(Error, Network, QStringLiteral("could not create URL from %1").arg(text));
+        return nullptr;
+    }
+    return std::make_shared<DeviceRequest>(method, url, std::move(data));
+}
+
+RequestSendable* LightTransport::deviceConnection()
+{
+    if (m_usbDevice) {
+        return usbDeviceConnection();
+    }
+    if (m_light.supportsWebSockets() && startWebSocketConnection() && m_webSocketConnection) {
+        return m_webSocketConnection.get();
+    }
+    // Network lights speak plain HTTP; the connection lives as long as the light.
+    if (!m_httpConnection) {
+        m_httpConnection = std::make_unique<HTTPDeviceConnection>();
+    }
+    return m_httpConnection.get();
+}
+
+bool LightTransport::startWebSocketConnection()
+{
+    if (m_webSocketConnection) {
+        // Does nothing while a socket exists; otherwise opens a new one for the channel that lost it.
+        m_webSocketConnection->connect();
+        return true;
+    }
+    const std::optional<QString> base = m_light.baseURL();
+    const std::optional<QString> folder = m_light.certificatesDirectoryName();
+    const QUrl url = base ? QUrl(*base, QUrl::StrictMode) : QUrl();
+    if (!url.isValid() || !folder) {
+        return false;
+    }
+    // The channel stays this light's transport while it cannot be made, but making it loads the authority from
+    // disk: it is tried again only after a growing pause, and the reason is logged once per run of failures.
+    const qint64 now = Clock::now();
+    if (m_webSocketCreationBackoff.isWaiting(now)) {
+        return true;
+    }
+    QPointer<LightDevice> light(&m_light);
+    CertificateResult<std::unique_ptr<WebSocketDeviceConnection>> created = WebSocketDeviceConnection::create(
+        url, *folder, [light](RequestUrl path, const std::optional<QByteArray>& data) {
+            if (light) {
+                light->handleReceivedData(path, data, ReceivedDataSource::webSocket);
+            }
+        });
+    if (!created) {
+        if (m_webSocketCreationBackoff.failures() == 0) {
+            const CertificateError& error = created.error();
+            const TransportError shown{error.domain(), error.code(), error.localizedDescription(), {}};
+            LD_LOG(Error, JsonRpc,
+                   QStringLiteral("could not create WebSocket device connection: %1").arg(shown.text()));
+        }
+        m_webSocketCreationBackoff.recordFailure(now, false);
+        return true;
+    }
+    m_webSocketCreationBackoff.reset();
+    m_webSocketConnection = created.take();
+    m_webSocketConnection->connect();
+    return true;
+}
+
+void LightTransport::closeWebSocketConnection()
+{
+    if (m_webSocketConnection) {
+        m_webSocketConnection->closeSocket(Socketra::normalClosure);
+    }
+    m_webSocketConnection.reset();
+}
+
+void LightTransport::cancelHttpRequests()
+{
+    if (m_httpConnection) {
+        m_httpConnection->cancelAllRequests();
+    }
+}
+
+QString LightTransport::usbBaseURL() const
+{
+    return QStringLiteral("http://usb-%1").arg(static_cast<quint32>(m_usbDevice->id()), 0, 16);
+}
+
+RequestSendable* LightTransport::usbDeviceConnection()
+{
+    if (!m_usbConnection) {
+        // Set here rather than at construction, where a product class's timeout cannot be asked for yet; this is
+        // still before the light's first request.
+        m_usbDevice->setResponseTimeout(m_light.usbResponseTimeout());
+        QPointer<LightDevice> light(&m_light);
+        m_usbConnection =
+            std::make_unique<USBDeviceConnection>(m_usbDevice, [light](RequestUrl url, const QByteArray& json) {
+                if (light) {
+                    light->handleReceivedData(url, json, ReceivedDataSource::usb);
+                }
+            });
+    }
+    return m_usbConnection.get();
+}

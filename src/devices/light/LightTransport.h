@@ -1,0 +1,63 @@
+#pragma once
+
+#include "devices/discovery/NetService.h"
+#include "devices/light/UploadBackoff.h"
+#include "foundation/requests/DeviceRequest.h"
+
+#include <QString>
+
+#include <memory>
+#include <optional>
+
+class HTTPDeviceConnection;
+class LightDevice;
+class RequestSendable;
+class USBDevice;
+class USBDeviceConnection;
+class WebSocketDeviceConnection;
+
+// How a light is reached: plain HTTP for a light found by DNS-SD, the secure WebSocket channel where its class speaks
+// it, framed requests on the HID device of a light attached by USB. It forms the root URL of the light's requests
+// and makes each connection on first use; what the light pushes over the channel or as USB reports goes back to the
+// light's handleReceivedData().
+//
+// Main thread only. Outstanding requests end with their connection, without calling back into the light.
+class LightTransport final {
+public:
+    LightTransport(LightDevice& light, std::optional<NetService> bonjourService, std::shared_ptr<USBDevice> usbDevice);
+    ~LightTransport();
+    LightTransport(const LightTransport&) = delete;
+    LightTransport& operator=(const LightTransport&) = delete;
+
+    const std::optional<NetService>& bonjourService() const { return m_bonjourService; }
+    const std::shared_ptr<USBDevice>& usbDevice() const { return m_usbDevice; }
+    HTTPDeviceConnection* httpConnection() const { return m_httpConnection.get(); }
+    USBDeviceConnection* usbConnection() const { return m_usbConnection.get(); }
+    WebSocketDeviceConnection* webSocketConnection() const { return m_webSocketConnection.get(); }
+
+    // See LightDevice::baseURL().
+    std::optional<QString> baseURL(bool webSockets) const;
+    std::optional<QString> ipAddress() const;
+    std::shared_ptr<DeviceRequest> createRequest(const QString& base, RequestMethod method, RequestUrl path,
+                                                 std::optional<QByteArray> data) const;
+    RequestSendable* deviceConnection();
+    bool startWebSocketConnection();
+    void closeWebSocketConnection();
+    // Ends the outstanding HTTP requests of a light that went away.
+    void cancelHttpRequests();
+
+private:
+    // "http://usb-<location in hex>": never reaches a network, the connection sends only the path and query.
+    QString usbBaseURL() const;
+    RequestSendable* usbDeviceConnection();
+
+    LightDevice& m_light;
+    std::optional<NetService> m_bonjourService;
+    std::unique_ptr<HTTPDeviceConnection> m_httpConnection;
+    std::shared_ptr<USBDevice> m_usbDevice;
+    // Declared after the device it talks to, so that it ends first.
+    std::unique_ptr<USBDeviceConnection> m_usbConnection;
+    std::unique_ptr<WebSocketDeviceConnection> m_webSocketConnection;
+    // Spaces the attempts to make the secure channel while it cannot be made.
+    UploadBackoff m_webSocketCreationBackoff;
+};
