@@ -46,10 +46,15 @@ public:
 // A light with a battery and a remote, so that every document it can hold is there.
 class BenchLight final : public LightDevice {
 public:
-    using LightDevice::LightDevice;
-    bool hasBattery() const override { return true; }
-    bool supportsSetAccessoryInfo() const override { return true; }
-    bool supportsRemoteControl() const override { return true; }
+    BenchLight(DeviceManagement& manager, const NetService& service)
+        : LightDevice(manager, service,
+                      ProductTraits{
+                          .hasBattery = true,
+                          .supportsSetAccessoryInfo = CapabilityRule::always(),
+                          .supportsRemoteControl = CapabilityRule::always(),
+                      })
+    {
+    }
 };
 
 const QByteArray accessoryInfoJson = QByteArrayLiteral(

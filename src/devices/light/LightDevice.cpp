@@ -3,6 +3,7 @@
 #include "devices/light/DeviceManagement.h"
 #include "devices/light/LightNameStore.h"
 #include "devices/light/PairingBluetoothInfo.h"
+#include "foundation/accessoryinfo/PowerInfo.h"
 #include "foundation/config/DefaultsKeys.h"
 #include "foundation/config/Preferences.h"
 #include "foundation/lightsettings/RemoteControlAutoMode.h"
@@ -17,6 +18,7 @@
 #include "securechannel/websocket/WebSocketDeviceConnection.h"
 #include "usb/hid/USBDevice.h"
 
+#include <QCoreApplication>
 #include <QPointer>
 #include <QUuid>
 
@@ -53,18 +55,26 @@ LightDevice::FirmwareVersionReader& firmwareVersionReader()
 } // namespace
 
 LightDevice::LightDevice(DeviceManagement& manager, std::optional<NetService> bonjourService, QObject* parent)
-    : LightDevice(manager, std::move(bonjourService), nullptr, parent)
-{
-}
-
-LightDevice::LightDevice(DeviceManagement& manager, std::shared_ptr<USBDevice> usbDevice, QObject* parent)
-    : LightDevice(manager, std::nullopt, std::move(usbDevice), parent)
+    : LightDevice(manager, std::move(bonjourService), nullptr, ProductTraits{}, parent)
 {
 }
 
 LightDevice::LightDevice(DeviceManagement& manager, std::optional<NetService> bonjourService,
-                         std::shared_ptr<USBDevice> usbDevice, QObject* parent)
-    : QObject(parent), m_manager(manager), m_uid(QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper()),
+                         const ProductTraits& traits, QObject* parent)
+    : LightDevice(manager, std::move(bonjourService), nullptr, traits, parent)
+{
+}
+
+LightDevice::LightDevice(DeviceManagement& manager, std::shared_ptr<USBDevice> usbDevice, const ProductTraits& traits,
+                         QObject* parent)
+    : LightDevice(manager, std::nullopt, std::move(usbDevice), traits, parent)
+{
+}
+
+LightDevice::LightDevice(DeviceManagement& manager, std::optional<NetService> bonjourService,
+                         std::shared_ptr<USBDevice> usbDevice, const ProductTraits& traits, QObject* parent)
+    : QObject(parent), m_manager(manager), m_traits(traits),
+      m_uid(QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper()),
       m_transport(*this, std::move(bonjourService), std::move(usbDevice)), m_documents(*this), m_linkedControls(*this),
       m_remotePairing(*this)
 {
@@ -136,7 +146,7 @@ QString LightDevice::internalName() const
 QString LightDevice::description() const
 {
     return QStringLiteral("<%1: 0x%2> %3")
-        .arg(QLatin1String(metaObject()->className()))
+        .arg(productClassName())
         .arg(reinterpret_cast<quintptr>(this), 0, 16)
         .arg(internalName());
 }
@@ -316,6 +326,47 @@ void LightDevice::updateAccessoryInfoPollIntervalManagerContext(AccessoryInfoPol
 
 // Class constants ----------------------------------------------------------------------------------------------------
 
+QString LightDevice::productClassName() const
+{
+    return QString::fromLatin1(m_traits.className);
+}
+
+QString LightDevice::typeName() const
+{
+    return QCoreApplication::translate(m_traits.className, m_traits.typeName);
+}
+
+int LightDevice::firmwareUpdateChunkSize() const
+{
+    return usbDevice() ? m_traits.usbFirmwareUpdateChunkSize : m_traits.firmwareUpdateChunkSize;
+}
+
+int LightDevice::firmwareUploadRetryCount() const
+{
+    return usbDevice() ? m_traits.usbFirmwareUploadRetryCount : m_traits.firmwareUploadRetryCount;
+}
+
+std::optional<int> LightDevice::runningFirmwareBuild() const
+{
+    const AccessoryInfo* info = currentAccessoryInfo();
+    return info ? std::optional<int>(info->firmwareBuildNumber()) : std::nullopt;
+}
+
+bool LightDevice::holds(const CapabilityRule& rule) const
+{
+    return rule.holds(usbDevice() != nullptr, runningFirmwareBuild());
+}
+
+double LightDevice::maximumBrightness() const
+{
+    constexpr double fullBrightness = 100.0;
+    const AccessoryInfo* info = currentAccessoryInfo();
+    if (!m_traits.powerSupplyLimitsBrightness || !info || !info->powerInfo()) {
+        return fullBrightness;
+    }
+    return info->powerInfo()->maximumBrightness();
+}
+
 double LightDevice::minimumBrightness() const
 {
     return Preferences::doubleValue(DefaultsKey::enforcedBrightnessMinimum);
@@ -350,7 +401,9 @@ void LightDevice::setFirmwareVersionReader(FirmwareVersionReader reader)
 
 bool LightDevice::isFirmwareUpdateAvailable() const
 {
-    return currentAccessoryInfo() && currentAccessoryInfo()->firmwareBuildNumber() < versionInfo().build;
+    const std::optional<int> build = runningFirmwareBuild();
+    const bool updatable = m_traits.firstUpdatableBuild == 0 || (build && *build >= m_traits.firstUpdatableBuild);
+    return m_traits.receivesFirmware && updatable && build && *build < versionInfo().build;
 }
 
 bool LightDevice::isCriticalFirmwareUpdateAvailable() const

@@ -5,6 +5,7 @@
 #include "devices/light/DocumentExchange.h"
 #include "devices/light/LightTransport.h"
 #include "devices/light/LinkedControls.h"
+#include "devices/light/ProductTraits.h"
 #include "devices/light/RemotePairing.h"
 #include "devices/pinger/DevicePinger.h"
 #include "devices/pinger/DevicePingerDelegate.h"
@@ -41,8 +42,8 @@ struct FirmwareVersionInfo final {
 };
 
 // One light. Everything else edits a light only through this object: the interface and the local control server
-// change its working copies, the device manager creates it, runs its update cycle and receives its reports, and the
-// product classes derive from it and override its class constants (the virtual members without state).
+// change its working copies, the device manager creates it, runs its update cycle and receives its reports. Its class
+// constants come from the traits of its product's row; the few products whose behaviour differs derive from it.
 //
 // The object is a façade over the parts that hold the state: the document exchange (the slots of the light values,
 // settings, accessory info and battery info, and their uploads and polls), the transport, remote pairing and linked
@@ -101,9 +102,13 @@ public:
     // A light found by DNS-SD (with its resolved service) or, without a service, one whose transport is attached
     // later. The name is the service's, replaced by the user's custom name for it when there is one.
     LightDevice(DeviceManagement& manager, std::optional<NetService> bonjourService, QObject* parent = nullptr);
+    // The same for a light of a product.
+    LightDevice(DeviceManagement& manager, std::optional<NetService> bonjourService, const ProductTraits& traits,
+                QObject* parent = nullptr);
     // A light attached by USB (LightDeviceUSB.cpp): named after the device's product name (or the user's custom
     // name for it), reached through framed requests on the device.
-    LightDevice(DeviceManagement& manager, std::shared_ptr<USBDevice> usbDevice, QObject* parent = nullptr);
+    LightDevice(DeviceManagement& manager, std::shared_ptr<USBDevice> usbDevice, const ProductTraits& traits,
+                QObject* parent = nullptr);
     ~LightDevice() override;
 
     // The parts the façade is made of, for each other's use.
@@ -220,35 +225,45 @@ public:
     }
     void updateAccessoryInfoPollIntervalManagerContext(AccessoryInfoPollIntervalManager::Context context);
 
-    // Class constants and capabilities (the product classes override them) ----------------------------------------
+    // Class constants and capabilities (from the product's traits) -------------------------------------------------
 
-    virtual QString typeName() const { return {}; }
-    virtual QString firmwareFileName() const { return {}; }
-    virtual int firmwareUpdateChunkSize() const { return 4096; }
-    virtual int firmwareUploadRetryCount() const { return 10; }
-    virtual double usbResponseTimeout() const { return 8.0; }
-    virtual bool isAmbientLight() const { return false; }
-    virtual bool supportsScenes() const { return false; }
-    virtual bool useJavascriptScenes() const { return false; }
-    virtual bool fastSwitchesJavascriptScenes() const { return false; }
-    virtual bool supportsWebSockets() const { return false; }
-    virtual bool supportsProperPowerMode() const { return false; }
-    virtual int additionalLEDIndicatorCount() const { return 0; }
-    virtual bool supportsUSBReports() const { return false; }
-    virtual bool ignoreTemperature() const { return false; }
-    virtual int criticalFirmwareBuildNumber() const { return 0; }
-    virtual std::optional<QString> certificatesDirectoryName() const { return std::nullopt; }
-    virtual bool supportsUnsecuredNetworks() const { return false; }
-    virtual bool supportsSetAccessoryInfo() const { return false; }
-    virtual bool hasBattery() const { return false; }
-    virtual bool supportsRemoteControl() const { return false; }
-    virtual bool supportsWifiLEDSetting() const { return false; }
-    virtual bool supportsFavourite1LEDSetting() const { return false; }
-    virtual bool supportsFavourite2LEDSetting() const { return false; }
+    const ProductTraits& productTraits() const { return m_traits; }
+    // The product's name in log lines: the class name its traits give.
+    QString productClassName() const;
+    QString typeName() const;
+    const QString& firmwareFileName() const { return m_traits.firmwareFileName; }
+    // The capabilities that depend on the transport or the running build follow the traits' rules; they are off
+    // while the light has not reported its build.
+    int firmwareUpdateChunkSize() const;
+    int firmwareUploadRetryCount() const;
+    // Seconds.
+    double usbResponseTimeout() const { return m_traits.usbResponseTimeout.count(); }
+    bool isAmbientLight() const { return m_traits.isAmbientLight; }
+    bool supportsScenes() const { return holds(m_traits.supportsScenes); }
+    bool useJavascriptScenes() const { return m_traits.useJavascriptScenes; }
+    bool fastSwitchesJavascriptScenes() const { return holds(m_traits.fastSwitchesJavascriptScenes); }
+    bool supportsWebSockets() const { return holds(m_traits.supportsWebSockets); }
+    bool supportsProperPowerMode() const { return m_traits.supportsProperPowerMode; }
+    int additionalLEDIndicatorCount() const { return m_traits.additionalLEDIndicatorCount; }
+    bool supportsUSBReports() const { return holds(m_traits.supportsUSBReports); }
+    bool ignoreTemperature() const { return m_traits.ignoreTemperature; }
+    int criticalFirmwareBuildNumber() const { return m_traits.criticalFirmwareBuildNumber; }
+    const std::optional<QString>& certificatesDirectoryName() const { return m_traits.certificatesDirectoryName; }
+    bool supportsUnsecuredNetworks() const { return m_traits.supportsUnsecuredNetworks; }
+    bool supportsSetAccessoryInfo() const { return holds(m_traits.supportsSetAccessoryInfo); }
+    bool hasBattery() const { return m_traits.hasBattery; }
+    bool supportsRemoteControl() const { return holds(m_traits.supportsRemoteControl); }
+    bool supportsWifiLEDSetting() const { return holds(m_traits.supportsWifiLEDSetting); }
+    bool supportsFavourite1LEDSetting() const { return m_traits.supportsFavourite1LEDSetting; }
+    bool supportsFavourite2LEDSetting() const { return m_traits.supportsFavourite2LEDSetting; }
+    // A product class that can lose API access overrides it.
     virtual bool apiAccessDisabled() const { return false; }
+    // The firmware build of the working accessory info; nothing before the light has reported one.
+    std::optional<int> runningFirmwareBuild() const;
     // The user-defaults double "enforcedBrightnessMinimum", read at every access.
     virtual double minimumBrightness() const;
-    virtual double maximumBrightness() const { return 100.0; }
+    // 100, or the power supply's limit where the traits say it limits the light and the light reported one.
+    virtual double maximumBrightness() const;
     // The light's brightness range: raised to the minimum first, then lowered to the maximum, so that a light whose
     // maximum lies below its minimum gets its maximum.
     double clampedBrightness(double brightness) const;
@@ -263,8 +278,9 @@ public:
     // ship, installs its reader at launch. Main thread only.
     using FirmwareVersionReader = std::function<std::optional<FirmwareVersionInfo>(const QString& firmwareFileName)>;
     static void setFirmwareVersionReader(FirmwareVersionReader reader);
-    // The running build is below the shipped image's; false without working accessory info.
-    virtual bool isFirmwareUpdateAvailable() const;
+    // The running build is below the shipped image's and the product takes updates at that build; false without
+    // working accessory info.
+    bool isFirmwareUpdateAvailable() const;
     bool isCriticalFirmwareUpdateAvailable() const;
     // "<version> (<build>)" of versionInfo().
     QString firmwareDisplayVersion() const;
@@ -467,7 +483,9 @@ signals:
 private:
     // Both public constructors end here; a light has at most one of service and USB device.
     LightDevice(DeviceManagement& manager, std::optional<NetService> bonjourService,
-                std::shared_ptr<USBDevice> usbDevice, QObject* parent);
+                std::shared_ptr<USBDevice> usbDevice, const ProductTraits& traits, QObject* parent);
+    // Whether the rule holds for this light's transport and running build.
+    bool holds(const CapabilityRule& rule) const;
 
     void runInitializationStep(int step, int retry, std::function<void()> completionHandler);
     // Makes and starts the pinger of a light found by DNS-SD.
@@ -481,6 +499,8 @@ private:
     void hiddenStateChanged();
 
     DeviceManagement& m_manager;
+    // A copy: a test light makes its own traits, which would not outlive it otherwise.
+    const ProductTraits m_traits;
     QString m_uid;
     // Set by the first use of name().
     mutable std::optional<QString> m_name;

@@ -3,26 +3,6 @@
 #include "devices/light/DeviceManagement.h"
 #include "foundation/lightvalues/DeviceType.h"
 
-QString OruStranoDevice::typeName() const
-{
-    return tr("Oru Strano");
-}
-
-QString OruStranoDevice::firmwareFileName() const
-{
-    return {};
-}
-
-bool OruStranoDevice::isFirmwareUpdateAvailable() const
-{
-    return false;
-}
-
-bool OruStranoDevice::supportsScenes() const
-{
-    return false;
-}
-
 bool OruStranoDevice::apiAccessDisabled() const
 {
     return m_apiForbidden;

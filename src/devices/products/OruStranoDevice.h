@@ -2,10 +2,10 @@
 
 #include "devices/products/StranoDevice.h"
 
-// The LED strip of another brand that speaks the Strano API. It plays no scenes, gets no firmware from us, always
-// reports device type 54, and may refuse the application's requests: a 403 to the light-values poll marks its API
-// forbidden (and sets the working power-on behaviour to 0), a later 200 allows it again; each change is announced
-// under "apiAccessDisabled" and reported to the manager.
+// The LED strip of another brand that speaks the Strano API. It always reports device type 54, and may refuse the
+// application's requests: a 403 to the light-values poll marks its API forbidden (and sets the working power-on
+// behaviour to 0), a later 200 allows it again; each change is announced under "apiAccessDisabled" and reported to
+// the manager.
 class OruStranoDevice final : public StranoDevice {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(OruStranoDevice)
@@ -18,10 +18,6 @@ public:
     bool apiForbidden() const { return m_apiForbidden; }
     void setApiForbidden(bool apiForbidden) { m_apiForbidden = apiForbidden; }
 
-    QString typeName() const override;
-    QString firmwareFileName() const override;
-    bool isFirmwareUpdateAvailable() const override;
-    bool supportsScenes() const override;
     bool apiAccessDisabled() const override;
     std::optional<DeviceType> deviceType() const override;
     void updateApiForbidden(bool forbidden) override;

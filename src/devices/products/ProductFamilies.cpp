@@ -1,29 +1,19 @@
 #include "devices/products/ProductFamilies.h"
 
-#include "devices/products/HalvoDevice.h"
-#include "devices/products/HalvoVellDevice.h"
 #include "devices/products/StranoDevice.h"
-#include "devices/products/StranoQuenDevice.h"
-#include "devices/products/VantorDevice.h"
-#include "devices/products/VantorKeshDevice.h"
-#include "devices/products/VantorRixDevice.h"
-#include "devices/products/VantorTavoDevice.h"
-#include "devices/products/VantorVellDevice.h"
-#include "devices/products/VantorVellRixDevice.h"
 
 namespace {
 
-template <typename... Classes> bool isOneOf(const QObject* object)
+ProductFamily familyOf(const LightDevice& device)
 {
-    return (... || (qobject_cast<const Classes*>(object) != nullptr));
+    return device.productTraits().family;
 }
 
 } // namespace
 
 bool isAnyVantorDevice(const LightDevice& device)
 {
-    return isOneOf<VantorDevice, VantorRixDevice, VantorVellRixDevice, VantorVellDevice, VantorKeshDevice, HalvoDevice,
-                   HalvoVellDevice, VantorTavoDevice>(&device);
+    return familyOf(device) == ProductFamily::vantor;
 }
 
 LightDevice* anyVantorDevice(QObject* object)
@@ -34,10 +24,10 @@ LightDevice* anyVantorDevice(QObject* object)
 
 bool isAnyStranoDevice(const LightDevice& device)
 {
-    return isOneOf<StranoDevice>(&device);
+    return qobject_cast<const StranoDevice*>(&device) != nullptr;
 }
 
 bool isAnyStranoQuenDevice(const LightDevice& device)
 {
-    return isOneOf<StranoQuenDevice>(&device);
+    return familyOf(device) == ProductFamily::stranoQuen;
 }

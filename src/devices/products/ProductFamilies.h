@@ -5,11 +5,11 @@ class QObject;
 
 // The product families, as the interface and the application shell tell lights apart.
 
-// A key light or ring light: VantorDevice, VantorRixDevice, VantorVellRixDevice, VantorVellDevice, VantorKeshDevice,
-// HalvoDevice, HalvoVellDevice or VantorTavoDevice.
+// A key light or ring light: a product of the Vantor family in the product table (the Vantor, Vantor Rix, Vantor Vell
+// Rix, Vantor Vell, Vantor Kesh, Halvo, Halvo Vell and Vantor Tavo).
 bool isAnyVantorDevice(const LightDevice& device);
 // The object as a light when it is a key light or ring light; null otherwise, and for null.
 LightDevice* anyVantorDevice(QObject* object);
-// StranoDevice or one of its subclasses.
+// A light of the StranoDevice class or one of its subclasses.
 bool isAnyStranoDevice(const LightDevice& device);
 bool isAnyStranoQuenDevice(const LightDevice& device);

@@ -1,53 +1,186 @@
 #include "devices/products/ProductTable.h"
 
-#include "devices/products/HalvoDevice.h"
-#include "devices/products/HalvoVellDevice.h"
+#include "devices/light/LightDevice.h"
 #include "devices/products/OruStranoDevice.h"
 #include "devices/products/StranoDevice.h"
-#include "devices/products/StranoQuenDevice.h"
-#include "devices/products/VantorDevice.h"
-#include "devices/products/VantorKeshDevice.h"
-#include "devices/products/VantorRixDevice.h"
-#include "devices/products/VantorTavoDevice.h"
-#include "devices/products/VantorVellDevice.h"
-#include "devices/products/VantorVellRixDevice.h"
+
+#include <QtGlobal>
 
 #include <algorithm>
 
 namespace {
 
-template <typename Product> std::unique_ptr<LightDevice> make(DeviceManagement& manager, const NetService& service)
-{
-    return std::make_unique<Product>(manager, service);
-}
+using Rule = CapabilityRule;
 
-template <typename Product>
-std::unique_ptr<LightDevice> makeUSB(DeviceManagement& manager, std::shared_ptr<USBDevice> device)
-{
-    return std::make_unique<Product>(manager, std::move(device));
-}
+// The traits of each product. The type names are translated in the context of their class name.
+const ProductTraits vantor{
+    .className = "VantorDevice",
+    .typeName = QT_TRANSLATE_NOOP("VantorDevice", "Vantor"),
+    .firmwareFileName = QStringLiteral("Firmware_Vantor"),
+    .family = ProductFamily::vantor,
+    // Older builds cannot install the shipped image.
+    .firstUpdatableBuild = 160,
+    .supportsSetAccessoryInfo = Rule::always(189),
+};
 
-template <typename Product> ProductTable::Row productRow(DeviceType deviceType)
-{
-    return {deviceType, &Product::staticMetaObject, &make<Product>, &makeUSB<Product>};
-}
+const ProductTraits vantorVell{
+    .className = "VantorVellDevice",
+    .typeName = QT_TRANSLATE_NOOP("VantorVellDevice", "Vantor Vell"),
+    .firmwareFileName = QStringLiteral("Firmware_Vantor_Vell"),
+    .family = ProductFamily::vantor,
+    .supportsSetAccessoryInfo = Rule::always(),
+};
 
-template <typename Product> ProductTable::ModelNameRow productModelNameRow(const char* prefix)
-{
-    return {QLatin1String(prefix), &Product::staticMetaObject, &make<Product>};
-}
+const ProductTraits halvo{
+    .className = "HalvoDevice",
+    .typeName = QT_TRANSLATE_NOOP("HalvoDevice", "Halvo"),
+    .firmwareFileName = QStringLiteral("Firmware_Halvo"),
+    .family = ProductFamily::vantor,
+    .supportsSetAccessoryInfo = Rule::always(),
+};
+
+const ProductTraits vantorKesh{
+    .className = "VantorKeshDevice",
+    .typeName = QT_TRANSLATE_NOOP("VantorKeshDevice", "Vantor Kesh"),
+    .firmwareFileName = QStringLiteral("Firmware_Vantor_Kesh"),
+    .family = ProductFamily::vantor,
+    .hasBattery = true,
+    .supportsSetAccessoryInfo = Rule::always(),
+};
+
+const ProductTraits halvoVell{
+    .className = "HalvoVellDevice",
+    .typeName = QT_TRANSLATE_NOOP("HalvoVellDevice", "Halvo Vell"),
+    .firmwareFileName = QStringLiteral("Firmware_Halvo_Vell"),
+    .family = ProductFamily::vantor,
+    .hasBattery = true,
+    .supportsSetAccessoryInfo = Rule::always(),
+};
+
+const ProductTraits vantorRix{
+    .className = "VantorRixDevice",
+    .typeName = QT_TRANSLATE_NOOP("VantorRixDevice", "Vantor Rix"),
+    .firmwareFileName = QStringLiteral("Firmware_Vantor_Rix"),
+    .family = ProductFamily::vantor,
+    .supportsSetAccessoryInfo = Rule::always(),
+    // Pairing with a remote arrived with build 189.
+    .supportsRemoteControl = Rule::always(189),
+};
+
+// USB product 0x00A0. Builds below 211 need the shipped firmware urgently.
+const ProductTraits vantorTavo{
+    .className = "VantorTavoDevice",
+    .typeName = QT_TRANSLATE_NOOP("VantorTavoDevice", "Vantor Tavo"),
+    .firmwareFileName = QStringLiteral("Firmware_Vantor_Tavo"),
+    .family = ProductFamily::vantor,
+    .criticalFirmwareBuildNumber = 211,
+    .powerSupplyLimitsBrightness = true,
+    .supportsSetAccessoryInfo = Rule::always(),
+    .supportsRemoteControl = Rule::always(),
+    // The Wi-Fi LED indicator is a setting only on the network.
+    .supportsWifiLEDSetting = Rule::networkOnly(213),
+};
+
+// USB product 0x00BC. On the network it speaks the secure WebSocket channel and pushes its changes there; attached by
+// USB it is given longer per reply, takes smaller pieces without any resend (a failed piece ends the update), has no
+// Wi-Fi indicator, and pushes its changes as USB reports.
+const ProductTraits vantorVellRix{
+    .className = "VantorVellRixDevice",
+    .typeName = QT_TRANSLATE_NOOP("VantorVellRixDevice", "Vantor Vell Rix"),
+    .firmwareFileName = QStringLiteral("Firmware_Vantor_Vell_Rix"),
+    .family = ProductFamily::vantor,
+    .firmwareUpdateChunkSize = 8192,
+    .usbFirmwareUploadRetryCount = 0,
+    .usbResponseTimeout = std::chrono::duration<double>(16.0),
+    .supportsProperPowerMode = true,
+    .certificatesDirectoryName = QStringLiteral("pki_Vantor_Vell_Rix"),
+    .supportsFavourite1LEDSetting = true,
+    .supportsFavourite2LEDSetting = true,
+    .powerSupplyLimitsBrightness = true,
+    .supportsWebSockets = Rule::networkOnly(),
+    .supportsUSBReports = Rule::usbOnly(145),
+    .supportsSetAccessoryInfo = Rule::always(),
+    .supportsWifiLEDSetting = Rule::networkOnly(),
+};
+
+// An ambient light (its controls are linked only to other ambient lights) that reports no colour temperature.
+const ProductTraits strano{
+    .className = "StranoDevice",
+    .typeName = QT_TRANSLATE_NOOP("StranoDevice", "Strano"),
+    .firmwareFileName = QStringLiteral("Firmware_Strano"),
+    .family = ProductFamily::strano,
+    .isAmbientLight = true,
+    .ignoreTemperature = true,
+    .supportsScenes = Rule::always(229),
+    .supportsSetAccessoryInfo = Rule::always(),
+};
+
+// It always plays scenes, rendered by the scene scripts, and from build 150 on switches them fast enough that no
+// will-upload-scene report is needed.
+const ProductTraits stranoQuen{
+    .className = "StranoQuenDevice",
+    .typeName = QT_TRANSLATE_NOOP("StranoQuenDevice", "Strano Quen"),
+    .firmwareFileName = QStringLiteral("Firmware_Strano_Quen"),
+    .family = ProductFamily::stranoQuen,
+    .isAmbientLight = true,
+    .useJavascriptScenes = true,
+    .ignoreTemperature = true,
+    .supportsScenes = Rule::always(),
+    .fastSwitchesJavascriptScenes = Rule::always(150),
+    .supportsSetAccessoryInfo = Rule::always(),
+};
+
+// Another brand's strip that speaks the Strano API: no scenes, no firmware from us.
+const ProductTraits oruStrano{
+    .className = "OruStranoDevice",
+    .typeName = QT_TRANSLATE_NOOP("OruStranoDevice", "Oru Strano"),
+    .family = ProductFamily::strano,
+    .receivesFirmware = false,
+    .isAmbientLight = true,
+    .ignoreTemperature = true,
+    .supportsSetAccessoryInfo = Rule::always(),
+};
+
+using Class = ProductTable::ProductClass;
 
 } // namespace
+
+std::unique_ptr<LightDevice> ProductTable::Row::make(DeviceManagement& manager, const NetService& service) const
+{
+    switch (productClass) {
+    case Class::strano:
+        return std::make_unique<StranoDevice>(manager, service, *traits);
+    case Class::oruStrano:
+        return std::make_unique<OruStranoDevice>(manager, service, *traits);
+    case Class::light:
+        break;
+    }
+    return std::make_unique<LightDevice>(manager, service, *traits);
+}
+
+std::unique_ptr<LightDevice> ProductTable::Row::makeUSB(DeviceManagement& manager,
+                                                        std::shared_ptr<USBDevice> device) const
+{
+    switch (productClass) {
+    case Class::strano:
+        return std::make_unique<StranoDevice>(manager, std::move(device), *traits);
+    case Class::oruStrano:
+        return std::make_unique<OruStranoDevice>(manager, std::move(device), *traits);
+    case Class::light:
+        break;
+    }
+    return std::make_unique<LightDevice>(manager, std::move(device), *traits);
+}
 
 const std::vector<ProductTable::Row>& ProductTable::rows()
 {
     static const std::vector<Row> table = {
-        productRow<VantorDevice>(DeviceType::Code53),      productRow<OruStranoDevice>(DeviceType::Code54),
-        productRow<StranoDevice>(DeviceType::Code57),      productRow<VantorVellDevice>(DeviceType::Code200),
-        productRow<HalvoDevice>(DeviceType::Code201),      productRow<VantorKeshDevice>(DeviceType::Code202),
-        productRow<StranoDevice>(DeviceType::Code70),      productRow<HalvoVellDevice>(DeviceType::Code204),
-        productRow<VantorRixDevice>(DeviceType::Code205),  productRow<StranoQuenDevice>(DeviceType::Code206),
-        productRow<VantorTavoDevice>(DeviceType::Code210), productRow<VantorVellRixDevice>(DeviceType::Code214),
+        {DeviceType::Code53, &vantor, Class::light},      {DeviceType::Code54, &oruStrano, Class::oruStrano},
+        {DeviceType::Code57, &strano, Class::strano},     {DeviceType::Code200, &vantorVell, Class::light},
+        {DeviceType::Code201, &halvo, Class::light},      {DeviceType::Code202, &vantorKesh, Class::light},
+        {DeviceType::Code70, &strano, Class::strano},     {DeviceType::Code204, &halvoVell, Class::light},
+        {DeviceType::Code205, &vantorRix, Class::light},  {DeviceType::Code206, &stranoQuen, Class::strano},
+        {DeviceType::Code210, &vantorTavo, Class::light}, {DeviceType::Code214, &vantorVellRix, Class::light},
     };
     return table;
 }
@@ -66,8 +199,8 @@ const ProductTable::Row& ProductTable::row(DeviceType deviceType)
 const std::vector<ProductTable::ModelNameRow>& ProductTable::modelNameRows()
 {
     static const std::vector<ModelNameRow> table = {
-        productModelNameRow<VantorDevice>("Vantor"),
-        productModelNameRow<OruStranoDevice>("Oru Strano"),
+        {QLatin1String("Vantor"), &row(DeviceType::Code53)},
+        {QLatin1String("Oru Strano"), &row(DeviceType::Code54)},
     };
     return table;
 }

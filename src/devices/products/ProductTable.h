@@ -1,6 +1,7 @@
 #pragma once
 
 #include "devices/discovery/NetService.h"
+#include "devices/light/ProductTraits.h"
 #include "foundation/lightvalues/DeviceType.h"
 
 #include <QLatin1String>
@@ -12,31 +13,37 @@
 class DeviceManagement;
 class LightDevice;
 class USBDevice;
-struct QMetaObject;
 
-// Which product class a discovered light gets: by the device type code it announces, or, for older lights that
-// announce no usable code, by the beginning of their model name.
+// Which product a discovered light is: by the device type code it announces, or, for older lights that announce no
+// usable code, by the beginning of their model name. Each row carries the product's traits and the class its
+// light is made of: a plain light for most products, a class of its own where the behaviour differs.
 class ProductTable final {
 public:
     ProductTable() = delete;
 
-    // Makes a light of one product class for a service, reporting to the manager.
-    using Maker = std::unique_ptr<LightDevice> (*)(DeviceManagement& manager, const NetService& service);
-    // The same for a light attached by USB, whose code follows from its USB product.
-    using USBMaker = std::unique_ptr<LightDevice> (*)(DeviceManagement& manager, std::shared_ptr<USBDevice> device);
+    // The class a row's light is made of.
+    enum class ProductClass { light, strano, oruStrano };
 
     struct Row {
         DeviceType deviceType;
-        const QMetaObject* productClass;
-        Maker make;
-        USBMaker makeUSB;
+        const ProductTraits* traits;
+        ProductClass productClass;
+
+        // A light of this product for a service, or for a device attached by USB, reporting to the manager.
+        std::unique_ptr<LightDevice> make(DeviceManagement& manager, const NetService& service) const;
+        std::unique_ptr<LightDevice> makeUSB(DeviceManagement& manager, std::shared_ptr<USBDevice> device) const;
     };
 
     struct ModelNameRow {
         // Compared with the beginning of the "md" value, letter case included.
         QLatin1String prefix;
-        const QMetaObject* productClass;
-        Maker make;
+        // The row of the product the model name stands for.
+        const Row* product;
+
+        std::unique_ptr<LightDevice> make(DeviceManagement& manager, const NetService& service) const
+        {
+            return product->make(manager, service);
+        }
     };
 
     // One row per device type code, in the order of the codes' list.

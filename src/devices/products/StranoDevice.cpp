@@ -2,7 +2,6 @@
 
 #include "devices/light/FavoriteColorsManager.h"
 #include "devices/light/FavoriteScenesManager.h"
-#include "devices/products/ProductRules.h"
 #include "foundation/config/Preferences.h"
 #include "foundation/lightvalues/LightScene.h"
 
@@ -13,35 +12,19 @@ const QColor defaultColour = QColor::fromRgb(32, 76, 254);
 
 } // namespace
 
-QString StranoDevice::typeName() const
+StranoDevice::StranoDevice(DeviceManagement& manager, std::optional<NetService> bonjourService,
+                           const ProductTraits& traits, QObject* parent)
+    : LightDevice(manager, std::move(bonjourService), traits, parent)
 {
-    return tr("Strano");
 }
 
-QString StranoDevice::firmwareFileName() const
+StranoDevice::StranoDevice(DeviceManagement& manager, std::shared_ptr<USBDevice> usbDevice, const ProductTraits& traits,
+                           QObject* parent)
+    : LightDevice(manager, std::move(usbDevice), traits, parent)
 {
-    return QStringLiteral("Firmware_Strano");
 }
 
-bool StranoDevice::isAmbientLight() const
-{
-    return true;
-}
-
-bool StranoDevice::ignoreTemperature() const
-{
-    return true;
-}
-
-bool StranoDevice::supportsSetAccessoryInfo() const
-{
-    return true;
-}
-
-bool StranoDevice::supportsScenes() const
-{
-    return runsFirmwareBuildAtLeast(*this, 229);
-}
+StranoDevice::~StranoDevice() = default;
 
 double StranoDevice::minimumBrightness() const
 {

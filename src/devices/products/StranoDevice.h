@@ -7,23 +7,19 @@
 #include <memory>
 #include <optional>
 
-// The Strano LED strip and the base of its family. An ambient light (its controls are linked only to other
-// ambient lights) that reports no colour temperature; from build 229 on it plays scenes, keeps every scene it
-// reports among its favourites and uses the strips' own minimum brightness.
+// The Strano LED strips and the base of their family (its rows' traits say which strip). While it plays scenes it
+// keeps every scene it reports among its favourites and uses the strips' own minimum brightness.
 class StranoDevice : public LightDevice {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(StranoDevice)
 
 public:
-    using LightDevice::LightDevice;
+    StranoDevice(DeviceManagement& manager, std::optional<NetService> bonjourService, const ProductTraits& traits,
+                 QObject* parent = nullptr);
+    StranoDevice(DeviceManagement& manager, std::shared_ptr<USBDevice> usbDevice, const ProductTraits& traits,
+                 QObject* parent = nullptr);
+    ~StranoDevice() override;
 
-    QString typeName() const override;
-    QString firmwareFileName() const override;
-    bool isAmbientLight() const override;
-    bool ignoreTemperature() const override;
-    bool supportsSetAccessoryInfo() const override;
-    // From build 229 on.
-    bool supportsScenes() const override;
     // With scenes the user-defaults double "enforcedBrightnessMinimumStrano", else the base value; read at every
     // access.
     double minimumBrightness() const override;

@@ -2,7 +2,13 @@
 
 FirmwareTestLight::FirmwareTestLight(DeviceManagement& manager, std::optional<NetService> service, Constants constants,
                                      QObject* parent)
-    : LightDevice(manager, std::move(service), parent), m_constants(std::move(constants))
+    : LightDevice(manager, std::move(service),
+                  ProductTraits{
+                      .firmwareFileName = constants.firmwareFileName,
+                      .firmwareUpdateChunkSize = constants.chunkSize,
+                      .firmwareUploadRetryCount = constants.retryCount,
+                  },
+                  parent)
 {
 }
 

@@ -17,11 +17,4 @@ public:
     FirmwareTestLight(DeviceManagement& manager, std::optional<NetService> service, Constants constants,
                       QObject* parent = nullptr);
     ~FirmwareTestLight() override;
-
-    QString firmwareFileName() const override { return m_constants.firmwareFileName; }
-    int firmwareUpdateChunkSize() const override { return m_constants.chunkSize; }
-    int firmwareUploadRetryCount() const override { return m_constants.retryCount; }
-
-private:
-    Constants m_constants;
 };

@@ -22,7 +22,7 @@ struct TestLightCapabilities {
     int criticalFirmwareBuildNumber = 0;
 };
 
-// A light whose class constants a test chooses, standing in for the product classes; it records the calls of the
+// A light whose class constants a test chooses, standing in for the products; it records the calls of the
 // product-class hooks.
 class TestLight final : public LightDevice {
     Q_OBJECT
@@ -33,26 +33,16 @@ public:
 
     TestLight(DeviceManagement& manager, std::optional<NetService> service, Capabilities capabilities = {},
               QObject* parent = nullptr);
+
+    // The product traits that give a light these capabilities.
+    static ProductTraits traits(const Capabilities& capabilities);
     ~TestLight() override;
 
-    bool hasBattery() const override { return m_capabilities.hasBattery; }
-    bool supportsSetAccessoryInfo() const override { return m_capabilities.supportsSetAccessoryInfo; }
-    bool supportsRemoteControl() const override { return m_capabilities.supportsRemoteControl; }
-    bool supportsWebSockets() const override { return m_capabilities.supportsWebSockets; }
-    bool supportsScenes() const override { return m_capabilities.supportsScenes; }
-    bool useJavascriptScenes() const override { return m_capabilities.useJavascriptScenes; }
-    bool fastSwitchesJavascriptScenes() const override { return m_capabilities.fastSwitchesJavascriptScenes; }
-    bool ignoreTemperature() const override { return m_capabilities.ignoreTemperature; }
     double maximumBrightness() const override { return m_capabilities.maximumBrightness; }
-    int criticalFirmwareBuildNumber() const override { return m_capabilities.criticalFirmwareBuildNumber; }
     double minimumBrightness() const override
     {
         return m_capabilities.minimumBrightness.value_or(LightDevice::minimumBrightness());
     }
-    bool isAmbientLight() const override { return m_capabilities.isAmbientLight; }
-    bool supportsWifiLEDSetting() const override { return m_capabilities.supportsWifiLEDSetting; }
-    bool supportsFavourite1LEDSetting() const override { return m_capabilities.supportsFavourite1LEDSetting; }
-    bool supportsFavourite2LEDSetting() const override { return m_capabilities.supportsFavourite2LEDSetting; }
 
     void updateApiForbidden(bool forbidden) override { apiForbiddenCalls.append(forbidden); }
     void willChangeCurrentLightValues(const LightValues& values) override

@@ -145,7 +145,7 @@ TEST_F(DeviceManagerLightsTest, LightsBuiltFromTheirServicesAreListedWhenReachab
     for (int i = 0; i < 3; ++i) {
         SCOPED_TRACE(setups[i].product);
         LightDevice* device = light(i);
-        EXPECT_STREQ(device->metaObject()->className(), setups[i].productClass);
+        EXPECT_EQ(device->productClassName(), QLatin1String(setups[i].productClass));
         EXPECT_TRUE(manager().devices().contains(device));
         ASSERT_NE(device->currentAccessoryInfo(), nullptr);
         EXPECT_EQ(device->currentAccessoryInfo()->serialNumber(), QStringLiteral("SN-%1").arg(setups[i].deviceType));

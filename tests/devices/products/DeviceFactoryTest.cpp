@@ -51,7 +51,7 @@ TEST_F(DeviceFactoryTest, TheProductTableHasOneRowForEveryDeviceTypeCode)
     }
     QStringList prefixes;
     for (const auto& row : ProductTable::modelNameRows()) {
-        prefixes.append(row.prefix + QLatin1Char(':') + QLatin1String(row.productClass->className()));
+        prefixes.append(row.prefix + QLatin1Char(':') + QLatin1String(row.product->traits->className));
     }
     EXPECT_EQ(prefixes,
               (QStringList{QStringLiteral("Vantor:VantorDevice"), QStringLiteral("Oru Strano:OruStranoDevice")}));
@@ -95,8 +95,7 @@ TEST_F(DeviceFactoryTest, AServiceGetsTheClassOfItsCodeElseOfItsModelNameElseNon
         const bool legacy = DeviceFactory::isLegacyServiceSupported(c.service);
 
         EXPECT_EQ(type.has_value() ? std::optional<int>(rawValue(*type)) : std::nullopt, c.deviceType);
-        EXPECT_EQ(device != nullptr ? QLatin1String(device->metaObject()->className()) : QLatin1String(),
-                  QLatin1String(c.productClass));
+        EXPECT_EQ(device != nullptr ? device->productClassName() : QString(), QLatin1String(c.productClass));
         EXPECT_EQ(legacy, c.legacySupported);
         const QString logged = QString::fromLatin1(c.logged);
         EXPECT_EQ(capture.count(notSupported), logged.isEmpty() ? 0 : 1);

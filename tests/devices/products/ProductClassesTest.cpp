@@ -216,7 +216,7 @@ TEST_F(ProductClassesTest, EachProductSetsItsNameFirmwareAndCapabilities)
         const std::unique_ptr<LightDevice> device = make(c.type);
         runBuild(*device, 300);
 
-        EXPECT_STREQ(device->metaObject()->className(), c.className);
+        EXPECT_EQ(device->productClassName(), QLatin1String(c.className));
         EXPECT_EQ(device->typeName(), QString::fromLatin1(c.typeName));
         EXPECT_EQ(device->firmwareFileName(), QString::fromLatin1(c.firmwareFileName));
         EXPECT_EQ(device->deviceType(), c.type);

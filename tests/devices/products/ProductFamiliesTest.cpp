@@ -48,7 +48,7 @@ TEST_F(ProductFamiliesTest, EachProductClassBelongsToItsFamilies)
         std::unique_ptr<LightDevice> light =
             row.make(manager, NetService(QStringLiteral("Light"), QStringLiteral("_vlb._tcp.")));
         ASSERT_NE(light, nullptr);
-        const QString className = QString::fromLatin1(light->metaObject()->className());
+        const QString className = light->productClassName();
         SCOPED_TRACE(className.toStdString());
         seen.insert(className);
         const Families expected = familiesOf(className);
@@ -58,7 +58,7 @@ TEST_F(ProductFamiliesTest, EachProductClassBelongsToItsFamilies)
         EXPECT_EQ(isAnyStranoDevice(*light), expected.strano);
         EXPECT_EQ(isAnyStranoQuenDevice(*light), expected.stranoQuen);
     }
-    // Every product class has a device type code.
+    // Every product has a device type code.
     EXPECT_EQ(seen.size(), 11);
 }
 

@@ -26,7 +26,7 @@ protected:
         ASSERT_TRUE(m_deviceManager->bonjourBrowserDidAddService(*m_deviceManager->bonjourBrowsers().at(1), m_service));
         m_light = m_deviceManager->foundDevice(m_service);
         ASSERT_NE(m_light, nullptr);
-        ASSERT_STREQ(m_light->metaObject()->className(), "VantorVellRixDevice");
+        ASSERT_EQ(m_light->productClassName(), QStringLiteral("VantorVellRixDevice"));
         m_light->setReachable(true);
         ASSERT_TRUE(
             waitUntil([this] { return m_deviceManager->devices().contains(m_light) && !m_light->initializing(); }));

@@ -1,6 +1,6 @@
 #include "devices/firmware/FirmwareUpdate.h"
 #include "devices/firmware/FirmwareUpdater.h"
-#include "devices/products/VantorVellRixDevice.h"
+#include "devices/products/ProductTable.h"
 #include "platform/Clock.h"
 #include "securechannel/certificates/CACertificates.h"
 #include "securechannel/certificates/CertificateManager.h"
@@ -38,15 +38,11 @@ QStringList methodsAndPaths(const QList<RecordedRequest>& requests)
 class FolderLight final : public LightDevice {
 public:
     FolderLight(DeviceManagement& manager, NetService service, QString folder)
-        : LightDevice(manager, std::move(service)), m_folder(std::move(folder))
+        : LightDevice(manager, std::move(service),
+                      ProductTraits{.certificatesDirectoryName = std::move(folder),
+                                    .supportsWebSockets = CapabilityRule::always()})
     {
     }
-
-    bool supportsWebSockets() const override { return true; }
-    std::optional<QString> certificatesDirectoryName() const override { return m_folder; }
-
-private:
-    QString m_folder;
 };
 
 } // namespace
@@ -64,17 +60,17 @@ protected:
             &simulate(QStringLiteral("Vantor Vell Rix"), QStringLiteral("SN-SECURE-1"), QStringLiteral("127.0.0.41"));
     }
 
-    std::unique_ptr<VantorVellRixDevice> makeSecureLight()
+    std::unique_ptr<LightDevice> makeSecureLight()
     {
-        return std::make_unique<VantorVellRixDevice>(m_manager,
-                                                     SecureLights::service(*m_simulated, QStringLiteral("Vell Rix")));
+        return ProductTable::row(DeviceType::Code214)
+            .make(m_manager, SecureLights::service(*m_simulated, QStringLiteral("Vell Rix")));
     }
 
     // A light of the application's authority, made reachable and initialised over the channel.
-    std::unique_ptr<VantorVellRixDevice> bringUpSecureLight()
+    std::unique_ptr<LightDevice> bringUpSecureLight()
     {
         SecureLights::listen(*m_simulated);
-        std::unique_ptr<VantorVellRixDevice> light = makeSecureLight();
+        std::unique_ptr<LightDevice> light = makeSecureLight();
         light->setReachable(true);
         EXPECT_TRUE(waitUntil([&light] { return !light->initializing(); })) << "the initialisation chain did not end";
         EXPECT_NE(light->currentAccessoryInfo(), nullptr);
@@ -93,7 +89,7 @@ protected:
 
 TEST_F(SecureLightChannelTest, InitialisesAndUploadsOverTheChannel)
 {
-    const std::unique_ptr<VantorVellRixDevice> light = bringUpSecureLight();
+    const std::unique_ptr<LightDevice> light = bringUpSecureLight();
 
     ASSERT_NE(light->webSocketConnection(), nullptr);
     EXPECT_TRUE(light->webSocketConnection()->socketURL().toString().startsWith(QStringLiteral("wss://127.0.0.41:")));
@@ -122,7 +118,7 @@ TEST_F(SecureLightChannelTest, InitialisesAndUploadsOverTheChannel)
 
 TEST_F(SecureLightChannelTest, PushedLightValuesUpdateTheLightWhichIsNeverPolled)
 {
-    const std::unique_ptr<VantorVellRixDevice> light = bringUpSecureLight();
+    const std::unique_ptr<LightDevice> light = bringUpSecureLight();
     m_simulated->clearRequests();
     m_manager.clear();
 
@@ -147,7 +143,7 @@ TEST_F(SecureLightChannelTest, PushedLightValuesUpdateTheLightWhichIsNeverPolled
 
 TEST_F(SecureLightChannelTest, RepliesInReverseOrderReachTheirOwnRequests)
 {
-    const std::unique_ptr<VantorVellRixDevice> light = bringUpSecureLight();
+    const std::unique_ptr<LightDevice> light = bringUpSecureLight();
     m_simulated->faults().add(RequestMatch::to("GET", lightsPath), Fault::stall(60ms));
     QStringList completions;
 
@@ -170,7 +166,7 @@ struct TimeoutCase {
 
 TEST_F(SecureLightChannelTest, UnansweredRequestEndsAfterTheRequestTimeout)
 {
-    const std::unique_ptr<VantorVellRixDevice> light = bringUpSecureLight();
+    const std::unique_ptr<LightDevice> light = bringUpSecureLight();
     // A coarser scale than the other tests (6 s pass in 0.6 s), so that the two timeouts stay apart even when a
     // loaded machine fires the timer late.
     Clock::setScale(0.1);
@@ -200,7 +196,7 @@ TEST_F(SecureLightChannelTest, UnansweredRequestEndsAfterTheRequestTimeout)
 
 TEST_F(SecureLightChannelTest, FirmwareTravelsAsBinaryFramesAndTheLightComesBackWithIt)
 {
-    const std::unique_ptr<VantorVellRixDevice> light = bringUpSecureLight();
+    const std::unique_ptr<LightDevice> light = bringUpSecureLight();
     m_simulated->setRestartDuration(20ms);
     int restarts = 0;
     QObject::connect(m_simulated, &SimulatedLight::restarted, [&restarts] { ++restarts; });
@@ -247,7 +243,7 @@ TEST_F(SecureLightChannelTest, LightOfAnotherAuthorityIsRefusedAndHearsNoRequest
     QTemporaryDir strangersData;
     ASSERT_TRUE(strangersData.isValid());
     SecureLights::listen(*m_simulated, strangersData.path());
-    const std::unique_ptr<VantorVellRixDevice> light = makeSecureLight();
+    const std::unique_ptr<LightDevice> light = makeSecureLight();
     LogCapture capture;
     // Every request of the chain ends by its timeout: a short one (15 s on the light's clock) keeps the test short.
     setDefault(QStringLiteral("httpRequestTimeout"), 1.0);

@@ -1,7 +1,5 @@
 #include "devices/manager/DeviceManager.h"
 
-#include "devices/products/VantorTavoDevice.h"
-#include "devices/products/VantorVellRixDevice.h"
 #include "platform/Clock.h"
 #include "tests/devices/manager/RecordingClient.h"
 #include "tests/devices/usb/UsbManagerFixture.h"
@@ -73,7 +71,7 @@ TEST_F(DeviceManagerUSBTest, anAttachedLightInitialisesOverFramedTextAndIsListed
     ASSERT_TRUE(waitUntil([&] { return listed(simulated); }));
 
     LightDevice* device = found(simulated);
-    EXPECT_NE(qobject_cast<VantorVellRixDevice*>(device), nullptr);
+    EXPECT_EQ(device->productClassName(), QStringLiteral("VantorVellRixDevice"));
     EXPECT_TRUE(device->reachable());
     EXPECT_EQ(device->internalName(), QStringLiteral("USB Light 17825792"));
     // The display name the light reports wins over the device's product name.
@@ -168,7 +166,7 @@ TEST_F(DeviceManagerUSBTest, aRestartOfTheBrowserReplacesTheLightsObjectByANewOn
     m_deviceManager->start();
     ASSERT_TRUE(waitUntil([&] { return listed(simulated); }));
     QPointer<LightDevice> before = found(simulated);
-    EXPECT_NE(qobject_cast<VantorTavoDevice*>(before.data()), nullptr);
+    EXPECT_EQ(before->productClassName(), QStringLiteral("VantorTavoDevice"));
 
     m_deviceManager->stop();
     m_deviceManager->start();
@@ -200,13 +198,13 @@ TEST_F(DeviceManagerUSBTest, onlyTheLightProductsOfTheVendorMakeLights)
     struct Case {
         quint16 vendorId;
         quint16 productId;
-        const QMetaObject* productClass;
+        const char* product; // none: no light
     };
     const Case cases[] = {
-        {0x0FD9, 0x00BC, &VantorVellRixDevice::staticMetaObject},
-        {0x0FD9, 0x00A0, &VantorTavoDevice::staticMetaObject},
-        {0x0FD9, 0x00BD, nullptr},
-        {0x0FDA, 0x00BC, nullptr},
+        {0x0FD9, 0x00BC, "VantorVellRixDevice"},
+        {0x0FD9, 0x00A0, "VantorTavoDevice"},
+        {0x0FD9, 0x00BD, ""},
+        {0x0FDA, 0x00BC, ""},
     };
     for (const Case& c : cases) {
         FakeHidDevice::Identity id;
@@ -214,7 +212,8 @@ TEST_F(DeviceManagerUSBTest, onlyTheLightProductsOfTheVendorMakeLights)
         id.productId = c.productId;
         const std::unique_ptr<LightDevice> made =
             m_deviceManager->makeUSBDevice(std::make_shared<USBDevice>(std::make_shared<FakeHidDevice>(id)));
-        EXPECT_EQ(made ? made->metaObject() : nullptr, c.productClass) << c.vendorId << ":" << c.productId;
+        EXPECT_EQ(made ? made->productClassName() : QString(), QLatin1String(c.product))
+            << c.vendorId << ":" << c.productId;
     }
 }
 

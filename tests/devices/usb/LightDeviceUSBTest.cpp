@@ -1,7 +1,6 @@
 #include "devices/light/LightDevice.h"
 
-#include "devices/products/VantorTavoDevice.h"
-#include "devices/products/VantorVellRixDevice.h"
+#include "devices/products/ProductTable.h"
 #include "foundation/accessoryinfo/AccessoryInfo.h"
 #include "platform/Clock.h"
 #include "tests/devices/light/LightTestFixture.h"
@@ -47,9 +46,14 @@ protected:
         return *m_lights.back();
     }
 
-    template <typename Product> std::unique_ptr<Product> usbLight(const UsbSimulatedLight& simulated)
+    std::unique_ptr<LightDevice> usbLight(DeviceType product, const UsbSimulatedLight& simulated)
     {
-        return std::make_unique<Product>(m_manager, std::make_shared<USBDevice>(simulated.device()));
+        return ProductTable::row(product).makeUSB(m_manager, std::make_shared<USBDevice>(simulated.device()));
+    }
+
+    std::unique_ptr<LightDevice> networkLight(DeviceType product, const QString& name)
+    {
+        return ProductTable::row(product).make(m_manager, NetService(name, QStringLiteral("_vlb._tcp."), QString()));
     }
 
     // Gives the light the accessory info of a light of its product running the build.
@@ -69,7 +73,7 @@ protected:
 TEST_F(LightDeviceUSBTest, aUSBLightIsNamedAndAddressedByItsDevice)
 {
     UsbSimulatedLight& simulated = simulateUSB("Vantor Vell Rix", 0x00BC, 0xAB);
-    const auto light = usbLight<VantorVellRixDevice>(simulated);
+    const auto light = usbLight(DeviceType::Code214, simulated);
     EXPECT_EQ(light->internalName(), QStringLiteral("Key Light USB"));
     EXPECT_EQ(light->name(), QStringLiteral("Key Light USB"));
     EXPECT_EQ(light->baseURL(), QStringLiteral("http://usb-ab"));
@@ -78,7 +82,7 @@ TEST_F(LightDeviceUSBTest, aUSBLightIsNamedAndAddressedByItsDevice)
 
     setDefault(QStringLiteral("CustomDeviceNames"),
                QVariantMap{{QStringLiteral("Key Light USB"), QStringLiteral("Desk")}});
-    EXPECT_EQ(usbLight<VantorVellRixDevice>(simulated)->name(), QStringLiteral("Desk"));
+    EXPECT_EQ(usbLight(DeviceType::Code214, simulated)->name(), QStringLiteral("Desk"));
 }
 
 struct RuleCase {
@@ -98,10 +102,8 @@ TEST_P(VantorVellRixRules, followTheWayTheLightIsAttached)
 {
     const RuleCase& c = GetParam();
     UsbSimulatedLight& simulated = simulateUSB("Vantor Vell Rix", 0x00BC);
-    std::unique_ptr<LightDevice> light =
-        c.usb ? std::unique_ptr<LightDevice>(usbLight<VantorVellRixDevice>(simulated))
-              : std::make_unique<VantorVellRixDevice>(
-                    m_manager, NetService(QStringLiteral("Key Light"), QStringLiteral("_vlb._tcp."), QString()));
+    std::unique_ptr<LightDevice> light = c.usb ? usbLight(DeviceType::Code214, simulated)
+                                               : networkLight(DeviceType::Code214, QStringLiteral("Key Light"));
     runBuild(*light, simulated, c.build);
     EXPECT_EQ(light->firmwareUpdateChunkSize(), c.chunkSize);
     EXPECT_EQ(light->firmwareUploadRetryCount(), c.retryCount);
@@ -120,12 +122,12 @@ INSTANTIATE_TEST_SUITE_P(Cases, VantorVellRixRules,
 TEST_F(LightDeviceUSBTest, theTavoHasNoWifiIndicatorOverUSBAndWaitsTheBaseTimeout)
 {
     UsbSimulatedLight& simulated = simulateUSB("Vantor Tavo", 0x00A0);
-    const auto usb = usbLight<VantorTavoDevice>(simulated);
-    VantorTavoDevice network(m_manager, NetService(QStringLiteral("Tavo"), QStringLiteral("_vlb._tcp."), QString()));
+    const auto usb = usbLight(DeviceType::Code210, simulated);
+    const auto network = networkLight(DeviceType::Code210, QStringLiteral("Tavo"));
     runBuild(*usb, simulated, 213);
-    runBuild(network, simulated, 213);
+    runBuild(*network, simulated, 213);
     EXPECT_FALSE(usb->supportsWifiLEDSetting());
-    EXPECT_TRUE(network.supportsWifiLEDSetting());
+    EXPECT_TRUE(network->supportsWifiLEDSetting());
     EXPECT_EQ(usb->deviceType(), DeviceType::Code210);
 
     // The class's timeout reaches the device with the light's first request, before anything is sent.
@@ -141,7 +143,7 @@ TEST_F(LightDeviceUSBTest, reportsArePushedDocumentsAndUnknownOnesAreLogged)
     LogCapture capture;
     UsbSimulatedLight& simulated = simulateUSB("Vantor Vell Rix", 0x00BC);
     simulated.api().state().installFirmware(QStringLiteral("1.0.0"), 200);
-    const auto light = usbLight<VantorVellRixDevice>(simulated);
+    const auto light = usbLight(DeviceType::Code214, simulated);
     light->setReachable(true);
     ASSERT_TRUE(waitUntil([&] { return !light->initializing(); }));
     ASSERT_NE(light->currentAccessoryInfo(), nullptr);
@@ -159,7 +161,7 @@ TEST_F(LightDeviceUSBTest, reportsArePushedDocumentsAndUnknownOnesAreLogged)
 TEST_F(LightDeviceUSBTest, aLightGoingAwayWithARequestUnansweredEndsAtOnce)
 {
     UsbSimulatedLight& simulated = simulateUSB("Vantor Vell Rix", 0x00BC);
-    auto light = usbLight<VantorVellRixDevice>(simulated);
+    auto light = usbLight(DeviceType::Code214, simulated);
     // Nobody reads the device: the light's first request stays unanswered.
     simulated.device()->setReplyScript({});
     bool completed = false;
