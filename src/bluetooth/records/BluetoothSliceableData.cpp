@@ -1,0 +1,114 @@
+#include "bluetooth/records/BluetoothSliceableData.h"
+
+#include "bluetooth/records/Crc16.h"
+#include "foundation/logging/Logger.h"
+#include "foundation/requests/RawValueTable.h"
+
+#include <QtEndian>
+
+#include <algorithm>
+#include <utility>
+
+namespace {
+
+constexpr RawValueTable<BluetoothSliceableData::DataType, 3> tags{{{
+    {BluetoothSliceableData::DataType::cacr, "CACR"},
+    {BluetoothSliceableData::DataType::srvc, "SRVC"},
+    {BluetoothSliceableData::DataType::tlsk, "TLSK"},
+}}};
+
+void appendUint16(QByteArray& out, quint16 value)
+{
+    const auto littleEndian = qToLittleEndian(value);
+    out.append(reinterpret_cast<const char*>(&littleEndian), sizeof littleEndian);
+}
+
+void appendUint32(QByteArray& out, quint32 value)
+{
+    const auto littleEndian = qToLittleEndian(value);
+    out.append(reinterpret_cast<const char*>(&littleEndian), sizeof littleEndian);
+}
+
+} // namespace
+
+BluetoothSliceableData::BluetoothSliceableData(DataType type, QByteArray data) : m_type(type), m_data(std::move(data))
+{
+}
+
+QString BluetoothSliceableData::rawValue(DataType type)
+{
+    return tags.text(type);
+}
+
+std::optional<BluetoothSliceableData::DataType> BluetoothSliceableData::dataType(const QString& rawValue)
+{
+    return tags.value(rawValue);
+}
+
+QByteArray BluetoothSliceableData::preparedData() const
+{
+    LD_LOG(Debug, Bluetooth, QStringLiteral("Sending certificate"));
+    QByteArray payload;
+    payload.reserve(m_data.size() + m_data.count('\n'));
+    for (const char byte : m_data) {
+        if (byte == '\n') {
+            payload.append('\r');
+        }
+        payload.append(byte);
+    }
+    return payload;
+}
+
+QByteArray BluetoothSliceableData::framedData() const
+{
+    const QByteArray payload = preparedData();
+    if (payload.size() > maximumPayloadLength) {
+        qFatal("cert data too large");
+    }
+    QByteArray frame;
+    frame.reserve(headerLength + payload.size());
+    frame.append(rawValue(m_type).toLatin1());
+    appendUint32(frame, static_cast<quint32>(payload.size()));
+    appendUint16(frame, setupCrc16(payload));
+    appendUint16(frame, setupCrc16(frame));
+    frame.append(payload);
+    return frame;
+}
+
+std::optional<std::vector<QByteArray>> BluetoothSliceableData::packets() const
+{
+    const QByteArray frame = framedData();
+    const qsizetype count = (frame.size() + sliceLength - 1) / sliceLength;
+    if (count > maximumPacketCount) {
+        LD_LOG(Error, Bluetooth,
+               QStringLiteral("will not send %1: its frame of %2 bytes needs %3 packets, more than the %4 the packet "
+                              "index can number")
+                   .arg(rawValue(m_type))
+                   .arg(frame.size())
+                   .arg(count)
+                   .arg(maximumPacketCount));
+        return std::nullopt;
+    }
+    const QByteArrayView whole(frame);
+    std::vector<QByteArray> packets;
+    packets.reserve(static_cast<std::size_t>(count));
+    for (qsizetype index = 0; index < count; ++index) {
+        const qsizetype start = index * sliceLength;
+        packets.push_back(
+            packet(whole.sliced(start, std::min(sliceLength, whole.size() - start)), index, index == count - 1));
+    }
+    return packets;
+}
+
+QByteArray BluetoothSliceableData::packet(QByteArrayView slice, qsizetype index, bool isLast)
+{
+    if (slice.size() > sliceLength || index < 0 || index >= maximumPacketCount) {
+        qFatal("BluetoothSliceableData: packet slice or index out of range");
+    }
+    QByteArray packet;
+    packet.reserve(slice.size() + 2);
+    packet.append(static_cast<char>(slice.size() + 2));
+    packet.append(static_cast<char>(index | (isLast ? lastPacketBit : 0)));
+    packet.append(slice);
+    return packet;
+}
