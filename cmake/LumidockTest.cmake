@@ -40,3 +40,16 @@ function(lumidock_add_wrapped_test)
         SKIP_RETURN_CODE 77
         ENVIRONMENT "${environment};${ARG_ENVIRONMENT}")
 endfunction()
+
+# lumidock_add_fuzz_test(TARGET <fuzzer> CORPUS <folder> SECONDS <run time> TIMEOUT <test timeout> [ARGS <flags...>])
+# Runs a libFuzzer target over its seed corpus for a bounded time as a test. libFuzzer adds the inputs it finds to
+# the corpus folder, so it runs over a copy in the build folder; the copy keeps what earlier runs found.
+function(lumidock_add_fuzz_test)
+    cmake_parse_arguments(ARG "" "TARGET;CORPUS;SECONDS;TIMEOUT" "ARGS" ${ARGN})
+    set(corpus ${CMAKE_CURRENT_BINARY_DIR}/corpus)
+    add_test(NAME ${ARG_TARGET}_corpus COMMAND ${CMAKE_COMMAND} -E copy_directory ${ARG_CORPUS} ${corpus})
+    set_tests_properties(${ARG_TARGET}_corpus PROPERTIES FIXTURES_SETUP ${ARG_TARGET}_corpus)
+    add_test(NAME ${ARG_TARGET}
+        COMMAND ${ARG_TARGET} -max_total_time=${ARG_SECONDS} -rss_limit_mb=2048 -timeout=10 ${ARG_ARGS} ${corpus})
+    set_tests_properties(${ARG_TARGET} PROPERTIES FIXTURES_REQUIRED ${ARG_TARGET}_corpus TIMEOUT ${ARG_TIMEOUT})
+endfunction()
