@@ -45,11 +45,16 @@ std::optional<BluetoothSliceableData::DataType> BluetoothSliceableData::dataType
     return tags.value(rawValue);
 }
 
+qsizetype BluetoothSliceableData::preparedLength() const
+{
+    return m_data.size() + m_data.count('\n');
+}
+
 QByteArray BluetoothSliceableData::preparedData() const
 {
     LD_LOG(Debug, Bluetooth, QStringLiteral("Sending certificate"));
     QByteArray payload;
-    payload.reserve(m_data.size() + m_data.count('\n'));
+    payload.reserve(preparedLength());
     for (const char byte : m_data) {
         if (byte == '\n') {
             payload.append('\r');
@@ -77,18 +82,21 @@ QByteArray BluetoothSliceableData::framedData() const
 
 std::optional<std::vector<QByteArray>> BluetoothSliceableData::packets() const
 {
-    const QByteArray frame = framedData();
-    const qsizetype count = (frame.size() + sliceLength - 1) / sliceLength;
+    // Sized before framing: an item far too large is refused here, never framed (nor taken for a programming error
+    // by framedData()).
+    const qsizetype frameLength = headerLength + preparedLength();
+    const qsizetype count = (frameLength + sliceLength - 1) / sliceLength;
     if (count > maximumPacketCount) {
         LD_LOG(Error, Bluetooth,
                QStringLiteral("will not send %1: its frame of %2 bytes needs %3 packets, more than the %4 the packet "
                               "index can number")
                    .arg(rawValue(m_type))
-                   .arg(frame.size())
+                   .arg(frameLength)
                    .arg(count)
                    .arg(maximumPacketCount));
         return std::nullopt;
     }
+    const QByteArray frame = framedData();
     const QByteArrayView whole(frame);
     std::vector<QByteArray> packets;
     packets.reserve(static_cast<std::size_t>(count));

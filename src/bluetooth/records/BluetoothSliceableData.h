@@ -53,6 +53,9 @@ public:
     static QByteArray packet(QByteArrayView slice, qsizetype index, bool isLast);
 
 private:
+    // The payload's length after the line-ending conversion.
+    qsizetype preparedLength() const;
+
     DataType m_type;
     QByteArray m_data;
 };

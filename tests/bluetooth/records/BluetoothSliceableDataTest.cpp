@@ -126,6 +126,8 @@ TEST(BluetoothSliceableData, aFrameNeedingMorePacketsThanTheIndexCanNumberIsRefu
     LogCapture capture;
     EXPECT_FALSE(itemWithFrameOf(128 * BluetoothSliceableData::sliceLength + 1).packets().has_value());
     EXPECT_FALSE(itemWithFrameOf(256 * BluetoothSliceableData::sliceLength + 1).packets().has_value());
+    // Even an item too large to frame at all is only refused.
+    EXPECT_FALSE(itemWithFrameOf(2 * BluetoothSliceableData::maximumPayloadLength).packets().has_value());
     EXPECT_EQ(capture.count(QStringLiteral("will not send SRVC: its frame of 30977 bytes needs 129 packets")), 1);
 
     // The count is taken after line-ending conversion: 15,482 line feeds fill 128 packets, one more does not.
