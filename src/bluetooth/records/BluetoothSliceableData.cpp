@@ -1,10 +1,9 @@
 #include "bluetooth/records/BluetoothSliceableData.h"
 
 #include "bluetooth/records/Crc16.h"
+#include "bluetooth/records/LittleEndianFields.h"
 #include "foundation/logging/Logger.h"
 #include "foundation/requests/RawValueTable.h"
-
-#include <QtEndian>
 
 #include <algorithm>
 #include <utility>
@@ -16,18 +15,6 @@ constexpr RawValueTable<BluetoothSliceableData::DataType, 3> tags{{{
     {BluetoothSliceableData::DataType::srvc, "SRVC"},
     {BluetoothSliceableData::DataType::tlsk, "TLSK"},
 }}};
-
-void appendUint16(QByteArray& out, quint16 value)
-{
-    const auto littleEndian = qToLittleEndian(value);
-    out.append(reinterpret_cast<const char*>(&littleEndian), sizeof littleEndian);
-}
-
-void appendUint32(QByteArray& out, quint32 value)
-{
-    const auto littleEndian = qToLittleEndian(value);
-    out.append(reinterpret_cast<const char*>(&littleEndian), sizeof littleEndian);
-}
 
 } // namespace
 
@@ -73,9 +60,9 @@ QByteArray BluetoothSliceableData::framedData() const
     QByteArray frame;
     frame.reserve(headerLength + payload.size());
     frame.append(rawValue(m_type).toLatin1());
-    appendUint32(frame, static_cast<quint32>(payload.size()));
-    appendUint16(frame, setupCrc16(payload));
-    appendUint16(frame, setupCrc16(frame));
+    appendLittleEndian(frame, static_cast<quint32>(payload.size()));
+    appendLittleEndian(frame, setupCrc16(payload));
+    appendLittleEndian(frame, setupCrc16(frame));
     frame.append(payload);
     return frame;
 }

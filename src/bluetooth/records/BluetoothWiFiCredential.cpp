@@ -1,21 +1,14 @@
 #include "bluetooth/records/BluetoothWiFiCredential.h"
 
 #include "bluetooth/records/Crc16.h"
+#include "bluetooth/records/LittleEndianFields.h"
 #include "foundation/logging/Logger.h"
-
-#include <QtEndian>
 
 #include <utility>
 
 namespace {
 
 constexpr qsizetype recordOverhead = 8; // three length fields and the CRC
-
-void appendUint16(SecretBytes& out, quint16 value)
-{
-    const auto littleEndian = qToLittleEndian(value);
-    out.append(QByteArrayView(reinterpret_cast<const char*>(&littleEndian), sizeof littleEndian));
-}
 
 } // namespace
 
@@ -69,12 +62,12 @@ BluetoothWiFiCredential::Result BluetoothWiFiCredential::record() const
         return Error::passwordTooLong;
     }
     SecretBytes record(recordOverhead + ssid.size() + passwordBytes.size());
-    appendUint16(record, static_cast<quint16>(m_network.securityType()));
-    appendUint16(record, static_cast<quint16>(ssid.size()));
-    appendUint16(record, static_cast<quint16>(passwordBytes.size()));
+    appendLittleEndian(record, static_cast<quint16>(m_network.securityType()));
+    appendLittleEndian(record, static_cast<quint16>(ssid.size()));
+    appendLittleEndian(record, static_cast<quint16>(passwordBytes.size()));
     record.append(ssid);
     record.append(passwordBytes.view());
-    appendUint16(record, setupCrc16(record.view()));
+    appendLittleEndian(record, setupCrc16(record.view()));
     return record;
 }
 

@@ -2,6 +2,7 @@
 
 #include "bluetooth/records/CaseNames.h"
 #include "bluetooth/records/Crc16.h"
+#include "bluetooth/records/LittleEndianFields.h"
 #include "foundation/logging/Logger.h"
 #include "foundation/requests/Utf8Text.h"
 
@@ -49,12 +50,6 @@ constexpr qsizetype fixedLength = ssidOffset + 2;
 quint16 uint16At(QByteArrayView bytes, qsizetype offset)
 {
     return qFromLittleEndian<quint16>(bytes.data() + offset);
-}
-
-void appendUint16(QByteArray& out, quint16 value)
-{
-    const auto littleEndian = qToLittleEndian(value);
-    out.append(reinterpret_cast<const char*>(&littleEndian), sizeof littleEndian);
 }
 
 int compareSsids(const BluetoothWiFiInfo& a, const BluetoothWiFiInfo& b)
@@ -217,13 +212,13 @@ std::optional<QByteArray> BluetoothWiFiInfo::record() const
     QByteArray record;
     record.reserve(fixedLength + ssid.size());
     record.append(reinterpret_cast<const char*>(m_macAddress.data()), static_cast<qsizetype>(m_macAddress.size()));
-    appendUint16(record, m_channel);
-    appendUint16(record, static_cast<quint16>(m_rssi));
-    appendUint16(record, m_band);
-    appendUint16(record, static_cast<quint16>(m_securityType));
-    appendUint16(record, static_cast<quint16>(ssid.size()));
+    appendLittleEndian(record, m_channel);
+    appendLittleEndian(record, static_cast<quint16>(m_rssi));
+    appendLittleEndian(record, m_band);
+    appendLittleEndian(record, static_cast<quint16>(m_securityType));
+    appendLittleEndian(record, static_cast<quint16>(ssid.size()));
     record.append(ssid);
-    appendUint16(record, setupCrc16(record));
+    appendLittleEndian(record, setupCrc16(record));
     return record;
 }
 
