@@ -30,7 +30,7 @@ void certificatePackets(benchmark::State& state)
     for (auto _ : state) {
         const auto packets = item.packets();
         wireBytes = 0;
-        for (const QByteArray& packet : *packets) {
+        for (const SecretBytes& packet : *packets) {
             wireBytes += packet.size();
         }
         benchmark::DoNotOptimize(wireBytes);

@@ -94,13 +94,13 @@ void frame(QByteArrayView input)
     }
     QByteArray joined;
     for (std::size_t i = 0; i < packets->size(); ++i) {
-        const QByteArray& packet = (*packets)[i];
+        const QByteArrayView packet = (*packets)[i].view();
         check(static_cast<quint8>(packet[0]) == packet.size());
         const bool last = i + 1 == packets->size();
         check(static_cast<quint8>(packet[1]) == (i | (last ? BluetoothSliceableData::lastPacketBit : 0)));
         joined += packet.sliced(2);
     }
-    check(joined == item.framedData());
+    check(joined == item.framedData().view());
 }
 
 } // namespace

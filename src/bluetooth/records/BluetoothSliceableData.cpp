@@ -6,7 +6,6 @@
 #include "foundation/requests/RawValueTable.h"
 
 #include <algorithm>
-#include <utility>
 
 namespace {
 
@@ -18,8 +17,9 @@ constexpr RawValueTable<BluetoothSliceableData::DataType, 3> tags{{{
 
 } // namespace
 
-BluetoothSliceableData::BluetoothSliceableData(DataType type, QByteArray data) : m_type(type), m_data(std::move(data))
+BluetoothSliceableData::BluetoothSliceableData(DataType type, QByteArrayView data) : m_type(type), m_data(data.size())
 {
+    m_data.append(data);
 }
 
 QString BluetoothSliceableData::rawValue(DataType type)
@@ -34,15 +34,14 @@ std::optional<BluetoothSliceableData::DataType> BluetoothSliceableData::dataType
 
 qsizetype BluetoothSliceableData::preparedLength() const
 {
-    return m_data.size() + m_data.count('\n');
+    return m_data.size() + m_data.view().count('\n');
 }
 
-QByteArray BluetoothSliceableData::preparedData() const
+SecretBytes BluetoothSliceableData::preparedData() const
 {
     LD_LOG(Debug, Bluetooth, QStringLiteral("Sending certificate"));
-    QByteArray payload;
-    payload.reserve(preparedLength());
-    for (const char byte : m_data) {
+    SecretBytes payload(preparedLength());
+    for (const char byte : m_data.view()) {
         if (byte == '\n') {
             payload.append('\r');
         }
@@ -51,23 +50,22 @@ QByteArray BluetoothSliceableData::preparedData() const
     return payload;
 }
 
-QByteArray BluetoothSliceableData::framedData() const
+SecretBytes BluetoothSliceableData::framedData() const
 {
-    const QByteArray payload = preparedData();
+    const SecretBytes payload = preparedData();
     if (payload.size() > maximumPayloadLength) {
         qFatal("cert data too large");
     }
-    QByteArray frame;
-    frame.reserve(headerLength + payload.size());
+    SecretBytes frame(headerLength + payload.size());
     frame.append(rawValue(m_type).toLatin1());
     appendLittleEndian(frame, static_cast<quint32>(payload.size()));
-    appendLittleEndian(frame, setupCrc16(payload));
-    appendLittleEndian(frame, setupCrc16(frame));
-    frame.append(payload);
+    appendLittleEndian(frame, setupCrc16(payload.view()));
+    appendLittleEndian(frame, setupCrc16(frame.view()));
+    frame.append(payload.view());
     return frame;
 }
 
-std::optional<std::vector<QByteArray>> BluetoothSliceableData::packets() const
+std::optional<std::vector<SecretBytes>> BluetoothSliceableData::packets() const
 {
     // Sized before framing: an item far too large is refused here, never framed (nor taken for a programming error
     // by framedData()).
@@ -83,9 +81,9 @@ std::optional<std::vector<QByteArray>> BluetoothSliceableData::packets() const
                    .arg(maximumPacketCount));
         return std::nullopt;
     }
-    const QByteArray frame = framedData();
-    const QByteArrayView whole(frame);
-    std::vector<QByteArray> packets;
+    const SecretBytes frame = framedData();
+    const QByteArrayView whole = frame.view();
+    std::vector<SecretBytes> packets;
     packets.reserve(static_cast<std::size_t>(count));
     for (qsizetype index = 0; index < count; ++index) {
         const qsizetype start = index * sliceLength;
@@ -95,13 +93,12 @@ std::optional<std::vector<QByteArray>> BluetoothSliceableData::packets() const
     return packets;
 }
 
-QByteArray BluetoothSliceableData::packet(QByteArrayView slice, qsizetype index, bool isLast)
+SecretBytes BluetoothSliceableData::packet(QByteArrayView slice, qsizetype index, bool isLast)
 {
     if (slice.size() > sliceLength || index < 0 || index >= maximumPacketCount) {
         qFatal("BluetoothSliceableData: packet slice or index out of range");
     }
-    QByteArray packet;
-    packet.reserve(slice.size() + 2);
+    SecretBytes packet(slice.size() + 2);
     packet.append(static_cast<char>(slice.size() + 2));
     packet.append(static_cast<char>(index | (isLast ? lastPacketBit : 0)));
     packet.append(slice);

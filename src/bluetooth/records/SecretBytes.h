@@ -5,10 +5,10 @@
 #include <QString>
 #include <QStringView>
 
-// Bytes that carry a secret (the Wi-Fi password on its way to a light): move-only and overwritten with zeros when
-// wiped or destroyed, so the secret does not stay behind in freed memory. The bytes are only lent out as a view,
-// which keeps the buffer unshared and the wipe complete. Room is reserved up front, so appending never moves the
-// bytes and leaves an unwiped copy behind.
+// Bytes that carry a secret (the Wi-Fi password, the light's private key) on their way to a light: move-only and
+// overwritten with zeros when wiped or destroyed, so the secret does not stay behind in freed memory. The bytes are
+// only lent out as a view, which keeps the buffer unshared and the wipe complete. Room is reserved up front, so
+// appending never moves the bytes and leaves an unwiped copy behind.
 class SecretBytes final {
 public:
     SecretBytes() = default;

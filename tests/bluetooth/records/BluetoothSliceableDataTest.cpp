@@ -5,6 +5,8 @@
 
 #include <QtEndian>
 
+#include <type_traits>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -16,11 +18,20 @@ QByteArray hex(const char* text)
     return QByteArray::fromHex(text);
 }
 
+QByteArray bytes(const SecretBytes& secret)
+{
+    return secret.view().toByteArray();
+}
+
 // An item whose frame is exactly `frameLength` bytes: no line feeds, so the payload is the data as it is.
 BluetoothSliceableData itemWithFrameOf(qsizetype frameLength)
 {
     return BluetoothSliceableData(DataType::srvc, QByteArray(frameLength - BluetoothSliceableData::headerLength, 'x'));
 }
+
+// The key travels as one of the items: a copy of an item would be a copy of the key that nothing wipes.
+static_assert(!std::is_copy_constructible_v<BluetoothSliceableData>);
+static_assert(std::is_nothrow_move_constructible_v<BluetoothSliceableData>);
 
 TEST(BluetoothSliceableData, tagsAreExactlyTheThreeRawValues)
 {
@@ -45,7 +56,7 @@ class BluetoothSliceableDataFraming : public ::testing::TestWithParam<FrameCase>
 TEST_P(BluetoothSliceableDataFraming, buildsHeaderAndCrLfPayload)
 {
     const FrameCase& c = GetParam();
-    EXPECT_EQ(BluetoothSliceableData(c.type, c.data).framedData().toHex(), c.frame.toHex());
+    EXPECT_EQ(bytes(BluetoothSliceableData(c.type, c.data).framedData()).toHex(), c.frame.toHex());
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -62,14 +73,14 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(BluetoothSliceableData, bothCrcsCoverWhatTheyShould)
 {
     const QByteArray pem = "-----BEGIN CERTIFICATE-----\nMIIB\n-----END CERTIFICATE-----\n";
-    const QByteArray frame = BluetoothSliceableData(DataType::srvc, pem).framedData();
+    const QByteArray frame = bytes(BluetoothSliceableData(DataType::srvc, pem).framedData());
     const QByteArray payload = frame.sliced(BluetoothSliceableData::headerLength);
     EXPECT_EQ(qFromLittleEndian<quint16>(frame.constData() + 8), setupCrc16(payload));
     EXPECT_EQ(qFromLittleEndian<quint16>(frame.constData() + 10), setupCrc16(frame.first(10)));
 
     QByteArray changed = pem;
     changed[5] = 'X';
-    const QByteArray changedFrame = BluetoothSliceableData(DataType::srvc, changed).framedData();
+    const QByteArray changedFrame = bytes(BluetoothSliceableData(DataType::srvc, changed).framedData());
     EXPECT_NE(changedFrame.sliced(8, 2), frame.sliced(8, 2));
     EXPECT_NE(changedFrame.sliced(10, 2), frame.sliced(10, 2));
     EXPECT_EQ(changedFrame.first(8), frame.first(8));
@@ -93,13 +104,13 @@ TEST_P(BluetoothSliceableDataPackets, cutsTheFrameIntoNumberedSlices)
     ASSERT_EQ(packets->size(), c.headers.size());
     QByteArray joined;
     for (std::size_t i = 0; i < packets->size(); ++i) {
-        const QByteArray& packet = (*packets)[i];
+        const QByteArrayView packet = (*packets)[i].view();
         EXPECT_EQ(static_cast<quint8>(packet[0]), c.headers[i].first) << i;
         EXPECT_EQ(static_cast<quint8>(packet[1]), c.headers[i].second) << i;
         EXPECT_EQ(packet.size(), static_cast<quint8>(packet[0])) << i;
         joined += packet.sliced(2);
     }
-    EXPECT_EQ(joined, item.framedData());
+    EXPECT_EQ(joined, bytes(item.framedData()));
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, BluetoothSliceableDataPackets,
@@ -115,8 +126,8 @@ TEST(BluetoothSliceableData, theLargestNumberableFrameEndsOnIndex127)
     const auto packets = itemWithFrameOf(128 * BluetoothSliceableData::sliceLength).packets();
     ASSERT_TRUE(packets.has_value());
     ASSERT_EQ(packets->size(), 128U);
-    EXPECT_EQ(static_cast<quint8>(packets->at(126)[1]), 126);
-    EXPECT_EQ(static_cast<quint8>(packets->back()[1]), 0xFF);
+    EXPECT_EQ(static_cast<quint8>(packets->at(126).view()[1]), 126);
+    EXPECT_EQ(static_cast<quint8>(packets->back().view()[1]), 0xFF);
 }
 
 // Past 128 packets the index would run into the last-packet bit (and past 256 wrap to 0): such a frame is refused
@@ -138,7 +149,7 @@ TEST(BluetoothSliceableData, aFrameNeedingMorePacketsThanTheIndexCanNumberIsRefu
 TEST(BluetoothSliceableData, aPayloadOfOneMebibyteIsFramedAndOneByteMoreEndsTheProgram)
 {
     const QByteArray largest(BluetoothSliceableData::maximumPayloadLength, 'x');
-    const QByteArray frame = BluetoothSliceableData(DataType::cacr, largest).framedData();
+    const QByteArray frame = bytes(BluetoothSliceableData(DataType::cacr, largest).framedData());
     EXPECT_EQ(frame.size(), BluetoothSliceableData::maximumPayloadLength + BluetoothSliceableData::headerLength);
     EXPECT_EQ(frame.sliced(4, 4), hex("00001000"));
 
@@ -151,7 +162,7 @@ TEST(BluetoothSliceableData, aPayloadOfOneMebibyteIsFramedAndOneByteMoreEndsTheP
 
 TEST(BluetoothSliceableData, packetRefusesSlicesAndIndexesItCannotCarry)
 {
-    EXPECT_EQ(BluetoothSliceableData::packet(hex("0102"), 127, false), hex("047f0102"));
+    EXPECT_EQ(bytes(BluetoothSliceableData::packet(hex("0102"), 127, false)), hex("047f0102"));
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_DEATH(BluetoothSliceableData::packet(hex("01"), 128, true), "out of range");
     EXPECT_DEATH(BluetoothSliceableData::packet(QByteArray(243, 'x'), 0, true), "out of range");
