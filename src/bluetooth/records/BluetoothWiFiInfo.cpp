@@ -57,8 +57,9 @@ int compareSsids(const BluetoothWiFiInfo& a, const BluetoothWiFiInfo& b)
     return QString::compare(a.ssid(), b.ssid(), Qt::CaseInsensitive);
 }
 
-// Sorts by SSID without regard to case and then, among networks with the very same SSID, by band value. Networks
-// whose SSIDs differ only in case stay where they are relative to each other: ordering them would be arbitrary.
+// Sorts by SSID without regard to case and then, among networks with the very same SSID, by band value. SSIDs that
+// differ only in case are not ordered against each other (any order would be arbitrary): each keeps the places its
+// networks hold after the first sort, and only its own networks are ordered by band within those places.
 void sortInNetworkOrder(std::vector<BluetoothWiFiInfo>& networks)
 {
     std::stable_sort(networks.begin(), networks.end(),

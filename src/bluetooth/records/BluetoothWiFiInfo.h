@@ -88,7 +88,8 @@ public:
     // Only the first network of each SSID (exact text), in list order.
     static std::vector<BluetoothWiFiInfo> removingDuplicateSSIDs(const std::vector<BluetoothWiFiInfo>& networks);
     // Every network of `networks` and those of `other` whose SSID `networks` lacks, in network order: by SSID
-    // without regard to case (SSIDs differing only in case keep their order), then the same SSID by band value.
+    // without regard to case (SSIDs differing only in case are not ordered against each other), then the same SSID
+    // by band value.
     static std::vector<BluetoothWiFiInfo> mergeDistinctSSIDs(const std::vector<BluetoothWiFiInfo>& networks,
                                                              const std::vector<BluetoothWiFiInfo>& other);
     // One entry per SSID among the 2.4 and 5 GHz networks, the preferred band's entry winning, in network order;

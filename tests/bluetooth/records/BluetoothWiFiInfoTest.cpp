@@ -189,8 +189,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(BluetoothWiFiInfo, mergeKeepsTheFirstListAndSortsTheSameSsidByBand)
 {
-    // The first list may hold one SSID on both bands; the merge orders them 2.4 GHz first, next to each other,
-    // while a case variant between them stays where it was relative to them.
+    // The first list may hold one SSID on both bands: the merge puts 2.4 GHz first, and the case variant between
+    // them keeps its place.
     const std::vector<BluetoothWiFiInfo> first{wifiNetwork("Home", 1, 1), wifiNetwork("HOME", 2, 0),
                                                wifiNetwork("Home", 3, 0)};
     const std::vector<BluetoothWiFiInfo> second{wifiNetwork("Home", 4, 0), wifiNetwork("Attic", 5, 1)};
