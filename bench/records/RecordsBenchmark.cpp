@@ -1,10 +1,15 @@
 // The cost of reading the two replies a light is polled for most: its values and its settings. Each reply is
-// parsed and decoded into a new record, as the request layer does for every reply.
+// parsed and decoded into a new record, as the request layer does for every reply. The settings reply is also
+// measured in its two halves, parsing the text and reading the record from the parsed document, to show where the
+// time goes.
 
+#include "foundation/json/JsonCoding.h"
 #include "foundation/lightsettings/LightSettings.h"
 #include "foundation/lightvalues/LightValues.h"
 
 #include <benchmark/benchmark.h>
+
+#include <optional>
 
 namespace {
 
@@ -46,5 +51,28 @@ void DecodeSettingsReply(benchmark::State& state)
     decodeReply<LightSettings>(state, settingsReply);
 }
 BENCHMARK(DecodeSettingsReply);
+
+void ParseSettingsReply(benchmark::State& state)
+{
+    for (auto _ : state) {
+        std::optional<Json> document = JsonCoding::parse(settingsReply);
+        benchmark::DoNotOptimize(document);
+    }
+}
+BENCHMARK(ParseSettingsReply);
+
+void ReadSettingsDocument(benchmark::State& state)
+{
+    const std::optional<Json> document = JsonCoding::parse(settingsReply);
+    if (!document) {
+        state.SkipWithError("the reply did not parse");
+        return;
+    }
+    for (auto _ : state) {
+        Decoded<LightSettings> record = LightSettings::fromJson(*document, options);
+        benchmark::DoNotOptimize(record.get());
+    }
+}
+BENCHMARK(ReadSettingsDocument);
 
 } // namespace

@@ -16,7 +16,6 @@
 #include "foundation/accessoryinfo/BluetoothInfo.h"
 #include "foundation/accessoryinfo/PowerInfo.h"
 #include "foundation/accessoryinfo/WifiInfo.h"
-#include "foundation/json/FastJsonReader.h"
 #include "foundation/json/JsonCoding.h"
 #include "foundation/lightsettings/LEDIndicatorSetting.h"
 #include "foundation/lightsettings/LightSettings.h"
@@ -224,28 +223,6 @@ void readSceneValue(const QByteArray& document, const Options& /*options*/)
         "SceneValue", document, [](const Json& json) { return SceneValue::fromJson(json); }, writtenJson);
 }
 
-// Every document reaches the records through JsonCoding::parse, which reads it with the fast reader and leaves what
-// that declines to nlohmann's parser: whatever the fast reader reads must be what nlohmann reads, to the number types.
-// Json's == takes 1, 1u and 1.0 for one another; the written forms tell the floats apart.
-void requireFastReaderAgrees(const QByteArray& document)
-{
-    const char* begin = document.constData();
-    const char* end = begin + document.size();
-    const std::optional<Json> fast = FastJsonReader::read(begin, end);
-    if (!fast) {
-        return;
-    }
-    try {
-        const Json reference = Json::parse(begin, end);
-        if (*fast != reference || fast->dump() != reference.dump()) {
-            qFatal("the fast JSON reader read %s where nlohmann reads %s", fast->dump().c_str(),
-                   reference.dump().c_str());
-        }
-    } catch (const Json::exception& e) {
-        qFatal("the fast JSON reader read %s, which nlohmann refuses: %s", fast->dump().c_str(), e.what());
-    }
-}
-
 using Reader = void (*)(const QByteArray& document, const Options& options);
 
 constexpr std::array<Reader, 15> readers = {
@@ -302,7 +279,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // The document is read in place: nothing may reach past its end.
     const QByteArray document =
         QByteArray::fromRawData(reinterpret_cast<const char*>(data + 1), static_cast<qsizetype>(size - 1));
-    requireFastReaderAgrees(document);
     read(document, optionsFromBits(selector >> 4U));
     return 0;
 }

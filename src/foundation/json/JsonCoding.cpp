@@ -1,42 +1,92 @@
 #include "foundation/json/JsonCoding.h"
 
-#include "foundation/json/FastJsonReader.h"
-
 #include <cmath>
 #include <cstdint>
 #include <limits>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace {
 
-// Whether the text opens more than JsonCoding::maximumNestingDepth arrays or objects inside one another; brackets
-// inside strings do not count. Text that is not JSON may be judged wrongly, but the parser refuses it anyway.
-bool nestsTooDeep(const QByteArray& bytes)
-{
-    int depth = 0;
-    bool inString = false;
-    bool escaped = false;
-    for (const char c : bytes) {
-        if (inString) {
-            if (escaped) {
-                escaped = false;
-            } else if (c == '\\') {
-                escaped = true;
-            } else if (c == '"') {
-                inString = false;
-            }
-        } else if (c == '"') {
-            inString = true;
-        } else if (c == '[' || c == '{') {
-            if (++depth > JsonCoding::maximumNestingDepth) {
-                return true;
-            }
-        } else if (c == ']' || c == '}') {
-            --depth;
-        }
+// Builds the document from the parser's events as nlohmann's own builder does, and refuses arrays and objects nested
+// deeper than JsonCoding::maximumNestingDepth as they open: the parser itself does not recurse, but everything that
+// later copies, compares or writes the value recurses once per level. Strings and keys are moved out of the lexer's
+// buffer, which it clears before the next token anyway.
+class DocumentBuilder final {
+public:
+    bool null() { return add(nullptr); }
+    bool boolean(bool value) { return add(value); }
+    bool number_integer(Json::number_integer_t value) { return add(value); }
+    bool number_unsigned(Json::number_unsigned_t value) { return add(value); }
+    bool number_float(Json::number_float_t value, const Json::string_t& /*text*/) { return add(value); }
+    bool string(Json::string_t& value) { return add(std::move(value)); }
+    bool binary(Json::binary_t& value) { return add(Json::binary(std::move(value))); }
+
+    bool start_object(std::size_t /*size*/) { return open(Json::object()); }
+    bool key(Json::string_t& name)
+    {
+        // Of repeated keys the last one counts: the later value replaces the earlier one.
+        m_member = &m_open.back()->get_ref<Json::object_t&>()[std::move(name)];
+        return true;
     }
-    return false;
-}
+    bool end_object() { return close(); }
+    bool start_array(std::size_t /*size*/) { return open(Json::array()); }
+    bool end_array() { return close(); }
+
+    bool parse_error(std::size_t /*position*/, const std::string& /*token*/, const Json::exception& error)
+    {
+        m_error = QString::fromUtf8(error.what());
+        return false;
+    }
+
+    Json takeDocument() { return std::move(m_document); }
+    const QString& error() const { return m_error; }
+
+private:
+    // Places the value in the innermost open array or object, or makes it the document, and answers where it went.
+    Json* place(Json&& value)
+    {
+        if (m_open.empty()) {
+            m_document = std::move(value);
+            return &m_document;
+        }
+        Json& parent = *m_open.back();
+        if (parent.is_array()) {
+            auto& elements = parent.get_ref<Json::array_t&>();
+            elements.push_back(std::move(value));
+            return &elements.back();
+        }
+        *m_member = std::move(value);
+        return m_member;
+    }
+    template <typename Value> bool add(Value&& value)
+    {
+        place(Json(std::forward<Value>(value)));
+        return true;
+    }
+    bool open(Json&& container)
+    {
+        if (m_open.size() == static_cast<std::size_t>(JsonCoding::maximumNestingDepth)) {
+            m_error =
+                QStringLiteral("arrays and objects nested deeper than %1 levels").arg(JsonCoding::maximumNestingDepth);
+            return false;
+        }
+        // Elements are added to the innermost container only, so the outer ones, and these pointers, stay put.
+        m_open.push_back(place(std::move(container)));
+        return true;
+    }
+    bool close()
+    {
+        m_open.pop_back();
+        return true;
+    }
+
+    Json m_document;
+    std::vector<Json*> m_open;
+    Json* m_member = nullptr;
+    QString m_error;
+};
 
 } // namespace
 
@@ -56,25 +106,15 @@ bool isIntegralDouble(double d)
 
 std::optional<Json> parse(const QByteArray& bytes, QString* error)
 {
-    if (std::optional<Json> json = FastJsonReader::read(bytes.constData(), bytes.constData() + bytes.size())) {
-        return json;
+    DocumentBuilder builder;
+    const char* begin = bytes.constData();
+    if (Json::sax_parse(begin, begin + bytes.size(), &builder)) {
+        return builder.takeDocument();
     }
-    // Text the fast reader declines is almost always broken; nlohmann's parser says why, in the words our logs have
-    // always carried, and reads the few valid forms the fast reader leaves to it.
-    if (nestsTooDeep(bytes)) {
-        if (error != nullptr) {
-            *error = QStringLiteral("arrays and objects nested deeper than %1 levels").arg(maximumNestingDepth);
-        }
-        return std::nullopt;
+    if (error != nullptr) {
+        *error = builder.error();
     }
-    try {
-        return Json::parse(bytes.constData(), bytes.constData() + bytes.size());
-    } catch (const Json::exception& e) {
-        if (error != nullptr) {
-            *error = QString::fromUtf8(e.what());
-        }
-        return std::nullopt;
-    }
+    return std::nullopt;
 }
 
 Json withIntegralNumbers(const Json& value)

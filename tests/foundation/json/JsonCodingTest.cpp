@@ -2,7 +2,167 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <limits>
+#include <optional>
+#include <string>
+
+namespace {
+
+// What nlohmann's own parser makes of the text, or its error.
+struct Reference {
+    std::optional<Json> value;
+    std::string error;
+};
+
+Reference reference(const std::string& text)
+{
+    try {
+        return {Json::parse(text), {}};
+    } catch (const Json::exception& e) {
+        return {std::nullopt, e.what()};
+    }
+}
+
+// Equal values of the same JSON types throughout: Json's own == takes 1, 1u and 1.0 for one another.
+bool identical(const Json& lhs, const Json& rhs)
+{
+    if (lhs.type() != rhs.type()) {
+        return false;
+    }
+    if (lhs.is_number_float()) {
+        const double l = lhs.get<double>();
+        const double r = rhs.get<double>();
+        return l == r && std::signbit(l) == std::signbit(r);
+    }
+    if (lhs.is_object()) {
+        if (lhs.size() != rhs.size()) {
+            return false;
+        }
+        for (auto it = lhs.begin(); it != lhs.end(); ++it) {
+            const auto match = rhs.find(it.key());
+            if (match == rhs.end() || !identical(it.value(), *match)) {
+                return false;
+            }
+        }
+        return true;
+    }
+    if (lhs.is_array()) {
+        if (lhs.size() != rhs.size()) {
+            return false;
+        }
+        for (std::size_t i = 0; i < lhs.size(); ++i) {
+            if (!identical(lhs[i], rhs[i])) {
+                return false;
+            }
+        }
+        return true;
+    }
+    return lhs == rhs;
+}
+
+std::string nested(int depth)
+{
+    return std::string(static_cast<std::size_t>(depth), '[') + std::string(static_cast<std::size_t>(depth), ']');
+}
+
+// Documents JsonCoding::parse reads exactly as nlohmann's own parser does, number types included.
+const std::string readDocuments[] = {
+    R"({"powerOnBehavior":1,"powerOnBrightness":20.5,"battery":{"bypass":0},"ledIndicator":{}})",
+    " \t\r\n[ 1 , -1 , 1.5 , \"x\" , true , false , null , [ ] , { } ] \n",
+    R"({"b":1,"a":2,"b":3})", // the last of repeated keys counts
+    R"([[1,2,3,4,5,6,7,8,9],{"k":[{"x":1},{"y":[2,{"z":{}}]}],"k2":[]},[],10])",
+    "0",
+    "-0.0",
+    "[-0.5,-0e1]",
+    "0.1",
+    "1e5",
+    "1E+2",
+    "25e-1", // integers are typed by their sign, the rest are floats
+    "18446744073709551615",
+    "-9223372036854775808",
+    "2.2250738585072014e-308",
+    "5e-324",
+    "1.7976931348623157e308",
+    R"("\"\\\/\b\f\n\r\t")",
+    R"("\u0000\u00e9\u20AC\ud83d\ude00")",
+    "\"\xc3\xa9\xe2\x82\xac\xf0\x9f\x98\x80\x7f\"",
+    nested(JsonCoding::maximumNestingDepth),
+    "[\"[[[\\\"\"]",
+    "\xef\xbb\xbf{\"a\":1}", // a byte-order mark
+    std::string("{}\0{", 3), // a NUL ends the text
+    "1e-400",
+    "[-2e-324]", // too small for a double: zero
+    "-0",
+    "[0,-0]", // a signed integer, where "0" is unsigned
+    "18446744073709551616",
+    "-9223372036854775809",
+    "123456789012345678901234567890", // whole numbers beyond 64 bits: floats
+};
+
+// Broken text, refused with the error nlohmann's parser gives.
+const std::string brokenDocuments[] = {
+    "",
+    "   ",
+    "{",
+    "[1,]",
+    R"({"a":1,})",
+    R"({"a" 1})",
+    "{1:2}",
+    R"({"a":1}})",
+    "[1] x",
+    "01",
+    "-",
+    "1.",
+    ".5",
+    "+1",
+    "1e",
+    "1e+",
+    "-a",
+    "tru",
+    "nul",
+    "falsey",
+    "NaN",
+    "'a'",
+    "/*c*/1",
+    "\"abc",
+    "\"\x01\"",
+    "\"\\x\"",
+    R"("\u12G4")",
+    R"("\ud800")",
+    R"("\udc00")",
+    R"("\ud800\u0041")",
+    "\"\xc0\x80\"",
+    "\"\xed\xa0\x80\"",
+    "\"\xf4\x90\x80\x80\"",
+    "\"\xe0\x9f\x80\"",
+    "\"\xc3\"",
+    "\"\xff\"",
+    "1e400",
+    "[-1e400]",
+};
+
+} // namespace
+
+TEST(JsonCoding, ReadsValuesAsNlohmannReadsThem)
+{
+    for (const std::string& text : readDocuments) {
+        const std::optional<Json> parsed = JsonCoding::parse(QByteArray::fromStdString(text));
+        const Reference expected = reference(text);
+        ASSERT_TRUE(parsed.has_value()) << text;
+        ASSERT_TRUE(expected.value.has_value()) << text;
+        EXPECT_TRUE(identical(*parsed, *expected.value)) << text << " read as " << parsed->dump();
+    }
+}
+
+TEST(JsonCoding, BrokenTextGivesNlohmannsError)
+{
+    for (const std::string& text : brokenDocuments) {
+        QString error;
+        EXPECT_FALSE(JsonCoding::parse(QByteArray::fromStdString(text), &error).has_value()) << text;
+        EXPECT_EQ(error, QString::fromStdString(reference(text).error)) << text;
+    }
+}
 
 TEST(JsonCoding, IntegralDoublesAreWrittenWithoutFraction)
 {
