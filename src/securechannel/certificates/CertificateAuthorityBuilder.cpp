@@ -8,21 +8,15 @@
 
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <tuple>
 #include <unistd.h>
+#include <utility>
 
 namespace {
-
-constexpr QFileDevice::Permissions privateFolder =
-    QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
-constexpr QFileDevice::Permissions privateFile = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
-constexpr QFileDevice::Permissions publicFile = privateFile | QFileDevice::ReadGroup | QFileDevice::ReadOther;
 
 // A certificate authority certificate for `key`, signed by the issuer's key, or self-signed without an issuer.
 CertificateResult<X509Certificate> makeAuthorityCertificate(const char* commonName, const P256PrivateKey& key,
@@ -65,28 +59,15 @@ CertificateResult<X509Certificate> makeAuthorityCertificate(const char* commonNa
     return X509Certificate(certificate.release());
 }
 
-std::optional<CertificateError> writeFile(const QDir& folder, const QString& name, const QString& pem,
-                                          QFileDevice::Permissions permissions)
+std::optional<CertificateError> writeFile(const QDir& folder, const QString& name, const QString& pem)
 {
     QFile file(folder.filePath(CACertificates::fileName(name)));
     const QByteArray text = pem.toUtf8() + '\n';
     // Synced before the folder is renamed into place, so a crash cannot leave the authority with empty files.
-    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly, permissions) || file.write(text) != text.size() ||
-        !file.flush() || ::fsync(file.handle()) != 0) {
-        return CertificateError::file(
+    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly, CertificateAuthorityBuilder::filePermissions) ||
+        file.write(text) != text.size() || !file.flush() || ::fsync(file.handle()) != 0) {
+        return CertificateError::authority(
             QStringLiteral("could not write '%1': %2").arg(file.fileName(), file.errorString()));
-    }
-    return std::nullopt;
-}
-
-std::optional<CertificateError> ensureDataFolder(const QString& dataFolder)
-{
-    if (QFileInfo(dataFolder).isDir()) {
-        return std::nullopt;
-    }
-    const QFileInfo info(dataFolder);
-    if (!QDir().mkpath(info.absolutePath()) || !QDir().mkdir(dataFolder, privateFolder)) {
-        return CertificateError::file(QStringLiteral("could not create the folder '%1'").arg(dataFolder));
     }
     return std::nullopt;
 }
@@ -96,9 +77,6 @@ std::optional<CertificateError> ensureDataFolder(const QString& dataFolder)
 std::optional<CertificateError> CertificateAuthorityBuilder::create(const QString& dataFolder,
                                                                     const QString& certificatesDirectoryName)
 {
-    if (std::optional<CertificateError> error = ensureDataFolder(dataFolder)) {
-        return error;
-    }
     CertificateResult<P256PrivateKey> rootKey = P256PrivateKey::generateCompactRepresentable();
     CertificateResult<P256PrivateKey> intermediateKey = P256PrivateKey::generateCompactRepresentable();
     if (!rootKey || !intermediateKey) {
@@ -116,18 +94,19 @@ std::optional<CertificateError> CertificateAuthorityBuilder::create(const QStrin
         return intermediate.error();
     }
 
-    // QTemporaryDir makes its folder 0700, which the authority folder keeps after the rename.
-    QTemporaryDir staging(QDir(dataFolder).filePath(QStringLiteral(".%1-XXXXXX").arg(certificatesDirectoryName)));
+    // QTemporaryDir makes its folder with folderPermissions, which the authority folder keeps after the rename.
+    QTemporaryDir staging(
+        QDir(dataFolder)
+            .filePath(stagingPrefix(certificatesDirectoryName) + QString(stagingSuffixLength, QLatin1Char('X'))));
     if (!staging.isValid()) {
-        return CertificateError::file(
+        return CertificateError::authority(
             QStringLiteral("could not create a folder in '%1': %2").arg(dataFolder, staging.errorString()));
     }
     const QDir folder(staging.path());
-    for (const auto& [name, pem, permissions] :
-         {std::tuple{CACertificates::rootCertificateName, root->pem(), publicFile},
-          std::tuple{CACertificates::intermediateCertificateName, intermediate->pem(), publicFile},
-          std::tuple{CACertificates::intermediateKeyName, intermediateKey->pem(), privateFile}}) {
-        if (std::optional<CertificateError> error = writeFile(folder, name, pem, permissions)) {
+    for (const auto& [name, pem] : {std::pair{CACertificates::rootCertificateName, root->pem()},
+                                    std::pair{CACertificates::intermediateCertificateName, intermediate->pem()},
+                                    std::pair{CACertificates::intermediateKeyName, intermediateKey->pem()}}) {
+        if (std::optional<CertificateError> error = writeFile(folder, name, pem)) {
             return error;
         }
     }
@@ -139,10 +118,15 @@ std::optional<CertificateError> CertificateAuthorityBuilder::create(const QStrin
         if (error == ENOTEMPTY || error == EEXIST) {
             return std::nullopt;
         }
-        return CertificateError::file(QStringLiteral("could not move the new authority to '%1': %2")
-                                          .arg(target, QString::fromUtf8(std::strerror(error))));
+        return CertificateError::authority(QStringLiteral("could not move the new authority to '%1': %2")
+                                               .arg(target, QString::fromUtf8(std::strerror(error))));
     }
     staging.setAutoRemove(false);
     LD_LOG(Info, Certificates, QStringLiteral("created certificate authority in '%1'").arg(target));
     return std::nullopt;
+}
+
+QString CertificateAuthorityBuilder::stagingPrefix(const QString& certificatesDirectoryName)
+{
+    return QStringLiteral(".%1-").arg(certificatesDirectoryName);
 }

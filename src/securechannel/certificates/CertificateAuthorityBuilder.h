@@ -2,6 +2,7 @@
 
 #include "securechannel/certificates/CertificateError.h"
 
+#include <QFileDevice>
 #include <QString>
 
 #include <chrono>
@@ -12,8 +13,9 @@
 // key is dropped once it has signed the intermediate, so no root key lies on disk.
 //
 // The files appear together or not at all: they are written into a private temporary folder beside the target,
-// which is then renamed into place. An interrupted run leaves no half authority, and when two processes race, the
-// first rename wins and the other one's material is discarded.
+// which is then renamed into place. An interrupted run leaves no half authority, only that staging folder, which
+// CertificateAuthorityFolder removes at the next start; when two processes race, the first rename wins and the other
+// one's material is discarded.
 class CertificateAuthorityBuilder final {
 public:
     CertificateAuthorityBuilder() = delete;
@@ -25,8 +27,17 @@ public:
     // accepts it while setting up.
     static constexpr std::chrono::seconds backdating{24 * 60 * 60};
 
+    // The authority folder is its owner's alone, and so is every file in it.
+    static constexpr QFileDevice::Permissions folderPermissions =
+        QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
+    static constexpr QFileDevice::Permissions filePermissions = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+
     // Writes "root.crt.pem", "intermediate.crt.pem" and "intermediate.key.pem" into the folder
-    // `certificatesDirectoryName` of `dataFolder`. The folder is made 0700 (as is the data folder when it is made
-    // here) and the key file 0600. A folder that already exists with other content is left alone.
+    // `certificatesDirectoryName` of `dataFolder`, which must exist, with folderPermissions and filePermissions.
+    // A folder that already exists with other content is left alone.
     static std::optional<CertificateError> create(const QString& dataFolder, const QString& certificatesDirectoryName);
+
+    // The name of the staging folders in the data folder: this prefix and six characters.
+    static QString stagingPrefix(const QString& certificatesDirectoryName);
+    static constexpr qsizetype stagingSuffixLength = 6;
 };

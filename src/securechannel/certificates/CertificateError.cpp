@@ -54,7 +54,7 @@ CertificateError CertificateError::invalidSignature()
     return {QStringLiteral("CSR.Error"), 0, QStringLiteral("The signing request's signature does not verify.")};
 }
 
-CertificateError CertificateError::file(const QString& description)
+CertificateError CertificateError::authority(const QString& description)
 {
     return {QStringLiteral("com.trandel.certificate.authority"), 0, description};
 }
@@ -70,4 +70,9 @@ std::optional<TLSError> CertificateError::tlsError() const
         return std::nullopt;
     }
     return static_cast<TLSError>(m_code);
+}
+
+CertificateError CertificateError::inFile(const QString& path) const
+{
+    return {m_domain, m_code, QStringLiteral("'%1': %2").arg(path, m_description)};
 }

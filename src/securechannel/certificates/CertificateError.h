@@ -16,7 +16,8 @@ enum class TLSError {
 
 // Why a certificate operation failed, as an error object with a domain, a code and a description. Besides the
 // `TLSError` cases it carries the crypto library's own errors unchanged (their domain is "OpenSSL"), the signing
-// request's failed self-check and failures to write a new authority to disk.
+// request's failed self-check and the installation's authority on disk that could not be written or does not hold
+// together.
 class CertificateError final {
 public:
     // `detail` is the resource name (noBundledTLSCredential), the file path (noSuchFileOrDirectory) or the
@@ -29,8 +30,8 @@ public:
     // A new signing request whose signature does not verify with its own public key.
     static CertificateError invalidSignature();
 
-    // A file or folder of a new authority could not be written.
-    static CertificateError file(const QString& description);
+    // A file or folder of a new authority could not be written, or the files of one do not belong together.
+    static CertificateError authority(const QString& description);
 
     static QString tlsErrorDomain();
 
@@ -40,6 +41,10 @@ public:
 
     // The case, when the error is one of the certificate code's own.
     std::optional<TLSError> tlsError() const;
+
+    // The same error about the file at `path`: its description is preceded by the path in single quotes, as the
+    // description of noSuchFileOrDirectory is, so that a damaged file is named wherever the error is shown.
+    CertificateError inFile(const QString& path) const;
 
 private:
     CertificateError(QString domain, qint64 code, QString description);

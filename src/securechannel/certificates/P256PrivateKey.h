@@ -21,7 +21,7 @@ public:
 
     // Reads a PEM file holding a PKCS #8 "PRIVATE KEY" or a SEC 1 "EC PRIVATE KEY" on P-256. A missing file fails
     // with noSuchFileOrDirectory, an unreadable one with couldNotLoadKey; anything else that is wrong fails with
-    // the library's error.
+    // the library's error. Every error names the file.
     static CertificateResult<P256PrivateKey> load(const QString& path);
     static CertificateResult<P256PrivateKey> fromPem(const QByteArray& text);
 

@@ -30,14 +30,14 @@ CertificateResult<QByteArray> readFile(const QString& path, TLSError unreadable)
     }
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
-        return CertificateError::tls(unreadable);
+        return CertificateError::tls(unreadable).inFile(path);
     }
     const QByteArray text = file.readAll();
     // Decoded only for the decoder's verdict: the PEM parser reads the bytes themselves.
     QStringDecoder utf8(QStringDecoder::Utf8);
     const QString decoded = utf8.decode(text);
     if (file.error() != QFileDevice::NoError || utf8.hasError()) {
-        return CertificateError::tls(unreadable);
+        return CertificateError::tls(unreadable).inFile(path);
     }
     return text;
 }

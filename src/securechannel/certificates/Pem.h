@@ -15,17 +15,21 @@ namespace Pem {
 QString block(const char* label, const QByteArray& der);
 
 // The whole text of a PEM file. A missing file fails with noSuchFileOrDirectory; a file that cannot be read or is no
-// UTF-8 text fails with `unreadable`.
+// UTF-8 text fails with `unreadable`, naming the file.
 CertificateResult<QByteArray> readFile(const QString& path, TLSError unreadable);
 
-// Reads a PEM file and decodes its text with T::fromPem.
+// Reads a PEM file and decodes its text with T::fromPem; every error names the file.
 template <typename T> CertificateResult<T> load(const QString& path, TLSError unreadable)
 {
     CertificateResult<QByteArray> text = readFile(path, unreadable);
     if (!text) {
         return text.error();
     }
-    return T::fromPem(text.value());
+    CertificateResult<T> value = T::fromPem(text.value());
+    if (!value) {
+        return value.error().inFile(path);
+    }
+    return value;
 }
 
 // The body of the first PEM document in the text, whose label must be one of `labels`; `what` names the expected

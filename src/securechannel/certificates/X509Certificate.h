@@ -17,7 +17,7 @@ public:
 
     // Reads a PEM file whose one document is labelled "CERTIFICATE". A missing file fails with
     // noSuchFileOrDirectory, an unreadable one with couldNotLoadCertificate; a wrong label or a malformed
-    // certificate fails with the library's error.
+    // certificate fails with the library's error. Every error names the file.
     static CertificateResult<X509Certificate> load(const QString& path);
     static CertificateResult<X509Certificate> fromPem(const QByteArray& text);
 

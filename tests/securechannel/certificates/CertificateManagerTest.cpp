@@ -100,7 +100,9 @@ TEST(CertificateManager, MakesTheAuthorityOnceWithPrivateModes)
             EXPECT_EQ(modeOf(dataFolder), ownerOnlyFolder);
         }
         EXPECT_EQ(modeOf(folder), ownerOnlyFolder);
-        EXPECT_EQ(modeOf(resourcePath(dataFolder, CACertificates::intermediateKeyName)), ownerOnlyFile);
+        for (const QString& name : CACertificates::resourceNames()) {
+            EXPECT_EQ(modeOf(resourcePath(dataFolder, name)), ownerOnlyFile) << name.toStdString();
+        }
         // Only the three files, and no staging folder left beside them.
         EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot),
                   QStringList({QStringLiteral("intermediate.crt.pem"), QStringLiteral("intermediate.key.pem"),
@@ -137,75 +139,110 @@ TEST(CertificateManager, EachInstallationHasItsOwnAuthority)
               second->caCertificates().intermediatePrivateKey().publicKeyDer());
 }
 
-// Loading failures, each made by changing one file of a good authority.
+void copyFile(const QString& from, const QString& to)
+{
+    QFile source(from);
+    ASSERT_TRUE(source.open(QIODevice::ReadOnly));
+    replaceFile(to, source.readAll());
+}
+
+// Loading failures, each made by changing one file of a good authority. An error about one file names it.
 TEST(CertificateManager, LoadingFailures)
 {
     const QByteArray notUtf8("\xff\xfe\xfd");
+    // The material of another installation, which is sound on its own but does not belong with this one's.
+    const QTemporaryDir otherInstallation;
+    ASSERT_TRUE(makeManager(otherInstallation.path()));
+    const auto takenFromOther = [other = otherInstallation.path()](const QString& name) {
+        return [other, name](const QString& d) { copyFile(resourcePath(other, name), resourcePath(d, name)); };
+    };
+    const QString mismatch = QStringLiteral("the private key in '%1' does not belong to the certificate in '%2'");
     struct Case {
         const char* name;
         std::function<void(const QString& dataFolder)> damage;
         QString domain;
-        qint64 code; // -1: any library code
+        qint64 code;  // -1: any library code
+        QString file; // the resource whose file the description names first, if any
         QString description;
     };
     const QString tls = CertificateError::tlsErrorDomain();
     const QString library = QStringLiteral("OpenSSL");
+    const QString authority = QStringLiteral("com.trandel.certificate.authority");
     const Case cases[] = {
         {"key missing, root unreadable: nothing is read before every file is found",
          [](const QString& d) {
              QFile::remove(resourcePath(d, CACertificates::intermediateKeyName));
              replaceFile(resourcePath(d, CACertificates::rootCertificateName), "garbage");
          },
-         tls, 1004, QStringLiteral("Could not load TLS credential with name 'intermediate.key'")},
+         tls, 1004, QString(), QStringLiteral("Could not load TLS credential with name 'intermediate.key'")},
         {"root missing", [](const QString& d) { QFile::remove(resourcePath(d, CACertificates::rootCertificateName)); },
-         tls, 1004, QStringLiteral("Could not load TLS credential with name 'root.crt'")},
+         tls, 1004, QString(), QStringLiteral("Could not load TLS credential with name 'root.crt'")},
         {"root with the label of a key",
          [](const QString& d) {
-             QFile key(resourcePath(d, CACertificates::intermediateKeyName));
-             ASSERT_TRUE(key.open(QIODevice::ReadOnly));
-             replaceFile(resourcePath(d, CACertificates::rootCertificateName), key.readAll());
+             copyFile(resourcePath(d, CACertificates::intermediateKeyName),
+                      resourcePath(d, CACertificates::rootCertificateName));
          },
-         library, -1, QStringLiteral("unexpected PEM label 'PRIVATE KEY' for a certificate")},
+         library, -1, CACertificates::rootCertificateName,
+         QStringLiteral("unexpected PEM label 'PRIVATE KEY' for a certificate")},
         {"root not UTF-8",
          [notUtf8](const QString& d) { replaceFile(resourcePath(d, CACertificates::rootCertificateName), notUtf8); },
-         tls, 1002, QStringLiteral("Could not load certificate.")},
+         tls, 1002, CACertificates::rootCertificateName, QStringLiteral("Could not load certificate.")},
         {"root is a folder",
          [](const QString& d) {
              const QString path = resourcePath(d, CACertificates::rootCertificateName);
              QFile::remove(path);
              QDir().mkdir(path);
          },
-         tls, 1002, QStringLiteral("Could not load certificate.")},
+         tls, 1002, CACertificates::rootCertificateName, QStringLiteral("Could not load certificate.")},
         {"intermediate malformed",
          [](const QString& d) {
              replaceFile(resourcePath(d, CACertificates::intermediateCertificateName),
                          "-----BEGIN CERTIFICATE-----\nMAMCAQE=\n-----END CERTIFICATE-----\n");
          },
-         library, -1, QStringLiteral("could not parse certificate")},
+         library, -1, CACertificates::intermediateCertificateName, QStringLiteral("could not parse certificate")},
         {"key not UTF-8",
          [notUtf8](const QString& d) { replaceFile(resourcePath(d, CACertificates::intermediateKeyName), notUtf8); },
-         tls, 1001, QStringLiteral("Could not load private key.")},
+         tls, 1001, CACertificates::intermediateKeyName, QStringLiteral("Could not load private key.")},
         {"key not PEM",
          [](const QString& d) { replaceFile(resourcePath(d, CACertificates::intermediateKeyName), "key"); }, library,
-         -1, QStringLiteral("could not read PEM document")},
+         -1, CACertificates::intermediateKeyName, QStringLiteral("could not read PEM document")},
+        {"key of another installation", takenFromOther(CACertificates::intermediateKeyName), authority, 0, QString(),
+         mismatch},
+        {"key made apart, by the openssl tool",
+         [](const QString& d) {
+             const OpenSslTool::Outcome made =
+                 OpenSslTool::run({QStringLiteral("ecparam"), QStringLiteral("-genkey"), QStringLiteral("-noout"),
+                                   QStringLiteral("-name"), QStringLiteral("prime256v1"), QStringLiteral("-out"),
+                                   resourcePath(d, CACertificates::intermediateKeyName)});
+             ASSERT_EQ(made.exitCode, 0) << made.output.toStdString();
+         },
+         authority, 0, QString(), mismatch},
+        {"intermediate of another installation", takenFromOther(CACertificates::intermediateCertificateName), authority,
+         0, QString(), mismatch},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const QTemporaryDir dataFolder;
-        ASSERT_TRUE(makeManager(dataFolder.path()));
-        c.damage(dataFolder.path());
-        const QStringList before = QDir(QDir(dataFolder.path()).filePath(folderName)).entryList(QDir::AllEntries);
-        CertificateResult<std::unique_ptr<CertificateManager>> manager =
-            CertificateManager::create(folderName, dataFolder.path());
+        const QString d = dataFolder.path();
+        ASSERT_TRUE(makeManager(d));
+        c.damage(d);
+        const QStringList before = QDir(QDir(d).filePath(folderName)).entryList(QDir::AllEntries);
+        CertificateResult<std::unique_ptr<CertificateManager>> manager = CertificateManager::create(folderName, d);
         ASSERT_FALSE(manager);
         EXPECT_EQ(manager.error().domain(), c.domain);
         if (c.code >= 0) {
             EXPECT_EQ(manager.error().code(), c.code);
         }
-        EXPECT_TRUE(manager.error().localizedDescription().startsWith(c.description))
+        QString description =
+            c.file.isEmpty() ? c.description : QStringLiteral("'%1': %2").arg(resourcePath(d, c.file), c.description);
+        if (c.domain == authority) {
+            description = description.arg(resourcePath(d, CACertificates::intermediateKeyName),
+                                          resourcePath(d, CACertificates::intermediateCertificateName));
+        }
+        EXPECT_TRUE(manager.error().localizedDescription().startsWith(description))
             << manager.error().localizedDescription().toStdString();
         // A damaged or partial authority is never replaced: lights set up earlier trust its root.
-        EXPECT_EQ(QDir(QDir(dataFolder.path()).filePath(folderName)).entryList(QDir::AllEntries), before);
+        EXPECT_EQ(QDir(QDir(d).filePath(folderName)).entryList(QDir::AllEntries), before);
     }
 }
 
@@ -256,14 +293,15 @@ TEST(CertificateManager, KeyFormats)
         {encryptedPkcs8, false, QStringLiteral("unexpected PEM label 'ENCRYPTED PRIVATE KEY' for a private key")},
         {p384, false, QStringLiteral("private key is not a P-256 key")},
         {QDir(folder.path()).filePath(QStringLiteral("missing.pem")), false,
-         QStringLiteral("'%1': No such file or directory")
-             .arg(QDir(folder.path()).filePath(QStringLiteral("missing.pem")))},
+         QStringLiteral("No such file or directory")},
     };
+    // Every error names the file it is about.
     for (const Case& c : cases) {
         CertificateResult<P256PrivateKey> key = P256PrivateKey::load(c.path);
         ASSERT_EQ(static_cast<bool>(key), c.loads) << c.path.toStdString();
         if (!key) {
-            EXPECT_TRUE(key.error().localizedDescription().startsWith(c.description))
+            const QString expected = QStringLiteral("'%1': %2").arg(c.path, c.description);
+            EXPECT_TRUE(key.error().localizedDescription().startsWith(expected))
                 << key.error().localizedDescription().toStdString();
         }
     }
