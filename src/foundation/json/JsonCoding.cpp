@@ -83,8 +83,8 @@ private:
     }
 
     Json m_document;
-    std::vector<Json*> m_open;
-    Json* m_member = nullptr;
+    std::vector<Json*> m_open; // the arrays and objects not yet closed, outermost first
+    Json* m_member = nullptr;  // the value of the key read last, which the next value fills
     QString m_error;
 };
 

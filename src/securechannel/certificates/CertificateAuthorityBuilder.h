@@ -21,11 +21,11 @@ public:
     CertificateAuthorityBuilder() = delete;
 
     // Root and intermediate stay valid far longer than any leaf issued under them.
-    static constexpr std::chrono::seconds validityPeriod{30LL * 365 * 24 * 60 * 60};
+    static constexpr std::chrono::seconds validityPeriod = std::chrono::days{30 * 365};
 
     // The authority is valid from a day before it is made, so that a light whose clock lags behind ours still
     // accepts it while setting up.
-    static constexpr std::chrono::seconds backdating{24 * 60 * 60};
+    static constexpr std::chrono::seconds backdating = std::chrono::days{1};
 
     // The authority folder is its owner's alone, and so is every file in it.
     static constexpr QFileDevice::Permissions folderPermissions =
