@@ -77,6 +77,8 @@ const char* JournalSink::categoryText(LogCategory category)
         return "device-info";
     case LogCategory::Bluetooth:
         return "bluetooth";
+    case LogCategory::Telemetry:
+        return "telemetry";
     }
     return "general";
 }

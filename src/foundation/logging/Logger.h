@@ -11,7 +11,17 @@
 // queues it: one writer thread sends it to the journal and appends it to the file, in the order of the calls, so no
 // caller ever waits for the disk.
 
-enum class LogCategory { General, JsonRpc, Certificates, UserInterface, Network, Usb, DeviceInfo, Bluetooth };
+enum class LogCategory {
+    General,
+    JsonRpc,
+    Certificates,
+    UserInterface,
+    Network,
+    Usb,
+    DeviceInfo,
+    Bluetooth,
+    Telemetry
+};
 
 enum class LogLevel { Default, Info, Debug, Error, Fault };
 
