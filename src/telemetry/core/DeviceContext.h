@@ -1,0 +1,59 @@
+#pragma once
+
+#include "telemetry/core/PropertyValue.h"
+
+#include <QLocale>
+#include <QString>
+
+// The computer that analytics events come from: operating system, hardware, memory, screens, locale and time zone.
+//
+// Files are read below a root folder ("/" in the program, a made-up tree in tests): the operating system from
+// etc/os-release (else usr/lib/os-release), maker, model and chassis from the DMI table in sys/class/dmi/id, the
+// processor from proc/cpuinfo, memory from proc/meminfo and the graphics device from the PCI devices in
+// sys/bus/pci/devices. What the process learns otherwise (kernel, screens, cores, locale, time zone) comes in as
+// SystemFacts. Nothing here fails: a value that cannot be read takes its stand-in ("Unknown", 0).
+struct DeviceContext final {
+    struct SystemFacts final {
+        // As uname(2) gives it.
+        QString kernelRelease;
+        // The main screen in pixels; all 0 without screens.
+        int screenWidth = 0;
+        int screenHeight = 0;
+        int numScreens = 0;
+        int cpuCoreCount = 0;
+        // The language code ("en" when there is none) and, when the locale has one, "_" and the region ("de_CH").
+        QString locale;
+        QString timezone;
+
+        static SystemFacts current();
+        static QString localeText(const QLocale& locale);
+    };
+
+    QString osName;
+    QString osVersion;
+    int osVersionMajor = 0;
+    int osVersionMinor = 0;
+    int osVersionPatch = 0;
+    QString osBuild;
+    QString mainboardModel;
+    QString manufacturer;
+    QString processorName;
+    QString primaryGraphicsCardName;
+    qint64 ramCapacity = 0;
+    int screenWidth = 0;
+    int screenHeight = 0;
+    int numScreens = 0;
+    QString systemType;
+    QString cpuArchitecture;
+    int cpuCoreCount = 0;
+    QString locale;
+    QString timezone;
+
+    static DeviceContext current();
+    static DeviceContext read(const QString& rootFolder, const SystemFacts& facts);
+
+    // The nineteen properties, from "$os" to "timezone".
+    PropertyMap properties() const;
+
+    bool operator==(const DeviceContext& other) const = default;
+};
