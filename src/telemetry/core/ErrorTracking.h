@@ -19,7 +19,8 @@ public:
 
     // True while the tracker can report.
     virtual bool isRunning() const = 0;
-    // Reports an error without context, exactly as track(error, std::nullopt) does.
+    // Reports an error without context, exactly as track(error, std::nullopt) does. An implementation that overrides
+    // the other form brings this one back into its scope with `using ErrorTracking::track;`.
     void track(const TrackedError& error) { track(error, std::nullopt); }
     virtual void track(const TrackedError& error, const std::optional<ErrorContext>& context) = 0;
     // The user to whom later reports belong.

@@ -7,7 +7,9 @@
 namespace {
 
 // This application's key for deriving its id of the computer. Changing it changes every device id.
-constexpr sd_id128_t applicationId = SD_ID128_MAKE(e8, 6e, c0, 99, 16, fa, 4d, e1, be, 3d, d0, 1c, b5, 5b, b3, e3);
+// Spelled out byte by byte: systemd's SD_ID128_MAKE is a C compound literal, which C++ does not have.
+constexpr sd_id128_t applicationId = {
+    .bytes = {0xe8, 0x6e, 0xc0, 0x99, 0x16, 0xfa, 0x4d, 0xe1, 0xbe, 0x3d, 0xd0, 0x1c, 0xb5, 0x5b, 0xb3, 0xe3}};
 
 class SystemMachineIdSource final : public MachineIdSource {
 public:

@@ -102,6 +102,9 @@ public:
     {
     }
 
+    // Any other pointer would otherwise become a Boolean.
+    template <typename T> PropertyValue(const T* pointer) = delete;
+
     static PropertyValue array(std::initializer_list<PropertyValue> elements);
     // Repeating a key is a mistake in the caller's code and ends the program.
     static PropertyValue dictionary(std::initializer_list<std::pair<QString, PropertyValue>> members);
