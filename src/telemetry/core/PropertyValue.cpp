@@ -169,8 +169,7 @@ std::optional<PropertyValue> decodeAt(const Json& json, int depth, QString& erro
         return PropertyValue(value->get<bool>());
     }
     if (tag == "date" && decodedNumber(*value)) {
-        return PropertyValue(
-            PropertyValue::Date(std::chrono::duration<double>(*decodedNumber(*value) + referenceDateOffset)));
+        return PropertyValue::dateSinceReferenceDate(*decodedNumber(*value));
     }
     if (tag == "array" && value->is_array()) {
         return decodeContainer<PropertyValue::Array>(
@@ -207,11 +206,21 @@ PropertyValue::PropertyValue(double number) : m_payload(number) {}
 
 PropertyValue::PropertyValue(bool flag) : m_payload(flag) {}
 
-PropertyValue::PropertyValue(Date date) : m_payload(date) {}
+PropertyValue::PropertyValue(Date date)
+    : m_payload(SecondsSinceReferenceDate{date.time_since_epoch().count() - referenceDateOffset})
+{
+}
+
+PropertyValue::PropertyValue(SecondsSinceReferenceDate date) : m_payload(date) {}
 
 PropertyValue::PropertyValue(Array elements) : m_payload(std::make_shared<const Array>(std::move(elements))) {}
 
 PropertyValue::PropertyValue(Dictionary members) : m_payload(std::make_shared<const Dictionary>(std::move(members))) {}
+
+PropertyValue PropertyValue::dateSinceReferenceDate(double seconds)
+{
+    return PropertyValue(SecondsSinceReferenceDate{seconds});
+}
 
 PropertyValue PropertyValue::array(std::initializer_list<PropertyValue> elements)
 {
@@ -252,10 +261,16 @@ std::optional<bool> PropertyValue::asBool() const
     return value != nullptr ? std::optional(*value) : std::nullopt;
 }
 
+std::optional<double> PropertyValue::referenceDateSeconds() const
+{
+    const auto* value = std::get_if<SecondsSinceReferenceDate>(&m_payload);
+    return value != nullptr ? std::optional(value->seconds) : std::nullopt;
+}
+
 std::optional<PropertyValue::Date> PropertyValue::asDate() const
 {
-    const auto* value = std::get_if<Date>(&m_payload);
-    return value != nullptr ? std::optional(*value) : std::nullopt;
+    const std::optional<double> seconds = referenceDateSeconds();
+    return seconds ? std::optional(Date(std::chrono::duration<double>(*seconds + referenceDateOffset))) : std::nullopt;
 }
 
 const PropertyValue::Array* PropertyValue::asArray() const
@@ -340,7 +355,7 @@ std::size_t PropertyValue::hash(std::size_t seed) const
     case Kind::Bool:
         return mix(state, std::hash<bool>{}(*asBool()));
     case Kind::Date:
-        return mix(state, hashDouble(secondsSince1970(*asDate())));
+        return mix(state, hashDouble(*referenceDateSeconds()));
     case Kind::Array:
         state = mix(state, asArray()->size());
         for (const PropertyValue& element : *asArray()) {
@@ -424,7 +439,7 @@ Json PropertyValue::encoded() const
         value = *asBool();
         break;
     case Kind::Date:
-        value = codedNumber(secondsSince1970(*asDate()) - referenceDateOffset);
+        value = codedNumber(*referenceDateSeconds());
         break;
     case Kind::Array:
         value = Json::array();

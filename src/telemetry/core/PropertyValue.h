@@ -105,6 +105,8 @@ public:
     // Any other pointer would otherwise become a Boolean.
     template <typename T> PropertyValue(const T* pointer) = delete;
 
+    // The date that many seconds after 2001-01-01T00:00:00Z, the count that the coded form stores.
+    static PropertyValue dateSinceReferenceDate(double seconds);
     static PropertyValue array(std::initializer_list<PropertyValue> elements);
     // Repeating a key is a mistake in the caller's code and ends the program.
     static PropertyValue dictionary(std::initializer_list<std::pair<QString, PropertyValue>> members);
@@ -150,8 +152,17 @@ public:
     static ValidationResult validateForMixpanel(const Dictionary& properties);
 
 private:
-    using Payload = std::variant<QString, qint64, double, bool, Date, std::shared_ptr<const Array>,
+    // A date is kept as the stores count it, so that a stored date reads back equal: counted from 1970 and moved to
+    // 2001 and back, some doubles come back one unit in the last place off.
+    struct SecondsSinceReferenceDate final {
+        double seconds;
+        bool operator==(const SecondsSinceReferenceDate& other) const = default;
+    };
+    using Payload = std::variant<QString, qint64, double, bool, SecondsSinceReferenceDate, std::shared_ptr<const Array>,
                                  std::shared_ptr<const Dictionary>>;
+
+    explicit PropertyValue(SecondsSinceReferenceDate date);
+    std::optional<double> referenceDateSeconds() const;
 
     // A list or map with its elements or members converted by the given JSON form.
     Json convertedContents(Json (PropertyValue::*convert)() const) const;

@@ -130,6 +130,16 @@ TEST(PropertyValueTest, CodedFormIsWrittenAndReadBack)
     EXPECT_TRUE(std::isnan(*nan->asDouble()));
 }
 
+// Stores hold dates counted from 2001; a date counted from 1970 must still read back equal, also where moving it from
+// one epoch to the other and back does not give the same double (these three do not).
+TEST(PropertyValueTest, DatesSurviveTheStores)
+{
+    for (const double seconds : {356315967.856, 355411417.3, 14893504.348}) {
+        const PropertyValue date = secondsAfter1970(seconds);
+        EXPECT_EQ(PropertyValue::decoded(date.encoded()), date) << written(date.encoded());
+    }
+}
+
 TEST(PropertyValueTest, MalformedCodedFormsAreRefused)
 {
     const char* cases[] = {
