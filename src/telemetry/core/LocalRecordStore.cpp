@@ -8,7 +8,9 @@ LocalRecordStore::LocalRecordStore(QString filePath) : m_file(std::move(filePath
 std::optional<LocalRecordStore::Record> LocalRecordStore::fetch(const QString& recordName,
                                                                 const QStringList& desiredKeys, QString* error) const
 {
-    error->clear();
+    if (error != nullptr) {
+        error->clear();
+    }
     const std::optional<Json> records = m_file.read(error);
     if (!records) {
         return std::nullopt;

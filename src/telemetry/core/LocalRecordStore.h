@@ -23,7 +23,7 @@ public:
     explicit LocalRecordStore(QString filePath);
 
     // The record of that name with only the wanted fields, or nothing when there is none. When the store cannot be
-    // read the result is nothing too, and the error says why.
+    // read the result is nothing too, and the error (empty otherwise) says why.
     std::optional<Record> fetch(const QString& recordName, const QStringList& desiredKeys, QString* error) const;
     // Adds the record or replaces the one of the same name.
     bool save(const Record& record, QString* error) const;

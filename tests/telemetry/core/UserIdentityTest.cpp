@@ -11,6 +11,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <thread>
+#include <vector>
+
 namespace {
 
 // The machine id as the test wants it: readable (an id) or not (nothing).
@@ -93,6 +97,28 @@ TEST_F(UserIdentityTest, DeviceIdWithoutMachineIdIsMadeOnceAndStoredPrivately)
 
     EXPECT_EQ(QFileInfo(dataFolder()).permissions() & 0x7077, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     EXPECT_EQ(QFileInfo(dataFile("identity.json")).permissions() & 0x7077, QFile::ReadOwner | QFile::WriteOwner);
+}
+
+// Threads that ask at once must not each make an id of their own.
+TEST_F(UserIdentityTest, IdsAskedFromManyThreadsAtOnceAreOne)
+{
+    auto run = identity();
+    std::vector<QString> deviceIds(8);
+    std::vector<QString> distinctIds(8);
+    std::vector<std::thread> threads;
+    for (std::size_t i = 0; i < deviceIds.size(); ++i) {
+        threads.emplace_back([&, i] {
+            deviceIds[i] = run->deviceId();
+            distinctIds[i] = run->distinctId();
+        });
+    }
+    for (std::thread& thread : threads) {
+        thread.join();
+    }
+    EXPECT_EQ(std::count(deviceIds.begin(), deviceIds.end(), deviceIds[0]), 8);
+    EXPECT_EQ(std::count(distinctIds.begin(), distinctIds.end(), distinctIds[0]), 8);
+    EXPECT_EQ(identity()->deviceId(), deviceIds[0]);
+    EXPECT_EQ(identity()->distinctId(), distinctIds[0]);
 }
 
 TEST_F(UserIdentityTest, DeviceIdStaysTheSameWhenItCannotBeStored)
