@@ -27,15 +27,7 @@ public:
     void deviceReachabilityDidChange(LightDevice*, bool) override {}
     void deviceDidHide(LightDevice*) override {}
     void deviceDidUnhide(LightDevice*) override {}
-    void deviceNameDidChange(LightDevice*) override {}
-    void deviceConfigurationWillChange(LightDevice*) override {}
-    void deviceConfigurationDidChange(LightDevice*) override {}
-    void deviceSettingsDidChange(LightDevice*) override {}
-    void deviceInfoDidChange(LightDevice*) override {}
-    void deviceApiEnabledDidChange(LightDevice*) override {}
-    void batteryInfoDidChange(LightDevice*) override {}
-    void willUploadScene(LightDevice*) override {}
-    void didUploadScene(LightDevice*) override {}
+    void report(DeviceEvent, LightDevice*) override {}
     bool shouldDownloadBluetoothPairing(LightDevice*) override { return false; }
     QList<LightDevice*> visibleDevices() const override { return {}; }
     bool isInGroupedUpdate() const override { return false; }

@@ -1,5 +1,6 @@
 #include "devices/firmware/FirmwareUpdater.h"
 
+#include "devices/light/DeviceNotifications.h"
 #include "devices/light/LightDevice.h"
 #include "devices/pinger/DevicePinger.h"
 #include "foundation/accessoryinfo/AccessoryInfo.h"
@@ -10,7 +11,6 @@
 
 namespace {
 
-const QString deviceDidFinishInitialization = QStringLiteral("deviceDidFinishInitialization");
 // What the log reports for a prepare request that got no HTTP response at all.
 constexpr int noResponseStatus = 408;
 
@@ -182,7 +182,7 @@ void FirmwareUpdater::requestExecuteFirmwareUpdate()
     }
     if (m_rebootObservation == 0) {
         m_rebootObservation = NotificationCenter::defaultCenter().addObserver(
-            deviceDidFinishInitialization, nullptr, this,
+            DeviceNotifications::deviceDidFinishInitialization, nullptr, this,
             [this](const NotificationCenter::Notification& notification) { deviceDidReboot(notification); });
     }
     // The image is all sent: the light may be polled again until it restarts.

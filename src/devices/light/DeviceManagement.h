@@ -1,5 +1,7 @@
 #pragma once
 
+#include "devices/light/DeviceEvent.h"
+
 #include <QList>
 
 class LightDevice;
@@ -7,7 +9,7 @@ class LightDevice;
 // How a light reports to the object that owns it (the device manager). Every report is made on the main thread,
 // synchronously, with the light in the state that caused it.
 //
-// The first fourteen members are the light's reports. The last four are the few things a light reads of its
+// The first six members are the light's reports. The last four are the few things a light reads of its
 // manager: the visible lights (for linked controls), the grouped-update guard and the delegate's answer whether
 // controls are linked. Nothing else of the manager is visible to a light, on purpose: keep this interface minimal.
 //
@@ -26,16 +28,9 @@ public:
     virtual void deviceReachabilityDidChange(LightDevice* device, bool reachable) = 0;
     virtual void deviceDidHide(LightDevice* device) = 0;
     virtual void deviceDidUnhide(LightDevice* device) = 0;
-    virtual void deviceNameDidChange(LightDevice* device) = 0;
-    // The working light values are about to be replaced by what the light reported or confirmed, and have been.
-    virtual void deviceConfigurationWillChange(LightDevice* device) = 0;
-    virtual void deviceConfigurationDidChange(LightDevice* device) = 0;
-    virtual void deviceSettingsDidChange(LightDevice* device) = 0;
-    virtual void deviceInfoDidChange(LightDevice* device) = 0;
-    virtual void deviceApiEnabledDidChange(LightDevice* device) = 0;
-    virtual void batteryInfoDidChange(LightDevice* device) = 0;
-    virtual void willUploadScene(LightDevice* device) = 0;
-    virtual void didUploadScene(LightDevice* device) = 0;
+    // Any other event of the light, to be passed on (never deviceDidConnect or deviceDidDisconnect, which only the
+    // manager knows).
+    virtual void report(DeviceEvent event, LightDevice* device) = 0;
     // Asked after a successful accessory-info reply: whether to fetch the remote-control pairing state as well.
     virtual bool shouldDownloadBluetoothPairing(LightDevice* device) = 0;
 

@@ -218,7 +218,7 @@ void DocumentExchange::uploadScriptScene(Completion completionHandler)
             }
             request->setDeflated(fullScene);
             if (fullScene && !light->fastSwitchesJavascriptScenes()) {
-                light->manager().willUploadScene(light);
+                light->manager().report(DeviceEvent::willUploadScene, light);
             }
             exchange.sendLightValues(request, fullScene, completionHandler);
         });
@@ -242,7 +242,7 @@ void DocumentExchange::sendLightValues(const std::shared_ptr<DeviceRequest>& req
                        exchange.m_lightValues.setInFlight(false);
                        complete(completionHandler);
                        if (answered && fullScene) {
-                           light.manager().didUploadScene(&light);
+                           light.manager().report(DeviceEvent::didUploadScene, &light);
                        }
                    });
     if (!sent) {
@@ -264,10 +264,10 @@ void DocumentExchange::lightValuesUploaded(std::unique_ptr<LightValues> reply,
                 return true;
             }
             if (m_lightValues.isWorking(*confirmed)) {
-                m_light.manager().deviceConfigurationWillChange(&m_light);
+                m_light.manager().report(DeviceEvent::deviceConfigurationWillChange, &m_light);
             }
             m_light.setOriginalLightValues(std::move(confirmed));
-            m_light.manager().deviceConfigurationDidChange(&m_light);
+            m_light.manager().report(DeviceEvent::deviceConfigurationDidChange, &m_light);
             return true;
         });
 }
@@ -323,7 +323,7 @@ void DocumentExchange::lightSettingsUploaded(std::unique_ptr<LightSettings> repl
             const bool workingConfirmed = m_lightSettings.isWorking(*confirmed);
             m_light.setOriginalLightSettings(std::move(confirmed));
             if (workingConfirmed) {
-                m_light.manager().deviceSettingsDidChange(&m_light);
+                m_light.manager().report(DeviceEvent::deviceSettingsDidChange, &m_light);
             }
             return true;
         });
@@ -497,10 +497,10 @@ void DocumentExchange::lightValuesReceived(std::unique_ptr<LightValues> values,
         std::unique_ptr<LightValues> working = values->copy();
         m_light.setOriginalLightValues(std::move(values));
         if (!m_lightValues.isWorking(*working)) {
-            m_light.manager().deviceConfigurationWillChange(&m_light);
+            m_light.manager().report(DeviceEvent::deviceConfigurationWillChange, &m_light);
             m_light.willChangeCurrentLightValues(*working);
             m_light.setCurrentLightValues(std::move(working));
-            m_light.manager().deviceConfigurationDidChange(&m_light);
+            m_light.manager().report(DeviceEvent::deviceConfigurationDidChange, &m_light);
         }
     }
     m_light.updateApiForbidden(false);
@@ -519,7 +519,7 @@ void DocumentExchange::lightSettingsReceived(std::unique_ptr<LightSettings> sett
         m_light.setOriginalLightSettings(std::move(settings));
         if (!m_lightSettings.isWorking(*working)) {
             m_light.setCurrentLightSettings(std::move(working));
-            m_light.manager().deviceSettingsDidChange(&m_light);
+            m_light.manager().report(DeviceEvent::deviceSettingsDidChange, &m_light);
         }
     }
     complete(completionHandler, true);
@@ -561,7 +561,7 @@ void DocumentExchange::batteryInfoReceived(std::unique_ptr<BatteryInfo> batteryI
     }
     if (!m_batteryInfo.isConfirmed(*batteryInfo)) {
         m_light.setBatteryInfo(std::move(batteryInfo));
-        m_light.manager().batteryInfoDidChange(&m_light);
+        m_light.manager().report(DeviceEvent::batteryInfoDidChange, &m_light);
     }
     complete(completionHandler, true);
 }
@@ -589,7 +589,7 @@ void DocumentExchange::applyAccessoryInfo(std::unique_ptr<AccessoryInfo> accesso
         m_light.manager().deviceInitialized(&m_light);
     }
     if (changed) {
-        m_light.manager().deviceInfoDidChange(&m_light);
+        m_light.manager().report(DeviceEvent::deviceInfoDidChange, &m_light);
     }
 }
 
@@ -614,16 +614,16 @@ void DocumentExchange::handleReceivedData(RequestUrl url, const std::optional<QB
             settings && !m_lightSettings.isConfirmed(*settings)) {
             m_light.setCurrentLightSettings(settings->copy());
             m_light.setOriginalLightSettings(std::move(settings));
-            m_light.manager().deviceSettingsDidChange(&m_light);
+            m_light.manager().report(DeviceEvent::deviceSettingsDidChange, &m_light);
         }
         return;
     case RequestUrl::lights:
         if (std::unique_ptr<LightValues> values = decodePushed<LightValues>(url, *data);
             values && !m_lightValues.isConfirmed(*values)) {
-            m_light.manager().deviceConfigurationWillChange(&m_light);
+            m_light.manager().report(DeviceEvent::deviceConfigurationWillChange, &m_light);
             m_light.setCurrentLightValues(values->copy());
             m_light.setOriginalLightValues(std::move(values));
-            m_light.manager().deviceConfigurationDidChange(&m_light);
+            m_light.manager().report(DeviceEvent::deviceConfigurationDidChange, &m_light);
         }
         return;
     case RequestUrl::accessoryInfo:

@@ -1,6 +1,7 @@
 #include "devices/light/LightDevice.h"
 
 #include "devices/light/DeviceManagement.h"
+#include "devices/light/DeviceNotifications.h"
 #include "devices/light/LightNameStore.h"
 #include "devices/light/PairingBluetoothInfo.h"
 #include "foundation/accessoryinfo/PowerInfo.h"
@@ -30,9 +31,6 @@ namespace {
 constexpr auto initializationRetryDelay = std::chrono::seconds(4);
 // The last retry number that still schedules another attempt is 3: attempts 0 to 4, five in all.
 constexpr int lastRetryNumber = 4;
-
-const QString lightsDidSwitch = QStringLiteral("lightsDidSwitch");
-const QString deviceDidFinishInitialization = QStringLiteral("deviceDidFinishInitialization");
 
 void complete(const std::function<void()>& completion)
 {
@@ -107,7 +105,7 @@ void LightDevice::renamed()
     } else {
         saveCustomName();
     }
-    m_manager.deviceNameDidChange(this);
+    m_manager.report(DeviceEvent::deviceNameDidChange, this);
 }
 
 void LightDevice::setHidden(bool hidden)
@@ -307,7 +305,7 @@ void LightDevice::toggleOnOff()
         return;
     }
     currentLightValues()->setLightIsOn(!currentLightValues()->lightIsOn());
-    NotificationCenter::defaultCenter().post(lightsDidSwitch, this);
+    NotificationCenter::defaultCenter().post(DeviceNotifications::lightsDidSwitch, this);
 }
 
 void LightDevice::setAwaitingRestart(bool awaiting)
@@ -536,7 +534,7 @@ bool LightDevice::retryDeviceInitialization(bool success, int retry, std::functi
 
 void LightDevice::postDeviceDidFinishInitialization()
 {
-    NotificationCenter::defaultCenter().post(deviceDidFinishInitialization, this);
+    NotificationCenter::defaultCenter().post(DeviceNotifications::deviceDidFinishInitialization, this);
     setInitializing(false);
 }
 

@@ -2,9 +2,10 @@
 
 #include "devices/dnssd/AvahiServiceDiscovery.h"
 #include "devices/dnssd/BonjourBrowser.h"
+#include "devices/light/DeviceNotifications.h"
+#include "devices/manager/DeviceEvents.h"
 #include "devices/manager/DeviceManagerClient.h"
 #include "devices/manager/DeviceManagerDelegate.h"
-#include "devices/manager/DeviceNotifications.h"
 #include "devices/pinger/DevicePinger.h"
 #include "devices/products/DeviceFactory.h"
 #include "foundation/accessoryinfo/AccessoryInfo.h"
@@ -546,60 +547,6 @@ void DeviceManager::deviceDidUnhide(LightDevice* device)
     notifyDeviceDidConnect(device);
 }
 
-void DeviceManager::deviceNameDidChange(LightDevice* device)
-{
-    report(DeviceNotifications::deviceDidRename, Sender::ManagerAndUserInfo, device,
-           &DeviceManagerClient::deviceNameDidChange);
-}
-
-void DeviceManager::deviceConfigurationWillChange(LightDevice* device)
-{
-    report(DeviceNotifications::deviceConfigurationWillChange, Sender::LightAndUserInfo, device,
-           &DeviceManagerClient::deviceConfigurationWillChange);
-}
-
-void DeviceManager::deviceConfigurationDidChange(LightDevice* device)
-{
-    report(DeviceNotifications::deviceConfigurationChanged, Sender::LightAndUserInfo, device,
-           &DeviceManagerClient::deviceConfigurationDidChange);
-}
-
-void DeviceManager::deviceSettingsDidChange(LightDevice* device)
-{
-    report(DeviceNotifications::deviceSettingsChanged, Sender::ManagerAndUserInfo, device,
-           &DeviceManagerClient::deviceSettingsDidChange);
-}
-
-void DeviceManager::deviceInfoDidChange(LightDevice* device)
-{
-    report(DeviceNotifications::deviceAccessoryInfoChanged, Sender::ManagerAndUserInfo, device,
-           &DeviceManagerClient::deviceInfoDidChange);
-}
-
-void DeviceManager::deviceApiEnabledDidChange(LightDevice* device)
-{
-    report(DeviceNotifications::deviceApiEnabledDidChange, Sender::Light, device,
-           &DeviceManagerClient::deviceApiEnabledDidChange);
-}
-
-void DeviceManager::batteryInfoDidChange(LightDevice* device)
-{
-    report(DeviceNotifications::batteryInfoDidChange, Sender::ManagerAndUserInfo, device,
-           &DeviceManagerClient::batteryInfoDidChange);
-}
-
-void DeviceManager::willUploadScene(LightDevice* device)
-{
-    report(DeviceNotifications::willUploadScene, Sender::ManagerAndUserInfo, device,
-           &DeviceManagerClient::willUploadScene);
-}
-
-void DeviceManager::didUploadScene(LightDevice* device)
-{
-    report(DeviceNotifications::didUploadScene, Sender::ManagerAndUserInfo, device,
-           &DeviceManagerClient::didUploadScene);
-}
-
 bool DeviceManager::shouldDownloadBluetoothPairing(LightDevice* device)
 {
     for (const auto& entry : clients()) {
@@ -619,27 +566,29 @@ bool DeviceManager::shouldLinkAccessoryControls()
 
 void DeviceManager::notifyDeviceDidConnect(LightDevice* device)
 {
-    report(DeviceNotifications::deviceDidConnect, Sender::Light, device, &DeviceManagerClient::deviceDidConnect);
+    report(DeviceEvent::deviceDidConnect, device);
     logDeviceInfo(device);
 }
 
 void DeviceManager::notifyDeviceDidDisconnect(LightDevice* device)
 {
-    report(DeviceNotifications::deviceDidDisconnect, Sender::Light, device, &DeviceManagerClient::deviceDidDisconnect);
+    report(DeviceEvent::deviceDidDisconnect, device);
 }
 
-void DeviceManager::report(QLatin1String name, Sender sender, LightDevice* device, ClientCallback callback)
+void DeviceManager::report(DeviceEvent event, LightDevice* device)
 {
-    QObject* const object = sender == Sender::ManagerAndUserInfo ? static_cast<QObject*>(this) : device;
+    const DeviceEvents::Row& row = DeviceEvents::row(event);
+    QObject* const object =
+        row.object == DeviceEvents::Object::managerAndUserInfo ? static_cast<QObject*>(this) : device;
     QVariantMap userInfo;
-    if (sender != Sender::Light) {
+    if (row.object != DeviceEvents::Object::light) {
         userInfo.insert(DeviceNotifications::deviceKey, QVariant::fromValue(device));
     }
     // Observers first, then the clients, all before this returns: everyone sees the light in the reported state.
-    NotificationCenter::defaultCenter().post(name, object, userInfo);
+    NotificationCenter::defaultCenter().post(row.notification, object, userInfo);
     for (const auto& entry : clients()) {
         if (const auto client = entry.lock()) {
-            (client.get()->*callback)(device);
+            client->deviceEvent(event, device);
         }
     }
 }

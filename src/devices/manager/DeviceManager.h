@@ -146,15 +146,8 @@ public:
     void deviceReachabilityDidChange(LightDevice* device, bool reachable) override;
     void deviceDidHide(LightDevice* device) override;
     void deviceDidUnhide(LightDevice* device) override;
-    void deviceNameDidChange(LightDevice* device) override;
-    void deviceConfigurationWillChange(LightDevice* device) override;
-    void deviceConfigurationDidChange(LightDevice* device) override;
-    void deviceSettingsDidChange(LightDevice* device) override;
-    void deviceInfoDidChange(LightDevice* device) override;
-    void deviceApiEnabledDidChange(LightDevice* device) override;
-    void batteryInfoDidChange(LightDevice* device) override;
-    void willUploadScene(LightDevice* device) override;
-    void didUploadScene(LightDevice* device) override;
+    // Posts the event's notification, then delivers it to every client, in the order they were added.
+    void report(DeviceEvent event, LightDevice* device) override;
     bool shouldDownloadBluetoothPairing(LightDevice* device) override;
     bool isInGroupedUpdate() const override { return m_isInGroupedUpdate; }
     void setIsInGroupedUpdate(bool inGroupedUpdate) override { m_isInGroupedUpdate = inGroupedUpdate; }
@@ -174,9 +167,6 @@ private:
         std::shared_ptr<USBDevice> key;
         QPointer<LightDevice> device;
     };
-    // Which object a notification carries and whether the light is also in its user info.
-    enum class Sender { Light, LightAndUserInfo, ManagerAndUserInfo };
-    using ClientCallback = void (DeviceManagerClient::*)(LightDevice*);
 
     // Puts an initialised light into devices, or leaves it waiting while a reachable light holds its serial number.
     void placeDevice(LightDevice* device);
@@ -201,8 +191,6 @@ private:
 
     void notifyDeviceDidConnect(LightDevice* device);
     void notifyDeviceDidDisconnect(LightDevice* device);
-    // Posts the notification, then calls the callback on every client, in the order they were added.
-    void report(QLatin1String name, Sender sender, LightDevice* device, ClientCallback callback);
     void logDeviceInfo(LightDevice* device) const;
     // The clients still alive, in the order they were added.
     std::vector<std::weak_ptr<DeviceManagerClient>> clients() const;

@@ -1,8 +1,15 @@
 #include "devices/manager/DeviceManagerClient.h"
 
+#include "devices/manager/DeviceEvents.h"
+
 DeviceManagerClient::DeviceManagerClient() : m_self(this, [](DeviceManagerClient*) {}) {}
 
 DeviceManagerClient::~DeviceManagerClient() = default;
+
+void DeviceManagerClient::deviceEvent(DeviceEvent event, LightDevice* device)
+{
+    (this->*DeviceEvents::row(event).clientMember)(device);
+}
 
 void DeviceManagerClient::deviceDidConnect(LightDevice*) {}
 

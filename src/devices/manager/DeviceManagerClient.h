@@ -1,5 +1,7 @@
 #pragma once
 
+#include "devices/light/DeviceEvent.h"
+
 #include <memory>
 
 class LightDevice;
@@ -9,7 +11,8 @@ class LightDevice;
 // called and no longer counts, without having to unregister.
 //
 // needsDeviceUpdates() is the one thing every client must answer; the callbacks are optional: a client overrides
-// the ones it wants, the others do nothing (and shouldDownloadBluetoothPairing answers false).
+// the ones it wants, the others do nothing (and shouldDownloadBluetoothPairing answers false). The manager delivers
+// every event through deviceEvent(), which calls the event's member; a client that wants them all overrides it.
 class DeviceManagerClient {
 public:
     DeviceManagerClient();
@@ -21,6 +24,9 @@ public:
 
     // True while this client wants the lights' state kept fresh by polling.
     virtual bool needsDeviceUpdates() const = 0;
+
+    // Calls the member of the event (see DeviceEvents).
+    virtual void deviceEvent(DeviceEvent event, LightDevice* device);
 
     virtual void deviceDidConnect(LightDevice* device);
     virtual void deviceDidDisconnect(LightDevice* device);

@@ -24,5 +24,5 @@ void OruStranoDevice::updateApiForbidden(bool forbidden)
         currentLightSettings()->setPowerOnBehavior(0);
     }
     emit apiAccessDisabledChanged();
-    manager().deviceApiEnabledDidChange(this);
+    manager().report(DeviceEvent::deviceApiEnabledDidChange, this);
 }

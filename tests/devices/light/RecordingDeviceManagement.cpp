@@ -1,5 +1,7 @@
 #include "tests/devices/light/RecordingDeviceManagement.h"
 
+#include "devices/manager/DeviceEvents.h"
+
 QStringList RecordingDeviceManagement::names(const LightDevice* device) const
 {
     QStringList result;
@@ -16,78 +18,38 @@ int RecordingDeviceManagement::count(const QString& name) const
     return static_cast<int>(names().count(name));
 }
 
-void RecordingDeviceManagement::record(const char* name, LightDevice* device, bool reachable)
+void RecordingDeviceManagement::record(const QString& name, LightDevice* device, bool reachable)
 {
-    m_reports.append({QString::fromLatin1(name), device, reachable});
+    m_reports.append({name, device, reachable});
 }
 
 void RecordingDeviceManagement::deviceInitialized(LightDevice* device)
 {
-    record("deviceInitialized", device);
+    record(QStringLiteral("deviceInitialized"), device);
 }
 
 void RecordingDeviceManagement::deviceReachabilityDidChange(LightDevice* device, bool reachable)
 {
-    record("deviceReachabilityDidChange", device, reachable);
+    record(QStringLiteral("deviceReachabilityDidChange"), device, reachable);
 }
 
 void RecordingDeviceManagement::deviceDidHide(LightDevice* device)
 {
-    record("deviceDidHide", device);
+    record(QStringLiteral("deviceDidHide"), device);
 }
 
 void RecordingDeviceManagement::deviceDidUnhide(LightDevice* device)
 {
-    record("deviceDidUnhide", device);
+    record(QStringLiteral("deviceDidUnhide"), device);
 }
 
-void RecordingDeviceManagement::deviceNameDidChange(LightDevice* device)
+void RecordingDeviceManagement::report(DeviceEvent event, LightDevice* device)
 {
-    record("deviceNameDidChange", device);
-}
-
-void RecordingDeviceManagement::deviceConfigurationWillChange(LightDevice* device)
-{
-    record("deviceConfigurationWillChange", device);
-}
-
-void RecordingDeviceManagement::deviceConfigurationDidChange(LightDevice* device)
-{
-    record("deviceConfigurationDidChange", device);
-}
-
-void RecordingDeviceManagement::deviceSettingsDidChange(LightDevice* device)
-{
-    record("deviceSettingsDidChange", device);
-}
-
-void RecordingDeviceManagement::deviceInfoDidChange(LightDevice* device)
-{
-    record("deviceInfoDidChange", device);
-}
-
-void RecordingDeviceManagement::deviceApiEnabledDidChange(LightDevice* device)
-{
-    record("deviceApiEnabledDidChange", device);
-}
-
-void RecordingDeviceManagement::batteryInfoDidChange(LightDevice* device)
-{
-    record("batteryInfoDidChange", device);
-}
-
-void RecordingDeviceManagement::willUploadScene(LightDevice* device)
-{
-    record("willUploadScene", device);
-}
-
-void RecordingDeviceManagement::didUploadScene(LightDevice* device)
-{
-    record("didUploadScene", device);
+    record(DeviceEvents::row(event).name, device);
 }
 
 bool RecordingDeviceManagement::shouldDownloadBluetoothPairing(LightDevice* device)
 {
-    record("shouldDownloadBluetoothPairing", device);
+    record(QStringLiteral("shouldDownloadBluetoothPairing"), device);
     return m_downloadsPairing;
 }

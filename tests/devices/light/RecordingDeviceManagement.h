@@ -29,15 +29,8 @@ public:
     void deviceReachabilityDidChange(LightDevice* device, bool reachable) override;
     void deviceDidHide(LightDevice* device) override;
     void deviceDidUnhide(LightDevice* device) override;
-    void deviceNameDidChange(LightDevice* device) override;
-    void deviceConfigurationWillChange(LightDevice* device) override;
-    void deviceConfigurationDidChange(LightDevice* device) override;
-    void deviceSettingsDidChange(LightDevice* device) override;
-    void deviceInfoDidChange(LightDevice* device) override;
-    void deviceApiEnabledDidChange(LightDevice* device) override;
-    void batteryInfoDidChange(LightDevice* device) override;
-    void willUploadScene(LightDevice* device) override;
-    void didUploadScene(LightDevice* device) override;
+    // Recorded under the event's name.
+    void report(DeviceEvent event, LightDevice* device) override;
     bool shouldDownloadBluetoothPairing(LightDevice* device) override;
     QList<LightDevice*> visibleDevices() const override { return m_visibleDevices; }
     bool isInGroupedUpdate() const override { return m_inGroupedUpdate; }
@@ -47,7 +40,7 @@ public:
     void setLinksAccessoryControls(bool links) { m_linksAccessoryControls = links; }
 
 private:
-    void record(const char* name, LightDevice* device, bool reachable = false);
+    void record(const QString& name, LightDevice* device, bool reachable = false);
 
     QList<Report> m_reports;
     bool m_downloadsPairing = false;

@@ -1,7 +1,7 @@
 #include "tests/devices/manager/ManagerTestFixture.h"
 
 #include "devices/dnssd/BonjourBrowser.h"
-#include "devices/manager/DeviceNotifications.h"
+#include "devices/light/DeviceNotifications.h"
 #include "tests/devices/manager/NotificationRecorder.h"
 #include "tests/support/LogCapture.h"
 

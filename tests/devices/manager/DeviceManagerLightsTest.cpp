@@ -1,8 +1,8 @@
 #include "tests/devices/manager/ManagerTestFixture.h"
 
+#include "devices/light/DeviceNotifications.h"
 #include "devices/manager/DeviceManager.h"
 #include "devices/manager/DeviceManagerDelegate.h"
-#include "devices/manager/DeviceNotifications.h"
 #include "tests/devices/manager/NotificationRecorder.h"
 #include "tests/devices/manager/RecordingClient.h"
 #include "tests/support/LogCapture.h"

@@ -1,8 +1,8 @@
 #include "tests/devices/manager/ManagerTestFixture.h"
 
+#include "devices/light/DeviceNotifications.h"
 #include "devices/manager/DeviceManager.h"
 #include "devices/manager/DeviceManagerDelegate.h"
-#include "devices/manager/DeviceNotifications.h"
 #include "platform/NotificationCenter.h"
 #include "platform/UserDefaults.h"
 #include "tests/devices/manager/FakeLight.h"
@@ -111,23 +111,25 @@ TEST_F(DeviceManagerTest, EveryReportBecomesItsNotificationThenItsClientCallback
         bool userInfo;
         const char* callback;
     } cases[] = {
-        {"name", [](DeviceManager& m, LightDevice* d) { m.deviceNameDidChange(d); },
+        {"name", [](DeviceManager& m, LightDevice* d) { m.report(DeviceEvent::deviceNameDidChange, d); },
          DeviceNotifications::deviceDidRename, Object::Manager, true, "deviceNameDidChange"},
-        {"configuration will change", [](DeviceManager& m, LightDevice* d) { m.deviceConfigurationWillChange(d); },
+        {"configuration will change",
+         [](DeviceManager& m, LightDevice* d) { m.report(DeviceEvent::deviceConfigurationWillChange, d); },
          DeviceNotifications::deviceConfigurationWillChange, Object::Light, true, "deviceConfigurationWillChange"},
-        {"configuration did change", [](DeviceManager& m, LightDevice* d) { m.deviceConfigurationDidChange(d); },
+        {"configuration did change",
+         [](DeviceManager& m, LightDevice* d) { m.report(DeviceEvent::deviceConfigurationDidChange, d); },
          DeviceNotifications::deviceConfigurationChanged, Object::Light, true, "deviceConfigurationDidChange"},
-        {"settings", [](DeviceManager& m, LightDevice* d) { m.deviceSettingsDidChange(d); },
+        {"settings", [](DeviceManager& m, LightDevice* d) { m.report(DeviceEvent::deviceSettingsDidChange, d); },
          DeviceNotifications::deviceSettingsChanged, Object::Manager, true, "deviceSettingsDidChange"},
-        {"accessory info", [](DeviceManager& m, LightDevice* d) { m.deviceInfoDidChange(d); },
+        {"accessory info", [](DeviceManager& m, LightDevice* d) { m.report(DeviceEvent::deviceInfoDidChange, d); },
          DeviceNotifications::deviceAccessoryInfoChanged, Object::Manager, true, "deviceInfoDidChange"},
-        {"api enabled", [](DeviceManager& m, LightDevice* d) { m.deviceApiEnabledDidChange(d); },
+        {"api enabled", [](DeviceManager& m, LightDevice* d) { m.report(DeviceEvent::deviceApiEnabledDidChange, d); },
          DeviceNotifications::deviceApiEnabledDidChange, Object::Light, false, "deviceApiEnabledDidChange"},
-        {"battery", [](DeviceManager& m, LightDevice* d) { m.batteryInfoDidChange(d); },
+        {"battery", [](DeviceManager& m, LightDevice* d) { m.report(DeviceEvent::batteryInfoDidChange, d); },
          DeviceNotifications::batteryInfoDidChange, Object::Manager, true, "batteryInfoDidChange"},
-        {"will upload scene", [](DeviceManager& m, LightDevice* d) { m.willUploadScene(d); },
+        {"will upload scene", [](DeviceManager& m, LightDevice* d) { m.report(DeviceEvent::willUploadScene, d); },
          DeviceNotifications::willUploadScene, Object::Manager, true, "willUploadScene"},
-        {"did upload scene", [](DeviceManager& m, LightDevice* d) { m.didUploadScene(d); },
+        {"did upload scene", [](DeviceManager& m, LightDevice* d) { m.report(DeviceEvent::didUploadScene, d); },
          DeviceNotifications::didUploadScene, Object::Manager, true, "didUploadScene"},
         {"hide", [](DeviceManager& m, LightDevice* d) { m.deviceDidHide(d); }, DeviceNotifications::deviceDidDisconnect,
          Object::Light, false, "deviceDidDisconnect"},
@@ -227,7 +229,7 @@ TEST_F(DeviceManagerTest, ClientsAreHeldWeaklyAndCanBeRemoved)
         manager().addClient(destroyed);
     }
 
-    manager().deviceSettingsDidChange(&reporting);
+    manager().report(DeviceEvent::deviceSettingsDidChange, &reporting);
 
     EXPECT_EQ(kept.names(), QStringList{QStringLiteral("deviceSettingsDidChange")}) << "added twice, called once";
     EXPECT_TRUE(removed.calls().isEmpty());

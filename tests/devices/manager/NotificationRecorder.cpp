@@ -1,7 +1,7 @@
 #include "tests/devices/manager/NotificationRecorder.h"
 
+#include "devices/light/DeviceNotifications.h"
 #include "devices/light/LightDevice.h"
-#include "devices/manager/DeviceNotifications.h"
 #include "platform/NotificationCenter.h"
 
 NotificationRecorder::NotificationRecorder(QObject* parent) : QObject(parent)

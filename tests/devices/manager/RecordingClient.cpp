@@ -1,5 +1,7 @@
 #include "tests/devices/manager/RecordingClient.h"
 
+#include "devices/manager/DeviceEvents.h"
+
 QStringList RecordingClient::names(const LightDevice* device) const
 {
     QStringList result;
@@ -22,68 +24,18 @@ bool RecordingClient::needsDeviceUpdates() const
     return m_needsUpdates;
 }
 
-void RecordingClient::record(const char* callback, LightDevice* device)
+void RecordingClient::record(const QString& callback, LightDevice* device)
 {
-    m_calls.append({QString::fromLatin1(callback), device});
+    m_calls.append({callback, device});
 }
 
-void RecordingClient::deviceDidConnect(LightDevice* device)
+void RecordingClient::deviceEvent(DeviceEvent event, LightDevice* device)
 {
-    record("deviceDidConnect", device);
-}
-
-void RecordingClient::deviceDidDisconnect(LightDevice* device)
-{
-    record("deviceDidDisconnect", device);
-}
-
-void RecordingClient::deviceNameDidChange(LightDevice* device)
-{
-    record("deviceNameDidChange", device);
-}
-
-void RecordingClient::deviceConfigurationWillChange(LightDevice* device)
-{
-    record("deviceConfigurationWillChange", device);
-}
-
-void RecordingClient::deviceConfigurationDidChange(LightDevice* device)
-{
-    record("deviceConfigurationDidChange", device);
-}
-
-void RecordingClient::deviceSettingsDidChange(LightDevice* device)
-{
-    record("deviceSettingsDidChange", device);
-}
-
-void RecordingClient::deviceInfoDidChange(LightDevice* device)
-{
-    record("deviceInfoDidChange", device);
-}
-
-void RecordingClient::deviceApiEnabledDidChange(LightDevice* device)
-{
-    record("deviceApiEnabledDidChange", device);
-}
-
-void RecordingClient::batteryInfoDidChange(LightDevice* device)
-{
-    record("batteryInfoDidChange", device);
-}
-
-void RecordingClient::willUploadScene(LightDevice* device)
-{
-    record("willUploadScene", device);
-}
-
-void RecordingClient::didUploadScene(LightDevice* device)
-{
-    record("didUploadScene", device);
+    record(DeviceEvents::row(event).name, device);
 }
 
 bool RecordingClient::shouldDownloadBluetoothPairing(LightDevice* device)
 {
-    record("shouldDownloadBluetoothPairing", device);
+    record(QStringLiteral("shouldDownloadBluetoothPairing"), device);
     return m_downloadsPairing;
 }

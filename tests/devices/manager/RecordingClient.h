@@ -28,21 +28,12 @@ public:
     void clear() { m_calls.clear(); }
 
     bool needsDeviceUpdates() const override;
-    void deviceDidConnect(LightDevice* device) override;
-    void deviceDidDisconnect(LightDevice* device) override;
-    void deviceNameDidChange(LightDevice* device) override;
-    void deviceConfigurationWillChange(LightDevice* device) override;
-    void deviceConfigurationDidChange(LightDevice* device) override;
-    void deviceSettingsDidChange(LightDevice* device) override;
-    void deviceInfoDidChange(LightDevice* device) override;
-    void deviceApiEnabledDidChange(LightDevice* device) override;
-    void batteryInfoDidChange(LightDevice* device) override;
-    void willUploadScene(LightDevice* device) override;
-    void didUploadScene(LightDevice* device) override;
+    // Recorded under the event's name.
+    void deviceEvent(DeviceEvent event, LightDevice* device) override;
     bool shouldDownloadBluetoothPairing(LightDevice* device) override;
 
 private:
-    void record(const char* callback, LightDevice* device);
+    void record(const QString& callback, LightDevice* device);
 
     bool m_needsUpdates;
     bool m_downloadsPairing = false;
