@@ -2,11 +2,12 @@
 
 #include <QString>
 
+#include <chrono>
 #include <optional>
 
 // Chooses how often a light's accessory info is polled: more often while the light's settings view is open than
 // while it is only listed. The intervals come from the user-defaults dictionary "accessoryInfoPollIntervals", read
-// at every use, with 10 s for a missing dictionary, entry or number.
+// at every use, with its reader rule's fallback for a missing dictionary, entry or number.
 class AccessoryInfoPollIntervalManager final {
 public:
     enum class Context { mainTableView, settings };
@@ -18,8 +19,7 @@ public:
     Context context() const { return m_context; }
     void setContext(Context context) { m_context = context; }
 
-    // Seconds.
-    double interval() const;
+    std::chrono::duration<double> interval() const;
 
 private:
     Context m_context = Context::mainTableView;

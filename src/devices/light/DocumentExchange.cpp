@@ -50,17 +50,12 @@ template <typename T> std::unique_ptr<T> copyOf(const T* record)
     return record ? record->copy() : nullptr;
 }
 
-std::chrono::duration<double> seconds(DefaultsKey key)
-{
-    return std::chrono::duration<double>(Preferences::doubleValue(key));
-}
-
 } // namespace
 
 DocumentExchange::DocumentExchange(LightDevice& light)
-    : m_light(light), m_lightValuesPollInterval(seconds(DefaultsKey::lightValuesPollInterval)),
-      m_lightSettingsPollInterval(seconds(DefaultsKey::lightSettingsPollInterval)),
-      m_batteryInfoPollInterval(seconds(DefaultsKey::batteryInfoPollInterval))
+    : m_light(light), m_lightValuesPollInterval(Preferences::seconds(DefaultsKey::lightValuesPollInterval)),
+      m_lightSettingsPollInterval(Preferences::seconds(DefaultsKey::lightSettingsPollInterval)),
+      m_batteryInfoPollInterval(Preferences::seconds(DefaultsKey::batteryInfoPollInterval))
 {
     const qint64 now = Clock::now();
     m_lightValues.setLastPollTime(now);
@@ -407,8 +402,7 @@ void DocumentExchange::receiveDataFromDevicesIfNeeded()
     } else if (m_lightSettings.isPollDue(now, m_lightSettingsPollInterval)) {
         requestGetLightSettings({});
         m_lightSettings.setLastPollTime(now);
-    } else if (m_accessoryInfo.isPollDue(
-                   now, std::chrono::duration<double>(m_accessoryInfoPollIntervalManager.interval()))) {
+    } else if (m_accessoryInfo.isPollDue(now, m_accessoryInfoPollIntervalManager.interval())) {
         requestGetAccessoryInfo({});
         m_accessoryInfo.setLastPollTime(now);
     } else if (m_light.hasBattery() && m_batteryInfo.isPollDue(now, m_batteryInfoPollInterval)) {

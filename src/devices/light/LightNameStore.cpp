@@ -1,25 +1,10 @@
 #include "devices/light/LightNameStore.h"
 
-#include "foundation/config/DefaultsKeys.h"
-#include "platform/UserDefaults.h"
-
-namespace {
-
-QString customDeviceNamesKey()
-{
-    return DefaultsKeys::name(DefaultsKey::customDeviceNames);
-}
-
-QString hiddenDeviceIdentifiersKey()
-{
-    return DefaultsKeys::name(DefaultsKey::hiddenDeviceIdentifiers);
-}
-
-} // namespace
+#include "foundation/config/Preferences.h"
 
 std::optional<QString> LightNameStore::customName(const QString& internalName)
 {
-    const QVariant entry = UserDefaults::standard().dictionary(customDeviceNamesKey()).value(internalName);
+    const QVariant entry = Preferences::dictionary(DefaultsKey::customDeviceNames).value(internalName);
     if (entry.typeId() != QMetaType::QString) {
         return std::nullopt;
     }
@@ -28,35 +13,32 @@ std::optional<QString> LightNameStore::customName(const QString& internalName)
 
 void LightNameStore::setCustomName(const QString& internalName, const QString& name)
 {
-    QVariantMap names = UserDefaults::standard().dictionary(customDeviceNamesKey());
+    QVariantMap names = Preferences::dictionary(DefaultsKey::customDeviceNames);
     names.insert(internalName, name);
-    UserDefaults::standard().setValue(customDeviceNamesKey(), names);
+    Preferences::setValue(DefaultsKey::customDeviceNames, names);
 }
 
 void LightNameStore::removeCustomName(const QString& internalName)
 {
-    QVariantMap names = UserDefaults::standard().dictionary(customDeviceNamesKey());
+    QVariantMap names = Preferences::dictionary(DefaultsKey::customDeviceNames);
     if (names.remove(internalName) > 0) {
-        UserDefaults::standard().setValue(customDeviceNamesKey(), names);
+        Preferences::setValue(DefaultsKey::customDeviceNames, names);
     }
 }
 
 std::optional<QStringList> LightNameStore::hiddenIdentifiers()
 {
-    if (!UserDefaults::standard().value(hiddenDeviceIdentifiersKey()).isValid()) {
-        return std::nullopt;
-    }
-    return UserDefaults::standard().stringList(hiddenDeviceIdentifiersKey());
+    return Preferences::stringList(DefaultsKey::hiddenDeviceIdentifiers);
 }
 
 void LightNameStore::setHidden(const QString& serialNumber, bool hidden)
 {
-    QStringList identifiers = UserDefaults::standard().stringList(hiddenDeviceIdentifiersKey());
+    QStringList identifiers = hiddenIdentifiers().value_or(QStringList());
     if (hidden) {
         identifiers.append(serialNumber);
     } else {
         identifiers.removeAll(serialNumber);
     }
     identifiers.removeDuplicates();
-    UserDefaults::standard().setValue(hiddenDeviceIdentifiersKey(), identifiers);
+    Preferences::setValue(DefaultsKey::hiddenDeviceIdentifiers, identifiers);
 }

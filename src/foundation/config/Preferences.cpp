@@ -2,6 +2,25 @@
 
 #include "platform/UserDefaults.h"
 
+namespace {
+
+bool isNumber(const QVariant& value)
+{
+    switch (value.typeId()) {
+    case QMetaType::Double:
+    case QMetaType::Float:
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+    case QMetaType::UInt:
+    case QMetaType::ULongLong:
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
 QVariant Preferences::value(DefaultsKey key)
 {
     return UserDefaults::standard().value(DefaultsKeys::name(key));
@@ -20,6 +39,37 @@ qint64 Preferences::integerValue(DefaultsKey key)
 double Preferences::doubleValue(DefaultsKey key)
 {
     return UserDefaults::standard().doubleValue(DefaultsKeys::name(key));
+}
+
+std::chrono::duration<double> Preferences::seconds(DefaultsKey key)
+{
+    if (DefaultsKeys::entry(key).type != DefaultsValueType::number) {
+        qFatal("user-defaults key %s is not a number", qPrintable(DefaultsKeys::name(key)));
+    }
+    return std::chrono::duration<double>(doubleValue(key));
+}
+
+double Preferences::checkedNumber(DefaultsKey key, const QString& entryName)
+{
+    const std::optional<DefaultsReaderRule>& rule = DefaultsKeys::entry(key).rule;
+    if (!rule) {
+        qFatal("user-defaults key %s has no reader rule", qPrintable(DefaultsKeys::name(key)));
+    }
+    const QVariant entry = dictionary(key).value(entryName);
+    return isNumber(entry) && rule->accepts(entry.toDouble()) ? entry.toDouble() : rule->fallback;
+}
+
+QVariantMap Preferences::dictionary(DefaultsKey key)
+{
+    return UserDefaults::standard().dictionary(DefaultsKeys::name(key));
+}
+
+std::optional<QStringList> Preferences::stringList(DefaultsKey key)
+{
+    if (!value(key).isValid()) {
+        return std::nullopt;
+    }
+    return UserDefaults::standard().stringList(DefaultsKeys::name(key));
 }
 
 std::optional<QString> Preferences::stringValue(DefaultsKey key)
@@ -47,6 +97,16 @@ void Preferences::setValue(DefaultsKey key, const QVariant& value)
         return;
     }
     UserDefaults::standard().setValue(DefaultsKeys::name(key), value);
+}
+
+QMetaObject::Connection Preferences::observe(DefaultsKey key, const QObject* context, std::function<void()> handler)
+{
+    return QObject::connect(&UserDefaults::standard(), &UserDefaults::valueChanged, context,
+                            [name = DefaultsKeys::name(key), handler = std::move(handler)](const QString& changed) {
+                                if (changed == name) {
+                                    handler();
+                                }
+                            });
 }
 
 void Preferences::resetHiddenWarnings()

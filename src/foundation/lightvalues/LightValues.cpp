@@ -1,13 +1,13 @@
 #include "foundation/lightvalues/LightValues.h"
 
 #include "foundation/colour/ColourHelpers.h"
+#include "foundation/config/Preferences.h"
 #include "foundation/json/AssignAndNotify.h"
 #include "foundation/json/RecordHelpers.h"
 #include "foundation/json/StrictMemberReader.h"
 #include "foundation/lightvalues/JsonWriteCheck.h"
 #include "foundation/lightvalues/LightColour.h"
 #include "foundation/logging/Logger.h"
-#include "platform/UserDefaults.h"
 
 #include <utility>
 
@@ -143,8 +143,7 @@ LightValues::LightValues(bool temperatureBased, double minimumBrightness, QObjec
 }
 
 LightValues::LightValues(bool temperatureBased, QObject* parent)
-    : LightValues(temperatureBased, UserDefaults::standard().doubleValue(QStringLiteral("enforcedBrightnessMinimum")),
-                  parent)
+    : LightValues(temperatureBased, Preferences::doubleValue(DefaultsKey::enforcedBrightnessMinimum), parent)
 {
 }
 

@@ -1,6 +1,6 @@
 #include "foundation/requests/DeviceRequest.h"
 
-#include "platform/UserDefaults.h"
+#include "foundation/config/Preferences.h"
 
 #include <cmath>
 #include <limits>
@@ -60,7 +60,7 @@ UrlRequest DeviceRequest::urlRequest() const
 {
     UrlRequest result{QNetworkRequest(m_url), rawValue(m_method).toLatin1(), m_data};
     result.request.setTransferTimeout(
-        transferTimeoutMilliseconds(UserDefaults::standard().doubleValue(QStringLiteral("httpRequestTimeout"))));
+        transferTimeoutMilliseconds(Preferences::seconds(DefaultsKey::httpRequestTimeout).count()));
     if (m_headers) {
         for (auto it = m_headers->cbegin(); it != m_headers->cend(); ++it) {
             result.request.setRawHeader(it.key().toUtf8(), it.value().toUtf8());

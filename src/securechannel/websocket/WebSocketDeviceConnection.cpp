@@ -1,9 +1,9 @@
 #include "securechannel/websocket/WebSocketDeviceConnection.h"
 
+#include "foundation/config/Preferences.h"
 #include "foundation/logging/Logger.h"
 #include "platform/Clock.h"
 #include "platform/MainThread.h"
-#include "platform/UserDefaults.h"
 #include "securechannel/jsonrpc/JsonRpcReceivedMessage.h"
 #include "securechannel/websocket/DeviceRequestMapping.h"
 #include "securechannel/websocket/Socketra.h"
@@ -15,8 +15,6 @@
 #include <cmath>
 
 namespace {
-
-const QString httpRequestTimeoutKey = QStringLiteral("httpRequestTimeout");
 
 // Longer settings gain nothing but an overflow when turned into milliseconds.
 constexpr double longestRequestTimeoutSeconds = 24.0 * 60 * 60;
@@ -119,7 +117,7 @@ void WebSocketDeviceConnection::dropSocket()
 
 std::chrono::milliseconds WebSocketDeviceConnection::requestTimeout() const
 {
-    double seconds = UserDefaults::standard().doubleValue(httpRequestTimeoutKey);
+    double seconds = Preferences::seconds(DefaultsKey::httpRequestTimeout).count();
     if (!(seconds >= minimumRequestTimeoutSeconds)) {
         seconds = fallbackRequestTimeoutSeconds;
     }

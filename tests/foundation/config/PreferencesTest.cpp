@@ -62,4 +62,36 @@ TEST_F(PreferencesTest, DateIsOnlyADateWhenOneIsStored)
     EXPECT_EQ(Preferences::stringValue(DefaultsKey::lastReviewRequestAppVersion), std::nullopt);
 }
 
+TEST_F(PreferencesTest, AnObserverHearsOnlyItsOwnKey)
+{
+    QObject context;
+    int timeoutChanges = 0;
+    Preferences::observe(DefaultsKey::httpRequestTimeout, &context, [&timeoutChanges] { ++timeoutChanges; });
+
+    Preferences::setValue(DefaultsKey::pingTimeout, 2.0);
+    Preferences::setValue(DefaultsKey::httpRequestTimeout, 3.0);
+    Preferences::setValue(DefaultsKey::httpRequestTimeout, QVariant());
+    EXPECT_EQ(timeoutChanges, 2);
+    EXPECT_EQ(Preferences::seconds(DefaultsKey::httpRequestTimeout), std::chrono::duration<double>(10.0));
+
+    // The observation ends with its context.
+    {
+        QObject shortLived;
+        Preferences::observe(DefaultsKey::httpRequestTimeout, &shortLived, [&timeoutChanges] { ++timeoutChanges; });
+    }
+    Preferences::setValue(DefaultsKey::httpRequestTimeout, 4.0);
+    EXPECT_EQ(timeoutChanges, 3);
+}
+
+TEST_F(PreferencesTest, ListsAndDictionariesReadInTheirTableType)
+{
+    EXPECT_EQ(Preferences::stringList(DefaultsKey::hiddenDeviceIdentifiers), QStringList());
+    Preferences::setValue(DefaultsKey::hiddenDeviceIdentifiers, QStringList{QStringLiteral("SN-1")});
+    EXPECT_EQ(Preferences::stringList(DefaultsKey::hiddenDeviceIdentifiers), QStringList{QStringLiteral("SN-1")});
+    // Without anything registered or stored there is no list at all, which differs from an empty one.
+    UserDefaults::setStandard(std::make_unique<UserDefaults>(m_folder.filePath(QStringLiteral("empty.conf"))));
+    EXPECT_EQ(Preferences::stringList(DefaultsKey::hiddenDeviceIdentifiers), std::nullopt);
+    EXPECT_TRUE(Preferences::dictionary(DefaultsKey::customDeviceNames).isEmpty());
+}
+
 } // namespace
