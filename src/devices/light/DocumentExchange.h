@@ -23,19 +23,15 @@ class LightDevice;
 // Where a document that a light sent on its own came from.
 enum class ReceivedDataSource { webSocket, usb };
 
-// The exchange of a light's documents with the light: it keeps the four document slots, uploads the first pending
-// difference, polls what is due and adopts what the light replies or pushes, reporting each change to the light's
-// manager. The light's setters replace the copies, so every replacement is announced by the light.
+// The exchange of a light's documents with the light: it keeps the four document slots, polls what is due and adopts
+// what the light replies or pushes, reporting each change to the light's manager; DocumentUploads sends the edits.
+// The light's setters replace the copies, so every replacement is announced by the light.
 //
-// At most one request per document is in flight. An upload the light keeps refusing (any answer but 200 and 400;
-// for the settings also a 200 that leaves them unchanged) is resent with a growing pause; after
-// UploadBackoff::maxRefusals refusals in a row the working copy falls back to the confirmed one and the light logs
-// it, so a refused edit is neither resent for ever nor lost without a trace. Replies hold the light weakly.
+// At most one request per document is in flight. Replies hold the light weakly.
 //
 // Main thread only.
 class DocumentExchange final {
 public:
-    using Completion = std::function<void()>;
     using PollCompletion = std::function<void(bool success)>;
 
     // The poll intervals are read once, here.
@@ -62,11 +58,7 @@ public:
     void clearInFlight();
 
     // See LightDevice for these.
-    bool sendDataToDevicesIfNeeded();
     void receiveDataFromDevicesIfNeeded();
-    void requestSetLightValues(Completion completionHandler);
-    void requestSetLightSettings(Completion completionHandler);
-    void requestSetAccessoryInfo(Completion completionHandler);
     void requestGetLightValues(PollCompletion completionHandler);
     void requestGetLightSettings(PollCompletion completionHandler);
     void requestGetAccessoryInfo(PollCompletion completionHandler);
@@ -84,16 +76,6 @@ private:
     // hands the reply to the handler; completes at once with false when nothing was sent.
     template <typename T>
     void poll(RequestUrl path, DocumentSlot<T>* guarded, ReceivedHandler<T> handler, PollCompletion completionHandler);
-    // Sends an upload and marks the document in flight until the reply; false (and no longer in flight) when the
-    // connection did not take it.
-    template <typename T, typename Handler>
-    bool sendUpload(DocumentSlot<T>& slot, const std::shared_ptr<DeviceRequest>& request, Handler handler);
-    // The common end of the uploads: a 400 puts the working copy back at once, a failure counts towards giving the
-    // edit up, and a 200 is handed to accept, which answers false when the light did not take the change after all.
-    template <typename T>
-    void uploadAnswered(DocumentSlot<T>& slot, const std::optional<HttpResponse>& response, const QString& document,
-                        const std::function<void()>& revert, const std::function<bool()>& accept);
-
     void lightValuesReceived(std::unique_ptr<LightValues> values, const std::optional<HttpResponse>& response,
                              const PollCompletion& completionHandler);
     void lightSettingsReceived(std::unique_ptr<LightSettings> settings, const std::optional<HttpResponse>& response,
@@ -104,21 +86,6 @@ private:
                              const PollCompletion& completionHandler);
     // The pushed document decoded like a reply; nothing (logged) when it does not decode.
     template <typename T> std::unique_ptr<T> decodePushed(RequestUrl url, const QByteArray& data) const;
-
-    // Has the scene generator render a script scene, then uploads it.
-    void uploadScriptScene(Completion completionHandler);
-    // Sends a light-values upload whose request is ready, keeping a copy of what went out.
-    void sendLightValues(const std::shared_ptr<DeviceRequest>& request, bool fullScene, Completion completionHandler);
-    void lightValuesUploaded(std::unique_ptr<LightValues> reply, const std::optional<HttpResponse>& response,
-                             const LightValues* sentCopy);
-    void lightSettingsUploaded(std::unique_ptr<LightSettings> reply, const std::optional<HttpResponse>& response,
-                               const LightSettings& sentCopy);
-    void accessoryInfoUploaded(const std::optional<HttpResponse>& response, const AccessoryInfo& sentCopy);
-    // Puts the working light values or settings back to the confirmed ones.
-    void revertLightValues();
-    void revertLightSettings();
-    // Puts back the light's own display name, for a name the light refused.
-    void revertDisplayName();
 
     LightDevice& m_light;
     DocumentSlot<LightValues> m_lightValues;

@@ -4,6 +4,7 @@
 #include "devices/light/DeviceNotifications.h"
 #include "devices/light/LightNameStore.h"
 #include "devices/light/PairingBluetoothInfo.h"
+#include "devices/light/ReplyHelpers.h"
 #include "foundation/accessoryinfo/PowerInfo.h"
 #include "foundation/config/DefaultsKeys.h"
 #include "foundation/config/Preferences.h"
@@ -31,18 +32,6 @@ namespace {
 constexpr auto initializationRetryDelay = std::chrono::seconds(4);
 // The last retry number that still schedules another attempt is 3: attempts 0 to 4, five in all.
 constexpr int lastRetryNumber = 4;
-
-void complete(const std::function<void()>& completion)
-{
-    if (completion) {
-        completion();
-    }
-}
-
-bool hasStatus(const std::optional<HttpResponse>& response, int status)
-{
-    return response && response->statusCode == status;
-}
 
 LightDevice::FirmwareVersionReader& firmwareVersionReader()
 {
@@ -73,8 +62,8 @@ LightDevice::LightDevice(DeviceManagement& manager, std::optional<NetService> bo
                          std::shared_ptr<USBDevice> usbDevice, const ProductTraits& traits, QObject* parent)
     : QObject(parent), m_manager(manager), m_traits(traits),
       m_uid(QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper()),
-      m_transport(*this, std::move(bonjourService), std::move(usbDevice)), m_documents(*this), m_linkedControls(*this),
-      m_remotePairing(*this)
+      m_transport(*this, std::move(bonjourService), std::move(usbDevice)), m_documents(*this),
+      m_uploads(*this, m_documents), m_linkedControls(*this), m_remotePairing(*this)
 {
     startPinger();
 }
@@ -506,7 +495,7 @@ void LightDevice::runInitializationStep(int step, int retry, std::function<void(
     }};
     const int stepCount = hasBattery() ? 4 : 3;
     if (step >= stepCount) {
-        complete(completionHandler);
+        ReplyHelpers::complete(completionHandler);
         return;
     }
     QPointer<LightDevice> self(this);
@@ -557,7 +546,7 @@ void LightDevice::identify()
 
 void LightDevice::requestIdentify(const std::optional<HttpResponse>& response)
 {
-    if (!hasStatus(response, 200)) {
+    if (!ReplyHelpers::hasStatus(response, 200)) {
         LD_LOG(Error, Network,
                QStringLiteral("got http error while sending identify request to device %1").arg(internalName()));
     }

@@ -3,6 +3,7 @@
 #include "devices/discovery/NetService.h"
 #include "devices/light/AccessoryInfoPollIntervalManager.h"
 #include "devices/light/DocumentExchange.h"
+#include "devices/light/DocumentUploads.h"
 #include "devices/light/LightTransport.h"
 #include "devices/light/LinkedControls.h"
 #include "devices/light/ProductTraits.h"
@@ -113,6 +114,7 @@ public:
 
     // The parts the façade is made of, for each other's use.
     DocumentExchange& documentExchange() { return m_documents; }
+    DocumentUploads& documentUploads() { return m_uploads; }
 
     DeviceManagement& manager() const { return m_manager; }
 
@@ -300,7 +302,7 @@ public:
     // Uploads the first pending difference. True when the light is busy (initialising, unreachable, hidden, sending
     // firmware) or an upload is pending, whether or not a request left in this call; false when there is nothing to
     // upload or uploads are held back. The manager polls the light only after false.
-    virtual bool sendDataToDevicesIfNeeded() { return m_documents.sendDataToDevicesIfNeeded(); }
+    virtual bool sendDataToDevicesIfNeeded() { return m_uploads.sendDataToDevicesIfNeeded(); }
     // Sends at most one poll: the first due document of light values, settings, accessory info, battery info.
     virtual void receiveDataFromDevicesIfNeeded() { m_documents.receiveDataFromDevicesIfNeeded(); }
 
@@ -308,15 +310,15 @@ public:
     // other two run after the reply, or at once when nothing was sent.
     void requestSetLightValues(std::function<void()> completionHandler)
     {
-        m_documents.requestSetLightValues(std::move(completionHandler));
+        m_uploads.requestSetLightValues(std::move(completionHandler));
     }
     void requestSetLightSettings(std::function<void()> completionHandler)
     {
-        m_documents.requestSetLightSettings(std::move(completionHandler));
+        m_uploads.requestSetLightSettings(std::move(completionHandler));
     }
     void requestSetAccessoryInfo(std::function<void()> completionHandler)
     {
-        m_documents.requestSetAccessoryInfo(std::move(completionHandler));
+        m_uploads.requestSetAccessoryInfo(std::move(completionHandler));
     }
 
     // Polls. The completion gets true when a usable reply was applied; it runs at once with false when nothing was
@@ -511,6 +513,7 @@ private:
     bool m_awaitingRestart = false;
 
     DocumentExchange m_documents;
+    DocumentUploads m_uploads;
     QMetaObject::Connection m_lightIsOnConnection;
     std::unique_ptr<WifiInfo> m_wifiInfo;
     mutable std::optional<FirmwareVersionInfo> m_versionInfo;

@@ -1,0 +1,326 @@
+#include "devices/light/DocumentUploads.h"
+
+#include "devices/light/DeviceManagement.h"
+#include "devices/light/DocumentExchange.h"
+#include "devices/light/LightDevice.h"
+#include "devices/light/ReplyHelpers.h"
+#include "devices/light/SceneGenerator.h"
+#include "foundation/logging/Logger.h"
+#include "foundation/requests/RequestSendable.h"
+#include "foundation/requests/Utf8Text.h"
+#include "platform/Clock.h"
+
+#include <QPointer>
+
+DocumentUploads::DocumentUploads(LightDevice& light, DocumentExchange& documents)
+    : m_light(light), m_documents(documents)
+{
+}
+
+bool DocumentUploads::sendDataToDevicesIfNeeded()
+{
+    if (m_light.initializing() || !m_light.reachable() || m_light.hidden() || m_light.isSendingFirmware()) {
+        return true;
+    }
+    if (m_light.preventUpload()) {
+        return false;
+    }
+    const qint64 now = Clock::now();
+    if (m_documents.lightValues().differs()) {
+        if (!m_documents.lightValues().backoff().isWaiting(now)) {
+            requestSetLightValues({});
+        }
+        m_documents.lightValues().setLastPollTime(now);
+        return true;
+    }
+    m_documents.lightValues().backoff().reset();
+    if (m_documents.lightSettings().differs()) {
+        if (!m_documents.lightSettings().backoff().isWaiting(now)) {
+            requestSetLightSettings({});
+        }
+        m_documents.lightSettings().setLastPollTime(now);
+        return true;
+    }
+    m_documents.lightSettings().backoff().reset();
+    const AccessoryInfo* working = m_documents.accessoryInfo().working();
+    if (!m_light.supportsSetAccessoryInfo() || !working ||
+        working->hasSameDisplayName(m_documents.accessoryInfo().confirmed())) {
+        m_documents.accessoryInfo().backoff().reset();
+        return false;
+    }
+    if (!m_documents.accessoryInfo().inFlight() && !m_documents.accessoryInfo().backoff().isWaiting(now)) {
+        requestSetAccessoryInfo({});
+    }
+    m_documents.accessoryInfo().setLastPollTime(now);
+    return true;
+}
+
+template <typename T, typename Handler>
+bool DocumentUploads::sendUpload(DocumentSlot<T>& slot, const std::shared_ptr<DeviceRequest>& request, Handler handler)
+{
+    slot.setInFlight(true);
+    const bool sent = m_light.sendDecoding<T>(request, std::move(handler));
+    if (!sent) {
+        slot.setInFlight(false);
+    }
+    return sent;
+}
+
+template <typename T>
+void DocumentUploads::uploadAnswered(DocumentSlot<T>& slot, const std::optional<HttpResponse>& response,
+                                     const QString& document, const std::function<void()>& revert,
+                                     const std::function<bool()>& accept)
+{
+    if (ReplyHelpers::hasStatus(response, 400)) {
+        slot.backoff().reset();
+        revert();
+        return;
+    }
+    if (!ReplyHelpers::hasStatus(response, 200) || !accept()) {
+        if (!slot.backoff().recordFailure(Clock::now(), response.has_value())) {
+            return;
+        }
+        LD_LOG(Error, Network,
+               QStringLiteral("%1 did not take the %2 %3 times in a row (last status %4), the change is dropped")
+                   .arg(m_light.description(), document, QString::number(UploadBackoff::maxRefusals),
+                        QString::number(response ? response->statusCode : 0)));
+        revert();
+        return;
+    }
+    slot.backoff().reset();
+}
+
+void DocumentUploads::requestSetLightValues(Completion completionHandler)
+{
+    if (m_documents.lightValues().inFlight()) {
+        ReplyHelpers::complete(completionHandler);
+        return;
+    }
+    m_documents.lightValues().setInFlight(true);
+    const LightValues* working = m_documents.lightValues().working();
+    if (m_light.useJavascriptScenes() && m_documents.accessoryInfo().working() && working && working->scene()) {
+        uploadScriptScene(std::move(completionHandler));
+        return;
+    }
+    const std::optional<QByteArray> body = working ? working->encodeRequest() : std::nullopt;
+    const std::shared_ptr<DeviceRequest> request =
+        body ? m_light.createRequest(RequestMethod::put, RequestUrl::lights, body) : nullptr;
+    if (!request) {
+        m_documents.lightValues().setInFlight(false);
+        ReplyHelpers::complete(completionHandler);
+        return;
+    }
+    request->setDeflated(false);
+    sendLightValues(request, false, std::move(completionHandler));
+}
+
+void DocumentUploads::uploadScriptScene(Completion completionHandler)
+{
+    const LightValues& values = *m_documents.lightValues().working();
+    LightScene& scene = *values.scene();
+    const LightValues* confirmed = m_documents.lightValues().confirmed();
+    SceneGenerator::SceneRequestInfo info;
+    info.identifier = scene.id();
+    info.sceneName = scene.name();
+    info.ledCount = m_documents.accessoryInfo().working()->ledCount();
+    info.lightOn = values.lightIsOn();
+    info.toggleOnly = confirmed && values.isEqual(*confirmed, true, false, false);
+    info.brightness = values.brightness();
+    info.brightnessOnly = confirmed && values.isEqual(*confirmed, false, true, false);
+    info.sceneNameOnly = confirmed && values.isEqual(*confirmed, false, false, true);
+    const bool fullScene = !info.toggleOnly && !info.brightnessOnly && !info.sceneNameOnly;
+
+    // A classic scene has no script to render it; a script that is not loaded cannot either. The difference
+    // stays, so a later tick tries again once the script is there.
+    SceneGenerator* generator = SceneGenerator::shared();
+    const std::optional<QString> script = scene.isLegacyScene() ? std::nullopt : sceneID(*scene.sceneParameters());
+    if (!generator || !script || !generator->sceneScriptIdentifiers().contains(*script)) {
+        m_documents.lightValues().setInFlight(false);
+        ReplyHelpers::complete(completionHandler);
+        return;
+    }
+    info.parameters = scene.sceneParametersForJavascript();
+
+    QPointer<LightDevice> light(&m_light);
+    generator->generateSceneRequest(
+        *script, info,
+        [light, fullScene, completionHandler = std::move(completionHandler)](const std::optional<QByteArray>& body) {
+            if (!light) {
+                return;
+            }
+            DocumentUploads& uploads = light->documentUploads();
+            const std::shared_ptr<DeviceRequest> request =
+                body ? light->createRequest(RequestMethod::put, RequestUrl::lights, body) : nullptr;
+            if (!request) {
+                uploads.m_documents.lightValues().setInFlight(false);
+                ReplyHelpers::complete(completionHandler);
+                return;
+            }
+            request->setDeflated(fullScene);
+            if (fullScene && !light->fastSwitchesJavascriptScenes()) {
+                light->manager().report(DeviceEvent::willUploadScene, light);
+            }
+            uploads.sendLightValues(request, fullScene, completionHandler);
+        });
+}
+
+void DocumentUploads::sendLightValues(const std::shared_ptr<DeviceRequest>& request, bool fullScene,
+                                      Completion completionHandler)
+{
+    std::shared_ptr<const LightValues> sentCopy(ReplyHelpers::copyOf(m_documents.lightValues().working()));
+    const bool sent =
+        sendUpload(m_documents.lightValues(), request,
+                   [sentCopy, fullScene, completionHandler](LightDevice& light, std::unique_ptr<LightValues> reply,
+                                                            const std::optional<HttpResponse>& response,
+                                                            const std::optional<TransportError>&) {
+                       DocumentUploads& uploads = light.documentUploads();
+                       // Without a reply there is nothing to confirm when nothing was there to send either.
+                       const bool answered = reply || sentCopy;
+                       if (answered) {
+                           uploads.lightValuesUploaded(std::move(reply), response, sentCopy.get());
+                       }
+                       uploads.m_documents.lightValues().setInFlight(false);
+                       ReplyHelpers::complete(completionHandler);
+                       if (answered && fullScene) {
+                           light.manager().report(DeviceEvent::didUploadScene, &light);
+                       }
+                   });
+    if (!sent) {
+        ReplyHelpers::complete(completionHandler);
+    }
+}
+
+void DocumentUploads::lightValuesUploaded(std::unique_ptr<LightValues> reply,
+                                          const std::optional<HttpResponse>& response, const LightValues* sentCopy)
+{
+    uploadAnswered(
+        m_documents.lightValues(), response, QStringLiteral("light values"), [this] { revertLightValues(); },
+        [this, &reply, sentCopy] {
+            std::unique_ptr<LightValues> confirmed = reply ? std::move(reply) : sentCopy->copy();
+            if (m_documents.lightValues().isConfirmed(*confirmed)) {
+                // The light kept its state: what was sent counts as confirmed, so the edit is not sent
+                // again.
+                m_light.setOriginalLightValues(ReplyHelpers::copyOf(sentCopy));
+                return true;
+            }
+            if (m_documents.lightValues().isWorking(*confirmed)) {
+                m_light.manager().report(DeviceEvent::deviceConfigurationWillChange, &m_light);
+            }
+            m_light.setOriginalLightValues(std::move(confirmed));
+            m_light.manager().report(DeviceEvent::deviceConfigurationDidChange, &m_light);
+            return true;
+        });
+}
+
+void DocumentUploads::revertLightValues()
+{
+    m_light.setCurrentLightValues(m_documents.lightValues().confirmedCopy());
+}
+
+void DocumentUploads::requestSetLightSettings(Completion completionHandler)
+{
+    if (m_documents.lightSettings().inFlight() || !m_documents.lightSettings().working()) {
+        ReplyHelpers::complete(completionHandler);
+        return;
+    }
+    std::shared_ptr<const LightSettings> sentCopy(m_documents.lightSettings().working()->copy());
+    const std::optional<QByteArray> body = sentCopy->encodeRequest(m_light.encodingOptions());
+    const std::shared_ptr<DeviceRequest> request =
+        body ? m_light.createRequest(RequestMethod::put, RequestUrl::lightsSettings, body) : nullptr;
+    if (!request) {
+        ReplyHelpers::complete(completionHandler);
+        return;
+    }
+    LD_LOG(Debug, Network,
+           QStringLiteral("send %1 %2 %3")
+               .arg(rawValue(request->method()), request->url().path(), utf8Text(*body).value_or(QString())));
+    const bool sent =
+        sendUpload(m_documents.lightSettings(), request,
+                   [sentCopy, completionHandler](LightDevice& light, std::unique_ptr<LightSettings> reply,
+                                                 const std::optional<HttpResponse>& response,
+                                                 const std::optional<TransportError>&) {
+                       light.documentUploads().lightSettingsUploaded(std::move(reply), response, *sentCopy);
+                       ReplyHelpers::complete(completionHandler);
+                   });
+    if (!sent) {
+        ReplyHelpers::complete(completionHandler);
+    }
+}
+
+void DocumentUploads::lightSettingsUploaded(std::unique_ptr<LightSettings> reply,
+                                            const std::optional<HttpResponse>& response, const LightSettings& sentCopy)
+{
+    m_documents.lightSettings().setInFlight(false);
+    uploadAnswered(
+        m_documents.lightSettings(), response, QStringLiteral("settings"), [this] { revertLightSettings(); },
+        [this, &reply, &sentCopy] {
+            std::unique_ptr<LightSettings> confirmed = reply ? std::move(reply) : sentCopy.copy();
+            // The light answered with its old settings: it did not take the change. It is sent again,
+            // but not for ever.
+            if (m_documents.lightSettings().isConfirmed(*confirmed)) {
+                return false;
+            }
+            const bool workingConfirmed = m_documents.lightSettings().isWorking(*confirmed);
+            m_light.setOriginalLightSettings(std::move(confirmed));
+            if (workingConfirmed) {
+                m_light.manager().report(DeviceEvent::deviceSettingsDidChange, &m_light);
+            }
+            return true;
+        });
+}
+
+void DocumentUploads::revertLightSettings()
+{
+    m_light.setCurrentLightSettings(m_documents.lightSettings().confirmedCopy());
+}
+
+void DocumentUploads::requestSetAccessoryInfo(Completion completionHandler)
+{
+    if (!m_documents.accessoryInfo().working()) {
+        ReplyHelpers::complete(completionHandler);
+        return;
+    }
+    std::shared_ptr<const AccessoryInfo> sentCopy(m_documents.accessoryInfo().working()->copy());
+    const std::shared_ptr<DeviceRequest> request =
+        m_light.createRequest(RequestMethod::put, RequestUrl::accessoryInfo, sentCopy->encodeRequest());
+    if (!request) {
+        ReplyHelpers::complete(completionHandler);
+        return;
+    }
+    m_documents.accessoryInfo().setInFlight(true);
+    QPointer<LightDevice> light(&m_light);
+    const bool sent = m_light.deviceConnection()->sendRequest(
+        request, [light, sentCopy, completionHandler](const std::optional<QByteArray>&,
+                                                      const std::optional<HttpResponse>& response,
+                                                      const std::optional<TransportError>&) {
+            if (light) {
+                light->documentUploads().accessoryInfoUploaded(response, *sentCopy);
+                ReplyHelpers::complete(completionHandler);
+            }
+        });
+    if (!sent) {
+        m_documents.accessoryInfo().setInFlight(false);
+        ReplyHelpers::complete(completionHandler);
+    }
+}
+
+void DocumentUploads::accessoryInfoUploaded(const std::optional<HttpResponse>& response, const AccessoryInfo& sentCopy)
+{
+    m_documents.accessoryInfo().setInFlight(false);
+    uploadAnswered(
+        m_documents.accessoryInfo(), response, QStringLiteral("display name"), [this] { revertDisplayName(); },
+        [this, &sentCopy] {
+            m_light.setOriginalAccessoryInfo(sentCopy.copy());
+            return true;
+        });
+}
+
+void DocumentUploads::revertDisplayName()
+{
+    // Only a name the light took is confirmed; a refused one goes back to the light's own.
+    if (AccessoryInfo* working = m_documents.accessoryInfo().working()) {
+        const AccessoryInfo* confirmed = m_documents.accessoryInfo().confirmed();
+        working->setDisplayName(confirmed ? confirmed->displayName() : std::nullopt);
+        m_light.adoptDisplayName();
+    }
+}

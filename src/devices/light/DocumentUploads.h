@@ -1,0 +1,70 @@
+#pragma once
+
+#include "devices/light/DocumentSlot.h"
+#include "foundation/accessoryinfo/AccessoryInfo.h"
+#include "foundation/lightsettings/LightSettings.h"
+#include "foundation/lightvalues/LightValues.h"
+#include "foundation/requests/DeviceRequest.h"
+#include "foundation/requests/HttpResponse.h"
+
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class DocumentExchange;
+class LightDevice;
+
+// The uploads of a light's working copies: the first pending difference (light values, then settings, then the
+// display name) goes out, and the reply confirms it, puts the working copy back or counts a refusal.
+//
+// An upload the light keeps refusing (any answer but 200 and 400; for the settings also a 200 that leaves them
+// unchanged) is resent with a growing pause; after UploadBackoff::maxRefusals refusals in a row the working copy
+// falls back to the confirmed one and the light logs it, so a refused edit is neither resent for ever nor lost
+// without a trace. Replies hold the light weakly.
+//
+// Main thread only.
+class DocumentUploads final {
+public:
+    using Completion = std::function<void()>;
+
+    DocumentUploads(LightDevice& light, DocumentExchange& documents);
+    DocumentUploads(const DocumentUploads&) = delete;
+    DocumentUploads& operator=(const DocumentUploads&) = delete;
+
+    // See LightDevice for these.
+    bool sendDataToDevicesIfNeeded();
+    void requestSetLightValues(Completion completionHandler);
+    void requestSetLightSettings(Completion completionHandler);
+    void requestSetAccessoryInfo(Completion completionHandler);
+
+private:
+    // Sends an upload and marks the document in flight until the reply; false (and no longer in flight) when the
+    // connection did not take it.
+    template <typename T, typename Handler>
+    bool sendUpload(DocumentSlot<T>& slot, const std::shared_ptr<DeviceRequest>& request, Handler handler);
+    // The common end of the uploads: a 400 puts the working copy back at once, a failure counts towards giving the
+    // edit up, and a 200 is handed to accept, which answers false when the light did not take the change after all.
+    template <typename T>
+    void uploadAnswered(DocumentSlot<T>& slot, const std::optional<HttpResponse>& response, const QString& document,
+                        const std::function<void()>& revert, const std::function<bool()>& accept);
+
+    // Has the scene generator render a script scene, then uploads it.
+    void uploadScriptScene(Completion completionHandler);
+    // Sends a light-values upload whose request is ready, keeping a copy of what went out.
+    void sendLightValues(const std::shared_ptr<DeviceRequest>& request, bool fullScene, Completion completionHandler);
+    void lightValuesUploaded(std::unique_ptr<LightValues> reply, const std::optional<HttpResponse>& response,
+                             const LightValues* sentCopy);
+    void lightSettingsUploaded(std::unique_ptr<LightSettings> reply, const std::optional<HttpResponse>& response,
+                               const LightSettings& sentCopy);
+    void accessoryInfoUploaded(const std::optional<HttpResponse>& response, const AccessoryInfo& sentCopy);
+    // Puts the working light values or settings back to the confirmed ones.
+    void revertLightValues();
+    void revertLightSettings();
+    // Puts back the light's own display name, for a name the light refused.
+    void revertDisplayName();
+
+    LightDevice& m_light;
+    DocumentExchange& m_documents;
+};
