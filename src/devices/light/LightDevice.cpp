@@ -63,7 +63,7 @@ LightDevice::LightDevice(DeviceManagement& manager, std::optional<NetService> bo
     : QObject(parent), m_manager(manager), m_traits(traits),
       m_uid(QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper()),
       m_transport(*this, std::move(bonjourService), std::move(usbDevice)), m_documents(*this),
-      m_uploads(*this, m_documents), m_linkedControls(*this), m_remotePairing(*this)
+      m_uploads(*this, m_documents), m_editor(*this), m_linkedControls(*this), m_remotePairing(*this)
 {
     startPinger();
 }
@@ -312,6 +312,15 @@ void LightDevice::updateAccessoryInfoPollIntervalManagerContext(AccessoryInfoPol
 }
 
 // Class constants ----------------------------------------------------------------------------------------------------
+
+double LightDevice::clampedBrightness(double brightness) const
+{
+    double result = brightness <= minimumBrightness() ? minimumBrightness() : brightness;
+    if (maximumBrightness() < result) {
+        result = maximumBrightness();
+    }
+    return result;
+}
 
 QString LightDevice::productClassName() const
 {

@@ -4,6 +4,7 @@
 #include "devices/light/AccessoryInfoPollIntervalManager.h"
 #include "devices/light/DocumentExchange.h"
 #include "devices/light/DocumentUploads.h"
+#include "devices/light/LightEditor.h"
 #include "devices/light/LightTransport.h"
 #include "devices/light/LinkedControls.h"
 #include "devices/light/ProductTraits.h"
@@ -359,41 +360,37 @@ public:
         m_documents.handleReceivedData(url, data, source);
     }
 
-    // Value editing (LightDeviceEditing.cpp) and linked controls ---------------------------------------------------
-
-    // The setters edit the working copies only, and nothing without the copy they edit; the update cycle uploads
-    // the difference. Brightnesses are clamped to the light's range (minimum first, maximum last), the indicator
-    // LEDs to 3...100.
+    // Value editing (LightEditor) and linked controls --------------------------------------------------------------
 
     // The visible lights of the same kind (isAmbientLight) that follow this one while controls are linked; only
     // scene-capable ones while this light plays a scene.
     virtual QList<LightDevice*> linkedDevices() const { return m_linkedControls.linkedDevices(); }
 
-    // Temperature, hue and saturation leave the scene.
-    virtual void setColorTemperature(qint64 temperature);
-    virtual void setHue(double hue);
-    virtual void setSaturation(double saturation);
-    virtual void setBrightness(double brightness);
-    // Plays the scene, when it is of the kind the light renders (script scenes or colour steps); else nothing.
-    virtual void setScene(std::unique_ptr<LightScene> scene);
-    virtual void setDefaultColorTemperature(int temperature);
-    virtual void setDefaultHue(double hue);
-    virtual void setDefaultSaturation(double saturation);
-    virtual void setDefaultBrightness(double brightness);
-    virtual void setEnergySavingBrightness(double brightness);
-    virtual void setWiFiLEDBrightness(int brightness);
-    virtual void setFavouriteLEDBrightness(int brightness);
-    // The colour's hue and saturation (and brightness when asked), leaving white mode and the scene.
-    virtual void setHueSaturationBasedColor(const QColor& colour, bool useBrightness);
-    // The same for the power-on colour of the working settings.
-    virtual void setDefaultHueSaturationBasedColor(const QColor& colour, bool useBrightness);
-
-    // Writes replace the entry ("wifi"; "favourite1" then "favourite2") when the working settings have it, unclamped.
-    int wiFiLEDIndicatorBrightness() const;
-    void setWiFiLEDIndicatorBrightness(int brightness);
-    // The mean of the two favourite indicators, rounded toward zero.
-    int favouriteLEDIndicatorBrightness() const;
-    void setFavouriteLEDIndicatorBrightness(int brightness);
+    // The edits of the working copies; LightEditor says what each does.
+    virtual void setColorTemperature(qint64 temperature) { m_editor.setColorTemperature(temperature); }
+    virtual void setHue(double hue) { m_editor.setHue(hue); }
+    virtual void setSaturation(double saturation) { m_editor.setSaturation(saturation); }
+    virtual void setBrightness(double brightness) { m_editor.setBrightness(brightness); }
+    virtual void setScene(std::unique_ptr<LightScene> scene) { m_editor.setScene(std::move(scene)); }
+    virtual void setDefaultColorTemperature(int temperature) { m_editor.setDefaultColorTemperature(temperature); }
+    virtual void setDefaultHue(double hue) { m_editor.setDefaultHue(hue); }
+    virtual void setDefaultSaturation(double saturation) { m_editor.setDefaultSaturation(saturation); }
+    virtual void setDefaultBrightness(double brightness) { m_editor.setDefaultBrightness(brightness); }
+    virtual void setEnergySavingBrightness(double brightness) { m_editor.setEnergySavingBrightness(brightness); }
+    virtual void setWiFiLEDBrightness(int brightness) { m_editor.setWiFiLEDBrightness(brightness); }
+    virtual void setFavouriteLEDBrightness(int brightness) { m_editor.setFavouriteLEDBrightness(brightness); }
+    virtual void setHueSaturationBasedColor(const QColor& colour, bool useBrightness)
+    {
+        m_editor.setHueSaturationBasedColor(colour, useBrightness);
+    }
+    virtual void setDefaultHueSaturationBasedColor(const QColor& colour, bool useBrightness)
+    {
+        m_editor.setDefaultHueSaturationBasedColor(colour, useBrightness);
+    }
+    int wiFiLEDIndicatorBrightness() const { return m_editor.wiFiLEDIndicatorBrightness(); }
+    void setWiFiLEDIndicatorBrightness(int brightness) { m_editor.setWiFiLEDIndicatorBrightness(brightness); }
+    int favouriteLEDIndicatorBrightness() const { return m_editor.favouriteLEDIndicatorBrightness(); }
+    void setFavouriteLEDIndicatorBrightness(int brightness) { m_editor.setFavouriteLEDIndicatorBrightness(brightness); }
 
     // Remote pairing (RemotePairing) -------------------------------------------------------------------------------
 
@@ -521,6 +518,7 @@ private:
     bool m_reachable = false;
     std::unique_ptr<DevicePinger> m_pinger;
 
+    LightEditor m_editor;
     // They observe the working records; declared last, so that they end before the records they watch.
     LinkedControls m_linkedControls;
     RemotePairing m_remotePairing;

@@ -1,5 +1,4 @@
-// Editing a light's working copies. The update cycle uploads whatever an edit made differ from the confirmed copies;
-// nothing here sends.
+#include "devices/light/LightEditor.h"
 
 #include "devices/light/LightDevice.h"
 
@@ -60,56 +59,49 @@ template <typename T> void leaveSceneAndWrite(LightValues* values, void (LightVa
 
 } // namespace
 
-double LightDevice::clampedBrightness(double brightness) const
-{
-    double result = brightness <= minimumBrightness() ? minimumBrightness() : brightness;
-    if (maximumBrightness() < result) {
-        result = maximumBrightness();
-    }
-    return result;
-}
+LightEditor::LightEditor(LightDevice& light) : m_light(light) {}
 
 // Light values -------------------------------------------------------------------------------------------------------
 
-void LightDevice::setColorTemperature(qint64 temperature)
+void LightEditor::setColorTemperature(qint64 temperature)
 {
-    leaveSceneAndWrite(currentLightValues(), &LightValues::setTemperature, temperature);
+    leaveSceneAndWrite(m_light.currentLightValues(), &LightValues::setTemperature, temperature);
 }
 
-void LightDevice::setHue(double hue)
+void LightEditor::setHue(double hue)
 {
-    leaveSceneAndWrite(currentLightValues(), &LightValues::setHue, hue);
+    leaveSceneAndWrite(m_light.currentLightValues(), &LightValues::setHue, hue);
 }
 
-void LightDevice::setSaturation(double saturation)
+void LightEditor::setSaturation(double saturation)
 {
-    leaveSceneAndWrite(currentLightValues(), &LightValues::setSaturation, saturation);
+    leaveSceneAndWrite(m_light.currentLightValues(), &LightValues::setSaturation, saturation);
 }
 
-void LightDevice::setBrightness(double brightness)
+void LightEditor::setBrightness(double brightness)
 {
-    if (currentLightValues()) {
-        currentLightValues()->setBrightness(clampedBrightness(brightness));
+    if (m_light.currentLightValues()) {
+        m_light.currentLightValues()->setBrightness(m_light.clampedBrightness(brightness));
     }
 }
 
-void LightDevice::setScene(std::unique_ptr<LightScene> scene)
+void LightEditor::setScene(std::unique_ptr<LightScene> scene)
 {
     // A light that renders script scenes takes only those, the others only scenes of colour steps.
-    if (!currentLightValues() || !scene || scene->isLegacyScene() == useJavascriptScenes()) {
+    if (!m_light.currentLightValues() || !scene || scene->isLegacyScene() == m_light.useJavascriptScenes()) {
         return;
     }
-    currentLightValues()->setScene(std::move(scene));
-    currentLightValues()->resetColorForScene();
+    m_light.currentLightValues()->setScene(std::move(scene));
+    m_light.currentLightValues()->resetColorForScene();
 }
 
-void LightDevice::setHueSaturationBasedColor(const QColor& colour, bool useBrightness)
+void LightEditor::setHueSaturationBasedColor(const QColor& colour, bool useBrightness)
 {
     const std::unique_ptr<LightValues> converted = LightValues::fromColor(colour);
-    if (!converted || !currentLightValues()) {
+    if (!converted || !m_light.currentLightValues()) {
         return;
     }
-    LightValues& values = *currentLightValues();
+    LightValues& values = *m_light.currentLightValues();
     if (values.temperatureBased()) {
         values.setTemperatureBased(false);
         values.setTemperature(0);
@@ -118,54 +110,54 @@ void LightDevice::setHueSaturationBasedColor(const QColor& colour, bool useBrigh
     values.setHue(converted->hue());
     values.setSaturation(converted->saturation());
     if (useBrightness) {
-        values.setBrightness(clampedBrightness(converted->brightness()));
+        values.setBrightness(m_light.clampedBrightness(converted->brightness()));
     }
 }
 
 // Settings -----------------------------------------------------------------------------------------------------------
 
-void LightDevice::setDefaultColorTemperature(int temperature)
+void LightEditor::setDefaultColorTemperature(int temperature)
 {
-    if (currentLightSettings()) {
-        currentLightSettings()->setPowerOnTemperature(temperature);
+    if (m_light.currentLightSettings()) {
+        m_light.currentLightSettings()->setPowerOnTemperature(temperature);
     }
 }
 
-void LightDevice::setDefaultHue(double hue)
+void LightEditor::setDefaultHue(double hue)
 {
-    if (currentLightSettings()) {
-        currentLightSettings()->setPowerOnHue(hue);
+    if (m_light.currentLightSettings()) {
+        m_light.currentLightSettings()->setPowerOnHue(hue);
     }
 }
 
-void LightDevice::setDefaultSaturation(double saturation)
+void LightEditor::setDefaultSaturation(double saturation)
 {
-    if (currentLightSettings()) {
-        currentLightSettings()->setPowerOnSaturation(saturation);
+    if (m_light.currentLightSettings()) {
+        m_light.currentLightSettings()->setPowerOnSaturation(saturation);
     }
 }
 
-void LightDevice::setDefaultBrightness(double brightness)
+void LightEditor::setDefaultBrightness(double brightness)
 {
-    if (currentLightSettings()) {
-        currentLightSettings()->setPowerOnBrightness(clampedBrightness(brightness));
+    if (m_light.currentLightSettings()) {
+        m_light.currentLightSettings()->setPowerOnBrightness(m_light.clampedBrightness(brightness));
     }
 }
 
-void LightDevice::setEnergySavingBrightness(double brightness)
+void LightEditor::setEnergySavingBrightness(double brightness)
 {
-    if (currentLightSettings()) {
-        currentLightSettings()->setEnergySavingBrightness(clampedBrightness(brightness));
+    if (m_light.currentLightSettings()) {
+        m_light.currentLightSettings()->setEnergySavingBrightness(m_light.clampedBrightness(brightness));
     }
 }
 
-void LightDevice::setDefaultHueSaturationBasedColor(const QColor& colour, bool useBrightness)
+void LightEditor::setDefaultHueSaturationBasedColor(const QColor& colour, bool useBrightness)
 {
     const std::unique_ptr<LightValues> converted = LightValues::fromColor(colour);
-    if (!converted || !currentLightSettings()) {
+    if (!converted || !m_light.currentLightSettings()) {
         return;
     }
-    LightSettings& settings = *currentLightSettings();
+    LightSettings& settings = *m_light.currentLightSettings();
     if (settings.powerOnTemperatureBased()) {
         settings.setPowerOnTemperatureBased(false);
         settings.setPowerOnTemperature(0);
@@ -173,40 +165,40 @@ void LightDevice::setDefaultHueSaturationBasedColor(const QColor& colour, bool u
     settings.setPowerOnHue(converted->hue());
     settings.setPowerOnSaturation(converted->saturation());
     if (useBrightness) {
-        settings.setPowerOnBrightness(clampedBrightness(converted->brightness()));
+        settings.setPowerOnBrightness(m_light.clampedBrightness(converted->brightness()));
     }
 }
 
-void LightDevice::setWiFiLEDBrightness(int brightness)
+void LightEditor::setWiFiLEDBrightness(int brightness)
 {
     setWiFiLEDIndicatorBrightness(clampedLEDBrightness(brightness));
 }
 
-void LightDevice::setFavouriteLEDBrightness(int brightness)
+void LightEditor::setFavouriteLEDBrightness(int brightness)
 {
     setFavouriteLEDIndicatorBrightness(clampedLEDBrightness(brightness));
 }
 
-int LightDevice::wiFiLEDIndicatorBrightness() const
+int LightEditor::wiFiLEDIndicatorBrightness() const
 {
-    return indicatorBrightness(*this, wifiIndicator, supportsWifiLEDSetting());
+    return indicatorBrightness(m_light, wifiIndicator, m_light.supportsWifiLEDSetting());
 }
 
-void LightDevice::setWiFiLEDIndicatorBrightness(int brightness)
+void LightEditor::setWiFiLEDIndicatorBrightness(int brightness)
 {
-    setIndicatorBrightness(*this, wifiIndicator, brightness);
+    setIndicatorBrightness(m_light, wifiIndicator, brightness);
 }
 
-int LightDevice::favouriteLEDIndicatorBrightness() const
+int LightEditor::favouriteLEDIndicatorBrightness() const
 {
     // The two favourite indicators are shown as one control; the mean rounds toward zero.
-    return (indicatorBrightness(*this, favourite1Indicator, supportsFavourite1LEDSetting()) +
-            indicatorBrightness(*this, favourite2Indicator, supportsFavourite2LEDSetting())) /
+    return (indicatorBrightness(m_light, favourite1Indicator, m_light.supportsFavourite1LEDSetting()) +
+            indicatorBrightness(m_light, favourite2Indicator, m_light.supportsFavourite2LEDSetting())) /
            2;
 }
 
-void LightDevice::setFavouriteLEDIndicatorBrightness(int brightness)
+void LightEditor::setFavouriteLEDIndicatorBrightness(int brightness)
 {
-    setIndicatorBrightness(*this, favourite1Indicator, brightness);
-    setIndicatorBrightness(*this, favourite2Indicator, brightness);
+    setIndicatorBrightness(m_light, favourite1Indicator, brightness);
+    setIndicatorBrightness(m_light, favourite2Indicator, brightness);
 }

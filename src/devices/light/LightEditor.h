@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QColor>
+#include <QtGlobal>
+
+#include <memory>
+
+class LightDevice;
+class LightScene;
+
+// Edits a light's working copies. The setters change the working light values or settings only, and nothing without
+// the copy they edit; the update cycle uploads whatever an edit made differ from the confirmed copies, nothing here
+// sends. Brightnesses are clamped to the light's range (minimum first, maximum last), the indicator LEDs to 3...100.
+//
+// Main thread only; it lives as long as its light.
+class LightEditor final {
+public:
+    explicit LightEditor(LightDevice& light);
+    LightEditor(const LightEditor&) = delete;
+    LightEditor& operator=(const LightEditor&) = delete;
+
+    // Temperature, hue and saturation leave the scene.
+    void setColorTemperature(qint64 temperature);
+    void setHue(double hue);
+    void setSaturation(double saturation);
+    void setBrightness(double brightness);
+    // Plays the scene, when it is of the kind the light renders (script scenes or colour steps); else nothing.
+    void setScene(std::unique_ptr<LightScene> scene);
+    void setDefaultColorTemperature(int temperature);
+    void setDefaultHue(double hue);
+    void setDefaultSaturation(double saturation);
+    void setDefaultBrightness(double brightness);
+    void setEnergySavingBrightness(double brightness);
+    void setWiFiLEDBrightness(int brightness);
+    void setFavouriteLEDBrightness(int brightness);
+    // The colour's hue and saturation (and brightness when asked), leaving white mode and the scene.
+    void setHueSaturationBasedColor(const QColor& colour, bool useBrightness);
+    // The same for the power-on colour of the working settings.
+    void setDefaultHueSaturationBasedColor(const QColor& colour, bool useBrightness);
+
+    // The brightness of an indicator the light does not have reads as 100. Writes replace the entry ("wifi";
+    // "favourite1" then "favourite2") when the working settings have it, unclamped.
+    int wiFiLEDIndicatorBrightness() const;
+    void setWiFiLEDIndicatorBrightness(int brightness);
+    // The mean of the two favourite indicators, rounded toward zero.
+    int favouriteLEDIndicatorBrightness() const;
+    void setFavouriteLEDIndicatorBrightness(int brightness);
+
+private:
+    LightDevice& m_light;
+};
