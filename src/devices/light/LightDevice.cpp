@@ -29,10 +29,6 @@
 
 namespace {
 
-constexpr auto initializationRetryDelay = std::chrono::seconds(4);
-// The last retry number that still schedules another attempt is 3: attempts 0 to 4, five in all.
-constexpr int lastRetryNumber = 4;
-
 LightDevice::FirmwareVersionReader& firmwareVersionReader()
 {
     static LightDevice::FirmwareVersionReader reader;
@@ -63,9 +59,10 @@ LightDevice::LightDevice(DeviceManagement& manager, std::optional<NetService> bo
     : QObject(parent), m_manager(manager), m_traits(traits),
       m_uid(QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper()),
       m_transport(*this, std::move(bonjourService), std::move(usbDevice)), m_documents(*this),
-      m_uploads(*this, m_documents), m_editor(*this), m_linkedControls(*this), m_remotePairing(*this)
+      m_uploads(*this, m_documents), m_initialization(*this), m_reachability(*this), m_editor(*this),
+      m_linkedControls(*this), m_remotePairing(*this)
 {
-    startPinger();
+    m_reachability.startPinger(m_transport.bonjourService());
 }
 
 LightDevice::~LightDevice() = default;
@@ -437,128 +434,13 @@ void LightDevice::logLastMeasuredLuxValue()
     }
 }
 
-// Initialisation and reachability ------------------------------------------------------------------------------------
-
-void LightDevice::setReachable(bool reachable)
-{
-    if (reachable == m_reachable) {
-        return;
-    }
-    m_reachable = reachable;
-    emit reachableChanged();
-    if (m_documents.reportedInitialized()) {
-        m_manager.deviceReachabilityDidChange(this, m_reachable);
-    }
-    if (m_reachable) {
-        setInitializing(true);
-        // Requests that were outstanding when the light went away must not block it now.
-        m_documents.clearInFlight();
-        QPointer<LightDevice> self(this);
-        initializeDevice(0, [self] {
-            if (self) {
-                self->postDeviceDidFinishInitialization();
-            }
-        });
-        if (m_reachable) {
-            return;
-        }
-    }
-    m_transport.cancelHttpRequests();
-    m_documents.forgetReportedInitialized();
-}
-
-void LightDevice::setInitializing(bool initializing)
-{
-    if (initializing == m_initializing) {
-        return;
-    }
-    m_initializing = initializing;
-    emit initializingChanged();
-}
-
 void LightDevice::initializeDevice(int retry, std::function<void()> completionHandler)
 {
     // A channel that lost its socket opens a new one; the first request makes the channel when there is none.
     if (supportsWebSockets() && webSocketConnection()) {
         webSocketConnection()->connect();
     }
-    runInitializationStep(0, retry, std::move(completionHandler));
-}
-
-void LightDevice::runInitializationStep(int step, int retry, std::function<void()> completionHandler)
-{
-    // The chain's steps in order, each with the poll time it stamps once its result is known.
-    struct Step {
-        void (LightDevice::*poll)(PollCompletion);
-        void (*stampPollTime)(DocumentExchange& documents, qint64 now);
-    };
-    static const std::array<Step, 4> steps{{
-        {&LightDevice::requestGetAccessoryInfo,
-         [](DocumentExchange& documents, qint64 now) { documents.accessoryInfo().setLastPollTime(now); }},
-        {&LightDevice::requestGetLightSettings,
-         [](DocumentExchange& documents, qint64 now) { documents.lightSettings().setLastPollTime(now); }},
-        {&LightDevice::requestGetLightValues,
-         [](DocumentExchange& documents, qint64 now) { documents.lightValues().setLastPollTime(now); }},
-        {&LightDevice::requestGetBatteryInfo,
-         [](DocumentExchange& documents, qint64 now) { documents.batteryInfo().setLastPollTime(now); }},
-    }};
-    const int stepCount = hasBattery() ? 4 : 3;
-    if (step >= stepCount) {
-        ReplyHelpers::complete(completionHandler);
-        return;
-    }
-    QPointer<LightDevice> self(this);
-    const Step& current = steps.at(static_cast<std::size_t>(step));
-    (this->*current.poll)([self, step, retry, stamp = current.stampPollTime, completionHandler](bool success) {
-        if (!self || self->retryDeviceInitialization(success, retry, completionHandler)) {
-            return;
-        }
-        stamp(self->m_documents, Clock::now());
-        self->runInitializationStep(step + 1, retry, completionHandler);
-    });
-}
-
-bool LightDevice::retryDeviceInitialization(bool success, int retry, std::function<void()> completionHandler)
-{
-    if (success || retry >= lastRetryNumber) {
-        return false;
-    }
-    LD_LOG(Debug, General, QStringLiteral("initialize device %1: rerty %2").arg(internalName()).arg(retry));
-    Clock::singleShot(initializationRetryDelay, this, [this, retry, completionHandler = std::move(completionHandler)] {
-        initializeDevice(retry + 1, completionHandler);
-    });
-    return true;
-}
-
-void LightDevice::postDeviceDidFinishInitialization()
-{
-    NotificationCenter::defaultCenter().post(DeviceNotifications::deviceDidFinishInitialization, this);
-    setInitializing(false);
-}
-
-void LightDevice::identify()
-{
-    LD_LOG(Debug, General, QStringLiteral("identify %1").arg(internalName()));
-    const std::shared_ptr<DeviceRequest> request = createRequest(RequestMethod::post, RequestUrl::identify);
-    if (!request) {
-        return;
-    }
-    QPointer<LightDevice> self(this);
-    deviceConnection()->sendRequest(request, [self](const std::optional<QByteArray>&,
-                                                    const std::optional<HttpResponse>& response,
-                                                    const std::optional<TransportError>&) {
-        if (self) {
-            self->requestIdentify(response);
-        }
-    });
-}
-
-void LightDevice::requestIdentify(const std::optional<HttpResponse>& response)
-{
-    if (!ReplyHelpers::hasStatus(response, 200)) {
-        LD_LOG(Error, Network,
-               QStringLiteral("got http error while sending identify request to device %1").arg(internalName()));
-    }
+    m_initialization.runStep(0, retry, std::move(completionHandler));
 }
 
 void LightDevice::requestSetBLEPairing(std::function<void()> completionHandler)

@@ -4,13 +4,14 @@
 #include "devices/light/AccessoryInfoPollIntervalManager.h"
 #include "devices/light/DocumentExchange.h"
 #include "devices/light/DocumentUploads.h"
+#include "devices/light/LightDeviceReachability.h"
 #include "devices/light/LightEditor.h"
+#include "devices/light/LightInitialization.h"
 #include "devices/light/LightTransport.h"
 #include "devices/light/LinkedControls.h"
 #include "devices/light/ProductTraits.h"
 #include "devices/light/RemotePairing.h"
 #include "devices/pinger/DevicePinger.h"
-#include "devices/pinger/DevicePingerDelegate.h"
 #include "foundation/accessoryinfo/AccessoryInfo.h"
 #include "foundation/accessoryinfo/BatteryInfo.h"
 #include "foundation/accessoryinfo/BluetoothInfo.h"
@@ -63,7 +64,7 @@ struct FirmwareVersionInfo final {
 // and hold the light weakly. DocumentExchange describes what happens to an upload the light keeps refusing.
 //
 // Main thread only.
-class LightDevice : public QObject, public DevicePingerDelegate {
+class LightDevice : public QObject {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(LightDevice)
     Q_PROPERTY(QString uid READ uid CONSTANT)
@@ -424,35 +425,35 @@ public:
         m_remotePairing.requestSetBluetoothPairing(pairingInfo, std::move(completionHandler));
     }
 
-    // Initialisation and reachability ---------------------------------------------------------------------------
+    // Initialisation and reachability (LightInitialization, LightDeviceReachability) ----------------------------
 
-    bool initializing() const { return m_initializing; }
-    bool reachable() const { return m_reachable; }
+    LightInitialization& initialization() { return m_initialization; }
+    bool initializing() const { return m_initialization.initializing(); }
+    bool reachable() const { return m_initialization.reachable(); }
     // Becoming reachable starts the initialisation chain; becoming unreachable cancels the outstanding HTTP
     // requests. A change is reported to the manager once the light was known to it.
-    void setReachable(bool reachable);
+    void setReachable(bool reachable) { m_initialization.setReachable(reachable); }
     // One attempt of the initialisation chain (retry 0 for a fresh start); returns at once.
     virtual void initializeDevice(int retry, std::function<void()> completionHandler);
-    // After a step: true when a new attempt was scheduled 4 s later (the caller then stops its attempt).
-    virtual bool retryDeviceInitialization(bool success, int retry, std::function<void()> completionHandler);
+    // After a step: true when a new attempt was scheduled after a pause (the caller then stops its attempt).
+    virtual bool retryDeviceInitialization(bool success, int retry, std::function<void()> completionHandler)
+    {
+        return m_initialization.retry(success, retry, std::move(completionHandler));
+    }
     // Posts "deviceDidFinishInitialization" and ends initialising.
-    void postDeviceDidFinishInitialization();
+    void postDeviceDidFinishInitialization() { m_initialization.postDeviceDidFinishInitialization(); }
     // Asks the light to show itself (POST "/velbrin/identify").
-    void identify();
+    void identify() { m_initialization.identify(); }
+    void cancelHttpRequests() { m_transport.cancelHttpRequests(); }
 
-    // Reachability of a network light (LightDeviceReachability.cpp) ---------------------------------------------
-
-    // The ICMP pinger of a light found by DNS-SD with a host name, started at construction; null otherwise. Its
-    // reports drive reachable: the first reply makes the light reachable, too many timeouts in a row or a failed
-    // echo client make it unreachable.
-    DevicePinger* pinger() const { return m_pinger.get(); }
+    // The ICMP pinger of a light found by DNS-SD with a host name, started at construction; null otherwise.
+    DevicePinger* pinger() const { return m_reachability.pinger(); }
     // Where the pingers of lights made from now on get their echo clients; an empty factory (the default) means
     // ICMP. Tests put scripted clients in its place. Main thread only.
-    static void setEchoClientFactory(DevicePinger::EchoClientFactory factory);
-
-    void pingerDidReceiveResponse(DevicePinger& pinger) override;
-    void pingerTimedOut(DevicePinger& pinger, quint16 sequenceNumber) override;
-    void pingerDidReceiveError(DevicePinger& pinger, const EchoClientError& error) override;
+    static void setEchoClientFactory(DevicePinger::EchoClientFactory factory)
+    {
+        LightDeviceReachability::setEchoClientFactory(std::move(factory));
+    }
 
 signals:
     void nameChanged();
@@ -486,14 +487,8 @@ private:
     // Whether the rule holds for this light's transport and running build.
     bool holds(const CapabilityRule& rule) const;
 
-    void runInitializationStep(int step, int retry, std::function<void()> completionHandler);
-    // Makes and starts the pinger of a light found by DNS-SD.
-    void startPinger();
     // The name before any renaming: the user's custom name for internalName(), else internalName() itself.
     QString initialName() const;
-    void setInitializing(bool initializing);
-    // The reply to identify().
-    void requestIdentify(const std::optional<HttpResponse>& response);
     void renamed();
     void hiddenStateChanged();
 
@@ -514,9 +509,8 @@ private:
     QMetaObject::Connection m_lightIsOnConnection;
     std::unique_ptr<WifiInfo> m_wifiInfo;
     mutable std::optional<FirmwareVersionInfo> m_versionInfo;
-    bool m_initializing = true;
-    bool m_reachable = false;
-    std::unique_ptr<DevicePinger> m_pinger;
+    LightInitialization m_initialization;
+    LightDeviceReachability m_reachability;
 
     LightEditor m_editor;
     // They observe the working records; declared last, so that they end before the records they watch.

@@ -1,5 +1,4 @@
-// Reachability of a network light: the light owns the ICMP pinger of its resolved service and turns the pinger's
-// reports into its reachable flag, whose change starts the initialisation chain.
+#include "devices/light/LightDeviceReachability.h"
 
 #include "devices/light/LightDevice.h"
 
@@ -16,63 +15,68 @@ DevicePinger::EchoClientFactory& echoClientFactory()
 
 } // namespace
 
-void LightDevice::setEchoClientFactory(DevicePinger::EchoClientFactory factory)
+LightDeviceReachability::LightDeviceReachability(LightDevice& light) : m_light(light) {}
+
+LightDeviceReachability::~LightDeviceReachability() = default;
+
+void LightDeviceReachability::setEchoClientFactory(DevicePinger::EchoClientFactory factory)
 {
     echoClientFactory() = std::move(factory);
 }
 
-void LightDevice::startPinger()
+void LightDeviceReachability::startPinger(const std::optional<NetService>& service)
 {
-    if (!bonjourService()) {
+    if (!service) {
         return;
     }
-    // The service's own name and first address, read directly: this runs while the light is being constructed,
-    // when no product class's override is in effect yet. The pinger reports from the event loop only, so its
-    // delegate calls find the whole object.
+    // The service's own name and first address, read directly: this runs while the light is being constructed.
+    // The pinger reports from the event loop only, so its delegate calls find the whole light.
     std::optional<QByteArray> address;
-    if (!bonjourService()->addresses().isEmpty()) {
-        const QByteArray bytes = SocketAddress::fromHostAddress(bonjourService()->addresses().constFirst());
+    if (!service->addresses().isEmpty()) {
+        const QByteArray bytes = SocketAddress::fromHostAddress(service->addresses().constFirst());
         if (!bytes.isEmpty()) {
             address = bytes;
         }
     }
     std::optional<QString> hostName;
-    if (!bonjourService()->hostName().isEmpty()) {
-        hostName = bonjourService()->hostName();
+    if (!service->hostName().isEmpty()) {
+        hostName = service->hostName();
     }
-    m_pinger = std::make_unique<DevicePinger>(bonjourService()->name(), hostName, address, echoClientFactory());
+    m_pinger = std::make_unique<DevicePinger>(service->name(), hostName, address, echoClientFactory());
     m_pinger->setDelegate(this);
     m_pinger->start();
 }
 
-void LightDevice::pingerDidReceiveResponse(DevicePinger& /*pinger*/)
+void LightDeviceReachability::pingerDidReceiveResponse(DevicePinger& /*pinger*/)
 {
-    if (m_reachable) {
+    if (m_light.reachable()) {
         return;
     }
-    LD_LOG(Info, General, QStringLiteral("ping to %1 succeded, will set device to reachable").arg(description()));
-    setReachable(true);
+    LD_LOG(Info, General,
+           QStringLiteral("ping to %1 succeded, will set device to reachable").arg(m_light.description()));
+    m_light.setReachable(true);
 }
 
-void LightDevice::pingerTimedOut(DevicePinger& pinger, quint16 sequenceNumber)
+void LightDeviceReachability::pingerTimedOut(DevicePinger& pinger, quint16 sequenceNumber)
 {
-    if (!m_reachable) {
+    if (!m_light.reachable()) {
         return;
     }
     LD_LOG(Info, General,
            QStringLiteral("ping to %1 #%2 timed out too often (%3)")
-               .arg(description())
+               .arg(m_light.description())
                .arg(sequenceNumber)
                .arg(pinger.pingTimeoutInARow()));
-    setReachable(false);
+    m_light.setReachable(false);
 }
 
-void LightDevice::pingerDidReceiveError(DevicePinger& /*pinger*/, const EchoClientError& error)
+void LightDeviceReachability::pingerDidReceiveError(DevicePinger& /*pinger*/, const EchoClientError& error)
 {
-    if (!m_reachable) {
+    if (!m_light.reachable()) {
         return;
     }
-    LD_LOG(Error, General,
-           QStringLiteral("ping to %1 failed: %2").arg(description(), DevicePinger::shortErrorDescription(error)));
-    setReachable(false);
+    LD_LOG(
+        Error, General,
+        QStringLiteral("ping to %1 failed: %2").arg(m_light.description(), DevicePinger::shortErrorDescription(error)));
+    m_light.setReachable(false);
 }

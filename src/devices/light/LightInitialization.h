@@ -1,0 +1,41 @@
+#pragma once
+
+#include "foundation/requests/HttpResponse.h"
+
+#include <functional>
+#include <optional>
+
+class LightDevice;
+
+// A light's initialisation and reachable flag. A light starts initialising and unreachable. When it becomes reachable
+// it fetches accessory info, settings, light values and (with a battery) battery info in that order, starting the
+// whole chain again after a pause when a step failed, a limited number of times; "deviceDidFinishInitialization" is
+// posted when the chain ends. Becoming unreachable cancels the outstanding HTTP requests.
+//
+// Main thread only; it lives as long as its light.
+class LightInitialization final {
+public:
+    explicit LightInitialization(LightDevice& light);
+    LightInitialization(const LightInitialization&) = delete;
+    LightInitialization& operator=(const LightInitialization&) = delete;
+
+    // See LightDevice for these.
+    bool initializing() const { return m_initializing; }
+    bool reachable() const { return m_reachable; }
+    void setReachable(bool reachable);
+    // One step of the chain, the next after its poll succeeded (step 0 for a new attempt).
+    void runStep(int step, int retry, std::function<void()> completionHandler);
+    // After a step: true when a new attempt was scheduled (the caller then stops its attempt).
+    bool retry(bool success, int retry, std::function<void()> completionHandler);
+    void postDeviceDidFinishInitialization();
+    void identify();
+
+private:
+    void setInitializing(bool initializing);
+    // The reply to identify().
+    void requestIdentify(const std::optional<HttpResponse>& response);
+
+    LightDevice& m_light;
+    bool m_initializing = true;
+    bool m_reachable = false;
+};
