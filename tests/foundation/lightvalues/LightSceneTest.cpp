@@ -1,6 +1,7 @@
 #include "foundation/lightvalues/LightScene.h"
 
 #include "tests/support/LogCapture.h"
+#include "tests/support/SceneParametersJson.h"
 
 #include <QSignalSpy>
 #include <QSize>
@@ -33,16 +34,6 @@ std::vector<std::unique_ptr<SceneElement>> elements(const std::vector<std::pair<
         list.push_back(std::move(element));
     }
     return list;
-}
-
-SceneParameters parameters(const char* json)
-{
-    SceneParameters map;
-    const Json object = parsed(json);
-    for (auto it = object.begin(); it != object.end(); ++it) {
-        map.emplace(JsonCoding::toQString(it.key()), SceneValue(it.value()));
-    }
-    return map;
 }
 
 const QString invalidSceneParameters = QStringLiteral(
@@ -146,7 +137,7 @@ TEST(LightSceneTest, WritingFailsForValuesJsonCannotCarry)
 
 TEST(LightSceneTest, ParametersThatDoNotValidateAreLoggedAndDropped)
 {
-    const SceneParameters cases[] = {SceneParameters(), parameters(R"({"scene":5})")};
+    const SceneParameters cases[] = {SceneParameters(), sceneParametersFromJson(R"({"scene":5})")};
     const QString expected[] = {
         QStringLiteral("Validating parameters {} failed: ") + invalidSceneParameters,
         QStringLiteral("Validating parameters {\"scene\":5} failed: ") + invalidSceneParameters,
@@ -161,7 +152,7 @@ TEST(LightSceneTest, ParametersThatDoNotValidateAreLoggedAndDropped)
         EXPECT_EQ(capture.lines().front().category, LogCategory::General);
     }
     LogCapture capture;
-    const LightScene valid(QStringLiteral("a"), QStringLiteral("b"), parameters(R"({"scene":"x"})"));
+    const LightScene valid(QStringLiteral("a"), QStringLiteral("b"), sceneParametersFromJson(R"({"scene":"x"})"));
     EXPECT_TRUE(valid.isJavascriptScene());
     EXPECT_TRUE(capture.lines().empty());
 }
@@ -379,7 +370,7 @@ TEST(LightSceneTest, ScriptParametersArePlainValuesNamingTheScript)
 
     // Parameters without a script name are answered with the scene's id, logged, and kept.
     LightScene broken(QStringLiteral("fallback"), QStringLiteral("b"), elements({}));
-    broken.setSceneParameters(parameters(R"({"speed":3})"));
+    broken.setSceneParameters(sceneParametersFromJson(R"({"speed":3})"));
     LogCapture capture;
     EXPECT_EQ(broken.sceneParametersForJavascript(),
               (QVariantMap{{QStringLiteral("scene"), QStringLiteral("fallback")}}));
