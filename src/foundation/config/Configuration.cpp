@@ -21,6 +21,7 @@ constexpr KeyNames keyNames[] = {
     {Configuration::Key::sentryEnvironment, "SENTRY_ENVIRONMENT", "sentryEnvironment"},
     {Configuration::Key::ledgerixAPIKey, "LEDGERIX_API_KEY", "ledgerixAPIKey"},
     {Configuration::Key::ledgerixSecret, "LEDGERIX_SECRET", "ledgerixSecret"},
+    {Configuration::Key::aiCredentialsPassword, "AI_CREDENTIALS_PASSWORD", "aiCredentialsPassword"},
 };
 
 static_assert(
