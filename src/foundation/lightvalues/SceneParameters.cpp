@@ -4,11 +4,28 @@ namespace {
 
 const QString& sceneKey()
 {
-    static const QString key = QStringLiteral("scene");
+    static const QString key = additionalSceneParameterKeyName(AdditionalSceneParameterKey::scene);
     return key;
 }
 
 } // namespace
+
+QString additionalSceneParameterKeyName(AdditionalSceneParameterKey key)
+{
+    switch (key) {
+    case AdditionalSceneParameterKey::scene:
+        break;
+    }
+    return QStringLiteral("scene");
+}
+
+std::optional<AdditionalSceneParameterKey> additionalSceneParameterKeyFromName(const QString& name)
+{
+    if (name == sceneKey()) {
+        return AdditionalSceneParameterKey::scene;
+    }
+    return std::nullopt;
+}
 
 SceneParameters sceneParametersForIdentifier(const QString& identifier)
 {

@@ -14,6 +14,13 @@ using SceneParameters = std::map<QString, SceneValue>;
 // Absent for a classic scene.
 using OptionalSceneParameters = std::optional<SceneParameters>;
 
+// The keys reserved inside a script scene's parameters, beside the names of the script's own parameters: "scene"
+// names the script.
+enum class AdditionalSceneParameterKey { scene };
+QString additionalSceneParameterKeyName(AdditionalSceneParameterKey key);
+// Exactly the reserved keys' names.
+std::optional<AdditionalSceneParameterKey> additionalSceneParameterKeyFromName(const QString& name);
+
 // The parameters of a script scene whose every parameter is at the script's default: {"scene": identifier}.
 SceneParameters sceneParametersForIdentifier(const QString& identifier);
 

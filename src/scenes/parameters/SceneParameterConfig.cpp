@@ -11,9 +11,11 @@
 
 namespace {
 
-QLatin1String sceneKey()
+// A value stored under a reserved key would replace what the key holds: under "scene", the script identifier, which
+// would cut the scene from its script.
+QString reservedNameReason(const QString& name)
 {
-    return QLatin1String("scene");
+    return QStringLiteral("\"name\" is \"%1\", a key reserved for the scene").arg(name);
 }
 
 struct TypeName {
@@ -77,8 +79,8 @@ void logRejected(const QVariantMap& config, const QString& reason)
 
 SceneParameterConfig::SceneParameterConfig(Fields fields) : m_fields(std::move(fields))
 {
-    if (m_fields.name == sceneKey()) {
-        qFatal("a scene parameter may not be named \"scene\", the key of the script identifier");
+    if (additionalSceneParameterKeyFromName(m_fields.name)) {
+        qFatal("%s", qPrintable(reservedNameReason(m_fields.name)));
     }
     if (m_fields.type == ValueType::ColorList && m_fields.max) {
         m_fields.max = std::min(*m_fields.max, maxColorListElements);
@@ -96,9 +98,8 @@ std::optional<SceneParameterConfig> SceneParameterConfig::fromConfig(const QVari
         rejection = QStringLiteral("\"type\" is missing or no parameter type");
     } else if (!name) {
         rejection = QStringLiteral("\"name\" is missing or not a text");
-    } else if (*name == sceneKey()) {
-        // A value stored under "scene" would replace the script identifier and cut the scene from its script.
-        rejection = QStringLiteral("\"name\" is \"scene\", the key of the script identifier");
+    } else if (additionalSceneParameterKeyFromName(*name)) {
+        rejection = reservedNameReason(*name);
     } else if (!title) {
         rejection = QStringLiteral("\"title\" is missing or not a text");
     }

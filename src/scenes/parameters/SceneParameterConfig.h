@@ -19,8 +19,8 @@ public:
     // The most colours of a "color_list" parameter, as many as a classic scene has steps at the most.
     static constexpr qint64 maxColorListElements = 6;
 
-    // Every field; `defaultValue` is held as given. A "color_list" limit above maxColorListElements is cut to it. The
-    // name "scene" is the key of the script identifier, and a description built with it ends the program.
+    // Every field; `defaultValue` is held as given. A "color_list" limit above maxColorListElements is cut to it. A
+    // name that is a key reserved for the scene ("scene", the script identifier) ends the program.
     struct Fields {
         ValueType type = ValueType::Int;
         QString name{};
@@ -36,7 +36,7 @@ public:
     explicit SceneParameterConfig(Fields fields);
 
     // Reads one description as the script engine hands it over. "type" (one of the seven type names), "name" and
-    // "title" (texts) are required, and the name must not be "scene", the key that names the script itself; a
+    // "title" (texts) are required, and the name must not be a key reserved for the scene ("scene"); a
     // description that fails is logged with the reason and gives nothing. Optional members of the wrong kind count
     // as absent: "min" and "max" are kept when whole numbers, "values" when a map, "info" when a text, "unit" only
     // as "ms"; "hidden" is true for true or 1 alone. Other members are ignored.

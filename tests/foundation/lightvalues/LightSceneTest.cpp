@@ -381,4 +381,13 @@ TEST(LightSceneTest, ScriptParametersArePlainValuesNamingTheScript)
     EXPECT_EQ(broken.sceneParameters()->size(), 1U);
 }
 
+TEST(LightSceneTest, ReservedParameterKeysByName)
+{
+    EXPECT_EQ(additionalSceneParameterKeyName(AdditionalSceneParameterKey::scene), QStringLiteral("scene"));
+    EXPECT_EQ(additionalSceneParameterKeyFromName(QStringLiteral("scene")), AdditionalSceneParameterKey::scene);
+    for (const char* other : {"Scene", "scene ", "", "speed"}) {
+        EXPECT_FALSE(additionalSceneParameterKeyFromName(QLatin1String(other))) << other;
+    }
+}
+
 } // namespace

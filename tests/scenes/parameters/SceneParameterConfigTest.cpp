@@ -118,7 +118,7 @@ TEST(SceneParameterConfigTest, RejectsDescriptionsWithoutTypeNameOrTitleAndLogsW
         {R"({"type":"int","title":"A"})", "\"name\" is missing or not a text"},
         {R"({"type":"int","name":7,"title":"A"})", "\"name\" is missing or not a text"},
         {R"({"type":"int","name":"a","title":null})", "\"title\" is missing or not a text"},
-        {R"({"type":"int","name":"scene","title":"A"})", "\"name\" is \"scene\", the key of the script identifier"},
+        {R"({"type":"int","name":"scene","title":"A"})", "\"name\" is \"scene\", a key reserved for the scene"},
     };
     for (const auto& c : cases) {
         LogCapture capture;
@@ -159,7 +159,7 @@ TEST(SceneParameterConfigTest, BuiltFromFieldsLimitsColourListsAndRefusesTheScen
               SceneParameterConfig::maxColorListElements);
     EXPECT_EQ(SceneParameterConfig({.type = ValueType::IntList, .name = QStringLiteral("l"), .max = 100}).max(), 100);
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    EXPECT_DEATH(SceneParameterConfig({.name = QStringLiteral("scene")}), "script identifier");
+    EXPECT_DEATH(SceneParameterConfig({.name = QStringLiteral("scene")}), "reserved for the scene");
 }
 
 TEST(SceneParameterConfigTest, FormatsValues)
