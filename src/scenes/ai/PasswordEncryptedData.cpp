@@ -8,6 +8,7 @@
 
 #include <array>
 #include <cstddef>
+#include <limits>
 
 namespace {
 
@@ -99,6 +100,10 @@ std::variant<QByteArray, PasswordEncryptedData::Failure> decryptCiphertext(const
 {
     using Failure = PasswordEncryptedData::Failure;
     const std::size_t ciphertextSize = static_cast<std::size_t>(data.size()) - headerSize - hmacSize;
+    // OpenSSL counts cipher input in int; more than that is no data of ours.
+    if (ciphertextSize > static_cast<std::size_t>(std::numeric_limits<int>::max()) - blockSize) {
+        return Failure::decryptionFailed;
+    }
     const CipherHandle cipher(EVP_CIPHER_fetch(nullptr, "AES-256-CBC", nullptr));
     const CipherContextHandle context(EVP_CIPHER_CTX_new());
     if (!cipher || !context ||

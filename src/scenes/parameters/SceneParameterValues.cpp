@@ -194,7 +194,7 @@ std::optional<QColor> SceneParameterValues::colorAtIndexForParameterConfig(Light
 bool SceneParameterValues::replaceParameterColor(LightScene& scene, qsizetype index, const QColor& colour,
                                                  bool keepBrightness, const SceneParameterConfig& config)
 {
-    if (config.type() != ValueType::ColorList) {
+    if (config.type() != ValueType::ColorList || !colour.isValid()) {
         return false;
     }
     std::optional<QStringList> texts = parameterValue<QStringList>(scene, config);

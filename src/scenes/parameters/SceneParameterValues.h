@@ -48,8 +48,9 @@ public:
     static std::optional<QColor> colorAtIndexForParameterConfig(LightScene& scene, qsizetype index,
                                                                 const SceneParameterConfig& config);
     // Puts the colour at the index of a "color_list" parameter's list and stores the list. With keepBrightness the
-    // new colour takes the brightness of the one it replaces. False, with nothing stored, for another type, without
-    // a list, for an index outside it, or (with keepBrightness) when the present entry is no colour.
+    // new colour takes the brightness of the one it replaces. False, with nothing stored, for another type, an
+    // invalid colour, without a list, for an index outside it, or (with keepBrightness) when the present entry is no
+    // colour.
     static bool replaceParameterColor(LightScene& scene, qsizetype index, const QColor& colour, bool keepBrightness,
                                       const SceneParameterConfig& config);
 

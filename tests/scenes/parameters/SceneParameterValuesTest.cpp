@@ -275,6 +275,7 @@ TEST(SceneParameterValuesTest, ReplacesOneColourOfAList)
     EXPECT_FALSE(SceneParameterValues::replaceParameterColor(*scene, 1, QColor(Qt::green), true, list));
     EXPECT_FALSE(SceneParameterValues::replaceParameterColor(*scene, 0, QColor(Qt::green), false,
                                                              config(ValueType::Color, "list")));
+    EXPECT_FALSE(SceneParameterValues::replaceParameterColor(*scene, 0, QColor(), false, list));
     EXPECT_EQ(scene->sceneParameters(), sceneParametersFromJson(R"({"scene":"x","list":["#800000","blue"]})"));
 
     EXPECT_TRUE(SceneParameterValues::replaceParameterColor(*scene, 1, QColor::fromRgb(0xab, 0xcd, 0xef), false, list));
