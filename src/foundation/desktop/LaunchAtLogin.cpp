@@ -1,0 +1,104 @@
+#include "foundation/desktop/LaunchAtLogin.h"
+
+#include "foundation/config/DefaultsKeys.h"
+#include "foundation/logging/Logger.h"
+#include "platform/Clock.h"
+#include "platform/UserDefaults.h"
+
+namespace {
+
+constexpr auto kMigrationFollowUp = std::chrono::milliseconds(100);
+
+} // namespace
+
+LaunchAtLogin::LaunchAtLogin(UserDefaults& defaults, AutostartEntry application, AutostartEntry launcher,
+                             QObject* parent)
+    : QObject(parent), m_defaults(defaults), m_application(std::move(application)), m_launcher(std::move(launcher))
+{
+}
+
+LaunchAtLogin::~LaunchAtLogin() = default;
+
+void LaunchAtLogin::store(bool value)
+{
+    if (m_shouldLaunchOnLogin != value) {
+        m_shouldLaunchOnLogin = value;
+        emit shouldLaunchOnLoginChanged(value);
+    }
+}
+
+void LaunchAtLogin::setShouldLaunchOnLogin(bool value)
+{
+    store(value);
+    const Outcome outcome = launchOnLoginDidChange(value);
+    if (!outcome.error) {
+        store(outcome.value);
+        return;
+    }
+    LD_LOG(Error, UserInterface, QStringLiteral("could not change launch at login: %1").arg(*outcome.error));
+    store(m_application.status() == AutostartEntry::Status::enabled);
+}
+
+void LaunchAtLogin::updateLaunchOnLoginState()
+{
+    const QString enabledKey = DefaultsKeys::name(DefaultsKey::enabledLaunchOnLogin);
+    if (m_defaults.boolValue(enabledKey)) {
+        setShouldLaunchOnLogin(m_application.status() == AutostartEntry::Status::enabled);
+        return;
+    }
+    // First launch with the application's own entry: launch at login is on by default.
+    m_defaults.setValue(enabledKey, true);
+    setShouldLaunchOnLogin(true);
+}
+
+LaunchAtLogin::Outcome LaunchAtLogin::launchOnLoginDidChange(bool value)
+{
+    if (syncLegacyLauncherLoginItem() && !value) {
+        Clock::singleShot(kMigrationFollowUp, this, [this] { enableLaunchOnLoginAfterMigration(); });
+    }
+    return applyMainAppService(value);
+}
+
+bool LaunchAtLogin::syncLegacyLauncherLoginItem()
+{
+    const QString legacyKey = DefaultsKeys::name(DefaultsKey::legacyLauncherDefaultsKey);
+    if (!m_defaults.boolValue(legacyKey)) {
+        return false;
+    }
+    const std::optional<QString> error =
+        m_shouldLaunchOnLogin ? m_launcher.registerEntry() : m_launcher.unregisterEntry();
+    if (error) {
+        // The old default stays, so the next write tries again.
+        LD_LOG(Error, UserInterface, QStringLiteral("could not set the launcher's login item: %1").arg(*error));
+        return false;
+    }
+    m_defaults.setValue(legacyKey, false);
+    return true;
+}
+
+void LaunchAtLogin::enableLaunchOnLoginAfterMigration()
+{
+    m_defaults.setValue(DefaultsKeys::name(DefaultsKey::enabledLaunchOnLogin), true);
+    setShouldLaunchOnLogin(true);
+}
+
+LaunchAtLogin::Outcome LaunchAtLogin::applyMainAppService(bool enable)
+{
+    using Status = AutostartEntry::Status;
+    const Status status = m_application.status();
+    if (enable) {
+        switch (status) {
+        case Status::enabled:
+            return {true, std::nullopt};
+        case Status::requiresApproval:
+            LD_LOG(Error, UserInterface, QStringLiteral("app service needs to be approved in preferences"));
+            return {false, std::nullopt};
+        case Status::notRegistered:
+        case Status::notFound:
+            return {true, m_application.registerEntry()};
+        }
+    } else if (status == Status::enabled) {
+        return {false, m_application.unregisterEntry()};
+    }
+    return {false, std::nullopt};
+}
