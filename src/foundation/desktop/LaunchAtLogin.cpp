@@ -1,9 +1,12 @@
 #include "foundation/desktop/LaunchAtLogin.h"
 
 #include "foundation/config/DefaultsKeys.h"
+#include "foundation/desktop/SingleInstance.h"
 #include "foundation/logging/Logger.h"
 #include "platform/Clock.h"
 #include "platform/UserDefaults.h"
+
+#include <QDir>
 
 namespace {
 
@@ -18,6 +21,23 @@ LaunchAtLogin::LaunchAtLogin(UserDefaults& defaults, AutostartEntry application,
 }
 
 LaunchAtLogin::~LaunchAtLogin() = default;
+
+QString LaunchAtLogin::loginItemArgument()
+{
+    return QStringLiteral("--login-item");
+}
+
+AutostartEntry LaunchAtLogin::applicationEntry(const QString& programFolder)
+{
+    return AutostartEntry(SingleInstance::applicationIdentifier(), QStringLiteral("Lumidock"),
+                          QDir(programFolder).filePath(QStringLiteral("lumidock")), {loginItemArgument()});
+}
+
+AutostartEntry LaunchAtLogin::launcherEntry(const QString& programFolder)
+{
+    return AutostartEntry(QStringLiteral("com.trandel.LumidockLauncher"), QStringLiteral("Lumidock Launcher"),
+                          QDir(programFolder).filePath(QStringLiteral("lumidock-launcher")));
+}
 
 void LaunchAtLogin::store(bool value)
 {

@@ -27,6 +27,13 @@ public:
                   QObject* parent = nullptr);
     ~LaunchAtLogin() override;
 
+    // The argument with which the desktop (or the launcher) starts the application at login, so that it opens no
+    // window of its own.
+    static QString loginItemArgument();
+    // The application's entry and the launcher's older one, for the programs installed in the folder.
+    static AutostartEntry applicationEntry(const QString& programFolder);
+    static AutostartEntry launcherEntry(const QString& programFolder);
+
     bool shouldLaunchOnLogin() const { return m_shouldLaunchOnLogin; }
     // Stores the value, then registers or unregisters and stores the outcome. A registration that fails leaves
     // the setting at the entry's real status, so the preferences never show "on" for an entry that is not there.
