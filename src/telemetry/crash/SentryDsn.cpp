@@ -38,6 +38,9 @@ std::variant<SentryDsn, QString> SentryDsn::parse(const QString& text)
         return QStringLiteral("the DSN has no public key");
     }
     dsn.m_port = url.port(dsn.m_scheme == QLatin1String("https") ? 443 : 80);
+    if (dsn.m_port == 0) {
+        return QStringLiteral("the DSN's port is 0");
+    }
     const QString path = url.path();
     const qsizetype lastSlash = path.lastIndexOf(QLatin1Char('/'));
     dsn.m_projectId = path.mid(lastSlash + 1);

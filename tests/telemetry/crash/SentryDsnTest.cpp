@@ -54,6 +54,8 @@ TEST(SentryDsn, RejectsWhatCannotBeSentTo)
         "https://abc123@reports.example.org/",
         "https://abc123@/42",
         "https://abc123@reports.example.org/42?x=1",
+        "https://abc123@reports.example.org:0/42",
+        "https://abc123@reports.example.org:99999/42",
     };
     for (const char* text : cases) {
         const auto parsed = SentryDsn::parse(QString::fromLatin1(text));
