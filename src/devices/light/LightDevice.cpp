@@ -57,7 +57,7 @@ LightDevice::LightDevice(DeviceManagement& manager, std::shared_ptr<USBDevice> u
 LightDevice::LightDevice(DeviceManagement& manager, std::optional<NetService> bonjourService,
                          std::shared_ptr<USBDevice> usbDevice, const ProductTraits& traits, QObject* parent)
     : QObject(parent), m_manager(manager), m_traits(traits),
-      m_uid(QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper()),
+      m_uid(QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper()), m_naming(*this),
       m_transport(*this, std::move(bonjourService), std::move(usbDevice)), m_documents(*this),
       m_uploads(*this, m_documents), m_initialization(*this), m_reachability(*this), m_editor(*this),
       m_linkedControls(*this), m_remotePairing(*this)
@@ -67,57 +67,7 @@ LightDevice::LightDevice(DeviceManagement& manager, std::optional<NetService> bo
 
 LightDevice::~LightDevice() = default;
 
-// Identity and naming ------------------------------------------------------------------------------------------------
-
-void LightDevice::setName(const QString& name)
-{
-    if (name == this->name()) {
-        return;
-    }
-    m_name = name;
-    emit nameChanged();
-    renamed();
-}
-
-void LightDevice::renamed()
-{
-    if (supportsSetAccessoryInfo() && currentAccessoryInfo()) {
-        currentAccessoryInfo()->setDisplayName(name());
-    }
-    // A light renamed back to its own name has no custom name any more; keeping the old one would bring it back at
-    // the next start.
-    if (name() == internalName()) {
-        LightNameStore::removeCustomName(internalName());
-    } else {
-        saveCustomName();
-    }
-    m_manager.report(DeviceEvent::deviceNameDidChange, this);
-}
-
-void LightDevice::setHidden(bool hidden)
-{
-    if (hidden == m_hidden) {
-        return;
-    }
-    m_hidden = hidden;
-    emit hiddenChanged();
-    hiddenStateChanged();
-}
-
-void LightDevice::hiddenStateChanged()
-{
-    if (!currentAccessoryInfo()) {
-        return;
-    }
-    LightNameStore::setHidden(currentAccessoryInfo()->serialNumber(), m_hidden);
-    if (m_hidden) {
-        m_manager.deviceDidHide(this);
-        return;
-    }
-    m_manager.deviceDidUnhide(this);
-    // A light shown again is fetched afresh.
-    initializeDevice(0, {});
-}
+// Identity ---------------------------------------------------------------------------------------------------------
 
 QString LightDevice::internalName() const
 {
@@ -138,44 +88,6 @@ QString LightDevice::description() const
 std::optional<QString> LightDevice::customName(const QString& name)
 {
     return LightNameStore::customName(name);
-}
-
-const QString& LightDevice::name() const
-{
-    if (!m_name) {
-        m_name = initialName();
-    }
-    return *m_name;
-}
-
-QString LightDevice::initialName() const
-{
-    const std::optional<QString> custom = customName(internalName());
-    return custom && !custom->isEmpty() ? *custom : internalName();
-}
-
-void LightDevice::saveCustomName()
-{
-    LightNameStore::setCustomName(internalName(), name());
-}
-
-void LightDevice::adoptDisplayName()
-{
-    if (!supportsSetAccessoryInfo() || !currentAccessoryInfo()) {
-        return;
-    }
-    const std::optional<QString> displayName = currentAccessoryInfo()->displayName();
-    if (displayName && !displayName->isEmpty() && *displayName != name()) {
-        setName(*displayName);
-    }
-}
-
-void LightDevice::updateHiddenState()
-{
-    const std::optional<QStringList> hidden = LightNameStore::hiddenIdentifiers();
-    if (hidden && currentAccessoryInfo()) {
-        setHidden(hidden->contains(currentAccessoryInfo()->serialNumber()));
-    }
 }
 
 // Transports and requests --------------------------------------------------------------------------------------------

@@ -7,6 +7,7 @@
 #include "devices/light/LightDeviceReachability.h"
 #include "devices/light/LightEditor.h"
 #include "devices/light/LightInitialization.h"
+#include "devices/light/LightNaming.h"
 #include "devices/light/LightTransport.h"
 #include "devices/light/LinkedControls.h"
 #include "devices/light/ProductTraits.h"
@@ -125,14 +126,14 @@ public:
     const QString& uid() const { return m_uid; }
     // Taken at the first use rather than at construction, where a product class's internalName() is not in
     // effect yet.
-    const QString& name() const;
+    const QString& name() const { return m_naming.name(); }
     // A change renames the light: the user's name is kept as the custom name of the internal name (renaming back to
     // the internal name forgets it), becomes the display name to upload where the class allows it, and is reported.
-    void setName(const QString& name);
-    bool hidden() const { return m_hidden; }
+    void setName(const QString& name) { m_naming.setName(name); }
+    bool hidden() const { return m_naming.hidden(); }
     // A change is stored by serial number under "HiddenDeviceIdentifiers" and reported; showing a light fetches it
     // afresh. Without accessory info only the flag changes.
-    void setHidden(bool hidden);
+    void setHidden(bool hidden) { m_naming.setHidden(hidden); }
     // The light's own name before any renaming: its service's name, else its USB device's, else "".
     virtual QString internalName() const;
     // "<ClassName: 0x...> internalName", for log lines.
@@ -140,11 +141,11 @@ public:
 
     // The text stored for the name under "CustomDeviceNames", if any.
     static std::optional<QString> customName(const QString& name);
-    virtual void saveCustomName();
+    virtual void saveCustomName() { m_naming.saveCustomName(); }
     // Takes over a non-empty display name the light reports, where the class lets the user set it.
-    virtual void adoptDisplayName();
+    virtual void adoptDisplayName() { m_naming.adoptDisplayName(); }
     // Sets hidden from "HiddenDeviceIdentifiers" once the serial number is known.
-    virtual void updateHiddenState();
+    virtual void updateHiddenState() { m_naming.updateHiddenState(); }
 
     // Transports and requests -------------------------------------------------------------------------------------
 
@@ -487,18 +488,11 @@ private:
     // Whether the rule holds for this light's transport and running build.
     bool holds(const CapabilityRule& rule) const;
 
-    // The name before any renaming: the user's custom name for internalName(), else internalName() itself.
-    QString initialName() const;
-    void renamed();
-    void hiddenStateChanged();
-
     DeviceManagement& m_manager;
     // A copy: a test light makes its own traits, which would not outlive it otherwise.
     const ProductTraits m_traits;
     QString m_uid;
-    // Set by the first use of name().
-    mutable std::optional<QString> m_name;
-    bool m_hidden = false;
+    LightNaming m_naming;
     LightTransport m_transport;
     bool m_preventUpload = false;
     bool m_sendingFirmware = false;

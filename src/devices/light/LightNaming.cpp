@@ -1,0 +1,95 @@
+#include "devices/light/LightNaming.h"
+
+#include "devices/light/DeviceManagement.h"
+#include "devices/light/LightDevice.h"
+#include "devices/light/LightNameStore.h"
+
+LightNaming::LightNaming(LightDevice& light) : m_light(light) {}
+
+void LightNaming::setName(const QString& name)
+{
+    if (name == this->name()) {
+        return;
+    }
+    m_name = name;
+    emit m_light.nameChanged();
+    renamed();
+}
+
+void LightNaming::renamed()
+{
+    if (m_light.supportsSetAccessoryInfo() && m_light.currentAccessoryInfo()) {
+        m_light.currentAccessoryInfo()->setDisplayName(name());
+    }
+    // A light renamed back to its own name has no custom name any more; keeping the old one would bring it back at
+    // the next start.
+    if (name() == m_light.internalName()) {
+        LightNameStore::removeCustomName(m_light.internalName());
+    } else {
+        m_light.saveCustomName();
+    }
+    m_light.manager().report(DeviceEvent::deviceNameDidChange, &m_light);
+}
+
+void LightNaming::setHidden(bool hidden)
+{
+    if (hidden == m_hidden) {
+        return;
+    }
+    m_hidden = hidden;
+    emit m_light.hiddenChanged();
+    hiddenStateChanged();
+}
+
+void LightNaming::hiddenStateChanged()
+{
+    if (!m_light.currentAccessoryInfo()) {
+        return;
+    }
+    LightNameStore::setHidden(m_light.currentAccessoryInfo()->serialNumber(), m_hidden);
+    if (m_hidden) {
+        m_light.manager().deviceDidHide(&m_light);
+        return;
+    }
+    m_light.manager().deviceDidUnhide(&m_light);
+    // A light shown again is fetched afresh.
+    m_light.initializeDevice(0, {});
+}
+
+const QString& LightNaming::name() const
+{
+    if (!m_name) {
+        m_name = initialName();
+    }
+    return *m_name;
+}
+
+QString LightNaming::initialName() const
+{
+    const std::optional<QString> custom = LightNameStore::customName(m_light.internalName());
+    return custom && !custom->isEmpty() ? *custom : m_light.internalName();
+}
+
+void LightNaming::saveCustomName()
+{
+    LightNameStore::setCustomName(m_light.internalName(), name());
+}
+
+void LightNaming::adoptDisplayName()
+{
+    if (!m_light.supportsSetAccessoryInfo() || !m_light.currentAccessoryInfo()) {
+        return;
+    }
+    const std::optional<QString> displayName = m_light.currentAccessoryInfo()->displayName();
+    if (displayName && !displayName->isEmpty() && *displayName != name()) {
+        m_light.setName(*displayName);
+    }
+}
+
+void LightNaming::updateHiddenState()
+{
+    const std::optional<QStringList> hidden = LightNameStore::hiddenIdentifiers();
+    if (hidden && m_light.currentAccessoryInfo()) {
+        m_light.setHidden(hidden->contains(m_light.currentAccessoryInfo()->serialNumber()));
+    }
+}
