@@ -56,13 +56,14 @@ struct FirmwareVersionInfo final {
 // through the setters here emits its change signal, so observers re-attach.
 //
 // Life cycle: a light starts initialising and unreachable. When it becomes reachable it fetches accessory info,
-// settings, light values and (with a battery) battery info in that order, starting the whole chain again 4 s after
-// a failed step, at most five times; its first accessory info makes it known to the manager (deviceInitialized),
-// and "deviceDidFinishInitialization" is posted when the chain ends. From then on the manager's tick calls
-// sendDataToDevicesIfNeeded() (upload the first pending difference: values, then settings, then the display name)
-// and, when that sent nothing and polling is allowed, receiveDataFromDevicesIfNeeded() (fetch the first document
-// whose interval has passed). At most one request per document is in flight; replies are handled on the main thread
-// and hold the light weakly. DocumentExchange describes what happens to an upload the light keeps refusing.
+// settings, light values and (with a battery) battery info in that order, starting the whole chain again after a
+// pause when a step failed, a limited number of times (LightInitialization); its first accessory info makes it
+// known to the manager (deviceInitialized), and "deviceDidFinishInitialization" is posted when the chain ends. From
+// then on the manager's tick calls sendDataToDevicesIfNeeded() (upload the first pending difference: values, then
+// settings, then the display name) and, when that sent nothing and polling is allowed, receiveDataFromDevicesIfNeeded()
+// (fetch the first document whose interval has passed). At most one request per document is in flight; replies are
+// handled on the main thread and hold the light weakly. DocumentUploads describes what happens to an upload the light
+// keeps refusing.
 //
 // Main thread only.
 class LightDevice : public QObject {

@@ -2,20 +2,13 @@
 
 #include <algorithm>
 
-namespace {
-
-constexpr qint64 firstPauseMs = 1000;
-constexpr qint64 longestPauseMs = 30000;
-
-} // namespace
-
 bool UploadBackoff::recordFailure(qint64 now, bool refused)
 {
     ++m_failures;
     m_refusals = refused ? m_refusals + 1 : m_refusals;
     // The shift stays small: the pause reaches its ceiling after six failures.
     const int doublings = std::min(m_failures - 1, 5);
-    m_notBefore = now + std::min(firstPauseMs << doublings, longestPauseMs);
+    m_notBefore = now + std::min(firstPause.count() << doublings, longestPause.count());
     if (m_refusals < maxRefusals) {
         return false;
     }

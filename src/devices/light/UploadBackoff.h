@@ -2,8 +2,10 @@
 
 #include <QtGlobal>
 
+#include <chrono>
+
 // The pause a light keeps between attempts to upload a document the light did not take. Each failure in a row
-// doubles the pause (1 s, 2 s, 4 s, ... up to 30 s); a success or a document that no longer differs starts afresh.
+// doubles the pause, from firstPause up to longestPause; a success or a document that no longer differs starts afresh.
 // Failures in which the light answered but did not take the upload are refusals: after maxRefusals of them in a row
 // the caller gives the edit up. Transport failures only lengthen the pause, since the light may simply be away.
 //
@@ -11,6 +13,8 @@
 class UploadBackoff final {
 public:
     static constexpr int maxRefusals = 5;
+    static constexpr std::chrono::milliseconds firstPause{1000};
+    static constexpr std::chrono::milliseconds longestPause{30000};
 
     // True while the pause after the last failure lasts.
     bool isWaiting(qint64 now) const { return m_failures > 0 && now < m_notBefore; }

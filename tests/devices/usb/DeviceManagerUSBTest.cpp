@@ -62,7 +62,7 @@ protected:
     std::vector<std::unique_ptr<UsbSimulatedLight>> m_lights;
 };
 
-TEST_F(DeviceManagerUSBTest, anAttachedLightInitialisesOverFramedTextAndIsListed)
+TEST_F(DeviceManagerUSBTest, AnAttachedLightInitialisesOverFramedTextAndIsListed)
 {
     LogCapture capture;
     UsbSimulatedLight& simulated = light("Vantor Vell Rix", 0x00BC, 0x01100000, QStringLiteral("SN-USB-1"));
@@ -98,7 +98,7 @@ struct PushCase {
 class DeviceManagerUSBReports : public DeviceManagerUSBTest, public ::testing::WithParamInterface<PushCase> {};
 
 // A light that pushes USB reports is left alone by the update tick; the others are polled as over the network.
-TEST_P(DeviceManagerUSBReports, pushedReportsReachTheLightAndOnlyOthersArePolled)
+TEST_P(DeviceManagerUSBReports, PushedReportsReachTheLightAndOnlyOthersArePolled)
 {
     const PushCase& c = GetParam();
     setDefault(QStringLiteral("lightValuesPollInterval"), 0.0);
@@ -140,7 +140,7 @@ INSTANTIATE_TEST_SUITE_P(Products, DeviceManagerUSBReports,
                                     std::to_string(info.param.build) + "_" + std::to_string(info.param.productId);
                          });
 
-TEST_F(DeviceManagerUSBTest, unpluggingRemovesOnlyTheLightAtThatLocation)
+TEST_F(DeviceManagerUSBTest, UnpluggingRemovesOnlyTheLightAtThatLocation)
 {
     UsbSimulatedLight& first = light("Vantor Vell Rix", 0x00BC, 0x01100000, QStringLiteral("SN-A"));
     UsbSimulatedLight& second = light("Vantor Vell Rix", 0x00BC, 0x01200000, QStringLiteral("SN-B"));
@@ -159,7 +159,7 @@ TEST_F(DeviceManagerUSBTest, unpluggingRemovesOnlyTheLightAtThatLocation)
     EXPECT_TRUE(waitUntil([&] { return firstDevice.isNull(); })) << "the removed light is released";
 }
 
-TEST_F(DeviceManagerUSBTest, aRestartOfTheBrowserReplacesTheLightsObjectByANewOne)
+TEST_F(DeviceManagerUSBTest, ARestartOfTheBrowserReplacesTheLightsObjectByANewOne)
 {
     UsbSimulatedLight& simulated = light("Vantor Tavo", 0x00A0, 0x01100000, QStringLiteral("SN-T"));
     simulated.plug();
@@ -174,7 +174,7 @@ TEST_F(DeviceManagerUSBTest, aRestartOfTheBrowserReplacesTheLightsObjectByANewOn
     EXPECT_EQ(m_deviceManager->devices().size(), 1);
 }
 
-TEST_F(DeviceManagerUSBTest, notificationsOfOtherObjectsOrNamesChangeNothing)
+TEST_F(DeviceManagerUSBTest, NotificationsOfOtherObjectsOrNamesChangeNothing)
 {
     LogCapture capture;
     m_deviceManager->start();
@@ -193,7 +193,7 @@ TEST_F(DeviceManagerUSBTest, notificationsOfOtherObjectsOrNamesChangeNothing)
     EXPECT_EQ(capture.count(QStringLiteral("unhandled notification USBDeviceDataReceived")), 1);
 }
 
-TEST_F(DeviceManagerUSBTest, onlyTheLightProductsOfTheVendorMakeLights)
+TEST_F(DeviceManagerUSBTest, OnlyTheLightProductsOfTheVendorMakeLights)
 {
     struct Case {
         quint16 vendorId;

@@ -70,7 +70,7 @@ protected:
     std::vector<std::unique_ptr<UsbSimulatedLight>> m_lights;
 };
 
-TEST_F(LightDeviceUSBTest, aUSBLightIsNamedAndAddressedByItsDevice)
+TEST_F(LightDeviceUSBTest, AUSBLightIsNamedAndAddressedByItsDevice)
 {
     UsbSimulatedLight& simulated = simulateUSB("Vantor Vell Rix", 0x00BC, 0xAB);
     const auto light = usbLight(DeviceType::Code214, simulated);
@@ -98,7 +98,7 @@ struct RuleCase {
 
 class VantorVellRixRules : public LightDeviceUSBTest, public ::testing::WithParamInterface<RuleCase> {};
 
-TEST_P(VantorVellRixRules, followTheWayTheLightIsAttached)
+TEST_P(VantorVellRixRules, FollowTheWayTheLightIsAttached)
 {
     const RuleCase& c = GetParam();
     UsbSimulatedLight& simulated = simulateUSB("Vantor Vell Rix", 0x00BC);
@@ -119,7 +119,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, VantorVellRixRules,
                                            RuleCase{"networkBuild200", false, 200, 8192, 10, true, true, false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(LightDeviceUSBTest, theTavoHasNoWifiIndicatorOverUSBAndWaitsTheBaseTimeout)
+TEST_F(LightDeviceUSBTest, TheTavoHasNoWifiIndicatorOverUSBAndWaitsTheBaseTimeout)
 {
     UsbSimulatedLight& simulated = simulateUSB("Vantor Tavo", 0x00A0);
     const auto usb = usbLight(DeviceType::Code210, simulated);
@@ -138,7 +138,7 @@ TEST_F(LightDeviceUSBTest, theTavoHasNoWifiIndicatorOverUSBAndWaitsTheBaseTimeou
     EXPECT_EQ(usb->deviceConnection(), usb->usbConnection()) << "the connection is made once";
 }
 
-TEST_F(LightDeviceUSBTest, reportsArePushedDocumentsAndUnknownOnesAreLogged)
+TEST_F(LightDeviceUSBTest, ReportsArePushedDocumentsAndUnknownOnesAreLogged)
 {
     LogCapture capture;
     UsbSimulatedLight& simulated = simulateUSB("Vantor Vell Rix", 0x00BC);
@@ -158,7 +158,7 @@ TEST_F(LightDeviceUSBTest, reportsArePushedDocumentsAndUnknownOnesAreLogged)
     EXPECT_EQ(capture.count(QStringLiteral("unhandled USB report /velbrin/identify received")), 1);
 }
 
-TEST_F(LightDeviceUSBTest, aLightGoingAwayWithARequestUnansweredEndsAtOnce)
+TEST_F(LightDeviceUSBTest, ALightGoingAwayWithARequestUnansweredEndsAtOnce)
 {
     UsbSimulatedLight& simulated = simulateUSB("Vantor Vell Rix", 0x00BC);
     auto light = usbLight(DeviceType::Code214, simulated);
