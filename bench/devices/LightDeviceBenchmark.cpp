@@ -36,17 +36,15 @@ public:
 };
 
 // A light with a battery and a remote, so that every document it can hold is there.
+const ProductTraits benchTraits{
+    .hasBattery = true,
+    .supportsSetAccessoryInfo = CapabilityRule::always(),
+    .supportsRemoteControl = CapabilityRule::always(),
+};
+
 class BenchLight final : public LightDevice {
 public:
-    BenchLight(DeviceManagement& manager, const NetService& service)
-        : LightDevice(manager, service,
-                      ProductTraits{
-                          .hasBattery = true,
-                          .supportsSetAccessoryInfo = CapabilityRule::always(),
-                          .supportsRemoteControl = CapabilityRule::always(),
-                      })
-    {
-    }
+    BenchLight(DeviceManagement& manager, const NetService& service) : LightDevice(manager, service, benchTraits) {}
 };
 
 const QByteArray accessoryInfoJson = QByteArrayLiteral(

@@ -29,6 +29,15 @@
 
 namespace {
 
+// A light of no product.
+const ProductTraits genericTraits;
+
+// Traits that outlive the light, shared without being owned.
+std::shared_ptr<const ProductTraits> referenced(const ProductTraits& traits)
+{
+    return std::shared_ptr<const ProductTraits>(std::shared_ptr<const ProductTraits>(), &traits);
+}
+
 LightDevice::FirmwareVersionReader& firmwareVersionReader()
 {
     static LightDevice::FirmwareVersionReader reader;
@@ -38,25 +47,33 @@ LightDevice::FirmwareVersionReader& firmwareVersionReader()
 } // namespace
 
 LightDevice::LightDevice(DeviceManagement& manager, std::optional<NetService> bonjourService, QObject* parent)
-    : LightDevice(manager, std::move(bonjourService), nullptr, ProductTraits{}, parent)
+    : LightDevice(manager, std::move(bonjourService), genericTraits, parent)
 {
 }
 
 LightDevice::LightDevice(DeviceManagement& manager, std::optional<NetService> bonjourService,
                          const ProductTraits& traits, QObject* parent)
-    : LightDevice(manager, std::move(bonjourService), nullptr, traits, parent)
+    : LightDevice(manager, std::move(bonjourService), nullptr, referenced(traits), parent)
+{
+}
+
+LightDevice::LightDevice(DeviceManagement& manager, std::optional<NetService> bonjourService, ProductTraits&& traits,
+                         QObject* parent)
+    : LightDevice(manager, std::move(bonjourService), nullptr, std::make_shared<const ProductTraits>(std::move(traits)),
+                  parent)
 {
 }
 
 LightDevice::LightDevice(DeviceManagement& manager, std::shared_ptr<USBDevice> usbDevice, const ProductTraits& traits,
                          QObject* parent)
-    : LightDevice(manager, std::nullopt, std::move(usbDevice), traits, parent)
+    : LightDevice(manager, std::nullopt, std::move(usbDevice), referenced(traits), parent)
 {
 }
 
 LightDevice::LightDevice(DeviceManagement& manager, std::optional<NetService> bonjourService,
-                         std::shared_ptr<USBDevice> usbDevice, const ProductTraits& traits, QObject* parent)
-    : QObject(parent), m_manager(manager), m_traits(traits),
+                         std::shared_ptr<USBDevice> usbDevice, std::shared_ptr<const ProductTraits> traits,
+                         QObject* parent)
+    : QObject(parent), m_manager(manager), m_traits(std::move(traits)),
       m_uid(QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper()), m_naming(*this),
       m_transport(*this, std::move(bonjourService), std::move(usbDevice)), m_documents(*this),
       m_uploads(*this, m_documents), m_initialization(*this), m_reachability(*this), m_editor(*this),
@@ -233,22 +250,22 @@ double LightDevice::clampedBrightness(double brightness) const
 
 QString LightDevice::productClassName() const
 {
-    return QString::fromLatin1(m_traits.className);
+    return QString::fromLatin1(m_traits->className);
 }
 
 QString LightDevice::typeName() const
 {
-    return QCoreApplication::translate(m_traits.className, m_traits.typeName);
+    return QCoreApplication::translate(m_traits->className, m_traits->typeName);
 }
 
 int LightDevice::firmwareUpdateChunkSize() const
 {
-    return usbDevice() ? m_traits.usbFirmwareUpdateChunkSize : m_traits.firmwareUpdateChunkSize;
+    return usbDevice() ? m_traits->usbFirmwareUpdateChunkSize : m_traits->firmwareUpdateChunkSize;
 }
 
 int LightDevice::firmwareUploadRetryCount() const
 {
-    return usbDevice() ? m_traits.usbFirmwareUploadRetryCount : m_traits.firmwareUploadRetryCount;
+    return usbDevice() ? m_traits->usbFirmwareUploadRetryCount : m_traits->firmwareUploadRetryCount;
 }
 
 std::optional<int> LightDevice::runningFirmwareBuild() const
@@ -266,7 +283,7 @@ double LightDevice::maximumBrightness() const
 {
     constexpr double fullBrightness = 100.0;
     const AccessoryInfo* info = currentAccessoryInfo();
-    if (!m_traits.powerSupplyLimitsBrightness || !info || !info->powerInfo()) {
+    if (!m_traits->powerSupplyLimitsBrightness || !info || !info->powerInfo()) {
         return fullBrightness;
     }
     return info->powerInfo()->maximumBrightness();
@@ -307,8 +324,8 @@ void LightDevice::setFirmwareVersionReader(FirmwareVersionReader reader)
 bool LightDevice::isFirmwareUpdateAvailable() const
 {
     const std::optional<int> build = runningFirmwareBuild();
-    const bool updatable = m_traits.firstUpdatableBuild == 0 || (build && *build >= m_traits.firstUpdatableBuild);
-    return m_traits.receivesFirmware && updatable && build && *build < versionInfo().build;
+    const bool updatable = m_traits->firstUpdatableBuild == 0 || (build && *build >= m_traits->firstUpdatableBuild);
+    return m_traits->receivesFirmware && updatable && build && *build < versionInfo().build;
 }
 
 bool LightDevice::isCriticalFirmwareUpdateAvailable() const

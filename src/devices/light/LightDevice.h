@@ -108,7 +108,11 @@ public:
     // later. The name is the service's, replaced by the user's custom name for it when there is one.
     LightDevice(DeviceManagement& manager, std::optional<NetService> bonjourService, QObject* parent = nullptr);
     // The same for a light of a product.
+    // The traits are referenced: they outlive every light, as the rows of the product table do.
     LightDevice(DeviceManagement& manager, std::optional<NetService> bonjourService, const ProductTraits& traits,
+                QObject* parent = nullptr);
+    // The same with traits of its own, which the light keeps.
+    LightDevice(DeviceManagement& manager, std::optional<NetService> bonjourService, ProductTraits&& traits,
                 QObject* parent = nullptr);
     // A light attached by USB (LightDeviceUSB.cpp): named after the device's product name (or the user's custom
     // name for it), reached through framed requests on the device.
@@ -233,35 +237,35 @@ public:
 
     // Class constants and capabilities (from the product's traits) -------------------------------------------------
 
-    const ProductTraits& productTraits() const { return m_traits; }
+    const ProductTraits& productTraits() const { return *m_traits; }
     // The product's name in log lines: the class name its traits give.
     QString productClassName() const;
     QString typeName() const;
-    const QString& firmwareFileName() const { return m_traits.firmwareFileName; }
+    const QString& firmwareFileName() const { return m_traits->firmwareFileName; }
     // The capabilities that depend on the transport or the running build follow the traits' rules; they are off
     // while the light has not reported its build.
     int firmwareUpdateChunkSize() const;
     int firmwareUploadRetryCount() const;
     // Seconds.
-    double usbResponseTimeout() const { return m_traits.usbResponseTimeout.count(); }
-    bool isAmbientLight() const { return m_traits.isAmbientLight; }
-    bool supportsScenes() const { return holds(m_traits.supportsScenes); }
-    bool useJavascriptScenes() const { return m_traits.useJavascriptScenes; }
-    bool fastSwitchesJavascriptScenes() const { return holds(m_traits.fastSwitchesJavascriptScenes); }
-    bool supportsWebSockets() const { return holds(m_traits.supportsWebSockets); }
-    bool supportsProperPowerMode() const { return m_traits.supportsProperPowerMode; }
-    int additionalLEDIndicatorCount() const { return m_traits.additionalLEDIndicatorCount; }
-    bool supportsUSBReports() const { return holds(m_traits.supportsUSBReports); }
-    bool ignoreTemperature() const { return m_traits.ignoreTemperature; }
-    int criticalFirmwareBuildNumber() const { return m_traits.criticalFirmwareBuildNumber; }
-    const std::optional<QString>& certificatesDirectoryName() const { return m_traits.certificatesDirectoryName; }
-    bool supportsUnsecuredNetworks() const { return m_traits.supportsUnsecuredNetworks; }
-    bool supportsSetAccessoryInfo() const { return holds(m_traits.supportsSetAccessoryInfo); }
-    bool hasBattery() const { return m_traits.hasBattery; }
-    bool supportsRemoteControl() const { return holds(m_traits.supportsRemoteControl); }
-    bool supportsWifiLEDSetting() const { return holds(m_traits.supportsWifiLEDSetting); }
-    bool supportsFavourite1LEDSetting() const { return m_traits.supportsFavourite1LEDSetting; }
-    bool supportsFavourite2LEDSetting() const { return m_traits.supportsFavourite2LEDSetting; }
+    double usbResponseTimeout() const { return m_traits->usbResponseTimeout.count(); }
+    bool isAmbientLight() const { return m_traits->isAmbientLight; }
+    bool supportsScenes() const { return holds(m_traits->supportsScenes); }
+    bool useJavascriptScenes() const { return m_traits->useJavascriptScenes; }
+    bool fastSwitchesJavascriptScenes() const { return holds(m_traits->fastSwitchesJavascriptScenes); }
+    bool supportsWebSockets() const { return holds(m_traits->supportsWebSockets); }
+    bool supportsProperPowerMode() const { return m_traits->supportsProperPowerMode; }
+    int additionalLEDIndicatorCount() const { return m_traits->additionalLEDIndicatorCount; }
+    bool supportsUSBReports() const { return holds(m_traits->supportsUSBReports); }
+    bool ignoreTemperature() const { return m_traits->ignoreTemperature; }
+    int criticalFirmwareBuildNumber() const { return m_traits->criticalFirmwareBuildNumber; }
+    const std::optional<QString>& certificatesDirectoryName() const { return m_traits->certificatesDirectoryName; }
+    bool supportsUnsecuredNetworks() const { return m_traits->supportsUnsecuredNetworks; }
+    bool supportsSetAccessoryInfo() const { return holds(m_traits->supportsSetAccessoryInfo); }
+    bool hasBattery() const { return m_traits->hasBattery; }
+    bool supportsRemoteControl() const { return holds(m_traits->supportsRemoteControl); }
+    bool supportsWifiLEDSetting() const { return holds(m_traits->supportsWifiLEDSetting); }
+    bool supportsFavourite1LEDSetting() const { return m_traits->supportsFavourite1LEDSetting; }
+    bool supportsFavourite2LEDSetting() const { return m_traits->supportsFavourite2LEDSetting; }
     // A product class that can lose API access overrides it.
     virtual bool apiAccessDisabled() const { return false; }
     // The firmware build of the working accessory info; nothing before the light has reported one.
@@ -485,13 +489,13 @@ signals:
 private:
     // Both public constructors end here; a light has at most one of service and USB device.
     LightDevice(DeviceManagement& manager, std::optional<NetService> bonjourService,
-                std::shared_ptr<USBDevice> usbDevice, const ProductTraits& traits, QObject* parent);
+                std::shared_ptr<USBDevice> usbDevice, std::shared_ptr<const ProductTraits> traits, QObject* parent);
     // Whether the rule holds for this light's transport and running build.
     bool holds(const CapabilityRule& rule) const;
 
     DeviceManagement& m_manager;
-    // A copy: a test light makes its own traits, which would not outlive it otherwise.
-    const ProductTraits m_traits;
+    // Shared with the product table (without owning the row), or the light's own.
+    std::shared_ptr<const ProductTraits> m_traits;
     QString m_uid;
     LightNaming m_naming;
     LightTransport m_transport;
