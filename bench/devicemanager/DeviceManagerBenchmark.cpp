@@ -3,8 +3,10 @@
 // a poll, so that each tick sends 100 requests. The lights are real light objects built by the factory for 100
 // simulated lights on loopback, brought up through their own initialisation chain.
 
+#include "devices/light/DeviceServices.h"
 #include "devices/manager/DeviceManager.h"
 #include "devices/manager/DeviceManagerClient.h"
+#include "platform/SystemClock.h"
 #include "platform/UserDefaults.h"
 #include "tests/support/lightsim/SimulatedLight.h"
 
@@ -54,7 +56,7 @@ public:
         }
         UserDefaults::standard().setValue(QStringLiteral("accessoryInfoPollIntervals"),
                                           QVariantMap{{QStringLiteral("mainTableView"), 3600.0}});
-        m_manager = std::make_unique<DeviceManager>();
+        m_manager = std::make_unique<DeviceManager>(m_services);
         m_manager->addClient(m_client);
 
         const SimulatedProduct product = *SimulatedProduct::named(QStringLiteral("Halvo"));
@@ -112,6 +114,8 @@ public:
 
 private:
     QTemporaryDir m_folder;
+    SystemClock m_clock;
+    DeviceServices m_services{m_clock};
     PollingClient m_client;
     std::unique_ptr<DeviceManager> m_manager;
     std::vector<std::unique_ptr<SimulatedLight>> m_simulated;

@@ -4,7 +4,9 @@
 // manager, the way the manager's tick drives them: upload if needed, else poll if due.
 
 #include "devices/light/DeviceManagement.h"
+#include "devices/light/DeviceServices.h"
 #include "devices/light/LightDevice.h"
+#include "platform/SystemClock.h"
 #include "platform/UserDefaults.h"
 
 #include <QTemporaryDir>
@@ -29,10 +31,15 @@ public:
     void deviceDidUnhide(LightDevice*) override {}
     void report(DeviceEvent, LightDevice*) override {}
     bool shouldDownloadBluetoothPairing(LightDevice*) override { return false; }
+    DeviceServices& services() const override { return m_services; }
     QList<LightDevice*> visibleDevices() const override { return {}; }
     bool isInGroupedUpdate() const override { return false; }
     void setIsInGroupedUpdate(bool) override {}
     bool shouldLinkAccessoryControls() override { return false; }
+
+private:
+    SystemClock m_clock;
+    mutable DeviceServices m_services{m_clock};
 };
 
 // A light with a battery and a remote, so that every document it can hold is there.

@@ -6,10 +6,11 @@
 // The measured time starts when the daemon reports the announcement established (its names probed, its records
 // sent) and ends with the offer; the counter "from_publish_ms" also includes the daemon's probing of the names.
 
-#include "bench/support/BenchmarkWait.h"
 #include "devices/dnssd/BonjourBrowser.h"
 #include "devices/dnssd/BonjourBrowserDelegate.h"
+#include "platform/SystemClock.h"
 #include "tests/support/netns/SimulatedAnnouncement.h"
+#include "tests/support/timing/EventLoopWait.h"
 
 #include <QElapsedTimer>
 
@@ -57,7 +58,8 @@ void AnnouncementToOffer(benchmark::State& state)
     QElapsedTimer clock;
     clock.start();
     TimingDelegate delegate(clock);
-    BonjourBrowser browser(QStringLiteral("_vlb._tcp."), QString());
+    SystemClock systemClock;
+    BonjourBrowser browser(QStringLiteral("_vlb._tcp."), QString(), systemClock);
     browser.setDelegate(&delegate);
     browser.start();
 

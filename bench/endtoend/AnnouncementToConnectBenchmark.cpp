@@ -8,11 +8,13 @@
 // sent) and ends with the connect announcement; the counter "from_publish_ms" also includes the daemon's probing.
 
 #include "app/AppDelegate.h"
-#include "bench/support/BenchmarkWait.h"
+#include "devices/light/DeviceServices.h"
 #include "devices/manager/DeviceManager.h"
 #include "devices/manager/DeviceManagerClient.h"
+#include "platform/SystemClock.h"
 #include "platform/UserDefaults.h"
 #include "tests/support/netns/LightNetwork.h"
+#include "tests/support/timing/EventLoopWait.h"
 
 #include <QElapsedTimer>
 #include <QTemporaryDir>
@@ -76,7 +78,9 @@ void AnnouncementToConnect(benchmark::State& state)
     QElapsedTimer clock;
     clock.start();
     ConnectTimer timer(clock);
-    DeviceManager manager;
+    SystemClock systemClock;
+    DeviceServices services{systemClock};
+    DeviceManager manager(services);
     manager.addClient(timer);
     manager.start();
 

@@ -4,6 +4,8 @@
 
 #include "devices/firmware/FirmwareUpdate.h"
 #include "devices/firmware/FirmwareUpdater.h"
+#include "devices/light/DeviceServices.h"
+#include "platform/SystemClock.h"
 #include "platform/UserDefaults.h"
 #include "tests/devices/firmware/FirmwareTestLight.h"
 #include "tests/devices/firmware/RecordingFirmwareDelegate.h"
@@ -52,7 +54,9 @@ void FirmwareUploadOf1MiB(benchmark::State& state)
     NetService service(QStringLiteral("Bench"), QStringLiteral("_vlb._tcp."), QStringLiteral("local."));
     service.setHostName(simulated.address().toString());
     service.setPort(simulated.port());
-    RecordingDeviceManagement manager;
+    SystemClock clock;
+    DeviceServices services{clock};
+    RecordingDeviceManagement manager{services};
     const int chunkSize = static_cast<int>(state.range(0));
     FirmwareTestLight light(manager, service, {.chunkSize = chunkSize});
     FirmwareUpdater& updater = FirmwareUpdater::forLight(light);

@@ -3,6 +3,7 @@
 // upload pay this, so its median should stay at or below 1 ms.
 
 #include "foundation/logging/Logger.h"
+#include "platform/SystemClock.h"
 #include "platform/UserDefaults.h"
 #include "securechannel/websocket/WebSocketDeviceConnection.h"
 #include "tests/support/lightsim/SecureLightCredentials.h"
@@ -50,8 +51,9 @@ void JsonRpcRoundTrip(benchmark::State& state)
         state.SkipWithError("the simulated light cannot listen");
         return;
     }
+    SystemClock clock;
     auto connection =
-        WebSocketDeviceConnection::create(light.secureEndpoint()->url(), folderName, {}, dataFolder.path());
+        WebSocketDeviceConnection::create(light.secureEndpoint()->url(), folderName, clock, {}, dataFolder.path());
     if (!connection) {
         state.SkipWithError(qPrintable(connection.error().localizedDescription()));
         return;

@@ -2,11 +2,13 @@
 
 #include "app/TerminationSignals.h"
 #include "devices/firmware/FirmwareUpdater.h"
+#include "devices/light/DeviceServices.h"
 #include "devices/manager/DeviceManager.h"
 #include "foundation/config/Configuration.h"
 #include "foundation/config/Preferences.h"
 #include "foundation/config/PropertyList.h"
 #include "foundation/logging/Logger.h"
+#include "platform/SystemClock.h"
 #include "platform/UserDefaults.h"
 
 #include <QApplication>
@@ -60,14 +62,18 @@ void AppDelegate::applicationDidFinishLaunching()
 
 void AppDelegate::startServices()
 {
-    DeviceManager& manager = DeviceManager::shared();
-    manager.setDelegate(this);
-    manager.start();
+    m_clock = std::make_unique<SystemClock>();
+    m_deviceServices = std::make_unique<DeviceServices>(DeviceServices{*m_clock});
+    m_deviceManager = std::make_unique<DeviceManager>(*m_deviceServices);
+    m_deviceManager->setDelegate(this);
+    m_deviceManager->start();
 }
 
 void AppDelegate::stopServices()
 {
-    DeviceManager::shared().stop();
+    if (m_deviceManager) {
+        m_deviceManager->stop();
+    }
 }
 
 bool AppDelegate::shouldLinkAccessoryControls(DeviceManager&)

@@ -5,11 +5,17 @@
 #include <QObject>
 #include <QString>
 
+#include <memory>
+
+class DeviceManager;
+struct DeviceServices;
+class SystemClock;
 class TerminationSignals;
 
 // The application delegate: owns the program's launch sequence and its termination. Created right after the
 // application object; its creation rotates the log files before any line is logged. It is the device manager's
-// delegate, starts the services at launch and stops them when the program ends.
+// delegate, makes and starts the services at launch and stops them when the program ends; they are destroyed with
+// it, in the reverse order of their making.
 class AppDelegate final : public QObject, public DeviceManagerDelegate {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(AppDelegate)
@@ -43,11 +49,17 @@ public:
     static QString defaultsResourcePath();
 
 private:
-    // Becomes the device manager's delegate and starts it: the DNS-SD browsers, the pingers, the update timer.
+    // Makes the clock, the device services and the device manager, becomes the manager's delegate and starts it:
+    // the DNS-SD browsers, the pingers, the update timer.
     void startServices();
     // Stops the device manager: the update timer, the pingers, the WebSocket channels, the browsers, in that order.
     void stopServices();
 
     TerminationSignals* m_terminationSignals;
     bool m_terminated = false;
+    // In the order of their making; each needs the ones before it, so they are destroyed in reverse (the lights go
+    // with the manager, before the services they run on).
+    std::unique_ptr<SystemClock> m_clock;
+    std::unique_ptr<DeviceServices> m_deviceServices;
+    std::unique_ptr<DeviceManager> m_deviceManager;
 };

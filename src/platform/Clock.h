@@ -1,31 +1,43 @@
 #pragma once
 
-#include <QObject>
+#include "platform/Timer.h"
+
+#include <QtGlobal>
 
 #include <chrono>
+#include <condition_variable>
 #include <functional>
+#include <memory>
+#include <mutex>
 
-// The one source of time for every timer a test must cross (retries, timeouts, back-off, debounce). The program
-// uses real time; tests install a scale so long waits pass in milliseconds without changing behaviour.
-class Clock final {
+class QObject;
+
+// The one source of time for everything a test must cross (retries, timeouts, back-off, debounce, polls). The
+// program runs on a SystemClock; tests hand a ManualClock to what they build and move its time themselves. A clock
+// outlives the timers it made.
+class Clock {
 public:
-    Clock() = delete;
-
     using Milliseconds = std::chrono::milliseconds;
+    // Monotonic: only differences between time points mean something.
+    using TimePoint = std::chrono::steady_clock::time_point;
 
-    // Real durations are multiplied by this factor before a timer starts (1.0 in the program). The factor must be
-    // positive and finite; anything else ends the program.
-    static void setScale(double scale);
-    static double scale();
+    Clock() = default;
+    Clock(const Clock&) = delete;
+    Clock& operator=(const Clock&) = delete;
+    virtual ~Clock() = default;
 
-    // A duration as the timers see it.
-    static Milliseconds scaled(Milliseconds duration);
+    // Any thread.
+    virtual TimePoint now() const = 0;
 
-    // Runs the function once on the context's thread after the (scaled) delay, unless the context dies first.
-    // Without a context it runs on the calling thread, which needs an event loop.
-    static void singleShot(Milliseconds delay, const QObject* context, std::function<void()> function);
+    // A stopped timer; the timer type is a hint (a coarse timer may fire a little late).
+    virtual std::unique_ptr<Timer> createTimer(Timer::Mode mode, Qt::TimerType type = Qt::CoarseTimer) = 0;
 
-    // Milliseconds of monotonic time since the clock was first used, divided by the scale, so that code measuring
-    // elapsed time agrees with scaled timers. It never runs backwards, also when the scale changes.
-    static qint64 now();
+    // Runs the function once on the context's thread after the delay, unless the context dies first. Without a
+    // context it runs on the calling thread, which needs an event loop.
+    virtual void singleShot(Milliseconds delay, const QObject* context, std::function<void()> function) = 0;
+
+    // For worker threads: waits on the condition (its mutex held by the lock) until the predicate holds or the
+    // clock reaches the deadline. True when the predicate holds.
+    virtual bool waitUntil(std::condition_variable& condition, std::unique_lock<std::mutex>& lock, TimePoint deadline,
+                           const std::function<bool()>& predicate) const = 0;
 };

@@ -3,6 +3,7 @@
 #include "foundation/config/DefaultsKeys.h"
 #include "foundation/config/PropertyList.h"
 #include "platform/UserDefaults.h"
+#include "tests/support/services/TestDeviceServices.h"
 
 #include <QFile>
 #include <QGuiApplication>
@@ -85,7 +86,8 @@ TEST_F(RegisterDefaultsTest, LinksControlsByTheUserDefaultInvertedWhileAltIsHeld
 {
     AppDelegate::registerDefaultPreferences();
     AppDelegate delegate;
-    DeviceManager manager;
+    TestDeviceServices services;
+    DeviceManager manager(services.services);
     // Key events reach the application's modifier state only through a window.
     QWindow window;
     window.show();

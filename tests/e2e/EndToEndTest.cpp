@@ -4,7 +4,9 @@
 // ping them and initialise them over HTTP.
 
 #include "app/AppDelegate.h"
+#include "devices/light/DeviceServices.h"
 #include "devices/manager/DeviceManager.h"
+#include "platform/SystemClock.h"
 #include "platform/UserDefaults.h"
 #include "tests/devices/manager/RecordingClient.h"
 #include "tests/e2e/LumidockProcess.h"
@@ -188,7 +190,10 @@ TEST_F(EndToEndTest, ManagerFindsInitialisesFollowsAndLosesLights)
     const auto announced = std::chrono::steady_clock::now();
     LogCapture capture;
     RecordingClient client;
-    DeviceManager manager;
+    // The program's own services: the daemon and the lights keep real time.
+    SystemClock systemClock;
+    DeviceServices services{systemClock};
+    DeviceManager manager(services);
     manager.addClient(client);
     manager.start();
 

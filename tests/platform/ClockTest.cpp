@@ -1,94 +1,184 @@
-#include "platform/Clock.h"
-
-#include <QElapsedTimer>
-#include <QThread>
-#include <QtTest/QTest>
+#include "platform/SystemClock.h"
+#include "tests/support/timing/EventLoopWait.h"
+#include "tests/support/timing/ManualClock.h"
 
 #include <gtest/gtest.h>
 
-#include <cmath>
-#include <limits>
+#include <ostream>
+#include <thread>
+#include <vector>
 
 using namespace std::chrono_literals;
 
 namespace {
 
-class ClockTest : public ::testing::Test {
-protected:
-    void TearDown() override { Clock::setScale(1.0); }
+// What fired, and the clock's time when it did, in milliseconds since the test began.
+struct Firing {
+    QString name;
+    qint64 at = 0;
+    bool operator==(const Firing&) const = default;
 };
 
-TEST_F(ClockTest, ScaledDurations)
+void PrintTo(const Firing& firing, std::ostream* out)
 {
-    const struct {
-        double scale;
-        Clock::Milliseconds duration;
-        Clock::Milliseconds expected;
-    } cases[] = {
-        {1.0, 120s, 120s}, {0.001, 120s, 120ms}, {0.001, 4s, 4ms},  {0.001, 1ms, 0ms},
-        {0.01, 15ms, 0ms}, {0.01, 150ms, 2ms},   {2.0, 1500ms, 3s}, {0.5, 0ms, 0ms},
-    };
-    for (const auto& row : cases) {
-        SCOPED_TRACE(row.scale);
-        Clock::setScale(row.scale);
-        EXPECT_EQ(Clock::scale(), row.scale);
-        EXPECT_EQ(Clock::scaled(row.duration), row.expected);
-    }
-    Clock::setScale(1e6);
-    EXPECT_GT(Clock::scaled(Clock::Milliseconds::max()).count(), 0);
+    *out << firing.name.toStdString() << "@" << firing.at;
 }
 
-TEST_F(ClockTest, SingleShotWaitsTheScaledDelay)
-{
-    Clock::setScale(0.001);
-    QObject context;
-    QElapsedTimer elapsed;
-    elapsed.start();
-    qint64 firedAfter = -1;
-    Clock::singleShot(120s, &context, [&] { firedAfter = elapsed.elapsed(); });
-    EXPECT_EQ(firedAfter, -1);
-    QTRY_VERIFY_WITH_TIMEOUT(firedAfter >= 0, 5000);
-    EXPECT_GE(firedAfter, 110);
-    EXPECT_LT(firedAfter, 3000);
-}
-
-TEST_F(ClockTest, SingleShotDoesNotRunWhenItsContextDied)
-{
-    Clock::setScale(0.001);
-    bool ran = false;
-    bool witness = false;
+class ManualClockTest : public ::testing::Test {
+protected:
+    void record(const QString& name)
     {
-        QObject context;
-        Clock::singleShot(20s, &context, [&] { ran = true; });
+        m_fired.push_back(
+            {name, std::chrono::duration_cast<std::chrono::milliseconds>(m_clock.now() - m_start).count()});
     }
-    QObject alive;
-    Clock::singleShot(40s, &alive, [&] { witness = true; });
-    QTRY_VERIFY_WITH_TIMEOUT(witness, 5000);
-    EXPECT_FALSE(ran);
+
+    // A timer whose firings are recorded under the name.
+    std::unique_ptr<Timer> recordingTimer(Timer::Mode mode, const QString& name)
+    {
+        std::unique_ptr<Timer> timer = m_clock.createTimer(mode);
+        QObject::connect(timer.get(), &Timer::timeout, [this, name] { record(name); });
+        return timer;
+    }
+
+    ManualClock m_clock;
+    const Clock::TimePoint m_start = m_clock.now();
+    std::vector<Firing> m_fired;
+};
+
+TEST_F(ManualClockTest, TimeMovesOnlyWhenAdvanced)
+{
+    bool fired = false;
+    m_clock.singleShot(0ms, nullptr, [&] { fired = true; });
+    EXPECT_EQ(m_clock.now(), m_start);
+    EXPECT_FALSE(fired);
+    m_clock.advance(0ms);
+    EXPECT_TRUE(fired);
+    m_clock.advance(1500ms);
+    EXPECT_EQ(m_clock.now() - m_start, 1500ms);
 }
 
-TEST_F(ClockTest, NowCountsScaledTimeAndNeverRunsBackwards)
+TEST_F(ManualClockTest, AdvanceFiresWhatFallsDueInOrderOfDueTime)
 {
-    Clock::setScale(0.01);
-    const qint64 start = Clock::now();
-    QThread::msleep(50);
-    const qint64 scaledElapsed = Clock::now() - start;
-    EXPECT_GE(scaledElapsed, 5000);
-    EXPECT_LT(scaledElapsed, 200000);
+    const std::unique_ptr<Timer> repeating = recordingTimer(Timer::Mode::repeating, QStringLiteral("repeating"));
+    const std::unique_ptr<Timer> once = recordingTimer(Timer::Mode::singleShot, QStringLiteral("once"));
 
-    const qint64 beforeChange = Clock::now();
-    Clock::setScale(1.0);
-    EXPECT_GE(Clock::now(), beforeChange);
-    Clock::setScale(0.0001);
-    EXPECT_GE(Clock::now(), beforeChange);
+    repeating->start(40ms);
+    once->start(100ms);
+    m_clock.singleShot(30ms, nullptr, [this] {
+        record(QStringLiteral("shot"));
+        // Started inside the span: fires at its own due time, between the others.
+        m_clock.singleShot(25ms, nullptr, [this] { record(QStringLiteral("nested")); });
+    });
+    // Equal due times fire in the order they were started: this one before the repeating timer's second round.
+    m_clock.singleShot(80ms, nullptr, [this] { record(QStringLiteral("late shot")); });
+    m_clock.singleShot(300ms, nullptr, [this] { record(QStringLiteral("beyond")); });
+
+    m_clock.advance(120ms);
+
+    const std::vector<Firing> expected{
+        {QStringLiteral("shot"), 30},       {QStringLiteral("repeating"), 40}, {QStringLiteral("nested"), 55},
+        {QStringLiteral("late shot"), 80},  {QStringLiteral("repeating"), 80}, {QStringLiteral("once"), 100},
+        {QStringLiteral("repeating"), 120},
+    };
+    EXPECT_EQ(m_fired, expected);
+    EXPECT_TRUE(repeating->isActive());
+    EXPECT_FALSE(once->isActive());
+    EXPECT_EQ(m_clock.now() - m_start, 120ms);
 }
 
-TEST(ClockDeathTest, ScaleMustBePositiveAndFinite)
+TEST_F(ManualClockTest, StoppedRestartedAndDestroyedTimers)
 {
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
-    for (const double scale : {0.0, -1.0, std::numeric_limits<double>::infinity(), std::nan("")}) {
-        EXPECT_DEATH(Clock::setScale(scale), "positive") << scale;
+    const std::unique_ptr<Timer> stopped = recordingTimer(Timer::Mode::singleShot, QStringLiteral("stopped"));
+    const std::unique_ptr<Timer> restarted = recordingTimer(Timer::Mode::singleShot, QStringLiteral("restarted"));
+    std::unique_ptr<Timer> destroyed = recordingTimer(Timer::Mode::repeating, QStringLiteral("destroyed"));
+
+    stopped->start(10ms);
+    restarted->start(10ms);
+    destroyed->start(10ms);
+    m_clock.advance(5ms);
+    stopped->stop();
+    restarted->start(10ms);
+    destroyed.reset();
+    EXPECT_FALSE(stopped->isActive());
+    m_clock.advance(20ms);
+
+    EXPECT_EQ(m_fired, (std::vector<Firing>{{QStringLiteral("restarted"), 15}}));
+    EXPECT_EQ(restarted->interval(), 10ms);
+    EXPECT_EQ(m_clock.pendingCount(), 0U);
+}
+
+TEST_F(ManualClockTest, SingleShotSkipsADeadContext)
+{
+    auto context = std::make_unique<QObject>();
+    const QObject alive;
+    m_clock.singleShot(10ms, context.get(), [this] { record(QStringLiteral("dead")); });
+    m_clock.singleShot(10ms, &alive, [this] { record(QStringLiteral("alive")); });
+    context.reset();
+    m_clock.advance(10ms);
+    EXPECT_EQ(m_fired, (std::vector<Firing>{{QStringLiteral("alive"), 10}}));
+}
+
+TEST(ManualClockLifetimeTest, TimersOutlivingTheirClockAreInert)
+{
+    auto clock = std::make_unique<ManualClock>();
+    const std::unique_ptr<Timer> timer = clock->createTimer(Timer::Mode::singleShot);
+    timer->start(10ms);
+    clock.reset();
+    EXPECT_FALSE(timer->isActive());
+    timer->start(10ms);
+    timer->stop();
+}
+
+TEST(ManualClockWorkerTest, AWorkerWaitsUntilTheTestAdvancesPastItsDeadline)
+{
+    ManualClock clock;
+    std::mutex mutex;
+    std::condition_variable condition;
+    bool replied = false;
+    // The deadline is taken before the worker starts, as the connection takes it before it writes a request.
+    const auto wait = [&](Clock::TimePoint deadline, bool* result) {
+        std::unique_lock lock(mutex);
+        *result = clock.waitUntil(condition, lock, deadline, [&replied] { return replied; });
+    };
+
+    bool timedOutResult = true;
+    std::thread timedOut(wait, clock.now() + 5s, &timedOutResult);
+    clock.advance(4999ms);
+    clock.advance(1ms);
+    timedOut.join();
+    EXPECT_FALSE(timedOutResult);
+
+    bool answeredResult = false;
+    std::thread answered(wait, clock.now() + 5s, &answeredResult);
+    {
+        const std::lock_guard lock(mutex);
+        replied = true;
     }
+    condition.notify_all();
+    answered.join();
+    EXPECT_TRUE(answeredResult);
+}
+
+TEST(SystemClockTest, TimersAndSingleShotsRunOnTheEventLoop)
+{
+    SystemClock clock;
+    const Clock::TimePoint start = clock.now();
+    int ticks = 0;
+    bool shot = false;
+    bool deadShot = false;
+    const std::unique_ptr<Timer> timer = clock.createTimer(Timer::Mode::repeating, Qt::PreciseTimer);
+    QObject::connect(timer.get(), &Timer::timeout, [&ticks] { ++ticks; });
+    timer->start(1ms);
+    clock.singleShot(5ms, nullptr, [&shot] { shot = true; });
+    {
+        const QObject context;
+        clock.singleShot(0ms, &context, [&deadShot] { deadShot = true; });
+    }
+    ASSERT_TRUE(waitUntil([&] { return shot && ticks >= 3; }));
+    EXPECT_FALSE(deadShot);
+    EXPECT_GT(clock.now(), start);
+    timer->stop();
+    EXPECT_FALSE(timer->isActive());
 }
 
 } // namespace

@@ -1,7 +1,6 @@
 #include "devices/dnssd/AvahiConnection.h"
 
 #include "foundation/logging/Logger.h"
-#include "platform/Clock.h"
 
 #include <avahi-client/client.h>
 #include <avahi-common/error.h>
@@ -10,10 +9,10 @@
 
 #include <algorithm>
 
-AvahiConnection::AvahiConnection(QObject* parent) : QObject(parent)
+AvahiConnection::AvahiConnection(Clock& clock, QObject* parent)
+    : QObject(parent), m_reconnectTimer(clock.createTimer(Timer::Mode::singleShot))
 {
-    m_reconnectTimer.setSingleShot(true);
-    connect(&m_reconnectTimer, &QTimer::timeout, this, &AvahiConnection::connectNow);
+    connect(m_reconnectTimer.get(), &Timer::timeout, this, &AvahiConnection::connectNow);
 }
 
 AvahiConnection::~AvahiConnection()
@@ -34,7 +33,7 @@ void AvahiConnection::open()
 void AvahiConnection::close()
 {
     m_open = false;
-    m_reconnectTimer.stop();
+    m_reconnectTimer->stop();
     freeClient();
 }
 
@@ -89,7 +88,7 @@ void AvahiConnection::failed(int error)
                .arg(QString::fromUtf8(avahi_strerror(error)))
                .arg(error)
                .arg(m_reconnectDelay.count()));
-    m_reconnectTimer.start(Clock::scaled(m_reconnectDelay));
+    m_reconnectTimer->start(m_reconnectDelay);
     m_reconnectDelay = std::min(m_reconnectDelay * 2, longestReconnectDelay);
     emit lost(error);
 }

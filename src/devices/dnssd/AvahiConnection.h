@@ -1,11 +1,12 @@
 #pragma once
 
 #include "devices/dnssd/AvahiQtPoll.h"
+#include "platform/Clock.h"
 
 #include <QObject>
-#include <QTimer>
 
 #include <chrono>
+#include <memory>
 
 struct AvahiClient;
 
@@ -16,7 +17,8 @@ struct AvahiClient;
 // client is gone, and the connection tries again after a pause that doubles with every failed attempt (up to a
 // minute), so discovery comes back by itself when the daemon is restarted. close() ends all of it.
 //
-// Main thread only. The pauses go through Clock, so tests scale them down.
+// Main thread only. The pauses run on the clock the connection was given (the Avahi library's own timeouts run on
+// real time through the poll adapter).
 class AvahiConnection final : public QObject {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(AvahiConnection)
@@ -25,7 +27,8 @@ public:
     static constexpr std::chrono::milliseconds firstReconnectDelay{1000};
     static constexpr std::chrono::milliseconds longestReconnectDelay{60000};
 
-    explicit AvahiConnection(QObject* parent = nullptr);
+    // The clock outlives the connection.
+    explicit AvahiConnection(Clock& clock, QObject* parent = nullptr);
     ~AvahiConnection() override;
 
     // Connects now, and again after every loss, until close(). Nothing while already open.
@@ -55,6 +58,6 @@ private:
     bool m_open = false;
     bool m_running = false;
     bool m_connecting = false;
-    QTimer m_reconnectTimer;
+    const std::unique_ptr<Timer> m_reconnectTimer;
     std::chrono::milliseconds m_reconnectDelay = firstReconnectDelay;
 };

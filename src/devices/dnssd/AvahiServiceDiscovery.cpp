@@ -1,7 +1,5 @@
 #include "devices/dnssd/AvahiServiceDiscovery.h"
 
-#include "platform/Clock.h"
-
 #include <avahi-client/client.h>
 #include <avahi-client/lookup.h>
 #include <avahi-common/domain.h>
@@ -10,7 +8,6 @@
 
 #include <QHostAddress>
 #include <QNetworkInterface>
-#include <QTimer>
 #include <QtEndian>
 
 #include <algorithm>
@@ -29,7 +26,7 @@ struct AvahiServiceDiscovery::Entry {
     // Where the search sees the service now, in the order it appeared there.
     QList<Location> locations;
     AvahiServiceResolver* resolver = nullptr;
-    QTimer resolveTimer;
+    std::unique_ptr<Timer> resolveTimer;
     // Where the last resolution found the service; its TXT record is followed there.
     std::optional<Location> resolvedLocation;
     AvahiRecordBrowser* txtBrowser = nullptr;
@@ -38,7 +35,7 @@ struct AvahiServiceDiscovery::Entry {
     QList<QByteArray> txtRecords;
     QByteArray reportedTxtRecord;
 
-    explicit Entry(const NetService& s) : service(s) { resolveTimer.setSingleShot(true); }
+    Entry(const NetService& s, Clock& clock) : service(s), resolveTimer(clock.createTimer(Timer::Mode::singleShot)) {}
 
     bool isIdle() const { return resolver == nullptr && txtBrowser == nullptr; }
 };
@@ -98,7 +95,8 @@ QHostAddress hostAddress(const AvahiAddress& address, AvahiIfIndex interfaceInde
 
 } // namespace
 
-AvahiServiceDiscovery::AvahiServiceDiscovery(QObject* parent) : ServiceDiscovery(parent)
+AvahiServiceDiscovery::AvahiServiceDiscovery(Clock& clock, QObject* parent)
+    : ServiceDiscovery(parent), m_clock(clock), m_connection(clock)
 {
     connect(&m_connection, &AvahiConnection::running, this, &AvahiServiceDiscovery::startServiceBrowser);
     connect(&m_connection, &AvahiConnection::lost, this, &AvahiServiceDiscovery::connectionLost);
@@ -164,9 +162,9 @@ void AvahiServiceDiscovery::serviceBrowserEvent(int interfaceIndex, int protocol
     Entry* found = entry(service);
     if (event == AVAHI_BROWSER_NEW) {
         if (found == nullptr) {
-            found = m_entries.emplace_back(std::make_unique<Entry>(service)).get();
+            found = m_entries.emplace_back(std::make_unique<Entry>(service, m_clock)).get();
             found->owner = this;
-            connect(&found->resolveTimer, &QTimer::timeout, this, [this, found] { resolveTimedOut(found); });
+            connect(found->resolveTimer.get(), &Timer::timeout, this, [this, found] { resolveTimedOut(found); });
         }
         found->locations.append(location);
         emit serviceFound(service, false);
@@ -209,7 +207,7 @@ void AvahiServiceDiscovery::resolve(const NetService& service, std::chrono::mill
             if (event != AVAHI_RESOLVER_FOUND || address == nullptr) {
                 const int error = clientError(avahi_service_resolver_get_client(resolver));
                 const NetService failed = resolving->service;
-                resolving->resolveTimer.stop();
+                resolving->resolveTimer->stop();
                 avahi_service_resolver_free(resolver);
                 resolving->resolver = nullptr;
                 emit discovery->resolveFailed(failed, errorText(error));
@@ -231,7 +229,7 @@ void AvahiServiceDiscovery::resolve(const NetService& service, std::chrono::mill
         emit resolveFailed(service, errorText(clientError(client)));
         return;
     }
-    found->resolveTimer.start(Clock::scaled(timeout));
+    found->resolveTimer->start(timeout);
 }
 
 void AvahiServiceDiscovery::resolveTimedOut(Entry* entry)
@@ -248,7 +246,7 @@ void AvahiServiceDiscovery::stopResolving(const NetService& service)
     if (found == nullptr || found->resolver == nullptr) {
         return;
     }
-    found->resolveTimer.stop();
+    found->resolveTimer->stop();
     avahi_service_resolver_free(found->resolver);
     found->resolver = nullptr;
     const NetService stopped = found->service;
@@ -310,7 +308,7 @@ void AvahiServiceDiscovery::forget(const NetService& service)
 
 void AvahiServiceDiscovery::release(Entry* entry)
 {
-    entry->resolveTimer.stop();
+    entry->resolveTimer->stop();
     if (entry->resolver != nullptr) {
         avahi_service_resolver_free(entry->resolver);
         entry->resolver = nullptr;
@@ -346,7 +344,7 @@ void AvahiServiceDiscovery::connectionLost(int error)
 void AvahiServiceDiscovery::clear(bool freeAvahiObjects)
 {
     for (const std::unique_ptr<Entry>& e : m_entries) {
-        e->resolveTimer.stop();
+        e->resolveTimer->stop();
         if (freeAvahiObjects && e->resolver != nullptr) {
             avahi_service_resolver_free(e->resolver);
         }

@@ -19,7 +19,8 @@ class AvahiServiceDiscovery final : public ServiceDiscovery {
     Q_DISABLE_COPY_MOVE(AvahiServiceDiscovery)
 
 public:
-    explicit AvahiServiceDiscovery(QObject* parent = nullptr);
+    // The clock (resolution timeouts, reconnection pauses) outlives the discovery.
+    explicit AvahiServiceDiscovery(Clock& clock, QObject* parent = nullptr);
     ~AvahiServiceDiscovery() override;
 
     void searchForServices(const QString& type, const QString& domain) override;
@@ -43,6 +44,7 @@ private:
     // Drops every service and the service browser; the Avahi objects are freed with them unless already gone.
     void clear(bool freeAvahiObjects);
 
+    Clock& m_clock;
     AvahiConnection m_connection;
     QString m_type;
     QString m_domain;

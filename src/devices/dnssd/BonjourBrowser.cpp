@@ -6,7 +6,6 @@
 #include "devices/dnssd/ServiceText.h"
 #include "devices/products/DeviceFactory.h"
 #include "foundation/logging/Logger.h"
-#include "platform/Clock.h"
 
 #include <algorithm>
 
@@ -33,14 +32,14 @@ template <typename Entries> auto* entryOf(Entries& entries, const NetService& se
 
 } // namespace
 
-BonjourBrowser::BonjourBrowser(const QString& serviceType, const QString& domain, QObject* parent)
-    : BonjourBrowser(serviceType, domain, std::make_unique<AvahiServiceDiscovery>(), parent)
+BonjourBrowser::BonjourBrowser(const QString& serviceType, const QString& domain, Clock& clock, QObject* parent)
+    : BonjourBrowser(serviceType, domain, clock, std::make_unique<AvahiServiceDiscovery>(clock), parent)
 {
 }
 
-BonjourBrowser::BonjourBrowser(const QString& serviceType, const QString& domain,
+BonjourBrowser::BonjourBrowser(const QString& serviceType, const QString& domain, Clock& clock,
                                std::unique_ptr<ServiceDiscovery> discovery, QObject* parent)
-    : QObject(parent), m_discovery(std::move(discovery)), m_serviceType(serviceType), m_domain(domain)
+    : QObject(parent), m_clock(clock), m_discovery(std::move(discovery)), m_serviceType(serviceType), m_domain(domain)
 {
     ServiceDiscovery* layer = m_discovery.get();
     connect(layer, &ServiceDiscovery::serviceFound, this, &BonjourBrowser::didFindService);
@@ -98,9 +97,9 @@ void BonjourBrowser::start()
 {
     m_started = true;
     m_discovery->searchForServices(m_serviceType, m_domain);
-    m_retryResolveTimer = std::make_unique<QTimer>();
-    connect(m_retryResolveTimer.get(), &QTimer::timeout, this, &BonjourBrowser::retryResolve);
-    m_retryResolveTimer->start(Clock::scaled(retryResolveInterval));
+    m_retryResolveTimer = m_clock.createTimer(Timer::Mode::repeating);
+    connect(m_retryResolveTimer.get(), &Timer::timeout, this, &BonjourBrowser::retryResolve);
+    m_retryResolveTimer->start(retryResolveInterval);
 }
 
 void BonjourBrowser::stop()
@@ -132,9 +131,9 @@ void BonjourBrowser::resolveIfNeeded(const NetService& service)
         return;
     }
     ServiceStatistics& statistics = entry->statistics;
-    const qint64 now = Clock::now();
+    const Clock::TimePoint now = m_clock.now();
     if (statistics.resolved || statistics.resolving ||
-        (statistics.lastResolveStart.has_value() && now - *statistics.lastResolveStart <= minimumResolveAge.count())) {
+        (statistics.lastResolveStart.has_value() && now - *statistics.lastResolveStart <= minimumResolveAge)) {
         return;
     }
     statistics.resolved = false;

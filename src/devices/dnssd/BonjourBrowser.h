@@ -1,11 +1,11 @@
 #pragma once
 
 #include "devices/discovery/NetService.h"
+#include "platform/Clock.h"
 
 #include <QList>
 #include <QObject>
 #include <QString>
-#include <QTimer>
 
 #include <chrono>
 #include <memory>
@@ -29,7 +29,7 @@ class ServiceDiscovery;
 // lists, so a new start finds, resolves and offers every light anew. When the DNS-SD daemon goes away, the search
 // fails and stops in the same way, and starts again by itself once the daemon is back.
 //
-// Main thread only. The sweep, the resolution timeout and the 30 s rule go through Clock, so tests scale them.
+// Main thread only. The sweep, the resolution timeout and the 30 s rule run on the clock the browser was given.
 class BonjourBrowser final : public QObject {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(BonjourBrowser)
@@ -42,8 +42,8 @@ public:
         // Its address was resolved at least once.
         bool resolved = false;
         bool resolving = false;
-        // Clock::now() when the last resolution began; none: the distant past.
-        std::optional<qint64> lastResolveStart;
+        // When the last resolution began; none: the distant past.
+        std::optional<Clock::TimePoint> lastResolveStart;
         // Its TXT record is followed.
         bool monitoring = false;
     };
@@ -53,11 +53,11 @@ public:
     static constexpr std::chrono::milliseconds retryResolveInterval{15000};
 
     // Searches through the avahi-daemon. The type in its fully qualified form ("_vlb._tcp."); an empty domain
-    // stands for the default one.
-    BonjourBrowser(const QString& serviceType, const QString& domain, QObject* parent = nullptr);
+    // stands for the default one. The clock outlives the browser.
+    BonjourBrowser(const QString& serviceType, const QString& domain, Clock& clock, QObject* parent = nullptr);
     // Searches through the given DNS-SD layer.
-    BonjourBrowser(const QString& serviceType, const QString& domain, std::unique_ptr<ServiceDiscovery> discovery,
-                   QObject* parent = nullptr);
+    BonjourBrowser(const QString& serviceType, const QString& domain, Clock& clock,
+                   std::unique_ptr<ServiceDiscovery> discovery, QObject* parent = nullptr);
     // Stops first when running.
     ~BonjourBrowser() override;
 
@@ -112,11 +112,12 @@ private:
     QString description() const;
 
     std::weak_ptr<BonjourBrowserDelegate> m_delegate;
+    Clock& m_clock;
     std::unique_ptr<ServiceDiscovery> m_discovery;
     QString m_serviceType;
     QString m_domain;
     std::vector<FoundService> m_foundServices;
     QList<NetService> m_resolvedServices;
-    std::unique_ptr<QTimer> m_retryResolveTimer;
+    std::unique_ptr<Timer> m_retryResolveTimer;
     bool m_started = false;
 };

@@ -21,10 +21,10 @@ bool hasStatus(const std::optional<HttpResponse>& response, std::initializer_lis
 
 } // namespace
 
-FirmwareUpdater::FirmwareUpdater(LightDevice& light) : QObject(&light), m_light(light)
+FirmwareUpdater::FirmwareUpdater(LightDevice& light)
+    : QObject(&light), m_light(light), m_timeoutTimer(light.clock().createTimer(Timer::Mode::singleShot))
 {
-    m_timeoutTimer.setSingleShot(true);
-    connect(&m_timeoutTimer, &QTimer::timeout, this, &FirmwareUpdater::timedOut);
+    connect(m_timeoutTimer.get(), &Timer::timeout, this, &FirmwareUpdater::timedOut);
 }
 
 FirmwareUpdater::~FirmwareUpdater() = default;
@@ -164,7 +164,7 @@ void FirmwareUpdater::retryUploadFirmwareData(const Requests& requests, int requ
                .arg(m_firmwareUploadRetries));
     // The pause gives the light time to recover without holding up the main thread, where every other light,
     // the interface and the timers run.
-    Clock::singleShot(retryPause, this, [this, requests, requestNumber, update = m_updateNumber] {
+    m_light.clock().singleShot(retryPause, this, [this, requests, requestNumber, update = m_updateNumber] {
         if (update == m_updateNumber) {
             requestUploadFirmwareData(requests, requestNumber);
         }
@@ -206,8 +206,8 @@ void FirmwareUpdater::executeReplied(FirmwareUpdateDelegate& delegate, const std
     }
     LD_LOG(Info, Network, QStringLiteral("did send firmware execute request to device %1").arg(shortName()));
     m_light.setAwaitingRestart(true);
-    m_timeoutTimer.start(Clock::scaled(restartTimeout));
-    Clock::singleShot(pingerRestartDelay, this, [this, update = m_updateNumber] {
+    m_timeoutTimer->start(restartTimeout);
+    m_light.clock().singleShot(pingerRestartDelay, this, [this, update = m_updateNumber] {
         if (update == m_updateNumber) {
             releasePinger();
         }
@@ -285,7 +285,7 @@ void FirmwareUpdater::abandonUpdate()
 {
     // Replies and resends still under way for this update find it gone.
     ++m_updateNumber;
-    m_timeoutTimer.stop();
+    m_timeoutTimer->stop();
     if (m_rebootObservation != 0) {
         NotificationCenter::defaultCenter().removeObserver(m_rebootObservation);
         m_rebootObservation = 0;

@@ -6,11 +6,11 @@
 #include "foundation/requests/HttpResponse.h"
 #include "foundation/requests/TransportError.h"
 #include "platform/NotificationCenter.h"
+#include "platform/Timer.h"
 
 #include <QList>
 #include <QObject>
 #include <QPointer>
-#include <QTimer>
 
 #include <chrono>
 #include <functional>
@@ -34,7 +34,8 @@ class LightDevice;
 // in the update cycle, its pinger running, no timer and no observation left behind. The retry budget is the light
 // class's per update; each update starts with a full one.
 //
-// Main thread only. Every reply handler holds the updater (and so its light) weakly; all waits go through Clock.
+// Main thread only. Every reply handler holds the updater (and so its light) weakly; all waits run on the light's
+// clock.
 class FirmwareUpdater final : public QObject {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(FirmwareUpdater)
@@ -122,5 +123,5 @@ private:
     // The light's pinger was stopped for an update and not started again yet.
     bool m_holdsPinger = false;
     int m_rebootObservation = 0;
-    QTimer m_timeoutTimer;
+    const std::unique_ptr<Timer> m_timeoutTimer;
 };

@@ -4,14 +4,16 @@
 
 #include <QList>
 
+struct DeviceServices;
 class LightDevice;
 
 // How a light reports to the object that owns it (the device manager). Every report is made on the main thread,
 // synchronously, with the light in the state that caused it.
 //
-// The first six members are the light's reports. The last four are the few things a light reads of its
-// manager: the visible lights (for linked controls), the grouped-update guard and the delegate's answer whether
-// controls are linked. Nothing else of the manager is visible to a light, on purpose: keep this interface minimal.
+// The first six members are the light's reports. The last five are the few things a light reads of its
+// manager: the services it runs on, the visible lights (for linked controls), the grouped-update guard and the
+// delegate's answer whether controls are linked. Nothing else of the manager is visible to a light, on purpose: keep
+// this interface minimal.
 //
 // The manager outlives every light it created; a light holds it by reference.
 class DeviceManagement {
@@ -34,6 +36,8 @@ public:
     // Asked after a successful accessory-info reply: whether to fetch the remote-control pairing state as well.
     virtual bool shouldDownloadBluetoothPairing(LightDevice* device) = 0;
 
+    // The services the manager was given; they outlive every light.
+    virtual DeviceServices& services() const = 0;
     // The listed lights that are shown and reachable, in the manager's order.
     virtual QList<LightDevice*> visibleDevices() const = 0;
     // True while one light copies a change to its linked lights; the only guard against copies of copies.

@@ -32,7 +32,7 @@ DocumentExchange::DocumentExchange(LightDevice& light)
       m_lightSettingsPollInterval(Preferences::seconds(DefaultsKey::lightSettingsPollInterval)),
       m_batteryInfoPollInterval(Preferences::seconds(DefaultsKey::batteryInfoPollInterval))
 {
-    const qint64 now = Clock::now();
+    const Clock::TimePoint now = m_light.clock().now();
     m_lightValues.setLastPollTime(now);
     m_lightSettings.setLastPollTime(now);
     m_accessoryInfo.setLastPollTime(now);
@@ -61,7 +61,7 @@ void DocumentExchange::receiveDataFromDevicesIfNeeded()
     if (m_light.supportsUSBReports()) {
         return;
     }
-    const qint64 now = Clock::now();
+    const Clock::TimePoint now = m_light.clock().now();
     if (m_lightValues.isPollDue(now, m_lightValuesPollInterval)) {
         requestGetLightValues({});
         m_lightValues.setLastPollTime(now);

@@ -2,15 +2,13 @@
 
 #include "devices/light/UploadBackoff.h"
 
-#include <QtGlobal>
-
 #include <chrono>
 #include <memory>
 
 // One document of a light (light values, settings, accessory info, battery info) with the state of its exchange.
 // The confirmed copy is what the light last reported or accepted, the working copy what the rest of the program
 // edits; the update cycle uploads the difference. Next to them: whether a request for the document is in flight,
-// when it was last polled (a monotonic time in Clock::now() milliseconds) and the pause between refused uploads.
+// when it was last polled (on the light's clock) and the pause between refused uploads.
 //
 // The slot only holds state: replacing a copy announces nothing, so the light replaces copies through its own
 // setters, which emit the change signals.
@@ -37,12 +35,12 @@ public:
     bool inFlight() const { return m_inFlight; }
     void setInFlight(bool inFlight) { m_inFlight = inFlight; }
 
-    qint64 lastPollTime() const { return m_lastPollTime; }
-    void setLastPollTime(qint64 time) { m_lastPollTime = time; }
+    Clock::TimePoint lastPollTime() const { return m_lastPollTime; }
+    void setLastPollTime(Clock::TimePoint time) { m_lastPollTime = time; }
     // Whether the interval has passed since the last poll.
-    bool isPollDue(qint64 now, std::chrono::duration<double> interval) const
+    bool isPollDue(Clock::TimePoint now, std::chrono::duration<double> interval) const
     {
-        return std::chrono::duration<double>(std::chrono::milliseconds(now - m_lastPollTime)) >= interval;
+        return now - m_lastPollTime >= interval;
     }
 
     UploadBackoff& backoff() { return m_backoff; }
@@ -51,6 +49,6 @@ private:
     std::unique_ptr<T> m_confirmed;
     std::unique_ptr<T> m_working;
     bool m_inFlight = false;
-    qint64 m_lastPollTime = 0;
+    Clock::TimePoint m_lastPollTime;
     UploadBackoff m_backoff;
 };

@@ -25,7 +25,7 @@ bool DocumentUploads::sendDataToDevicesIfNeeded()
     if (m_light.preventUpload()) {
         return false;
     }
-    const qint64 now = Clock::now();
+    const Clock::TimePoint now = m_light.clock().now();
     if (m_documents.lightValues().differs()) {
         if (!m_documents.lightValues().backoff().isWaiting(now)) {
             requestSetLightValues({});
@@ -77,7 +77,7 @@ void DocumentUploads::uploadAnswered(DocumentSlot<T>& slot, const std::optional<
         return;
     }
     if (!ReplyHelpers::hasStatus(response, 200) || !accept()) {
-        if (!slot.backoff().recordFailure(Clock::now(), response.has_value())) {
+        if (!slot.backoff().recordFailure(m_light.clock().now(), response.has_value())) {
             return;
         }
         LD_LOG(Error, Network,

@@ -2,6 +2,7 @@
 
 #include "devices/light/DeviceManagement.h"
 #include "devices/light/DeviceNotifications.h"
+#include "devices/light/DeviceServices.h"
 #include "devices/light/LightNameStore.h"
 #include "devices/light/PairingBluetoothInfo.h"
 #include "devices/light/ReplyHelpers.h"
@@ -83,6 +84,11 @@ LightDevice::LightDevice(DeviceManagement& manager, std::optional<NetService> bo
 }
 
 LightDevice::~LightDevice() = default;
+
+Clock& LightDevice::clock() const
+{
+    return m_manager.services().clock;
+}
 
 // Identity ---------------------------------------------------------------------------------------------------------
 

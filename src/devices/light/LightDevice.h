@@ -125,6 +125,8 @@ public:
     DocumentUploads& documentUploads() { return m_uploads; }
 
     DeviceManagement& manager() const { return m_manager; }
+    // The manager's clock, on which every timer of the light and of what it owns runs.
+    Clock& clock() const;
 
     // Identity and naming ------------------------------------------------------------------------------------------
 

@@ -42,7 +42,7 @@ void LightDeviceReachability::startPinger(const std::optional<NetService>& servi
     if (!service->hostName().isEmpty()) {
         hostName = service->hostName();
     }
-    m_pinger = std::make_unique<DevicePinger>(service->name(), hostName, address, echoClientFactory());
+    m_pinger = std::make_unique<DevicePinger>(service->name(), hostName, address, m_light.clock(), echoClientFactory());
     m_pinger->setDelegate(this);
     m_pinger->start();
 }

@@ -67,17 +67,17 @@ void LightInitialization::runStep(int step, int retry, std::function<void()> com
     // The chain's steps in order, each with the poll time it stamps once its result is known.
     struct Step {
         void (LightDevice::*poll)(LightDevice::PollCompletion);
-        void (*stampPollTime)(DocumentExchange& documents, qint64 now);
+        void (*stampPollTime)(DocumentExchange& documents, Clock::TimePoint now);
     };
     static const std::array<Step, 4> steps{{
         {&LightDevice::requestGetAccessoryInfo,
-         [](DocumentExchange& documents, qint64 now) { documents.accessoryInfo().setLastPollTime(now); }},
+         [](DocumentExchange& documents, Clock::TimePoint now) { documents.accessoryInfo().setLastPollTime(now); }},
         {&LightDevice::requestGetLightSettings,
-         [](DocumentExchange& documents, qint64 now) { documents.lightSettings().setLastPollTime(now); }},
+         [](DocumentExchange& documents, Clock::TimePoint now) { documents.lightSettings().setLastPollTime(now); }},
         {&LightDevice::requestGetLightValues,
-         [](DocumentExchange& documents, qint64 now) { documents.lightValues().setLastPollTime(now); }},
+         [](DocumentExchange& documents, Clock::TimePoint now) { documents.lightValues().setLastPollTime(now); }},
         {&LightDevice::requestGetBatteryInfo,
-         [](DocumentExchange& documents, qint64 now) { documents.batteryInfo().setLastPollTime(now); }},
+         [](DocumentExchange& documents, Clock::TimePoint now) { documents.batteryInfo().setLastPollTime(now); }},
     }};
     const int stepCount = m_light.hasBattery() ? 4 : 3;
     if (step >= stepCount) {
@@ -90,7 +90,7 @@ void LightInitialization::runStep(int step, int retry, std::function<void()> com
         if (!light || light->retryDeviceInitialization(success, retry, completionHandler)) {
             return;
         }
-        stamp(light->documentExchange(), Clock::now());
+        stamp(light->documentExchange(), light->clock().now());
         light->initialization().runStep(step + 1, retry, completionHandler);
     });
 }
@@ -102,10 +102,10 @@ bool LightInitialization::retry(bool success, int retry, std::function<void()> c
     }
     LD_LOG(Debug, General, QStringLiteral("initialize device %1: rerty %2").arg(m_light.internalName()).arg(retry));
     LightDevice* light = &m_light;
-    Clock::singleShot(initializationRetryDelay, light,
-                      [light, retry, completionHandler = std::move(completionHandler)] {
-                          light->initializeDevice(retry + 1, completionHandler);
-                      });
+    light->clock().singleShot(initializationRetryDelay, light,
+                              [light, retry, completionHandler = std::move(completionHandler)] {
+                                  light->initializeDevice(retry + 1, completionHandler);
+                              });
     return true;
 }
 

@@ -107,13 +107,13 @@ bool LightTransport::startWebSocketConnection()
     }
     // The channel stays this light's transport while it cannot be made, but making it loads the authority from
     // disk: it is tried again only after a growing pause, and the reason is logged once per run of failures.
-    const qint64 now = Clock::now();
+    const Clock::TimePoint now = m_light.clock().now();
     if (m_webSocketCreationBackoff.isWaiting(now)) {
         return true;
     }
     QPointer<LightDevice> light(&m_light);
     CertificateResult<std::unique_ptr<WebSocketDeviceConnection>> created = WebSocketDeviceConnection::create(
-        url, *folder, [light](RequestUrl path, const std::optional<QByteArray>& data) {
+        url, *folder, m_light.clock(), [light](RequestUrl path, const std::optional<QByteArray>& data) {
             if (light) {
                 light->handleReceivedData(path, data, ReceivedDataSource::webSocket);
             }
@@ -161,8 +161,8 @@ RequestSendable* LightTransport::usbDeviceConnection()
         // still before the light's first request.
         m_usbDevice->setResponseTimeout(m_light.usbResponseTimeout());
         QPointer<LightDevice> light(&m_light);
-        m_usbConnection =
-            std::make_unique<USBDeviceConnection>(m_usbDevice, [light](RequestUrl url, const QByteArray& json) {
+        m_usbConnection = std::make_unique<USBDeviceConnection>(
+            m_usbDevice, m_light.clock(), [light](RequestUrl url, const QByteArray& json) {
                 if (light) {
                     light->handleReceivedData(url, json, ReceivedDataSource::usb);
                 }

@@ -2,13 +2,13 @@
 
 #include <algorithm>
 
-bool UploadBackoff::recordFailure(qint64 now, bool refused)
+bool UploadBackoff::recordFailure(Clock::TimePoint now, bool refused)
 {
     ++m_failures;
     m_refusals = refused ? m_refusals + 1 : m_refusals;
     // The shift stays small: the pause reaches its ceiling after six failures.
     const int doublings = std::min(m_failures - 1, 5);
-    m_notBefore = now + std::min(firstPause.count() << doublings, longestPause.count());
+    m_notBefore = now + std::min(firstPause * (1 << doublings), longestPause);
     if (m_refusals < maxRefusals) {
         return false;
     }
@@ -20,5 +20,5 @@ void UploadBackoff::reset()
 {
     m_failures = 0;
     m_refusals = 0;
-    m_notBefore = 0;
+    m_notBefore = {};
 }

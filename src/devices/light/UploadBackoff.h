@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QtGlobal>
+#include "platform/Clock.h"
 
 #include <chrono>
 
@@ -8,8 +8,6 @@
 // doubles the pause, from firstPause up to longestPause; a success or a document that no longer differs starts afresh.
 // Failures in which the light answered but did not take the upload are refusals: after maxRefusals of them in a row
 // the caller gives the edit up. Transport failures only lengthen the pause, since the light may simply be away.
-//
-// Times are Clock::now() milliseconds, so scaled test clocks shorten the pauses too.
 class UploadBackoff final {
 public:
     static constexpr int maxRefusals = 5;
@@ -17,10 +15,10 @@ public:
     static constexpr std::chrono::milliseconds longestPause{30000};
 
     // True while the pause after the last failure lasts.
-    bool isWaiting(qint64 now) const { return m_failures > 0 && now < m_notBefore; }
+    bool isWaiting(Clock::TimePoint now) const { return m_failures > 0 && now < m_notBefore; }
     // Records one failure at now; answers true when the refusals in a row have reached maxRefusals (the counts then
     // start afresh).
-    bool recordFailure(qint64 now, bool refused);
+    bool recordFailure(Clock::TimePoint now, bool refused);
     void reset();
 
     int failures() const { return m_failures; }
@@ -28,5 +26,5 @@ public:
 private:
     int m_failures = 0;
     int m_refusals = 0;
-    qint64 m_notBefore = 0;
+    Clock::TimePoint m_notBefore;
 };

@@ -3,6 +3,7 @@
 #include "devices/dnssd/AvahiServiceDiscovery.h"
 #include "devices/dnssd/BonjourBrowser.h"
 #include "devices/light/DeviceNotifications.h"
+#include "devices/light/DeviceServices.h"
 #include "devices/manager/DeviceEvents.h"
 #include "devices/manager/DeviceManagerClient.h"
 #include "devices/manager/DeviceManagerDelegate.h"
@@ -16,11 +17,8 @@
 #include "platform/NotificationCenter.h"
 #include "usb/browser/USBDeviceBrowser.h"
 
-#include <QTimer>
-
 #include <algorithm>
 #include <cmath>
-#include <limits>
 #include <utility>
 
 namespace {
@@ -119,18 +117,21 @@ private:
 
 } // namespace
 
-DeviceManager::DeviceManager(QObject* parent)
-    : DeviceManager([] { return std::make_unique<AvahiServiceDiscovery>(); }, parent)
+DeviceManager::DeviceManager(DeviceServices& services, QObject* parent)
+    : DeviceManager(
+          services, [&services] { return std::make_unique<AvahiServiceDiscovery>(services.clock); }, parent)
 {
 }
 
-DeviceManager::DeviceManager(const ServiceDiscoveryFactory& makeServiceDiscovery, QObject* parent)
-    : QObject(parent), m_devicesUpdateTimerInterval(updateIntervalFromDefaults()),
+DeviceManager::DeviceManager(DeviceServices& services, const ServiceDiscoveryFactory& makeServiceDiscovery,
+                             QObject* parent)
+    : QObject(parent), m_services(services), m_devicesUpdateTimerInterval(updateIntervalFromDefaults()),
       m_deviceFilter(isDefaultVisible), m_deviceSortDescriptors{{QStringLiteral("name"), true, true}}
 {
     // Lights announce themselves under either type; the empty domain is the default one.
     for (const QString& type : {QStringLiteral("_hap._tcp."), QStringLiteral("_vlb._tcp.")}) {
-        m_bonjourBrowsers.push_back(std::make_unique<BonjourBrowser>(type, QString(), makeServiceDiscovery()));
+        m_bonjourBrowsers.push_back(
+            std::make_unique<BonjourBrowser>(type, QString(), services.clock, makeServiceDiscovery()));
     }
 }
 
@@ -141,13 +142,6 @@ DeviceManager::~DeviceManager()
     m_devices.clear();
     m_waitingDevices.clear();
     qDeleteAll(findChildren<LightDevice*>(Qt::FindDirectChildrenOnly));
-}
-
-DeviceManager& DeviceManager::shared()
-{
-    // Deliberately never destroyed: lights and clients may reach it until the program ends.
-    static DeviceManager* const instance = new DeviceManager();
-    return *instance;
 }
 
 void DeviceManager::start()
@@ -169,12 +163,10 @@ void DeviceManager::start()
         browser->start();
     }
 
-    const auto interval = Clock::scaled(Clock::Milliseconds(std::llround(m_devicesUpdateTimerInterval * 1000.0)));
-    m_updateTimer = new QTimer(this);
-    m_updateTimer->setInterval(
-        static_cast<int>(std::clamp<Clock::Milliseconds::rep>(interval.count(), 1, std::numeric_limits<int>::max())));
-    connect(m_updateTimer, &QTimer::timeout, this, &DeviceManager::updateDevices);
-    m_updateTimer->start();
+    m_updateTimer = m_services.clock.createTimer(Timer::Mode::repeating);
+    connect(m_updateTimer.get(), &Timer::timeout, this, &DeviceManager::updateDevices);
+    m_updateTimer->start(
+        std::max(Clock::Milliseconds(std::llround(m_devicesUpdateTimerInterval * 1000.0)), Clock::Milliseconds(1)));
     startUSBBrowser();
 }
 
@@ -185,7 +177,7 @@ void DeviceManager::stop()
         return;
     }
     LD_LOG(Default, General, QStringLiteral("will stop device manager"));
-    delete std::exchange(m_updateTimer, nullptr);
+    m_updateTimer.reset();
     // The secure channels end with a normal closure, also those of lights still initialising; the next request of
     // a light makes its channel anew.
     for (LightDevice* device : devices()) {

@@ -20,8 +20,8 @@
 class BonjourBrowser;
 class DeviceManagerClient;
 class DeviceManagerDelegate;
-class QTimer;
 class ServiceDiscovery;
+class Timer;
 class USBDevice;
 class USBDeviceBrowser;
 
@@ -48,7 +48,7 @@ struct DeviceSortDescriptor final {
 // Stopped (no update timer) -> start() -> started (browsers searching, update timer running) -> stop() -> stopped;
 // the lights survive a stop.
 //
-// Main thread only. DeviceManager::shared() is the program's instance; tests make their own.
+// Main thread only. The program makes one (src/app); tests make their own, each with its services.
 class DeviceManager final : public QObject, public DeviceManagement, public BonjourBrowserDelegate {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(DeviceManager)
@@ -60,14 +60,12 @@ public:
     using ServiceDiscoveryFactory = std::function<std::unique_ptr<ServiceDiscovery>()>;
 
     // Reads the update interval from the user default "devicesUpdateTimerInterval" once. The browsers search
-    // through the avahi-daemon.
-    explicit DeviceManager(QObject* parent = nullptr);
+    // through the avahi-daemon. The services outlive the manager.
+    explicit DeviceManager(DeviceServices& services, QObject* parent = nullptr);
     // The browsers search through the DNS-SD layers the factory makes, one per browser.
-    explicit DeviceManager(const ServiceDiscoveryFactory& makeServiceDiscovery, QObject* parent = nullptr);
+    DeviceManager(DeviceServices& services, const ServiceDiscoveryFactory& makeServiceDiscovery,
+                  QObject* parent = nullptr);
     ~DeviceManager() override;
-
-    // The program's instance, made on first use and never destroyed.
-    static DeviceManager& shared();
 
     // Starts the browsers (as their delegate), then the update tick; while started, start() only logs.
     void start();
@@ -86,6 +84,7 @@ public:
     // The initialised lights, in the order in which they were first initialised.
     QList<LightDevice*> devices() const;
     // The entries of devices that the current filter accepts, in that order.
+    DeviceServices& services() const override { return m_services; }
     QList<LightDevice*> visibleDevices() const override;
     // By default the lights that are not hidden and are reachable.
     const DeviceFilter& deviceFilter() const { return m_deviceFilter; }
@@ -196,6 +195,7 @@ private:
     std::vector<std::weak_ptr<DeviceManagerClient>> clients() const;
     bool pollingSkipped();
 
+    DeviceServices& m_services;
     double m_devicesUpdateTimerInterval;
     std::vector<std::unique_ptr<BonjourBrowser>> m_bonjourBrowsers;
     std::vector<FoundDevice> m_foundDevices;
@@ -208,7 +208,7 @@ private:
     DeviceFilter m_deviceFilter;
     QList<DeviceSortDescriptor> m_deviceSortDescriptors;
     bool m_isInGroupedUpdate = false;
-    QTimer* m_updateTimer = nullptr;
+    std::unique_ptr<Timer> m_updateTimer;
     mutable std::vector<std::weak_ptr<DeviceManagerClient>> m_clients;
     std::weak_ptr<DeviceManagerDelegate> m_delegate;
 };

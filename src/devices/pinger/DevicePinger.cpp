@@ -22,9 +22,9 @@ constexpr double slowedDownSendIntervalFactor = 8.0;
 // which is below timeout / 8 for an interval of 2 or 8 timeouts.
 constexpr Qt::TimerType sendTimerType = Qt::CoarseTimer;
 
-Clock::Milliseconds scaledSeconds(double seconds)
+Clock::Milliseconds milliseconds(double seconds)
 {
-    return Clock::scaled(Clock::Milliseconds(std::llround(seconds * 1000.0)));
+    return Clock::Milliseconds(std::llround(seconds * 1000.0));
 }
 
 QString oneDecimal(double value)
@@ -35,27 +35,26 @@ QString oneDecimal(double value)
 } // namespace
 
 DevicePinger::DevicePinger(const QString& deviceName, const std::optional<QString>& hostName,
-                           const std::optional<QByteArray>& hostAddress, EchoClientFactory echoClientFactory,
-                           QObject* parent)
+                           const std::optional<QByteArray>& hostAddress, Clock& clock,
+                           EchoClientFactory echoClientFactory, QObject* parent)
     : QObject(parent), m_deviceName(deviceName), m_hostName(hostName), m_hostAddress(hostAddress),
-      m_echoClientFactory(std::move(echoClientFactory)),
+      m_echoClientFactory(std::move(echoClientFactory)), m_clock(clock),
+      m_sendPingTimer(clock.createTimer(Timer::Mode::repeating, sendTimerType)),
+      // Timeouts are measured to the millisecond: no tolerance.
+      m_pingTimeoutTimer(clock.createTimer(Timer::Mode::singleShot, Qt::PreciseTimer)),
+      m_restartTimer(clock.createTimer(Timer::Mode::singleShot)),
       m_pingTimeout(Preferences::doubleValue(DefaultsKey::pingTimeout)),
       m_pingTimeoutInARowThreshold(Preferences::integerValue(DefaultsKey::pingTimeoutInARowThreshold)),
-      m_lastPingDate(Clock::now())
+      m_lastPingTime(clock.now())
 {
     if (!m_echoClientFactory) {
         m_echoClientFactory = [](const QString& name, const std::optional<QByteArray>& address) {
             return std::make_unique<IcmpEchoClient>(name, address);
         };
     }
-    m_sendPingTimer.setTimerType(sendTimerType);
-    connect(&m_sendPingTimer, &QTimer::timeout, this, &DevicePinger::sendPing);
-    // Timeouts are measured to the millisecond: no tolerance.
-    m_pingTimeoutTimer.setTimerType(Qt::PreciseTimer);
-    m_pingTimeoutTimer.setSingleShot(true);
-    connect(&m_pingTimeoutTimer, &QTimer::timeout, this, &DevicePinger::pingTimeoutTimerFired);
-    m_restartTimer.setSingleShot(true);
-    connect(&m_restartTimer, &QTimer::timeout, this, &DevicePinger::startClient);
+    connect(m_sendPingTimer.get(), &Timer::timeout, this, &DevicePinger::sendPing);
+    connect(m_pingTimeoutTimer.get(), &Timer::timeout, this, &DevicePinger::pingTimeoutTimerFired);
+    connect(m_restartTimer.get(), &Timer::timeout, this, &DevicePinger::startClient);
 }
 
 DevicePinger::~DevicePinger()
@@ -80,7 +79,7 @@ void DevicePinger::setDelegate(DevicePingerDelegate* delegate)
 
 std::optional<double> DevicePinger::sendPingInterval() const
 {
-    if (!m_sendPingTimer.isActive()) {
+    if (!m_sendPingTimer->isActive()) {
         return std::nullopt;
     }
     return m_sendPingInterval;
@@ -116,9 +115,9 @@ void DevicePinger::stop()
         m_client->stop();
         m_client.release()->deleteLater();
     }
-    m_sendPingTimer.stop();
-    m_pingTimeoutTimer.stop();
-    m_restartTimer.stop();
+    m_sendPingTimer->stop();
+    m_pingTimeoutTimer->stop();
+    m_restartTimer->stop();
 }
 
 void DevicePinger::sendPing()
@@ -192,19 +191,19 @@ void DevicePinger::validateTimeouts()
 void DevicePinger::startSendPingTimer(double interval)
 {
     m_sendPingInterval = interval;
-    m_sendPingTimer.start(scaledSeconds(interval));
+    m_sendPingTimer->start(milliseconds(interval));
 }
 
 void DevicePinger::startPingTimeoutTimer(quint16 sequenceNumber)
 {
     m_timeoutSequenceNumber = sequenceNumber;
-    m_pingTimeoutTimer.start(scaledSeconds(m_pingTimeout));
+    m_pingTimeoutTimer->start(milliseconds(m_pingTimeout));
 }
 
 void DevicePinger::updateSendPingTimerInterval()
 {
     const qint64 slowDownThreshold = Preferences::integerValue(DefaultsKey::slowDownPingIntervalThreshold);
-    if (m_pingTimeoutInARowThreshold >= slowDownThreshold || !m_sendPingTimer.isActive()) {
+    if (m_pingTimeoutInARowThreshold >= slowDownThreshold || !m_sendPingTimer->isActive()) {
         return;
     }
     const double factor = m_pingTimeoutInARow > slowDownThreshold ? slowedDownSendIntervalFactor : sendIntervalFactor;
@@ -215,14 +214,14 @@ void DevicePinger::updateSendPingTimerInterval()
     LD_LOG(Info, General,
            QStringLiteral("will change ping interval from %1s to %2s")
                .arg(oneDecimal(m_sendPingInterval), oneDecimal(wanted)));
-    m_sendPingTimer.stop();
+    m_sendPingTimer->stop();
     startSendPingTimer(wanted);
 }
 
 void DevicePinger::pingTimeoutTimerFired()
 {
     const quint16 sequenceNumber = m_timeoutSequenceNumber;
-    const double elapsed = static_cast<double>(Clock::now() - m_lastPingDate);
+    const double elapsed = std::chrono::duration<double, std::milli>(m_clock.now() - m_lastPingTime).count();
     LD_LOG(Info, General,
            QStringLiteral("ping to %1 #%2 timed out time=%3 ms (%4 in a row)")
                .arg(displayName())
@@ -247,7 +246,7 @@ void DevicePinger::scheduleRestart()
     LD_LOG(Info, General,
            QStringLiteral("ping to %1 will start again in %2s")
                .arg(displayName(), oneDecimal(std::chrono::duration<double>(m_restartDelay).count())));
-    m_restartTimer.start(Clock::scaled(m_restartDelay));
+    m_restartTimer->start(m_restartDelay);
     m_restartDelay = std::min(m_restartDelay * 2, longestRestartDelay);
 }
 
@@ -278,7 +277,7 @@ void DevicePinger::clientDidFail(const EchoClientError& error)
 
 void DevicePinger::clientDidSendPacket(quint16 sequenceNumber)
 {
-    m_lastPingDate = Clock::now();
+    m_lastPingTime = m_clock.now();
     startPingTimeoutTimer(sequenceNumber);
 }
 
@@ -291,7 +290,7 @@ void DevicePinger::clientDidFailToSendPacket(quint16 sequenceNumber, const EchoC
                .arg(m_pingTimeoutInARow)
                .arg(shortErrorDescription(error)));
     ++m_pingTimeoutInARow;
-    m_pingTimeoutTimer.stop();
+    m_pingTimeoutTimer->stop();
     if (m_pingTimeoutInARow >= m_pingTimeoutInARowThreshold) {
         if (DevicePingerDelegate* listener = delegate()) {
             listener->pingerTimedOut(*this, sequenceNumber);
@@ -302,7 +301,7 @@ void DevicePinger::clientDidFailToSendPacket(quint16 sequenceNumber, const EchoC
 void DevicePinger::clientDidReceiveReply()
 {
     m_pingTimeoutInARow = 0;
-    m_pingTimeoutTimer.stop();
+    m_pingTimeoutTimer->stop();
     updateSendPingTimerInterval();
     if (DevicePingerDelegate* listener = delegate()) {
         listener->pingerDidReceiveResponse(*this);

@@ -2,12 +2,12 @@
 
 #include "devices/pinger/DevicePingerDelegate.h"
 #include "devices/pinger/EchoClient.h"
+#include "platform/Clock.h"
 
 #include <QByteArray>
 #include <QObject>
 #include <QPointer>
 #include <QString>
-#include <QTimer>
 
 #include <chrono>
 #include <functional>
@@ -24,7 +24,7 @@
 // stops the pinger, which starts again by itself after a pause that doubles with every failure in a row (up to a
 // minute), so a transient socket or resolver error never leaves a light unreachable for good; stop() cancels that.
 //
-// Main thread only. All waits go through Clock, so tests scale them down.
+// Main thread only. All waits run on the clock the pinger was given.
 class DevicePinger final : public QObject {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(DevicePinger)
@@ -40,9 +40,9 @@ public:
 
     // Reads "pingTimeout" and "pingTimeoutInARowThreshold" as they are; they are checked at every start. The
     // address (socket-address bytes) spares the client resolving the host name. Without a factory the pinger uses
-    // IcmpEchoClient.
+    // IcmpEchoClient. The clock outlives the pinger.
     DevicePinger(const QString& deviceName, const std::optional<QString>& hostName,
-                 const std::optional<QByteArray>& hostAddress, EchoClientFactory echoClientFactory = {},
+                 const std::optional<QByteArray>& hostAddress, Clock& clock, EchoClientFactory echoClientFactory = {},
                  QObject* parent = nullptr);
     ~DevicePinger() override;
 
@@ -104,17 +104,18 @@ private:
     QPointer<QObject> m_delegateObject;
     bool m_delegateIsObject = false;
 
+    Clock& m_clock;
     std::unique_ptr<EchoClient> m_client;
-    QTimer m_sendPingTimer;
+    const std::unique_ptr<Timer> m_sendPingTimer;
     double m_sendPingInterval = 0.0;
-    QTimer m_pingTimeoutTimer;
+    const std::unique_ptr<Timer> m_pingTimeoutTimer;
     quint16 m_timeoutSequenceNumber = 0;
-    QTimer m_restartTimer;
+    const std::unique_ptr<Timer> m_restartTimer;
     std::chrono::milliseconds m_restartDelay = firstRestartDelay;
 
     double m_pingTimeout;
     qint64 m_pingTimeoutInARowThreshold;
     qint64 m_pingTimeoutInARow = 0;
-    // Clock::now() when the last request went out.
-    qint64 m_lastPingDate;
+    // When the last request went out.
+    Clock::TimePoint m_lastPingTime;
 };

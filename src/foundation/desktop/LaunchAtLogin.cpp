@@ -14,9 +14,10 @@ constexpr auto kMigrationFollowUp = std::chrono::milliseconds(100);
 
 } // namespace
 
-LaunchAtLogin::LaunchAtLogin(UserDefaults& defaults, AutostartEntry application, AutostartEntry launcher,
+LaunchAtLogin::LaunchAtLogin(UserDefaults& defaults, Clock& clock, AutostartEntry application, AutostartEntry launcher,
                              QObject* parent)
-    : QObject(parent), m_defaults(defaults), m_application(std::move(application)), m_launcher(std::move(launcher))
+    : QObject(parent), m_defaults(defaults), m_clock(clock), m_application(std::move(application)),
+      m_launcher(std::move(launcher))
 {
 }
 
@@ -74,7 +75,7 @@ void LaunchAtLogin::updateLaunchOnLoginState()
 LaunchAtLogin::Outcome LaunchAtLogin::launchOnLoginDidChange(bool value)
 {
     if (syncLegacyLauncherLoginItem() && !value) {
-        Clock::singleShot(kMigrationFollowUp, this, [this] { enableLaunchOnLoginAfterMigration(); });
+        m_clock.singleShot(kMigrationFollowUp, this, [this] { enableLaunchOnLoginAfterMigration(); });
     }
     return applyMainAppService(value);
 }

@@ -6,6 +6,8 @@
 
 #include <optional>
 
+class Clock;
+
 class UserDefaults;
 
 // The launch-at-login setting and its registration: the application's own autostart entry, and, for users of the
@@ -23,7 +25,8 @@ class LaunchAtLogin final : public QObject {
                    shouldLaunchOnLoginChanged)
 
 public:
-    LaunchAtLogin(UserDefaults& defaults, AutostartEntry application, AutostartEntry launcher,
+    // The clock times the follow-up of a migration and outlives the object.
+    LaunchAtLogin(UserDefaults& defaults, Clock& clock, AutostartEntry application, AutostartEntry launcher,
                   QObject* parent = nullptr);
     ~LaunchAtLogin() override;
 
@@ -58,6 +61,7 @@ private:
     Outcome applyMainAppService(bool enable);
 
     UserDefaults& m_defaults;
+    Clock& m_clock;
     AutostartEntry m_application;
     AutostartEntry m_launcher;
     bool m_shouldLaunchOnLogin = false;

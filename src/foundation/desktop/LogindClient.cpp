@@ -52,13 +52,13 @@ signals:
 
 } // namespace
 
-LogindClient::LogindClient(const QDBusConnection& systemBus, QObject* parent) : QObject(parent), m_bus(systemBus)
+LogindClient::LogindClient(const QDBusConnection& systemBus, Clock& clock, QObject* parent)
+    : QObject(parent), m_bus(systemBus), m_releaseDeadline(clock.createTimer(Timer::Mode::singleShot))
 {
-    m_releaseDeadline.setSingleShot(true);
-    connect(&m_releaseDeadline, &QTimer::timeout, this, [this] {
+    connect(m_releaseDeadline.get(), &Timer::timeout, this, [this] {
         LD_LOG(Error, General,
                QStringLiteral("released the sleep inhibitor after %1 ms without the lights' confirmation")
-                   .arg(m_releaseDeadline.interval()));
+                   .arg(m_releaseDeadline->interval().count()));
         releaseInhibitor();
     });
     if (!m_bus.isConnected()) {
@@ -191,7 +191,7 @@ void LogindClient::onInhibitReply(QDBusPendingCallWatcher* watcher)
 void LogindClient::releaseInhibitor()
 {
     m_inhibitWanted = false;
-    m_releaseDeadline.stop();
+    m_releaseDeadline->stop();
     if (m_inhibitor.isValid()) {
         m_inhibitor = QDBusUnixFileDescriptor();
         emit inhibitorReleased();
@@ -203,7 +203,7 @@ void LogindClient::releaseInhibitorWithin(std::chrono::milliseconds limit)
     if (!m_inhibitor.isValid() && !m_inhibitPending) {
         return;
     }
-    m_releaseDeadline.start(Clock::scaled(limit));
+    m_releaseDeadline->start(limit);
 }
 
 bool LogindClient::giveUpIfMissing(const QString& errorName, const QString& message)

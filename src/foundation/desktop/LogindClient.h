@@ -5,10 +5,13 @@
 #include <QDBusUnixFileDescriptor>
 #include <QObject>
 #include <QString>
-#include <QTimer>
 
 #include <chrono>
+#include <memory>
 #include <optional>
+
+class Clock;
+class Timer;
 
 class QDBusPendingCallWatcher;
 
@@ -30,7 +33,8 @@ class LogindClient final : public QObject {
 public:
     // Works on the given system bus (QDBusConnection::systemBus() in the program; a private bus in tests) and
     // starts looking up this program's session at once.
-    explicit LogindClient(const QDBusConnection& systemBus, QObject* parent = nullptr);
+    // The clock times the release of an unconfirmed inhibitor and outlives the client.
+    LogindClient(const QDBusConnection& systemBus, Clock& clock, QObject* parent = nullptr);
     ~LogindClient() override;
 
     // Whether the session is active, once the session has been found.
@@ -76,5 +80,5 @@ private:
     QDBusUnixFileDescriptor m_inhibitor;
     bool m_inhibitWanted = false;
     bool m_inhibitPending = false;
-    QTimer m_releaseDeadline;
+    const std::unique_ptr<Timer> m_releaseDeadline;
 };

@@ -10,7 +10,6 @@
 #include <QWebSocket>
 
 #include <algorithm>
-#include <limits>
 
 namespace {
 
@@ -41,8 +40,9 @@ TransportError closed(const QWebSocket& task)
 
 } // namespace
 
-Socketra::Socketra(QUrl url, WebSocketSessionDelegate* sessionDelegate, bool connectAutomatically, QObject* parent)
-    : QObject(parent), m_sessionDelegate(sessionDelegate), m_url(std::move(url))
+Socketra::Socketra(QUrl url, WebSocketSessionDelegate* sessionDelegate, Clock& clock, bool connectAutomatically,
+                   QObject* parent)
+    : QObject(parent), m_sessionDelegate(sessionDelegate), m_clock(clock), m_url(std::move(url))
 {
     if (connectAutomatically) {
         connect();
@@ -166,14 +166,9 @@ void Socketra::write(const QByteArray& frame, bool binary)
 
 void Socketra::ping(std::chrono::milliseconds interval)
 {
-    delete m_pingTimer;
-    m_pingTimer = new QTimer(this);
-    m_pingTimer->setTimerType(Qt::PreciseTimer);
-    const auto milliseconds =
-        std::clamp<Clock::Milliseconds::rep>(Clock::scaled(interval).count(), 1, std::numeric_limits<int>::max());
-    m_pingTimer->setInterval(static_cast<int>(milliseconds));
-    QObject::connect(m_pingTimer, &QTimer::timeout, this, qOverload<>(&Socketra::ping));
-    m_pingTimer->start();
+    m_pingTimer = m_clock.createTimer(Timer::Mode::repeating, Qt::PreciseTimer);
+    QObject::connect(m_pingTimer.get(), &Timer::timeout, this, qOverload<>(&Socketra::ping));
+    m_pingTimer->start(std::max(interval, std::chrono::milliseconds(1)));
 }
 
 void Socketra::ping()
@@ -190,8 +185,7 @@ void Socketra::disconnect(int closeCode)
     }
     m_isConnected = false;
     m_framesAwaitingHandshake.clear();
-    delete m_pingTimer;
-    m_pingTimer = nullptr;
+    m_pingTimer.reset();
     if (m_task != nullptr) {
         retire(std::exchange(m_task, nullptr), closeCode);
         m_taskOpen = false;
@@ -213,6 +207,6 @@ void Socketra::retire(QWebSocket* task, int closeCode)
     }
     task->setParent(QCoreApplication::instance());
     QObject::connect(task, &QWebSocket::disconnected, task, &QObject::deleteLater);
-    Clock::singleShot(closeHandshakeTimeout, task, [task] { task->deleteLater(); });
+    m_clock.singleShot(closeHandshakeTimeout, task, [task] { task->deleteLater(); });
     task->close(static_cast<QWebSocketProtocol::CloseCode>(closeCode));
 }

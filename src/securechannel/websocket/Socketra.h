@@ -9,9 +9,11 @@
 #include <QUrl>
 
 #include <chrono>
+#include <memory>
 
-class QTimer;
+class Clock;
 class QWebSocket;
+class Timer;
 class WebSocketConnectionDelegate;
 class WebSocketSessionDelegate;
 
@@ -37,8 +39,10 @@ public:
     // Larger messages from the peer close the connection (code 1009) instead of being buffered.
     static constexpr quint64 maximumIncomingMessageSize = 1024 * 1024;
 
-    // `sessionDelegate` sets up TLS for "wss" URLs and must outlive the client; it may be null for "ws" URLs.
-    Socketra(QUrl url, WebSocketSessionDelegate* sessionDelegate, bool connectAutomatically, QObject* parent = nullptr);
+    // `sessionDelegate` sets up TLS for "wss" URLs and must outlive the client; it may be null for "ws" URLs. The
+    // clock times the pings and the close handshake, and outlives the client.
+    Socketra(QUrl url, WebSocketSessionDelegate* sessionDelegate, Clock& clock, bool connectAutomatically,
+             QObject* parent = nullptr);
     // Disconnects with 1000.
     ~Socketra() override;
 
@@ -56,7 +60,7 @@ public:
     void sendString(const QString& string);
     void sendData(const QByteArray& data);
 
-    // Pings every `interval` (scaled by the clock) from now on; replaces an earlier interval.
+    // Pings every `interval` (at least a millisecond) from now on; replaces an earlier interval.
     void ping(std::chrono::milliseconds interval);
     void ping();
 
@@ -81,10 +85,11 @@ private:
 
     WebSocketConnectionDelegate* m_delegate = nullptr;
     WebSocketSessionDelegate* m_sessionDelegate;
+    Clock& m_clock;
     QUrl m_url;
     QWebSocket* m_task = nullptr;
     bool m_taskOpen = false;
     QList<Frame> m_framesAwaitingHandshake;
-    QTimer* m_pingTimer = nullptr;
+    std::unique_ptr<Timer> m_pingTimer;
     bool m_isConnected = false;
 };

@@ -2,14 +2,11 @@
 
 #include "foundation/config/Preferences.h"
 #include "foundation/logging/Logger.h"
-#include "platform/Clock.h"
 #include "platform/MainThread.h"
 #include "securechannel/jsonrpc/JsonRpcReceivedMessage.h"
 #include "securechannel/websocket/DeviceRequestMapping.h"
 #include "securechannel/websocket/Socketra.h"
 #include "securechannel/websocket/WebSocketTLSSessionDelegate.h"
-
-#include <QNetworkReply>
 
 #include <algorithm>
 #include <cmath>
@@ -25,19 +22,6 @@ QString textOrNil(const std::optional<QString>& text)
 }
 
 } // namespace
-
-QString WebSocketDeviceConnection::timedOutKey()
-{
-    return QStringLiteral("jsonRpcTimedOut");
-}
-
-TransportError WebSocketDeviceConnection::timedOutError()
-{
-    return TransportError{QStringLiteral("QNetworkReply"),
-                          QNetworkReply::TimeoutError,
-                          QStringLiteral("The request timed out."),
-                          {{timedOutKey(), true}}};
-}
 
 QString WebSocketDeviceConnection::errorDomain()
 {
@@ -62,7 +46,7 @@ TransportError WebSocketDeviceConnection::transportError(const JsonRpcError& err
 }
 
 CertificateResult<std::unique_ptr<WebSocketDeviceConnection>>
-WebSocketDeviceConnection::create(QUrl socketURL, const QString& certificatesDirectoryName,
+WebSocketDeviceConnection::create(QUrl socketURL, const QString& certificatesDirectoryName, Clock& clock,
                                   NotificationHandler notificationHandler, const QString& dataFolder, QObject* parent)
 {
     CertificateResult<std::unique_ptr<CertificateManager>> manager =
@@ -71,15 +55,16 @@ WebSocketDeviceConnection::create(QUrl socketURL, const QString& certificatesDir
         return manager.error();
     }
     return std::unique_ptr<WebSocketDeviceConnection>(new WebSocketDeviceConnection(
-        std::move(socketURL), std::make_unique<WebSocketTLSSessionDelegate>(manager.take()),
+        std::move(socketURL), std::make_unique<WebSocketTLSSessionDelegate>(manager.take()), clock,
         std::move(notificationHandler), parent));
 }
 
 WebSocketDeviceConnection::WebSocketDeviceConnection(QUrl socketURL,
                                                      std::unique_ptr<WebSocketTLSSessionDelegate> sessionDelegate,
-                                                     NotificationHandler notificationHandler, QObject* parent)
+                                                     Clock& clock, NotificationHandler notificationHandler,
+                                                     QObject* parent)
     : RequestSendable(parent), m_socketURL(std::move(socketURL)), m_urlSessionDelegate(std::move(sessionDelegate)),
-      m_notificationHandler(std::move(notificationHandler))
+      m_clock(clock), m_notificationHandler(std::move(notificationHandler)), m_pendingRequests(clock)
 {
 }
 
@@ -93,7 +78,7 @@ void WebSocketDeviceConnection::connect()
     if (m_socket != nullptr) {
         return;
     }
-    m_socket = new Socketra(m_socketURL, m_urlSessionDelegate.get(), false, this);
+    m_socket = new Socketra(m_socketURL, m_urlSessionDelegate.get(), m_clock, false, this);
     m_socket->setDelegate(this);
     m_socket->connect();
 }
@@ -141,24 +126,8 @@ bool WebSocketDeviceConnection::send(const std::shared_ptr<DeviceRequest>& reque
     }
     const QByteArray frame =
         jsonRpcRequest->binary() ? DeviceRequestMapping::binaryFrame(*jsonRpcRequest) : jsonRpcRequest->encoded();
-    const QString identifier = jsonRpcRequest->id().value_or(QString());
-    const std::optional<RequestUrl> path = request->requestUrl();
-
-    auto handler = std::make_unique<CompletionHandler>();
-    handler->identifier = identifier;
-    handler->isFirmwareUpdateDataRequest = path == RequestUrl::firmwareUpdateData;
-    handler->timeoutTimer = std::make_unique<QObject>();
-    handler->completed = std::move(completion);
-    Clock::singleShot(requestTimeout(), handler->timeoutTimer.get(), [this, identifier] {
-        executeCompletionHandler(identifier, std::nullopt, std::nullopt, timedOutError());
-    });
-    m_completionHandlers.push_back(std::move(handler));
-
-    if (path == RequestUrl::firmwareUpdatePrepare) {
-        m_firmwareUpdateRunning = true;
-    } else if (path == RequestUrl::firmwareUpdateExecute) {
-        m_firmwareUpdateRunning = false;
-    }
+    m_pendingRequests.add(jsonRpcRequest->id().value_or(QString()), request->requestUrl(), requestTimeout(),
+                          std::move(completion));
 
     if (jsonRpcRequest->binary()) {
         m_socket->sendData(frame);
@@ -167,50 +136,6 @@ bool WebSocketDeviceConnection::send(const std::shared_ptr<DeviceRequest>& reque
         m_socket->sendString(QString::fromUtf8(frame));
     }
     return true;
-}
-
-WebSocketDeviceConnection::CompletionHandler* WebSocketDeviceConnection::completionHandler(const QString& identifier)
-{
-    const auto byIdentifier = [&identifier](const auto& handler) { return handler->identifier == identifier; };
-    auto found = std::find_if(m_completionHandlers.begin(), m_completionHandlers.end(), byIdentifier);
-    if (found != m_completionHandlers.end()) {
-        return found->get();
-    }
-    if (m_firmwareUpdateRunning) {
-        found = std::find_if(m_completionHandlers.begin(), m_completionHandlers.end(),
-                             [](const auto& handler) { return handler->isFirmwareUpdateDataRequest; });
-        if (found != m_completionHandlers.end()) {
-            LD_LOG(Info, JsonRpc,
-                   QStringLiteral("will use completion handler for firmware update with id %1 for id %2")
-                       .arg(identifier, (*found)->identifier));
-            return found->get();
-        }
-    }
-    LD_LOG(Error, JsonRpc,
-           QStringLiteral("could not get completion handler for websocket response with id %1").arg(identifier));
-    return nullptr;
-}
-
-void WebSocketDeviceConnection::executeCompletionHandler(const QString& identifier,
-                                                         const std::optional<QByteArray>& data,
-                                                         const std::optional<HttpResponse>& response,
-                                                         const std::optional<TransportError>& error)
-{
-    CompletionHandler* handler = completionHandler(identifier);
-    if (handler == nullptr) {
-        return;
-    }
-    if (error) {
-        LD_LOG(Error, JsonRpc, QStringLiteral("got error for request %1: %2").arg(identifier, error->text()));
-    }
-    // Taken out before the call, which ends its timeout: the caller's completion may send again or even drop this
-    // connection, and the request must end exactly once.
-    const auto position = std::find_if(m_completionHandlers.begin(), m_completionHandlers.end(),
-                                       [handler](const auto& pending) { return pending.get() == handler; });
-    const std::unique_ptr<CompletionHandler> finished = std::move(*position);
-    m_completionHandlers.erase(position);
-    finished->timeoutTimer.reset();
-    finished->completed(data, response, error);
 }
 
 void WebSocketDeviceConnection::webSocketDidConnect(Socketra& connection)
@@ -315,8 +240,8 @@ void WebSocketDeviceConnection::handleReceivedMessage(const JsonRpcReceivedMessa
     if (const std::optional<JsonRpcError>& error = response.error()) {
         LD_LOG(Error, JsonRpc,
                QStringLiteral("got error %1 from websocket: %2").arg(error->code()).arg(textOrNil(error->message())));
-        executeCompletionHandler(identifier, error->dataJSON(), std::nullopt, transportError(*error));
+        m_pendingRequests.complete(identifier, error->dataJSON(), std::nullopt, transportError(*error));
         return;
     }
-    executeCompletionHandler(identifier, response.resultJSON(), HttpResponse{200, {}}, std::nullopt);
+    m_pendingRequests.complete(identifier, response.resultJSON(), HttpResponse{200, {}}, std::nullopt);
 }

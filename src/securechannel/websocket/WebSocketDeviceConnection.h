@@ -2,6 +2,7 @@
 
 #include "foundation/requests/RequestSendable.h"
 #include "securechannel/certificates/CertificateManager.h"
+#include "securechannel/websocket/PendingRequests.h"
 #include "securechannel/websocket/WebSocketConnectionDelegate.h"
 
 #include <QUrl>
@@ -10,8 +11,8 @@
 #include <functional>
 #include <memory>
 #include <optional>
-#include <vector>
 
+class Clock;
 class JsonRpcError;
 class JsonRpcReceivedMessage;
 class Socketra;
@@ -22,13 +23,10 @@ class WebSocketTLSSessionDelegate;
 //
 // The socket comes and goes: connect() makes one when there is none, and an error or a disconnection drops it; the
 // connection never reconnects by itself (the light calls connect() again when it next needs the channel). Sending
-// without a socket fails at once. Pending requests belong to the connection, not to the socket: each ends exactly
-// once, by its reply (which may come over a later socket) or by its own timeout ("httpRequestTimeout" seconds, 15
-// when that is below 4, through the clock).
-//
-// A firmware piece goes out as a binary frame, which names no request; during an update (from a prepare request
-// until an execute request is sent) a reply whose id nobody waits for therefore completes the oldest pending
-// firmware piece. A message that carries a "method" is the light's own request, never a reply.
+// without a socket fails at once. Pending requests (see PendingRequests) belong to the connection, not to the
+// socket: each ends exactly once, by its reply (which may come over a later socket) or by its own timeout
+// ("httpRequestTimeout" seconds, 15 when that is below 4, on the clock). A message that carries a "method" is the
+// light's own request, never a reply.
 //
 // Completions: a result gives its JSON bytes and a response with status 200; an error reply gives the error's data
 // bytes and the JsonRpcError as a TransportError of its domain and code; a timeout, or a send without a socket,
@@ -46,18 +44,19 @@ public:
     static constexpr double fallbackRequestTimeoutSeconds = 15.0;
 
     // The user info key that marks a JSON-RPC timeout, with the value true.
-    static QString timedOutKey();
-    static TransportError timedOutError();
+    static QString timedOutKey() { return PendingRequests::timedOutKey(); }
+    static TransportError timedOutError() { return PendingRequests::timedOutError(); }
 
     // The domain of requests that cannot be sent over the channel at all.
     static QString errorDomain();
     enum class ErrorCode { requestNotExpressible = 1 };
 
     // Fails with the certificate manager's error when the authority in the folder `certificatesDirectoryName` of
-    // `dataFolder` cannot be loaded or made. Does not connect.
+    // `dataFolder` cannot be loaded or made. Does not connect. The clock outlives the connection.
     static CertificateResult<std::unique_ptr<WebSocketDeviceConnection>>
-    create(QUrl socketURL, const QString& certificatesDirectoryName, NotificationHandler notificationHandler,
-           const QString& dataFolder = CertificateManager::defaultDataFolder(), QObject* parent = nullptr);
+    create(QUrl socketURL, const QString& certificatesDirectoryName, Clock& clock,
+           NotificationHandler notificationHandler, const QString& dataFolder = CertificateManager::defaultDataFolder(),
+           QObject* parent = nullptr);
 
     // Closes the socket with 1000; pending requests end without their completions.
     ~WebSocketDeviceConnection() override;
@@ -78,16 +77,8 @@ public:
     bool send(const std::shared_ptr<DeviceRequest>& request, Completion completion) override;
 
 private:
-    struct CompletionHandler final {
-        QString identifier;
-        bool isFirmwareUpdateDataRequest = false;
-        // The timeout runs while this object lives.
-        std::unique_ptr<QObject> timeoutTimer;
-        Completion completed;
-    };
-
     WebSocketDeviceConnection(QUrl socketURL, std::unique_ptr<WebSocketTLSSessionDelegate> sessionDelegate,
-                              NotificationHandler notificationHandler, QObject* parent);
+                              Clock& clock, NotificationHandler notificationHandler, QObject* parent);
 
     void webSocketDidConnect(Socketra& connection) override;
     void webSocketDidDisconnect(Socketra& connection, int closeCode) override;
@@ -100,12 +91,6 @@ private:
     static JsonRpcReceivedMessage decodeMessage(const QByteArray& bytes);
     void handleReceivedMessage(const JsonRpcReceivedMessage& message);
 
-    // The pending request for a reply's id; during a firmware update, the oldest firmware piece for an unknown id.
-    CompletionHandler* completionHandler(const QString& identifier);
-    void executeCompletionHandler(const QString& identifier, const std::optional<QByteArray>& data,
-                                  const std::optional<HttpResponse>& response,
-                                  const std::optional<TransportError>& error);
-
     std::chrono::milliseconds requestTimeout() const;
     void dropSocket();
 
@@ -114,8 +99,8 @@ private:
 
     QUrl m_socketURL;
     std::unique_ptr<WebSocketTLSSessionDelegate> m_urlSessionDelegate;
+    Clock& m_clock;
     NotificationHandler m_notificationHandler;
     Socketra* m_socket = nullptr;
-    std::vector<std::unique_ptr<CompletionHandler>> m_completionHandlers;
-    bool m_firmwareUpdateRunning = false;
+    PendingRequests m_pendingRequests;
 };

@@ -45,9 +45,10 @@ void logRefusedFrame(USBMessageAssembler::Outcome outcome, const USBResult& fram
 
 } // namespace
 
-USBDeviceConnection::USBDeviceConnection(std::shared_ptr<USBDevice> device, ReportHandler reportHandler,
+USBDeviceConnection::USBDeviceConnection(std::shared_ptr<USBDevice> device, Clock& clock, ReportHandler reportHandler,
                                          QObject* parent)
-    : RequestSendable(parent), m_device(std::move(device)), m_reportHandler(std::move(reportHandler)), m_self(this)
+    : RequestSendable(parent), m_device(std::move(device)), m_clock(clock), m_reportHandler(std::move(reportHandler)),
+      m_self(this)
 {
     m_inputHandlerToken =
         m_device->device()->addInputReportHandler([this](const QByteArray& report) { handleInputReport(report); });
@@ -137,6 +138,8 @@ USBDeviceConnection::ExchangeResult USBDeviceConnection::exchange(const DeviceRe
         return {std::nullopt, std::nullopt, USBDeviceConnectionError::ioKit(EMSGSIZE).transportError()};
     }
 
+    // The response timeout counts from the first frame written.
+    const Clock::TimePoint deadline = m_clock.now() + wholeSeconds(m_device->responseTimeout());
     quint64 generation = 0;
     {
         const std::lock_guard lock(m_mutex);
@@ -156,7 +159,7 @@ USBDeviceConnection::ExchangeResult USBDeviceConnection::exchange(const DeviceRe
         }
     }
     if (!result.error) {
-        result = awaitReply(generation);
+        result = awaitReply(generation, deadline);
     }
 
     {
@@ -168,11 +171,12 @@ USBDeviceConnection::ExchangeResult USBDeviceConnection::exchange(const DeviceRe
     return result;
 }
 
-USBDeviceConnection::ExchangeResult USBDeviceConnection::awaitReply(quint64 generation)
+USBDeviceConnection::ExchangeResult USBDeviceConnection::awaitReply(quint64 generation, Clock::TimePoint deadline)
 {
     std::unique_lock lock(m_mutex);
-    const auto deadline = std::chrono::steady_clock::now() + Clock::scaled(wholeSeconds(m_device->responseTimeout()));
-    const bool ended = m_replyArrived.wait_until(lock, deadline, [this, generation] {
+    // The wait depends on nothing but the clock and the browser thread's frames, never on the main thread, which
+    // may itself be waiting for this thread (a connection being destroyed joins it).
+    const bool ended = m_clock.waitUntil(m_replyArrived, lock, deadline, [this, generation] {
         return m_closing || (m_reply.generation == generation && (m_reply.complete || m_reply.error));
     });
     if (!ended || m_closing) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "foundation/requests/RequestSendable.h"
+#include "platform/Clock.h"
 #include "usb/frames/USBDeviceConnectionError.h"
 #include "usb/frames/USBMessageAssembler.h"
 
@@ -21,9 +22,10 @@ class USBDevice;
 // collected and handed to the report handler as an API path and a JSON body.
 //
 // Threads: send(), the completions and the report handler run on the main thread. The exchanges run one at a time
-// on the connection's own thread "com.trandel.usb-serial.<location>": write the frames, then wait up to the
-// device's response timeout (whole seconds) for the reply. Frames arrive on the USB browser thread. What both
-// threads share (which kind of frame is awaited, the reply and report being collected) is guarded by one lock.
+// on the connection's own thread "com.trandel.usb-serial.<location>": write the frames, then wait until the
+// device's response timeout (whole seconds, counted by the clock from the first frame) for the reply. Frames arrive on
+// the USB browser thread. What both threads share (which kind of frame is awaited, the reply and report being
+// collected) is guarded by one lock.
 //
 // Frames carry no request identifier, so a reply cannot name its request. Each exchange therefore collects under
 // a generation of its own: the reply state is emptied when an exchange starts and closed when it ends, and a frame
@@ -40,7 +42,9 @@ public:
     using ReportHandler = std::function<void(RequestUrl url, const QByteArray& json)>;
     using ParsedReport = std::variant<std::pair<RequestUrl, QByteArray>, USBDeviceConnectionError>;
 
-    USBDeviceConnection(std::shared_ptr<USBDevice> device, ReportHandler reportHandler, QObject* parent = nullptr);
+    // The clock outlives the connection.
+    USBDeviceConnection(std::shared_ptr<USBDevice> device, Clock& clock, ReportHandler reportHandler,
+                        QObject* parent = nullptr);
     ~USBDeviceConnection() override;
 
     const std::shared_ptr<USBDevice>& device() const { return m_device; }
@@ -74,7 +78,7 @@ private:
     };
 
     ExchangeResult exchange(const DeviceRequest& request);
-    ExchangeResult awaitReply(quint64 generation);
+    ExchangeResult awaitReply(quint64 generation, Clock::TimePoint deadline);
 
     // On the browser thread, with m_mutex held.
     void handleInputReport(const QByteArray& report);
@@ -83,6 +87,7 @@ private:
     void addReportFrame(const USBResult& frame);
 
     const std::shared_ptr<USBDevice> m_device;
+    Clock& m_clock;
     const ReportHandler m_reportHandler;
     // Made on the main thread, copied by the other threads to reach the connection only while it exists.
     const QPointer<USBDeviceConnection> m_self;

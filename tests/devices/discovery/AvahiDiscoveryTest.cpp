@@ -1,24 +1,28 @@
 #include "devices/dnssd/BonjourBrowser.h"
-#include "platform/Clock.h"
 #include "tests/devices/discovery/RecordingBrowserDelegate.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/netns/SimulatedAnnouncement.h"
+#include "tests/support/timing/ClockedWait.h"
+#include "tests/support/timing/EventLoopWait.h"
 
 #include <QProcess>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
 // Discovery through a real avahi-daemon: simulated lights announce themselves on loopback addresses of a private
 // network namespace, and a browser finds, resolves, follows and loses them as a desktop would on a real network.
 
+using namespace std::chrono_literals;
+
 namespace {
 
-constexpr int announceTimeout = 5000;
-constexpr int discoveryTimeout = 10000;
+constexpr std::chrono::milliseconds announceTimeout{5000};
+constexpr std::chrono::milliseconds discoveryTimeout{10000};
 
 struct Light {
     int number;
@@ -56,7 +60,6 @@ protected:
                             "tests/support/netns/with-private-avahi.sh (CTest: test_avahi_discovery_private_daemon)";
         }
     }
-    void TearDown() override { Clock::setScale(1.0); }
 
     // Announces the lights and waits until every announcement is up.
     void announce(const QList<Light>& lights)
@@ -77,7 +80,7 @@ protected:
             announcement->publish();
         }
         for (const auto& announcement : announcements) {
-            ASSERT_TRUE(QTest::qWaitFor([&announcement] { return announcement->isEstablished(); }, announceTimeout))
+            ASSERT_TRUE(waitUntil([&announcement] { return announcement->isEstablished(); }, announceTimeout))
                 << announcement->record().serviceName.toStdString();
         }
     }
@@ -94,7 +97,7 @@ protected:
 
     std::unique_ptr<BonjourBrowser> startBrowser(const QString& type = QStringLiteral("_vlb._tcp."))
     {
-        auto browser = std::make_unique<BonjourBrowser>(type, QString());
+        auto browser = std::make_unique<BonjourBrowser>(type, QString(), clock);
         browser->setDelegate(&delegate);
         browser->start();
         return browser;
@@ -102,10 +105,13 @@ protected:
 
     bool waitForAdded(int number, qsizetype count = 1)
     {
-        return QTest::qWaitFor([this, number, count] { return delegate.addedCount(lightName(number)) >= count; },
-                               discoveryTimeout);
+        return waitUntil([this, number, count] { return delegate.addedCount(lightName(number)) >= count; },
+                         discoveryTimeout);
     }
 
+    // The daemon and the announcements keep real time; the browser's timers (resolution timeout, retry sweep,
+    // reconnection pauses) run on this clock, moved by the tests that must cross them.
+    ManualClock clock;
     RecordingBrowserDelegate delegate;
     std::vector<std::unique_ptr<SimulatedAnnouncement>> announcements;
 };
@@ -151,7 +157,7 @@ TEST_F(AvahiDiscoveryTest, ChangedTxtRecordIsFollowed)
     EXPECT_EQ(capture.count(update), 0);
 
     announcement(4).setTxt({"dt=210", "md=Vantor Tavo", "id=changed"});
-    ASSERT_TRUE(QTest::qWaitFor(
+    ASSERT_TRUE(waitUntil(
         [&browser] {
             const QList<NetService> accepted = browser->resolvedServices();
             return !accepted.isEmpty() &&
@@ -165,7 +171,7 @@ TEST_F(AvahiDiscoveryTest, ChangedTxtRecordIsFollowed)
 
     // An emptied record removes the light; its next record brings it back.
     announcement(4).setTxt({});
-    ASSERT_TRUE(QTest::qWaitFor([this] { return delegate.removedCount(lightName(4)) == 1; }, discoveryTimeout));
+    ASSERT_TRUE(waitUntil([this] { return delegate.removedCount(lightName(4)) == 1; }, discoveryTimeout));
     EXPECT_TRUE(browser->resolvedServices().isEmpty());
     QTest::qWait(3000);
     announcement(4).setTxt(supportedTxt(4));
@@ -182,8 +188,8 @@ TEST_F(AvahiDiscoveryTest, WithdrawnAnnouncementRemovesItsLightOnly)
     ASSERT_TRUE(waitForAdded(6));
 
     announcement(6).withdraw();
-    ASSERT_TRUE(QTest::qWaitFor([this] { return delegate.removedCount(lightName(6)) == 1; }, discoveryTimeout));
-    ASSERT_TRUE(QTest::qWaitFor([&browser] { return browser->foundServices().size() == 1; }, discoveryTimeout));
+    ASSERT_TRUE(waitUntil([this] { return delegate.removedCount(lightName(6)) == 1; }, discoveryTimeout));
+    ASSERT_TRUE(waitUntil([&browser] { return browser->foundServices().size() == 1; }, discoveryTimeout));
     EXPECT_EQ(browser->foundServices().first().name(), lightName(5));
     ASSERT_EQ(browser->resolvedServices().size(), 1);
     EXPECT_EQ(delegate.removedCount(lightName(5)), 0);
@@ -223,7 +229,7 @@ TEST_F(AvahiDiscoveryTest, BadTxtRecordsAreResolvedButNotOffered)
     }
     announce(lights);
     const auto browser = startBrowser();
-    ASSERT_TRUE(QTest::qWaitFor(
+    ASSERT_TRUE(waitUntil(
         [&browser, &cases] {
             return std::all_of(cases.cbegin(), cases.cend(), [&browser](const Case& c) {
                 const NetService service(lightName(c.number), QStringLiteral("_vlb._tcp"), QStringLiteral("local"));
@@ -240,33 +246,34 @@ TEST_F(AvahiDiscoveryTest, BadTxtRecordsAreResolvedButNotOffered)
 
 TEST_F(AvahiDiscoveryTest, ServiceThatNeverResolvesIsRetriedAndNeverOffered)
 {
-    // 15 s of resolution become 0.75 s, the 30 s between attempts 1.5 s.
-    Clock::setScale(0.05);
     announce({{20, supportedTxt(20), QStringLiteral("_vlb._tcp"), false}});
     LogCapture capture;
     const auto browser = startBrowser();
     const QString failure = QStringLiteral("netService(_:didNotResolve:) %1._vlb._tcp.local").arg(lightName(20));
-    ASSERT_TRUE(QTest::qWaitFor([&capture, &failure] { return capture.count(failure) >= 2; }, discoveryTimeout));
+    ASSERT_TRUE(advanceUntil(
+        clock, [&capture, &failure] { return capture.count(failure) >= 2; }, 1s, discoveryTimeout));
     EXPECT_EQ(delegate.addedCount(lightName(20)), 0);
-    EXPECT_EQ(browser->foundServices().size(), 1);
+    // Earlier tests' lights may still be leaving the daemon's cache: only this one counts.
+    const QList<NetService> found = browser->foundServices();
+    EXPECT_EQ(std::count_if(found.cbegin(), found.cend(),
+                            [](const NetService& service) { return service.name() == lightName(20); }),
+              1);
 }
 
 TEST_F(AvahiDiscoveryTest, LightsAreFoundAgainAfterTheDaemonRestarts)
 {
     const QString config = qEnvironmentVariable("LUMIDOCK_AVAHI_CONFIG");
     ASSERT_FALSE(config.isEmpty());
-    // The reconnection pauses (1 s, 2 s, ...) become a tenth.
-    Clock::setScale(0.1);
     announce({{30, supportedTxt(30)}});
     const auto browser = startBrowser();
     ASSERT_TRUE(waitForAdded(30));
 
     LogCapture capture;
     ASSERT_EQ(QProcess::execute(QStringLiteral("avahi-daemon"), {QStringLiteral("--kill")}), 0);
-    ASSERT_TRUE(QTest::qWaitFor(
-        [] { return QProcess::execute(QStringLiteral("avahi-daemon"), {QStringLiteral("--check")}) != 0; },
-        announceTimeout));
-    ASSERT_TRUE(QTest::qWaitFor([&browser] { return browser->foundServices().isEmpty(); }, discoveryTimeout));
+    ASSERT_TRUE(
+        waitUntil([] { return QProcess::execute(QStringLiteral("avahi-daemon"), {QStringLiteral("--check")}) != 0; },
+                  announceTimeout));
+    ASSERT_TRUE(waitUntil([&browser] { return browser->foundServices().isEmpty(); }, discoveryTimeout));
     EXPECT_GE(capture.count(QStringLiteral("netServiceBrowser(_:didNotSearch:)")), 1);
 
     ASSERT_EQ(QProcess::execute(QStringLiteral("avahi-daemon"),
@@ -274,7 +281,9 @@ TEST_F(AvahiDiscoveryTest, LightsAreFoundAgainAfterTheDaemonRestarts)
                                  QStringLiteral("--no-drop-root"), QStringLiteral("--no-chroot")}),
               0);
     // The announcement comes back by itself, and the browser finds the light anew.
-    ASSERT_TRUE(QTest::qWaitFor([this] { return delegate.addedCount(lightName(30)) == 2; }, 2 * discoveryTimeout));
+    // The reconnection pauses (1 s, 2 s, ...) pass on the clock.
+    ASSERT_TRUE(advanceUntil(
+        clock, [this] { return delegate.addedCount(lightName(30)) == 2; }, 100ms, 2 * discoveryTimeout));
     EXPECT_EQ(browser->resolvedServices().size(), 1);
     EXPECT_TRUE(delegate.removed.isEmpty());
 }

@@ -1,16 +1,16 @@
 #include "devices/dnssd/BonjourBrowser.h"
-#include "platform/Clock.h"
 #include "tests/devices/discovery/RecordingBrowserDelegate.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/fakediscovery/FakeServiceDiscovery.h"
-
-#include <QTest>
+#include "tests/support/timing/ManualClock.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
 
 // The browser's bookkeeping, driven through a fake DNS-SD layer so that every order of reports can be played.
+
+using namespace std::chrono_literals;
 
 namespace {
 
@@ -50,11 +50,10 @@ protected:
     {
         auto fake = std::make_unique<FakeServiceDiscovery>();
         discovery = fake.get();
-        browser = std::make_unique<BonjourBrowser>(QStringLiteral("_vlb._tcp."), QString(), std::move(fake));
+        browser = std::make_unique<BonjourBrowser>(QStringLiteral("_vlb._tcp."), QString(), clock, std::move(fake));
         browser->setDelegate(&delegate);
         browser->start();
     }
-    ~BonjourBrowserTest() override { Clock::setScale(1.0); }
 
     void find(const QString& name = lightName) { emit discovery->serviceFound(service(name), false); }
     void remove(const QString& name = lightName) { emit discovery->serviceRemoved(service(name), false); }
@@ -77,6 +76,7 @@ protected:
         return discovery->count(QStringLiteral("resolve %1 15000").arg(name));
     }
 
+    ManualClock clock;
     RecordingBrowserDelegate delegate;
     FakeServiceDiscovery* discovery = nullptr;
     std::unique_ptr<BonjourBrowser> browser;
@@ -217,23 +217,19 @@ TEST_F(BonjourBrowserTest, DeclinedServiceIsOfferedAgainWithItsNextRecord)
 
 TEST_F(BonjourBrowserTest, FailedResolutionIsRetriedOnlyMoreThanThirtySecondsAfterItBegan)
 {
-    Clock::setScale(0.01);
-    // The sweep runs at the scaled period from a fresh start.
-    browser->stop();
-    browser->start();
+    // The sweep runs every 15 s from the start; the resolution begins with it.
     find();
-    const qint64 began = Clock::now();
     emit discovery->resolveFailed(service(), QStringLiteral("{code = -15}"));
     EXPECT_FALSE(browser->statistics(service())->resolving);
 
-    QTest::qWait(200); // 20 s scaled: not yet
+    // The sweeps at 15 s and at 30 s find the attempt too recent, as does one in between.
+    clock.advance(20s);
     browser->retryResolve();
+    clock.advance(10s);
     EXPECT_EQ(resolveCalls(), 1);
 
-    ASSERT_TRUE(QTest::qWaitFor([this] { return resolveCalls() == 2; }, 2000));
-    const qint64 retried = Clock::now() - began;
-    EXPECT_GT(retried, 30000);
-    EXPECT_LT(retried, 50000);
+    clock.advance(15s);
+    EXPECT_EQ(resolveCalls(), 2);
     EXPECT_TRUE(browser->statistics(service())->resolving);
 
     // A service found again while it resolves is not resolved twice.

@@ -1,6 +1,5 @@
 #include "devices/firmware/FirmwareUpdate.h"
 #include "devices/firmware/FirmwareUpdater.h"
-#include "platform/Clock.h"
 #include "platform/NotificationCenter.h"
 #include "tests/devices/firmware/FirmwareTestLight.h"
 #include "tests/devices/firmware/RecordingFirmwareDelegate.h"
@@ -8,9 +7,8 @@
 #include "tests/devices/light/LightTestFixture.h"
 #include "tests/support/LogCapture.h"
 
-#include <QElapsedTimer>
+#include <QDeadlineTimer>
 #include <QTemporaryDir>
-#include <QTimer>
 #include <QUrlQuery>
 
 using namespace std::chrono_literals;
@@ -47,16 +45,12 @@ struct UpdateRig {
 
 class FirmwareFlowTest : public LightTestFixture {
 protected:
-    static constexpr double firmwareClockScale = 0.005;
-
     void SetUp() override
     {
         LightTestFixture::SetUp();
         ASSERT_TRUE(m_images.isValid());
         // A request the light leaves unanswered fails as a transport error soon.
         setDefault(QStringLiteral("httpRequestTimeout"), 0.3);
-        // Faster still than the other light tests: the restart wait passes in 0.6 s.
-        Clock::setScale(firmwareClockScale);
     }
 
     std::unique_ptr<UpdateRig> start(FirmwareTestLight::Constants constants = {},
@@ -74,10 +68,10 @@ protected:
         return rig;
     }
 
-    static void initialise(LightDevice& light)
+    void initialise(LightDevice& light)
     {
         light.setReachable(true);
-        ASSERT_TRUE(waitUntil([&light] { return !light.initializing(); }));
+        ASSERT_TRUE(advanceUntil([&light] { return !light.initializing(); }));
         ASSERT_TRUE(light.currentAccessoryInfo());
     }
 
@@ -96,9 +90,9 @@ protected:
 
     // What the light's pinger does once the light is back from its restart: it notices the light went away and
     // came back, and the light initialises afresh.
-    static void comeBack(UpdateRig& rig)
+    void comeBack(UpdateRig& rig)
     {
-        ASSERT_TRUE(waitUntil([&rig] { return rig.restarts > 0; })) << "the light did not restart";
+        ASSERT_TRUE(advanceUntil([&rig] { return rig.restarts > 0; })) << "the light did not restart";
         rig.light->setReachable(false);
         rig.light->setReachable(true);
     }
@@ -131,8 +125,8 @@ protected:
         settle(pastTheTimeout());
         rig.light->setReachable(false);
         rig.light->setReachable(true);
-        ASSERT_TRUE(waitUntil([&rig] { return !rig.light->initializing(); }));
-        settle(20ms);
+        ASSERT_TRUE(advanceUntil([&rig] { return !rig.light->initializing(); }));
+        settle(4s);
         EXPECT_EQ(rig.delegate->calls, expectedCalls) << "a report after the update had ended";
         // The light is back in the update cycle.
         EXPECT_FALSE(rig.light->isSendingFirmware());
@@ -140,8 +134,8 @@ protected:
         EXPECT_TRUE(tickUntil(*rig.light, [&] { return rig.simulated->requestsTo("GET", lightsPath).size() > polls; }));
     }
 
-    // The restart wait as the scaled clock runs it, with room to spare.
-    static std::chrono::milliseconds pastTheTimeout() { return Clock::scaled(FirmwareUpdater::restartTimeout) * 3 / 2; }
+    // The restart wait, with room to spare.
+    static std::chrono::milliseconds pastTheTimeout() { return FirmwareUpdater::restartTimeout * 3 / 2; }
 
 private:
     QTemporaryDir m_images;
@@ -168,19 +162,19 @@ TEST_F(FirmwareFlowTest, UpdatesTheLightAndSeesItComeBackWithTheNewBuild)
         std::unique_ptr<UpdateRig> rig = start({.chunkSize = c.chunkSize}, QStringLiteral("SN-%1").arg(c.imageSize));
         const quint16 build = newBuild(*rig);
         LogCapture capture;
+        const auto executeArrivals = recordArrivals(*rig->simulated, "POST", executePath);
 
         ASSERT_TRUE(m_echoNetwork.pinging());
         ASSERT_TRUE(rig->updater->requestPrepareFirmwareUpdate(image(*rig, c.imageSize, build)));
         EXPECT_NE(rig->updater->firmwareUpdate(), nullptr);
         // The light's restart must not be taken for the light going away: no pinging until it has begun.
         EXPECT_FALSE(m_echoNetwork.pinging());
-        ASSERT_TRUE(waitUntil([&rig] { return rig->delegate->calls.contains(executed); }));
-        ASSERT_TRUE(waitUntil([this] { return m_echoNetwork.pinging(); })) << "the pinger was not started again";
-        const auto executeSent = rig->simulated->requestsTo("POST", executePath).constFirst().time;
-        EXPECT_GE(std::chrono::steady_clock::now() - executeSent,
-                  Clock::scaled(FirmwareUpdater::pingerRestartDelay) * 95 / 100);
+        ASSERT_TRUE(advanceUntil([&rig] { return rig->delegate->calls.contains(executed); }));
+        ASSERT_TRUE(advanceUntil([this] { return m_echoNetwork.pinging(); })) << "the pinger was not started again";
+        ASSERT_EQ(executeArrivals->size(), 1U);
+        EXPECT_GE(m_services.clock.now() - executeArrivals->front(), FirmwareUpdater::pingerRestartDelay);
         comeBack(*rig);
-        ASSERT_TRUE(waitUntil([&rig] { return rig->delegate->ended(); }));
+        ASSERT_TRUE(advanceUntil([&rig] { return rig->delegate->ended(); }));
 
         EXPECT_EQ(rig->delegate->calls,
                   calls({prepared, uploaded, executed, succeeded}, static_cast<int>(c.offsets.size()) - 1));
@@ -249,17 +243,16 @@ TEST_F(FirmwareFlowTest, EveryFailureEndsTheUpdateWithOneReportInOrder)
         std::unique_ptr<UpdateRig> rig =
             start({.chunkSize = 8192, .retryCount = c.retryCount}, QString::fromUtf8(c.name).replace(u' ', u'-'));
         c.faults(rig->simulated->faults());
-        QElapsedTimer elapsed;
-        elapsed.start();
+        const Clock::TimePoint began = m_services.clock.now();
 
         ASSERT_TRUE(rig->updater->requestPrepareFirmwareUpdate(image(*rig, 10000, newBuild(*rig))));
         if (c.comesBack) {
-            ASSERT_TRUE(waitUntil([&rig] { return rig->delegate->ended(); }));
+            ASSERT_TRUE(advanceUntil([&rig] { return rig->delegate->ended(); }));
         } else {
-            ASSERT_TRUE(waitUntil([&rig] { return rig->delegate->calls.contains(executed); }));
-            ASSERT_TRUE(waitUntil([&rig] { return rig->delegate->ended(); }));
-            // Not before the restart wait of the scaled clock had passed (a coarse timer may fire 5 % early).
-            EXPECT_GE(elapsed.elapsed(), Clock::scaled(FirmwareUpdater::restartTimeout).count() * 95 / 100);
+            ASSERT_TRUE(advanceUntil([&rig] { return rig->delegate->calls.contains(executed); }));
+            ASSERT_TRUE(advanceUntil([&rig] { return rig->delegate->ended(); }));
+            // Not before the restart wait had passed.
+            EXPECT_GE(m_services.clock.now() - began, FirmwareUpdater::restartTimeout);
         }
 
         EXPECT_EQ(rig->simulated->requestsTo("PUT", dataPath).size(), c.dataRequests);
@@ -284,9 +277,9 @@ TEST_F(FirmwareFlowTest, AFailedPieceIsSentAgainUntilTheLightTakesIt)
         LogCapture capture;
 
         ASSERT_TRUE(rig->updater->requestPrepareFirmwareUpdate(image(*rig, 10000, newBuild(*rig))));
-        ASSERT_TRUE(waitUntil([&rig] { return rig->delegate->calls.contains(executed); }));
+        ASSERT_TRUE(advanceUntil([&rig] { return rig->delegate->calls.contains(executed); }));
         comeBack(*rig);
-        ASSERT_TRUE(waitUntil([&rig] { return rig->delegate->ended(); }));
+        ASSERT_TRUE(advanceUntil([&rig] { return rig->delegate->ended(); }));
 
         EXPECT_EQ(rig->delegate->calls, calls({prepared, uploaded, executed, succeeded}, 2));
         QStringList offsets = {QStringLiteral("0")};
@@ -308,36 +301,29 @@ TEST_F(FirmwareFlowTest, EachUpdateStartsWithTheFullRetryBudget)
     FaultScript& faults = rig->simulated->faults();
     faults.add(RequestMatch::to("PUT", dataPath), Fault::withStatus(500), 3);
     ASSERT_TRUE(rig->updater->requestPrepareFirmwareUpdate(image(*rig, 5000, newBuild(*rig))));
-    ASSERT_TRUE(waitUntil([&rig] { return rig->delegate->ended(); }));
+    ASSERT_TRUE(advanceUntil([&rig] { return rig->delegate->ended(); }));
     ASSERT_EQ(rig->delegate->calls, calls({prepared, failed}));
 
     // Two failures again: within a fresh budget of two, though the first update used it up.
     rig->delegate->calls.clear();
     faults.add(RequestMatch::to("PUT", dataPath), Fault::withStatus(500), 2);
     ASSERT_TRUE(rig->updater->requestPrepareFirmwareUpdate(image(*rig, 5000, newBuild(*rig))));
-    ASSERT_TRUE(waitUntil([&rig] { return rig->delegate->calls.contains(executed); }));
+    ASSERT_TRUE(advanceUntil([&rig] { return rig->delegate->calls.contains(executed); }));
     comeBack(*rig);
-    ASSERT_TRUE(waitUntil([&rig] { return rig->delegate->ended(); }));
+    ASSERT_TRUE(advanceUntil([&rig] { return rig->delegate->ended(); }));
     EXPECT_EQ(rig->delegate->calls, calls({prepared, uploaded, executed, succeeded}, 1));
 }
 
 TEST_F(FirmwareFlowTest, ThePauseBeforeAResendLeavesTheMainThreadFree)
 {
-    Clock::setScale(1.0);
     std::unique_ptr<UpdateRig> rig = start({.chunkSize = 4096, .retryCount = 1});
     rig->simulated->faults().add(RequestMatch::to("PUT", dataPath), Fault::withStatus(500));
-    int ticks = 0;
-    QTimer ticker;
-    QObject::connect(&ticker, &QTimer::timeout, [&ticks] { ++ticks; });
-    ticker.start(10);
+    const auto pieces = recordArrivals(*rig->simulated, "PUT", dataPath);
 
     ASSERT_TRUE(rig->updater->requestPrepareFirmwareUpdate(image(*rig, 1000, newBuild(*rig))));
-    ASSERT_TRUE(waitUntil([&rig] { return rig->simulated->requestsTo("PUT", dataPath).size() == 2; }));
-
-    const QList<RecordedRequest> pieces = rig->simulated->requestsTo("PUT", dataPath);
-    EXPECT_GE(pieces[1].time - pieces[0].time, FirmwareUpdater::retryPause);
-    // The ticker ran about every 10 ms while the resend waited; a blocking pause would have stopped it.
-    EXPECT_GE(ticks, 10);
+    // The resend waits on a timer of the clock, which never holds up the event loop.
+    ASSERT_TRUE(advanceUntil([&pieces] { return pieces->size() == 2; }));
+    EXPECT_GE((*pieces)[1] - (*pieces)[0], FirmwareUpdater::retryPause);
 }
 
 // The light's return --------------------------------------------------------------------------------------------
@@ -356,9 +342,9 @@ TEST_F(FirmwareFlowTest, SuccessIsJudgedAgainstTheImageThatWasSent)
     const quint16 picked = newBuild(*rig);
 
     ASSERT_TRUE(rig->updater->requestPrepareFirmwareUpdate(image(*rig, 3000, picked)));
-    ASSERT_TRUE(waitUntil([&rig] { return rig->delegate->calls.contains(executed); }));
+    ASSERT_TRUE(advanceUntil([&rig] { return rig->delegate->calls.contains(executed); }));
     comeBack(*rig);
-    ASSERT_TRUE(waitUntil([&rig] { return rig->delegate->ended(); }));
+    ASSERT_TRUE(advanceUntil([&rig] { return rig->delegate->ended(); }));
     EXPECT_EQ(rig->delegate->calls.last(), succeeded);
 }
 
@@ -366,7 +352,7 @@ TEST_F(FirmwareFlowTest, OnlyThisLightReturningEndsTheWait)
 {
     std::unique_ptr<UpdateRig> rig = start();
     ASSERT_TRUE(rig->updater->requestPrepareFirmwareUpdate(image(*rig, 3000, newBuild(*rig))));
-    ASSERT_TRUE(waitUntil([&rig] { return rig->delegate->calls.contains(executed); }));
+    ASSERT_TRUE(advanceUntil([&rig] { return rig->delegate->calls.contains(executed); }));
     LogCapture capture;
 
     // Another light finishing its initialisation meanwhile changes nothing.
@@ -374,15 +360,15 @@ TEST_F(FirmwareFlowTest, OnlyThisLightReturningEndsTheWait)
         simulate(QStringLiteral("Vantor Vell Rix"), QStringLiteral("SN-OTHER"), QStringLiteral("127.0.0.2"));
     FirmwareTestLight otherLight(m_manager, serviceFor(other, QStringLiteral("Other")), {});
     initialise(otherLight);
-    settle(20ms);
+    settle(4s);
     EXPECT_EQ(capture.count(QStringLiteral("SN-FW-1 did reboot")), 1);
     EXPECT_EQ(rig->delegate->calls.last(), executed);
 
     // The same light as a new object (as when it is attached again) ends it.
     FirmwareTestLight again(m_manager, serviceFor(*rig->simulated, QStringLiteral("Again")), {});
-    ASSERT_TRUE(waitUntil([&rig] { return rig->restarts > 0; }));
+    ASSERT_TRUE(advanceUntil([&rig] { return rig->restarts > 0; }));
     initialise(again);
-    ASSERT_TRUE(waitUntil([&rig] { return rig->delegate->ended(); }));
+    ASSERT_TRUE(advanceUntil([&rig] { return rig->delegate->ended(); }));
     EXPECT_EQ(rig->delegate->calls.last(), succeeded);
     EXPECT_EQ(rig->delegate->returnedLight, &again);
     EXPECT_EQ(rig->delegate->calls.count(succeeded), 1);
@@ -397,8 +383,9 @@ TEST_F(FirmwareFlowTest, TheLightIsNeitherPolledNorUploadedToWhileTheImageIsSent
     rig->light->setBrightness(rig->light->currentLightValues()->brightness() > 50 ? 20 : 80);
     const qsizetype before = rig->simulated->requests().size();
 
-    EXPECT_FALSE(tickUntil(
-        *rig->light, [] { return false; }, 150ms));
+    // The manager's ticks go on while the light stalls (in real time) over the first piece.
+    const QDeadlineTimer stalling(150ms);
+    tickUntil(*rig->light, [&stalling] { return stalling.hasExpired(); });
     EXPECT_TRUE(rig->light->isSendingFirmware());
     const QList<RecordedRequest> during = rig->simulated->requests().mid(before);
     for (const RecordedRequest& request : during) {
@@ -406,7 +393,7 @@ TEST_F(FirmwareFlowTest, TheLightIsNeitherPolledNorUploadedToWhileTheImageIsSent
     }
 
     // Once the image is all sent, the edit goes out.
-    ASSERT_TRUE(waitUntil([&rig] { return rig->delegate->calls.contains(executed); }));
+    ASSERT_TRUE(advanceUntil([&rig] { return rig->delegate->calls.contains(executed); }));
     EXPECT_TRUE(tickUntil(*rig->light, [&rig] { return !rig->simulated->requestsTo("PUT", lightsPath).isEmpty(); }));
 }
 
@@ -415,8 +402,8 @@ TEST_F(FirmwareFlowTest, ADelegateThatStopsTheUploadEndsTheUpdate)
     std::unique_ptr<UpdateRig> rig = start({.chunkSize = 4096});
     rig->delegate->refusePiece = 1;
     ASSERT_TRUE(rig->updater->requestPrepareFirmwareUpdate(image(*rig, 10000, newBuild(*rig))));
-    ASSERT_TRUE(waitUntil([&rig] { return rig->delegate->calls.contains(sent); }));
-    settle(20ms);
+    ASSERT_TRUE(advanceUntil([&rig] { return rig->delegate->calls.contains(sent); }));
+    settle(4s);
     EXPECT_EQ(dataOffsets(*rig->simulated), QStringList{QStringLiteral("0")});
     expectEnded(*rig, calls({prepared, sent}));
 }
@@ -431,7 +418,7 @@ TEST_F(FirmwareFlowTest, ARequestNumberOutsideTheListOnlyLogs)
     for (const int number : {2, 3, -1}) {
         rig->updater->requestUploadFirmwareData(requests, number);
     }
-    settle(20ms);
+    settle(4s);
     EXPECT_EQ(rig->simulated->requests().size(), before);
     EXPECT_EQ(capture.count(QStringLiteral("wrong number for request 2 (only 2 available)")), 1);
     EXPECT_EQ(capture.count(QStringLiteral("wrong number for request -1 (only 2 available)")), 1);

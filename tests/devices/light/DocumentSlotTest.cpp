@@ -68,10 +68,11 @@ TEST(DocumentSlotTest, ComparesAndCopiesWithoutSharingRecords)
 TEST(DocumentSlotTest, PollIsDueOnceTheWholeIntervalHasPassed)
 {
     DocumentSlot<Record> slot;
-    slot.setLastPollTime(10'000);
+    const Clock::TimePoint polled{std::chrono::seconds(10)};
+    slot.setLastPollTime(polled);
     const std::chrono::duration<double> interval(2.5);
-    EXPECT_FALSE(slot.isPollDue(12'499, interval));
-    EXPECT_TRUE(slot.isPollDue(12'500, interval));
-    // A clock that went back (a test clock, a scaled clock) never makes a poll due.
-    EXPECT_FALSE(slot.isPollDue(9'000, interval));
+    EXPECT_FALSE(slot.isPollDue(polled + std::chrono::milliseconds(2499), interval));
+    EXPECT_TRUE(slot.isPollDue(polled + std::chrono::milliseconds(2500), interval));
+    // A time before the last poll never makes a poll due.
+    EXPECT_FALSE(slot.isPollDue(polled - std::chrono::seconds(1), interval));
 }

@@ -62,7 +62,7 @@ TEST_P(BadPollAnswerTest, ChangesNothingAndTheDocumentCanBeFetchedAgain)
     m_simulated->faults().add(RequestMatch::to("GET", QStringLiteral("/velbrin/lights")), GetParam().fault);
     std::optional<bool> result;
     m_light->requestGetLightValues([&result](bool success) { result = success; });
-    ASSERT_TRUE(waitUntil([&result] { return result.has_value(); }, 3s));
+    ASSERT_TRUE(advanceUntil([&result] { return result.has_value(); }, 3s));
     EXPECT_FALSE(*result);
     EXPECT_FALSE(m_light->updatingLightValues());
     EXPECT_EQ(m_light->currentLightValues()->brightness(), 40);
@@ -70,7 +70,7 @@ TEST_P(BadPollAnswerTest, ChangesNothingAndTheDocumentCanBeFetchedAgain)
 
     result.reset();
     m_light->requestGetLightValues([&result](bool success) { result = success; });
-    ASSERT_TRUE(waitUntil([&result] { return result.has_value(); }, 3s));
+    ASSERT_TRUE(advanceUntil([&result] { return result.has_value(); }, 3s));
     EXPECT_TRUE(*result) << "the next request reads the document";
     EXPECT_EQ(m_light->currentLightValues()->brightness(), 40) << "the light's state did not change, the edit stays";
 }
@@ -83,7 +83,7 @@ TEST_P(BrokenUploadTest, KeepsTheEditAndSendsItAgain)
 {
     m_simulated->faults().add(RequestMatch::to("PUT", QStringLiteral("/velbrin/lights")), GetParam().fault);
     m_light->sendDataToDevicesIfNeeded();
-    ASSERT_TRUE(waitUntil([this] { return !m_light->updatingLightValues(); }, 3s));
+    ASSERT_TRUE(advanceUntil([this] { return !m_light->updatingLightValues(); }, 3s));
     EXPECT_EQ(m_light->currentLightValues()->brightness(), 40);
     EXPECT_EQ(m_light->originalLightValues()->brightness(), 20);
 
@@ -100,7 +100,7 @@ TEST_F(BadInputTest, AnUploadAnsweredWithAnUnreadableBodyConfirmsWhatWasSent)
         const double sent = m_light->currentLightValues()->brightness();
         m_simulated->faults().add(RequestMatch::to("PUT", QStringLiteral("/velbrin/lights")), fault);
         m_light->sendDataToDevicesIfNeeded();
-        ASSERT_TRUE(waitUntil([this] { return !m_light->updatingLightValues(); }, 3s));
+        ASSERT_TRUE(advanceUntil([this] { return !m_light->updatingLightValues(); }, 3s));
         EXPECT_EQ(m_light->originalLightValues()->brightness(), sent);
         EXPECT_EQ(m_light->currentLightValues()->brightness(), sent);
     }

@@ -58,7 +58,7 @@ TEST_F(LightDeviceCycleTest, ABrightnessEditIsUploadedAsOnePutAndConfirmed)
     light->currentLightValues()->setBrightness(40);
     EXPECT_TRUE(light->sendDataToDevicesIfNeeded());
     EXPECT_TRUE(light->sendDataToDevicesIfNeeded()) << "the upload is still in flight";
-    ASSERT_TRUE(waitUntil([&] { return light->originalLightValues()->brightness() == 40; }));
+    ASSERT_TRUE(advanceUntil([&] { return light->originalLightValues()->brightness() == 40; }));
 
     EXPECT_EQ(requestLines(simulated), QStringList{QStringLiteral("PUT /velbrin/lights")});
     const Json sent = bodyOf(simulated.requests().constFirst());
@@ -79,7 +79,7 @@ TEST_F(LightDeviceCycleTest, TheLightsTakeUploadsFirstThenSettingsThenTheDisplay
     light->setName(QStringLiteral("Desk"));
 
     ASSERT_TRUE(tickUntil(*light, [&] { return simulated.requests().size() == 3 && !light->updatingAccessoryInfo(); }));
-    settle(50ms);
+    settle(5s);
     EXPECT_EQ(requestLines(simulated),
               (QStringList{QStringLiteral("PUT /velbrin/lights"), QStringLiteral("PUT /velbrin/lights/settings"),
                            QStringLiteral("PUT /velbrin/accessory-info")}));
@@ -97,7 +97,7 @@ TEST_F(LightDeviceCycleTest, ARejectedUploadPutsTheConfirmedValuesBack)
 
     light->currentLightValues()->setBrightness(40);
     light->sendDataToDevicesIfNeeded();
-    ASSERT_TRUE(waitUntil([&] { return !light->updatingLightValues(); }));
+    ASSERT_TRUE(advanceUntil([&] { return !light->updatingLightValues(); }));
     EXPECT_EQ(light->currentLightValues()->brightness(), 20);
     EXPECT_TRUE(light->currentLightValues()->isEqual(*light->originalLightValues()));
     EXPECT_FALSE(light->sendDataToDevicesIfNeeded());
@@ -120,6 +120,7 @@ TEST_P(RefusedUploadTest, IsResentAFewTimesWithPausesThenDroppedAndLogged)
     auto light = readyLight(simulated, {.supportsSetAccessoryInfo = true});
     simulated.faults().add(RequestMatch::to("PUT", GetParam().path), GetParam().fault, FaultScript::always);
     LogCapture capture;
+    const auto arrivals = recordArrivals(simulated, "PUT", GetParam().path);
 
     if (GetParam().path == QStringLiteral("/velbrin/lights")) {
         light->currentLightValues()->setBrightness(40);
@@ -128,14 +129,12 @@ TEST_P(RefusedUploadTest, IsResentAFewTimesWithPausesThenDroppedAndLogged)
     } else {
         light->setName(QStringLiteral("Desk"));
     }
-    ASSERT_TRUE(tickUntil(
-        *light, [&] { return !light->sendDataToDevicesIfNeeded(); }, 10s));
+    ASSERT_TRUE(tickUntil(*light, [&] { return !light->sendDataToDevicesIfNeeded(); }));
 
-    const QList<RecordedRequest> uploads = simulated.requestsTo("PUT", GetParam().path);
-    EXPECT_EQ(uploads.size(), 5);
-    for (qsizetype i = 1; i < uploads.size(); ++i) {
-        const auto pause = std::chrono::duration_cast<std::chrono::milliseconds>(uploads[i].time - uploads[i - 1].time);
-        EXPECT_GE(pause.count(), (1000LL << (i - 1)) * clockScale * 0.9) << "pause before attempt " << i + 1;
+    EXPECT_EQ(simulated.requestsTo("PUT", GetParam().path).size(), 5);
+    ASSERT_EQ(arrivals->size(), 5U);
+    for (std::size_t i = 1; i < arrivals->size(); ++i) {
+        EXPECT_GE((*arrivals)[i] - (*arrivals)[i - 1], 1000ms * (1 << (i - 1))) << "pause before attempt " << i + 1;
     }
     EXPECT_TRUE(light->currentLightValues()->isEqual(*light->originalLightValues()));
     EXPECT_TRUE(light->currentLightSettings()->isEqual(*light->originalLightSettings()));
@@ -163,7 +162,7 @@ TEST_F(LightDeviceCycleTest, AFailedRenameIsNotConfirmedAndGoesOutAgain)
 
     light->setName(QStringLiteral("Desk"));
     light->sendDataToDevicesIfNeeded();
-    ASSERT_TRUE(waitUntil([&] { return !light->updatingAccessoryInfo(); }));
+    ASSERT_TRUE(advanceUntil([&] { return !light->updatingAccessoryInfo(); }));
     EXPECT_NE(light->originalAccessoryInfo()->displayName(), QStringLiteral("Desk"));
     EXPECT_TRUE(light->sendDataToDevicesIfNeeded()) << "the rename is still pending";
 
@@ -196,11 +195,11 @@ TEST_P(PollIntervalTest, AsksForTheFirstDueDocumentOnly)
     SimulatedLight& simulated = simulate(QStringLiteral("Vantor Kesh"), QStringLiteral("SN1"));
     auto light = readyLight(simulated, {.hasBattery = poll.hasBattery});
 
-    settle(20ms);
+    settle(2s);
     EXPECT_FALSE(light->sendDataToDevicesIfNeeded());
     light->receiveDataFromDevicesIfNeeded();
     light->receiveDataFromDevicesIfNeeded();
-    settle(100ms);
+    settle(10s);
     EXPECT_EQ(requestLines(simulated), poll.expected) << "one request per call, none while in flight or not due";
 }
 
@@ -235,7 +234,7 @@ TEST_F(LightDeviceCycleTest, TheSettingsViewShortensTheAccessoryInfoInterval)
     light->receiveDataFromDevicesIfNeeded();
     light->updateAccessoryInfoPollIntervalManagerContext(AccessoryInfoPollIntervalManager::Context::settings);
     light->receiveDataFromDevicesIfNeeded();
-    settle(100ms);
+    settle(10s);
     EXPECT_EQ(requestLines(simulated), QStringList{QStringLiteral("GET /velbrin/accessory-info")});
 }
 
@@ -252,7 +251,7 @@ TEST_F(LightDeviceCycleTest, ABusyLightNeitherUploadsNorIsPolled)
     light->setHidden(true);
     EXPECT_TRUE(light->sendDataToDevicesIfNeeded());
     light->receiveDataFromDevicesIfNeeded();
-    settle(50ms);
+    settle(5s);
     EXPECT_TRUE(simulated.requests().isEmpty());
 }
 
@@ -263,7 +262,7 @@ TEST_F(LightDeviceCycleTest, IdentifyPostsWithoutBodyAndLogsAnythingButOk)
     LogCapture capture;
 
     light->identify();
-    ASSERT_TRUE(waitUntil([&] { return simulated.requests().size() == 1; }));
+    ASSERT_TRUE(advanceUntil([&] { return simulated.requests().size() == 1; }));
     const RecordedRequest& request = simulated.requests().constFirst();
     EXPECT_EQ(request.method, "POST");
     EXPECT_EQ(request.path, QStringLiteral("/velbrin/identify"));
@@ -272,7 +271,7 @@ TEST_F(LightDeviceCycleTest, IdentifyPostsWithoutBodyAndLogsAnythingButOk)
 
     simulated.faults().add(RequestMatch::any(), Fault::withStatus(202));
     light->identify();
-    ASSERT_TRUE(waitUntil([&] {
+    ASSERT_TRUE(advanceUntil([&] {
         return capture.count(QStringLiteral("got http error while sending identify request to device Light A")) == 1;
     }));
 }
@@ -293,10 +292,10 @@ TEST_F(LightDeviceCycleTest, ScriptScenesAreRenderedAndOnlyFullScenesAreAnnounce
 
     light->currentLightValues()->setLightIsOn(!light->currentLightValues()->lightIsOn());
     light->sendDataToDevicesIfNeeded();
-    ASSERT_TRUE(waitUntil([&] { return !light->updatingLightValues(); }));
+    ASSERT_TRUE(advanceUntil([&] { return !light->updatingLightValues(); }));
     playScene(QStringLiteral("scene-2"));
     light->sendDataToDevicesIfNeeded();
-    ASSERT_TRUE(waitUntil([&] { return !light->updatingLightValues(); }));
+    ASSERT_TRUE(advanceUntil([&] { return !light->updatingLightValues(); }));
 
     const QList<RecordedRequest> uploads = simulated.requestsTo("PUT", QStringLiteral("/velbrin/lights"));
     ASSERT_EQ(uploads.size(), 2);
@@ -332,7 +331,7 @@ TEST_F(LightDeviceCycleTest, AScriptSceneWithoutItsScriptIsNotUploaded)
     light->currentLightValues()->setScene(std::make_unique<LightScene>(
         QStringLiteral("scene-1"), QStringLiteral("Aurora"), sceneParametersForIdentifier(QStringLiteral("other"))));
     EXPECT_TRUE(light->sendDataToDevicesIfNeeded()) << "a script that is not loaded";
-    settle(50ms);
+    settle(5s);
     EXPECT_TRUE(simulated.requests().isEmpty());
     EXPECT_FALSE(light->updatingLightValues());
     EXPECT_FALSE(light->currentLightValues()->isEqual(*light->originalLightValues())) << "the edit stays";

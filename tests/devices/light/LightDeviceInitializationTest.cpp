@@ -63,7 +63,7 @@ TEST_F(LightDeviceInitializationTest, ReachabilityFetchesEveryDocumentInOrderOnE
         EXPECT_TRUE(light->sendDataToDevicesIfNeeded()) << "an unreachable light is busy";
         light->setReachable(true);
     }
-    ASSERT_TRUE(waitUntil([&made] {
+    ASSERT_TRUE(advanceUntil([&made] {
         return std::all_of(made.cbegin(), made.cend(), [](const auto& pair) { return !pair.second->initializing(); });
     }));
 
@@ -107,7 +107,7 @@ TEST_F(LightDeviceInitializationTest, ReachabilityChangesAreReportedOnlyOnceTheM
 
     light->setReachable(true);
     EXPECT_TRUE(light->initializing());
-    ASSERT_TRUE(waitUntil([&] { return !light->initializing(); }));
+    ASSERT_TRUE(advanceUntil([&] { return !light->initializing(); }));
     EXPECT_EQ(m_manager.count(QStringLiteral("deviceReachabilityDidChange")), 1)
         << "the return is told through deviceInitialized";
     EXPECT_EQ(m_manager.count(QStringLiteral("deviceInitialized")), 1);
@@ -120,16 +120,15 @@ TEST_F(LightDeviceInitializationTest, AFailingLightIsTriedFiveTimesFourSecondsAp
     simulated.faults().add(RequestMatch::any(), Fault::withStatus(500), FaultScript::always);
     auto light = makeLight(simulated, QStringLiteral("Light A"));
     LogCapture capture;
+    const auto arrivals = recordArrivals(simulated, "GET", QStringLiteral("/velbrin/accessory-info"));
 
     light->setReachable(true);
-    ASSERT_TRUE(waitUntil([&] { return !light->initializing(); }));
+    ASSERT_TRUE(advanceUntil([&] { return !light->initializing(); }));
 
-    const QList<RecordedRequest> infoRequests = simulated.requestsTo("GET", QStringLiteral("/velbrin/accessory-info"));
-    ASSERT_EQ(infoRequests.size(), 5);
-    for (qsizetype i = 1; i < infoRequests.size(); ++i) {
-        const auto pause =
-            std::chrono::duration_cast<std::chrono::milliseconds>(infoRequests[i].time - infoRequests[i - 1].time);
-        EXPECT_GE(pause.count(), 4000 * clockScale * 0.9) << "attempt " << i + 1;
+    EXPECT_EQ(simulated.requestsTo("GET", QStringLiteral("/velbrin/accessory-info")).size(), 5);
+    ASSERT_EQ(arrivals->size(), 5U);
+    for (std::size_t i = 1; i < arrivals->size(); ++i) {
+        EXPECT_GE((*arrivals)[i] - (*arrivals)[i - 1], 4s) << "attempt " << i + 1;
     }
     const QStringList lastAttempt = requestLines(simulated).mid(4);
     EXPECT_EQ(lastAttempt,
@@ -157,7 +156,7 @@ TEST_F(LightDeviceInitializationTest, AForbiddenApiIsMarkedAndTheChainTriesAgain
     simulated.setForbidden(QStringLiteral("/velbrin/lights"), false);
     bool result = false;
     light->requestGetLightValues([&result](bool success) { result = success; });
-    ASSERT_TRUE(waitUntil([&] { return !light->updatingLightValues(); }));
+    ASSERT_TRUE(advanceUntil([&] { return !light->updatingLightValues(); }));
     EXPECT_TRUE(result);
     EXPECT_EQ(light->apiForbiddenCalls.constLast(), false);
 }
@@ -174,7 +173,8 @@ TEST_F(LightDeviceInitializationTest, ShowingALightWhileItsAccessoryInfoIsInFlig
 
     light->setHidden(false);
     EXPECT_EQ(capture.count(QStringLiteral("initialize device Light A: rerty 0")), 1) << "step 1 failed at once";
-    ASSERT_TRUE(waitUntil([&] { return simulated.requestsTo("GET", QStringLiteral("/velbrin/lights")).size() == 2; }));
+    ASSERT_TRUE(
+        advanceUntil([&] { return simulated.requestsTo("GET", QStringLiteral("/velbrin/lights")).size() == 2; }));
     EXPECT_FALSE(light->initializing()) << "a chain started by showing the light leaves the flag alone";
 }
 
@@ -186,11 +186,11 @@ TEST_F(LightDeviceInitializationTest, GoingAwayCancelsOutstandingRequestsAfterTh
     simulated.faults().add(RequestMatch::any(), Fault::silence(), FaultScript::always);
     std::optional<bool> result;
     light->requestGetLightValues([&result](bool success) { result = success; });
-    ASSERT_TRUE(waitUntil([&] { return !simulated.requests().isEmpty(); }));
+    ASSERT_TRUE(advanceUntil([&] { return !simulated.requests().isEmpty(); }));
 
     light->setReachable(false);
     EXPECT_FALSE(result.has_value()) << "cancelled requests end later, not inside the change";
-    ASSERT_TRUE(waitUntil([&] { return result.has_value(); }, 500ms));
+    ASSERT_TRUE(advanceUntil([&] { return result.has_value(); }, 500ms));
     EXPECT_FALSE(*result);
     EXPECT_FALSE(light->updatingLightValues());
 }
@@ -201,9 +201,9 @@ TEST_F(LightDeviceInitializationTest, ALightDestroyedMidChainHearsNothingMore)
     simulated.faults().add(RequestMatch::any(), Fault::stall(50ms), FaultScript::always);
     auto light = makeLight(simulated, QStringLiteral("Light A"));
     light->setReachable(true);
-    ASSERT_TRUE(waitUntil([&] { return !simulated.requests().isEmpty(); }));
+    ASSERT_TRUE(advanceUntil([&] { return !simulated.requests().isEmpty(); }));
     light.reset();
-    settle(150ms);
+    settle(15s);
     EXPECT_TRUE(m_manager.names().isEmpty());
     EXPECT_TRUE(m_finished.isEmpty());
 }

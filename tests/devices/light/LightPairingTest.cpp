@@ -48,8 +48,8 @@ TEST_F(LightPairingTest, PairingRequestsPutTheExactBodiesAndCompleteWhateverTheO
             }
             int completions = 0;
             (light.get()->*entry.send)([&completions] { ++completions; });
-            ASSERT_TRUE(waitUntil([&completions] { return completions > 0; }));
-            settle(std::chrono::milliseconds(20));
+            ASSERT_TRUE(advanceUntil([&completions] { return completions > 0; }));
+            settle(std::chrono::milliseconds(2000));
             EXPECT_EQ(completions, 1);
             const QList<RecordedRequest> puts = simulated.requestsTo("PUT", pairingPath);
             ASSERT_EQ(puts.size(), 1);
@@ -64,8 +64,8 @@ TEST_F(LightPairingTest, PairingRequestsPutTheExactBodiesAndCompleteWhateverTheO
     simulated.close();
     int completions = 0;
     light->requestSetBLEPairing([&completions] { ++completions; });
-    ASSERT_TRUE(waitUntil([&completions] { return completions > 0; }));
-    settle(std::chrono::milliseconds(20));
+    ASSERT_TRUE(advanceUntil([&completions] { return completions > 0; }));
+    settle(std::chrono::milliseconds(2000));
     EXPECT_EQ(completions, 1);
 }
 
@@ -93,7 +93,7 @@ TEST_F(LightPairingTest, ThePairingStateComesFromPairingStatusOnly)
             state = received;
             done = true;
         });
-        ASSERT_TRUE(waitUntil([&done] { return done; }));
+        ASSERT_TRUE(advanceUntil([&done] { return done; }));
         EXPECT_EQ(state, entry.state);
     }
 }

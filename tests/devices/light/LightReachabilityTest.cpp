@@ -58,12 +58,12 @@ TEST_F(LightReachabilityTest, FirstEchoReplyMakesTheLightReachableAndInitialises
     ASSERT_NE(light->pinger(), nullptr);
     EXPECT_FALSE(light->reachable());
 
-    ASSERT_TRUE(waitUntil([&] { return !light->initializing(); })) << "the light did not initialise";
+    ASSERT_TRUE(advanceUntil([&] { return !light->initializing(); })) << "the light did not initialise";
     EXPECT_TRUE(light->reachable());
     ASSERT_NE(light->currentAccessoryInfo(), nullptr);
     EXPECT_EQ(m_manager.count(QStringLiteral("deviceInitialized")), 1);
     // Further replies change nothing.
-    settle(100ms);
+    settle(10s);
     EXPECT_EQ(m_reachability, QList<bool>{true});
     EXPECT_EQ(matching(capture, QStringLiteral("LightDeviceReachability\\.cpp:\\d+ pingerDidReceiveResponse - ping to "
                                                "<TestLight: 0x[0-9a-f]+> Desk succeded, will set device to reachable"))
@@ -74,12 +74,12 @@ TEST_F(LightReachabilityTest, FirstEchoReplyMakesTheLightReachableAndInitialises
 TEST_F(LightReachabilityTest, LightThatStopsAnsweringBecomesUnreachableAfterTheThresholdAndComesBack)
 {
     auto light = makeWatchedLight(QStringLiteral("Desk"));
-    ASSERT_TRUE(waitUntil([&] { return light->reachable() && !light->initializing(); }));
+    ASSERT_TRUE(advanceUntil([&] { return light->reachable() && !light->initializing(); }));
     m_manager.clear();
 
     LogCapture capture;
     m_echoNetwork.answering = false;
-    ASSERT_TRUE(waitUntil([&] { return !light->reachable(); })) << "the silent light stayed reachable";
+    ASSERT_TRUE(advanceUntil([&] { return !light->reachable(); })) << "the silent light stayed reachable";
     EXPECT_EQ(light->pinger()->pingTimeoutInARow(), 3);
     EXPECT_EQ(matching(capture, QStringLiteral(".* pingerTimedOut - ping to <TestLight: 0x[0-9a-f]+> Desk #\\d+ timed "
                                                "out too often \\(3\\)"))
@@ -89,11 +89,11 @@ TEST_F(LightReachabilityTest, LightThatStopsAnsweringBecomesUnreachableAfterTheT
     ASSERT_EQ(m_manager.names(), QStringList{QStringLiteral("deviceReachabilityDidChange")});
     EXPECT_FALSE(m_manager.reports().constFirst().reachable);
     // Further timeouts of the still silent light report nothing more.
-    settle(100ms);
+    settle(10s);
     EXPECT_EQ(m_reachability, (QList<bool>{true, false}));
 
     m_echoNetwork.answering = true;
-    ASSERT_TRUE(waitUntil([&] { return light->reachable() && !light->initializing(); })) << "the light stayed away";
+    ASSERT_TRUE(advanceUntil([&] { return light->reachable() && !light->initializing(); })) << "the light stayed away";
     EXPECT_EQ(m_reachability, (QList<bool>{true, false, true}));
     // Its return is told by its first accessory info of the new chain.
     EXPECT_EQ(m_manager.count(QStringLiteral("deviceReachabilityDidChange")), 1);
@@ -103,7 +103,7 @@ TEST_F(LightReachabilityTest, LightThatStopsAnsweringBecomesUnreachableAfterTheT
 TEST_F(LightReachabilityTest, FailedEchoClientMakesTheLightUnreachableUntilTheRestartedPingerHearsIt)
 {
     auto light = makeWatchedLight(QStringLiteral("Desk"));
-    ASSERT_TRUE(waitUntil([&] { return light->reachable() && !light->initializing(); }));
+    ASSERT_TRUE(advanceUntil([&] { return light->reachable() && !light->initializing(); }));
     ASSERT_NE(m_echoNetwork.current, nullptr);
 
     LogCapture capture;
@@ -114,7 +114,7 @@ TEST_F(LightReachabilityTest, FailedEchoClientMakesTheLightUnreachableUntilTheRe
                                  .arg(light->description(), QString::fromLocal8Bit(gai_strerror(EAI_NONAME)));
     EXPECT_EQ(capture.count(expected), 1);
 
-    ASSERT_TRUE(waitUntil([&] { return light->reachable(); })) << "the pinger did not start again";
+    ASSERT_TRUE(advanceUntil([&] { return light->reachable(); })) << "the pinger did not start again";
     EXPECT_EQ(m_reachability, (QList<bool>{true, false, true}));
 }
 
@@ -134,7 +134,7 @@ TEST_F(LightReachabilityTest, PingerFollowsTheServiceItWasMadeFor)
     TestLight unresolved(m_manager, NetService(QStringLiteral("Bare"), QStringLiteral("_vlb._tcp.")));
     ASSERT_NE(unresolved.pinger(), nullptr);
     EXPECT_EQ(unresolved.pinger()->hostAddress(), std::nullopt);
-    settle(50ms);
+    settle(5s);
     EXPECT_EQ(m_echoNetwork.clientsMade, made);
     EXPECT_FALSE(unresolved.reachable());
 

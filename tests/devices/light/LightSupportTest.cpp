@@ -33,8 +33,11 @@ using LightSupportTest = LightTestFixture;
 
 TEST(UploadBackoffTest, DoublesThePauseAndGivesUpAfterFiveRefusalsInARow)
 {
+    // Times in milliseconds after a start.
+    const Clock::TimePoint start{std::chrono::hours(1)};
+    const auto at = [&start](qint64 milliseconds) { return start + std::chrono::milliseconds(milliseconds); };
     UploadBackoff backoff;
-    EXPECT_FALSE(backoff.isWaiting(0));
+    EXPECT_FALSE(backoff.isWaiting(at(0)));
     const struct {
         qint64 at;
         bool refused;
@@ -46,16 +49,16 @@ TEST(UploadBackoffTest, DoublesThePauseAndGivesUpAfterFiveRefusalsInARow)
     };
     for (const auto& step : steps) {
         SCOPED_TRACE(step.at);
-        EXPECT_EQ(backoff.recordFailure(step.at, step.refused), step.givesUp);
+        EXPECT_EQ(backoff.recordFailure(at(step.at), step.refused), step.givesUp);
         if (!step.givesUp) {
-            EXPECT_TRUE(backoff.isWaiting(step.at + step.pause - 1));
-            EXPECT_FALSE(backoff.isWaiting(step.at + step.pause));
+            EXPECT_TRUE(backoff.isWaiting(at(step.at + step.pause - 1)));
+            EXPECT_FALSE(backoff.isWaiting(at(step.at + step.pause)));
         }
     }
     EXPECT_EQ(backoff.failures(), 0) << "giving up starts afresh";
-    backoff.recordFailure(0, true);
+    backoff.recordFailure(at(0), true);
     backoff.reset();
-    EXPECT_FALSE(backoff.isWaiting(1));
+    EXPECT_FALSE(backoff.isWaiting(at(1)));
 }
 
 TEST_F(LightSupportTest, AccessoryInfoIntervalComesFromTheDictionaryEntryOfTheContext)
@@ -185,7 +188,7 @@ TEST_F(LightSupportTest, ThePairingStateIsFetchedWithTheAccessoryInfoWhenTheMana
     auto light = makeLight(simulated, QStringLiteral("Light A"), {.supportsRemoteControl = true});
     bool result = false;
     light->requestGetAccessoryInfo([&result](bool success) { result = success; });
-    ASSERT_TRUE(waitUntil([&result] { return result; }));
+    ASSERT_TRUE(advanceUntil([&result] { return result; }));
     EXPECT_EQ(simulated.requests().size(), 2);
     EXPECT_EQ(simulated.requests().at(1).path, QStringLiteral("/velbrin/ble/pairing"));
     ASSERT_NE(light->currentAccessoryInfo(), nullptr);
@@ -196,6 +199,6 @@ TEST_F(LightSupportTest, ThePairingStateIsFetchedWithTheAccessoryInfoWhenTheMana
     simulated.clearRequests();
     result = false;
     light->requestGetAccessoryInfo([&result](bool success) { result = success; });
-    ASSERT_TRUE(waitUntil([&result] { return result; }));
+    ASSERT_TRUE(advanceUntil([&result] { return result; }));
     EXPECT_EQ(simulated.requests().size(), 1) << "no pairing request unless the manager asks for it";
 }

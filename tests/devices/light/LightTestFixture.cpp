@@ -1,12 +1,7 @@
 #include "tests/devices/light/LightTestFixture.h"
 
 #include "devices/light/SceneGenerator.h"
-#include "platform/Clock.h"
 #include "platform/UserDefaults.h"
-
-#include <QCoreApplication>
-#include <QDeadlineTimer>
-#include <QThread>
 
 using namespace std::chrono_literals;
 
@@ -16,7 +11,6 @@ void LightTestFixture::SetUp()
     UserDefaults::setStandard(std::make_unique<UserDefaults>(m_folder.filePath(QStringLiteral("settings.ini"))));
     // A light that never answers must not hold a test up for long.
     setDefault(QStringLiteral("httpRequestTimeout"), 1.0);
-    Clock::setScale(clockScale);
     m_echoNetwork.silent = true;
     LightDevice::setEchoClientFactory(m_echoNetwork.factory());
 }
@@ -26,7 +20,6 @@ void LightTestFixture::TearDown()
     SceneGenerator::setShared(nullptr);
     LightDevice::setFirmwareVersionReader({});
     LightDevice::setEchoClientFactory({});
-    Clock::setScale(1.0);
     m_simulated.clear();
 }
 
@@ -62,45 +55,37 @@ std::unique_ptr<TestLight> LightTestFixture::makeLight(const SimulatedLight& lig
 void LightTestFixture::bringUp(TestLight& light)
 {
     light.setReachable(true);
-    ASSERT_TRUE(waitUntil([&light] { return !light.initializing(); })) << "the initialisation chain did not end";
+    ASSERT_TRUE(advanceUntil([&light] { return !light.initializing(); })) << "the initialisation chain did not end";
 }
 
 bool LightTestFixture::tickUntil(LightDevice& light, const std::function<bool()>& condition,
-                                 std::chrono::milliseconds timeout)
+                                 std::chrono::milliseconds step)
 {
-    QDeadlineTimer deadline(timeout);
-    while (!condition()) {
-        if (deadline.hasExpired()) {
+    return ::advanceUntil(
+        m_services.clock,
+        [&] {
+            if (condition()) {
+                return true;
+            }
+            if (!light.sendDataToDevicesIfNeeded()) {
+                light.receiveDataFromDevicesIfNeeded();
+            }
             return false;
-        }
-        if (!light.sendDataToDevicesIfNeeded()) {
-            light.receiveDataFromDevicesIfNeeded();
-        }
-        settle(2ms);
-    }
-    return true;
+        },
+        step);
 }
 
-bool LightTestFixture::waitUntil(const std::function<bool()>& condition, std::chrono::milliseconds timeout)
+std::shared_ptr<std::vector<Clock::TimePoint>>
+LightTestFixture::recordArrivals(SimulatedLight& light, const QByteArray& method, const QString& path)
 {
-    QDeadlineTimer deadline(timeout);
-    while (!condition()) {
-        if (deadline.hasExpired()) {
-            return false;
-        }
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        QThread::msleep(1);
-    }
-    return true;
-}
-
-void LightTestFixture::settle(std::chrono::milliseconds duration)
-{
-    QDeadlineTimer deadline(duration);
-    while (!deadline.hasExpired()) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        QThread::msleep(1);
-    }
+    auto arrivals = std::make_shared<std::vector<Clock::TimePoint>>();
+    QObject::connect(&light, &SimulatedLight::requestReceived, &light,
+                     [this, arrivals, method, path](const RecordedRequest& request) {
+                         if (request.method == method && request.path == path) {
+                             arrivals->push_back(m_services.clock.now());
+                         }
+                     });
+    return arrivals;
 }
 
 void LightTestFixture::setDefault(const QString& key, const QVariant& value)

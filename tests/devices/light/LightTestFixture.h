@@ -4,6 +4,9 @@
 #include "tests/devices/light/TestLight.h"
 #include "tests/devices/pinger/FakeEchoClient.h"
 #include "tests/support/lightsim/SimulatedLight.h"
+#include "tests/support/services/TestDeviceServices.h"
+#include "tests/support/timing/ClockedWait.h"
+#include "tests/support/timing/EventLoopWait.h"
 
 #include <QTemporaryDir>
 
@@ -14,13 +17,12 @@
 #include <memory>
 #include <vector>
 
-// The common ground of the light tests: a user-defaults store in a temporary folder, a recording manager, a clock
-// that runs a hundred times faster, scripted echo clients for the lights' pingers, and simulated lights on loopback
-// addresses with light objects for them.
+// The common ground of the light tests: a user-defaults store in a temporary folder, a recording manager over test
+// services (a manual clock), scripted echo clients for the lights' pingers, and simulated lights on loopback addresses
+// with light objects for them. The simulated lights answer on the event loop in real time; the lights' timers run on
+// the manual clock.
 class LightTestFixture : public testing::Test {
 protected:
-    static constexpr double clockScale = 0.01;
-
     void SetUp() override;
     void TearDown() override;
 
@@ -33,18 +35,28 @@ protected:
                                          TestLight::Capabilities capabilities = {});
     // Makes the light reachable and waits until its initialisation chain has ended.
     void bringUp(TestLight& light);
-    // Calls the light's tick the way the manager does (send, then poll when nothing was sent) every few
-    // milliseconds until the condition holds or the time is up.
-    static bool tickUntil(LightDevice& light, const std::function<bool()>& condition,
-                          std::chrono::milliseconds timeout = std::chrono::seconds(5));
+    // Calls the light's tick the way the manager does (send, then poll when nothing was sent) at every step of the
+    // clock until the condition holds.
+    bool tickUntil(LightDevice& light, const std::function<bool()>& condition,
+                   std::chrono::milliseconds step = std::chrono::milliseconds(200));
 
-    static bool waitUntil(const std::function<bool()>& condition,
-                          std::chrono::milliseconds timeout = std::chrono::seconds(5));
-    // Runs the event loop for the time, so that anything that should not happen has the chance to.
-    static void settle(std::chrono::milliseconds duration);
+    // Runs the event loop while the clock crosses the span, so that anything that should not happen has the chance
+    // to.
+    void settle(std::chrono::milliseconds span) { advanceFor(m_services.clock, span); }
+    // Runs the event loop, the clock moving a tenth of a second at every look, until the condition holds or the
+    // real-time limit passes.
+    bool advanceUntil(const std::function<bool()>& condition,
+                      std::chrono::milliseconds limit = std::chrono::seconds(20))
+    {
+        return ::advanceUntil(m_services.clock, condition, std::chrono::milliseconds(100), limit);
+    }
     static void setDefault(const QString& key, const QVariant& value);
+    // The clock's times at which the simulated light receives the requests to the path from now on.
+    std::shared_ptr<std::vector<Clock::TimePoint>> recordArrivals(SimulatedLight& light, const QByteArray& method,
+                                                                  const QString& path);
 
-    RecordingDeviceManagement m_manager;
+    TestDeviceServices m_services;
+    RecordingDeviceManagement m_manager{m_services.services};
     // The network the lights' pingers see: silent unless a test says otherwise, so reachability changes only when
     // a test sets it.
     FakeNetwork m_echoNetwork;

@@ -10,6 +10,9 @@
 // with what the test set.
 class RecordingDeviceManagement final : public DeviceManagement {
 public:
+    // The services outlive the manager.
+    explicit RecordingDeviceManagement(DeviceServices& services) : m_services(services) {}
+
     struct Report {
         QString name;
         LightDevice* device;
@@ -32,6 +35,7 @@ public:
     // Recorded under the event's name.
     void report(DeviceEvent event, LightDevice* device) override;
     bool shouldDownloadBluetoothPairing(LightDevice* device) override;
+    DeviceServices& services() const override { return m_services; }
     QList<LightDevice*> visibleDevices() const override { return m_visibleDevices; }
     bool isInGroupedUpdate() const override { return m_inGroupedUpdate; }
     void setIsInGroupedUpdate(bool inGroupedUpdate) override { m_inGroupedUpdate = inGroupedUpdate; }
@@ -42,6 +46,7 @@ public:
 private:
     void record(const QString& name, LightDevice* device, bool reachable = false);
 
+    DeviceServices& m_services;
     QList<Report> m_reports;
     bool m_downloadsPairing = false;
     QList<LightDevice*> m_visibleDevices;

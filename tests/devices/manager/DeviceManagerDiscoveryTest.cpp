@@ -112,7 +112,7 @@ TEST_F(DeviceManagerDiscoveryTest, AServiceFoundByTheBrowserReachesTheRegistryAn
     EXPECT_EQ(browser.resolvedServices(), QList<NetService>{service}) << "the manager accepted it";
 
     light->setReachable(true);
-    ASSERT_TRUE(waitUntil([this, &light] { return manager().devices() == QList<LightDevice*>{light}; }));
+    ASSERT_TRUE(advanceUntil([this, &light] { return manager().devices() == QList<LightDevice*>{light}; }));
 
     // A light that stops answering while its service is still announced is only logged, once per browser that
     // holds the service.
@@ -140,7 +140,7 @@ TEST_F(DeviceManagerDiscoveryTest, AServiceFoundByTheBrowserReachesTheRegistryAn
     const QPointer<LightDevice> again = manager().foundDevice(service);
     ASSERT_NE(again, nullptr);
     again->setReachable(true);
-    ASSERT_TRUE(waitUntil([this, &again] { return manager().devices() == QList<LightDevice*>{again}; }))
+    ASSERT_TRUE(advanceUntil([this, &again] { return manager().devices() == QList<LightDevice*>{again}; }))
         << "the new object of the light takes the place of the unreachable old one";
 
     recorder.clear();

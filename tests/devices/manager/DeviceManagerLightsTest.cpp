@@ -102,7 +102,7 @@ protected:
         for (const NetService& service : std::as_const(m_services)) {
             manager().foundDevice(service)->setReachable(true);
         }
-        ASSERT_TRUE(waitUntil([this] {
+        ASSERT_TRUE(advanceUntil([this] {
             const QList<LightDevice*> listed = manager().devices();
             return listed.size() == 3 && std::none_of(listed.begin(), listed.end(),
                                                       [](const LightDevice* device) { return device->initializing(); });
@@ -167,15 +167,15 @@ TEST_F(DeviceManagerLightsTest, TheTickUploadsABrightnessEditAndNothingElse)
 {
     bringUpThreeLights();
     manager().start();
-    settle(20ms);
+    settle(2s);
     clearRequests();
 
     light(1)->currentLightValues()->setBrightness(42);
 
-    ASSERT_TRUE(waitUntil(
+    ASSERT_TRUE(advanceUntil(
         [this] { return !m_simulated.at(1)->requestsTo("PUT", QStringLiteral("/velbrin/lights")).isEmpty(); }));
-    ASSERT_TRUE(waitUntil([this] { return light(1)->originalLightValues()->brightness() == 42; }));
-    settle(30ms);
+    ASSERT_TRUE(advanceUntil([this] { return light(1)->originalLightValues()->brightness() == 42; }));
+    settle(3s);
     EXPECT_EQ(requestCount(), 1) << "no client needs updates: one upload, no polls";
     EXPECT_EQ(m_simulated.at(1)->state(LightDocument::Lights)["lights"][0]["brightness"], 42);
 }
@@ -187,27 +187,27 @@ TEST_F(DeviceManagerLightsTest, LightsArePolledOnlyWhileAClientNeedsUpdatesAndTh
     delegate.canPoll = false;
     manager().setDelegate(&delegate);
     manager().start();
-    settle(20ms);
+    settle(2s);
     clearRequests();
 
-    settle(50ms);
+    settle(5s);
     EXPECT_EQ(requestCount(), 0) << "no client needs updates";
 
     m_client.setNeedsDeviceUpdates(true);
-    settle(50ms);
+    settle(5s);
     EXPECT_EQ(requestCount(), 0) << "the delegate does not allow polling";
 
     delegate.canPoll = true;
-    ASSERT_TRUE(waitUntil([this] {
+    ASSERT_TRUE(advanceUntil([this] {
         return std::all_of(m_simulated.begin(), m_simulated.end(), [](const SimulatedLight* simulated) {
             return !simulated->requestsTo("GET", QStringLiteral("/velbrin/lights")).isEmpty();
         });
     })) << "every light is polled";
 
     m_client.setNeedsDeviceUpdates(false);
-    settle(30ms);
+    settle(3s);
     clearRequests();
-    settle(50ms);
+    settle(5s);
     EXPECT_EQ(requestCount(), 0) << "polling stops with the last client that needs it";
 }
 
@@ -216,7 +216,7 @@ TEST_F(DeviceManagerLightsTest, TurnAllOffCallsTheHandlerOnceAfterEveryLightConf
     bringUpThreeLights();
     for (int i = 0; i < 3; ++i) {
         light(i)->setPowerOn(true);
-        ASSERT_TRUE(waitUntil([this, i] {
+        ASSERT_TRUE(advanceUntil([this, i] {
             light(i)->sendDataToDevicesIfNeeded();
             return light(i)->originalLightValues()->lightIsOn();
         }));
@@ -234,11 +234,11 @@ TEST_F(DeviceManagerLightsTest, TurnAllOffCallsTheHandlerOnceAfterEveryLightConf
     });
 
     EXPECT_EQ(calls, 0);
-    settle(100ms);
+    settle(10s);
     EXPECT_EQ(calls, 0) << "the second light has not answered yet";
-    ASSERT_TRUE(waitUntil([&calls] { return calls == 1; }));
+    ASSERT_TRUE(advanceUntil([&calls] { return calls == 1; }));
     EXPECT_TRUE(allOffWhenCalled);
-    settle(50ms);
+    settle(5s);
     EXPECT_EQ(calls, 1);
 }
 
@@ -251,13 +251,13 @@ TEST_F(DeviceManagerLightsTest, TurnAllOffStillEndsWhenALightGoesAwayWithItsUplo
     int calls = 0;
 
     manager().turnAllDevicesOff([&calls] { ++calls; });
-    ASSERT_TRUE(waitUntil(
+    ASSERT_TRUE(advanceUntil(
         [this] { return !m_simulated.at(0)->requestsTo("PUT", QStringLiteral("/velbrin/lights")).isEmpty(); }));
     EXPECT_EQ(calls, 0);
     const QPointer<LightDevice> leaving = light(0);
     manager().bonjourBrowserDidRemoveService(vlbBrowser(), m_services.at(0));
 
-    ASSERT_TRUE(waitUntil([&leaving] { return released(leaving); })) << "the manager releases the light it made";
+    ASSERT_TRUE(advanceUntil([&leaving] { return released(leaving); })) << "the manager releases the light it made";
     EXPECT_EQ(calls, 1);
 }
 
@@ -278,10 +278,10 @@ TEST_F(DeviceManagerLightsTest, ServicesAreAddedReplacedAndRemovedThroughTheProd
     ASSERT_TRUE(manager().bonjourBrowserDidAddService(vlbBrowser(), service));
     const QPointer<LightDevice> second = manager().foundDevice(service);
     EXPECT_NE(first, second) << "an equal service replaces the light kept under it";
-    ASSERT_TRUE(waitUntil([&first] { return released(first); })) << "the replaced, unlisted light is released";
+    ASSERT_TRUE(advanceUntil([&first] { return released(first); })) << "the replaced, unlisted light is released";
 
     second->setReachable(true);
-    ASSERT_TRUE(waitUntil([this, &second] { return manager().devices() == QList<LightDevice*>{second}; }));
+    ASSERT_TRUE(advanceUntil([this, &second] { return manager().devices() == QList<LightDevice*>{second}; }));
 
     // The same light announced again under another name: the earlier entry is no longer a found light, but its
     // object stays listed until the new one may take its place.

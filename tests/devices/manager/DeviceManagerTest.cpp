@@ -253,7 +253,7 @@ TEST_F(DeviceManagerTest, TickUploadsAlwaysAndPollsOnlyWhenAClientNeedsItAndTheD
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
-        DeviceManager tested;
+        DeviceManager tested(m_services.services);
         FakeLight device(tested, QStringLiteral("Light A"));
         device.setReachable(true);
         device.receiveAccessoryInfo(QStringLiteral("SN-1"));
@@ -310,11 +310,11 @@ TEST_F(DeviceManagerTest, StartedManagerTicksUntilStoppedAndStartStopAreIdempote
 
     manager().start();
     manager().start();
-    ASSERT_TRUE(waitUntil([&device] { return device.sendCalls >= 5; })) << "a tick every 1 ms of test time";
+    ASSERT_TRUE(advanceUntil([&device] { return device.sendCalls >= 5; })) << "a tick every 1 ms of test time";
     manager().stop();
     manager().stop();
     const int ticks = device.sendCalls;
-    settle(30ms);
+    settle(3s);
 
     EXPECT_EQ(device.sendCalls, ticks);
     EXPECT_EQ(capture.count(QStringLiteral("will start device manager")), 1);
@@ -324,7 +324,7 @@ TEST_F(DeviceManagerTest, StartedManagerTicksUntilStoppedAndStartStopAreIdempote
 
     // The lights survive a stop.
     manager().start();
-    ASSERT_TRUE(waitUntil([&device, ticks] { return device.sendCalls > ticks; }));
+    ASSERT_TRUE(advanceUntil([&device, ticks] { return device.sendCalls > ticks; }));
     EXPECT_EQ(manager().devices(), QList<LightDevice*>{&device});
 }
 
@@ -394,7 +394,7 @@ TEST_F(DeviceManagerTest, ANewObjectTakesTheListedPlaceOfItsSerialNumberOnlyFrom
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
-        DeviceManager tested;
+        DeviceManager tested(m_services.services);
         FakeLight first(tested, QStringLiteral("First"));
         FakeLight other(tested, QStringLiteral("Other"));
         FakeLight second(tested, QStringLiteral("Second"));
@@ -454,7 +454,7 @@ TEST_F(DeviceManagerTest, ToggleSwitchesTheVisibleLightsThatDifferFromTheMajorit
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.on.size());
-        DeviceManager tested;
+        DeviceManager tested(m_services.services);
         std::vector<std::unique_ptr<FakeLight>> lights;
         for (const bool on : c.on) {
             lights.push_back(std::make_unique<FakeLight>(tested, QStringLiteral("Light %1").arg(lights.size())));
@@ -545,7 +545,7 @@ TEST_F(DeviceManagerTest, ABrightnessChangeReachesTheOtherVisibleLightsOnlyWhile
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
-        DeviceManager tested;
+        DeviceManager tested(m_services.services);
         TestDelegate delegate;
         delegate.linkControls = c.delegateLinks.value_or(false);
         if (c.delegateLinks.has_value()) {

@@ -8,9 +8,9 @@
 
 #include <memory>
 
-// The light tests' ground (user defaults in a temporary folder, a clock a hundred times faster, simulated lights)
-// with an update tick every 0.1 s, so 1 ms on the test clock, and managers whose browsers search through fake
-// DNS-SD layers instead of the avahi-daemon.
+// The light tests' ground (user defaults in a temporary folder, test services with a manual clock, simulated
+// lights) with an update tick every 0.1 s, one step of the fixture's clocked waits, and managers whose browsers search
+// through fake DNS-SD layers instead of the avahi-daemon.
 class ManagerTestFixture : public LightTestFixture {
 protected:
     void SetUp() override
@@ -23,7 +23,7 @@ protected:
     std::unique_ptr<DeviceManager> makeManager()
     {
         m_discoveries.clear();
-        return std::make_unique<DeviceManager>([this] {
+        return std::make_unique<DeviceManager>(m_services.services, [this] {
             auto discovery = std::make_unique<FakeServiceDiscovery>();
             m_discoveries.append(discovery.get());
             return discovery;

@@ -1,11 +1,11 @@
 #include "devices/pinger/DevicePinger.h"
 
 #include "devices/pinger/SocketAddress.h"
-#include "platform/Clock.h"
 #include "platform/UserDefaults.h"
 #include "tests/devices/pinger/FakeEchoClient.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/TableDefaultsStore.h"
+#include "tests/support/timing/ClockedWait.h"
 
 #include <QHostAddress>
 #include <QRegularExpression>
@@ -17,6 +17,8 @@
 
 #include <cmath>
 #include <numeric>
+
+using namespace std::chrono_literals;
 
 namespace {
 
@@ -80,20 +82,10 @@ std::vector<qint64> range(qint64 first, qint64 last)
     return values;
 }
 
-// A standard store with the shipped defaults and a clock on which a second of the pinger's passes in 10 ms.
+// A standard store with the shipped defaults and a manual clock. The fake network answers on the event loop; the
+// waits move the clock a tenth of a second at every look, so the pinger's timers interleave with its answers.
 class DevicePingerTest : public TableDefaultsStore {
 protected:
-    void SetUp() override
-    {
-        TableDefaultsStore::SetUp();
-        Clock::setScale(0.01);
-    }
-    void TearDown() override
-    {
-        Clock::setScale(1.0);
-        TableDefaultsStore::TearDown();
-    }
-
     static void set(const char* key, const QVariant& value)
     {
         UserDefaults::standard().setValue(QString::fromLatin1(key), value);
@@ -102,8 +94,8 @@ protected:
     std::unique_ptr<DevicePinger> makePinger(std::optional<QString> hostName = QStringLiteral("light1.local"),
                                              std::optional<QByteArray> hostAddress = std::nullopt)
     {
-        auto pinger =
-            std::make_unique<DevicePinger>(QStringLiteral("Light 1"), hostName, hostAddress, m_network.factory());
+        auto pinger = std::make_unique<DevicePinger>(QStringLiteral("Light 1"), hostName, hostAddress, m_clock,
+                                                     m_network.factory());
         pinger->setDelegate(&m_delegate);
         return pinger;
     }
@@ -118,11 +110,12 @@ protected:
         return pinger;
     }
 
-    static bool waitFor(const std::function<bool()>& condition, int milliseconds = 5000)
+    bool waitFor(const std::function<bool()>& condition, std::chrono::milliseconds step = 100ms)
     {
-        return QTest::qWaitFor(condition, milliseconds);
+        return advanceUntil(m_clock, condition, step);
     }
 
+    ManualClock m_clock;
     FakeNetwork m_network;
     RecordingDelegate m_delegate;
 };
@@ -380,7 +373,7 @@ TEST_F(DevicePingerTest, WithoutHostNameStartDoesNothing)
     LogCapture capture;
     auto pinger = makePinger(std::nullopt);
     pinger->start();
-    QTest::qWait(50);
+    advanceFor(m_clock, 5s);
 
     EXPECT_EQ(m_network.clientsMade, 0);
     EXPECT_TRUE(m_delegate.calls.empty());
@@ -419,12 +412,11 @@ TEST_F(DevicePingerTest, FailedClientIsReportedAndRestartedWithGrowingPauses)
 TEST_F(DevicePingerTest, PausesStopGrowingAtOneMinute)
 {
     m_network.failingStarts = 1000;
-    Clock::setScale(0.0001);
     LogCapture capture;
     auto pinger = makePinger();
     pinger->start();
 
-    ASSERT_TRUE(waitFor([&] { return capture.count(QStringLiteral("will start again in 60.0s")) >= 2; }, 20000));
+    ASSERT_TRUE(waitFor([&] { return capture.count(QStringLiteral("will start again in 60.0s")) >= 2; }, 1s));
     for (const char* pause : {"2.0s", "4.0s", "8.0s", "16.0s", "32.0s"}) {
         EXPECT_EQ(capture.count(QStringLiteral("will start again in ") + QLatin1String(pause)), 1) << pause;
     }
@@ -439,7 +431,7 @@ TEST_F(DevicePingerTest, StopCancelsThePendingRestart)
     ASSERT_TRUE(waitFor([&] { return m_delegate.count(RecordingDelegate::Kind::error) == 1; }));
 
     pinger->stop();
-    QTest::qWait(100); // five times the first pause
+    advanceFor(m_clock, 10s); // five times the first pause
 
     EXPECT_EQ(m_network.clientsMade, 1);
     EXPECT_EQ(m_delegate.calls.size(), 1U);
@@ -483,7 +475,7 @@ TEST_F(DevicePingerTest, DisplayNameShowsTheNumericAddress)
         {QByteArrayLiteral("\x02"), QStringLiteral("Light 1 ()")},
     };
     for (const Case& c : cases) {
-        const DevicePinger pinger(QStringLiteral("Light 1"), QStringLiteral("light1.local"), c.address);
+        const DevicePinger pinger(QStringLiteral("Light 1"), QStringLiteral("light1.local"), c.address, m_clock);
         EXPECT_EQ(pinger.displayName(), c.displayName);
     }
 }

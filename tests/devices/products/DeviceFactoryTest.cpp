@@ -31,7 +31,7 @@ protected:
     void SetUp() override
     {
         ManagerTestFixture::SetUp();
-        m_deviceManager = std::make_unique<DeviceManager>();
+        m_deviceManager = std::make_unique<DeviceManager>(m_services.services);
     }
 
     void TearDown() override

@@ -105,7 +105,7 @@ protected:
     void SetUp() override
     {
         ManagerTestFixture::SetUp();
-        m_deviceManager = std::make_unique<DeviceManager>();
+        m_deviceManager = std::make_unique<DeviceManager>(m_services.services);
     }
 
     void TearDown() override

@@ -42,7 +42,7 @@ class ProductFamiliesTest : public ManagerTestFixture {};
 
 TEST_F(ProductFamiliesTest, EachProductClassBelongsToItsFamilies)
 {
-    DeviceManager manager;
+    DeviceManager manager(m_services.services);
     QSet<QString> seen;
     for (const ProductTable::Row& row : ProductTable::rows()) {
         std::unique_ptr<LightDevice> light =

@@ -29,7 +29,7 @@ protected:
         ASSERT_EQ(m_light->productClassName(), QStringLiteral("VantorVellRixDevice"));
         m_light->setReachable(true);
         ASSERT_TRUE(
-            waitUntil([this] { return m_deviceManager->devices().contains(m_light) && !m_light->initializing(); }));
+            advanceUntil([this] { return m_deviceManager->devices().contains(m_light) && !m_light->initializing(); }));
         ASSERT_NE(m_light->webSocketConnection(), nullptr);
         ASSERT_EQ(m_simulated->secureEndpoint()->clientCount(), 1);
     }
@@ -51,16 +51,16 @@ protected:
 TEST_F(SecureChannelEndTest, StoppingTheManagerClosesTheChannelNormallyAndTheNextRequestOpensItAgain)
 {
     m_deviceManager->start();
-    settle(20ms);
+    settle(2s);
     m_deviceManager->stop();
 
     EXPECT_EQ(m_light->webSocketConnection(), nullptr);
-    ASSERT_TRUE(waitUntil([this] { return !closings().isEmpty(); }));
+    ASSERT_TRUE(advanceUntil([this] { return !closings().isEmpty(); }));
     EXPECT_EQ(closings(), QList<std::optional<int>>{1000});
 
     std::optional<bool> polled;
     m_light->requestGetLightValues([&polled](bool success) { polled = success; });
-    ASSERT_TRUE(waitUntil([&polled] { return polled.has_value(); }));
+    ASSERT_TRUE(advanceUntil([&polled] { return polled.has_value(); }));
     EXPECT_TRUE(*polled);
     EXPECT_EQ(m_simulated->secureEndpoint()->clientCount(), 1);
 }
@@ -72,7 +72,7 @@ TEST_F(SecureChannelEndTest, LightThatGoesAwayClosesItsChannelNormally)
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     ASSERT_TRUE(m_light.isNull());
 
-    ASSERT_TRUE(waitUntil([this] { return !closings().isEmpty(); }));
+    ASSERT_TRUE(advanceUntil([this] { return !closings().isEmpty(); }));
     EXPECT_EQ(closings(), QList<std::optional<int>>{1000});
     EXPECT_EQ(m_simulated->secureEndpoint()->clientCount(), 0);
 }

@@ -1,7 +1,6 @@
 #include "devices/firmware/FirmwareUpdate.h"
 #include "devices/firmware/FirmwareUpdater.h"
 #include "devices/products/ProductTable.h"
-#include "platform/Clock.h"
 #include "securechannel/certificates/CACertificates.h"
 #include "securechannel/certificates/CertificateManager.h"
 #include "securechannel/websocket/WebSocketDeviceConnection.h"
@@ -72,16 +71,17 @@ protected:
         SecureLights::listen(*m_simulated);
         std::unique_ptr<LightDevice> light = makeSecureLight();
         light->setReachable(true);
-        EXPECT_TRUE(waitUntil([&light] { return !light->initializing(); })) << "the initialisation chain did not end";
+        EXPECT_TRUE(advanceUntil([&light] { return !light->initializing(); }))
+            << "the initialisation chain did not end";
         EXPECT_NE(light->currentAccessoryInfo(), nullptr);
         return light;
     }
 
-    // Ticks the light the way the manager does for the time.
-    static void tickFor(LightDevice& light, std::chrono::milliseconds duration)
+    // Ticks the light the way the manager does while the clock crosses the span.
+    void tickFor(LightDevice& light, std::chrono::milliseconds span)
     {
-        tickUntil(
-            light, [] { return false; }, duration);
+        const Clock::TimePoint end = m_services.clock.now() + span;
+        tickUntil(light, [&] { return m_services.clock.now() >= end; });
     }
 
     SimulatedLight* m_simulated = nullptr;
@@ -123,7 +123,7 @@ TEST_F(SecureLightChannelTest, PushedLightValuesUpdateTheLightWhichIsNeverPolled
     m_manager.clear();
 
     // Unset poll intervals make every document due at every tick for a light that is polled.
-    tickFor(*light, 100ms);
+    tickFor(*light, 10s);
     EXPECT_TRUE(m_simulated->requests().isEmpty()) << methodsAndPaths(m_simulated->requests()).join(u',').toStdString();
 
     Json pushed = m_simulated->state(LightDocument::Lights);
@@ -137,7 +137,7 @@ TEST_F(SecureLightChannelTest, PushedLightValuesUpdateTheLightWhichIsNeverPolled
     }));
     EXPECT_EQ(m_manager.names(light.get()), QStringList({QStringLiteral("deviceConfigurationWillChange"),
                                                          QStringLiteral("deviceConfigurationDidChange")}));
-    tickFor(*light, 50ms);
+    tickFor(*light, 5s);
     EXPECT_TRUE(m_simulated->requests().isEmpty()) << "the light was asked for what it pushes";
 }
 
@@ -153,7 +153,7 @@ TEST_F(SecureLightChannelTest, RepliesInReverseOrderReachTheirOwnRequests)
         [&completions](bool success) { completions.append(QStringLiteral("settings %1").arg(success)); });
 
     // A reply handed to the other request would not decode as its document and complete with false.
-    ASSERT_TRUE(waitUntil([&completions] { return completions.size() == 2; }));
+    ASSERT_TRUE(advanceUntil([&completions] { return completions.size() == 2; }));
     EXPECT_EQ(completions, QStringList({QStringLiteral("settings 1"), QStringLiteral("lights 1")}));
     EXPECT_FALSE(light->updatingLightValues());
     EXPECT_FALSE(light->updatingLightSettings());
@@ -167,28 +167,24 @@ struct TimeoutCase {
 TEST_F(SecureLightChannelTest, UnansweredRequestEndsAfterTheRequestTimeout)
 {
     const std::unique_ptr<LightDevice> light = bringUpSecureLight();
-    // A coarser scale than the other tests (6 s pass in 0.6 s), so that the two timeouts stay apart even when a
-    // loaded machine fires the timer late.
-    Clock::setScale(0.1);
     for (const TimeoutCase& c : {TimeoutCase{2.0, 15s}, TimeoutCase{6.0, 6s}}) {
         SCOPED_TRACE(testing::Message() << "httpRequestTimeout " << c.setting);
         setDefault(QStringLiteral("httpRequestTimeout"), c.setting);
         m_simulated->faults().add(RequestMatch::to("GET", lightsPath), Fault::silence());
         LogCapture capture;
         std::optional<bool> result;
-        const qint64 sentAt = Clock::now();
-        qint64 endedAt = 0;
+        const Clock::TimePoint sentAt = m_services.clock.now();
+        Clock::TimePoint endedAt;
 
-        light->requestGetLightValues([&result, &endedAt](bool success) {
+        light->requestGetLightValues([this, &result, &endedAt](bool success) {
             result = success;
-            endedAt = Clock::now();
+            endedAt = m_services.clock.now();
         });
 
-        ASSERT_TRUE(waitUntil([&result] { return result.has_value(); }, 5s));
+        ASSERT_TRUE(advanceUntil([&result] { return result.has_value(); }));
         EXPECT_FALSE(*result);
-        const qint64 waited = endedAt - sentAt;
-        EXPECT_GE(waited, std::chrono::milliseconds(c.expected).count() - 50);
-        EXPECT_LT(waited, std::chrono::milliseconds(c.expected).count() + 8000);
+        // The time-out runs on the clock from the moment the request went out.
+        EXPECT_EQ(endedAt - sentAt, c.expected);
         EXPECT_FALSE(light->updatingLightValues());
         EXPECT_EQ(capture.count(QStringLiteral("got error for request")), 1);
     }
@@ -212,14 +208,15 @@ TEST_F(SecureLightChannelTest, FirmwareTravelsAsBinaryFramesAndTheLightComesBack
 
     ASSERT_TRUE(
         updater.requestPrepareFirmwareUpdate(FirmwareUpdate::load(path, light->firmwareUpdateChunkSize()).take()));
-    ASSERT_TRUE(waitUntil([&delegate] { return delegate.calls.contains(QStringLiteral("firmwareUpdateDidExecute")); }));
-    ASSERT_TRUE(waitUntil([&restarts] { return restarts > 0; })) << "the light did not restart";
+    ASSERT_TRUE(
+        advanceUntil([&delegate] { return delegate.calls.contains(QStringLiteral("firmwareUpdateDidExecute")); }));
+    ASSERT_TRUE(advanceUntil([&restarts] { return restarts > 0; })) << "the light did not restart";
     // The restart cut the channel off; the light notices before it initialises again.
-    ASSERT_TRUE(waitUntil([&light] { return light->webSocketConnection()->socket() == nullptr; }));
+    ASSERT_TRUE(advanceUntil([&light] { return light->webSocketConnection()->socket() == nullptr; }));
     // What the pinger does once the light is back: it notices the light went away and came back.
     light->setReachable(false);
     light->setReachable(true);
-    ASSERT_TRUE(waitUntil([&delegate] { return delegate.ended(); }, 10s));
+    ASSERT_TRUE(advanceUntil([&delegate] { return delegate.ended(); }, 10s));
 
     EXPECT_EQ(delegate.calls,
               QStringList({QStringLiteral("firmwareUpdatePrepared"), QStringLiteral("firmwareDataRequestSent"),
@@ -249,7 +246,8 @@ TEST_F(SecureLightChannelTest, LightOfAnotherAuthorityIsRefusedAndHearsNoRequest
     setDefault(QStringLiteral("httpRequestTimeout"), 1.0);
 
     light->setReachable(true);
-    ASSERT_TRUE(waitUntil([&light] { return !light->initializing(); }, 10s)) << "the initialisation chain did not end";
+    ASSERT_TRUE(advanceUntil([&light] { return !light->initializing(); }, 10s))
+        << "the initialisation chain did not end";
 
     EXPECT_GE(capture.count(QStringLiteral("server certificate was not signed by server CA")), 1);
     EXPECT_GE(capture.count(QStringLiteral("could not evaluate server certificate: ")), 1);
@@ -275,11 +273,11 @@ TEST_F(SecureLightChannelTest, ChannelThatCannotBeMadeIsLoggedOnceAndTriedAgainA
 
     // As the manager's tick asks every few milliseconds, for 20 s of the light's time.
     int calls = 0;
-    const qint64 until = Clock::now() + 20000;
-    while (Clock::now() < until) {
+    const Clock::TimePoint until = m_services.clock.now() + 20s;
+    while (m_services.clock.now() < until) {
         EXPECT_TRUE(light.startWebSocketConnection()) << "a light of the secure channel fell back to polling";
         ++calls;
-        settle(2ms);
+        settle(200ms);
     }
     const QString attempt = QStringLiteral("manager for directory name '%1'").arg(folder);
     EXPECT_EQ(capture.count(QStringLiteral("could not create WebSocket device connection: ")), 1);
@@ -291,7 +289,7 @@ TEST_F(SecureLightChannelTest, ChannelThatCannotBeMadeIsLoggedOnceAndTriedAgainA
 
     // Once the folder loads (here: a new authority is made in its place), the channel is made at the next attempt.
     ASSERT_TRUE(QDir(data.filePath(folder)).removeRecursively());
-    ASSERT_TRUE(waitUntil([&light] {
+    ASSERT_TRUE(advanceUntil([&light] {
         light.startWebSocketConnection();
         return light.webSocketConnection() != nullptr;
     }));

@@ -1,6 +1,5 @@
 #include "devices/manager/DeviceManager.h"
 
-#include "platform/Clock.h"
 #include "tests/devices/manager/RecordingClient.h"
 #include "tests/devices/usb/UsbManagerFixture.h"
 #include "tests/devices/usb/UsbSimulatedLight.h"
@@ -68,7 +67,7 @@ TEST_F(DeviceManagerUSBTest, AnAttachedLightInitialisesOverFramedTextAndIsListed
     UsbSimulatedLight& simulated = light("Vantor Vell Rix", 0x00BC, 0x01100000, QStringLiteral("SN-USB-1"));
     simulated.plug();
     m_deviceManager->start();
-    ASSERT_TRUE(waitUntil([&] { return listed(simulated); }));
+    ASSERT_TRUE(advanceUntil([&] { return listed(simulated); }));
 
     LightDevice* device = found(simulated);
     EXPECT_EQ(device->productClassName(), QStringLiteral("VantorVellRixDevice"));
@@ -106,12 +105,12 @@ TEST_P(DeviceManagerUSBReports, PushedReportsReachTheLightAndOnlyOthersArePolled
     simulated.api().state().installFirmware(QStringLiteral("1.0.0"), c.build);
     m_deviceManager->start();
     simulated.plug();
-    ASSERT_TRUE(waitUntil([&] { return listed(simulated); }));
+    ASSERT_TRUE(advanceUntil([&] { return listed(simulated); }));
     LightDevice* device = found(simulated);
     EXPECT_EQ(device->supportsUSBReports(), !c.polled);
 
     const qsizetype before = simulated.requestsTo("GET", lightsPath).size();
-    settle(300ms);
+    settle(3s);
     EXPECT_EQ(simulated.requestsTo("GET", lightsPath).size() > before, c.polled);
 
     // The user turns the brightness up on the light itself; it reports the new values in two frames.
@@ -126,7 +125,7 @@ TEST_P(DeviceManagerUSBReports, PushedReportsReachTheLightAndOnlyOthersArePolled
     ASSERT_EQ(simulated.api().handle(byHand).response.status, 200);
     m_client.clear();
     simulated.push("PUT", lightsPath, json);
-    ASSERT_TRUE(waitUntil([&] { return device->currentLightValues()->brightness() == 77; }));
+    ASSERT_TRUE(advanceUntil([&] { return device->currentLightValues()->brightness() == 77; }));
     EXPECT_EQ(device->originalLightValues()->brightness(), 77);
     EXPECT_EQ(m_client.count(QStringLiteral("deviceConfigurationDidChange")), 1);
 }
@@ -147,16 +146,16 @@ TEST_F(DeviceManagerUSBTest, UnpluggingRemovesOnlyTheLightAtThatLocation)
     m_deviceManager->start();
     first.plug();
     second.plug();
-    ASSERT_TRUE(waitUntil([&] { return listed(first) && listed(second); }));
+    ASSERT_TRUE(advanceUntil([&] { return listed(first) && listed(second); }));
     QPointer<LightDevice> firstDevice = found(first);
     LightDevice* secondDevice = found(second);
     EXPECT_NE(firstDevice.data(), secondDevice);
 
     first.unplug();
-    ASSERT_TRUE(waitUntil([&] { return found(first) == nullptr; }));
+    ASSERT_TRUE(advanceUntil([&] { return found(first) == nullptr; }));
     EXPECT_EQ(m_deviceManager->devices(), QList<LightDevice*>{secondDevice});
     EXPECT_EQ(m_client.count(QStringLiteral("deviceDidDisconnect")), 1);
-    EXPECT_TRUE(waitUntil([&] { return firstDevice.isNull(); })) << "the removed light is released";
+    EXPECT_TRUE(advanceUntil([&] { return firstDevice.isNull(); })) << "the removed light is released";
 }
 
 TEST_F(DeviceManagerUSBTest, ARestartOfTheBrowserReplacesTheLightsObjectByANewOne)
@@ -164,13 +163,13 @@ TEST_F(DeviceManagerUSBTest, ARestartOfTheBrowserReplacesTheLightsObjectByANewOn
     UsbSimulatedLight& simulated = light("Vantor Tavo", 0x00A0, 0x01100000, QStringLiteral("SN-T"));
     simulated.plug();
     m_deviceManager->start();
-    ASSERT_TRUE(waitUntil([&] { return listed(simulated); }));
+    ASSERT_TRUE(advanceUntil([&] { return listed(simulated); }));
     QPointer<LightDevice> before = found(simulated);
     EXPECT_EQ(before->productClassName(), QStringLiteral("VantorTavoDevice"));
 
     m_deviceManager->stop();
     m_deviceManager->start();
-    ASSERT_TRUE(waitUntil([&] { return before.isNull() && listed(simulated); }));
+    ASSERT_TRUE(advanceUntil([&] { return before.isNull() && listed(simulated); }));
     EXPECT_EQ(m_deviceManager->devices().size(), 1);
 }
 

@@ -1,6 +1,5 @@
 #include "devices/firmware/FirmwareUpdate.h"
 #include "devices/firmware/FirmwareUpdater.h"
-#include "platform/Clock.h"
 #include "tests/devices/firmware/RecordingFirmwareDelegate.h"
 #include "tests/devices/firmware/TestFirmwareImage.h"
 #include "tests/devices/usb/UsbManagerFixture.h"
@@ -63,7 +62,7 @@ TEST_F(FirmwareUSBTest, theImageGoesInPiecesOf4096AndTheLightComesBackAsANewObje
 {
     m_simulated->plug();
     m_deviceManager->start();
-    ASSERT_TRUE(waitUntil([this] { return initialised(); }));
+    ASSERT_TRUE(advanceUntil([this] { return initialised(); }));
     QPointer<LightDevice> light = found();
     ASSERT_EQ(light->firmwareUpdateChunkSize(), 4096);
     FirmwareUpdater& updater = FirmwareUpdater::forLight(*light);
@@ -73,7 +72,7 @@ TEST_F(FirmwareUSBTest, theImageGoesInPiecesOf4096AndTheLightComesBackAsANewObje
     LogCapture capture;
 
     ASSERT_TRUE(updater.requestPrepareFirmwareUpdate(image(imageSize, build, light->firmwareUpdateChunkSize())));
-    ASSERT_TRUE(waitUntil([&delegate] { return delegate.ended(); }, 20s));
+    ASSERT_TRUE(advanceUntil([&delegate] { return delegate.ended(); }, 20s));
 
     EXPECT_EQ(delegate.calls,
               QStringList({QStringLiteral("firmwareUpdatePrepared"), QStringLiteral("firmwareDataRequestSent"),
@@ -94,7 +93,7 @@ TEST_F(FirmwareUSBTest, theImageGoesInPiecesOf4096AndTheLightComesBackAsANewObje
     EXPECT_NE(delegate.returnedLight.data(), light.data());
     EXPECT_EQ(delegate.returnedLight->currentAccessoryInfo()->firmwareBuildNumber(), build);
     EXPECT_EQ(m_deviceManager->devices(), QList<LightDevice*>{delegate.returnedLight.data()});
-    EXPECT_TRUE(waitUntil([&light] { return light.isNull(); }));
+    EXPECT_TRUE(advanceUntil([&light] { return light.isNull(); }));
     EXPECT_EQ(capture.count(QStringLiteral("did send firmware data request 002 of 003 to device")), 1);
 }
 
@@ -102,14 +101,14 @@ TEST_F(FirmwareUSBTest, aRefusedPieceEndsTheUpdateAtOnceWithoutAResend)
 {
     m_simulated->plug();
     m_deviceManager->start();
-    ASSERT_TRUE(waitUntil([this] { return initialised(); }));
+    ASSERT_TRUE(advanceUntil([this] { return initialised(); }));
     LightDevice* light = found();
     FirmwareUpdater& updater = FirmwareUpdater::forLight(*light);
     RecordingFirmwareDelegate delegate(*light, updater);
 
     m_simulated->api().setForbidden(dataPath, true);
     ASSERT_TRUE(updater.requestPrepareFirmwareUpdate(image(10000, 999, 4096)));
-    ASSERT_TRUE(waitUntil([&delegate] { return delegate.ended(); }, 20s));
+    ASSERT_TRUE(advanceUntil([&delegate] { return delegate.ended(); }, 20s));
     EXPECT_EQ(delegate.calls.last(), QStringLiteral("firmwareUpdateFailed"));
     EXPECT_EQ(m_simulated->requestsTo("PUT", dataPath).size(), 1) << "no resend over USB";
     EXPECT_EQ(updater.firmwareUpdate(), nullptr);

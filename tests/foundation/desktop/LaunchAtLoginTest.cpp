@@ -1,10 +1,10 @@
 #include "foundation/desktop/LaunchAtLogin.h"
 
 #include "foundation/config/DefaultsKeys.h"
-#include "platform/Clock.h"
 #include "platform/UserDefaults.h"
 #include "tests/foundation/desktop/AutostartFolder.h"
 #include "tests/support/LogCapture.h"
+#include "tests/support/timing/ManualClock.h"
 
 #include <QSignalSpy>
 
@@ -25,19 +25,13 @@ protected:
                                        {QStringLiteral("--login-item")});
         m_launcher = AutostartEntry(QStringLiteral("launcher"), QStringLiteral("Launcher"),
                                     makeProgram(QStringLiteral("launcher")));
-        m_launchAtLogin = std::make_unique<LaunchAtLogin>(*m_defaults, m_application, m_launcher);
-        // The migration's 100 ms follow-up passes at once.
-        Clock::setScale(1e-6);
-    }
-    void TearDown() override
-    {
-        Clock::setScale(1.0);
-        AutostartFolder::TearDown();
+        m_launchAtLogin = std::make_unique<LaunchAtLogin>(*m_defaults, m_clock, m_application, m_launcher);
     }
 
     static QString enabledKey() { return DefaultsKeys::name(DefaultsKey::enabledLaunchOnLogin); }
     static QString legacyKey() { return DefaultsKeys::name(DefaultsKey::legacyLauncherDefaultsKey); }
 
+    ManualClock m_clock;
     std::unique_ptr<UserDefaults> m_defaults;
     AutostartEntry m_application{{}, {}, {}};
     AutostartEntry m_launcher{{}, {}, {}};
@@ -103,7 +97,9 @@ TEST_F(LaunchAtLoginTest, LauncherUsersAreCarriedOverWhenTheSettingIsWrittenOff)
     EXPECT_FALSE(m_launchAtLogin->shouldLaunchOnLogin());
 
     // A moment later the application registers itself in the launcher's place.
-    ASSERT_TRUE(changes.wait(5000));
+    const qsizetype changesBefore = changes.count();
+    m_clock.advance(std::chrono::milliseconds(100));
+    ASSERT_GT(changes.count(), changesBefore);
     EXPECT_TRUE(m_launchAtLogin->shouldLaunchOnLogin());
     EXPECT_EQ(m_application.status(), AutostartEntry::Status::enabled);
 }

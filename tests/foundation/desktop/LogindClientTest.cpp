@@ -3,6 +3,7 @@
 #include "tests/support/LogCapture.h"
 #include "tests/support/dbus/FakeLogind.h"
 #include "tests/support/dbus/PrivateBus.h"
+#include "tests/support/timing/ManualClock.h"
 
 #include <QCoreApplication>
 #include <QSignalSpy>
@@ -36,7 +37,7 @@ protected:
         ASSERT_TRUE(m_bus.isRunning());
         m_logind = std::make_unique<FakeLogind>(m_bus.connect(QStringLiteral("logind")));
         ASSERT_TRUE(m_logind->registered());
-        m_client = std::make_unique<LogindClient>(m_bus.connect(QStringLiteral("client")));
+        m_client = std::make_unique<LogindClient>(m_bus.connect(QStringLiteral("client")), m_clock);
     }
 
     // Takes the lock and waits until the fake has handed it out.
@@ -49,6 +50,7 @@ protected:
     }
 
     PrivateBus m_bus;
+    ManualClock m_clock;
     std::unique_ptr<FakeLogind> m_logind;
     std::unique_ptr<LogindClient> m_client;
 };
@@ -125,10 +127,12 @@ TEST_F(LogindClientTest, UnconfirmedReleaseHappensAtTheLimit)
     takeInhibitor();
     LogCapture log;
     QSignalSpy closed(m_logind.get(), &FakeLogind::inhibitorClosed);
-    const qint64 start = m_logind->elapsedMs();
     m_client->releaseInhibitorWithin(200ms);
+    m_clock.advance(199ms);
+    EXPECT_TRUE(m_client->holdsInhibitor());
+    m_clock.advance(1ms);
+    EXPECT_FALSE(m_client->holdsInhibitor());
     ASSERT_TRUE(waitFor(closed, 1));
-    EXPECT_GE(*m_logind->inhibitors().front().closedAtMs - start, 190);
     EXPECT_EQ(log.count(QStringLiteral("without the lights' confirmation")), 1);
 }
 
@@ -148,7 +152,8 @@ TEST(LogindClientWithoutLogindTest, RunsWithoutItAndLogsOnce)
     PrivateBus bus;
     ASSERT_TRUE(bus.isRunning());
     LogCapture log;
-    LogindClient client(bus.connect(QStringLiteral("client")));
+    ManualClock clock;
+    LogindClient client(bus.connect(QStringLiteral("client")), clock);
     QSignalSpy unavailable(&client, &LogindClient::unavailable);
     client.takeInhibitor();
     ASSERT_TRUE(waitFor(unavailable, 1));
@@ -168,7 +173,8 @@ TEST(LogindClientWithoutLogindTest, RunsWithoutSystemBus)
     const QDBusConnection noBus = QDBusConnection::connectToBus(QStringLiteral("unix:path=/nonexistent/lumidock-bus"),
                                                                 QStringLiteral("no-system-bus"));
     {
-        LogindClient client(noBus);
+        ManualClock clock;
+        LogindClient client(noBus, clock);
         QSignalSpy unavailable(&client, &LogindClient::unavailable);
         client.takeInhibitor();
         ASSERT_TRUE(waitFor(unavailable, 1));

@@ -1,12 +1,9 @@
 #include "tests/securechannel/websocket/SecureLightFixture.h"
 
-#include "platform/Clock.h"
 #include "platform/UserDefaults.h"
 #include "tests/support/lightsim/SecureLightEndpoint.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
-#include <QThread>
 
 const QString SecureLightFixture::folderName = QStringLiteral("pki_Vantor_Vell_Rix");
 
@@ -21,25 +18,9 @@ void SecureLightFixture::TearDown()
 {
     m_connection.reset();
     // Lets the close handshakes end and the retired sockets go before the next test.
-    waitFor([this] { return m_light.secureEndpoint() == nullptr || m_light.secureEndpoint()->clientCount() == 0; });
+    waitUntil([this] { return m_light.secureEndpoint() == nullptr || m_light.secureEndpoint()->clientCount() == 0; });
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    Clock::setScale(1.0);
     UserDefaults::setStandard(nullptr);
-}
-
-bool SecureLightFixture::waitFor(const std::function<bool()>& condition, std::chrono::milliseconds timeout)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!condition()) {
-        if (timer.hasExpired(timeout.count())) {
-            return false;
-        }
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QThread::msleep(1);
-    }
-    return true;
 }
 
 SecureLightCredentials SecureLightFixture::credentialsFrom(const QString& dataFolder)
@@ -74,7 +55,7 @@ std::unique_ptr<WebSocketTLSSessionDelegate> SecureLightFixture::makeTlsDelegate
 std::unique_ptr<WebSocketDeviceConnection> SecureLightFixture::makeConnection(const std::optional<QUrl>& url)
 {
     auto connection = WebSocketDeviceConnection::create(
-        url.value_or(m_light.secureEndpoint()->url()), folderName,
+        url.value_or(m_light.secureEndpoint()->url()), folderName, m_clock,
         [this](RequestUrl path, const std::optional<QByteArray>& data) {
             m_notifications.append({path, data});
         },
@@ -110,12 +91,12 @@ SecureLightFixture::Outcome SecureLightFixture::exchange(WebSocketDeviceConnecti
                                                          const std::optional<QByteArray>& body)
 {
     const std::shared_ptr<Outcome> outcome = send(connection, method, pathAndQuery, body);
-    EXPECT_TRUE(waitFor([&outcome] { return outcome->completions > 0; }))
+    EXPECT_TRUE(waitUntil([&outcome] { return outcome->completions > 0; }))
         << "no completion for " << pathAndQuery.toStdString();
     return *outcome;
 }
 
 bool SecureLightFixture::waitForClient() const
 {
-    return waitFor([this] { return m_light.secureEndpoint()->clientCount() > 0; });
+    return waitUntil([this] { return m_light.secureEndpoint()->clientCount() > 0; });
 }

@@ -4,6 +4,8 @@
 #include "securechannel/websocket/WebSocketTLSSessionDelegate.h"
 #include "tests/support/lightsim/SecureLightCredentials.h"
 #include "tests/support/lightsim/SimulatedLight.h"
+#include "tests/support/timing/EventLoopWait.h"
+#include "tests/support/timing/ManualClock.h"
 
 #include <gtest/gtest.h>
 
@@ -17,17 +19,15 @@
 
 // A secure simulated light on a loopback address whose server identity comes from a test authority in a temporary
 // data folder, user defaults over a temporary file, and the means to talk to the light through the application's
-// secure channel. Everything a test leaves open is closed and waited for in TearDown().
+// secure channel. The light's traffic runs on the event loop in real time; the channel's timers (request timeouts,
+// pings) run on a manual clock that the test advances. Everything a test leaves open is closed and waited for in
+// TearDown().
 class SecureLightFixture : public testing::Test {
 protected:
     static const QString folderName;
 
     void SetUp() override;
     void TearDown() override;
-
-    // Runs the event loop until the condition holds or the time is up; answers the condition.
-    static bool waitFor(const std::function<bool()>& condition,
-                        std::chrono::milliseconds timeout = std::chrono::seconds(10));
 
     // A server identity from the authority of the given data folder.
     static SecureLightCredentials credentialsFrom(const QString& dataFolder);
@@ -61,6 +61,7 @@ protected:
     // Waits until the light has a client on its secure endpoint.
     bool waitForClient() const;
 
+    ManualClock m_clock;
     QTemporaryDir m_dataFolder;
     SimulatedLight m_light{*SimulatedProduct::named(QStringLiteral("Vantor Vell Rix")), QStringLiteral("SIM214-23")};
     std::unique_ptr<WebSocketDeviceConnection> m_connection;

@@ -1,5 +1,4 @@
 #include "securechannel/websocket/Socketra.h"
-#include "platform/Clock.h"
 #include "securechannel/websocket/WebSocketConnectionDelegate.h"
 #include "securechannel/websocket/WebSocketTLSSessionDelegate.h"
 #include "tests/securechannel/websocket/SecureLightFixture.h"
@@ -40,7 +39,7 @@ protected:
     std::unique_ptr<Socketra> makeClient()
     {
         m_tls = makeTlsDelegate(m_dataFolder.path());
-        auto client = std::make_unique<Socketra>(m_light.secureEndpoint()->url(), m_tls.get(), false);
+        auto client = std::make_unique<Socketra>(m_light.secureEndpoint()->url(), m_tls.get(), m_clock, false);
         client->setDelegate(&m_events);
         return client;
     }
@@ -52,16 +51,16 @@ protected:
         auto client = makeClient();
         client->connect();
         client->sendString(request);
-        EXPECT_TRUE(waitFor([this] { return m_events.events.size() == 2; }));
+        EXPECT_TRUE(waitUntil([this] { return m_events.events.size() == 2; }));
         EXPECT_TRUE(m_events.events.last().startsWith(QStringLiteral("text {")));
         m_events.events.clear();
         return client;
     }
 
-    // Lets the event loop run for a while, for checks that nothing (more) happens.
+    // Lets the event loop run for a while, for checks that the real peer sends nothing (more).
     static void settle(std::chrono::milliseconds time = 150ms)
     {
-        waitFor([] { return false; }, time);
+        waitUntil([] { return false; }, time);
     }
 
     static const QString request;
@@ -107,7 +106,7 @@ TEST_F(SocketraTest, DisconnectionIsReportedOnceAndEndsTheTraffic)
     client->disconnect(Socketra::normalClosure);
     EXPECT_TRUE(m_events.events.isEmpty());
     client->sendString(request);
-    ASSERT_TRUE(waitFor([this] { return m_light.secureEndpoint()->closings().size() == 1; }));
+    ASSERT_TRUE(waitUntil([this] { return m_light.secureEndpoint()->closings().size() == 1; }));
     settle();
     EXPECT_EQ(m_events.events, QStringList{QStringLiteral("disconnect 1000")});
     EXPECT_TRUE(m_light.requests().isEmpty());
@@ -124,9 +123,9 @@ TEST_F(SocketraTest, ReservedCloseCodesAreReportedButNeverSent)
         const qsizetype closingsBefore = m_light.secureEndpoint()->closings().size();
         const auto client = openClient();
         client->disconnect(code);
-        ASSERT_TRUE(waitFor([&] { return m_light.secureEndpoint()->closings().size() > closingsBefore; }));
+        ASSERT_TRUE(waitUntil([&] { return m_light.secureEndpoint()->closings().size() > closingsBefore; }));
         EXPECT_EQ(m_light.secureEndpoint()->closings().last(), std::nullopt);
-        ASSERT_TRUE(waitFor([this] { return !m_events.events.isEmpty(); }));
+        ASSERT_TRUE(waitUntil([this] { return !m_events.events.isEmpty(); }));
         EXPECT_EQ(m_events.events, QStringList{QStringLiteral("disconnect %1").arg(code)});
     }
 }
@@ -140,7 +139,7 @@ TEST_F(SocketraTest, RefusedHandshakeReportsErrorThenAbnormalClosure)
     const auto client = makeClient();
     client->connect();
     client->sendString(request);
-    ASSERT_TRUE(waitFor([this] { return m_events.events.size() == 3; }));
+    ASSERT_TRUE(waitUntil([this] { return m_events.events.size() == 3; }));
     EXPECT_EQ(m_events.events, (QStringList{QStringLiteral("connect"), QStringLiteral("error"),
                                             QStringLiteral("disconnect %1").arg(Socketra::abnormalClosure)}));
     EXPECT_FALSE(client->isConnected());
@@ -151,14 +150,19 @@ TEST_F(SocketraTest, RefusedHandshakeReportsErrorThenAbnormalClosure)
 
 TEST_F(SocketraTest, PingsUntilDisconnected)
 {
-    Clock::setScale(0.002); // 30 s pass in 60 ms
     listenSecure(credentialsFrom(m_dataFolder.path()));
     const auto client = makeClient();
     client->connect();
+    ASSERT_TRUE(waitForClient());
     client->ping(30s);
-    ASSERT_TRUE(waitFor([this] { return m_events.events.count(QStringLiteral("pong")) >= 2; }));
+    m_clock.advance(29999ms);
+    for (const qsizetype pongs : {1, 2}) {
+        m_clock.advance(pongs == 1 ? 1ms : 30s);
+        ASSERT_TRUE(waitUntil([&] { return m_events.events.count(QStringLiteral("pong")) == pongs; }));
+    }
     client->disconnect(Socketra::normalClosure);
-    settle();
+    m_clock.advance(5min);
+    ASSERT_TRUE(waitUntil([this] { return m_events.events.contains(QStringLiteral("disconnect 1000")); }));
     const QStringList afterDisconnection =
         m_events.events.mid(m_events.events.indexOf(QStringLiteral("disconnect 1000")));
     EXPECT_EQ(afterDisconnection, QStringList{QStringLiteral("disconnect 1000")});

@@ -1,4 +1,3 @@
-#include "platform/Clock.h"
 #include "platform/UserDefaults.h"
 #include "securechannel/jsonrpc/JsonRpcError.h"
 #include "securechannel/jsonrpc/JsonRpcRequest.h"
@@ -7,7 +6,6 @@
 #include "tests/support/LogCapture.h"
 #include "tests/support/lightsim/SecureLightEndpoint.h"
 
-#include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QtEndian>
 
@@ -64,7 +62,7 @@ protected:
         m_light.faults().add(RequestMatch::to("GET", QStringLiteral("/velbrin/accessory-info")), Fault::stall(500ms));
         const QString id = nextRequestId();
         auto outcome = send(*m_connection, RequestMethod::get, QStringLiteral("/velbrin/accessory-info"));
-        EXPECT_TRUE(waitFor([this] { return m_light.requests().size() == 1; }));
+        EXPECT_TRUE(waitUntil([this] { return m_light.requests().size() == 1; }));
         return {id, outcome};
     }
 
@@ -135,7 +133,7 @@ TEST_F(WebSocketDeviceConnectionTest, RepliesInReverseOrderCompleteTheirOwnReque
     const auto first = send(*m_connection, RequestMethod::get, QStringLiteral("/velbrin/accessory-info"));
     const auto second = send(*m_connection, RequestMethod::get, QStringLiteral("/velbrin/lights"));
     QList<QString> completionOrder;
-    ASSERT_TRUE(waitFor([&] {
+    ASSERT_TRUE(waitUntil([&] {
         const std::pair<std::shared_ptr<Outcome>, QString> named[] = {{first, QStringLiteral("accessory-info")},
                                                                       {second, QStringLiteral("lights")}};
         for (const auto& [outcome, name] : named) {
@@ -171,7 +169,7 @@ TEST_F(WebSocketDeviceConnectionTest, PushedDocumentsReachTheNotificationHandler
         Json changed = m_light.state(c.document);
         changed["changedByHand"] = 1;
         m_light.setState(c.document, changed);
-        ASSERT_TRUE(waitFor([this] { return !m_notifications.isEmpty(); }));
+        ASSERT_TRUE(waitUntil([this] { return !m_notifications.isEmpty(); }));
         EXPECT_EQ(m_notifications.size(), 1);
         EXPECT_EQ(m_notifications.front().first, c.path);
         EXPECT_EQ(parsed(m_notifications.front().second), changed);
@@ -180,7 +178,7 @@ TEST_F(WebSocketDeviceConnectionTest, PushedDocumentsReachTheNotificationHandler
     LogCapture capture;
     m_notifications.clear();
     m_light.secureEndpoint()->sendText(R"({"jsonrpc":"2.0","method":"notification.velbrin.light"})");
-    ASSERT_TRUE(waitFor([&capture] {
+    ASSERT_TRUE(waitUntil([&capture] {
         return capture.count(QStringLiteral("got unknown notification notification.velbrin.light from websocket")) == 1;
     }));
     EXPECT_TRUE(m_notifications.isEmpty());
@@ -190,8 +188,6 @@ TEST_F(WebSocketDeviceConnectionTest, PushedDocumentsReachTheNotificationHandler
 // after that completes nothing.
 TEST_F(WebSocketDeviceConnectionTest, UnansweredRequestTimesOutAfterTheConfiguredTime)
 {
-    constexpr double scale = 0.02;
-    Clock::setScale(scale);
     struct Case {
         double setting;
         std::chrono::milliseconds expected;
@@ -200,22 +196,20 @@ TEST_F(WebSocketDeviceConnectionTest, UnansweredRequestTimesOutAfterTheConfigure
     for (const Case& c : cases) {
         SCOPED_TRACE(c.setting);
         UserDefaults::standard().setValue(QStringLiteral("httpRequestTimeout"), c.setting);
-        const auto scaled = std::chrono::milliseconds(static_cast<qint64>(c.expected.count() * scale));
-        // The light answers, but only well after the timeout.
-        m_light.faults().add(RequestMatch::to("GET", QStringLiteral("/velbrin/lights")), Fault::stall(scaled * 2));
+        // The light answers, but only after the timeout.
+        m_light.faults().add(RequestMatch::to("GET", QStringLiteral("/velbrin/lights")), Fault::stall(200ms));
         LogCapture capture;
-        QElapsedTimer elapsed;
-        elapsed.start();
         const auto outcome = send(*m_connection, RequestMethod::get, QStringLiteral("/velbrin/lights"));
-        ASSERT_TRUE(waitFor([&outcome] { return outcome->completions > 0; }));
-        EXPECT_GE(elapsed.elapsed(), scaled.count() - 5);
-        EXPECT_LT(elapsed.elapsed(), scaled.count() * 2);
+        m_clock.advance(c.expected - 1ms);
+        EXPECT_EQ(outcome->completions, 0);
+        m_clock.advance(1ms);
+        ASSERT_EQ(outcome->completions, 1);
         ASSERT_TRUE(outcome->error);
         EXPECT_EQ(outcome->error->userInfo.value(WebSocketDeviceConnection::timedOutKey()), QVariant(true));
         EXPECT_FALSE(outcome->response);
         EXPECT_FALSE(outcome->body);
 
-        ASSERT_TRUE(waitFor([&capture] {
+        ASSERT_TRUE(waitUntil([&capture] {
             return capture.count(QStringLiteral("could not get completion handler for websocket response")) == 1;
         }));
         EXPECT_EQ(outcome->completions, 1);
@@ -239,7 +233,7 @@ TEST_F(WebSocketDeviceConnectionTest, FirmwareUpdateTravelsAsBinaryFrames)
                              QStringLiteral("/velbrin/firmware-update/data?offset=%1").arg(offset),
                              image.mid(offset, pieceSize)));
     }
-    ASSERT_TRUE(waitFor([&outcomes] {
+    ASSERT_TRUE(waitUntil([&outcomes] {
         return std::all_of(outcomes.cbegin(), outcomes.cend(),
                            [](const auto& outcome) { return outcome->completions > 0; });
     }));
@@ -264,7 +258,7 @@ TEST_F(WebSocketDeviceConnectionTest, FirmwareUpdateTravelsAsBinaryFrames)
     ASSERT_TRUE(restarted.wait(5000));
     EXPECT_EQ(m_light.state(LightDocument::AccessoryInfo)["firmwareBuildNumber"], 271);
     // The restart cut the channel; the light object connects again when it next needs it.
-    ASSERT_TRUE(waitFor([this] { return m_connection->socket() == nullptr; }));
+    ASSERT_TRUE(waitUntil([this] { return m_connection->socket() == nullptr; }));
     m_connection->connect();
     expectUsable();
 }
@@ -302,7 +296,7 @@ TEST_F(WebSocketDeviceConnectionTest, ClosingSendsNormalClosureAndLaterRequestsF
     m_connection->connect();
     expectUsable();
     m_connection.reset();
-    ASSERT_TRUE(waitFor([this] { return m_light.secureEndpoint()->closings().size() == 2; }));
+    ASSERT_TRUE(waitUntil([this] { return m_light.secureEndpoint()->closings().size() == 2; }));
     EXPECT_EQ(m_light.secureEndpoint()->closings(),
               (QList<std::optional<int>>{Socketra::normalClosure, Socketra::normalClosure}));
 }
@@ -346,15 +340,15 @@ TEST_F(WebSocketDeviceConnectionTest, BadFramesFromTheLightAreLoggedAndTheChanne
             m_light.secureEndpoint()->sendText(frame);
         }
         const QString logged = withId(c.logged, id);
-        ASSERT_TRUE(waitFor([&] { return capture.count(logged) > 0; })) << logged.toStdString();
+        ASSERT_TRUE(waitUntil([&] { return capture.count(logged) > 0; })) << logged.toStdString();
         if (c.pending == Pending::FailsWithError) {
-            ASSERT_TRUE(waitFor([&outcome] { return outcome->completions > 0; }));
+            ASSERT_TRUE(waitUntil([&outcome] { return outcome->completions > 0; }));
             ASSERT_TRUE(outcome->error);
             EXPECT_EQ(outcome->error->code, -32000);
             EXPECT_FALSE(outcome->response);
         }
         // A waiting request still gets its own reply.
-        ASSERT_TRUE(waitFor([&outcome] { return outcome->completions > 0; }));
+        ASSERT_TRUE(waitUntil([&outcome] { return outcome->completions > 0; }));
         EXPECT_EQ(outcome->completions, 1);
         if (c.pending == Pending::Waits) {
             ASSERT_TRUE(outcome->response);
@@ -373,11 +367,11 @@ TEST_F(WebSocketDeviceConnectionTest, OversizedMessageClosesTheChannelCleanly)
     const QByteArray padding(16 * 1024 * 1024, 'x');
     m_light.secureEndpoint()->sendText(R"({"jsonrpc":"2.0","method":"notification.velbrin.lights","params":")" +
                                        padding + R"("})");
-    ASSERT_TRUE(waitFor([this] { return m_connection->socket() == nullptr; }));
+    ASSERT_TRUE(waitUntil([this] { return m_connection->socket() == nullptr; }));
     // The client closes the connection itself (as "too big", 1009, or as a protocol error when it meets the rest of
     // the message); the light, still writing it, may never read that close.
     EXPECT_EQ(capture.count(QStringLiteral("Error Domain=QWebSocketProtocol")), 1);
-    ASSERT_TRUE(waitFor([this] { return m_light.secureEndpoint()->clientCount() == 0; }));
+    ASSERT_TRUE(waitUntil([this] { return m_light.secureEndpoint()->clientCount() == 0; }));
     EXPECT_TRUE(m_notifications.isEmpty());
 
     m_connection->connect();

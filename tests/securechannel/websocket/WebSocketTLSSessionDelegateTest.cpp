@@ -1,5 +1,4 @@
 #include "securechannel/websocket/WebSocketTLSSessionDelegate.h"
-#include "platform/Clock.h"
 #include "securechannel/websocket/Socketra.h"
 #include "tests/securechannel/websocket/SecureLightFixture.h"
 #include "tests/support/LogCapture.h"
@@ -76,15 +75,16 @@ TEST_F(WebSocketTLSSessionDelegateTest, ConfigurationTrustsOnlyTheAuthorityAndPr
 // the application and ends by its timeout.
 TEST_F(WebSocketTLSSessionDelegateTest, LightOfAnotherAuthorityIsRefusedBeforeAnyRequest)
 {
-    Clock::setScale(0.01);
     const QTemporaryDir otherAuthority;
     listenSecure(credentialsFrom(otherAuthority.path()));
     LogCapture capture;
     m_connection = makeConnection();
     const auto outcome = send(*m_connection, RequestMethod::get, QStringLiteral("/velbrin/accessory-info"));
     EXPECT_TRUE(outcome->sent);
-    ASSERT_TRUE(waitFor([this] { return m_connection->socket() == nullptr; }));
-    ASSERT_TRUE(waitFor([&outcome] { return outcome->completions > 0; }));
+    ASSERT_TRUE(waitUntil([this] { return m_connection->socket() == nullptr; }));
+    EXPECT_EQ(outcome->completions, 0);
+    m_clock.advance(std::chrono::hours(24));
+    EXPECT_EQ(outcome->completions, 1);
     ASSERT_TRUE(outcome->error);
     EXPECT_EQ(outcome->error->userInfo.value(WebSocketDeviceConnection::timedOutKey()), QVariant(true));
     Logger::flush();
@@ -141,7 +141,7 @@ TEST_F(WebSocketTLSSessionDelegateTest, LightRequiresAClientLeafOfItsAuthority)
         bool ended = false;
         QObject::connect(&client, &QWebSocket::disconnected, &client, [&ended] { ended = true; });
         client.open(m_light.secureEndpoint()->url());
-        ASSERT_TRUE(waitFor([&ended] { return ended; }));
+        ASSERT_TRUE(waitUntil([&ended] { return ended; }));
         EXPECT_EQ(m_light.secureEndpoint()->clientCount(), 0);
     }
 }

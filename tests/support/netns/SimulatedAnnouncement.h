@@ -1,6 +1,7 @@
 #pragma once
 
 #include "devices/dnssd/AvahiConnection.h"
+#include "platform/SystemClock.h"
 
 #include <QByteArray>
 #include <QHostAddress>
@@ -57,7 +58,9 @@ private:
     void report(int error);
 
     Record m_record;
-    AvahiConnection m_connection;
+    // A peer of the application under test: its reconnection pauses keep real time.
+    SystemClock m_clock;
+    AvahiConnection m_connection{m_clock};
     AvahiEntryGroup* m_group = nullptr;
     bool m_established = false;
 };

@@ -1,20 +1,22 @@
 #include "usb/connection/USBDeviceConnection.h"
 
-#include "platform/Clock.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/fakehid/FakeHidDevice.h"
 #include "tests/support/fakehid/UsbTestFrames.h"
+#include "tests/support/timing/EventLoopWait.h"
+#include "tests/support/timing/ManualClock.h"
 #include "usb/frames/USBMessageAssembler.h"
 #include "usb/hid/USBDevice.h"
 
-#include <QElapsedTimer>
-#include <QTest>
+#include <QCoreApplication>
 #include <QThread>
 
 #include <gtest/gtest.h>
 
 #include <cerrno>
 #include <deque>
+
+using namespace std::chrono_literals;
 
 namespace {
 
@@ -93,19 +95,37 @@ private:
 
 class USBDeviceConnectionTest : public ::testing::Test {
 protected:
-    void TearDown() override { Clock::setScale(1.0); }
-
-    // Replies are awaited for whole seconds of the device's timeout: tests that cross a timeout run at a hundredth
-    // of real time, the others keep the real 8 s so that a busy machine cannot turn a reply into a timeout.
-    static void shortenTimeouts() { Clock::setScale(0.01); }
+    void send(const std::shared_ptr<DeviceRequest>& deviceRequest, std::optional<Completed>& completed)
+    {
+        m_connection->send(deviceRequest, [&completed](const auto& body, const auto& response, const auto& error) {
+            completed = Completed{body, response, error};
+        });
+    }
 
     Completed sendAndWait(const std::shared_ptr<DeviceRequest>& deviceRequest)
     {
         std::optional<Completed> completed;
-        m_connection->send(deviceRequest, [&](const auto& body, const auto& response, const auto& error) {
-            completed = Completed{body, response, error};
-        });
-        EXPECT_TRUE(QTest::qWaitFor([&] { return completed.has_value(); }, 5000));
+        send(deviceRequest, completed);
+        EXPECT_TRUE(waitUntil([&] { return completed.has_value(); }));
+        return completed.value_or(Completed{});
+    }
+
+    // The exchange thread has written the request, so its response timeout is counting.
+    void waitForRequests(std::size_t count)
+    {
+        ASSERT_TRUE(waitUntil([&] { return m_light.requests().size() == count; }));
+    }
+
+    // Sends, and once the exchange thread has written the request (the light has seen `requestsSoFar` before it),
+    // moves the clock on by the duration.
+    Completed sendAndAdvance(const std::shared_ptr<DeviceRequest>& deviceRequest, std::size_t requestsSoFar,
+                             std::chrono::milliseconds duration)
+    {
+        std::optional<Completed> completed;
+        send(deviceRequest, completed);
+        waitForRequests(requestsSoFar + 1);
+        m_clock.advance(duration);
+        EXPECT_TRUE(waitUntil([&] { return completed.has_value(); }));
         return completed.value_or(Completed{});
     }
 
@@ -123,12 +143,13 @@ protected:
         QCoreApplication::processEvents();
     }
 
+    ManualClock m_clock;
     std::shared_ptr<FakeHidDevice> m_hid = std::make_shared<FakeHidDevice>();
     ScriptedLight m_light{*m_hid};
     std::shared_ptr<USBDevice> m_device = std::make_shared<USBDevice>(m_hid);
     std::vector<std::pair<RequestUrl, QByteArray>> m_reports;
     std::unique_ptr<USBDeviceConnection> m_connection = std::make_unique<USBDeviceConnection>(
-        m_device, [this](RequestUrl url, const QByteArray& json) { m_reports.emplace_back(url, json); });
+        m_device, m_clock, [this](RequestUrl url, const QByteArray& json) { m_reports.emplace_back(url, json); });
 };
 
 struct WriteCase {
@@ -216,7 +237,7 @@ TEST_P(USBDeviceConnectionReplies, turnsTheFramedReplyIntoStatusAndBody)
         EXPECT_EQ(completed.error->code, *c.errorCode);
     }
     if (*c.log != '\0') {
-        EXPECT_TRUE(QTest::qWaitFor([&] { return capture.count(QString::fromUtf8(c.log)) == 1; }, 1000)) << c.log;
+        EXPECT_TRUE(waitUntil([&] { return capture.count(QString::fromUtf8(c.log)) == 1; })) << c.log;
     }
     EXPECT_EQ(m_reports.size(), c.reports);
 }
@@ -283,13 +304,19 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(USBDeviceConnectionTest, noReplyTimesOutAfterTheWholeSecondsOfTheResponseTimeout)
 {
-    shortenTimeouts();
     m_device->setResponseTimeout(16.9);
-    QElapsedTimer timer;
-    timer.start();
-    const Completed completed = sendAndWait(request(RequestMethod::get, "/velbrin/lights"));
+    // Just before the timeout a reply is still taken...
+    std::optional<Completed> answered;
+    send(request(RequestMethod::get, "/velbrin/lights"), answered);
+    waitForRequests(1);
+    m_clock.advance(15999ms);
+    m_hid->sendInputReports({usbTestFrame(0, 1, success, "in time")});
+    ASSERT_TRUE(waitUntil([&] { return answered.has_value(); }));
+    EXPECT_EQ(answered->body, QByteArray("in time"));
+    EXPECT_FALSE(answered->error.has_value());
 
-    EXPECT_GE(timer.elapsed(), 160);
+    // ...and at the sixteenth second the exchange gives up.
+    const Completed completed = sendAndAdvance(request(RequestMethod::get, "/velbrin/lights"), 1, 16s);
     EXPECT_FALSE(completed.body.has_value());
     EXPECT_FALSE(completed.response.has_value());
     ASSERT_TRUE(completed.error.has_value());
@@ -301,12 +328,10 @@ TEST_F(USBDeviceConnectionTest, aLateReplyIsNeverTakenForTheNextExchange)
 {
     LogCapture capture;
     // The first request gets half a reply before its timeout and the rest after it.
-    shortenTimeouts();
     m_light.queueReply({usbTestFrame(0, 2, success, "late-a")});
-    const Completed first = sendAndWait(request(RequestMethod::get, "/velbrin/lights"));
+    const Completed first = sendAndAdvance(request(RequestMethod::get, "/velbrin/lights"), 0, 8s);
     ASSERT_TRUE(first.error.has_value());
     EXPECT_EQ(first.error->code, 0);
-    Clock::setScale(1.0);
 
     deliver({usbTestFrame(1, 2, success, "late-b")});
     m_light.queueReply({usbTestFrame(0, 1, success, "fresh")});
@@ -346,12 +371,12 @@ TEST_F(USBDeviceConnectionTest, whatCannotBeFramedFailsWithoutWriting)
          request(RequestMethod::put, "/velbrin/lights", QByteArray(254 * 57 - 19, 'x'))},
     };
     for (const auto& c : cases) {
-        USBDeviceConnection connection(std::make_shared<USBDevice>(c.hid), {});
+        USBDeviceConnection connection(std::make_shared<USBDevice>(c.hid), m_clock, {});
         std::optional<Completed> completed;
         connection.send(c.request, [&](const auto& body, const auto& response, const auto& error) {
             completed = Completed{body, response, error};
         });
-        ASSERT_TRUE(QTest::qWaitFor([&] { return completed.has_value(); }, 5000));
+        ASSERT_TRUE(waitUntil([&] { return completed.has_value(); }));
         ASSERT_TRUE(completed->error.has_value());
         EXPECT_EQ(completed->error->code, 4);
         EXPECT_EQ(completed->error->userInfo, (QVariantMap{{QStringLiteral("error"), EMSGSIZE}}));
@@ -377,7 +402,7 @@ TEST_P(USBDeviceConnectionReports, handsCompleteReportsToTheLight)
 
     EXPECT_EQ(m_reports, c.reports);
     if (*c.log != '\0') {
-        EXPECT_TRUE(QTest::qWaitFor([&] { return capture.count(QString::fromUtf8(c.log)) == 1; }, 1000)) << c.log;
+        EXPECT_TRUE(waitUntil([&] { return capture.count(QString::fromUtf8(c.log)) == 1; })) << c.log;
     }
 }
 
@@ -442,12 +467,12 @@ TEST_F(USBDeviceConnectionTest, exchangesRunInOrderOnTheSerialThreadAndCompleteO
                            });
     }
     EXPECT_EQ(m_connection->queuedRequestCount(), requestCount);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return order.size() == requestCount; }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return order.size() == requestCount; }));
 
     EXPECT_EQ(order, (std::vector<int>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10}));
     EXPECT_EQ(m_connection->queuedRequestCount(), 0);
-    EXPECT_TRUE(QTest::qWaitFor(
-        [&] { return capture.count(QStringLiteral("queued USB request count is very high (11)")) == 1; }, 1000));
+    EXPECT_TRUE(
+        waitUntil([&] { return capture.count(QStringLiteral("queued USB request count is very high (11)")) == 1; }));
     EXPECT_EQ(capture.count(QStringLiteral("queued USB request count is very high")), 1);
     const std::vector<QString> threads = m_light.writingThreads();
     EXPECT_EQ(threads, std::vector<QString>(requestCount, QStringLiteral("com.trandel.usb-serial.17825792")));
@@ -460,13 +485,12 @@ TEST_F(USBDeviceConnectionTest, destroyingTheConnectionEndsTheWaitAndDropsOutsta
         m_connection->send(request(RequestMethod::get, "/velbrin/lights"),
                            [&completions](const auto&, const auto&, const auto&) { ++completions; });
     }
-    QThread::msleep(50);
-    QElapsedTimer timer;
-    timer.start();
+    waitForRequests(1);
+    // Returns although the first exchange waits for a reply that never comes: the wait ends on closing.
     m_connection.reset();
-    EXPECT_LT(timer.elapsed(), 1000);
 
-    QTest::qWait(50);
+    // Whatever the exchange thread had queued for the main thread is there by now, since it has been joined.
+    QCoreApplication::processEvents();
     EXPECT_EQ(completions, 0);
     EXPECT_EQ(m_light.requests().size(), 1u);
 }

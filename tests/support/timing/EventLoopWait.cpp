@@ -1,4 +1,4 @@
-#include "bench/support/BenchmarkWait.h"
+#include "tests/support/timing/EventLoopWait.h"
 
 #include <QEventLoop>
 #include <QTimer>
