@@ -187,6 +187,11 @@ void FirmwareUpdater::requestExecuteFirmwareUpdate()
     }
     // The image is all sent: the light may be polled again until it restarts.
     setFirmwareUpdate(nullptr);
+    // From here on the light may restart, and leave the bus, before its reply arrives (or instead of it, when the
+    // transport goes with the light): it is awaited from the moment the request goes out, so that the manager keeps
+    // the light object, and the restart time-out runs, whatever comes first.
+    m_light.setAwaitingRestart(true);
+    m_timeoutTimer->start(restartTimeout);
     send(request, &FirmwareUpdater::executeReplied);
 }
 
@@ -205,8 +210,6 @@ void FirmwareUpdater::executeReplied(FirmwareUpdateDelegate& delegate, const std
         return;
     }
     LD_LOG(Info, Network, QStringLiteral("did send firmware execute request to device %1").arg(shortName()));
-    m_light.setAwaitingRestart(true);
-    m_timeoutTimer->start(restartTimeout);
     m_light.clock().singleShot(pingerRestartDelay, this, [this, update = m_updateNumber] {
         if (update == m_updateNumber) {
             releasePinger();

@@ -97,6 +97,31 @@ TEST_F(FirmwareUSBTest, theImageGoesInPiecesOf4096AndTheLightComesBackAsANewObje
     EXPECT_EQ(capture.count(QStringLiteral("did send firmware data request 002 of 003 to device")), 1);
 }
 
+// The light may restart before its reply to the execute request is read: the device leaves the bus, the reply is
+// lost with it, and the light object must still be there to see the light come back.
+TEST_F(FirmwareUSBTest, aLightThatLeavesBeforeTheExecuteReplyIsStillSeenComingBack)
+{
+    m_simulated->setLeavesBeforeExecuteReply(true);
+    m_simulated->plug();
+    m_deviceManager->start();
+    ASSERT_TRUE(advanceUntil([this] { return initialised(); }));
+    QPointer<LightDevice> light = found();
+    FirmwareUpdater& updater = FirmwareUpdater::forLight(*light);
+    RecordingFirmwareDelegate delegate(*light, updater);
+    const auto build = static_cast<quint16>(light->currentAccessoryInfo()->firmwareBuildNumber() + 7);
+
+    ASSERT_TRUE(updater.requestPrepareFirmwareUpdate(image(5000, build, light->firmwareUpdateChunkSize())));
+    ASSERT_TRUE(advanceUntil([this] { return m_simulated->restarts() == 1; }));
+    EXPECT_FALSE(light.isNull()) << "the light was released with its updater";
+    ASSERT_TRUE(advanceUntil([&delegate] { return delegate.ended(); }));
+
+    EXPECT_EQ(delegate.calls.last(), QStringLiteral("firmwareUpdateSucceeded"));
+    EXPECT_FALSE(delegate.calls.contains(QStringLiteral("firmwareUpdateDidExecute"))) << "no reply came";
+    ASSERT_NE(delegate.returnedLight, nullptr);
+    EXPECT_EQ(delegate.returnedLight->currentAccessoryInfo()->firmwareBuildNumber(), build);
+    EXPECT_TRUE(advanceUntil([&light] { return light.isNull(); }));
+}
+
 TEST_F(FirmwareUSBTest, aRefusedPieceEndsTheUpdateAtOnceWithoutAResend)
 {
     m_simulated->plug();

@@ -158,13 +158,18 @@ void UsbSimulatedLight::answer(const QByteArray& text, bool statusRequest)
         return;
     }
     const LightApi::Answer reply = m_api.handle(request);
-    send(replyType(reply.response.status), reply.response.body);
     if (!reply.restartWith) {
+        send(replyType(reply.response.status), reply.response.body);
         return;
     }
     // The light reboots into the new image: it leaves the bus, and a while later comes back as a new device.
     const FirmwareReceiver::Version version = *reply.restartWith;
-    QTimer::singleShot(0, this, [this] { unplug(); });
+    if (m_leavesBeforeExecuteReply) {
+        unplug();
+    } else {
+        send(replyType(reply.response.status), reply.response.body);
+        QTimer::singleShot(0, this, [this] { unplug(); });
+    }
     QTimer::singleShot(m_restartDuration, this, [this, version] {
         m_api.state().installFirmware(version.text, version.buildNumber);
         attach(std::make_shared<FakeHidDevice>(m_identity));

@@ -33,6 +33,9 @@ public:
     LightApi& api() { return m_api; }
     int restarts() const { return m_restarts; }
     void setRestartDuration(std::chrono::milliseconds duration) { m_restartDuration = duration; }
+    // A light that takes the execute request leaves the bus at once, before its reply is sent (which is then lost
+    // with the device), instead of just after it.
+    void setLeavesBeforeExecuteReply(bool leaves) { m_leavesBeforeExecuteReply = leaves; }
 
     // The requests received, in order; "/status" has the method "GET".
     const QList<RecordedRequest>& requests() const { return m_requests; }
@@ -56,4 +59,5 @@ private:
     QList<RecordedRequest> m_requests;
     std::chrono::milliseconds m_restartDuration{50};
     int m_restarts = 0;
+    bool m_leavesBeforeExecuteReply = false;
 };
