@@ -55,15 +55,15 @@ void AppDelegate::applicationDidFinishLaunching()
     }
     UserDefaults::setStandard(std::make_unique<UserDefaults>(configurationFile));
     registerDefaultPreferences();
-    // Before the first light is made: each light reads the version of its class's shipped image through it.
-    FirmwareUpdater::installShippedVersionReader();
     startServices();
 }
 
 void AppDelegate::startServices()
 {
     m_clock = std::make_unique<SystemClock>();
-    m_deviceServices = std::make_unique<DeviceServices>(DeviceServices{*m_clock});
+    // The pingers keep their ICMP clients; each light reads the version of its class's shipped image.
+    m_deviceServices =
+        std::make_unique<DeviceServices>(DeviceServices{*m_clock, {}, FirmwareUpdater::shippedVersionReader()});
     m_deviceManager = std::make_unique<DeviceManager>(*m_deviceServices);
     m_deviceManager->setDelegate(this);
     m_deviceManager->start();

@@ -37,12 +37,12 @@ FirmwareUpdater& FirmwareUpdater::forLight(LightDevice& light)
     return *new FirmwareUpdater(light);
 }
 
-void FirmwareUpdater::installShippedVersionReader()
+DeviceServices::FirmwareVersionReader FirmwareUpdater::shippedVersionReader()
 {
-    LightDevice::setFirmwareVersionReader([](const QString& firmwareFileName) -> std::optional<FirmwareVersionInfo> {
+    return [](const QString& firmwareFileName) -> std::optional<FirmwareVersionInfo> {
         const std::optional<QString> path = FirmwareUpdate::fileURL(firmwareFileName);
         return path ? FirmwareUpdate::peekVersion(*path) : std::nullopt;
-    });
+    };
 }
 
 FirmwareUpdateDelegate* FirmwareUpdater::firmwareDelegate() const

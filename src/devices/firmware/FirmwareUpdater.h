@@ -2,6 +2,7 @@
 
 #include "devices/firmware/FirmwareUpdate.h"
 #include "devices/firmware/FirmwareUpdateDelegate.h"
+#include "devices/light/DeviceServices.h"
 #include "foundation/requests/DeviceRequest.h"
 #include "foundation/requests/HttpResponse.h"
 #include "foundation/requests/TransportError.h"
@@ -51,8 +52,8 @@ public:
 
     // The light's updater, made on first use; it lives as long as the light.
     static FirmwareUpdater& forLight(LightDevice& light);
-    // Has every light read the version of its class's shipped image (at launch, before the first light).
-    static void installShippedVersionReader();
+    // Reads the version of the image that ships for a class, for the program's device services.
+    static DeviceServices::FirmwareVersionReader shippedVersionReader();
 
     // The update while it is being prepared and uploaded; null otherwise.
     FirmwareUpdate* firmwareUpdate() const { return m_firmwareUpdate.get(); }

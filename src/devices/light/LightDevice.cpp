@@ -39,12 +39,6 @@ std::shared_ptr<const ProductTraits> referenced(const ProductTraits& traits)
     return std::shared_ptr<const ProductTraits>(std::shared_ptr<const ProductTraits>(), &traits);
 }
 
-LightDevice::FirmwareVersionReader& firmwareVersionReader()
-{
-    static LightDevice::FirmwareVersionReader reader;
-    return reader;
-}
-
 } // namespace
 
 LightDevice::LightDevice(DeviceManagement& manager, std::optional<NetService> bonjourService, QObject* parent)
@@ -315,16 +309,10 @@ std::optional<DeviceType> LightDevice::deviceType() const
 FirmwareVersionInfo LightDevice::versionInfo() const
 {
     if (!m_versionInfo) {
-        const FirmwareVersionReader& reader = firmwareVersionReader();
+        const DeviceServices::FirmwareVersionReader& reader = m_manager.services().firmwareVersionReader;
         m_versionInfo = (reader ? reader(firmwareFileName()) : std::nullopt).value_or(FirmwareVersionInfo{});
     }
     return *m_versionInfo;
-}
-
-void LightDevice::setFirmwareVersionReader(FirmwareVersionReader reader)
-{
-    MainThread::assertMainThread("LightDevice::setFirmwareVersionReader");
-    firmwareVersionReader() = std::move(reader);
 }
 
 bool LightDevice::isFirmwareUpdateAvailable() const

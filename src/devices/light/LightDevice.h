@@ -2,6 +2,7 @@
 
 #include "devices/discovery/NetService.h"
 #include "devices/light/AccessoryInfoPollIntervalManager.h"
+#include "devices/light/DeviceServices.h"
 #include "devices/light/DocumentExchange.h"
 #include "devices/light/DocumentUploads.h"
 #include "devices/light/LightDeviceReachability.h"
@@ -38,12 +39,6 @@
 
 class DeviceManagement;
 class PairingBluetoothInfo;
-
-// The version of the firmware image that ships for a product class.
-struct FirmwareVersionInfo final {
-    QString version;
-    quint16 build = 0;
-};
 
 // One light. Everything else edits a light only through this object: the interface and the local control server
 // change its working copies, the device manager creates it, runs its update cycle and receives its reports. Its class
@@ -283,13 +278,9 @@ public:
     EncodingOptions encodingOptions() const;
     // The device type code: from the USB product of a USB light, else from the service's TXT record ("dt"), if any.
     virtual std::optional<DeviceType> deviceType() const;
-    // The version of the image that ships for firmwareFileName(), read once through the installed reader; ("", 0)
-    // when no reader is installed or no image ships.
+    // The version of the image that ships for firmwareFileName(), read once through the services' reader; ("", 0)
+    // without a reader or when no image ships.
     virtual FirmwareVersionInfo versionInfo() const;
-    // Where the versions of the shipped firmware images come from: the firmware layer, which knows where images
-    // ship, installs its reader at launch. Main thread only.
-    using FirmwareVersionReader = std::function<std::optional<FirmwareVersionInfo>(const QString& firmwareFileName)>;
-    static void setFirmwareVersionReader(FirmwareVersionReader reader);
     // The running build is below the shipped image's and the product takes updates at that build; false without
     // working accessory info.
     bool isFirmwareUpdateAvailable() const;
@@ -456,12 +447,6 @@ public:
 
     // The ICMP pinger of a light found by DNS-SD with a host name, started at construction; null otherwise.
     DevicePinger* pinger() const { return m_reachability.pinger(); }
-    // Where the pingers of lights made from now on get their echo clients; an empty factory (the default) means
-    // ICMP. Tests put scripted clients in its place. Main thread only.
-    static void setEchoClientFactory(DevicePinger::EchoClientFactory factory)
-    {
-        LightDeviceReachability::setEchoClientFactory(std::move(factory));
-    }
 
 signals:
     void nameChanged();

@@ -1,28 +1,15 @@
 #include "devices/light/LightDeviceReachability.h"
 
+#include "devices/light/DeviceManagement.h"
+#include "devices/light/DeviceServices.h"
 #include "devices/light/LightDevice.h"
 
 #include "devices/pinger/SocketAddress.h"
 #include "foundation/logging/Logger.h"
 
-namespace {
-
-DevicePinger::EchoClientFactory& echoClientFactory()
-{
-    static DevicePinger::EchoClientFactory factory;
-    return factory;
-}
-
-} // namespace
-
 LightDeviceReachability::LightDeviceReachability(LightDevice& light) : m_light(light) {}
 
 LightDeviceReachability::~LightDeviceReachability() = default;
-
-void LightDeviceReachability::setEchoClientFactory(DevicePinger::EchoClientFactory factory)
-{
-    echoClientFactory() = std::move(factory);
-}
 
 void LightDeviceReachability::startPinger(const std::optional<NetService>& service)
 {
@@ -42,7 +29,8 @@ void LightDeviceReachability::startPinger(const std::optional<NetService>& servi
     if (!service->hostName().isEmpty()) {
         hostName = service->hostName();
     }
-    m_pinger = std::make_unique<DevicePinger>(service->name(), hostName, address, m_light.clock(), echoClientFactory());
+    m_pinger = std::make_unique<DevicePinger>(service->name(), hostName, address, m_light.clock(),
+                                              m_light.manager().services().echoClientFactory);
     m_pinger->setDelegate(this);
     m_pinger->start();
 }

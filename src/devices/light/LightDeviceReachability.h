@@ -23,7 +23,6 @@ public:
 
     // See LightDevice for these.
     DevicePinger* pinger() const { return m_pinger.get(); }
-    static void setEchoClientFactory(DevicePinger::EchoClientFactory factory);
     // Makes and starts the pinger of a light found by DNS-SD with a host name; nothing without a service.
     void startPinger(const std::optional<NetService>& service);
 

@@ -334,7 +334,7 @@ TEST_F(FirmwareFlowTest, SuccessIsJudgedAgainstTheImageThatWasSent)
     const QString shipped = QStringLiteral("Firmware_FlowTest");
     TestFirmwareImage::write(TestFirmwareImage::shippedFolder() + QStringLiteral("/%1.bin").arg(shipped),
                              TestFirmwareImage::make(3000, {1, 0, 0}, 9));
-    FirmwareUpdater::installShippedVersionReader();
+    m_services.services.firmwareVersionReader = FirmwareUpdater::shippedVersionReader();
     std::unique_ptr<UpdateRig> rig = start({.firmwareFileName = shipped});
     EXPECT_EQ(rig->light->firmwareDisplayVersion(), QStringLiteral("1.0.0 (9)"));
     ASSERT_EQ(rig->updater->latestFirmwareUpdate()->buildNumber(), 9);

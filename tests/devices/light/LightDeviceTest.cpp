@@ -335,10 +335,11 @@ TEST_F(LightDeviceTest, LastMeasuredLuxValueIsStoredUnderAnEncodedKey)
 TEST_F(LightDeviceTest, FirmwareUpdatesAreOfferedBelowTheShippedBuild)
 {
     QStringList asked;
-    LightDevice::setFirmwareVersionReader([&asked](const QString& fileName) -> std::optional<FirmwareVersionInfo> {
+    m_services.services.firmwareVersionReader =
+        [&asked](const QString& fileName) -> std::optional<FirmwareVersionInfo> {
         asked.append(fileName);
         return FirmwareVersionInfo{QStringLiteral("1.0.12"), 213};
-    });
+    };
     const struct {
         std::optional<int> build;
         int criticalBuild;
@@ -361,6 +362,6 @@ TEST_F(LightDeviceTest, FirmwareUpdatesAreOfferedBelowTheShippedBuild)
         EXPECT_EQ(device->firmwareDisplayVersion(), QStringLiteral("1.0.12 (213)"));
         EXPECT_LE(asked.size(), 1) << "the shipped image is read once per light";
     }
-    LightDevice::setFirmwareVersionReader({});
+    m_services.services.firmwareVersionReader = {};
     EXPECT_EQ(light()->firmwareDisplayVersion(), QStringLiteral(" (0)"));
 }

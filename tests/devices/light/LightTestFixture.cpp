@@ -12,14 +12,12 @@ void LightTestFixture::SetUp()
     // A light that never answers must not hold a test up for long.
     setDefault(QStringLiteral("httpRequestTimeout"), 1.0);
     m_echoNetwork.silent = true;
-    LightDevice::setEchoClientFactory(m_echoNetwork.factory());
+    m_services.services.echoClientFactory = m_echoNetwork.factory();
 }
 
 void LightTestFixture::TearDown()
 {
     SceneGenerator::setShared(nullptr);
-    LightDevice::setFirmwareVersionReader({});
-    LightDevice::setEchoClientFactory({});
     m_simulated.clear();
 }
 

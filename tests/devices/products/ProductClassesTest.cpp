@@ -112,7 +112,6 @@ protected:
     {
         FavoriteScenesManager::registry().setFactory({});
         FavoriteColorsManager::registry().setFactory({});
-        LightDevice::setFirmwareVersionReader({});
         m_deviceManager.reset();
         ManagerTestFixture::TearDown();
     }
@@ -260,7 +259,7 @@ TEST_F(ProductClassesTest, CapabilitiesTiedToTheBuildSwitchAtTheirBuildAndAreOff
 TEST_F(ProductClassesTest, FirmwareUpdatesFollowTheShippedImageAndEachClassLimits)
 {
     // The images shipped for this test: Vantor build 161, Vantor Tavo build 215, none for the others.
-    LightDevice::setFirmwareVersionReader([](const QString& fileName) -> std::optional<FirmwareVersionInfo> {
+    m_services.services.firmwareVersionReader = [](const QString& fileName) -> std::optional<FirmwareVersionInfo> {
         if (fileName == QStringLiteral("Firmware_Vantor")) {
             return FirmwareVersionInfo{QStringLiteral("1.2.3"), 161};
         }
@@ -268,7 +267,7 @@ TEST_F(ProductClassesTest, FirmwareUpdatesFollowTheShippedImageAndEachClassLimit
             return FirmwareVersionInfo{QStringLiteral("1.2.3"), 215};
         }
         return std::nullopt;
-    });
+    };
     const struct {
         DeviceType type;
         std::optional<int> build;
