@@ -7,12 +7,19 @@ target_compile_definitions(lumidock_settings INTERFACE
     QT_DISABLE_DEPRECATED_BEFORE=0x060400
     QT_NO_CAST_FROM_ASCII
     QT_NO_URL_CAST_FROM_STRING
-    QT_NO_NARROWING_CONVERSIONS_IN_CONNECT)
+    QT_NO_NARROWING_CONVERSIONS_IN_CONNECT
+    # Avahi's compile flags define it for the targets that use Avahi; defined for all, precompiled headers made once
+    # suit every target (the C library has no use for it beside _GNU_SOURCE).
+    _REENTRANT)
 
 if(LUMIDOCK_SANITIZE)
     target_compile_options(lumidock_settings INTERFACE -fsanitize=address,undefined -fno-omit-frame-pointer
         -fno-sanitize-recover=undefined)
     target_link_options(lumidock_settings INTERFACE -fsanitize=address,undefined)
+endif()
+if(LUMIDOCK_THREAD_SANITIZE)
+    target_compile_options(lumidock_settings INTERFACE -fsanitize=thread -fno-omit-frame-pointer)
+    target_link_options(lumidock_settings INTERFACE -fsanitize=thread)
 endif()
 
 # Adds every immediate subfolder of the current source folder that has a CMakeLists.txt, in name order.
@@ -23,5 +30,74 @@ function(lumidock_add_subdirectories)
         if(IS_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}/${child} AND EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${child}/CMakeLists.txt)
             add_subdirectory(${child})
         endif()
+    endforeach()
+endfunction()
+
+# Precompiled headers: the Qt, standard library and JSON headers that nearly every source parses are parsed once a
+# build, in one donor target (tests/CMakeLists.txt has the tests' one), and every library and test unit reuses the
+# donor's. A compiler takes a precompiled header only where the macros it was made with are defined alike, no macro
+# its headers test has been defined since and position-independent code matches: so the donors are object libraries
+# (as static libraries and test units are) that link the least that all their users link.
+set(LUMIDOCK_LIBRARY_HEADERS
+    <QByteArray> <QCoreApplication> <QDateTime> <QDir> <QFile> <QHash> <QList> <QObject> <QPointer> <QString>
+    <QStringList> <QTimer> <QUrl> <QVariant>
+    <algorithm> <chrono> <functional> <map> <memory> <optional> <string> <utility> <vector>
+    <nlohmann/json.hpp>)
+file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/lumidock_pch.cpp CONTENT "")
+add_library(lumidock_library_pch OBJECT ${CMAKE_BINARY_DIR}/lumidock_pch.cpp)
+target_link_libraries(lumidock_library_pch PRIVATE Qt6::Core nlohmann_json::nlohmann_json lumidock_settings)
+target_precompile_headers(lumidock_library_pch PRIVATE ${LUMIDOCK_LIBRARY_HEADERS})
+
+# lumidock_finish_targets(): run once at the end of the top-level CMakeLists.txt, over every target of the project.
+# - Moc runs only for targets with a source or header that declares a Qt meta-object: elsewhere its scan and the
+#   compile of its empty output cost a step a target for nothing.
+# - Static libraries that take no precompiled header yet take the libraries' one.
+function(lumidock_finish_targets)
+    lumidock_targets_below(${PROJECT_SOURCE_DIR} targets)
+    foreach(target ${targets})
+        get_target_property(type ${target} TYPE)
+        if(type STREQUAL "INTERFACE_LIBRARY" OR type STREQUAL "UTILITY")
+            continue()
+        endif()
+        lumidock_declares_meta_objects(${target} moc)
+        set_target_properties(${target} PROPERTIES AUTOMOC ${moc})
+        get_target_property(headers ${target} PRECOMPILE_HEADERS_REUSE_FROM)
+        if(type STREQUAL "STATIC_LIBRARY" AND NOT headers)
+            target_precompile_headers(${target} REUSE_FROM lumidock_library_pch)
+        endif()
+    endforeach()
+endfunction()
+
+function(lumidock_targets_below folder output)
+    get_property(targets DIRECTORY ${folder} PROPERTY BUILDSYSTEM_TARGETS)
+    get_property(subfolders DIRECTORY ${folder} PROPERTY SUBDIRECTORIES)
+    foreach(subfolder ${subfolders})
+        lumidock_targets_below(${subfolder} more)
+        list(APPEND targets ${more})
+    endforeach()
+    set(${output} ${targets} PARENT_SCOPE)
+endfunction()
+
+# lumidock_declares_meta_objects(<target> <output>): ON when one of the target's sources, or the header beside a
+# source, has Q_OBJECT, Q_GADGET or Q_NAMESPACE.
+function(lumidock_declares_meta_objects target output)
+    get_target_property(sources ${target} SOURCES)
+    get_target_property(folder ${target} SOURCE_DIR)
+    set(${output} OFF PARENT_SCOPE)
+    foreach(source ${sources})
+        if(source MATCHES "^\\$<")
+            continue()
+        endif()
+        cmake_path(ABSOLUTE_PATH source BASE_DIRECTORY ${folder})
+        cmake_path(REPLACE_EXTENSION source LAST_ONLY .h OUTPUT_VARIABLE header)
+        foreach(file ${source} ${header})
+            if(EXISTS ${file})
+                file(STRINGS ${file} declarations REGEX "^[ \t]*(Q_OBJECT|Q_GADGET|Q_NAMESPACE)" LIMIT_COUNT 1)
+                if(declarations)
+                    set(${output} ON PARENT_SCOPE)
+                    return()
+                endif()
+            endif()
+        endforeach()
     endforeach()
 endfunction()
