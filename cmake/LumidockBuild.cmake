@@ -12,6 +12,12 @@ target_compile_definitions(lumidock_settings INTERFACE
     # suit every target (the C library has no use for it beside _GNU_SOURCE).
     _REENTRANT)
 
+# Line tables name file, line and inlined function in every backtrace and sanitizer report, which is all a test run
+# reads; full debug information costs a third more compile time and twice the object size.
+if(LUMIDOCK_LINE_TABLES)
+    target_compile_options(lumidock_settings INTERFACE -g1)
+endif()
+
 if(LUMIDOCK_SANITIZE)
     target_compile_options(lumidock_settings INTERFACE -fsanitize=address,undefined -fno-omit-frame-pointer
         -fno-sanitize-recover=undefined)
@@ -51,7 +57,8 @@ target_precompile_headers(lumidock_library_pch PRIVATE ${LUMIDOCK_LIBRARY_HEADER
 # lumidock_finish_targets(): run once at the end of the top-level CMakeLists.txt, over every target of the project.
 # - Moc runs only for targets with a source or header that declares a Qt meta-object: elsewhere its scan and the
 #   compile of its empty output cost a step a target for nothing.
-# - Static libraries that take no precompiled header yet take the libraries' one.
+# - Static libraries that take no precompiled header yet take the libraries' one, unless they have compile options
+#   of their own (the fuzzers' coverage), which a precompiled header must have been made with.
 function(lumidock_finish_targets)
     lumidock_targets_below(${PROJECT_SOURCE_DIR} targets)
     foreach(target ${targets})
@@ -62,7 +69,8 @@ function(lumidock_finish_targets)
         lumidock_declares_meta_objects(${target} moc)
         set_target_properties(${target} PROPERTIES AUTOMOC ${moc})
         get_target_property(headers ${target} PRECOMPILE_HEADERS_REUSE_FROM)
-        if(type STREQUAL "STATIC_LIBRARY" AND NOT headers)
+        get_target_property(options ${target} COMPILE_OPTIONS)
+        if(type STREQUAL "STATIC_LIBRARY" AND NOT headers AND NOT options)
             target_precompile_headers(${target} REUSE_FROM lumidock_library_pch)
         endif()
     endforeach()

@@ -1,8 +1,19 @@
 #!/usr/bin/env bash
-# Installs what is missing, then builds and runs every test twice: a normal build (gcc) and an AddressSanitizer +
-# UndefinedBehaviorSanitizer build (clang) that also runs the fuzz targets for a bounded time.
+# Installs what is missing, then builds and runs the tests in three builds:
+# - normal (gcc, warnings as errors): every test, and every benchmark once, briefly;
+# - sanitizer (clang, AddressSanitizer + UndefinedBehaviorSanitizer): every test, and the fuzz targets for a bounded
+#   time;
+# - threads (clang, ThreadSanitizer): only the test units whose code runs threads of its own.
+# Prints how many tests ran, passed, were skipped and failed in each build. Needs root: the tests in private
+# namespaces (a private avahi-daemon, ICMP in a network of its own) cannot run without it, and a run without them
+# would not test everything.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+
+if [ "$(id -u)" -ne 0 ]; then
+    echo "scripts/test.sh needs root: the tests in private namespaces cannot run without it" >&2
+    exit 1
+fi
 
 scripts/install-deps.sh
 scripts/check-sources.sh
@@ -12,16 +23,51 @@ export CCACHE_DIR="${CCACHE_DIR:-$HOME/.cache/lumidock-ccache}"
 # Cache hits across clones in different folders (CI clones afresh each run): paths are made relative to the tree.
 export CCACHE_BASEDIR="$PWD"
 export CCACHE_NOHASHDIR=true
+# Sources compiled with a precompiled header are cached too.
+export CCACHE_SLOPPINESS=pch_defines,time_macros
 export CTEST_OUTPUT_ON_FAILURE=1
 
+# Every sanitizer run: leak detection on, with the reviewed suppressions of leaks inside other libraries.
+sanitizers="$PWD/tests/support/sanitizers"
+export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
+export LSAN_OPTIONS="suppressions=$sanitizers/lsan.supp:print_suppressions=0"
+export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+export TSAN_OPTIONS="suppressions=$sanitizers/tsan.supp:ignore_noninstrumented_modules=1:halt_on_error=1"
+
+counts=()
+
+# run_tests <build folder> <name>: runs the build's tests, then notes and prints its counts; fails when a test failed.
+run_tests() {
+    local folder=$1 name=$2 status=0
+    ctest --test-dir "$folder" --output-on-failure -j "$jobs" --output-junit tests.xml || status=$?
+    local report="$folder/tests.xml" total failed skipped
+    total=$(sed -n 's/^\s*tests="\([0-9]*\)".*/\1/p' "$report" | head -n 1)
+    failed=$(sed -n 's/^\s*failures="\([0-9]*\)".*/\1/p' "$report" | head -n 1)
+    skipped=$(sed -n 's/^\s*skipped="\([0-9]*\)".*/\1/p' "$report" | head -n 1)
+    counts+=("$name: $((total - skipped)) ran, $((total - skipped - failed)) passed, $skipped skipped, $failed failed")
+    echo "== ${counts[-1]}"
+    if [ "$status" -ne 0 ]; then
+        printf '%s\n' "== tests failed" "${counts[@]}"
+        exit "$status"
+    fi
+}
+
 echo "== normal build"
-cmake -S . -B build/ci -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLUMIDOCK_WERROR=ON
+cmake -S . -B build/ci -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLUMIDOCK_WERROR=ON \
+    -DLUMIDOCK_LINE_TABLES=ON
 cmake --build build/ci -j "$jobs"
-ctest --test-dir build/ci --output-on-failure -j "$jobs"
+run_tests build/ci "normal build"
 
 echo "== sanitizer build"
-cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DLUMIDOCK_WERROR=ON -DLUMIDOCK_SANITIZE=ON \
-    -DLUMIDOCK_FUZZ=ON -DLUMIDOCK_BENCH=OFF -DCMAKE_CXX_COMPILER=clang++
+cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DLUMIDOCK_WERROR=ON -DLUMIDOCK_LINE_TABLES=ON \
+    -DLUMIDOCK_SANITIZE=ON -DLUMIDOCK_FUZZ=ON -DLUMIDOCK_BENCH=OFF -DCMAKE_CXX_COMPILER=clang++
 cmake --build build/asan -j "$jobs"
-ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-    ctest --test-dir build/asan --output-on-failure -j "$jobs"
+run_tests build/asan "sanitizer build"
+
+echo "== thread sanitizer build"
+cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DLUMIDOCK_WERROR=ON -DLUMIDOCK_LINE_TABLES=ON \
+    -DLUMIDOCK_THREAD_SANITIZE=ON -DLUMIDOCK_BENCH=OFF -DCMAKE_CXX_COMPILER=clang++
+cmake --build build/tsan -j "$jobs" --target lumidock_tests
+run_tests build/tsan "thread sanitizer build"
+
+printf '%s\n' "== all tests passed" "${counts[@]}"
