@@ -24,7 +24,8 @@ QString fileNameSafe(const QString& text)
 
 // CTest runs every case as a process of its own, several at once: each gets XDG folders of its own inside the build
 // tree, named after the program and the case, so that no test writes logs, settings or data into the user's home or
-// into the files of a case running beside it.
+// into the files of a case running beside it. The cache folder alone is shared by all: only libraries keep caches
+// there (fontconfig's takes a while to build, and its first build leaks inside the library).
 void useFoldersOfItsOwn(const char* program)
 {
     const QString filter = QString::fromStdString(GTEST_FLAG_GET(filter));
@@ -35,7 +36,7 @@ void useFoldersOfItsOwn(const char* program)
     qputenv("XDG_STATE_HOME", folder.filePath(QStringLiteral("state")).toUtf8());
     qputenv("XDG_CONFIG_HOME", folder.filePath(QStringLiteral("config")).toUtf8());
     qputenv("XDG_DATA_HOME", folder.filePath(QStringLiteral("data")).toUtf8());
-    qputenv("XDG_CACHE_HOME", folder.filePath(QStringLiteral("cache")).toUtf8());
+    qputenv("XDG_CACHE_HOME", LUMIDOCK_TEST_HOME "/cache");
 }
 
 } // namespace
