@@ -57,8 +57,9 @@ target_precompile_headers(lumidock_library_pch PRIVATE ${LUMIDOCK_LIBRARY_HEADER
 # lumidock_finish_targets(): run once at the end of the top-level CMakeLists.txt, over every target of the project.
 # - Moc runs only for targets with a source or header that declares a Qt meta-object: elsewhere its scan and the
 #   compile of its empty output cost a step a target for nothing.
-# - Static libraries that take no precompiled header yet take the libraries' one, unless they have compile options
-#   of their own (the fuzzers' coverage), which a precompiled header must have been made with.
+# - Static libraries that take no precompiled header yet take the libraries' one, if they use Qt (the header defines
+#   Qt's macros, which a library without Qt lacks) and have no compile options of their own (the fuzzers' coverage),
+#   which a precompiled header must have been made with.
 function(lumidock_finish_targets)
     lumidock_targets_below(${PROJECT_SOURCE_DIR} targets)
     foreach(target ${targets})
@@ -70,7 +71,9 @@ function(lumidock_finish_targets)
         set_target_properties(${target} PROPERTIES AUTOMOC ${moc})
         get_target_property(headers ${target} PRECOMPILE_HEADERS_REUSE_FROM)
         get_target_property(options ${target} COMPILE_OPTIONS)
-        if(type STREQUAL "STATIC_LIBRARY" AND NOT headers AND NOT options)
+        get_target_property(libraries ${target} LINK_LIBRARIES)
+        lumidock_any_uses_qt("${libraries}" qt)
+        if(type STREQUAL "STATIC_LIBRARY" AND NOT headers AND NOT options AND qt)
             target_precompile_headers(${target} REUSE_FROM lumidock_library_pch)
         endif()
     endforeach()
@@ -84,6 +87,25 @@ function(lumidock_targets_below folder output)
         list(APPEND targets ${more})
     endforeach()
     set(${output} ${targets} PARENT_SCOPE)
+endfunction()
+
+# lumidock_any_uses_qt(<libraries> <output>): ON when one of the libraries is Qt's or passes Qt on to its users.
+function(lumidock_any_uses_qt libraries output)
+    set(${output} OFF PARENT_SCOPE)
+    foreach(library ${libraries})
+        if(library MATCHES "^Qt6::")
+            set(${output} ON PARENT_SCOPE)
+            return()
+        endif()
+        if(TARGET ${library})
+            get_target_property(passed ${library} INTERFACE_LINK_LIBRARIES)
+            lumidock_any_uses_qt("${passed}" qt)
+            if(qt)
+                set(${output} ON PARENT_SCOPE)
+                return()
+            endif()
+        endif()
+    endforeach()
 endfunction()
 
 # lumidock_declares_meta_objects(<target> <output>): ON when one of the target's sources, or the header beside a
