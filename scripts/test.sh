@@ -35,8 +35,10 @@ export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 export TSAN_OPTIONS="suppressions=$sanitizers/tsan.supp:ignore_noninstrumented_modules=1:halt_on_error=1"
 
 counts=()
+failures=0
 
-# run_tests <build folder> <name>: runs the build's tests, then notes and prints its counts; fails when a test failed.
+# run_tests <build folder> <name>: runs the build's tests, then notes and prints its counts. A failure ends the run
+# only after the last build, so that every build's counts are seen.
 run_tests() {
     local folder=$1 name=$2 status=0
     ctest --test-dir "$folder" --output-on-failure -j "$jobs" --output-junit tests.xml || status=$?
@@ -44,11 +46,11 @@ run_tests() {
     total=$(sed -n 's/^\s*tests="\([0-9]*\)".*/\1/p' "$report" | head -n 1)
     failed=$(sed -n 's/^\s*failures="\([0-9]*\)".*/\1/p' "$report" | head -n 1)
     skipped=$(sed -n 's/^\s*skipped="\([0-9]*\)".*/\1/p' "$report" | head -n 1)
+    total=${total:-0} failed=${failed:-0} skipped=${skipped:-0}
     counts+=("$name: $((total - skipped)) ran, $((total - skipped - failed)) passed, $skipped skipped, $failed failed")
     echo "== ${counts[-1]}"
     if [ "$status" -ne 0 ]; then
-        printf '%s\n' "== tests failed" "${counts[@]}"
-        exit "$status"
+        failures=$((failures + 1))
     fi
 }
 
@@ -70,4 +72,8 @@ cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DLUMIDOCK_WERROR=ON 
 cmake --build build/tsan -j "$jobs" --target lumidock_tests
 run_tests build/tsan "thread sanitizer build"
 
+if [ "$failures" -ne 0 ]; then
+    printf '%s\n' "== tests failed" "${counts[@]}"
+    exit 1
+fi
 printf '%s\n' "== all tests passed" "${counts[@]}"
