@@ -57,9 +57,9 @@ target_precompile_headers(lumidock_library_pch PRIVATE ${LUMIDOCK_LIBRARY_HEADER
 # lumidock_finish_targets(): run once at the end of the top-level CMakeLists.txt, over every target of the project.
 # - Moc runs only for targets with a source or header that declares a Qt meta-object: elsewhere its scan and the
 #   compile of its empty output cost a step a target for nothing.
-# - Static libraries that take no precompiled header yet take the libraries' one, if they use Qt (the header defines
-#   Qt's macros, which a library without Qt lacks) and have no compile options of their own (the fuzzers' coverage),
-#   which a precompiled header must have been made with.
+# - Static libraries that take no precompiled header yet take the libraries' one, if they link lumidock_settings and
+#   use Qt (the header is made with the macros of both, which a library without them lacks) and have no compile
+#   options of their own (the fuzzers' coverage), which a precompiled header must have been made with.
 function(lumidock_finish_targets)
     lumidock_targets_below(${PROJECT_SOURCE_DIR} targets)
     foreach(target ${targets})
@@ -73,7 +73,8 @@ function(lumidock_finish_targets)
         get_target_property(options ${target} COMPILE_OPTIONS)
         get_target_property(libraries ${target} LINK_LIBRARIES)
         lumidock_any_uses_qt("${libraries}" qt)
-        if(type STREQUAL "STATIC_LIBRARY" AND NOT headers AND NOT options AND qt)
+        if(type STREQUAL "STATIC_LIBRARY" AND NOT headers AND NOT options AND qt
+           AND "lumidock_settings" IN_LIST libraries)
             target_precompile_headers(${target} REUSE_FROM lumidock_library_pch)
         endif()
     endforeach()
