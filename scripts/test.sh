@@ -36,6 +36,9 @@ export TSAN_OPTIONS="suppressions=$sanitizers/tsan.supp:ignore_noninstrumented_m
 
 counts=()
 failures=0
+all_passed=0
+all_failed=0
+all_skipped=0
 
 # run_tests <build folder> <name>: runs the build's tests, then notes and prints its counts. A failure ends the run
 # only after the last build, so that every build's counts are seen.
@@ -48,6 +51,9 @@ run_tests() {
     skipped=$(sed -n 's/^\s*skipped="\([0-9]*\)".*/\1/p' "$report" | head -n 1)
     total=${total:-0} failed=${failed:-0} skipped=${skipped:-0}
     counts+=("$name: $((total - skipped)) ran, $((total - skipped - failed)) passed, $skipped skipped, $failed failed")
+    all_passed=$((all_passed + total - skipped - failed))
+    all_failed=$((all_failed + failed))
+    all_skipped=$((all_skipped + skipped))
     echo "== ${counts[-1]}"
     if [ "$status" -ne 0 ]; then
         failures=$((failures + 1))
@@ -74,6 +80,8 @@ run_tests build/tsan "thread sanitizer build"
 
 if [ "$failures" -ne 0 ]; then
     printf '%s\n' "== tests failed" "${counts[@]}"
-    exit 1
+else
+    printf '%s\n' "== all tests passed" "${counts[@]}"
 fi
-printf '%s\n' "== all tests passed" "${counts[@]}"
+echo "total: $all_passed passed, $all_failed failed, $all_skipped skipped"
+[ "$failures" -eq 0 ]
