@@ -6,6 +6,7 @@
 #include "devices/light/DeviceServices.h"
 #include "devices/manager/DeviceManager.h"
 #include "devices/manager/DeviceManagerClient.h"
+#include "platform/NotificationCenter.h"
 #include "platform/SystemClock.h"
 #include "platform/UserDefaults.h"
 #include "tests/support/lightsim/SimulatedLight.h"
@@ -115,7 +116,8 @@ public:
 private:
     QTemporaryDir m_folder;
     SystemClock m_clock;
-    DeviceServices m_services{m_clock};
+    NotificationCenter m_notificationCenter;
+    DeviceServices m_services{m_clock, m_notificationCenter};
     PollingClient m_client;
     std::unique_ptr<DeviceManager> m_manager;
     std::vector<std::unique_ptr<SimulatedLight>> m_simulated;

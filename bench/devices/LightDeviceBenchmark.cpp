@@ -6,6 +6,7 @@
 #include "devices/light/DeviceManagement.h"
 #include "devices/light/DeviceServices.h"
 #include "devices/light/LightDevice.h"
+#include "platform/NotificationCenter.h"
 #include "platform/SystemClock.h"
 #include "platform/UserDefaults.h"
 
@@ -39,7 +40,8 @@ public:
 
 private:
     SystemClock m_clock;
-    mutable DeviceServices m_services{m_clock};
+    NotificationCenter m_notificationCenter;
+    mutable DeviceServices m_services{m_clock, m_notificationCenter};
 };
 
 // A light with a battery and a remote, so that every document it can hold is there.

@@ -11,6 +11,7 @@
 #include "devices/light/DeviceServices.h"
 #include "devices/manager/DeviceManager.h"
 #include "devices/manager/DeviceManagerClient.h"
+#include "platform/NotificationCenter.h"
 #include "platform/SystemClock.h"
 #include "platform/UserDefaults.h"
 #include "tests/support/netns/LightNetwork.h"
@@ -79,7 +80,8 @@ void AnnouncementToConnect(benchmark::State& state)
     clock.start();
     ConnectTimer timer(clock);
     SystemClock systemClock;
-    DeviceServices services{systemClock};
+    NotificationCenter notificationCenter;
+    DeviceServices services{systemClock, notificationCenter};
     DeviceManager manager(services);
     manager.addClient(timer);
     manager.start();

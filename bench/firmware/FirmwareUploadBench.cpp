@@ -5,6 +5,7 @@
 #include "devices/firmware/FirmwareUpdate.h"
 #include "devices/firmware/FirmwareUpdater.h"
 #include "devices/light/DeviceServices.h"
+#include "platform/NotificationCenter.h"
 #include "platform/SystemClock.h"
 #include "platform/UserDefaults.h"
 #include "tests/devices/firmware/FirmwareTestLight.h"
@@ -55,7 +56,8 @@ void FirmwareUploadOf1MiB(benchmark::State& state)
     service.setHostName(simulated.address().toString());
     service.setPort(simulated.port());
     SystemClock clock;
-    DeviceServices services{clock};
+    NotificationCenter notificationCenter;
+    DeviceServices services{clock, notificationCenter};
     RecordingDeviceManagement manager{services};
     const int chunkSize = static_cast<int>(state.range(0));
     FirmwareTestLight light(manager, service, {.chunkSize = chunkSize});

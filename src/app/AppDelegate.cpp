@@ -8,6 +8,7 @@
 #include "foundation/config/Preferences.h"
 #include "foundation/config/PropertyList.h"
 #include "foundation/logging/Logger.h"
+#include "platform/NotificationCenter.h"
 #include "platform/SystemClock.h"
 #include "platform/UserDefaults.h"
 
@@ -62,8 +63,8 @@ void AppDelegate::startServices()
 {
     m_clock = std::make_unique<SystemClock>();
     // The pingers keep their ICMP clients; each light reads the version of its class's shipped image.
-    m_deviceServices =
-        std::make_unique<DeviceServices>(DeviceServices{*m_clock, {}, FirmwareUpdater::shippedVersionReader()});
+    m_deviceServices = std::make_unique<DeviceServices>(
+        DeviceServices{*m_clock, NotificationCenter::defaultCenter(), {}, FirmwareUpdater::shippedVersionReader()});
     m_deviceManager = std::make_unique<DeviceManager>(*m_deviceServices);
     m_deviceManager->setDelegate(this);
     m_deviceManager->start();

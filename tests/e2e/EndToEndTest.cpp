@@ -6,6 +6,7 @@
 #include "app/AppDelegate.h"
 #include "devices/light/DeviceServices.h"
 #include "devices/manager/DeviceManager.h"
+#include "platform/NotificationCenter.h"
 #include "platform/SystemClock.h"
 #include "platform/UserDefaults.h"
 #include "tests/devices/manager/RecordingClient.h"
@@ -192,7 +193,8 @@ TEST_F(EndToEndTest, ManagerFindsInitialisesFollowsAndLosesLights)
     RecordingClient client;
     // The program's own services: the daemon and the lights keep real time.
     SystemClock systemClock;
-    DeviceServices services{systemClock};
+    NotificationCenter notificationCenter;
+    DeviceServices services{systemClock, notificationCenter};
     DeviceManager manager(services);
     manager.addClient(client);
     manager.start();

@@ -1,6 +1,8 @@
 #include "devices/firmware/FirmwareUpdater.h"
 
+#include "devices/light/DeviceManagement.h"
 #include "devices/light/DeviceNotifications.h"
+#include "devices/light/DeviceServices.h"
 #include "devices/light/LightDevice.h"
 #include "devices/pinger/DevicePinger.h"
 #include "foundation/accessoryinfo/AccessoryInfo.h"
@@ -181,7 +183,7 @@ void FirmwareUpdater::requestExecuteFirmwareUpdate()
         return;
     }
     if (m_rebootObservation == 0) {
-        m_rebootObservation = NotificationCenter::defaultCenter().addObserver(
+        m_rebootObservation = m_light.manager().services().notificationCenter.addObserver(
             DeviceNotifications::deviceDidFinishInitialization, nullptr, this,
             [this](const NotificationCenter::Notification& notification) { deviceDidReboot(notification); });
     }
@@ -234,7 +236,7 @@ void FirmwareUpdater::deviceDidReboot(const NotificationCenter::Notification& no
         theirs->hardwareBoardType() != ours->hardwareBoardType()) {
         return;
     }
-    NotificationCenter::defaultCenter().removeObserver(m_rebootObservation);
+    m_light.manager().services().notificationCenter.removeObserver(m_rebootObservation);
     m_rebootObservation = 0;
     // Judged against the image that was sent, which need not be the one that ships for the class (the user may
     // have picked another). Another build means the light did not take the image: the timeout reports it.
@@ -290,7 +292,7 @@ void FirmwareUpdater::abandonUpdate()
     ++m_updateNumber;
     m_timeoutTimer->stop();
     if (m_rebootObservation != 0) {
-        NotificationCenter::defaultCenter().removeObserver(m_rebootObservation);
+        m_light.manager().services().notificationCenter.removeObserver(m_rebootObservation);
         m_rebootObservation = 0;
     }
     m_sentBuildNumber.reset();

@@ -9,6 +9,7 @@
 #include <optional>
 
 class Clock;
+class NotificationCenter;
 
 // The version of the firmware image that ships for a product class.
 struct FirmwareVersionInfo final {
@@ -25,6 +26,8 @@ struct DeviceServices final {
 
     // Every timer and time-out of the lights, their pingers, transports and updaters, and the manager's tick.
     Clock& clock;
+    // Where the manager and its lights post their notifications and hear the USB browser's.
+    NotificationCenter& notificationCenter;
     // Makes the echo clients of the lights' pingers; empty: ICMP.
     DevicePinger::EchoClientFactory echoClientFactory = {};
     // Empty: no image ships for any light.

@@ -220,7 +220,7 @@ void LightDevice::toggleOnOff()
         return;
     }
     currentLightValues()->setLightIsOn(!currentLightValues()->lightIsOn());
-    NotificationCenter::defaultCenter().post(DeviceNotifications::lightsDidSwitch, this);
+    m_manager.services().notificationCenter.post(DeviceNotifications::lightsDidSwitch, this);
 }
 
 void LightDevice::setAwaitingRestart(bool awaiting)

@@ -2,6 +2,7 @@
 
 #include "devices/light/DeviceManagement.h"
 #include "devices/light/DeviceNotifications.h"
+#include "devices/light/DeviceServices.h"
 #include "devices/light/LightDevice.h"
 #include "devices/light/ReplyHelpers.h"
 #include "foundation/logging/Logger.h"
@@ -111,7 +112,7 @@ bool LightInitialization::retry(bool success, int retry, std::function<void()> c
 
 void LightInitialization::postDeviceDidFinishInitialization()
 {
-    NotificationCenter::defaultCenter().post(DeviceNotifications::deviceDidFinishInitialization, &m_light);
+    m_light.manager().services().notificationCenter.post(DeviceNotifications::deviceDidFinishInitialization, &m_light);
     setInitializing(false);
 }
 

@@ -265,7 +265,7 @@ void DeviceManager::togglePowerForAllDevices()
     switching.removeIf([target](const LightDevice* device) { return device->powerOn() == target; });
     for (LightDevice* device : switching) {
         device->setPowerOn(target);
-        NotificationCenter::defaultCenter().post(DeviceNotifications::lightsDidSwitch, device);
+        m_services.notificationCenter.post(DeviceNotifications::lightsDidSwitch, device);
     }
 }
 
@@ -577,7 +577,7 @@ void DeviceManager::report(DeviceEvent event, LightDevice* device)
         userInfo.insert(DeviceNotifications::deviceKey, QVariant::fromValue(device));
     }
     // Observers first, then the clients, all before this returns: everyone sees the light in the reported state.
-    NotificationCenter::defaultCenter().post(row.notification, object, userInfo);
+    m_services.notificationCenter.post(row.notification, object, userInfo);
     for (const auto& entry : clients()) {
         if (const auto client = entry.lock()) {
             client->deviceEvent(event, device);

@@ -3,6 +3,7 @@
 
 #include "devices/manager/DeviceManager.h"
 
+#include "devices/light/DeviceServices.h"
 #include "devices/products/DeviceFactory.h"
 #include "foundation/logging/Logger.h"
 #include "platform/MainThread.h"
@@ -16,7 +17,8 @@ USBDeviceBrowser& DeviceManager::usbBrowser()
 {
     if (!m_usbBrowser) {
         const QList<USBDeviceInfo> infos = USBDeviceBrowser::lightDeviceInfos();
-        m_usbBrowser = std::make_unique<USBDeviceBrowser>(infos, std::make_unique<UdevHidBrowser>(infos));
+        m_usbBrowser = std::make_unique<USBDeviceBrowser>(infos, std::make_unique<UdevHidBrowser>(infos),
+                                                          m_services.notificationCenter);
     }
     return *m_usbBrowser;
 }
@@ -49,7 +51,7 @@ void DeviceManager::addUSBObservers()
 {
     // Only the manager's own browser is heard.
     for (const QString& name : {USBDeviceBrowser::deviceConnected, USBDeviceBrowser::deviceDisconnected}) {
-        m_usbObservers.append(NotificationCenter::defaultCenter().addObserver(
+        m_usbObservers.append(m_services.notificationCenter.addObserver(
             name, &usbBrowser(), this,
             [this](const NotificationCenter::Notification& notification) { usbDeviceNotification(notification); }));
     }
@@ -58,7 +60,7 @@ void DeviceManager::addUSBObservers()
 void DeviceManager::removeUSBObservers()
 {
     for (const int token : std::as_const(m_usbObservers)) {
-        NotificationCenter::defaultCenter().removeObserver(token);
+        m_services.notificationCenter.removeObserver(token);
     }
     m_usbObservers.clear();
 }

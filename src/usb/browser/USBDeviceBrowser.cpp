@@ -37,8 +37,9 @@ QList<USBDeviceInfo> USBDeviceBrowser::lightDeviceInfos()
 }
 
 USBDeviceBrowser::USBDeviceBrowser(QList<USBDeviceInfo> deviceInfos, std::unique_ptr<HidBrowser> hidBrowser,
-                                   QObject* parent)
-    : QObject(parent), m_deviceInfos(std::move(deviceInfos)), m_hidBrowser(std::move(hidBrowser))
+                                   NotificationCenter& notificationCenter, QObject* parent)
+    : QObject(parent), m_deviceInfos(std::move(deviceInfos)), m_hidBrowser(std::move(hidBrowser)),
+      m_notificationCenter(notificationCenter)
 {
 }
 
@@ -91,7 +92,7 @@ void USBDeviceBrowser::post(const std::shared_ptr<Watch>& watch, const QString& 
 {
     MainThread::runOnMain([watch, name, userInfo] {
         if (watch->active.load() && watch->browser) {
-            NotificationCenter::defaultCenter().post(name, watch->browser, userInfo);
+            watch->browser->m_notificationCenter.post(name, watch->browser, userInfo);
         }
     });
 }

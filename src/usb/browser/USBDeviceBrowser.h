@@ -11,6 +11,7 @@
 
 class HidBrowser;
 class HidDevice;
+class NotificationCenter;
 class USBDevice;
 
 // Watches for the lights' HID devices and turns every attachment, removal and input report into a notification of
@@ -36,9 +37,10 @@ public:
     // The lights' products: vendor 0x0FD9 with product 0x00A0, then with product 0x00BC.
     static QList<USBDeviceInfo> lightDeviceInfos();
 
-    // Watches with the HID browser, which must have been made for deviceInfos.
+    // Watches with the HID browser, which must have been made for deviceInfos, and posts on the centre, which
+    // outlives the browser.
     USBDeviceBrowser(QList<USBDeviceInfo> deviceInfos, std::unique_ptr<HidBrowser> hidBrowser,
-                     QObject* parent = nullptr);
+                     NotificationCenter& notificationCenter, QObject* parent = nullptr);
     ~USBDeviceBrowser() override;
 
     const QList<USBDeviceInfo>& deviceInfos() const { return m_deviceInfos; }
@@ -58,5 +60,6 @@ private:
 
     const QList<USBDeviceInfo> m_deviceInfos;
     const std::unique_ptr<HidBrowser> m_hidBrowser;
+    NotificationCenter& m_notificationCenter;
     std::shared_ptr<Watch> m_watch;
 };

@@ -25,14 +25,14 @@ protected:
     void SetUp() override
     {
         LightTestFixture::SetUp();
-        m_observer = NotificationCenter::defaultCenter().addObserver(
+        m_observer = m_services.notificationCenter.addObserver(
             finished, nullptr, nullptr, [this](const NotificationCenter::Notification& notification) {
                 m_finished.append(notification.object.data());
             });
     }
     void TearDown() override
     {
-        NotificationCenter::defaultCenter().removeObserver(m_observer);
+        m_services.notificationCenter.removeObserver(m_observer);
         LightTestFixture::TearDown();
     }
 

@@ -288,9 +288,8 @@ TEST_F(LightDeviceTest, PowerFollowsTheWorkingValuesAndToggleAnnouncesTheSwitch)
 {
     auto device = light();
     int switches = 0;
-    NotificationCenter::defaultCenter().addObserver(
-        QStringLiteral("lightsDidSwitch"), device.get(), device.get(),
-        [&switches](const NotificationCenter::Notification&) { ++switches; });
+    m_services.notificationCenter.addObserver(QStringLiteral("lightsDidSwitch"), device.get(), device.get(),
+                                              [&switches](const NotificationCenter::Notification&) { ++switches; });
     EXPECT_FALSE(device->powerOn());
     device->setPowerOn(true);
     device->toggleOnOff();

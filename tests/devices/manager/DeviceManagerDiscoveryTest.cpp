@@ -101,7 +101,7 @@ TEST_F(DeviceManagerDiscoveryTest, AServiceFoundByTheBrowserReachesTheRegistryAn
                                         "\x09"
                                         "id=SN-201"));
     BonjourBrowser& browser = *manager().bonjourBrowsers().at(1);
-    NotificationRecorder recorder;
+    NotificationRecorder recorder{m_services.notificationCenter};
     manager().start();
 
     emit vlbDiscovery().serviceFound(service, false);

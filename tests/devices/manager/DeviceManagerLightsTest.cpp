@@ -97,9 +97,9 @@ protected:
             const NetService service = announce(simulated, setup, QString::fromLatin1(setup.product));
             ASSERT_TRUE(manager().bonjourBrowserDidAddService(vlbBrowser(), service));
             m_simulated.append(&simulated);
-            m_services.append(service);
+            m_netServices.append(service);
         }
-        for (const NetService& service : std::as_const(m_services)) {
+        for (const NetService& service : std::as_const(m_netServices)) {
             manager().foundDevice(service)->setReachable(true);
         }
         ASSERT_TRUE(advanceUntil([this] {
@@ -109,7 +109,7 @@ protected:
         })) << "the lights did not all initialise";
     }
 
-    LightDevice* light(int index) { return manager().foundDevice(m_services.at(index)); }
+    LightDevice* light(int index) { return manager().foundDevice(m_netServices.at(index)); }
 
     int requestCount() const
     {
@@ -129,7 +129,7 @@ protected:
 
     RecordingClient m_client;
     QList<SimulatedLight*> m_simulated;
-    QList<NetService> m_services;
+    QList<NetService> m_netServices;
 
 private:
     std::unique_ptr<DeviceManager> m_deviceManager;
@@ -137,7 +137,7 @@ private:
 
 TEST_F(DeviceManagerLightsTest, LightsBuiltFromTheirServicesAreListedWhenReachableAndInitialised)
 {
-    NotificationRecorder recorder;
+    NotificationRecorder recorder{m_services.notificationCenter};
     LogCapture capture;
 
     bringUpThreeLights();
@@ -255,7 +255,7 @@ TEST_F(DeviceManagerLightsTest, TurnAllOffStillEndsWhenALightGoesAwayWithItsUplo
         [this] { return !m_simulated.at(0)->requestsTo("PUT", QStringLiteral("/velbrin/lights")).isEmpty(); }));
     EXPECT_EQ(calls, 0);
     const QPointer<LightDevice> leaving = light(0);
-    manager().bonjourBrowserDidRemoveService(vlbBrowser(), m_services.at(0));
+    manager().bonjourBrowserDidRemoveService(vlbBrowser(), m_netServices.at(0));
 
     ASSERT_TRUE(advanceUntil([&leaving] { return released(leaving); })) << "the manager releases the light it made";
     EXPECT_EQ(calls, 1);
@@ -265,7 +265,7 @@ TEST_F(DeviceManagerLightsTest, ServicesAreAddedReplacedAndRemovedThroughTheProd
 {
     SimulatedLight& simulated = simulate(QStringLiteral("Halvo"), QStringLiteral("SN-201"));
     const NetService service = announce(simulated, setups[1], QStringLiteral("Halvo"));
-    NotificationRecorder recorder;
+    NotificationRecorder recorder{m_services.notificationCenter};
 
     NetService unknown = serviceFor(simulated, QStringLiteral("Unknown"));
     unknown.setTxtRecordData(

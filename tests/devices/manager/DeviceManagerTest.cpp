@@ -150,9 +150,9 @@ TEST_F(DeviceManagerTest, EveryReportBecomesItsNotificationThenItsClientCallback
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
         client.clear();
-        NotificationRecorder recorder;
+        NotificationRecorder recorder{m_services.notificationCenter};
         int clientCallsSeenByObserver = -1;
-        NotificationCenter::defaultCenter().addObserver(
+        m_services.notificationCenter.addObserver(
             c.notification, nullptr, &recorder,
             [&](const NotificationCenter::Notification&) { clientCallsSeenByObserver = client.calls().size(); });
 
@@ -356,7 +356,7 @@ TEST_F(DeviceManagerTest, AnUpdateIntervalOutOfRangeIsCorrectedAndLoggedInsteadO
 
 TEST_F(DeviceManagerTest, InitialisedLightsAreListedInOrderAndOnceAgainKeepTheirPlace)
 {
-    NotificationRecorder recorder;
+    NotificationRecorder recorder{m_services.notificationCenter};
     QSignalSpy aboutToChange(&manager(), &DeviceManager::devicesAboutToChange);
     QSignalSpy changed(&manager(), &DeviceManager::devicesChanged);
 
@@ -404,7 +404,7 @@ TEST_F(DeviceManagerTest, ANewObjectTakesTheListedPlaceOfItsSerialNumberOnlyFrom
         }
         first.setReachable(c.listedReachable);
         second.setReachable(c.newReachable);
-        NotificationRecorder recorder;
+        NotificationRecorder recorder{m_services.notificationCenter};
         LogCapture capture;
 
         second.receiveAccessoryInfo(QStringLiteral("SN-1"));
@@ -422,7 +422,7 @@ TEST_F(DeviceManagerTest, AWaitingLightTakesThePlaceWhenTheListedOneBecomesUnrea
     FakeLight& listed = listedLight(QStringLiteral("Old"), QStringLiteral("SN-1"));
     FakeLight& moved = listedLight(QStringLiteral("Moved"), QStringLiteral("SN-1"));
     ASSERT_EQ(manager().devices(), QList<LightDevice*>{&listed});
-    NotificationRecorder recorder;
+    NotificationRecorder recorder{m_services.notificationCenter};
 
     listed.setReachable(false);
 
@@ -468,7 +468,7 @@ TEST_F(DeviceManagerTest, ToggleSwitchesTheVisibleLightsThatDifferFromTheMajorit
         hidden.receiveAccessoryInfo(QStringLiteral("SN-hidden"));
         hidden.setLightValues(true);
         hidden.setHidden(true);
-        NotificationRecorder recorder;
+        NotificationRecorder recorder{m_services.notificationCenter};
 
         EXPECT_EQ(tested.shouldTurnAllLightsOn(), c.target);
         tested.togglePowerForAllDevices();
@@ -506,7 +506,7 @@ TEST_F(DeviceManagerTest, UnhideAllShowsEveryLightAndForgetsTheHiddenList)
     a.setHidden(true);
     b.setHidden(true);
     ASSERT_EQ(UserDefaults::standard().stringList(key).size(), 2);
-    NotificationRecorder recorder;
+    NotificationRecorder recorder{m_services.notificationCenter};
 
     manager().unhideAll();
 

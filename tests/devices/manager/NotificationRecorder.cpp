@@ -4,7 +4,7 @@
 #include "devices/light/LightDevice.h"
 #include "platform/NotificationCenter.h"
 
-NotificationRecorder::NotificationRecorder(QObject* parent) : QObject(parent)
+NotificationRecorder::NotificationRecorder(NotificationCenter& center, QObject* parent) : QObject(parent)
 {
     using N = DeviceNotifications;
     for (const QLatin1String name :
@@ -13,11 +13,10 @@ NotificationRecorder::NotificationRecorder(QObject* parent) : QObject(parent)
           N::deviceAccessoryInfoChanged, N::deviceDidRename, N::deviceApiEnabledDidChange, N::batteryInfoDidChange,
           N::lightsDidSwitch, N::brightnessDidChange, N::willUploadScene, N::didUploadScene,
           N::colorTemperatureDidChange, N::favoriteColorDidChange, N::favoriteSceneDidChange}) {
-        NotificationCenter::defaultCenter().addObserver(
-            name, nullptr, this, [this](const NotificationCenter::Notification& notification) {
-                m_posts.append({notification.name, notification.object.data(), notification.userInfo.keys(),
-                                notification.userInfo.value(DeviceNotifications::deviceKey).value<LightDevice*>()});
-            });
+        center.addObserver(name, nullptr, this, [this](const NotificationCenter::Notification& notification) {
+            m_posts.append({notification.name, notification.object.data(), notification.userInfo.keys(),
+                            notification.userInfo.value(DeviceNotifications::deviceKey).value<LightDevice*>()});
+        });
     }
 }
 

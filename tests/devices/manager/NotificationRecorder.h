@@ -7,8 +7,9 @@
 #include <QStringList>
 
 class LightDevice;
+class NotificationCenter;
 
-// Observes every notification of the device layer on the default centre while it exists and records each post.
+// Observes every notification of the device layer on the given centre while it exists and records each post.
 class NotificationRecorder final : public QObject {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(NotificationRecorder)
@@ -22,7 +23,7 @@ public:
         LightDevice* userInfoDevice;
     };
 
-    explicit NotificationRecorder(QObject* parent = nullptr);
+    explicit NotificationRecorder(NotificationCenter& center, QObject* parent = nullptr);
 
     const QList<Post>& posts() const { return m_posts; }
     QList<Post> postsNamed(const QString& name) const;

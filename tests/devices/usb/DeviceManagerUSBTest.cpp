@@ -180,8 +180,8 @@ TEST_F(DeviceManagerUSBTest, NotificationsOfOtherObjectsOrNamesChangeNothing)
     UsbSimulatedLight& simulated = light("Vantor Vell Rix", 0x00BC, 0x01100000, QStringLiteral("SN-X"));
     const auto usbDevice = std::make_shared<USBDevice>(simulated.device());
     QObject stranger;
-    NotificationCenter::defaultCenter().post(USBDeviceBrowser::deviceConnected, &stranger,
-                                             {{QStringLiteral("device"), QVariant::fromValue(usbDevice)}});
+    m_services.notificationCenter.post(USBDeviceBrowser::deviceConnected, &stranger,
+                                       {{QStringLiteral("device"), QVariant::fromValue(usbDevice)}});
     m_deviceManager->usbDeviceNotification(
         {USBDeviceBrowser::deviceConnected, &stranger, {{QStringLiteral("device"), QVariant::fromValue(usbDevice)}}});
     m_deviceManager->usbDeviceNotification(

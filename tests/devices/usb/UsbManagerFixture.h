@@ -16,8 +16,8 @@ protected:
         m_deviceManager = makeManager();
         auto hid = std::make_unique<FakeHidBrowser>();
         m_hid = hid.get();
-        m_deviceManager->setUSBBrowser(
-            std::make_unique<USBDeviceBrowser>(USBDeviceBrowser::lightDeviceInfos(), std::move(hid)));
+        m_deviceManager->setUSBBrowser(std::make_unique<USBDeviceBrowser>(
+            USBDeviceBrowser::lightDeviceInfos(), std::move(hid), m_services.notificationCenter));
     }
 
     void TearDown() override

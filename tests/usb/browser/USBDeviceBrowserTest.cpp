@@ -18,16 +18,16 @@ FakeHidDevice::Identity lightAt(qint32 locationId)
     return identity;
 }
 
-// Records every notification of the three names, from any object.
+// Records every notification of the three names on the centre, from any object.
 class Recorder {
 public:
-    Recorder()
+    explicit Recorder(NotificationCenter& center)
     {
         for (const QString& name : {USBDeviceBrowser::deviceConnected, USBDeviceBrowser::deviceDisconnected,
                                     USBDeviceBrowser::dataReceived}) {
-            NotificationCenter::defaultCenter().addObserver(
-                name, nullptr, &m_context,
-                [this](const NotificationCenter::Notification& notification) { seen.push_back(notification); });
+            center.addObserver(name, nullptr, &m_context, [this](const NotificationCenter::Notification& notification) {
+                seen.push_back(notification);
+            });
         }
     }
 
@@ -43,7 +43,7 @@ protected:
     {
         auto hid = std::make_unique<FakeHidBrowser>();
         m_hid = hid.get();
-        m_browser = std::make_unique<USBDeviceBrowser>(USBDeviceBrowser::lightDeviceInfos(), std::move(hid));
+        m_browser = std::make_unique<USBDeviceBrowser>(USBDeviceBrowser::lightDeviceInfos(), std::move(hid), m_center);
     }
 
     bool waitForCount(std::size_t count)
@@ -51,7 +51,8 @@ protected:
         return QTest::qWaitFor([&] { return m_recorder.seen.size() >= count; }, 5000);
     }
 
-    Recorder m_recorder;
+    NotificationCenter m_center;
+    Recorder m_recorder{m_center};
     FakeHidBrowser* m_hid = nullptr;
     std::unique_ptr<USBDeviceBrowser> m_browser;
 };
