@@ -8,12 +8,11 @@
 #include "devices/manager/DeviceManagerClient.h"
 #include "platform/NotificationCenter.h"
 #include "platform/SystemClock.h"
-#include "platform/UserDefaults.h"
+#include "tests/support/TestDefaultsStore.h"
 #include "tests/support/lightsim/SimulatedLight.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
-#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
@@ -51,12 +50,11 @@ class Fleet final {
 public:
     explicit Fleet(double pollInterval)
     {
-        UserDefaults::setStandard(std::make_unique<UserDefaults>(m_folder.filePath(QStringLiteral("settings.ini"))));
         for (const char* key : {"lightValuesPollInterval", "lightSettingsPollInterval", "batteryInfoPollInterval"}) {
-            UserDefaults::standard().setValue(QLatin1String(key), pollInterval);
+            m_defaults.store().setValue(QLatin1String(key), pollInterval);
         }
-        UserDefaults::standard().setValue(QStringLiteral("accessoryInfoPollIntervals"),
-                                          QVariantMap{{QStringLiteral("mainTableView"), 3600.0}});
+        m_defaults.store().setValue(QStringLiteral("accessoryInfoPollIntervals"),
+                                    QVariantMap{{QStringLiteral("mainTableView"), 3600.0}});
         m_manager = std::make_unique<DeviceManager>(m_services);
         m_manager->addClient(m_client);
 
@@ -84,11 +82,7 @@ public:
         }
     }
 
-    ~Fleet()
-    {
-        m_manager.reset();
-        UserDefaults::setStandard(nullptr);
-    }
+    ~Fleet() { m_manager.reset(); }
     Fleet(const Fleet&) = delete;
     Fleet& operator=(const Fleet&) = delete;
 
@@ -114,10 +108,10 @@ public:
     }
 
 private:
-    QTemporaryDir m_folder;
+    TestDefaultsStore m_defaults;
     SystemClock m_clock;
     NotificationCenter m_notificationCenter;
-    DeviceServices m_services{m_clock, m_notificationCenter};
+    DeviceServices m_services{m_clock, m_notificationCenter, m_defaults.preferences()};
     PollingClient m_client;
     std::unique_ptr<DeviceManager> m_manager;
     std::vector<std::unique_ptr<SimulatedLight>> m_simulated;

@@ -8,9 +8,7 @@
 #include "devices/light/LightDevice.h"
 #include "platform/NotificationCenter.h"
 #include "platform/SystemClock.h"
-#include "platform/UserDefaults.h"
-
-#include <QTemporaryDir>
+#include "tests/support/TestDefaultsStore.h"
 
 #include <benchmark/benchmark.h>
 
@@ -26,6 +24,8 @@ constexpr double kibibyte = 1024.0;
 
 class SilentManagement final : public DeviceManagement {
 public:
+    explicit SilentManagement(Preferences preferences) : m_services{m_clock, m_notificationCenter, preferences} {}
+
     void deviceInitialized(LightDevice*) override {}
     void deviceReachabilityDidChange(LightDevice*, bool) override {}
     void deviceDidHide(LightDevice*) override {}
@@ -41,7 +41,7 @@ public:
 private:
     SystemClock m_clock;
     NotificationCenter m_notificationCenter;
-    mutable DeviceServices m_services{m_clock, m_notificationCenter};
+    mutable DeviceServices m_services;
 };
 
 // A light with a battery and a remote, so that every document it can hold is there.
@@ -103,19 +103,17 @@ std::unique_ptr<BenchLight> readyLight(DeviceManagement& manager, int index)
 struct Environment {
     Environment()
     {
-        UserDefaults::setStandard(std::make_unique<UserDefaults>(folder.filePath(QStringLiteral("settings.ini"))));
         for (const char* key : {"lightValuesPollInterval", "lightSettingsPollInterval", "batteryInfoPollInterval"}) {
-            UserDefaults::standard().setValue(QLatin1String(key), 3600.0);
+            defaults.store().setValue(QLatin1String(key), 3600.0);
         }
-        UserDefaults::standard().setValue(QStringLiteral("accessoryInfoPollIntervals"),
-                                          QVariantMap{{QStringLiteral("mainTableView"), 3600.0}});
+        defaults.store().setValue(QStringLiteral("accessoryInfoPollIntervals"),
+                                  QVariantMap{{QStringLiteral("mainTableView"), 3600.0}});
     }
-    ~Environment() { UserDefaults::setStandard(nullptr); }
     Environment(const Environment&) = delete;
     Environment& operator=(const Environment&) = delete;
 
-    QTemporaryDir folder;
-    SilentManagement manager;
+    TestDefaultsStore defaults;
+    SilentManagement manager{defaults.preferences()};
 };
 
 void MemoryOf100Lights(benchmark::State& state)

@@ -13,12 +13,11 @@
 #include "devices/manager/DeviceManagerClient.h"
 #include "platform/NotificationCenter.h"
 #include "platform/SystemClock.h"
-#include "platform/UserDefaults.h"
+#include "tests/support/TestDefaultsStore.h"
 #include "tests/support/netns/LightNetwork.h"
 #include "tests/support/timing/EventLoopWait.h"
 
 #include <QElapsedTimer>
-#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
@@ -72,16 +71,15 @@ void AnnouncementToConnect(benchmark::State& state)
             "needs a private avahi-daemon: run as root through tests/support/netns/with-private-avahi.sh");
         return;
     }
-    QTemporaryDir folder;
-    UserDefaults::setStandard(std::make_unique<UserDefaults>(folder.filePath(QStringLiteral("settings.ini"))));
-    AppDelegate::registerDefaultPreferences();
+    TestDefaultsStore defaults;
+    AppDelegate::registerDefaultPreferences(defaults.store());
 
     QElapsedTimer clock;
     clock.start();
     ConnectTimer timer(clock);
     SystemClock systemClock;
     NotificationCenter notificationCenter;
-    DeviceServices services{systemClock, notificationCenter};
+    DeviceServices services{systemClock, notificationCenter, defaults.preferences()};
     DeviceManager manager(services);
     manager.addClient(timer);
     manager.start();

@@ -7,11 +7,11 @@
 #include "devices/light/DeviceServices.h"
 #include "platform/NotificationCenter.h"
 #include "platform/SystemClock.h"
-#include "platform/UserDefaults.h"
 #include "tests/devices/firmware/FirmwareTestLight.h"
 #include "tests/devices/firmware/RecordingFirmwareDelegate.h"
 #include "tests/devices/firmware/TestFirmwareImage.h"
 #include "tests/devices/light/RecordingDeviceManagement.h"
+#include "tests/support/TestDefaultsStore.h"
 #include "tests/support/lightsim/SimulatedLight.h"
 
 #include <QCoreApplication>
@@ -42,7 +42,6 @@ bool runUntil(const std::function<bool()>& condition)
 void FirmwareUploadOf1MiB(benchmark::State& state)
 {
     QTemporaryDir folder;
-    UserDefaults::setStandard(std::make_unique<UserDefaults>(folder.filePath(QStringLiteral("settings.ini"))));
     const QString imagePath = folder.filePath(QStringLiteral("image.bin"));
     TestFirmwareImage::write(imagePath, TestFirmwareImage::make(imageSize, {2, 0, 0}, 300));
 
@@ -57,7 +56,8 @@ void FirmwareUploadOf1MiB(benchmark::State& state)
     service.setPort(simulated.port());
     SystemClock clock;
     NotificationCenter notificationCenter;
-    DeviceServices services{clock, notificationCenter};
+    TestDefaultsStore defaults;
+    DeviceServices services{clock, notificationCenter, defaults.preferences()};
     RecordingDeviceManagement manager{services};
     const int chunkSize = static_cast<int>(state.range(0));
     FirmwareTestLight light(manager, service, {.chunkSize = chunkSize});
@@ -94,7 +94,6 @@ void FirmwareUploadOf1MiB(benchmark::State& state)
     if (slowest > target) {
         state.SkipWithError("an upload took more than 2 s");
     }
-    UserDefaults::setStandard(nullptr);
 }
 BENCHMARK(FirmwareUploadOf1MiB)->Arg(8192)->Arg(4096)->Iterations(5)->Unit(benchmark::kMillisecond)->UseRealTime();
 

@@ -4,8 +4,8 @@
 
 #include "foundation/logging/Logger.h"
 #include "platform/SystemClock.h"
-#include "platform/UserDefaults.h"
 #include "securechannel/websocket/WebSocketDeviceConnection.h"
+#include "tests/support/TestDefaultsStore.h"
 #include "tests/support/lightsim/SecureLightCredentials.h"
 #include "tests/support/lightsim/SecureLightEndpoint.h"
 #include "tests/support/lightsim/SimulatedLight.h"
@@ -38,7 +38,6 @@ bool roundTrip(WebSocketDeviceConnection& connection, const std::shared_ptr<Devi
 void JsonRpcRoundTrip(benchmark::State& state)
 {
     const QTemporaryDir dataFolder;
-    UserDefaults::setStandard(std::make_unique<UserDefaults>(dataFolder.filePath(QStringLiteral("defaults.conf"))));
     QString error;
     const std::optional<SecureLightCredentials> credentials =
         SecureLightCredentials::issue(folderName, dataFolder.path(), &error);
@@ -52,8 +51,9 @@ void JsonRpcRoundTrip(benchmark::State& state)
         return;
     }
     SystemClock clock;
-    auto connection =
-        WebSocketDeviceConnection::create(light.secureEndpoint()->url(), folderName, clock, {}, dataFolder.path());
+    TestDefaultsStore defaults;
+    auto connection = WebSocketDeviceConnection::create(light.secureEndpoint()->url(), folderName, clock,
+                                                        defaults.preferences(), {}, dataFolder.path());
     if (!connection) {
         state.SkipWithError(qPrintable(connection.error().localizedDescription()));
         return;
@@ -73,7 +73,6 @@ void JsonRpcRoundTrip(benchmark::State& state)
         }
     }
     connection.take().reset();
-    UserDefaults::setStandard(nullptr);
     Logger::flush(std::chrono::minutes(1));
 }
 BENCHMARK(JsonRpcRoundTrip)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);

@@ -55,7 +55,7 @@ void AppDelegate::applicationDidFinishLaunching()
         QFile::setPermissions(folder.filePath(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     }
     UserDefaults::setStandard(std::make_unique<UserDefaults>(configurationFile));
-    registerDefaultPreferences();
+    registerDefaultPreferences(UserDefaults::standard());
     startServices();
 }
 
@@ -63,8 +63,11 @@ void AppDelegate::startServices()
 {
     m_clock = std::make_unique<SystemClock>();
     // The pingers keep their ICMP clients; each light reads the version of its class's shipped image.
-    m_deviceServices = std::make_unique<DeviceServices>(
-        DeviceServices{*m_clock, NotificationCenter::defaultCenter(), {}, FirmwareUpdater::shippedVersionReader()});
+    m_deviceServices = std::make_unique<DeviceServices>(DeviceServices{*m_clock,
+                                                                       NotificationCenter::defaultCenter(),
+                                                                       Preferences(UserDefaults::standard()),
+                                                                       {},
+                                                                       FirmwareUpdater::shippedVersionReader()});
     m_deviceManager = std::make_unique<DeviceManager>(*m_deviceServices);
     m_deviceManager->setDelegate(this);
     m_deviceManager->start();
@@ -80,7 +83,7 @@ void AppDelegate::stopServices()
 bool AppDelegate::shouldLinkAccessoryControls(DeviceManager&)
 {
     const bool optionHeld = QGuiApplication::keyboardModifiers().testFlag(Qt::AltModifier);
-    return Preferences::boolValue(DefaultsKey::linkAccessoryControls) != optionHeld;
+    return Preferences(UserDefaults::standard()).boolValue(DefaultsKey::linkAccessoryControls) != optionHeld;
 }
 
 bool AppDelegate::canPollDevices(DeviceManager&)
@@ -100,13 +103,13 @@ void AppDelegate::applicationWillTerminate()
     Logger::flush(logFlushTimeout);
 }
 
-void AppDelegate::registerDefaultPreferences(const QString& resourcePath)
+void AppDelegate::registerDefaultPreferences(UserDefaults& store, const QString& resourcePath)
 {
     const std::optional<QVariantMap> defaults = PropertyList::readDictionary(resourcePath);
     if (!defaults) {
         qFatal("could not load default preferences");
     }
-    UserDefaults::standard().registerDefaults(*defaults);
+    store.registerDefaults(*defaults);
 }
 
 QString AppDelegate::defaultsResourcePath()

@@ -11,6 +11,7 @@ class DeviceManager;
 struct DeviceServices;
 class SystemClock;
 class TerminationSignals;
+class UserDefaults;
 
 // The application delegate: owns the program's launch sequence and its termination. Created right after the
 // application object; its creation rotates the log files before any line is logged. It is the device manager's
@@ -43,9 +44,9 @@ public:
     bool canPollDevices(DeviceManager& manager) override;
 
     // Registers the property list at the path (the shipped ":/Defaults.plist" by default) as the registered
-    // defaults of the standard user defaults. A missing, unreadable or malformed list, or one that is not a
-    // dictionary, ends the program with "could not load default preferences": without it no key has a value.
-    static void registerDefaultPreferences(const QString& resourcePath = defaultsResourcePath());
+    // defaults of the store. A missing, unreadable or malformed list, or one that is not a dictionary, ends the
+    // program with "could not load default preferences": without it no key has a value.
+    static void registerDefaultPreferences(UserDefaults& store, const QString& resourcePath = defaultsResourcePath());
     static QString defaultsResourcePath();
 
 private:

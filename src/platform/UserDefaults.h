@@ -21,7 +21,8 @@ public:
     explicit UserDefaults(const QString& settingsFilePath, QObject* parent = nullptr);
     ~UserDefaults() override;
 
-    // The process-wide store. The program installs it at launch; tests install one over a temporary file.
+    // The program's store, installed at launch. Only the application reaches it here: it hands the store on to
+    // everything else (the device services record, callers of the foundation records), and tests hand theirs.
     static UserDefaults& standard();
     static void setStandard(std::unique_ptr<UserDefaults> defaults);
 

@@ -29,7 +29,7 @@ protected:
 
 TEST_F(RegisterDefaultsTest, ShippedResourceRegistersEveryKey)
 {
-    AppDelegate::registerDefaultPreferences();
+    AppDelegate::registerDefaultPreferences(UserDefaults::standard());
 
     const QVariantMap registered = UserDefaults::standard().registeredDefaults();
     const QString source =
@@ -63,7 +63,8 @@ TEST_P(BrokenDefaultsTest, EndsTheProgram)
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(*c.content);
     }
-    EXPECT_DEATH(AppDelegate::registerDefaultPreferences(path), "could not load default preferences");
+    EXPECT_DEATH(AppDelegate::registerDefaultPreferences(UserDefaults::standard(), path),
+                 "could not load default preferences");
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -84,7 +85,7 @@ INSTANTIATE_TEST_SUITE_P(
 // The application delegate's answers to the device manager, over the shipped defaults.
 TEST_F(RegisterDefaultsTest, LinksControlsByTheUserDefaultInvertedWhileAltIsHeldAndAlwaysAllowsPolling)
 {
-    AppDelegate::registerDefaultPreferences();
+    AppDelegate::registerDefaultPreferences(UserDefaults::standard());
     AppDelegate delegate;
     TestDeviceServices services;
     DeviceManager manager(services.services);

@@ -8,10 +8,10 @@
 #include "devices/manager/DeviceManager.h"
 #include "platform/NotificationCenter.h"
 #include "platform/SystemClock.h"
-#include "platform/UserDefaults.h"
 #include "tests/devices/manager/RecordingClient.h"
 #include "tests/e2e/LumidockProcess.h"
 #include "tests/support/LogCapture.h"
+#include "tests/support/TestDefaultsStore.h"
 #include "tests/support/netns/LightNetwork.h"
 
 #include <QPointer>
@@ -117,10 +117,8 @@ protected:
             GTEST_SKIP() << "needs a private avahi-daemon: run as root through "
                             "tests/support/netns/with-private-avahi.sh (CTest: test_end_to_end_private_daemon)";
         }
-        ASSERT_TRUE(m_folder.isValid());
-        UserDefaults::setStandard(std::make_unique<UserDefaults>(m_folder.filePath(QStringLiteral("settings.ini"))));
-        AppDelegate::registerDefaultPreferences();
-        UserDefaults& defaults = UserDefaults::standard();
+        AppDelegate::registerDefaultPreferences(m_defaults.store());
+        UserDefaults& defaults = m_defaults.store();
         defaults.setValue(QStringLiteral("pingTimeout"), pingTimeout);
         defaults.setValue(QStringLiteral("pingTimeoutInARowThreshold"), pingThreshold);
     }
@@ -172,9 +170,7 @@ protected:
     }
 
     LightNetwork m_network;
-
-private:
-    QTemporaryDir m_folder;
+    TestDefaultsStore m_defaults;
 };
 
 TEST_F(EndToEndTest, ManagerFindsInitialisesFollowsAndLosesLights)
@@ -194,7 +190,7 @@ TEST_F(EndToEndTest, ManagerFindsInitialisesFollowsAndLosesLights)
     // The program's own services: the daemon and the lights keep real time.
     SystemClock systemClock;
     NotificationCenter notificationCenter;
-    DeviceServices services{systemClock, notificationCenter};
+    DeviceServices services{systemClock, notificationCenter, m_defaults.preferences()};
     DeviceManager manager(services);
     manager.addClient(client);
     manager.start();

@@ -32,8 +32,8 @@ QString HTTPDeviceConnection::errorDomain()
     return QStringLiteral("HTTPDeviceConnection");
 }
 
-HTTPDeviceConnection::HTTPDeviceConnection(QObject* parent)
-    : RequestSendable(parent), m_session(new QNetworkAccessManager(this))
+HTTPDeviceConnection::HTTPDeviceConnection(Preferences preferences, QObject* parent)
+    : RequestSendable(parent), m_preferences(preferences), m_session(new QNetworkAccessManager(this))
 {
     m_session->setProxy(QNetworkProxy::NoProxy);
 }
@@ -55,7 +55,7 @@ bool HTTPDeviceConnection::send(const std::shared_ptr<DeviceRequest>& request, C
     if (isInSendLogList(*request)) {
         logWillSendRequest(*request, std::nullopt);
     }
-    const UrlRequest urlRequest = request->urlRequest();
+    const UrlRequest urlRequest = request->urlRequest(m_preferences.seconds(DefaultsKey::httpRequestTimeout));
     QNetworkReply* reply = urlRequest.body
                                ? m_session->sendCustomRequest(urlRequest.request, urlRequest.method, *urlRequest.body)
                                : m_session->sendCustomRequest(urlRequest.request, urlRequest.method);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "foundation/config/Preferences.h"
 #include "foundation/requests/RequestSendable.h"
 
 #include <QHash>
@@ -23,7 +24,8 @@ public:
     static QString errorDomain();
     enum class ErrorCode { replyTooLarge = 1 };
 
-    explicit HTTPDeviceConnection(QObject* parent = nullptr);
+    // Every request's timeout is "httpRequestTimeout" of the preferences as it stands when the request is sent.
+    explicit HTTPDeviceConnection(Preferences preferences, QObject* parent = nullptr);
     // Drops the outstanding requests without calling their completions.
     ~HTTPDeviceConnection() override;
 
@@ -45,6 +47,7 @@ private:
     void watchSize(QNetworkReply* reply, qint64 received, qint64 total);
     void finish(QNetworkReply* reply);
 
+    Preferences m_preferences;
     QNetworkAccessManager* m_session;
     QHash<QNetworkReply*, Pending> m_pending;
 };

@@ -18,8 +18,8 @@ AccessoryInfoPollIntervalManager::contextFromRawValue(const QString& text)
     return std::nullopt;
 }
 
-std::chrono::duration<double> AccessoryInfoPollIntervalManager::interval() const
+std::chrono::duration<double> AccessoryInfoPollIntervalManager::interval(const Preferences& preferences) const
 {
     return std::chrono::duration<double>(
-        Preferences::checkedNumber(DefaultsKey::accessoryInfoPollIntervals, rawValue(m_context)));
+        preferences.checkedNumber(DefaultsKey::accessoryInfoPollIntervals, rawValue(m_context)));
 }

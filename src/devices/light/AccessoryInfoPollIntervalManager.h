@@ -1,5 +1,7 @@
 #pragma once
 
+#include "foundation/config/Preferences.h"
+
 #include <QString>
 
 #include <chrono>
@@ -19,7 +21,7 @@ public:
     Context context() const { return m_context; }
     void setContext(Context context) { m_context = context; }
 
-    std::chrono::duration<double> interval() const;
+    std::chrono::duration<double> interval(const Preferences& preferences) const;
 
 private:
     Context m_context = Context::mainTableView;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "devices/pinger/DevicePinger.h"
+#include "foundation/config/Preferences.h"
 
 #include <QString>
 #include <QtGlobal>
@@ -28,6 +29,9 @@ struct DeviceServices final {
     Clock& clock;
     // Where the manager and its lights post their notifications and hear the USB browser's.
     NotificationCenter& notificationCenter;
+    // The user's preferences over the program's store; every light and the manager read and write the defaults
+    // through it.
+    Preferences preferences;
     // Makes the echo clients of the lights' pingers; empty: ICMP.
     DevicePinger::EchoClientFactory echoClientFactory = {};
     // Empty: no image ships for any light.

@@ -28,9 +28,9 @@ bool isUsableReply(const std::unique_ptr<T>& record, const std::optional<HttpRes
 } // namespace
 
 DocumentExchange::DocumentExchange(LightDevice& light)
-    : m_light(light), m_lightValuesPollInterval(Preferences::seconds(DefaultsKey::lightValuesPollInterval)),
-      m_lightSettingsPollInterval(Preferences::seconds(DefaultsKey::lightSettingsPollInterval)),
-      m_batteryInfoPollInterval(Preferences::seconds(DefaultsKey::batteryInfoPollInterval))
+    : m_light(light), m_lightValuesPollInterval(m_light.preferences().seconds(DefaultsKey::lightValuesPollInterval)),
+      m_lightSettingsPollInterval(m_light.preferences().seconds(DefaultsKey::lightSettingsPollInterval)),
+      m_batteryInfoPollInterval(m_light.preferences().seconds(DefaultsKey::batteryInfoPollInterval))
 {
     const Clock::TimePoint now = m_light.clock().now();
     m_lightValues.setLastPollTime(now);
@@ -68,7 +68,7 @@ void DocumentExchange::receiveDataFromDevicesIfNeeded()
     } else if (m_lightSettings.isPollDue(now, m_lightSettingsPollInterval)) {
         requestGetLightSettings({});
         m_lightSettings.setLastPollTime(now);
-    } else if (m_accessoryInfo.isPollDue(now, m_accessoryInfoPollIntervalManager.interval())) {
+    } else if (m_accessoryInfo.isPollDue(now, m_accessoryInfoPollIntervalManager.interval(m_light.preferences()))) {
         requestGetAccessoryInfo({});
         m_accessoryInfo.setLastPollTime(now);
     } else if (m_light.hasBattery() && m_batteryInfo.isPollDue(now, m_batteryInfoPollInterval)) {

@@ -84,6 +84,11 @@ Clock& LightDevice::clock() const
     return m_manager.services().clock;
 }
 
+const Preferences& LightDevice::preferences() const
+{
+    return m_manager.services().preferences;
+}
+
 // Identity ---------------------------------------------------------------------------------------------------------
 
 QString LightDevice::internalName() const
@@ -102,9 +107,9 @@ QString LightDevice::description() const
         .arg(internalName());
 }
 
-std::optional<QString> LightDevice::customName(const QString& name)
+std::optional<QString> LightDevice::customName(const QString& name) const
 {
-    return LightNameStore::customName(name);
+    return LightNameStore(preferences()).customName(name);
 }
 
 // Transports and requests --------------------------------------------------------------------------------------------
@@ -291,7 +296,7 @@ double LightDevice::maximumBrightness() const
 
 double LightDevice::minimumBrightness() const
 {
-    return Preferences::doubleValue(DefaultsKey::enforcedBrightnessMinimum);
+    return preferences().doubleValue(DefaultsKey::enforcedBrightnessMinimum);
 }
 
 std::optional<DeviceType> LightDevice::deviceType() const
@@ -351,9 +356,10 @@ void LightDevice::logLastMeasuredLuxValue()
     }
     const QString key = DefaultsKeys::lastMeasuredLuxValueKey(currentAccessoryInfo()->serialNumber());
     const int measured = currentLightSettings()->remoteControl()->autoMode()->lastMeasuredLuxValue();
-    if (UserDefaults::standard().integerValue(key) != measured) {
+    UserDefaults& store = preferences().store();
+    if (store.integerValue(key) != measured) {
         LD_LOG(Info, General, QStringLiteral("last measured brightness: %1 lx").arg(measured));
-        UserDefaults::standard().setValue(key, measured);
+        store.setValue(key, measured);
     }
 }
 

@@ -122,6 +122,8 @@ public:
     DeviceManagement& manager() const { return m_manager; }
     // The manager's clock, on which every timer of the light and of what it owns runs.
     Clock& clock() const;
+    // The manager's preferences, which the light and its parts read and write.
+    const Preferences& preferences() const;
 
     // Identity and naming ------------------------------------------------------------------------------------------
 
@@ -142,7 +144,7 @@ public:
     QString description() const;
 
     // The text stored for the name under "CustomDeviceNames", if any.
-    static std::optional<QString> customName(const QString& name);
+    std::optional<QString> customName(const QString& name) const;
     virtual void saveCustomName() { m_naming.saveCustomName(); }
     // Takes over a non-empty display name the light reports, where the class lets the user set it.
     virtual void adoptDisplayName() { m_naming.adoptDisplayName(); }

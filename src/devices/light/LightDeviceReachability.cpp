@@ -30,7 +30,7 @@ void LightDeviceReachability::startPinger(const std::optional<NetService>& servi
         hostName = service->hostName();
     }
     m_pinger = std::make_unique<DevicePinger>(service->name(), hostName, address, m_light.clock(),
-                                              m_light.manager().services().echoClientFactory);
+                                              m_light.preferences(), m_light.manager().services().echoClientFactory);
     m_pinger->setDelegate(this);
     m_pinger->start();
 }

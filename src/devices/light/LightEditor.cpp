@@ -2,6 +2,7 @@
 
 #include "devices/light/LightDevice.h"
 
+#include "foundation/config/Preferences.h"
 #include "foundation/lightsettings/LEDIndicatorSetting.h"
 
 namespace {
@@ -57,6 +58,12 @@ template <typename T> void leaveSceneAndWrite(LightValues* values, void (LightVa
     }
 }
 
+// Only the colour of the converted values is used; they carry the user's minimum as any new light values do.
+std::unique_ptr<LightValues> valuesOfColour(const LightDevice& light, const QColor& colour)
+{
+    return LightValues::fromColor(colour, light.preferences().doubleValue(DefaultsKey::enforcedBrightnessMinimum));
+}
+
 } // namespace
 
 LightEditor::LightEditor(LightDevice& light) : m_light(light) {}
@@ -97,7 +104,7 @@ void LightEditor::setScene(std::unique_ptr<LightScene> scene)
 
 void LightEditor::setHueSaturationBasedColor(const QColor& colour, bool useBrightness)
 {
-    const std::unique_ptr<LightValues> converted = LightValues::fromColor(colour);
+    const std::unique_ptr<LightValues> converted = valuesOfColour(m_light, colour);
     if (!converted || !m_light.currentLightValues()) {
         return;
     }
@@ -153,7 +160,7 @@ void LightEditor::setEnergySavingBrightness(double brightness)
 
 void LightEditor::setDefaultHueSaturationBasedColor(const QColor& colour, bool useBrightness)
 {
-    const std::unique_ptr<LightValues> converted = LightValues::fromColor(colour);
+    const std::unique_ptr<LightValues> converted = valuesOfColour(m_light, colour);
     if (!converted || !m_light.currentLightSettings()) {
         return;
     }

@@ -2,36 +2,36 @@
 
 #include "foundation/config/Preferences.h"
 
-std::optional<QString> LightNameStore::customName(const QString& internalName)
+std::optional<QString> LightNameStore::customName(const QString& internalName) const
 {
-    const QVariant entry = Preferences::dictionary(DefaultsKey::customDeviceNames).value(internalName);
+    const QVariant entry = m_preferences.dictionary(DefaultsKey::customDeviceNames).value(internalName);
     if (entry.typeId() != QMetaType::QString) {
         return std::nullopt;
     }
     return entry.toString();
 }
 
-void LightNameStore::setCustomName(const QString& internalName, const QString& name)
+void LightNameStore::setCustomName(const QString& internalName, const QString& name) const
 {
-    QVariantMap names = Preferences::dictionary(DefaultsKey::customDeviceNames);
+    QVariantMap names = m_preferences.dictionary(DefaultsKey::customDeviceNames);
     names.insert(internalName, name);
-    Preferences::setValue(DefaultsKey::customDeviceNames, names);
+    m_preferences.setValue(DefaultsKey::customDeviceNames, names);
 }
 
-void LightNameStore::removeCustomName(const QString& internalName)
+void LightNameStore::removeCustomName(const QString& internalName) const
 {
-    QVariantMap names = Preferences::dictionary(DefaultsKey::customDeviceNames);
+    QVariantMap names = m_preferences.dictionary(DefaultsKey::customDeviceNames);
     if (names.remove(internalName) > 0) {
-        Preferences::setValue(DefaultsKey::customDeviceNames, names);
+        m_preferences.setValue(DefaultsKey::customDeviceNames, names);
     }
 }
 
-std::optional<QStringList> LightNameStore::hiddenIdentifiers()
+std::optional<QStringList> LightNameStore::hiddenIdentifiers() const
 {
-    return Preferences::stringList(DefaultsKey::hiddenDeviceIdentifiers);
+    return m_preferences.stringList(DefaultsKey::hiddenDeviceIdentifiers);
 }
 
-void LightNameStore::setHidden(const QString& serialNumber, bool hidden)
+void LightNameStore::setHidden(const QString& serialNumber, bool hidden) const
 {
     QStringList identifiers = hiddenIdentifiers().value_or(QStringList());
     if (hidden) {
@@ -40,5 +40,5 @@ void LightNameStore::setHidden(const QString& serialNumber, bool hidden)
         identifiers.removeAll(serialNumber);
     }
     identifiers.removeDuplicates();
-    Preferences::setValue(DefaultsKey::hiddenDeviceIdentifiers, identifiers);
+    m_preferences.setValue(DefaultsKey::hiddenDeviceIdentifiers, identifiers);
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "foundation/config/Preferences.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -12,16 +14,19 @@
 // they are kept as the lights announced them. Main thread only, like the store.
 class LightNameStore final {
 public:
-    LightNameStore() = delete;
+    explicit LightNameStore(Preferences preferences) : m_preferences(preferences) {}
 
     // The stored text for the internal name; nothing when the dictionary, the entry or a text there is missing.
-    static std::optional<QString> customName(const QString& internalName);
+    std::optional<QString> customName(const QString& internalName) const;
     // Stores the name, keeping every other entry; the dictionary is created when there is none.
-    static void setCustomName(const QString& internalName, const QString& name);
-    static void removeCustomName(const QString& internalName);
+    void setCustomName(const QString& internalName, const QString& name) const;
+    void removeCustomName(const QString& internalName) const;
 
     // The stored list; nothing when none is stored.
-    static std::optional<QStringList> hiddenIdentifiers();
+    std::optional<QStringList> hiddenIdentifiers() const;
     // Adds the serial number to the list, or removes every copy of it; the list is stored without duplicates.
-    static void setHidden(const QString& serialNumber, bool hidden);
+    void setHidden(const QString& serialNumber, bool hidden) const;
+
+private:
+    Preferences m_preferences;
 };

@@ -24,7 +24,7 @@ void LightNaming::renamed()
     // A light renamed back to its own name has no custom name any more; keeping the old one would bring it back at
     // the next start.
     if (name() == m_light.internalName()) {
-        LightNameStore::removeCustomName(m_light.internalName());
+        LightNameStore(m_light.preferences()).removeCustomName(m_light.internalName());
     } else {
         m_light.saveCustomName();
     }
@@ -46,7 +46,7 @@ void LightNaming::hiddenStateChanged()
     if (!m_light.currentAccessoryInfo()) {
         return;
     }
-    LightNameStore::setHidden(m_light.currentAccessoryInfo()->serialNumber(), m_hidden);
+    LightNameStore(m_light.preferences()).setHidden(m_light.currentAccessoryInfo()->serialNumber(), m_hidden);
     if (m_hidden) {
         m_light.manager().deviceDidHide(&m_light);
         return;
@@ -66,13 +66,13 @@ const QString& LightNaming::name() const
 
 QString LightNaming::initialName() const
 {
-    const std::optional<QString> custom = LightNameStore::customName(m_light.internalName());
+    const std::optional<QString> custom = LightNameStore(m_light.preferences()).customName(m_light.internalName());
     return custom && !custom->isEmpty() ? *custom : m_light.internalName();
 }
 
 void LightNaming::saveCustomName()
 {
-    LightNameStore::setCustomName(m_light.internalName(), name());
+    LightNameStore(m_light.preferences()).setCustomName(m_light.internalName(), name());
 }
 
 void LightNaming::adoptDisplayName()
@@ -88,7 +88,7 @@ void LightNaming::adoptDisplayName()
 
 void LightNaming::updateHiddenState()
 {
-    const std::optional<QStringList> hidden = LightNameStore::hiddenIdentifiers();
+    const std::optional<QStringList> hidden = LightNameStore(m_light.preferences()).hiddenIdentifiers();
     if (hidden && m_light.currentAccessoryInfo()) {
         m_light.setHidden(hidden->contains(m_light.currentAccessoryInfo()->serialNumber()));
     }

@@ -87,7 +87,7 @@ RequestSendable* LightTransport::deviceConnection()
     }
     // Network lights speak plain HTTP; the connection lives as long as the light.
     if (!m_httpConnection) {
-        m_httpConnection = std::make_unique<HTTPDeviceConnection>();
+        m_httpConnection = std::make_unique<HTTPDeviceConnection>(m_light.preferences());
     }
     return m_httpConnection.get();
 }
@@ -112,12 +112,13 @@ bool LightTransport::startWebSocketConnection()
         return true;
     }
     QPointer<LightDevice> light(&m_light);
-    CertificateResult<std::unique_ptr<WebSocketDeviceConnection>> created = WebSocketDeviceConnection::create(
-        url, *folder, m_light.clock(), [light](RequestUrl path, const std::optional<QByteArray>& data) {
-            if (light) {
-                light->handleReceivedData(path, data, ReceivedDataSource::webSocket);
-            }
-        });
+    CertificateResult<std::unique_ptr<WebSocketDeviceConnection>> created =
+        WebSocketDeviceConnection::create(url, *folder, m_light.clock(), m_light.preferences(),
+                                          [light](RequestUrl path, const std::optional<QByteArray>& data) {
+                                              if (light) {
+                                                  light->handleReceivedData(path, data, ReceivedDataSource::webSocket);
+                                              }
+                                          });
     if (!created) {
         if (m_webSocketCreationBackoff.failures() == 0) {
             const CertificateError& error = created.error();

@@ -30,9 +30,9 @@ constexpr double maximumUpdateInterval = 24.0 * 60.0 * 60.0;
 
 // The interval the user set, within the range the tick can run at. A broken value is corrected and logged rather
 // than ending the program: the user can set it.
-double updateIntervalFromDefaults()
+double updateIntervalFromDefaults(const Preferences& preferences)
 {
-    const double stored = Preferences::doubleValue(DefaultsKey::devicesUpdateTimerInterval);
+    const double stored = preferences.doubleValue(DefaultsKey::devicesUpdateTimerInterval);
     // An interval of 0.01 s or less (or no number at all) would flood the lights with ticks.
     if (!(stored > 0.01)) {
         LD_LOG(Error, General,
@@ -125,7 +125,8 @@ DeviceManager::DeviceManager(DeviceServices& services, QObject* parent)
 
 DeviceManager::DeviceManager(DeviceServices& services, const ServiceDiscoveryFactory& makeServiceDiscovery,
                              QObject* parent)
-    : QObject(parent), m_services(services), m_devicesUpdateTimerInterval(updateIntervalFromDefaults()),
+    : QObject(parent), m_services(services),
+      m_devicesUpdateTimerInterval(updateIntervalFromDefaults(services.preferences)),
       m_deviceFilter(isDefaultVisible), m_deviceSortDescriptors{{QStringLiteral("name"), true, true}}
 {
     // Lights announce themselves under either type; the empty domain is the default one.
@@ -300,7 +301,7 @@ void DeviceManager::unhideAll()
     for (LightDevice* device : devices()) {
         device->setHidden(false);
     }
-    Preferences::setValue(DefaultsKey::hiddenDeviceIdentifiers, QVariant());
+    m_services.preferences.setValue(DefaultsKey::hiddenDeviceIdentifiers, QVariant());
 }
 
 QList<BonjourBrowser*> DeviceManager::bonjourBrowsers() const

@@ -35,16 +35,16 @@ QString oneDecimal(double value)
 } // namespace
 
 DevicePinger::DevicePinger(const QString& deviceName, const std::optional<QString>& hostName,
-                           const std::optional<QByteArray>& hostAddress, Clock& clock,
+                           const std::optional<QByteArray>& hostAddress, Clock& clock, Preferences preferences,
                            EchoClientFactory echoClientFactory, QObject* parent)
     : QObject(parent), m_deviceName(deviceName), m_hostName(hostName), m_hostAddress(hostAddress),
-      m_echoClientFactory(std::move(echoClientFactory)), m_clock(clock),
+      m_echoClientFactory(std::move(echoClientFactory)), m_clock(clock), m_preferences(preferences),
       m_sendPingTimer(clock.createTimer(Timer::Mode::repeating, sendTimerType)),
       // Timeouts are measured to the millisecond: no tolerance.
       m_pingTimeoutTimer(clock.createTimer(Timer::Mode::singleShot, Qt::PreciseTimer)),
       m_restartTimer(clock.createTimer(Timer::Mode::singleShot)),
-      m_pingTimeout(Preferences::doubleValue(DefaultsKey::pingTimeout)),
-      m_pingTimeoutInARowThreshold(Preferences::integerValue(DefaultsKey::pingTimeoutInARowThreshold)),
+      m_pingTimeout(m_preferences.doubleValue(DefaultsKey::pingTimeout)),
+      m_pingTimeoutInARowThreshold(m_preferences.integerValue(DefaultsKey::pingTimeoutInARowThreshold)),
       m_lastPingTime(clock.now())
 {
     if (!m_echoClientFactory) {
@@ -125,7 +125,7 @@ void DevicePinger::sendPing()
     if (!m_client) {
         return;
     }
-    if (Preferences::boolValue(DefaultsKey::minimizePingPayload)) {
+    if (m_preferences.boolValue(DefaultsKey::minimizePingPayload)) {
         m_client->sendPing(shortPayload(m_client->nextSequenceNumber()));
     } else {
         m_client->sendPing(std::nullopt);
@@ -202,7 +202,7 @@ void DevicePinger::startPingTimeoutTimer(quint16 sequenceNumber)
 
 void DevicePinger::updateSendPingTimerInterval()
 {
-    const qint64 slowDownThreshold = Preferences::integerValue(DefaultsKey::slowDownPingIntervalThreshold);
+    const qint64 slowDownThreshold = m_preferences.integerValue(DefaultsKey::slowDownPingIntervalThreshold);
     if (m_pingTimeoutInARowThreshold >= slowDownThreshold || !m_sendPingTimer->isActive()) {
         return;
     }

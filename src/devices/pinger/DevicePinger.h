@@ -2,6 +2,7 @@
 
 #include "devices/pinger/DevicePingerDelegate.h"
 #include "devices/pinger/EchoClient.h"
+#include "foundation/config/Preferences.h"
 #include "platform/Clock.h"
 
 #include <QByteArray>
@@ -40,10 +41,10 @@ public:
 
     // Reads "pingTimeout" and "pingTimeoutInARowThreshold" as they are; they are checked at every start. The
     // address (socket-address bytes) spares the client resolving the host name. Without a factory the pinger uses
-    // IcmpEchoClient. The clock outlives the pinger.
+    // IcmpEchoClient. The clock and the preferences' store outlive the pinger.
     DevicePinger(const QString& deviceName, const std::optional<QString>& hostName,
-                 const std::optional<QByteArray>& hostAddress, Clock& clock, EchoClientFactory echoClientFactory = {},
-                 QObject* parent = nullptr);
+                 const std::optional<QByteArray>& hostAddress, Clock& clock, Preferences preferences,
+                 EchoClientFactory echoClientFactory = {}, QObject* parent = nullptr);
     ~DevicePinger() override;
 
     // Held weakly when the delegate is a QObject (a light is): a delegate that is gone hears nothing.
@@ -105,6 +106,7 @@ private:
     bool m_delegateIsObject = false;
 
     Clock& m_clock;
+    Preferences m_preferences;
     std::unique_ptr<EchoClient> m_client;
     const std::unique_ptr<Timer> m_sendPingTimer;
     double m_sendPingInterval = 0.0;

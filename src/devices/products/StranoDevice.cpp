@@ -29,7 +29,7 @@ StranoDevice::~StranoDevice() = default;
 double StranoDevice::minimumBrightness() const
 {
     if (supportsScenes()) {
-        return Preferences::doubleValue(DefaultsKey::enforcedBrightnessMinimumStrano);
+        return preferences().doubleValue(DefaultsKey::enforcedBrightnessMinimumStrano);
     }
     return LightDevice::minimumBrightness();
 }

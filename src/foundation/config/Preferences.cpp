@@ -21,27 +21,27 @@ bool isNumber(const QVariant& value)
 
 } // namespace
 
-QVariant Preferences::value(DefaultsKey key)
+QVariant Preferences::value(DefaultsKey key) const
 {
-    return UserDefaults::standard().value(DefaultsKeys::name(key));
+    return m_store->value(DefaultsKeys::name(key));
 }
 
-bool Preferences::boolValue(DefaultsKey key)
+bool Preferences::boolValue(DefaultsKey key) const
 {
-    return UserDefaults::standard().boolValue(DefaultsKeys::name(key));
+    return m_store->boolValue(DefaultsKeys::name(key));
 }
 
-qint64 Preferences::integerValue(DefaultsKey key)
+qint64 Preferences::integerValue(DefaultsKey key) const
 {
-    return UserDefaults::standard().integerValue(DefaultsKeys::name(key));
+    return m_store->integerValue(DefaultsKeys::name(key));
 }
 
-double Preferences::doubleValue(DefaultsKey key)
+double Preferences::doubleValue(DefaultsKey key) const
 {
-    return UserDefaults::standard().doubleValue(DefaultsKeys::name(key));
+    return m_store->doubleValue(DefaultsKeys::name(key));
 }
 
-std::chrono::duration<double> Preferences::seconds(DefaultsKey key)
+std::chrono::duration<double> Preferences::seconds(DefaultsKey key) const
 {
     if (DefaultsKeys::entry(key).type != DefaultsValueType::number) {
         qFatal("user-defaults key %s is not a number", qPrintable(DefaultsKeys::name(key)));
@@ -49,7 +49,7 @@ std::chrono::duration<double> Preferences::seconds(DefaultsKey key)
     return std::chrono::duration<double>(doubleValue(key));
 }
 
-double Preferences::checkedNumber(DefaultsKey key, const QString& entryName)
+double Preferences::checkedNumber(DefaultsKey key, const QString& entryName) const
 {
     const std::optional<DefaultsReaderRule>& rule = DefaultsKeys::entry(key).rule;
     if (!rule) {
@@ -59,20 +59,20 @@ double Preferences::checkedNumber(DefaultsKey key, const QString& entryName)
     return isNumber(entry) && rule->accepts(entry.toDouble()) ? entry.toDouble() : rule->fallback;
 }
 
-QVariantMap Preferences::dictionary(DefaultsKey key)
+QVariantMap Preferences::dictionary(DefaultsKey key) const
 {
-    return UserDefaults::standard().dictionary(DefaultsKeys::name(key));
+    return m_store->dictionary(DefaultsKeys::name(key));
 }
 
-std::optional<QStringList> Preferences::stringList(DefaultsKey key)
+std::optional<QStringList> Preferences::stringList(DefaultsKey key) const
 {
     if (!value(key).isValid()) {
         return std::nullopt;
     }
-    return UserDefaults::standard().stringList(DefaultsKeys::name(key));
+    return m_store->stringList(DefaultsKeys::name(key));
 }
 
-std::optional<QString> Preferences::stringValue(DefaultsKey key)
+std::optional<QString> Preferences::stringValue(DefaultsKey key) const
 {
     const QVariant stored = value(key);
     if (!stored.isValid() || !stored.canConvert<QString>()) {
@@ -81,7 +81,7 @@ std::optional<QString> Preferences::stringValue(DefaultsKey key)
     return stored.toString();
 }
 
-std::optional<QDateTime> Preferences::dateValue(DefaultsKey key)
+std::optional<QDateTime> Preferences::dateValue(DefaultsKey key) const
 {
     const QVariant stored = value(key);
     if (stored.typeId() != QMetaType::QDateTime) {
@@ -90,18 +90,19 @@ std::optional<QDateTime> Preferences::dateValue(DefaultsKey key)
     return stored.toDateTime();
 }
 
-void Preferences::setValue(DefaultsKey key, const QVariant& value)
+void Preferences::setValue(DefaultsKey key, const QVariant& value) const
 {
     if (!value.isValid()) {
-        UserDefaults::standard().removeValue(DefaultsKeys::name(key));
+        m_store->removeValue(DefaultsKeys::name(key));
         return;
     }
-    UserDefaults::standard().setValue(DefaultsKeys::name(key), value);
+    m_store->setValue(DefaultsKeys::name(key), value);
 }
 
-QMetaObject::Connection Preferences::observe(DefaultsKey key, const QObject* context, std::function<void()> handler)
+QMetaObject::Connection Preferences::observe(DefaultsKey key, const QObject* context,
+                                             std::function<void()> handler) const
 {
-    return QObject::connect(&UserDefaults::standard(), &UserDefaults::valueChanged, context,
+    return QObject::connect(m_store, &UserDefaults::valueChanged, context,
                             [name = DefaultsKeys::name(key), handler = std::move(handler)](const QString& changed) {
                                 if (changed == name) {
                                     handler();
@@ -109,8 +110,8 @@ QMetaObject::Connection Preferences::observe(DefaultsKey key, const QObject* con
                             });
 }
 
-void Preferences::resetHiddenWarnings()
+void Preferences::resetHiddenWarnings() const
 {
-    UserDefaults::standard().removeValue(DefaultsKeys::name(DefaultsKey::hideDeleteColorAlert));
-    UserDefaults::standard().removeValue(DefaultsKeys::name(DefaultsKey::hideDeleteSceneAlert));
+    m_store->removeValue(DefaultsKeys::name(DefaultsKey::hideDeleteColorAlert));
+    m_store->removeValue(DefaultsKeys::name(DefaultsKey::hideDeleteSceneAlert));
 }

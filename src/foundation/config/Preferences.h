@@ -12,36 +12,45 @@
 #include <functional>
 #include <optional>
 
-// Typed access to the standard user defaults (UserDefaults::standard()) by key of the table: every read of a key of
-// the table goes through here, in the type the table gives the key. Main thread only, as the store is.
+class UserDefaults;
+
+// Typed access to a user-defaults store by key of the table: every read of a key of the table goes through here, in
+// the type the table gives the key. A small value that refers to its store, which outlives it; whoever reads
+// preferences is handed one by whoever made the store. Main thread only, as the store is.
 class Preferences final {
 public:
-    Preferences() = delete;
+    explicit Preferences(UserDefaults& store) : m_store(&store) {}
 
-    static QVariant value(DefaultsKey key);
-    static bool boolValue(DefaultsKey key);
-    static qint64 integerValue(DefaultsKey key);
-    static double doubleValue(DefaultsKey key);
+    // For the few keys outside the table (a key per serial number).
+    UserDefaults& store() const { return *m_store; }
+
+    QVariant value(DefaultsKey key) const;
+    bool boolValue(DefaultsKey key) const;
+    qint64 integerValue(DefaultsKey key) const;
+    double doubleValue(DefaultsKey key) const;
     // A number of seconds (missing: 0), for the keys the table types as numbers.
-    static std::chrono::duration<double> seconds(DefaultsKey key);
+    std::chrono::duration<double> seconds(DefaultsKey key) const;
     // The entry under the name of a dictionary key, checked with the key's rule in the table: an entry that is not a
     // number (a text that happens to read as one is a broken entry), is missing or lies outside the rule's range
     // reads as the rule's fallback. The key must have a rule.
-    static double checkedNumber(DefaultsKey key, const QString& entryName);
-    static QVariantMap dictionary(DefaultsKey key);
+    double checkedNumber(DefaultsKey key, const QString& entryName) const;
+    QVariantMap dictionary(DefaultsKey key) const;
     // The list, or nothing when the key has no value at all.
-    static std::optional<QStringList> stringList(DefaultsKey key);
+    std::optional<QStringList> stringList(DefaultsKey key) const;
     // The text, or nothing when the key has no value.
-    static std::optional<QString> stringValue(DefaultsKey key);
+    std::optional<QString> stringValue(DefaultsKey key) const;
     // The stored value when it is a point in time, else nothing.
-    static std::optional<QDateTime> dateValue(DefaultsKey key);
+    std::optional<QDateTime> dateValue(DefaultsKey key) const;
 
     // Stores the value; an invalid QVariant removes the user's value, so the registered default shows again.
-    static void setValue(DefaultsKey key, const QVariant& value);
+    void setValue(DefaultsKey key, const QVariant& value) const;
 
     // Calls the handler after every change of the key's effective value, while the context lives.
-    static QMetaObject::Connection observe(DefaultsKey key, const QObject* context, std::function<void()> handler);
+    QMetaObject::Connection observe(DefaultsKey key, const QObject* context, std::function<void()> handler) const;
 
     // Forgets "hideDeleteColorAlert" and then "hideDeleteSceneAlert", so that both confirmations ask again.
-    static void resetHiddenWarnings();
+    void resetHiddenWarnings() const;
+
+private:
+    UserDefaults* m_store;
 };

@@ -248,11 +248,11 @@ bool LightSettings::isEqual(const LightSettings& other) const
            equalTables(m_ledIndicator, other.m_ledIndicator);
 }
 
-QList<int> LightSettings::energySavingMinimumBatteryLevels()
+QList<int> LightSettings::energySavingMinimumBatteryLevels(const Preferences& preferences)
 {
     // The registered defaults always hold a list of integers; anything else in it is left out rather than guessed.
     QList<int> levels;
-    const QVariantList stored = Preferences::value(DefaultsKey::energySavingMinimumBatteryLevels).toList();
+    const QVariantList stored = preferences.value(DefaultsKey::energySavingMinimumBatteryLevels).toList();
     for (const QVariant& element : stored) {
         bool ok = false;
         const double level = element.toDouble(&ok);
@@ -264,9 +264,9 @@ QList<int> LightSettings::energySavingMinimumBatteryLevels()
     return levels;
 }
 
-int LightSettings::defaultEnergySavingMinimumBatteryLevel()
+int LightSettings::defaultEnergySavingMinimumBatteryLevel(const Preferences& preferences)
 {
-    return static_cast<int>(Preferences::integerValue(DefaultsKey::defaultEnergySavingMinimumBatteryLevel));
+    return static_cast<int>(preferences.integerValue(DefaultsKey::defaultEnergySavingMinimumBatteryLevel));
 }
 
 void LightSettings::setMinimumBrightness(double minimumBrightness)

@@ -14,6 +14,8 @@
 #include <memory>
 #include <optional>
 
+class Preferences;
+
 // A light's stored settings: its power-on behaviour and colour, fade durations, battery and energy-saving options,
 // the settings of a paired remote control and the brightness of its indicator LEDs. A light reports them as the
 // body of GET /velbrin/lights/settings and takes them as the body of PUT; each light keeps a confirmed and a
@@ -86,8 +88,8 @@ public:
 
     // Battery levels, percent, offered for energy saving, and the one preselected when the record's level is not
     // among them; both come from the user's defaults on every read.
-    static QList<int> energySavingMinimumBatteryLevels();
-    static int defaultEnergySavingMinimumBatteryLevel();
+    static QList<int> energySavingMinimumBatteryLevels(const Preferences& preferences);
+    static int defaultEnergySavingMinimumBatteryLevel(const Preferences& preferences);
 
     double minimumBrightness() const { return m_minimumBrightness; }
     void setMinimumBrightness(double minimumBrightness);

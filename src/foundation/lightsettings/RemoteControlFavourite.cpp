@@ -45,7 +45,7 @@ void RemoteControlFavourite::setTemperature(int temperature)
     assignAndNotify(this, m_temperature, temperature, &RemoteControlFavourite::temperatureChanged);
 }
 
-double RemoteControlFavourite::enforcedBrightnessMinimum() const
+double RemoteControlFavourite::enforcedBrightnessMinimum(const Preferences& preferences)
 {
-    return Preferences::doubleValue(DefaultsKey::enforcedBrightnessMinimum);
+    return preferences.doubleValue(DefaultsKey::enforcedBrightnessMinimum);
 }

@@ -7,15 +7,14 @@
 
 #include <memory>
 
+class Preferences;
+
 // One favourite stored on a paired remote control: a brightness and a colour temperature it recalls.
 class RemoteControlFavourite final : public QObject {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(RemoteControlFavourite)
     Q_PROPERTY(double brightness READ brightness WRITE setBrightness NOTIFY brightnessChanged)
     Q_PROPERTY(int temperature READ temperature WRITE setTemperature NOTIFY temperatureChanged)
-    // The lowest brightness the application lets a light be set to; read from the user's defaults on every read, so
-    // it has no change signal. The record itself never clamps its brightness.
-    Q_PROPERTY(double enforcedBrightnessMinimum READ enforcedBrightnessMinimum)
 
 public:
     // brightness in percent, temperature in mired.
@@ -32,7 +31,9 @@ public:
     void setBrightness(double brightness);
     int temperature() const { return m_temperature; }
     void setTemperature(int temperature);
-    double enforcedBrightnessMinimum() const;
+    // The lowest brightness the application lets a light be set to, from the user's defaults on every read. The
+    // record itself never clamps its brightness.
+    static double enforcedBrightnessMinimum(const Preferences& preferences);
 
 signals:
     void brightnessChanged();

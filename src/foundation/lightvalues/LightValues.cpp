@@ -1,7 +1,6 @@
 #include "foundation/lightvalues/LightValues.h"
 
 #include "foundation/colour/ColourHelpers.h"
-#include "foundation/config/Preferences.h"
 #include "foundation/json/AssignAndNotify.h"
 #include "foundation/json/RecordHelpers.h"
 #include "foundation/json/StrictMemberReader.h"
@@ -142,23 +141,19 @@ LightValues::LightValues(bool temperatureBased, double minimumBrightness, QObjec
 {
 }
 
-LightValues::LightValues(bool temperatureBased, QObject* parent)
-    : LightValues(temperatureBased, Preferences::doubleValue(DefaultsKey::enforcedBrightnessMinimum), parent)
-{
-}
-
-LightValues::LightValues(std::unique_ptr<LightScene> scene, QObject* parent) : LightValues(false, parent)
+LightValues::LightValues(std::unique_ptr<LightScene> scene, double minimumBrightness, QObject* parent)
+    : LightValues(false, minimumBrightness, parent)
 {
     setScene(std::move(scene));
 }
 
-std::unique_ptr<LightValues> LightValues::fromColor(const QColor& colour, QObject* parent)
+std::unique_ptr<LightValues> LightValues::fromColor(const QColor& colour, double minimumBrightness, QObject* parent)
 {
     const std::optional<LightColour> units = LightColour::fromColour(colour);
     if (!units) {
         return nullptr;
     }
-    auto values = std::make_unique<LightValues>(false, parent);
+    auto values = std::make_unique<LightValues>(false, minimumBrightness, parent);
     values->m_hue = units->hue;
     values->m_saturation = units->saturation;
     values->m_brightness = units->brightness;

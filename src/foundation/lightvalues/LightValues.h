@@ -55,14 +55,15 @@ class LightValues final : public QObject {
     Q_PROPERTY(std::optional<QString> sceneName READ sceneName NOTIFY sceneNameChanged)
 
 public:
-    // Off, white at 250 mired, brightness 0, limits from the user's minimum ("enforcedBrightnessMinimum") to 100;
-    // then white or colour as asked.
-    explicit LightValues(bool temperatureBased, QObject* parent = nullptr);
+    // Off, white at 250 mired, brightness 0, limits from the minimum (the user's "enforcedBrightnessMinimum") to
+    // 100; then white or colour as asked.
+    LightValues(bool temperatureBased, double minimumBrightness, QObject* parent = nullptr);
     // Colour values playing the scene.
-    explicit LightValues(std::unique_ptr<LightScene> scene, QObject* parent = nullptr);
+    LightValues(std::unique_ptr<LightScene> scene, double minimumBrightness, QObject* parent = nullptr);
     // Colour values of the colour in the light's units, stored as they are (no brightness limit); nothing when the
     // colour has no light units.
-    static std::unique_ptr<LightValues> fromColor(const QColor& colour, QObject* parent = nullptr);
+    static std::unique_ptr<LightValues> fromColor(const QColor& colour, double minimumBrightness,
+                                                  QObject* parent = nullptr);
     ~LightValues() override;
 
     static QString errorDescription(LightValuesError error);
@@ -130,9 +131,6 @@ signals:
     void sceneNameChanged();
 
 private:
-    // Values with the given minimum instead of the user's, for readers and copies that set their own limits.
-    LightValues(bool temperatureBased, double minimumBrightness, QObject* parent);
-
     double m_minimumBrightness;
     double m_maximumBrightness = 100.0;
     qint64 m_on = 0;

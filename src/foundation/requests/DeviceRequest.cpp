@@ -1,7 +1,5 @@
 #include "foundation/requests/DeviceRequest.h"
 
-#include "foundation/config/Preferences.h"
-
 #include <cmath>
 #include <limits>
 
@@ -56,11 +54,10 @@ std::optional<RequestUrl> DeviceRequest::requestUrl() const
     return requestUrlFromRawValue(m_url.path(QUrl::FullyDecoded));
 }
 
-UrlRequest DeviceRequest::urlRequest() const
+UrlRequest DeviceRequest::urlRequest(std::chrono::duration<double> timeout) const
 {
     UrlRequest result{QNetworkRequest(m_url), rawValue(m_method).toLatin1(), m_data};
-    result.request.setTransferTimeout(
-        transferTimeoutMilliseconds(Preferences::seconds(DefaultsKey::httpRequestTimeout).count()));
+    result.request.setTransferTimeout(transferTimeoutMilliseconds(timeout.count()));
     if (m_headers) {
         for (auto it = m_headers->cbegin(); it != m_headers->cend(); ++it) {
             result.request.setRawHeader(it.key().toUtf8(), it.value().toUtf8());

@@ -9,6 +9,7 @@
 #include <QString>
 #include <QUrl>
 
+#include <chrono>
 #include <optional>
 
 // One exchange with a light, whatever the transport: a method, the light's base URL followed by one of its API
@@ -31,9 +32,10 @@ public:
     // The URL's decoded path as one of the light's API paths, or nothing.
     std::optional<RequestUrl> requestUrl() const;
 
-    // A fresh network request for the HTTP connection: the timeout is the user default "httpRequestTimeout" in
-    // seconds; no header fields besides the request's own (in particular no content type).
-    UrlRequest urlRequest() const;
+    // A fresh network request for the HTTP connection, with the transfer timeout given (the user default
+    // "httpRequestTimeout"; none above zero means the connection's default); no header fields besides the request's
+    // own (in particular no content type).
+    UrlRequest urlRequest(std::chrono::duration<double> timeout) const;
 
 private:
     RequestMethod m_method;

@@ -47,7 +47,8 @@ TransportError WebSocketDeviceConnection::transportError(const JsonRpcError& err
 
 CertificateResult<std::unique_ptr<WebSocketDeviceConnection>>
 WebSocketDeviceConnection::create(QUrl socketURL, const QString& certificatesDirectoryName, Clock& clock,
-                                  NotificationHandler notificationHandler, const QString& dataFolder, QObject* parent)
+                                  Preferences preferences, NotificationHandler notificationHandler,
+                                  const QString& dataFolder, QObject* parent)
 {
     CertificateResult<std::unique_ptr<CertificateManager>> manager =
         CertificateManager::create(certificatesDirectoryName, dataFolder);
@@ -55,16 +56,17 @@ WebSocketDeviceConnection::create(QUrl socketURL, const QString& certificatesDir
         return manager.error();
     }
     return std::unique_ptr<WebSocketDeviceConnection>(new WebSocketDeviceConnection(
-        std::move(socketURL), std::make_unique<WebSocketTLSSessionDelegate>(manager.take()), clock,
+        std::move(socketURL), std::make_unique<WebSocketTLSSessionDelegate>(manager.take()), clock, preferences,
         std::move(notificationHandler), parent));
 }
 
 WebSocketDeviceConnection::WebSocketDeviceConnection(QUrl socketURL,
                                                      std::unique_ptr<WebSocketTLSSessionDelegate> sessionDelegate,
-                                                     Clock& clock, NotificationHandler notificationHandler,
-                                                     QObject* parent)
+                                                     Clock& clock, Preferences preferences,
+                                                     NotificationHandler notificationHandler, QObject* parent)
     : RequestSendable(parent), m_socketURL(std::move(socketURL)), m_urlSessionDelegate(std::move(sessionDelegate)),
-      m_clock(clock), m_notificationHandler(std::move(notificationHandler)), m_pendingRequests(clock)
+      m_clock(clock), m_preferences(preferences), m_notificationHandler(std::move(notificationHandler)),
+      m_pendingRequests(clock)
 {
 }
 
@@ -102,7 +104,7 @@ void WebSocketDeviceConnection::dropSocket()
 
 std::chrono::milliseconds WebSocketDeviceConnection::requestTimeout() const
 {
-    double seconds = Preferences::seconds(DefaultsKey::httpRequestTimeout).count();
+    double seconds = m_preferences.seconds(DefaultsKey::httpRequestTimeout).count();
     if (!(seconds >= minimumRequestTimeoutSeconds)) {
         seconds = fallbackRequestTimeoutSeconds;
     }

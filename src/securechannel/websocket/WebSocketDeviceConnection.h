@@ -1,5 +1,6 @@
 #pragma once
 
+#include "foundation/config/Preferences.h"
 #include "foundation/requests/RequestSendable.h"
 #include "securechannel/certificates/CertificateManager.h"
 #include "securechannel/websocket/PendingRequests.h"
@@ -52,9 +53,10 @@ public:
     enum class ErrorCode { requestNotExpressible = 1 };
 
     // Fails with the certificate manager's error when the authority in the folder `certificatesDirectoryName` of
-    // `dataFolder` cannot be loaded or made. Does not connect. The clock outlives the connection.
+    // `dataFolder` cannot be loaded or made. Does not connect. The clock and the preferences' store outlive the
+    // connection; every request's timeout follows "httpRequestTimeout" as it stands when the request is sent.
     static CertificateResult<std::unique_ptr<WebSocketDeviceConnection>>
-    create(QUrl socketURL, const QString& certificatesDirectoryName, Clock& clock,
+    create(QUrl socketURL, const QString& certificatesDirectoryName, Clock& clock, Preferences preferences,
            NotificationHandler notificationHandler, const QString& dataFolder = CertificateManager::defaultDataFolder(),
            QObject* parent = nullptr);
 
@@ -78,7 +80,8 @@ public:
 
 private:
     WebSocketDeviceConnection(QUrl socketURL, std::unique_ptr<WebSocketTLSSessionDelegate> sessionDelegate,
-                              Clock& clock, NotificationHandler notificationHandler, QObject* parent);
+                              Clock& clock, Preferences preferences, NotificationHandler notificationHandler,
+                              QObject* parent);
 
     void webSocketDidConnect(Socketra& connection) override;
     void webSocketDidDisconnect(Socketra& connection, int closeCode) override;
@@ -100,6 +103,7 @@ private:
     QUrl m_socketURL;
     std::unique_ptr<WebSocketTLSSessionDelegate> m_urlSessionDelegate;
     Clock& m_clock;
+    Preferences m_preferences;
     NotificationHandler m_notificationHandler;
     Socketra* m_socket = nullptr;
     PendingRequests m_pendingRequests;

@@ -78,7 +78,7 @@ TEST_P(HTTPAnswerTest, ReachesTheCallerAsReceivedOrAsATransportError)
             setDefault(QStringLiteral("httpRequestTimeout"), 0.3);
         }
     }
-    HTTPDeviceConnection connection;
+    HTTPDeviceConnection connection(m_services.services.preferences);
     LogCapture capture;
     const Outcome outcome = exchange(connection, request(RequestMethod::get, "/velbrin/accessory-info"));
 
@@ -128,7 +128,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(HTTPDeviceConnectionTest, LogsTheSendingOfTheListedRequestsWithoutTheirBody)
 {
-    HTTPDeviceConnection connection;
+    HTTPDeviceConnection connection(m_services.services.preferences);
     LogCapture capture;
     exchange(connection, request(RequestMethod::put, "/velbrin/lights", QByteArrayLiteral("{\"numberOfLights\":1}")));
     exchange(connection, request(RequestMethod::get, "/velbrin/accessory-info"));
@@ -142,7 +142,7 @@ TEST_F(HTTPDeviceConnectionTest, LogsTheSendingOfTheListedRequestsWithoutTheirBo
 TEST_F(HTTPDeviceConnectionTest, CancelledRequestsEndAfterTheCallWithAnError)
 {
     m_light.faults().add(RequestMatch::any(), Fault::silence(), FaultScript::always);
-    HTTPDeviceConnection connection;
+    HTTPDeviceConnection connection(m_services.services.preferences);
     int ended = 0;
     for (int i = 0; i < 2; ++i) {
         connection.send(request(RequestMethod::get, "/velbrin/lights"),
@@ -162,7 +162,7 @@ TEST_F(HTTPDeviceConnectionTest, ADestroyedConnectionCallsNobodyBack)
     m_light.faults().add(RequestMatch::any(), Fault::stall(50ms));
     bool called = false;
     {
-        HTTPDeviceConnection connection;
+        HTTPDeviceConnection connection(m_services.services.preferences);
         connection.send(request(RequestMethod::get, "/velbrin/lights"),
                         [&called](const std::optional<QByteArray>&, const std::optional<HttpResponse>&,
                                   const std::optional<TransportError>&) { called = true; });
@@ -176,7 +176,7 @@ TEST_F(HTTPDeviceConnectionTest, ARefusedConnectionIsATransportError)
 {
     const quint16 port = m_light.port();
     m_light.close();
-    HTTPDeviceConnection connection;
+    HTTPDeviceConnection connection(m_services.services.preferences);
     const Outcome outcome = exchange(
         connection, std::make_shared<DeviceRequest>(
                         RequestMethod::get, QUrl(QStringLiteral("http://127.0.0.1:%1/velbrin/lights").arg(port))));

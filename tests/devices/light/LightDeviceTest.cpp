@@ -94,7 +94,7 @@ TEST_F(LightDeviceTest, TheCustomNameIsLookedUpUnderTheProductClassesInternalNam
 
     // Renaming back to the internal name forgets the custom name, and a new object is named after the class again.
     light.setName(QStringLiteral("Internal Light A"));
-    EXPECT_FALSE(UserDefaults::standard().dictionary(customNames).contains(QStringLiteral("Internal Light A")));
+    EXPECT_FALSE(m_services.defaults.store().dictionary(customNames).contains(QStringLiteral("Internal Light A")));
     EXPECT_EQ(InternallyNamedLight(m_manager, service(QStringLiteral("Light A"))).name(),
               QStringLiteral("Internal Light A"));
 }
@@ -107,14 +107,14 @@ TEST_F(LightDeviceTest, RenamingStoresTheCustomNameAndRenamingBackForgetsIt)
     m_manager.clear();
 
     device->setName(QStringLiteral("Desk"));
-    EXPECT_EQ(UserDefaults::standard().dictionary(customNames),
+    EXPECT_EQ(m_services.defaults.store().dictionary(customNames),
               (QVariantMap{{QStringLiteral("Other"), QStringLiteral("Shelf")},
                            {QStringLiteral("Light A"), QStringLiteral("Desk")}}));
     EXPECT_EQ(device->currentAccessoryInfo()->displayName(), QStringLiteral("Desk"));
     EXPECT_EQ(light()->name(), QStringLiteral("Desk")) << "a new object for the service takes the custom name";
 
     device->setName(QStringLiteral("Light A"));
-    EXPECT_EQ(UserDefaults::standard().dictionary(customNames),
+    EXPECT_EQ(m_services.defaults.store().dictionary(customNames),
               (QVariantMap{{QStringLiteral("Other"), QStringLiteral("Shelf")}}));
     EXPECT_EQ(device->currentAccessoryInfo()->displayName(), QStringLiteral("Light A"))
         << "the light's own name goes back to the light";
@@ -144,10 +144,10 @@ TEST_F(LightDeviceTest, NamesFromTheNetworkStayReadableKeysOfTheOneDictionary)
     const QString oddName = QStringLiteral("Light/1 = [x] ü");
     TestLight device(m_manager, service(oddName));
     device.setName(QStringLiteral("Desk"));
-    const QVariantMap names = UserDefaults::standard().dictionary(customNames);
+    const QVariantMap names = m_services.defaults.store().dictionary(customNames);
     EXPECT_EQ(names, (QVariantMap{{oddName, QStringLiteral("Desk")}}));
-    EXPECT_EQ(LightDevice::customName(oddName), QStringLiteral("Desk"));
-    EXPECT_FALSE(UserDefaults::standard().contains(QStringLiteral("Light/1 = [x] ü")));
+    EXPECT_EQ(device.customName(oddName), QStringLiteral("Desk"));
+    EXPECT_FALSE(m_services.defaults.store().contains(QStringLiteral("Light/1 = [x] ü")));
 }
 
 TEST_F(LightDeviceTest, HidingStoresTheSerialNumberAndShowingRemovesEveryCopy)
@@ -158,7 +158,7 @@ TEST_F(LightDeviceTest, HidingStoresTheSerialNumberAndShowingRemovesEveryCopy)
     m_manager.clear();
 
     device->setHidden(true);
-    EXPECT_EQ(UserDefaults::standard().stringList(hiddenIdentifiers),
+    EXPECT_EQ(m_services.defaults.store().stringList(hiddenIdentifiers),
               (QStringList{QStringLiteral("SN9"), QStringLiteral("SN1")}));
     device->setHidden(true);
     EXPECT_EQ(m_manager.names(), QStringList{QStringLiteral("deviceDidHide")}) << "the same value does nothing";
@@ -166,7 +166,7 @@ TEST_F(LightDeviceTest, HidingStoresTheSerialNumberAndShowingRemovesEveryCopy)
     setDefault(hiddenIdentifiers,
                QStringList{QStringLiteral("SN1"), QStringLiteral("SN9"), QStringLiteral("SN1"), QStringLiteral("SN9")});
     device->setHidden(false);
-    EXPECT_EQ(UserDefaults::standard().stringList(hiddenIdentifiers), QStringList{QStringLiteral("SN9")});
+    EXPECT_EQ(m_services.defaults.store().stringList(hiddenIdentifiers), QStringList{QStringLiteral("SN9")});
     EXPECT_EQ(m_manager.names().last(), QStringLiteral("deviceDidUnhide"));
     EXPECT_TRUE(device->updatingAccessoryInfo()) << "showing the light starts fetching it afresh";
 }
@@ -176,7 +176,7 @@ TEST_F(LightDeviceTest, HidingALightWithoutAccessoryInfoOnlyChangesTheFlag)
     auto device = light();
     device->setHidden(true);
     EXPECT_TRUE(device->hidden());
-    EXPECT_FALSE(UserDefaults::standard().contains(hiddenIdentifiers));
+    EXPECT_FALSE(m_services.defaults.store().contains(hiddenIdentifiers));
     EXPECT_TRUE(m_manager.names().isEmpty());
 }
 
@@ -321,14 +321,14 @@ TEST_F(LightDeviceTest, LastMeasuredLuxValueIsStoredUnderAnEncodedKey)
     LogCapture capture;
     device->logLastMeasuredLuxValue();
     device->logLastMeasuredLuxValue();
-    EXPECT_EQ(UserDefaults::standard().integerValue(QStringLiteral("lastMeasuredLuxValue_SN%2F1%20x")), 320);
+    EXPECT_EQ(m_services.defaults.store().integerValue(QStringLiteral("lastMeasuredLuxValue_SN%2F1%20x")), 320);
     EXPECT_EQ(capture.count(QStringLiteral("last measured brightness: 320 lx")), 1);
 
     auto withoutRemote = light();
     withoutRemote->applyAccessoryInfo(accessoryInfo(QStringLiteral("SN2")));
     withoutRemote->setCurrentLightSettings(LightSettings::decode(JsonCoding::dump(settings), {}).take());
     withoutRemote->logLastMeasuredLuxValue();
-    EXPECT_FALSE(UserDefaults::standard().contains(DefaultsKeys::lastMeasuredLuxValueKey(QStringLiteral("SN2"))));
+    EXPECT_FALSE(m_services.defaults.store().contains(DefaultsKeys::lastMeasuredLuxValueKey(QStringLiteral("SN2"))));
 }
 
 TEST_F(LightDeviceTest, FirmwareUpdatesAreOfferedBelowTheShippedBuild)

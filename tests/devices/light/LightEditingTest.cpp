@@ -35,7 +35,7 @@ protected:
     std::unique_ptr<TestLight> light(TestLight::Capabilities capabilities = {})
     {
         auto light = std::make_unique<TestLight>(m_manager, std::nullopt, capabilities);
-        light->setCurrentLightValues(std::make_unique<LightValues>(true));
+        light->setCurrentLightValues(std::make_unique<LightValues>(true, 0.0));
         light->setCurrentLightSettings(std::make_unique<LightSettings>(3.0, 100.0, true));
         return light;
     }

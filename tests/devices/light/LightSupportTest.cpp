@@ -86,7 +86,7 @@ TEST_F(LightSupportTest, AccessoryInfoIntervalComesFromTheDictionaryEntryOfTheCo
         AccessoryInfoPollIntervalManager manager;
         EXPECT_EQ(manager.context(), Context::mainTableView);
         manager.setContext(entry.context);
-        EXPECT_EQ(manager.interval().count(), entry.expected);
+        EXPECT_EQ(manager.interval(m_services.services.preferences).count(), entry.expected);
     }
     EXPECT_EQ(AccessoryInfoPollIntervalManager::contextFromRawValue(QStringLiteral("settings")), Context::settings);
     EXPECT_EQ(AccessoryInfoPollIntervalManager::contextFromRawValue(QStringLiteral("mainTableView")),

@@ -7,8 +7,6 @@ using namespace std::chrono_literals;
 
 void LightTestFixture::SetUp()
 {
-    ASSERT_TRUE(m_folder.isValid());
-    UserDefaults::setStandard(std::make_unique<UserDefaults>(m_folder.filePath(QStringLiteral("settings.ini"))));
     // A light that never answers must not hold a test up for long.
     setDefault(QStringLiteral("httpRequestTimeout"), 1.0);
     m_echoNetwork.silent = true;
@@ -88,5 +86,5 @@ LightTestFixture::recordArrivals(SimulatedLight& light, const QByteArray& method
 
 void LightTestFixture::setDefault(const QString& key, const QVariant& value)
 {
-    UserDefaults::standard().setValue(key, value);
+    m_services.defaults.store().setValue(key, value);
 }

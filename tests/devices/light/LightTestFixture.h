@@ -8,8 +8,6 @@
 #include "tests/support/timing/ClockedWait.h"
 #include "tests/support/timing/EventLoopWait.h"
 
-#include <QTemporaryDir>
-
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -17,10 +15,10 @@
 #include <memory>
 #include <vector>
 
-// The common ground of the light tests: a user-defaults store in a temporary folder, a recording manager over test
-// services (a manual clock), scripted echo clients for the lights' pingers, and simulated lights on loopback addresses
-// with light objects for them. The simulated lights answer on the event loop in real time; the lights' timers run on
-// the manual clock.
+// The common ground of the light tests: a recording manager over test services (a manual clock, a user-defaults
+// store in a temporary folder), scripted echo clients for the lights' pingers, and simulated lights on loopback
+// addresses with light objects for them. The simulated lights answer on the event loop in real time; the lights' timers
+// run on the manual clock.
 class LightTestFixture : public testing::Test {
 protected:
     void SetUp() override;
@@ -50,7 +48,7 @@ protected:
     {
         return ::advanceUntil(m_services.clock, condition, std::chrono::milliseconds(100), limit);
     }
-    static void setDefault(const QString& key, const QVariant& value);
+    void setDefault(const QString& key, const QVariant& value);
     // The clock's times at which the simulated light receives the requests to the path from now on.
     std::shared_ptr<std::vector<Clock::TimePoint>> recordArrivals(SimulatedLight& light, const QByteArray& method,
                                                                   const QString& path);
@@ -62,6 +60,5 @@ protected:
     FakeNetwork m_echoNetwork;
 
 private:
-    QTemporaryDir m_folder;
     std::vector<std::unique_ptr<SimulatedLight>> m_simulated;
 };

@@ -52,7 +52,7 @@ protected:
         m_lights.push_back(std::make_unique<TestLight>(m_manager, std::nullopt, capabilities));
         TestLight& light = *m_lights.back();
         light.applyAccessoryInfo(accessoryInfo(serialNumber));
-        auto values = std::make_unique<LightValues>(true);
+        auto values = std::make_unique<LightValues>(true, 0.0);
         values->setBrightness(50);
         light.setCurrentLightValues(std::move(values));
         QList<LightDevice*> visible = m_manager.visibleDevices();

@@ -109,7 +109,7 @@ TEST_F(ReceivedDocumentsTest, TheFirstAccessoryInfoMakesTheLightKnownAndLaterOne
                            QStringLiteral("deviceInitialized"), QStringLiteral("deviceInfoDidChange")}));
     EXPECT_TRUE(device->hidden());
     EXPECT_EQ(device->name(), QStringLiteral("Desk"));
-    EXPECT_EQ(LightDevice::customName(QStringLiteral("Light A")), QStringLiteral("Desk"));
+    EXPECT_EQ(device->customName(QStringLiteral("Light A")), QStringLiteral("Desk"));
     ASSERT_NE(device->wifiInfo(), nullptr);
     EXPECT_NE(device->wifiInfo(), device->currentAccessoryInfo()->wifiInfo()) << "the light keeps its own copy";
 

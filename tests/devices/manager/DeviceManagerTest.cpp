@@ -505,14 +505,14 @@ TEST_F(DeviceManagerTest, UnhideAllShowsEveryLightAndForgetsTheHiddenList)
     FakeLight& b = listedLight(QStringLiteral("Light B"), QStringLiteral("SN-B"));
     a.setHidden(true);
     b.setHidden(true);
-    ASSERT_EQ(UserDefaults::standard().stringList(key).size(), 2);
+    ASSERT_EQ(m_services.defaults.store().stringList(key).size(), 2);
     NotificationRecorder recorder{m_services.notificationCenter};
 
     manager().unhideAll();
 
     EXPECT_FALSE(a.hidden());
     EXPECT_FALSE(b.hidden());
-    EXPECT_FALSE(UserDefaults::standard().contains(key));
+    EXPECT_FALSE(m_services.defaults.store().contains(key));
     EXPECT_EQ(recorder.postsNamed(DeviceNotifications::deviceDidConnect).size(), 2);
     EXPECT_EQ(manager().visibleDevices().size(), 2);
 }

@@ -24,7 +24,7 @@ void FakeLight::receiveAccessoryInfo(const QString& serialNumber, const QString&
 
 void FakeLight::setLightValues(bool on)
 {
-    auto values = std::make_unique<LightValues>(true);
+    auto values = std::make_unique<LightValues>(true, 0.0);
     values->setBrightness(50);
     values->setLightIsOn(on);
     setCurrentLightValues(std::move(values));

@@ -82,20 +82,17 @@ std::vector<qint64> range(qint64 first, qint64 last)
     return values;
 }
 
-// A standard store with the shipped defaults and a manual clock. The fake network answers on the event loop; the
+// A store with the shipped defaults and a manual clock. The fake network answers on the event loop; the
 // waits move the clock a tenth of a second at every look, so the pinger's timers interleave with its answers.
 class DevicePingerTest : public TableDefaultsStore {
 protected:
-    static void set(const char* key, const QVariant& value)
-    {
-        UserDefaults::standard().setValue(QString::fromLatin1(key), value);
-    }
+    void set(const char* key, const QVariant& value) { m_defaults.store().setValue(QString::fromLatin1(key), value); }
 
     std::unique_ptr<DevicePinger> makePinger(std::optional<QString> hostName = QStringLiteral("light1.local"),
                                              std::optional<QByteArray> hostAddress = std::nullopt)
     {
         auto pinger = std::make_unique<DevicePinger>(QStringLiteral("Light 1"), hostName, hostAddress, m_clock,
-                                                     m_network.factory());
+                                                     m_preferences, m_network.factory());
         pinger->setDelegate(&m_delegate);
         return pinger;
     }
@@ -307,10 +304,10 @@ TEST_P(DevicePingerValidationTest, OutOfRangeValuesAreLoggedAndResetAtStart)
     auto pinger = makePinger();
 
     // Read as they are; checked only when the pinger starts.
-    const double raw = UserDefaults::standard().doubleValue(QStringLiteral("pingTimeout"));
+    const double raw = m_defaults.store().doubleValue(QStringLiteral("pingTimeout"));
     EXPECT_TRUE(pinger->pingTimeout() == raw || (std::isnan(raw) && std::isnan(pinger->pingTimeout())));
     EXPECT_EQ(pinger->pingTimeoutInARowThreshold(),
-              UserDefaults::standard().integerValue(QStringLiteral("pingTimeoutInARowThreshold")));
+              m_defaults.store().integerValue(QStringLiteral("pingTimeoutInARowThreshold")));
     EXPECT_TRUE(capture.lines().empty());
 
     pinger->start();
@@ -475,7 +472,8 @@ TEST_F(DevicePingerTest, DisplayNameShowsTheNumericAddress)
         {QByteArrayLiteral("\x02"), QStringLiteral("Light 1 ()")},
     };
     for (const Case& c : cases) {
-        const DevicePinger pinger(QStringLiteral("Light 1"), QStringLiteral("light1.local"), c.address, m_clock);
+        const DevicePinger pinger(QStringLiteral("Light 1"), QStringLiteral("light1.local"), c.address, m_clock,
+                                  m_preferences);
         EXPECT_EQ(pinger.displayName(), c.displayName);
     }
 }

@@ -97,7 +97,7 @@ public:
 
 std::unique_ptr<LightValues> playing(const QString& id, const QString& name = QStringLiteral("Scene"))
 {
-    return std::make_unique<LightValues>(std::make_unique<LightScene>(id, name, SceneElement::List{}));
+    return std::make_unique<LightValues>(std::make_unique<LightScene>(id, name, SceneElement::List{}), 0.0);
 }
 
 class ProductClassesTest : public ManagerTestFixture {
@@ -328,7 +328,7 @@ TEST_F(ProductClassesTest, AStripKeepsTheScenesItReportsAsFavouritesOnlyWhileItP
     runBuild(*strip, 228);
     strip->willChangeCurrentLightValues(*playing(QStringLiteral("old-firmware")));
     runBuild(*strip, 229);
-    strip->willChangeCurrentLightValues(LightValues(true));
+    strip->willChangeCurrentLightValues(LightValues(true, 0.0));
     strip->willChangeCurrentLightValues(*playing(QStringLiteral("sunset")));
     runBuild(*oru, 300);
     oru->willChangeCurrentLightValues(*playing(QStringLiteral("foreign")));
@@ -391,7 +391,7 @@ TEST_F(ProductClassesTest, AStripLeavesItsSceneForAColourOnlyWhileItPlaysOne)
         auto* strip = qobject_cast<StranoDevice*>(made.get());
         runBuild(*strip, 300);
         strip->setCurrentLightValues(c.playsScene ? playing(QStringLiteral("sunset"))
-                                                  : std::make_unique<LightValues>(true));
+                                                  : std::make_unique<LightValues>(true, 0.0));
         strip->setPreventUpload(true);
         const std::unique_ptr<LightValues> before = strip->currentLightValues()->copy();
 
@@ -402,7 +402,7 @@ TEST_F(ProductClassesTest, AStripLeavesItsSceneForAColourOnlyWhileItPlaysOne)
             EXPECT_TRUE(strip->preventUpload());
             continue;
         }
-        const std::unique_ptr<LightValues> expected = LightValues::fromColor(c.shown);
+        const std::unique_ptr<LightValues> expected = LightValues::fromColor(c.shown, 0.0);
         EXPECT_EQ(strip->currentLightValues()->scene(), nullptr);
         EXPECT_FALSE(strip->preventUpload());
         EXPECT_FALSE(strip->currentLightValues()->temperatureBased());

@@ -1,10 +1,9 @@
 #include "foundation/lightsettings/LightSettings.h"
 
-#include "platform/UserDefaults.h"
 #include "tests/support/LogCapture.h"
+#include "tests/support/TestDefaultsStore.h"
 
 #include <QSignalSpy>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -428,33 +427,23 @@ TEST(LightSettings, SettersAnnounceRealChangesOnly)
     EXPECT_EQ(ledSpy.count(), 1);
 }
 
-class LightSettingsDefaults : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(m_folder.isValid());
-        UserDefaults::setStandard(std::make_unique<UserDefaults>(m_folder.filePath(QStringLiteral("defaults.ini"))));
-    }
-    void TearDown() override { UserDefaults::setStandard(nullptr); }
-
-    QTemporaryDir m_folder;
-};
-
-TEST_F(LightSettingsDefaults, OfferedBatteryLevelsComeFromTheDefaults)
+TEST(LightSettingsDefaults, OfferedBatteryLevelsComeFromTheDefaults)
 {
-    EXPECT_TRUE(LightSettings::energySavingMinimumBatteryLevels().isEmpty());
-    EXPECT_EQ(LightSettings::defaultEnergySavingMinimumBatteryLevel(), 0);
+    TestDefaultsStore defaults;
+    const Preferences preferences = defaults.preferences();
+    EXPECT_TRUE(LightSettings::energySavingMinimumBatteryLevels(preferences).isEmpty());
+    EXPECT_EQ(LightSettings::defaultEnergySavingMinimumBatteryLevel(preferences), 0);
 
-    UserDefaults::standard().registerDefaults({
+    defaults.store().registerDefaults({
         {QStringLiteral("energySavingMinimumBatteryLevels"),
          QVariantList{10, 20.0, QStringLiteral("30"), 35.5, QStringLiteral("many"), true, 50}},
         {QStringLiteral("defaultEnergySavingMinimumBatteryLevel"), 20},
     });
-    EXPECT_EQ(LightSettings::energySavingMinimumBatteryLevels(), (QList<int>{10, 20, 30, 50}));
-    EXPECT_EQ(LightSettings::defaultEnergySavingMinimumBatteryLevel(), 20);
+    EXPECT_EQ(LightSettings::energySavingMinimumBatteryLevels(preferences), (QList<int>{10, 20, 30, 50}));
+    EXPECT_EQ(LightSettings::defaultEnergySavingMinimumBatteryLevel(preferences), 20);
 
-    UserDefaults::standard().setValue(QStringLiteral("defaultEnergySavingMinimumBatteryLevel"), 40);
-    EXPECT_EQ(LightSettings::defaultEnergySavingMinimumBatteryLevel(), 40);
+    defaults.store().setValue(QStringLiteral("defaultEnergySavingMinimumBatteryLevel"), 40);
+    EXPECT_EQ(LightSettings::defaultEnergySavingMinimumBatteryLevel(preferences), 40);
 }
 
 } // namespace

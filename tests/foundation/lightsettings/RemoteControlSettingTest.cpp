@@ -1,12 +1,11 @@
 #include "foundation/lightsettings/RemoteControlSetting.h"
 
-#include "platform/UserDefaults.h"
 #include "tests/support/LogCapture.h"
+#include "tests/support/TestDefaultsStore.h"
 
 #include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QSignalSpy>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -219,17 +218,15 @@ TEST(RemoteControlRecords, DerivedPropertiesFollowTheirInputs)
 
 TEST(RemoteControlFavourite, ReadsTheEnforcedMinimumOnEveryRead)
 {
-    QTemporaryDir folder;
-    ASSERT_TRUE(folder.isValid());
-    UserDefaults::setStandard(std::make_unique<UserDefaults>(folder.filePath(QStringLiteral("defaults.ini"))));
+    TestDefaultsStore defaults;
+    const Preferences preferences = defaults.preferences();
     const RemoteControlFavourite favourite(0.5, 250);
-    EXPECT_EQ(favourite.enforcedBrightnessMinimum(), 0);
-    UserDefaults::standard().registerDefaults({{QStringLiteral("enforcedBrightnessMinimum"), 1.5}});
-    EXPECT_EQ(favourite.enforcedBrightnessMinimum(), 1.5);
-    UserDefaults::standard().setValue(QStringLiteral("enforcedBrightnessMinimum"), 3);
-    EXPECT_EQ(favourite.property("enforcedBrightnessMinimum").toDouble(), 3);
+    EXPECT_EQ(RemoteControlFavourite::enforcedBrightnessMinimum(preferences), 0);
+    defaults.store().registerDefaults({{QStringLiteral("enforcedBrightnessMinimum"), 1.5}});
+    EXPECT_EQ(RemoteControlFavourite::enforcedBrightnessMinimum(preferences), 1.5);
+    defaults.store().setValue(QStringLiteral("enforcedBrightnessMinimum"), 3);
+    EXPECT_EQ(RemoteControlFavourite::enforcedBrightnessMinimum(preferences), 3);
     EXPECT_EQ(favourite.brightness(), 0.5) << "the favourite is never clamped";
-    UserDefaults::setStandard(nullptr);
 }
 
 } // namespace

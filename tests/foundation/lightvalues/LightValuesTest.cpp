@@ -1,11 +1,9 @@
 #include "foundation/lightvalues/LightValues.h"
 
-#include "platform/UserDefaults.h"
 #include "tests/support/LogCapture.h"
 
 #include <QColor>
 #include <QSignalSpy>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -13,28 +11,17 @@
 
 namespace {
 
+// The minimum new values take, as the user's "enforcedBrightnessMinimum" would give it.
 constexpr double userMinimum = 3.0;
 
 class LightValuesTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(m_folder.isValid());
-        auto defaults = std::make_unique<UserDefaults>(m_folder.filePath(QStringLiteral("defaults.ini")));
-        defaults->registerDefaults({{QStringLiteral("enforcedBrightnessMinimum"), userMinimum}});
-        UserDefaults::setStandard(std::move(defaults));
-    }
-    void TearDown() override { UserDefaults::setStandard(nullptr); }
-
     static std::unique_ptr<LightValues> read(const char* body, const DecodingOptions& options = {})
     {
         Decoded<LightValues> values = LightValues::decode(QByteArray(body), options);
         EXPECT_TRUE(values) << body << " " << values.error().toStdString();
         return values.take();
     }
-
-private:
-    QTemporaryDir m_folder;
 };
 
 QString errorText(LightValuesError error)
@@ -220,12 +207,12 @@ TEST_F(LightValuesTest, DeviceLimitsApplyAfterReading)
 
 TEST_F(LightValuesTest, WritesOneOfThreeShapes)
 {
-    auto white = std::make_unique<LightValues>(true);
+    auto white = std::make_unique<LightValues>(true, userMinimum);
     white->setOn(1);
     white->setTemperature(213);
     white->setBrightness(40.0);
 
-    auto colour = std::make_unique<LightValues>(false);
+    auto colour = std::make_unique<LightValues>(false, userMinimum);
     colour->setHue(120.0);
     colour->setSaturation(70.5);
     colour->setBrightness(40.0);
@@ -234,13 +221,15 @@ TEST_F(LightValuesTest, WritesOneOfThreeShapes)
     steps.push_back(std::make_unique<SceneElement>());
     steps.back()->setHue(10.0);
     auto classic = std::make_unique<LightValues>(
-        std::make_unique<LightScene>(QStringLiteral("s"), QStringLiteral("Sunset"), std::move(steps)));
+        std::make_unique<LightScene>(QStringLiteral("s"), QStringLiteral("Sunset"), std::move(steps)), userMinimum);
     classic->setOn(1);
     classic->setBrightness(30.0);
 
     // A scene without steps is written as the white or colour light it is.
-    auto script = std::make_unique<LightValues>(std::make_unique<LightScene>(
-        QStringLiteral("r"), QStringLiteral("Rainbow"), sceneParametersForIdentifier(QStringLiteral("rainbow"))));
+    auto script = std::make_unique<LightValues>(
+        std::make_unique<LightScene>(QStringLiteral("r"), QStringLiteral("Rainbow"),
+                                     sceneParametersForIdentifier(QStringLiteral("rainbow"))),
+        userMinimum);
     script->setHue(5.0);
     script->setSaturation(6.0);
     auto scriptWhite = script->copy();
@@ -280,7 +269,7 @@ TEST_F(LightValuesTest, ReadingAndWritingRoundTrip)
 
 TEST_F(LightValuesTest, WritingFailsForNumbersJsonCannotCarry)
 {
-    LightValues values(false);
+    LightValues values(false, userMinimum);
     values.setHue(std::nan(""));
     LogCapture capture;
     EXPECT_FALSE(values.encodeRequest());
@@ -343,9 +332,9 @@ TEST_F(LightValuesTest, CopiesAreEqualAndIndependent)
     EXPECT_EQ(values->brightness(), 30.0);
 }
 
-TEST_F(LightValuesTest, NewValuesStartFromTheUsersMinimum)
+TEST_F(LightValuesTest, NewValuesStartFromTheGivenMinimum)
 {
-    const LightValues white(true);
+    const LightValues white(true, userMinimum);
     EXPECT_EQ(white.minimumBrightness(), userMinimum);
     EXPECT_EQ(white.maximumBrightness(), 100.0);
     EXPECT_EQ(white.on(), 0);
@@ -355,14 +344,16 @@ TEST_F(LightValuesTest, NewValuesStartFromTheUsersMinimum)
     EXPECT_FALSE(white.scene());
 
     const LightValues scene(std::make_unique<LightScene>(QStringLiteral("s"), QStringLiteral("n"),
-                                                         std::vector<std::unique_ptr<SceneElement>>()));
+                                                         std::vector<std::unique_ptr<SceneElement>>()),
+                            userMinimum);
     EXPECT_FALSE(scene.temperatureBased());
     EXPECT_EQ(scene.sceneIdentifier(), QStringLiteral("s"));
 }
 
 TEST_F(LightValuesTest, ColoursConvertToAndFromColourValues)
 {
-    const std::unique_ptr<LightValues> green = LightValues::fromColor(QColor::fromHsvF(1.0f / 3.0f, 0.507f, 0.507f));
+    const std::unique_ptr<LightValues> green =
+        LightValues::fromColor(QColor::fromHsvF(1.0f / 3.0f, 0.507f, 0.507f), userMinimum);
     ASSERT_TRUE(green);
     EXPECT_FALSE(green->temperatureBased());
     EXPECT_EQ(green->hue(), 120.0);
@@ -378,12 +369,12 @@ TEST_F(LightValuesTest, ColoursConvertToAndFromColourValues)
     EXPECT_NEAR(dimmed->valueF(), 0.51, 1e-4);
     EXPECT_EQ(full->valueF(), 1.0f);
 
-    EXPECT_FALSE(LightValues(true).hueSaturationBasedColor(true));
+    EXPECT_FALSE(LightValues(true, userMinimum).hueSaturationBasedColor(true));
 }
 
 TEST_F(LightValuesTest, SwitchingOnLiftsTheBrightnessToTheMinimum)
 {
-    LightValues values(true);
+    LightValues values(true, userMinimum);
     QSignalSpy lightIsOn(&values, &LightValues::lightIsOnChanged);
     QSignalSpy on(&values, &LightValues::onChanged);
     QSignalSpy brightness(&values, &LightValues::brightnessChanged);
@@ -409,7 +400,7 @@ TEST_F(LightValuesTest, SwitchingOnLiftsTheBrightnessToTheMinimum)
 
 TEST_F(LightValuesTest, SceneIdentifierAndNameFollowTheScene)
 {
-    LightValues values(true);
+    LightValues values(true, userMinimum);
     QSignalSpy identifier(&values, &LightValues::sceneIdentifierChanged);
     QSignalSpy name(&values, &LightValues::sceneNameChanged);
     QSignalSpy scene(&values, &LightValues::sceneChanged);
@@ -443,7 +434,7 @@ TEST_F(LightValuesTest, SceneIdentifierAndNameFollowTheScene)
 
 TEST_F(LightValuesTest, ResetForSceneAnnouncesOnlyChangedColourFields)
 {
-    LightValues values(false);
+    LightValues values(false, userMinimum);
     values.setHue(120.0);
     QSignalSpy temperature(&values, &LightValues::temperatureChanged);
     QSignalSpy hue(&values, &LightValues::hueChanged);

@@ -1,16 +1,13 @@
 #include "foundation/requests/DeviceRequest.h"
 
-#include "platform/UserDefaults.h"
-
-#include <QTemporaryDir>
-
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <limits>
 
 namespace {
 
-const QString timeoutKey = QStringLiteral("httpRequestTimeout");
+using seconds = std::chrono::duration<double>;
 
 QUrl lightUrl(const char* pathAndQuery)
 {
@@ -103,25 +100,10 @@ TEST(DeviceRequestTest, DeflateFlagLivesInTheContentEncodingHeader)
     EXPECT_TRUE(request.isDeflated());
 }
 
-class UrlRequestTest : public testing::Test {
-protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(m_folder.isValid());
-        UserDefaults::setStandard(std::make_unique<UserDefaults>(m_folder.filePath(QStringLiteral("defaults.ini"))));
-    }
-    void TearDown() override { UserDefaults::setStandard(nullptr); }
-
-private:
-    QTemporaryDir m_folder;
-};
-
-TEST_F(UrlRequestTest, CarriesMethodBodyAndOnlyTheRequestsOwnHeaders)
+TEST(UrlRequestTest, CarriesMethodBodyAndOnlyTheRequestsOwnHeaders)
 {
-    UserDefaults::standard().setValue(timeoutKey, 7.5);
-
     const DeviceRequest read(RequestMethod::get, lightUrl("/velbrin/lights"));
-    const UrlRequest readRequest = read.urlRequest();
+    const UrlRequest readRequest = read.urlRequest(seconds(7.5));
     EXPECT_EQ(readRequest.request.url(), lightUrl("/velbrin/lights"));
     EXPECT_EQ(readRequest.method, QByteArray("GET"));
     EXPECT_EQ(readRequest.body, std::nullopt);
@@ -131,39 +113,33 @@ TEST_F(UrlRequestTest, CarriesMethodBodyAndOnlyTheRequestsOwnHeaders)
     DeviceRequest upload(RequestMethod::put, lightUrl("/velbrin/lights"), QByteArray("\x78\x9c", 2));
     upload.setDeflated(true);
     upload.setDeflated(true);
-    const UrlRequest uploadRequest = upload.urlRequest();
+    const UrlRequest uploadRequest = upload.urlRequest(seconds(7.5));
     EXPECT_EQ(uploadRequest.method, QByteArray("PUT"));
     EXPECT_EQ(uploadRequest.body, QByteArray("\x78\x9c", 2));
     EXPECT_EQ(uploadRequest.request.rawHeaderList(), QList<QByteArray>{QByteArray("Content-Encoding")});
     EXPECT_EQ(uploadRequest.request.rawHeader("Content-Encoding"), QByteArray("deflate"));
 
     upload.setDeflated(false);
-    EXPECT_TRUE(upload.urlRequest().request.rawHeaderList().isEmpty());
+    EXPECT_TRUE(upload.urlRequest(seconds(7.5)).request.rawHeaderList().isEmpty());
 }
 
-TEST_F(UrlRequestTest, TimeoutFollowsTheSettingButNeverBecomesUnlimited)
+TEST(UrlRequestTest, TimeoutFollowsTheSettingButNeverBecomesUnlimited)
 {
     const struct {
-        QVariant setting;
+        double setting;
         int expectedMilliseconds;
     } cases[] = {
         {15, 15000},
         {0.0001, 1}, // rounds up: zero would mean no timeout at all
-        {QVariant(), 60000},
-        {0, 60000},
+        {0, 60000},  // also what a missing setting reads as
         {-3, 60000},
         {std::numeric_limits<double>::quiet_NaN(), 60000},
         {1e12, std::numeric_limits<int>::max()},
     };
     const DeviceRequest request(RequestMethod::get, lightUrl("/velbrin/lights"));
     for (const auto& c : cases) {
-        if (c.setting.isValid()) {
-            UserDefaults::standard().setValue(timeoutKey, c.setting);
-        } else {
-            UserDefaults::standard().removeValue(timeoutKey);
-        }
-        EXPECT_EQ(request.urlRequest().request.transferTimeout(), c.expectedMilliseconds)
-            << c.setting.toString().toStdString();
+        EXPECT_EQ(request.urlRequest(seconds(c.setting)).request.transferTimeout(), c.expectedMilliseconds)
+            << c.setting;
     }
 }
 

@@ -1,6 +1,5 @@
 #include "tests/securechannel/websocket/SecureLightFixture.h"
 
-#include "platform/UserDefaults.h"
 #include "tests/support/lightsim/SecureLightEndpoint.h"
 
 #include <QCoreApplication>
@@ -10,7 +9,6 @@ const QString SecureLightFixture::folderName = QStringLiteral("pki_Vantor_Vell_R
 void SecureLightFixture::SetUp()
 {
     ASSERT_TRUE(m_dataFolder.isValid());
-    UserDefaults::setStandard(std::make_unique<UserDefaults>(m_dataFolder.filePath(QStringLiteral("defaults.conf"))));
     ASSERT_TRUE(m_light.listen(lightAddress())) << m_light.errorString().toStdString();
 }
 
@@ -20,7 +18,6 @@ void SecureLightFixture::TearDown()
     // Lets the close handshakes end and the retired sockets go before the next test.
     waitUntil([this] { return m_light.secureEndpoint() == nullptr || m_light.secureEndpoint()->clientCount() == 0; });
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    UserDefaults::setStandard(nullptr);
 }
 
 SecureLightCredentials SecureLightFixture::credentialsFrom(const QString& dataFolder)
@@ -55,7 +52,7 @@ std::unique_ptr<WebSocketTLSSessionDelegate> SecureLightFixture::makeTlsDelegate
 std::unique_ptr<WebSocketDeviceConnection> SecureLightFixture::makeConnection(const std::optional<QUrl>& url)
 {
     auto connection = WebSocketDeviceConnection::create(
-        url.value_or(m_light.secureEndpoint()->url()), folderName, m_clock,
+        url.value_or(m_light.secureEndpoint()->url()), folderName, m_clock, m_defaults.preferences(),
         [this](RequestUrl path, const std::optional<QByteArray>& data) {
             m_notifications.append({path, data});
         },

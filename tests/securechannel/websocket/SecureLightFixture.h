@@ -2,6 +2,7 @@
 
 #include "securechannel/websocket/WebSocketDeviceConnection.h"
 #include "securechannel/websocket/WebSocketTLSSessionDelegate.h"
+#include "tests/support/TestDefaultsStore.h"
 #include "tests/support/lightsim/SecureLightCredentials.h"
 #include "tests/support/lightsim/SimulatedLight.h"
 #include "tests/support/timing/EventLoopWait.h"
@@ -62,6 +63,7 @@ protected:
     bool waitForClient() const;
 
     ManualClock m_clock;
+    TestDefaultsStore m_defaults;
     QTemporaryDir m_dataFolder;
     SimulatedLight m_light{*SimulatedProduct::named(QStringLiteral("Vantor Vell Rix")), QStringLiteral("SIM214-23")};
     std::unique_ptr<WebSocketDeviceConnection> m_connection;

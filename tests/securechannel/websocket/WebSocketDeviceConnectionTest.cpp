@@ -1,4 +1,3 @@
-#include "platform/UserDefaults.h"
 #include "securechannel/jsonrpc/JsonRpcError.h"
 #include "securechannel/jsonrpc/JsonRpcRequest.h"
 #include "securechannel/websocket/Socketra.h"
@@ -195,7 +194,7 @@ TEST_F(WebSocketDeviceConnectionTest, UnansweredRequestTimesOutAfterTheConfigure
     const Case cases[] = {{2.0, 15s}, {6.0, 6s}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.setting);
-        UserDefaults::standard().setValue(QStringLiteral("httpRequestTimeout"), c.setting);
+        m_defaults.store().setValue(QStringLiteral("httpRequestTimeout"), c.setting);
         // The light answers, but only after the timeout.
         m_light.faults().add(RequestMatch::to("GET", QStringLiteral("/velbrin/lights")), Fault::stall(200ms));
         LogCapture capture;
