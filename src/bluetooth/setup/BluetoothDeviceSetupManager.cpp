@@ -1,0 +1,636 @@
+#include "bluetooth/setup/BluetoothDeviceSetupManager.h"
+
+#include "bluetooth/radio/BluetoothRadio.h"
+#include "bluetooth/records/SetupAdvertisement.h"
+#include "bluetooth/setup/SetupStatus.h"
+#include "foundation/logging/Logger.h"
+#include "platform/Clock.h"
+#include "securechannel/certificates/CertificateManager.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace {
+
+using ShortId = BluetoothDeviceInfo::ShortId;
+using State = BluetoothDeviceInfo::State;
+
+// As the platform writes UUIDs in log lines.
+QString uuidText(const QUuid& uuid)
+{
+    return uuid.toString(QUuid::WithoutBraces).toUpper();
+}
+
+bool is(const QUuid& characteristic, ShortId shortId)
+{
+    return characteristic == BluetoothDeviceInfo::uuid(shortId);
+}
+
+} // namespace
+
+BluetoothDeviceSetupManager::BluetoothDeviceSetupManager(std::vector<BluetoothDeviceInfo::Model> deviceInfos,
+                                                         BluetoothRadio& radio, Clock& clock, QString dataFolder,
+                                                         QObject* parent)
+    : QObject(parent), m_deviceInfos(std::move(deviceInfos)), m_radio(radio), m_clock(clock),
+      m_dataFolder(std::move(dataFolder))
+{
+    connect(&m_radio, &BluetoothRadio::stateChanged, this, &BluetoothDeviceSetupManager::radioStateChanged);
+    connect(&m_radio, &BluetoothRadio::discovered, this, &BluetoothDeviceSetupManager::peripheralDiscovered);
+    connect(&m_radio, &BluetoothRadio::connected, this, &BluetoothDeviceSetupManager::peripheralConnected);
+    connect(&m_radio, &BluetoothRadio::failedToConnect, this, &BluetoothDeviceSetupManager::peripheralFailedToConnect);
+    connect(&m_radio, &BluetoothRadio::disconnected, this, &BluetoothDeviceSetupManager::peripheralDisconnected);
+    connect(&m_radio, &BluetoothRadio::servicesDiscovered, this, &BluetoothDeviceSetupManager::servicesDiscovered);
+    connect(&m_radio, &BluetoothRadio::characteristicsDiscovered, this,
+            &BluetoothDeviceSetupManager::characteristicsDiscovered);
+    connect(&m_radio, &BluetoothRadio::notificationStateUpdated, this,
+            &BluetoothDeviceSetupManager::notificationStateUpdated);
+    connect(&m_radio, &BluetoothRadio::valueWritten, this, &BluetoothDeviceSetupManager::valueWritten);
+    connect(&m_radio, &BluetoothRadio::valueUpdated, this, &BluetoothDeviceSetupManager::valueUpdated);
+}
+
+BluetoothDeviceSetupManager::~BluetoothDeviceSetupManager()
+{
+    stop();
+}
+
+// --- Lifecycle and the radio's state ---
+
+void BluetoothDeviceSetupManager::start()
+{
+    if (m_started) {
+        return;
+    }
+    m_started = true;
+    m_radio.start();
+}
+
+void BluetoothDeviceSetupManager::stop()
+{
+    if (!m_started) {
+        return;
+    }
+    m_started = false;
+    m_radio.stopScan();
+    m_peripherals.clear();
+    // The statuses take their timers with them: nothing scheduled for a light reports after the stop.
+    m_setupStatuses.clear();
+}
+
+void BluetoothDeviceSetupManager::radioStateChanged()
+{
+    if (!m_started) {
+        return;
+    }
+    switch (m_radio.state()) {
+    case BluetoothRadio::State::resetting:
+        LD_LOG(Debug, Bluetooth,
+               QStringLiteral("Connection with the system service was momentarily lost. Update imminent"));
+        emit invalidBluetoothAccessState(BluetoothAccessState::resetting);
+        break;
+    case BluetoothRadio::State::unsupported:
+        LD_LOG(Error, Bluetooth,
+               QStringLiteral("Platform does not support the Bluetooth Low Energy Central/Client role"));
+        emit invalidBluetoothAccessState(BluetoothAccessState::unsupported);
+        break;
+    case BluetoothRadio::State::unauthorized:
+        handleUnauthorizedState();
+        break;
+    case BluetoothRadio::State::poweredOff:
+        LD_LOG(Debug, Bluetooth, QStringLiteral("Bluetooth is currently powered off"));
+        emit invalidBluetoothAccessState(BluetoothAccessState::poweredOff);
+        break;
+    case BluetoothRadio::State::poweredOn:
+        bluetoothManagerPoweredOn();
+        break;
+    case BluetoothRadio::State::unknown:
+        LD_LOG(Error, Bluetooth, QStringLiteral("Unknown bluetooth state %1, ignoring").arg(QStringLiteral("unknown")));
+        break;
+    }
+}
+
+void BluetoothDeviceSetupManager::handleUnauthorizedState()
+{
+    switch (m_radio.authorization()) {
+    case BluetoothRadio::Authorization::notDetermined:
+        emit invalidBluetoothAccessState(BluetoothAccessState::notDetermined);
+        break;
+    case BluetoothRadio::Authorization::restricted:
+        LD_LOG(Debug, Bluetooth, QStringLiteral("Bluetooth is restricted on this device"));
+        emit invalidBluetoothAccessState(BluetoothAccessState::restricted);
+        break;
+    case BluetoothRadio::Authorization::denied:
+        LD_LOG(Default, Bluetooth, QStringLiteral("The user denied access to bluetooth"));
+        emit invalidBluetoothAccessState(BluetoothAccessState::denied);
+        break;
+    case BluetoothRadio::Authorization::allowedAlways:
+        break;
+    }
+}
+
+void BluetoothDeviceSetupManager::bluetoothManagerPoweredOn()
+{
+    std::vector<QUuid> services;
+    for (std::size_t i = 0; i < m_deviceInfos.size(); ++i) {
+        services.push_back(BluetoothDeviceInfo::uuid(ShortId::setupService));
+    }
+    LD_LOG(Debug, Bluetooth, QStringLiteral("Starting BLE scan"));
+    emit bluetoothDidPowerOn();
+    if (m_started) {
+        m_radio.startScan(services);
+    }
+}
+
+// --- Discovery and connections ---
+
+void BluetoothDeviceSetupManager::peripheralDiscovered(const QUuid& identifier, const SetupAdvertisement& advertisement)
+{
+    if (!m_started) {
+        return;
+    }
+    const std::optional<BluetoothDeviceInfo::Model> model =
+        advertisement.model(m_deviceInfos, m_radio.description(identifier));
+    if (!model || !isUnknownPeripheral(identifier)) {
+        return;
+    }
+    m_peripherals.emplace_back(identifier, *model);
+    emit didDiscoverBluetoothDevice(identifier, BluetoothDeviceInfo::displayName(*model));
+}
+
+bool BluetoothDeviceSetupManager::isUnknownPeripheral(const QUuid& identifier) const
+{
+    return std::none_of(m_peripherals.begin(), m_peripherals.end(),
+                        [&identifier](const auto& entry) { return entry.first == identifier; });
+}
+
+bool BluetoothDeviceSetupManager::connectPeripheral(const QUuid& identifier)
+{
+    if (isUnknownPeripheral(identifier) || !m_started) {
+        return false;
+    }
+    m_radio.connectPeripheral(identifier);
+    return true;
+}
+
+SetupStatus& BluetoothDeviceSetupManager::setupStatus(const QUuid& identifier)
+{
+    std::unique_ptr<SetupStatus>& status = m_setupStatuses[identifier];
+    if (!status) {
+        status = std::make_unique<SetupStatus>(identifier);
+    }
+    return *status;
+}
+
+SetupLink BluetoothDeviceSetupManager::link(const QUuid& identifier) const
+{
+    return SetupLink(m_radio, identifier);
+}
+
+bool BluetoothDeviceSetupManager::connectAndStartWifiScanForPeripheral(const QUuid& identifier)
+{
+    if (isUnknownPeripheral(identifier)) {
+        LD_LOG(Error, Bluetooth, QStringLiteral("could not get peripheral for uuid %1").arg(identifier.toString()));
+        return false;
+    }
+    m_postConnectCommand = PostConnectCommand::wifiScan;
+    const SetupLink session = link(identifier);
+    if (!session.servicesDiscovered()) {
+        return connectPeripheral(identifier);
+    }
+    SetupStatus& status = setupStatus(identifier);
+    if (status.wifiScan && !status.wifiScan->networks().empty()) {
+        LD_LOG(Info, Bluetooth, QStringLiteral("WiFi infos already retrieved for uuid %1").arg(identifier.toString()));
+        return true;
+    }
+    certificateStepDone(identifier, CertificateInstallation(session, status, m_dataFolder).resume());
+    return true;
+}
+
+bool BluetoothDeviceSetupManager::connectAndIdentifyPeripheral(const QUuid& identifier)
+{
+    if (isUnknownPeripheral(identifier)) {
+        LD_LOG(Error, Bluetooth, QStringLiteral("could not get peripheral for uuid %1").arg(identifier.toString()));
+        return false;
+    }
+    m_postConnectCommand = PostConnectCommand::identify;
+    if (link(identifier).servicesDiscovered()) {
+        writeIdentifyCommand(identifier);
+        return true;
+    }
+    return connectPeripheral(identifier);
+}
+
+void BluetoothDeviceSetupManager::peripheralConnected(const QUuid& identifier)
+{
+    LD_LOG(Debug, Bluetooth, QStringLiteral("%1 connected").arg(link(identifier).logPrefix()));
+    m_radio.discoverServices(identifier);
+}
+
+void BluetoothDeviceSetupManager::peripheralFailedToConnect(const QUuid& identifier, const QString& error)
+{
+    const QString prefix = link(identifier).logPrefix();
+    LD_LOG(Debug, Bluetooth,
+           error.isEmpty() ? QStringLiteral("%1 failed to connect").arg(prefix)
+                           : QStringLiteral("%1 failed to connect: %2").arg(prefix, error));
+    removePeripheral(identifier);
+}
+
+void BluetoothDeviceSetupManager::peripheralDisconnected(const QUuid& identifier, const QString&)
+{
+    LD_LOG(Debug, Bluetooth, QStringLiteral("%1 disconnected").arg(link(identifier).logPrefix()));
+    removePeripheral(identifier);
+}
+
+void BluetoothDeviceSetupManager::removePeripheral(const QUuid& identifier)
+{
+    if (isUnknownPeripheral(identifier)) {
+        return;
+    }
+    std::erase_if(m_peripherals, [&identifier](const auto& entry) { return entry.first == identifier; });
+    // The progress stays for a light found again, but what was scheduled for this connection ends with it.
+    if (const auto found = m_setupStatuses.find(identifier); found != m_setupStatuses.end()) {
+        found->second->cancelTimers();
+    }
+    emit didRemoveBluetoothDevice(identifier);
+}
+
+// --- The GATT session ---
+
+void BluetoothDeviceSetupManager::servicesDiscovered(const QUuid& identifier)
+{
+    if (isUnknownPeripheral(identifier)) {
+        m_radio.cancelConnection(identifier);
+        return;
+    }
+    const QUuid setupService = BluetoothDeviceInfo::uuid(ShortId::setupService);
+    const std::vector<QUuid> services = m_radio.services(identifier);
+    if (std::find(services.begin(), services.end(), setupService) == services.end()) {
+        m_radio.cancelConnection(identifier);
+        return;
+    }
+    LD_LOG(Debug, Bluetooth,
+           QStringLiteral("%1 discovered service: %2").arg(link(identifier).logPrefix(), uuidText(setupService)));
+    m_radio.discoverCharacteristics(identifier, setupService);
+}
+
+void BluetoothDeviceSetupManager::characteristicsDiscovered(const QUuid& identifier, const QUuid& service)
+{
+    if (isUnknownPeripheral(identifier) || service != BluetoothDeviceInfo::uuid(ShortId::setupService)) {
+        return;
+    }
+    const SetupLink session = link(identifier);
+    const QString prefix = session.logPrefix();
+    if (session.setNotifying(ShortId::ipAddress, true)) {
+        LD_LOG(Debug, Bluetooth, QStringLiteral("%1 will enable IP-Address notification").arg(prefix));
+    } else {
+        LD_LOG(Error, Bluetooth,
+               QStringLiteral("%1 could observe IP-Address notification, characteristic unavailable").arg(prefix));
+    }
+    SetupStatus& status = setupStatus(identifier);
+    status.needWiFiCredentialFailedTimer = !session.has(ShortId::failureTimerMarker);
+    // The pending command runs once its characteristic is known to be there.
+    const auto found = [&session, &service](ShortId characteristic, const char* command) {
+        if (!session.has(characteristic)) {
+            return false;
+        }
+        LD_LOG(Debug, Bluetooth,
+               QStringLiteral("%1 service: %2 discovered %3 command characteristic: %4")
+                   .arg(session.logPrefix(), uuidText(service), QLatin1String(command),
+                        uuidText(BluetoothDeviceInfo::uuid(characteristic))));
+        return true;
+    };
+    switch (m_postConnectCommand) {
+    case PostConnectCommand::none:
+        break;
+    case PostConnectCommand::wifiScan:
+        if (found(ShortId::certificateCommand, "certificate")) {
+            CertificateInstallation(session, status, m_dataFolder).ask();
+        }
+        break;
+    case PostConnectCommand::identify:
+        if (found(ShortId::identify, "identify")) {
+            writeIdentifyCommand(identifier);
+        }
+        break;
+    }
+}
+
+void BluetoothDeviceSetupManager::notificationStateUpdated(const QUuid& identifier, const QUuid& characteristic,
+                                                           const QString& error)
+{
+    if (isUnknownPeripheral(identifier)) {
+        return;
+    }
+    const QString prefix = link(identifier).logPrefix();
+    QString subject;
+    if (is(characteristic, ShortId::wifiScanResults)) {
+        subject = QStringLiteral("WiFi scanning results");
+    } else if (is(characteristic, ShortId::ipAddress)) {
+        subject = QStringLiteral("IP-Address");
+    } else {
+        return;
+    }
+    LD_LOG(Error, Bluetooth,
+           error.isEmpty()
+               ? QStringLiteral("%1 did update notification state for %2").arg(prefix, subject)
+               : QStringLiteral("%1 failed to update notification state for %2: %3").arg(prefix, subject, error));
+}
+
+void BluetoothDeviceSetupManager::valueWritten(const QUuid& identifier, const QUuid& characteristic,
+                                               const QString& error)
+{
+    if (isUnknownPeripheral(identifier)) {
+        return;
+    }
+    const SetupLink session = link(identifier);
+    if (!error.isEmpty()) {
+        LD_LOG(Error, Bluetooth, QStringLiteral("%1 failed write value: %2").arg(session.logPrefix(), error));
+        return;
+    }
+    LD_LOG(Debug, Bluetooth,
+           QStringLiteral("%1 did write value for %2").arg(session.logPrefix(), uuidText(characteristic)));
+    for (const ShortId readBack : {ShortId::state, ShortId::certificateCommand, ShortId::wifiConnectionBehavior}) {
+        if (is(characteristic, readBack)) {
+            session.read(readBack);
+        }
+    }
+    if (is(characteristic, ShortId::wifiCredential)) {
+        // The light has the password now: our copy goes.
+        if (SetupStatus& status = setupStatus(identifier); status.wifiCredential) {
+            status.wifiCredential->wipe();
+        }
+    }
+}
+
+void BluetoothDeviceSetupManager::valueUpdated(const QUuid& identifier, const QUuid& characteristic,
+                                               const QByteArray& value)
+{
+    if (isUnknownPeripheral(identifier)) {
+        return;
+    }
+    if (is(characteristic, ShortId::state)) {
+        stateResultReceived(identifier, value);
+    } else if (is(characteristic, ShortId::certificateCommand)) {
+        certificateCommandResultReceived(identifier, value);
+    } else if (is(characteristic, ShortId::wifiScanResults)) {
+        wifiScanningResultReceived(identifier, value);
+    } else if (is(characteristic, ShortId::ipAddress)) {
+        ipAddressReceived(identifier, value);
+    } else if (is(characteristic, ShortId::wifiConnectionBehavior)) {
+        wifiConnectionBehaviorReceived(identifier, value);
+    } else {
+        LD_LOG(Error, Bluetooth,
+               QStringLiteral("%1 did update value for unhandled characteristic: %2")
+                   .arg(link(identifier).logPrefix(), uuidText(characteristic)));
+    }
+}
+
+void BluetoothDeviceSetupManager::readState(const QUuid& identifier)
+{
+    const SetupLink session = link(identifier);
+    if (session.read(ShortId::state)) {
+        LD_LOG(Debug, Bluetooth, QStringLiteral("%1 will read state characteristic").arg(session.logPrefix()));
+    } else {
+        LD_LOG(Error, Bluetooth,
+               QStringLiteral("%1 could not read state characteristic, characteristic unavailable")
+                   .arg(session.logPrefix()));
+    }
+}
+
+void BluetoothDeviceSetupManager::stateResultReceived(const QUuid& identifier, const QByteArray& value)
+{
+    if (value.isNull()) {
+        return;
+    }
+    const QString prefix = link(identifier).logPrefix();
+    if (value.size() != 1) {
+        LD_LOG(Error, Bluetooth,
+               QStringLiteral("%1 wrong state data length (need %2, got %3)").arg(prefix).arg(1).arg(value.size()));
+        return;
+    }
+    const quint8 rawValue = static_cast<quint8>(value.at(0));
+    const std::optional<State> state = BluetoothDeviceInfo::state(rawValue);
+    if (!state) {
+        LD_LOG(Error, Bluetooth, QStringLiteral("%1 could not get state for raw value %2").arg(prefix).arg(rawValue));
+        return;
+    }
+    LD_LOG(Debug, Bluetooth, QStringLiteral("%1 state: %2").arg(prefix, BluetoothDeviceInfo::name(*state)));
+    switch (*state) {
+    case State::connected:
+        if (m_postConnectCommand == PostConnectCommand::wifiScan) {
+            writeWifiScanningState(identifier);
+        } else if (m_postConnectCommand == PostConnectCommand::identify) {
+            writeIdentifyCommand(identifier);
+        }
+        m_postConnectCommand = PostConnectCommand::none;
+        break;
+    case State::wifiScanning:
+    case State::wifiCredentialReceived:
+        scheduleStateRead(identifier);
+        break;
+    case State::wifiScanDone:
+        break;
+    case State::wifiConnected:
+        finishJoin(identifier, true);
+        break;
+    case State::errorWifiCredentialFail:
+    case State::errorWifiConnectFail:
+    case State::errorWrongPassword:
+        finishJoin(identifier, false);
+        break;
+    default:
+        LD_LOG(Error, Bluetooth,
+               QStringLiteral("%1 did read unhandled state: %2").arg(prefix, BluetoothDeviceInfo::name(*state)));
+        break;
+    }
+}
+
+void BluetoothDeviceSetupManager::scheduleStateRead(const QUuid& identifier)
+{
+    SetupStatus& status = setupStatus(identifier);
+    if (!status.statePollTimer) {
+        status.statePollTimer = m_clock.createTimer(Timer::Mode::singleShot);
+        connect(status.statePollTimer.get(), &Timer::timeout, this, [this, identifier] { readState(identifier); });
+    }
+    status.statePollTimer->start(statePollInterval);
+}
+
+void BluetoothDeviceSetupManager::finishJoin(const QUuid& identifier, bool joined)
+{
+    setupStatus(identifier).wiFiCredentialFailedTimer.reset();
+    if (joined) {
+        emit bluetoothDidConnectToWiFi(identifier);
+    } else {
+        emit bluetoothDidFailToConnectToWiFi(identifier);
+    }
+}
+
+void BluetoothDeviceSetupManager::writeIdentifyCommand(const QUuid& identifier)
+{
+    const SetupLink session = link(identifier);
+    if (!session.write(ShortId::identify, QByteArrayView(&BluetoothDeviceInfo::identifyByte, 1))) {
+        LD_LOG(
+            Error, Bluetooth,
+            QStringLiteral("%1 could not write identify command, characteristic unavailable").arg(session.logPrefix()));
+        return;
+    }
+    LD_LOG(Debug, Bluetooth, QStringLiteral("%1 will write write identify command").arg(session.logPrefix()));
+    m_postConnectCommand = PostConnectCommand::none;
+}
+
+// --- Certificates ---
+
+void BluetoothDeviceSetupManager::certificateCommandResultReceived(const QUuid& identifier, const QByteArray& value)
+{
+    certificateStepDone(
+        identifier,
+        CertificateInstallation(link(identifier), setupStatus(identifier), m_dataFolder).answerReceived(value));
+}
+
+void BluetoothDeviceSetupManager::certificateStepDone(const QUuid& identifier,
+                                                      const CertificateInstallation::Outcome& outcome)
+{
+    switch (outcome.kind) {
+    case CertificateInstallation::Outcome::Kind::waiting:
+        break;
+    case CertificateInstallation::Outcome::Kind::complete:
+        // The light holds its key now: ours goes with the authority's copy of the server identity.
+        setupStatus(identifier).certificateManager.reset();
+        emit didUploadCertificatesToBluetoothDevice(identifier);
+        writeWifiScanningState(identifier);
+        break;
+    case CertificateInstallation::Outcome::Kind::failed:
+        emit didFailToUploadCertificatesToBluetoothDevice(identifier, outcome.reason);
+        break;
+    }
+}
+
+// --- Wi-Fi scan ---
+
+void BluetoothDeviceSetupManager::writeWifiScanningState(const QUuid& identifier)
+{
+    const SetupLink session = link(identifier);
+    if (!session.has(ShortId::state)) {
+        return;
+    }
+    if (session.setNotifying(ShortId::wifiScanResults, true)) {
+        LD_LOG(Debug, Bluetooth, QStringLiteral("%1 will enable WiFi scanning notification").arg(session.logPrefix()));
+    }
+    const char start = static_cast<char>(State::wifiScanning);
+    session.write(ShortId::state, QByteArrayView(&start, 1));
+}
+
+void BluetoothDeviceSetupManager::wifiScanningResultReceived(const QUuid& identifier, const QByteArray& value)
+{
+    if (value.isNull()) {
+        return;
+    }
+    const SetupLink session = link(identifier);
+    SetupStatus& status = setupStatus(identifier);
+    if (!status.wifiScan) {
+        status.wifiScan.emplace(m_radio.description(identifier));
+    }
+    const BluetoothWiFiScan::Progress progress = status.wifiScan->addPart(value);
+    if (progress == BluetoothWiFiScan::Progress::scanning) {
+        return;
+    }
+    if (session.setNotifying(ShortId::wifiScanResults, false)) {
+        LD_LOG(Debug, Bluetooth, QStringLiteral("%1 will disable WiFi scanning notification").arg(session.logPrefix()));
+    }
+    if (progress == BluetoothWiFiScan::Progress::ended) {
+        emit didReadWiFiNetworksFromBluetooth(identifier, status.wifiScan->networks());
+    } else {
+        emit didFailToReadWiFiNetworksFromBluetooth(identifier);
+    }
+}
+
+// --- Credentials and joining ---
+
+bool BluetoothDeviceSetupManager::setWiFiCredentials(const QUuid& identifier, const BluetoothWiFiInfo& wiFiInfo,
+                                                     std::optional<QString> password, WifiConnectionBehavior behavior)
+{
+    if (isUnknownPeripheral(identifier)) {
+        return false;
+    }
+    setupStatus(identifier).wifiCredential.emplace(wiFiInfo, std::move(password));
+    return writeWiFiConnectionBehavior(identifier, behavior);
+}
+
+bool BluetoothDeviceSetupManager::writeWiFiConnectionBehavior(const QUuid& identifier, WifiConnectionBehavior behavior)
+{
+    const SetupLink session = link(identifier);
+    const char byte = static_cast<char>(behavior);
+    if (!session.has(ShortId::wifiConnectionBehavior)) {
+        return false;
+    }
+    LD_LOG(Debug, Bluetooth,
+           QStringLiteral("%1 will set connection behavior to %2")
+               .arg(session.logPrefix(), BluetoothDeviceInfo::name(behavior)));
+    return session.write(ShortId::wifiConnectionBehavior, QByteArrayView(&byte, 1));
+}
+
+void BluetoothDeviceSetupManager::wifiConnectionBehaviorReceived(const QUuid& identifier, const QByteArray& value)
+{
+    if (value.isEmpty()) {
+        return;
+    }
+    const std::optional<WifiConnectionBehavior> behavior =
+        BluetoothDeviceInfo::behavior(static_cast<quint8>(value.at(0)));
+    const QString behaviorText = behavior ? BluetoothDeviceInfo::name(*behavior) : QStringLiteral("nil");
+    SetupStatus& status = setupStatus(identifier);
+    if (!status.wifiCredential) {
+        LD_LOG(Error, Bluetooth,
+               QStringLiteral("Do not have any wifi credentials after setting the connection behavior to %1")
+                   .arg(behaviorText));
+        return;
+    }
+    LD_LOG(Debug, Bluetooth, QStringLiteral("Received connection behavior %1").arg(behaviorText));
+    if (!writeWiFiCredential(identifier)) {
+        LD_LOG(Error, Bluetooth, QStringLiteral("Could not set wifi credentials"));
+        // Left unsaid, the set-up would wait for a join that never starts.
+        emit bluetoothDidFailToConnectToWiFi(identifier);
+    }
+}
+
+bool BluetoothDeviceSetupManager::writeWiFiCredential(const QUuid& identifier)
+{
+    const SetupLink session = link(identifier);
+    SetupStatus& status = setupStatus(identifier);
+    if (!session.has(ShortId::wifiCredential)) {
+        return false;
+    }
+    const BluetoothWiFiCredential::Result payload = status.wifiCredential->payload();
+    const SecretBytes* bytes = std::get_if<SecretBytes>(&payload);
+    if (bytes == nullptr) {
+        return false;
+    }
+    LD_LOG(Debug, Bluetooth, QStringLiteral("Sending WiFi credentials (%1 bytes)").arg(bytes->size()));
+    session.write(ShortId::wifiCredential, bytes->view());
+    if (status.needWiFiCredentialFailedTimer.value_or(false)) {
+        status.wiFiCredentialFailedTimer = m_clock.createTimer(Timer::Mode::singleShot);
+        connect(status.wiFiCredentialFailedTimer.get(), &Timer::timeout, this,
+                [this, identifier] { emit bluetoothDidFailToConnectToWiFi(identifier); });
+        status.wiFiCredentialFailedTimer->start(wiFiCredentialFailedTimeout);
+    }
+    readState(identifier);
+    return true;
+}
+
+void BluetoothDeviceSetupManager::ipAddressReceived(const QUuid& identifier, const QByteArray& value)
+{
+    SetupStatus& status = setupStatus(identifier);
+    if (value.isNull()) {
+        status.ipAddresse.reset();
+        return;
+    }
+    if (value.size() < 4) {
+        return;
+    }
+    std::array<quint8, 4> address{};
+    for (std::size_t i = 0; i < address.size(); ++i) {
+        address[i] = static_cast<quint8>(value.at(static_cast<qsizetype>(i)));
+    }
+    status.ipAddresse = address;
+    status.wiFiCredentialFailedTimer.reset();
+    emit bluetoothDidReceiveIPAddress(
+        identifier, QStringLiteral("%1.%2.%3.%4").arg(address[0]).arg(address[1]).arg(address[2]).arg(address[3]));
+}

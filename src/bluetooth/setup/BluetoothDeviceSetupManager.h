@@ -1,0 +1,131 @@
+#pragma once
+
+#include "bluetooth/records/BluetoothDeviceInfo.h"
+#include "bluetooth/records/BluetoothWiFiInfo.h"
+#include "bluetooth/setup/BluetoothAccessState.h"
+#include "bluetooth/setup/CertificateInstallation.h"
+
+#include <QObject>
+#include <QString>
+#include <QUuid>
+
+#include <chrono>
+#include <map>
+#include <memory>
+#include <optional>
+#include <vector>
+
+class BluetoothRadio;
+class Clock;
+struct SetupAdvertisement;
+struct SetupStatus;
+
+// Brings new lights onto the Wi-Fi network over Bluetooth LE, for the set-up window.
+//
+// Lifecycle: created idle; start() watches the radio and scans for the set-up service whenever the radio is powered
+// on (an unusable radio is reported as an access state and waited out); stop() ends the scan and forgets every light
+// and its progress. Lights whose advertisements pass the filter are offered; a light is removed when its connection
+// fails or ends.
+//
+// Per light, once connected: its set-up service and characteristics are discovered and IPv4 notifications switched
+// on; then the pending command runs. For a Wi-Fi scan, the light's certificates are checked and installed first
+// (CertificateInstallation), then it scans and reports its networks. After the user's choice, the connection
+// behaviour is written and read back, then the credential is written and the light's state polled every 500 ms
+// until it has joined or failed; a light without the failure-timer marker gets 60 seconds for that. The light's
+// timers end with its connection, so nothing from an earlier attempt reports on a later one.
+//
+// Everything runs on the main thread; every report is a signal.
+class BluetoothDeviceSetupManager final : public QObject {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(BluetoothDeviceSetupManager)
+
+public:
+    using WifiConnectionBehavior = BluetoothDeviceInfo::WifiConnectionBehavior;
+
+    static constexpr std::chrono::milliseconds statePollInterval{500};
+    static constexpr std::chrono::seconds wiFiCredentialFailedTimeout{60};
+
+    // `dataFolder` holds the installation's certificate authority. The radio and the clock outlive the manager.
+    BluetoothDeviceSetupManager(std::vector<BluetoothDeviceInfo::Model> deviceInfos, BluetoothRadio& radio,
+                                Clock& clock, QString dataFolder, QObject* parent = nullptr);
+    ~BluetoothDeviceSetupManager() override;
+
+    void start();
+    void stop();
+
+    // Each is false, with a logged reason, for a light that is not offered.
+    bool connectAndStartWifiScanForPeripheral(const QUuid& identifier);
+    bool connectAndIdentifyPeripheral(const QUuid& identifier);
+    // Keeps the network and password for the light and writes the connection behaviour; the credential follows
+    // once the light has echoed it. False when the light is not offered or lacks the behaviour characteristic.
+    bool setWiFiCredentials(const QUuid& identifier, const BluetoothWiFiInfo& wiFiInfo, std::optional<QString> password,
+                            WifiConnectionBehavior behavior);
+
+    // The light's progress, made on first use.
+    SetupStatus& setupStatus(const QUuid& identifier);
+    bool isUnknownPeripheral(const QUuid& identifier) const;
+    bool connectPeripheral(const QUuid& identifier);
+
+signals:
+    void invalidBluetoothAccessState(BluetoothAccessState state);
+    void bluetoothDidPowerOn();
+    void didDiscoverBluetoothDevice(const QUuid& deviceIdentifier, const QString& name);
+    void didRemoveBluetoothDevice(const QUuid& deviceIdentifier);
+    void didUploadCertificatesToBluetoothDevice(const QUuid& deviceIdentifier);
+    // The certificate exchange ended without the light holding its items; nothing more happens until a new run.
+    void didFailToUploadCertificatesToBluetoothDevice(const QUuid& deviceIdentifier, const QString& reason);
+    void didReadWiFiNetworksFromBluetooth(const QUuid& deviceIdentifier,
+                                          const std::vector<BluetoothWiFiInfo>& networks);
+    // The light's scan ended without a network it could be given (none, or only open ones).
+    void didFailToReadWiFiNetworksFromBluetooth(const QUuid& deviceIdentifier);
+    void bluetoothDidReceiveIPAddress(const QUuid& deviceIdentifier, const QString& address);
+    void bluetoothDidConnectToWiFi(const QUuid& deviceIdentifier);
+    // Also when the credential could not be sent at all.
+    void bluetoothDidFailToConnectToWiFi(const QUuid& deviceIdentifier);
+
+private:
+    enum class PostConnectCommand { none, wifiScan, identify };
+
+    // Radio events.
+    void radioStateChanged();
+    void handleUnauthorizedState();
+    void bluetoothManagerPoweredOn();
+    void peripheralDiscovered(const QUuid& identifier, const SetupAdvertisement& advertisement);
+    void peripheralConnected(const QUuid& identifier);
+    void peripheralFailedToConnect(const QUuid& identifier, const QString& error);
+    void peripheralDisconnected(const QUuid& identifier, const QString& error);
+    void removePeripheral(const QUuid& identifier);
+    void servicesDiscovered(const QUuid& identifier);
+    void characteristicsDiscovered(const QUuid& identifier, const QUuid& service);
+    void notificationStateUpdated(const QUuid& identifier, const QUuid& characteristic, const QString& error);
+    void valueWritten(const QUuid& identifier, const QUuid& characteristic, const QString& error);
+    void valueUpdated(const QUuid& identifier, const QUuid& characteristic, const QByteArray& value);
+
+    // The session.
+    SetupLink link(const QUuid& identifier) const;
+    void readState(const QUuid& identifier);
+    void stateResultReceived(const QUuid& identifier, const QByteArray& value);
+    void scheduleStateRead(const QUuid& identifier);
+    void writeIdentifyCommand(const QUuid& identifier);
+    void finishJoin(const QUuid& identifier, bool joined);
+
+    // The flows.
+    void certificateCommandResultReceived(const QUuid& identifier, const QByteArray& value);
+    void certificateStepDone(const QUuid& identifier, const CertificateInstallation::Outcome& outcome);
+    void writeWifiScanningState(const QUuid& identifier);
+    void wifiScanningResultReceived(const QUuid& identifier, const QByteArray& value);
+    bool writeWiFiConnectionBehavior(const QUuid& identifier, WifiConnectionBehavior behavior);
+    void wifiConnectionBehaviorReceived(const QUuid& identifier, const QByteArray& value);
+    bool writeWiFiCredential(const QUuid& identifier);
+    void ipAddressReceived(const QUuid& identifier, const QByteArray& value);
+
+    std::vector<BluetoothDeviceInfo::Model> m_deviceInfos;
+    BluetoothRadio& m_radio;
+    Clock& m_clock;
+    QString m_dataFolder;
+    bool m_started = false;
+    // The offered lights in order of discovery, with their model.
+    std::vector<std::pair<QUuid, BluetoothDeviceInfo::Model>> m_peripherals;
+    std::map<QUuid, std::unique_ptr<SetupStatus>> m_setupStatuses;
+    PostConnectCommand m_postConnectCommand = PostConnectCommand::none;
+};

@@ -1,0 +1,13 @@
+#include "bluetooth/setup/SetupStatus.h"
+
+#include "securechannel/certificates/CertificateManager.h"
+
+SetupStatus::SetupStatus(const QUuid& peripheralIdentifier) : peripheralIdentifier(peripheralIdentifier) {}
+
+SetupStatus::~SetupStatus() = default;
+
+void SetupStatus::cancelTimers()
+{
+    wiFiCredentialFailedTimer.reset();
+    statePollTimer.reset();
+}
