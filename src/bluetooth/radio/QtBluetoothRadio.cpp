@@ -117,7 +117,8 @@ void QtBluetoothRadio::stopScan()
 
 void QtBluetoothRadio::scanFailed()
 {
-    LD_LOG(Error, Bluetooth, QStringLiteral("Bluetooth scan failed: %1").arg(m_agent->errorString()));
+    LD_LOG(Error, Bluetooth,
+           QStringLiteral("Bluetooth scan failed: %1 (%2)").arg(m_agent->errorString()).arg(m_agent->error()));
     switch (m_agent->error()) {
     case QBluetoothDeviceDiscoveryAgent::PoweredOffError:
         updateState(State::poweredOff);
@@ -128,8 +129,11 @@ void QtBluetoothRadio::scanFailed()
         updateState(State::unsupported);
         break;
     default:
+        // BlueZ's backend reports a missing adapter as an input/output error too.
         if (isAccessDenied(*m_agent)) {
             updateState(State::unauthorized, Authorization::denied);
+        } else if (!m_localDevice || !m_localDevice->isValid()) {
+            updateState(State::unsupported);
         } else {
             updateState(State::unknown);
         }

@@ -269,6 +269,7 @@ TEST_F(SetupManagerTest, aLightIsSetUpFromDiscoveryToItsAddress)
     EXPECT_EQ(simulated.identifyCount(), 1);
     EXPECT_TRUE(simulated.errors().isEmpty()) << simulated.errors().join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(log.count(password), 0);
+    EXPECT_EQ(log.count(QStringLiteral("PRIVATE KEY")), 0);
 }
 
 TEST_F(SetupManagerTest, identifyingConnectsFirstWhenNeeded)
@@ -403,6 +404,19 @@ TEST_F(SetupManagerTest, aCredentialTooLongForTheLightIsReportedAndNotSent)
     ASSERT_EQ(writesTo(ShortId::wifiCredential).size(), 1U);
     EXPECT_EQ(writesTo(ShortId::wifiCredential).front().size(), 104);
     EXPECT_EQ(static_cast<quint8>(writesTo(ShortId::wifiCredential).front().at(0)), 104);
+}
+
+TEST_F(SetupManagerTest, aCredentialTheConnectionCannotCarryInOneWriteIsNotSent)
+{
+    SimulatedSetupLight::Options lightOptions = options();
+    lightOptions.hasRootCertificate = lightOptions.hasDeviceChain = lightOptions.hasDeviceKey = true;
+    lightOptions.mtu = 23;
+    const QUuid light = scannedLight(lightOptions);
+    takeEvents();
+    ASSERT_TRUE(m_manager.setWiFiCredentials(light, home(), password, Behavior::bestRSSI));
+    settle();
+    EXPECT_EQ(takeEvents(), QStringList{QStringLiteral("join failed")});
+    EXPECT_TRUE(writesTo(ShortId::wifiCredential).empty());
 }
 
 TEST_F(SetupManagerTest, aDisconnectOrStopEndsTheLightsTimers)

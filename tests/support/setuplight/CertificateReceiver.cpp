@@ -147,6 +147,7 @@ void CertificateReceiver::itemReceived(const QString& tag, const QByteArray& tex
         return;
     }
     m_framesReceived.append(tag);
+    m_itemBytes += text.size();
 }
 
 bool CertificateReceiver::isComplete() const

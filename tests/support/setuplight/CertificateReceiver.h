@@ -33,7 +33,8 @@ public:
     // Frames received whole and valid, by tag, in order.
     const QStringList& framesReceived() const { return m_framesReceived; }
     const QStringList& errors() const { return m_errors; }
-    const std::vector<X509Certificate>& deviceChain() const { return m_chain; }
+    // The bytes of the items' PEM texts received whole, as the sender held them (line feeds only).
+    qsizetype itemBytes() const { return m_itemBytes; }
 
 private:
     void frameReceived(const QByteArray& frame);
@@ -46,6 +47,7 @@ private:
     std::optional<X509Certificate> m_root;
     std::vector<X509Certificate> m_chain;
     std::optional<P256PrivateKey> m_key;
+    qsizetype m_itemBytes = 0;
     QStringList m_framesReceived;
     QStringList m_errors;
 };
