@@ -227,7 +227,9 @@ void QtBluetoothRadio::discoverCharacteristics(const QUuid& identifier, const QU
     if (found == m_peripherals.end() || !found->second.controller) {
         return;
     }
-    QLowEnergyService* service = found->second.controller->createServiceObject(QBluetoothUuid(serviceUuid), this);
+    QLowEnergyController* controller = found->second.controller;
+    // Owned by the controller: the service objects go with the connection.
+    QLowEnergyService* service = controller->createServiceObject(QBluetoothUuid(serviceUuid), controller);
     if (service == nullptr) {
         return;
     }

@@ -135,9 +135,7 @@ void BluetoothDeviceSetupManager::bluetoothManagerPoweredOn()
     }
     LD_LOG(Debug, Bluetooth, QStringLiteral("Starting BLE scan"));
     emit bluetoothDidPowerOn();
-    if (m_started) {
-        m_radio.startScan(services);
-    }
+    m_radio.startScan(services);
 }
 
 // --- Discovery and connections ---

@@ -130,7 +130,12 @@ Outcome CertificateInstallation::writeCertificatesAndKeys()
             missing.push_back(type);
         }
     }
-    if (missing.empty() || !m_link.has(ShortId::certificateData)) {
+    if (missing.empty()) {
+        // A light asked again after it reported every item (a retried Wi-Fi scan) goes on with its scan instead of
+        // leaving the set-up waiting for an answer that never comes.
+        return {Outcome::Kind::complete, {}};
+    }
+    if (!m_link.has(ShortId::certificateData)) {
         return {};
     }
     if (m_status.uploadCount >= maximumUploadsPerRun) {

@@ -33,7 +33,8 @@ public:
 
     // A new run, asking the light first: the uploads counted so far are forgotten.
     void ask();
-    // A new run that uploads what the stored state lacks, or asks when none is stored.
+    // A new run that uploads what the stored state lacks, or asks when none is stored; complete at once when the
+    // light lacks nothing.
     Outcome resume();
     // One answer read from the certificate-command characteristic.
     Outcome answerReceived(const QByteArray& value);

@@ -340,8 +340,16 @@ TEST_F(SetupManagerTest, aScanWithOnlyOpenNetworksIsReportedAsAFailure)
     SimulatedSetupLight::Options lightOptions = options();
     lightOptions.networkRecords = {wifiRecord(wifiNetwork("Cafe", 1, 0, SecurityType::open)),
                                    wifiRecord(wifiNetwork("Library", 2, 1, SecurityType::open))};
-    scannedLight(lightOptions);
+    const QUuid light = scannedLight(lightOptions);
     EXPECT_EQ(takeEvents().last(), QStringLiteral("no networks"));
+
+    // Asked again, the light holding its items scans again at once.
+    m_radio.light(light).options().networkRecords.push_back(wifiRecord(wifiNetwork("Home", 3)));
+    ASSERT_TRUE(m_manager.connectAndStartWifiScanForPeripheral(light));
+    settle();
+    advance(2s);
+    EXPECT_EQ(takeEvents(), (QStringList{QStringLiteral("certificates installed"), QStringLiteral("networks Home")}));
+    EXPECT_EQ(m_radio.light(light).certificates().framesReceived().size(), 3);
 }
 
 TEST_F(SetupManagerTest, joiningEndsWithTheLightsStateOrTheFailureTimer)
