@@ -160,6 +160,15 @@ bool BluetoothDeviceSetupManager::isUnknownPeripheral(const QUuid& identifier) c
                         [&identifier](const auto& entry) { return entry.first == identifier; });
 }
 
+bool BluetoothDeviceSetupManager::isOffered(const QUuid& identifier) const
+{
+    if (isUnknownPeripheral(identifier)) {
+        LD_LOG(Error, Bluetooth, QStringLiteral("could not get peripheral for uuid %1").arg(uuidText(identifier)));
+        return false;
+    }
+    return true;
+}
+
 bool BluetoothDeviceSetupManager::connectPeripheral(const QUuid& identifier)
 {
     if (isUnknownPeripheral(identifier) || !m_started) {
@@ -185,8 +194,7 @@ SetupLink BluetoothDeviceSetupManager::link(const QUuid& identifier) const
 
 bool BluetoothDeviceSetupManager::connectAndStartWifiScanForPeripheral(const QUuid& identifier)
 {
-    if (isUnknownPeripheral(identifier)) {
-        LD_LOG(Error, Bluetooth, QStringLiteral("could not get peripheral for uuid %1").arg(identifier.toString()));
+    if (!isOffered(identifier)) {
         return false;
     }
     m_postConnectCommand = PostConnectCommand::wifiScan;
@@ -196,7 +204,7 @@ bool BluetoothDeviceSetupManager::connectAndStartWifiScanForPeripheral(const QUu
     }
     SetupStatus& status = setupStatus(identifier);
     if (status.wifiScan && !status.wifiScan->networks().empty()) {
-        LD_LOG(Info, Bluetooth, QStringLiteral("WiFi infos already retrieved for uuid %1").arg(identifier.toString()));
+        LD_LOG(Info, Bluetooth, QStringLiteral("WiFi infos already retrieved for uuid %1").arg(uuidText(identifier)));
         return true;
     }
     certificateStepDone(identifier, CertificateInstallation(session, status, m_dataFolder).resume());
@@ -205,8 +213,7 @@ bool BluetoothDeviceSetupManager::connectAndStartWifiScanForPeripheral(const QUu
 
 bool BluetoothDeviceSetupManager::connectAndIdentifyPeripheral(const QUuid& identifier)
 {
-    if (isUnknownPeripheral(identifier)) {
-        LD_LOG(Error, Bluetooth, QStringLiteral("could not get peripheral for uuid %1").arg(identifier.toString()));
+    if (!isOffered(identifier)) {
         return false;
     }
     m_postConnectCommand = PostConnectCommand::identify;

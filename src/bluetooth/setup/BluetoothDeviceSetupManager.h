@@ -86,6 +86,9 @@ signals:
 private:
     enum class PostConnectCommand { none, wifiScan, identify };
 
+    // False, with a logged reason, for a light that is not offered.
+    bool isOffered(const QUuid& identifier) const;
+
     // Radio events.
     void radioStateChanged();
     void handleUnauthorizedState();
