@@ -57,8 +57,13 @@ QtBluetoothRadio::QtBluetoothRadio(QObject* parent) : BluetoothRadio(parent) {}
 QtBluetoothRadio::~QtBluetoothRadio()
 {
     stopScan();
+    // Deleted here, while the table their handlers use still exists, and unheard: a controller going down reports
+    // its disconnection.
     for (auto& [identifier, peripheral] : m_peripherals) {
-        delete peripheral.controller.data();
+        if (peripheral.controller) {
+            peripheral.controller->disconnect(this);
+            delete peripheral.controller.data();
+        }
     }
 }
 
