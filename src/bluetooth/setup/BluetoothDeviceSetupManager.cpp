@@ -608,13 +608,7 @@ bool BluetoothDeviceSetupManager::writeWiFiCredential(const QUuid& identifier)
     if (bytes == nullptr) {
         return false;
     }
-    if (bytes->size() > session.maximumWriteLength()) {
-        // A longer value would go as a long write, which the lights do not take.
-        LD_LOG(Error, Bluetooth,
-               QStringLiteral("%1 cannot take WiFi credentials of %2 bytes (at most %3 a write)")
-                   .arg(session.logPrefix())
-                   .arg(bytes->size())
-                   .arg(session.maximumWriteLength()));
+    if (!session.fitsOneWrite(bytes->size(), QStringLiteral("WiFi credentials"))) {
         return false;
     }
     LD_LOG(Debug, Bluetooth, QStringLiteral("Sending WiFi credentials (%1 bytes)").arg(bytes->size()));

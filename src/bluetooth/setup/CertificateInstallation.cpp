@@ -167,12 +167,7 @@ Outcome CertificateInstallation::writeCertificatesAndKeys()
         const qsizetype count = static_cast<qsizetype>(itemPackets->size());
         for (qsizetype index = 0; index < count; ++index) {
             SecretBytes& packet = (*itemPackets)[static_cast<std::size_t>(index)];
-            if (packet.size() > m_link.maximumWriteLength()) {
-                LD_LOG(Error, Bluetooth,
-                       QStringLiteral("%1 cannot take certificate packets of %2 bytes (at most %3 a write)")
-                           .arg(m_link.logPrefix())
-                           .arg(packet.size())
-                           .arg(m_link.maximumWriteLength()));
+            if (!m_link.fitsOneWrite(packet.size(), QStringLiteral("certificate packets"))) {
                 return failed(QStringLiteral("the connection's MTU is too small for the certificate packets"));
             }
             packets.push_back(std::move(packet));

@@ -1,6 +1,7 @@
 #include "bluetooth/setup/SetupLink.h"
 
 #include "bluetooth/radio/BluetoothRadio.h"
+#include "foundation/logging/Logger.h"
 
 #include <algorithm>
 
@@ -67,7 +68,16 @@ bool SetupLink::setNotifying(BluetoothDeviceInfo::ShortId characteristic, bool e
     return true;
 }
 
-qsizetype SetupLink::maximumWriteLength() const
+bool SetupLink::fitsOneWrite(qsizetype length, const QString& what) const
 {
-    return std::max(0, m_radio.mtu(m_peripheral) - attWriteHeaderLength);
+    const int mtu = m_radio.mtu(m_peripheral);
+    if (mtu <= 0 || length <= mtu - attWriteHeaderLength) {
+        return true;
+    }
+    LD_LOG(Error, Bluetooth,
+           QStringLiteral("%1 cannot take %2 of %3 bytes (at most %4 a write)")
+               .arg(logPrefix(), what)
+               .arg(length)
+               .arg(mtu - attWriteHeaderLength));
+    return false;
 }

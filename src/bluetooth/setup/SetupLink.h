@@ -24,8 +24,9 @@ public:
     bool write(BluetoothDeviceInfo::ShortId characteristic, QByteArrayView value) const;
     bool read(BluetoothDeviceInfo::ShortId characteristic) const;
     bool setNotifying(BluetoothDeviceInfo::ShortId characteristic, bool enabled) const;
-    // The most one write can carry on this connection.
-    qsizetype maximumWriteLength() const;
+    // Whether a value of that length fits one write on this connection; a longer one would go as a long write,
+    // which the lights do not take. Logs the refusal, naming the value. True when the MTU is not known.
+    bool fitsOneWrite(qsizetype length, const QString& what) const;
 
 private:
     BluetoothRadio& m_radio;

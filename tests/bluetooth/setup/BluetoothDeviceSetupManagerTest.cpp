@@ -292,6 +292,15 @@ TEST_F(SetupManagerTest, aLightHoldingItsItemsOnlyReportsThem)
               (QStringList{QStringLiteral("certificates installed"), QStringLiteral("networks Home,Guest")}));
 }
 
+TEST_F(SetupManagerTest, aStackThatDoesNotTellTheMtuStillGetsTheItems)
+{
+    SimulatedSetupLight::Options lightOptions = options();
+    lightOptions.mtu = 0;
+    const QUuid light = scannedLight(lightOptions);
+    EXPECT_TRUE(m_radio.light(light).certificates().isComplete());
+    EXPECT_TRUE(takeEvents().contains(QStringLiteral("certificates installed")));
+}
+
 TEST_F(SetupManagerTest, onlyTheMissingItemIsUploaded)
 {
     SimulatedSetupLight::Options lightOptions = options();
