@@ -7,6 +7,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <algorithm>
+
 namespace {
 
 // RFC 3339 in UTC with milliseconds, the form the service reads for timestamps.
@@ -44,6 +46,57 @@ Json breadcrumbJson(const Breadcrumb& breadcrumb)
     return object;
 }
 
+std::string hexAddress(quint64 address)
+{
+    return "0x" + QByteArray::number(address, 16).toStdString();
+}
+
+Json exceptionJson(const SentryException& exception)
+{
+    Json json{{"type", JsonCoding::toStdString(exception.type)}, {"value", JsonCoding::toStdString(exception.value)}};
+    if (exception.mechanism) {
+        Json mechanism{{"type", JsonCoding::toStdString(*exception.mechanism)}, {"handled", exception.handled}};
+        if (exception.signal) {
+            mechanism["meta"] = {{"signal", {{"number", *exception.signal}}}};
+        }
+        json["mechanism"] = mechanism;
+    }
+    if (!exception.frames.isEmpty()) {
+        // The service reads frames outermost first.
+        Json frames = Json::array();
+        for (auto frame = exception.frames.crbegin(); frame != exception.frames.crend(); ++frame) {
+            frames.push_back({{"instruction_addr", hexAddress(*frame)}});
+        }
+        json["stacktrace"] = {{"frames", frames}};
+    }
+    return json;
+}
+
+// The debug id is the build id's first 16 bytes read as a little-endian GUID, as the service derives it for ELF.
+std::string debugId(const QString& codeId)
+{
+    QByteArray bytes = QByteArray::fromHex(codeId.toLatin1()).leftJustified(16, '\0', true);
+    std::reverse(bytes.begin(), bytes.begin() + 4);
+    std::reverse(bytes.begin() + 4, bytes.begin() + 6);
+    std::reverse(bytes.begin() + 6, bytes.begin() + 8);
+    const QByteArray hex = bytes.toHex();
+    return (hex.left(8) + '-' + hex.mid(8, 4) + '-' + hex.mid(12, 4) + '-' + hex.mid(16, 4) + '-' + hex.mid(20))
+        .toStdString();
+}
+
+Json debugImageJson(const SentryDebugImage& image)
+{
+    Json json{{"type", "elf"},
+              {"code_file", JsonCoding::toStdString(image.codeFile)},
+              {"image_addr", hexAddress(image.imageAddress)},
+              {"image_size", image.imageSize}};
+    if (!image.codeId.isEmpty()) {
+        json["code_id"] = JsonCoding::toStdString(image.codeId);
+        json["debug_id"] = debugId(image.codeId);
+    }
+    return json;
+}
+
 } // namespace
 
 QByteArray SentryEnvelope::eventJson(const SentryEvent& event)
@@ -56,8 +109,7 @@ QByteArray SentryEnvelope::eventJson(const SentryEvent& event)
         json["message"] = {{"formatted", JsonCoding::toStdString(*event.message)}};
     }
     if (event.exception) {
-        json["exception"] = {{"values", Json::array({{{"type", JsonCoding::toStdString(event.exception->type)},
-                                                      {"value", JsonCoding::toStdString(event.exception->value)}}})}};
+        json["exception"] = {{"values", Json::array({exceptionJson(*event.exception)})}};
     }
     if (event.logger) {
         json["logger"] = JsonCoding::toStdString(*event.logger);
@@ -90,6 +142,13 @@ QByteArray SentryEnvelope::eventJson(const SentryEvent& event)
             values.push_back(breadcrumbJson(breadcrumb));
         }
         json["breadcrumbs"] = {{"values", values}};
+    }
+    if (!event.debugImages.isEmpty()) {
+        Json images = Json::array();
+        for (const SentryDebugImage& image : event.debugImages) {
+            images.push_back(debugImageJson(image));
+        }
+        json["debug_meta"] = {{"images", images}};
     }
     return JsonCoding::dump(json);
 }

@@ -10,10 +10,31 @@
 #include <chrono>
 #include <optional>
 
-// The error of an event: its type name and its description.
+// The error of an event: its type name and its description; for a crash or a hang also how it was caught and where.
 struct SentryException final {
+    SentryException() = default;
+    SentryException(QString type, QString value) : type(std::move(type)), value(std::move(value)) {}
+
     QString type;
     QString value;
+    // How it was caught ("signalhandler", "AppHang"); nothing for an error handed over by the application.
+    std::optional<QString> mechanism;
+    bool handled = true;
+    // The signal that ended the process.
+    std::optional<int> signal;
+    // Instruction addresses, the innermost (the crashing) frame first.
+    QList<quint64> frames;
+};
+
+// A module loaded into the process when it crashed, so that the service can symbolicate the frames.
+struct SentryDebugImage final {
+    QString codeFile;
+    quint64 imageAddress = 0;
+    quint64 imageSize = 0;
+    // The ELF build id in lower-case hexadecimal; empty when the module has none.
+    QString codeId;
+
+    bool operator==(const SentryDebugImage& other) const = default;
 };
 
 // A file sent along with an event.
@@ -42,4 +63,5 @@ struct SentryEvent final {
     QMap<QString, QVariantMap> contexts;
     QList<Breadcrumb> breadcrumbs;
     QList<SentryAttachment> attachments;
+    QList<SentryDebugImage> debugImages;
 };

@@ -118,6 +118,9 @@ void HttpConnection::write(const LightHttpResponse& response, bool keepAlive, qs
     if (!response.body.isEmpty()) {
         head += "Content-Type: application/json\r\n";
     }
+    for (const auto& [name, value] : response.headers) {
+        head += name + ": " + value + "\r\n";
+    }
     head += keepAlive ? "Connection: keep-alive\r\n\r\n" : "Connection: close\r\n\r\n";
     m_socket->write(head);
     m_socket->write(response.body.first(bodyBytes));

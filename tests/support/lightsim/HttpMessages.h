@@ -32,6 +32,13 @@ struct HttpRequest final {
 // Named apart from the application's own HttpResponse: tests link both, and two classes of one name would break
 // the one-definition rule.
 struct LightHttpResponse final {
+    LightHttpResponse() = default;
+    LightHttpResponse(int status, QByteArray body, QList<QPair<QByteArray, QByteArray>> headers = {})
+        : status(status), body(std::move(body)), headers(std::move(headers))
+    {
+    }
+
     int status = 200;
-    QByteArray body; // sent with "Content-Type: application/json" when not empty
+    QByteArray body;                              // sent with "Content-Type: application/json" when not empty
+    QList<QPair<QByteArray, QByteArray>> headers; // sent after the server's own
 };

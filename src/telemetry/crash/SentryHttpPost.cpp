@@ -1,0 +1,103 @@
+#include "telemetry/crash/SentryHttpPost.h"
+
+#include <QSslSocket>
+
+#include <memory>
+
+namespace {
+
+// Waits in short steps so that the caller can give up in between.
+bool waitFor(const std::function<bool()>& step, const std::function<bool()>& shouldGiveUp)
+{
+    while (!shouldGiveUp()) {
+        if (step()) {
+            return true;
+        }
+    }
+    return false;
+}
+
+std::optional<SentryHttpPost::Reply> parseHead(const QByteArray& head)
+{
+    const QList<QByteArray> lines = head.split('\n');
+    const QList<QByteArray> statusLine = lines.value(0).trimmed().split(' ');
+    bool ok = false;
+    const int status = statusLine.value(1).toInt(&ok);
+    if (!statusLine.value(0).startsWith("HTTP/1.") || !ok || status < 100 || status > 599) {
+        return std::nullopt;
+    }
+    SentryHttpPost::Reply reply;
+    reply.status = status;
+    for (qsizetype index = 1; index < lines.size(); ++index) {
+        const QByteArray& line = lines[index];
+        const qsizetype colon = line.indexOf(':');
+        if (colon <= 0) {
+            continue;
+        }
+        const QByteArray name = line.left(colon).trimmed().toLower();
+        const QByteArray value = line.mid(colon + 1).trimmed();
+        if (name == "retry-after") {
+            reply.retryAfter = value;
+        } else if (name == "x-sentry-rate-limits") {
+            reply.rateLimits = value;
+        }
+    }
+    return reply;
+}
+
+} // namespace
+
+std::optional<SentryHttpPost::Reply> SentryHttpPost::send(const QUrl& url,
+                                                          const QList<QPair<QByteArray, QByteArray>>& headers,
+                                                          const QByteArray& body,
+                                                          const std::function<bool()>& shouldGiveUp)
+{
+    const bool encrypted = url.scheme() == QLatin1String("https");
+    const auto socket = std::make_unique<QSslSocket>();
+    if (encrypted) {
+        socket->connectToHostEncrypted(url.host(), quint16(url.port(443)));
+    } else {
+        socket->connectToHost(url.host(), quint16(url.port(80)));
+    }
+    const auto connected = [&] {
+        return encrypted ? socket->waitForEncrypted(pollIntervalMs) : socket->waitForConnected(pollIntervalMs);
+    };
+    const auto failed = [&] { return socket->state() == QAbstractSocket::UnconnectedState; };
+    if (!waitFor([&] { return connected() || failed(); }, shouldGiveUp) || failed()) {
+        return std::nullopt;
+    }
+
+    QByteArray request = "POST " + url.path(QUrl::FullyEncoded).toLatin1() +
+                         " HTTP/1.1\r\nHost: " + url.host(QUrl::FullyEncoded).toLatin1() + ':' +
+                         QByteArray::number(url.port()) + "\r\nContent-Length: " + QByteArray::number(body.size()) +
+                         "\r\nConnection: close\r\n";
+    for (const auto& [name, value] : headers) {
+        request += name + ": " + value + "\r\n";
+    }
+    request += "\r\n" + body;
+    socket->write(request);
+    const auto written = [&] {
+        if (socket->bytesToWrite() == 0 || failed()) {
+            return true;
+        }
+        socket->waitForBytesWritten(pollIntervalMs);
+        return false;
+    };
+    if (!waitFor(written, shouldGiveUp) || failed()) {
+        return std::nullopt;
+    }
+
+    QByteArray head;
+    for (;;) {
+        // Read before looking at the state: the service may answer and close at once.
+        const bool closed = failed();
+        head += socket->readAll();
+        if (const qsizetype end = head.indexOf("\r\n\r\n"); end >= 0) {
+            return parseHead(head.left(end));
+        }
+        if (closed || head.size() > maximumReplyHeadBytes || shouldGiveUp()) {
+            return std::nullopt;
+        }
+        socket->waitForReadyRead(pollIntervalMs);
+    }
+}
