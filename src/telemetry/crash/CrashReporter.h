@@ -1,0 +1,39 @@
+#pragma once
+
+#include "telemetry/crash/SentryClient.h"
+
+#include <QString>
+
+#include <chrono>
+#include <memory>
+
+class Clock;
+class HangWatchdog;
+
+// The crash-report client with what it captures by itself: crashes (CrashHandler, whose records the next start
+// sends) and hangs of the main loop (HangWatchdog). Capture starts once the client has started and runs until the
+// process ends or the user switches reporting off. Made and driven on the main thread.
+class CrashReporter final {
+public:
+    // `recordsFolder`: where crash records wait for the next start.
+    CrashReporter(Clock& clock, QString release, QString recordsFolder);
+    ~CrashReporter();
+    Q_DISABLE_COPY_MOVE(CrashReporter)
+
+    // $XDG_STATE_HOME/Lumidock/crashes; nothing when the state folder cannot be made.
+    static std::optional<QString> defaultRecordsFolder();
+    // "App Hanging", as the service groups hangs.
+    static SentryEvent appHangEvent(std::chrono::milliseconds duration);
+
+    SentryClient& client() { return m_client; }
+
+    // Installs the crash handler and the hang watchdog and sends the records earlier runs left.
+    void captureCrashesAndHangs();
+    // The user's opt-out: the client closes (its queue is dropped), capture ends and waiting records are removed.
+    void switchOff();
+
+private:
+    SentryClient m_client;
+    const QString m_recordsFolder;
+    std::unique_ptr<HangWatchdog> m_watchdog;
+};

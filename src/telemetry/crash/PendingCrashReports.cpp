@@ -1,0 +1,60 @@
+#include "telemetry/crash/PendingCrashReports.h"
+
+#include "foundation/logging/Logger.h"
+#include "telemetry/crash/CrashRecord.h"
+#include "telemetry/crash/SentryClient.h"
+
+#include <QDir>
+#include <QFile>
+
+namespace {
+
+QStringList entries(const QString& folder, const QString& pattern)
+{
+    return QDir(folder).entryList({pattern}, QDir::Files, QDir::Name);
+}
+
+} // namespace
+
+int PendingCrashReports::send(const QString& folder, SentryClient& client)
+{
+    const QDir directory(folder);
+    for (const QString& unfinished : entries(folder, QStringLiteral("crash-*.tmp"))) {
+        QFile::remove(directory.filePath(unfinished));
+    }
+    int sent = 0;
+    for (const QString& name : entries(folder, QStringLiteral("crash-*.crash"))) {
+        const QString path = directory.filePath(name);
+        QFile file(path);
+        QString error;
+        std::optional<SentryEvent> event;
+        if (!file.open(QIODevice::ReadOnly)) {
+            error = file.errorString();
+        } else {
+            event = CrashRecord::toEvent(file.read(CrashRecord::maximumRecordBytes + 1), &error);
+        }
+        if (!event) {
+            public_os_log(LogCategory::Telemetry, LogLevel::Info,
+                          QStringLiteral("crash record %1 skipped: %2").arg(name, error));
+            QFile::remove(path);
+            continue;
+        }
+        client.captureEvent(*event, [path](SentryClient::Delivery delivery) {
+            if (delivery != SentryClient::Delivery::notDelivered) {
+                QFile::remove(path);
+            }
+        });
+        ++sent;
+    }
+    return sent;
+}
+
+void PendingCrashReports::discard(const QString& folder)
+{
+    const QDir directory(folder);
+    for (const QString& pattern : {QStringLiteral("crash-*.tmp"), QStringLiteral("crash-*.crash")}) {
+        for (const QString& name : entries(folder, pattern)) {
+            QFile::remove(directory.filePath(name));
+        }
+    }
+}

@@ -1,0 +1,147 @@
+#include "foundation/json/JsonCoding.h"
+#include "telemetry/crash/CrashRecord.h"
+#include "telemetry/crash/PendingCrashReports.h"
+#include "telemetry/crash/SentryClient.h"
+#include "telemetry/crash/SentryConfiguration.h"
+#include "tests/support/sentry/FakeSentryEndpoint.h"
+#include "tests/support/timing/EventLoopWait.h"
+#include "tests/support/timing/ManualClock.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+QStringList records(const QString& folder)
+{
+    return QDir(folder).entryList({QStringLiteral("crash-*")}, QDir::Files);
+}
+
+class CrashReportTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(folder.isValid());
+        ASSERT_TRUE(client.start({endpoint.dsn(), QStringLiteral("testing"), false, 1.0F}));
+    }
+
+    // Runs the crashing program; true when it ended by the crash rather than by returning.
+    bool crashChild(const char* how)
+    {
+        QProcess child;
+        child.start(QStringLiteral(LUMIDOCK_CRASHCHILD), {recordsFolder, QString::fromLatin1(how)});
+        if (!child.waitForFinished(30000)) {
+            return false;
+        }
+        // A sanitizer that owns the signal after us ends the program with its own exit code instead.
+        return child.exitStatus() == QProcess::CrashExit || child.exitCode() > 3;
+    }
+
+    QTemporaryDir folder;
+    const QString recordsFolder = folder.filePath(QStringLiteral("state/Lumidock/crashes"));
+    FakeSentryEndpoint endpoint;
+    ManualClock clock;
+    SentryClient client{clock, QStringLiteral("lumidock@1.0.0")};
+};
+
+TEST_F(CrashReportTest, TheNextStartPostsOneFatalEventWithFramesAndModulesThenTheRecordIsGone)
+{
+    const struct {
+        const char* how;
+        int signal;
+    } crashes[] = {{"segv", SIGSEGV}, {"abort", SIGABRT}};
+    for (const auto& crash : crashes) {
+        SCOPED_TRACE(crash.how);
+        ASSERT_TRUE(crashChild(crash.how));
+        ASSERT_EQ(records(recordsFolder).size(), 1);
+        EXPECT_EQ(QFileInfo(recordsFolder).permissions() & 0x0077, 0);
+
+        const qsizetype before = endpoint.requests().size();
+        EXPECT_EQ(PendingCrashReports::send(recordsFolder, client), 1);
+        ASSERT_TRUE(waitUntil([&] { return endpoint.requests().size() == before + 1; }, 10s));
+        ASSERT_TRUE(waitUntil([&] { return records(recordsFolder).isEmpty(); }, 10s));
+
+        const Json event = JsonCoding::parse(endpoint.eventPayloads().last()).value_or(Json());
+        EXPECT_EQ(event["level"], "fatal");
+        const Json& exception = event["exception"]["values"][0];
+        EXPECT_EQ(exception["mechanism"]["type"], "signalhandler");
+        EXPECT_EQ(exception["mechanism"]["handled"], false);
+        EXPECT_EQ(exception["mechanism"]["meta"]["signal"]["number"], crash.signal);
+        const Json& frames = exception["stacktrace"]["frames"];
+        ASSERT_FALSE(frames.empty());
+
+        // The program's own module is listed with its build id, and a frame lies inside it.
+        const Json* program = nullptr;
+        for (const Json& image : event["debug_meta"]["images"]) {
+            if (QString::fromStdString(image["code_file"]).endsWith(QLatin1String("/lumidock-crashchild"))) {
+                program = &image;
+            }
+        }
+        ASSERT_NE(program, nullptr);
+        EXPECT_FALSE((*program)["code_id"].get<std::string>().empty());
+        const quint64 start = QByteArray::fromStdString((*program)["image_addr"]).mid(2).toULongLong(nullptr, 16);
+        const quint64 size = (*program)["image_size"];
+        EXPECT_TRUE(std::any_of(frames.begin(), frames.end(), [&](const Json& frame) {
+            const quint64 address =
+                QByteArray::fromStdString(frame["instruction_addr"]).mid(2).toULongLong(nullptr, 16);
+            return address >= start && address < start + size;
+        }));
+    }
+}
+
+TEST_F(CrashReportTest, ARecordTheServiceDidNotTakeStaysForTheNextStart)
+{
+    ASSERT_TRUE(crashChild("segv"));
+    endpoint.queueReply({500, {}});
+    EXPECT_EQ(PendingCrashReports::send(recordsFolder, client), 1);
+    ASSERT_TRUE(waitUntil([&] { return endpoint.requests().size() == 1; }, 10s));
+    ASSERT_TRUE(waitUntil([&] { return client.flush(0ms); }, 10s));
+    EXPECT_EQ(records(recordsFolder).size(), 1);
+}
+
+TEST(CrashRecordTest, RefusesRecordsItCannotTrust)
+{
+    const struct {
+        const char* name;
+        QByteArray record;
+    } cases[] = {
+        {"no version", "signal 11\nend\n"},
+        {"unfinished", "lumidock-crash 1\nsignal 11\nframe 0x10\n"},
+        {"no signal", "lumidock-crash 1\nframe 0x10\nend\n"},
+        {"signal out of range", "lumidock-crash 1\nsignal 99\nend\n"},
+        {"frame not a number", "lumidock-crash 1\nsignal 11\nframe 0xzz\nend\n"},
+        {"module without path", "lumidock-crash 1\nsignal 11\nmodule 0x1 0x2 ab\nend\n"},
+        {"build id not hexadecimal", "lumidock-crash 1\nsignal 11\nmodule 0x1 0x2 x/y /bin/a\nend\n"},
+        {"unknown line", "lumidock-crash 1\nsignal 11\nrm -rf /\nend\n"},
+        {"too large", "lumidock-crash 1\nsignal 11\n" + QByteArray(CrashRecord::maximumRecordBytes, '\n') + "end\n"},
+    };
+    for (const auto& entry : cases) {
+        QString error;
+        EXPECT_EQ(CrashRecord::toEvent(entry.record, &error), std::nullopt) << entry.name;
+        EXPECT_FALSE(error.isEmpty()) << entry.name;
+    }
+}
+
+TEST(CrashRecordTest, AModulePathMayHoldBlanks)
+{
+    QString error;
+    const std::optional<SentryEvent> event = CrashRecord::toEvent(
+        "lumidock-crash 1\nsignal 7\naddress 0x20\nframe 0x1010\nmodule 0x1000 0x100 ab12 /opt/my lib/a.so\nend\n",
+        &error);
+    ASSERT_TRUE(event) << error.toStdString();
+    EXPECT_EQ(event->exception->type, QStringLiteral("SIGBUS"));
+    EXPECT_EQ(event->exception->frames, QList<quint64>{0x1010});
+    ASSERT_EQ(event->debugImages.size(), 1);
+    EXPECT_EQ(event->debugImages.first(),
+              (SentryDebugImage{QStringLiteral("/opt/my lib/a.so"), 0x1000, 0x100, QStringLiteral("ab12")}));
+}
+
+} // namespace
