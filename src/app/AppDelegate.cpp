@@ -1,6 +1,7 @@
 #include "app/AppDelegate.h"
 
 #include "app/TerminationSignals.h"
+#include "app/TrackingManager.h"
 #include "devices/firmware/FirmwareUpdater.h"
 #include "devices/light/DeviceServices.h"
 #include "devices/manager/DeviceManager.h"
@@ -11,6 +12,8 @@
 #include "platform/NotificationCenter.h"
 #include "platform/SystemClock.h"
 #include "platform/UserDefaults.h"
+#include "telemetry/crash/CrashReporter.h"
+#include "telemetry/crash/SentryTracker.h"
 
 #include <QApplication>
 #include <QDir>
@@ -56,12 +59,32 @@ void AppDelegate::applicationDidFinishLaunching()
     }
     UserDefaults::setStandard(std::make_unique<UserDefaults>(configurationFile));
     registerDefaultPreferences(UserDefaults::standard());
+    m_clock = std::make_unique<SystemClock>();
+    startTracking();
     startServices();
+}
+
+void AppDelegate::startTracking()
+{
+    m_trackingManager = std::make_unique<TrackingManager>(*m_clock, TrackingManager::defaultDataFolder(),
+                                                          CrashReporter::defaultRecordsFolder().value_or(QString()));
+    Preferences(UserDefaults::standard()).observe(DefaultsKey::sentryTrackingDisabled, this, [this] {
+        applyErrorTrackingSetting();
+    });
+    applyErrorTrackingSetting();
+}
+
+void AppDelegate::applyErrorTrackingSetting()
+{
+    if (Preferences(UserDefaults::standard()).boolValue(DefaultsKey::sentryTrackingDisabled)) {
+        m_trackingManager->switchOffErrorTracking();
+    } else {
+        m_trackingManager->startErrorTracking();
+    }
 }
 
 void AppDelegate::startServices()
 {
-    m_clock = std::make_unique<SystemClock>();
     // The pingers keep their ICMP clients; each light reads the version of its class's shipped image.
     m_deviceServices = std::make_unique<DeviceServices>(DeviceServices{*m_clock,
                                                                        NotificationCenter::defaultCenter(),
@@ -97,6 +120,9 @@ void AppDelegate::applicationWillTerminate()
         return;
     }
     m_terminated = true;
+    if (m_trackingManager) {
+        m_trackingManager->sentryTracker().stop();
+    }
     public_os_log(LogCategory::UserInterface, LogLevel::Debug, QStringLiteral("applicationWillTerminate(_:)"));
     stopServices();
     close_log_file();

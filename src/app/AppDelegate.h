@@ -11,6 +11,7 @@ class DeviceManager;
 struct DeviceServices;
 class SystemClock;
 class TerminationSignals;
+class TrackingManager;
 class UserDefaults;
 
 // The application delegate: owns the program's launch sequence and its termination. Created right after the
@@ -29,11 +30,12 @@ public:
     ~AppDelegate() override;
 
     // Logs the start-up line, installs the user defaults over the user's configuration file, registers the
-    // shipped defaults and starts the services.
+    // shipped defaults, starts error tracking (unless the user switched it off) and starts the services.
     void applicationDidFinishLaunching();
 
-    // Runs once when the event loop is about to end (quit, SIGTERM, SIGINT): logs, stops the services, then closes
-    // the log file behind every line before it and waits (bounded) until that is done.
+    // Runs once when the event loop is about to end (quit, SIGTERM, SIGINT): stops error tracking (crash and hang
+    // capture go on until the process ends), logs, stops the services, then closes the log file behind every line
+    // before it and waits (bounded) until that is done.
     void applicationWillTerminate();
 
     // DeviceManagerDelegate: the user default "LinkAccessoryControls", inverted while the Alt key (the Option key
@@ -50,7 +52,10 @@ public:
     static QString defaultsResourcePath();
 
 private:
-    // Makes the clock, the device services and the device manager, becomes the manager's delegate and starts it:
+    // Follows the user default "sentryTrackingDisabled": starts error tracking, or switches it off entirely.
+    void startTracking();
+    void applyErrorTrackingSetting();
+    // Makes the device services and the device manager, becomes the manager's delegate and starts it:
     // the DNS-SD browsers, the pingers, the update timer.
     void startServices();
     // Stops the device manager: the update timer, the pingers, the WebSocket channels, the browsers, in that order.
@@ -61,6 +66,7 @@ private:
     // In the order of their making; each needs the ones before it, so they are destroyed in reverse (the lights go
     // with the manager, before the services they run on).
     std::unique_ptr<SystemClock> m_clock;
+    std::unique_ptr<TrackingManager> m_trackingManager;
     std::unique_ptr<DeviceServices> m_deviceServices;
     std::unique_ptr<DeviceManager> m_deviceManager;
 };

@@ -92,6 +92,9 @@ std::vector<DefaultsKeyEntry> makeTable()
         {K::minimizePingPayload, QLatin1String("minimizePingPayload"), T::boolean, no, {}},
         // Failures in a row after which the pinger slows down; at or below the threshold above it never does.
         {K::slowDownPingIntervalThreshold, QLatin1String("slowDownPingIntervalThreshold"), T::integer, integer(10), {}},
+
+        // True when the user has switched error reporting off.
+        {K::sentryTrackingDisabled, QLatin1String("sentryTrackingDisabled"), T::boolean, no, {}},
     };
 }
 

@@ -9,7 +9,8 @@
 #include <vector>
 
 // Every user-defaults key the program reads or writes. The first sixteen are the keys of the interface and the
-// application shell; the rest are read by the device model, the light devices and discovery.
+// application shell; then the keys read by the device model, the light devices and discovery; last the telemetry
+// switches.
 enum class DefaultsKey {
     debug,
     enabledLaunchOnLogin,
@@ -44,6 +45,8 @@ enum class DefaultsKey {
     pingTimeoutInARowThreshold,
     minimizePingPayload,
     slowDownPingIntervalThreshold,
+
+    sentryTrackingDisabled,
 };
 
 // The type of a key's value. A number is a floating-point value; a dictionary maps texts to values.

@@ -42,9 +42,10 @@ SentryEvent CrashReporter::appHangEvent(std::chrono::milliseconds duration)
 
 void CrashReporter::captureCrashesAndHangs()
 {
-    CrashHandler::install(m_recordsFolder);
     m_watchdog->start();
-    PendingCrashReports::send(m_recordsFolder, m_client);
+    if (!m_recordsFolder.isEmpty() && CrashHandler::install(m_recordsFolder)) {
+        PendingCrashReports::send(m_recordsFolder, m_client);
+    }
 }
 
 void CrashReporter::switchOff()
@@ -52,5 +53,7 @@ void CrashReporter::switchOff()
     m_client.close();
     m_watchdog->stop();
     CrashHandler::uninstall();
-    PendingCrashReports::discard(m_recordsFolder);
+    if (!m_recordsFolder.isEmpty()) {
+        PendingCrashReports::discard(m_recordsFolder);
+    }
 }

@@ -15,7 +15,8 @@ class HangWatchdog;
 // process ends or the user switches reporting off. Made and driven on the main thread.
 class CrashReporter final {
 public:
-    // `recordsFolder`: where crash records wait for the next start.
+    // `recordsFolder`: where crash records wait for the next start; empty when there is no private place for them,
+    // and then crashes are not recorded.
     CrashReporter(Clock& clock, QString release, QString recordsFolder);
     ~CrashReporter();
     Q_DISABLE_COPY_MOVE(CrashReporter)

@@ -1,0 +1,90 @@
+#include "app/TrackingManager.h"
+
+#include "foundation/config/Configuration.h"
+#include "foundation/logging/Logger.h"
+#include "telemetry/core/MachineIdSource.h"
+#include "telemetry/core/UserIdentity.h"
+#include "telemetry/crash/CrashReporter.h"
+#include "telemetry/crash/SentryLogHandler.h"
+#include "telemetry/crash/SentryTracker.h"
+#include "telemetry/crash/SentryTransport.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QStandardPaths>
+
+namespace {
+
+std::optional<QString> configured(Configuration::Key key)
+{
+    const Configuration::Result result = Configuration::value(key);
+    const QString* text = std::get_if<QString>(&result);
+    return text ? std::optional(*text) : std::nullopt;
+}
+
+} // namespace
+
+TrackingManager::TrackingManager(Clock& clock, QString dataFolder, QString crashRecordsFolder)
+    : m_dataFolder(std::move(dataFolder)),
+      m_crashReporter(std::make_unique<CrashReporter>(
+          clock, QStringLiteral("lumidock@") + QCoreApplication::applicationVersion(), std::move(crashRecordsFolder)))
+{
+    CrashReporter& reporter = *m_crashReporter;
+    m_sentryTracker = std::make_unique<SentryTracker>([&reporter] {
+        return std::make_unique<SentryTransport>(reporter.client(), [&reporter] { reporter.captureCrashesAndHangs(); });
+    });
+    m_logObserver =
+        SentryLogHandler(QStringLiteral("com.trandel.Lumidock"), reporter.client(), m_breadcrumbs).installInLogger();
+}
+
+TrackingManager::~TrackingManager()
+{
+    Logger::removeObserver(m_logObserver);
+}
+
+QString TrackingManager::defaultDataFolder()
+{
+    return QDir(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation))
+        .filePath(QStringLiteral("Lumidock"));
+}
+
+std::shared_ptr<UserIdentity> TrackingManager::resolveIdentity()
+{
+    if (m_identity) {
+        return m_identity;
+    }
+    m_identity = std::make_shared<UserIdentity>(m_dataFolder, MachineIdSource::system());
+    m_distinctId = m_identity->distinctId();
+    m_deviceId = m_identity->deviceId();
+    if (std::optional<QString> userId = m_identity->cloudKitUserId()) {
+        m_cloudKitId = std::move(userId);
+    }
+    return m_identity;
+}
+
+void TrackingManager::startErrorTracking()
+{
+    if (m_sentryTracker->isRunning()) {
+        return;
+    }
+    const std::shared_ptr<UserIdentity> identity = resolveIdentity();
+    const std::optional<QString> dsn = configured(Configuration::Key::sentryDSN);
+    const std::optional<QString> environment = configured(Configuration::Key::sentryEnvironment);
+    if (!dsn || !environment) {
+        if (!m_missingConfigurationLogged) {
+            m_missingConfigurationLogged = true;
+            public_os_log(
+                LogCategory::Telemetry, LogLevel::Default,
+                Configuration::caseName(dsn ? Configuration::Key::sentryEnvironment : Configuration::Key::sentryDSN) +
+                    QStringLiteral(" not set in .plist, or String was empty; crash reporting is off"));
+        }
+        return;
+    }
+    m_sentryTracker->start({*dsn, *environment, false, 1.0F}, identity);
+}
+
+void TrackingManager::switchOffErrorTracking()
+{
+    m_sentryTracker->stop();
+    m_crashReporter->switchOff();
+}
