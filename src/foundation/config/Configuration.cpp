@@ -22,6 +22,7 @@ constexpr KeyNames keyNames[] = {
     {Configuration::Key::ledgerixAPIKey, "LEDGERIX_API_KEY", "ledgerixAPIKey"},
     {Configuration::Key::ledgerixSecret, "LEDGERIX_SECRET", "ledgerixSecret"},
     {Configuration::Key::aiCredentialsPassword, "AI_CREDENTIALS_PASSWORD", "aiCredentialsPassword"},
+    {Configuration::Key::countryLookupURL, "COUNTRY_LOOKUP_URL", "countryLookupURL"},
 };
 
 static_assert(

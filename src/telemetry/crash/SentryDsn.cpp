@@ -1,19 +1,6 @@
 #include "telemetry/crash/SentryDsn.h"
 
-#include <QHostAddress>
-
-namespace {
-
-bool isLoopbackHost(const QString& host)
-{
-    if (host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0) {
-        return true;
-    }
-    const QHostAddress address(host);
-    return !address.isNull() && address.isLoopback();
-}
-
-} // namespace
+#include "telemetry/core/ServiceAddress.h"
 
 std::variant<SentryDsn, QString> SentryDsn::parse(const QString& text)
 {
@@ -30,7 +17,7 @@ std::variant<SentryDsn, QString> SentryDsn::parse(const QString& text)
     if (dsn.m_host.isEmpty()) {
         return QStringLiteral("the DSN has no host");
     }
-    if (dsn.m_scheme == QLatin1String("http") && !isLoopbackHost(dsn.m_host)) {
+    if (dsn.m_scheme == QLatin1String("http") && !ServiceAddress::isLoopbackHost(dsn.m_host)) {
         return QStringLiteral("plain http is accepted only for a loopback host");
     }
     dsn.m_publicKey = url.userName();
