@@ -2,7 +2,10 @@
 // (the buffer is full after 100, which is the state for almost all of a long run before the start) and handed to a
 // client that keeps it.
 
+#include "platform/SystemClock.h"
 #include "telemetry/crash/BreadcrumbBuffer.h"
+#include "telemetry/crash/SentryClient.h"
+#include "telemetry/crash/SentryConfiguration.h"
 #include "telemetry/crash/SentryLogHandler.h"
 #include "tests/support/FakeCrashReportClient.h"
 
@@ -28,5 +31,20 @@ void BreadcrumbFromALogRecord(benchmark::State& state)
     }
 }
 BENCHMARK(BreadcrumbFromALogRecord)->Arg(0)->Arg(1)->Iterations(iterations);
+
+// The same into the application's started crash-report client, whose breadcrumb list is full from then on.
+void BreadcrumbFromALogRecordIntoTheClient(benchmark::State& state)
+{
+    SystemClock clock;
+    SentryClient client(clock, QStringLiteral("lumidock@bench"));
+    client.start({QStringLiteral("http://0123456789abcdef@127.0.0.1:9/1"), QStringLiteral("benchmark"), false, 1.0F});
+    BreadcrumbBuffer buffer;
+    const SentryLogHandler handler(QStringLiteral("lumidock"), client, buffer);
+    const SentryLogHandler::Metadata metadata{{QStringLiteral("category"), QStringLiteral("network")}};
+    for (auto _ : state) {
+        handler.log(SentryLogHandler::Level::info, message, metadata, std::chrono::system_clock::now());
+    }
+}
+BENCHMARK(BreadcrumbFromALogRecordIntoTheClient)->Iterations(iterations);
 
 } // namespace

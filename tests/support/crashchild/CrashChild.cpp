@@ -1,12 +1,16 @@
-// A program that installs the crash handler and then crashes as it is told, for the crash-report tests:
-//     lumidock-crashchild <records folder> segv|abort
+// A program that installs the crash handler and then crashes as it is told, for the crash-report tests and the
+// crash handler's benchmark:
+//     lumidock-crashchild <records folder> segv|abort|timed
+// "timed" prints the wall-clock time in nanoseconds on standard output, then faults as "segv" does.
 #include "telemetry/crash/CrashHandler.h"
 
 #include <QString>
 
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 
 namespace {
 
@@ -30,6 +34,12 @@ int main(int argc, char* argv[])
     }
     if (!CrashHandler::install(QString::fromLocal8Bit(argv[1]))) {
         return 3;
+    }
+    if (std::strcmp(argv[2], "timed") == 0) {
+        timespec now{};
+        ::clock_gettime(CLOCK_REALTIME, &now);
+        std::printf("%lld\n", static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec);
+        std::fflush(stdout);
     }
     crash(argv[2]);
     return 0;
