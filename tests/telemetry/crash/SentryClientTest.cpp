@@ -152,7 +152,8 @@ TEST_F(SentryClientTest, OptOutStopsCapturingAndSendingAndDiscardsTheQueue)
     const auto afterwards = std::make_shared<std::promise<Delivery>>();
     client.captureEvent(messageEvent(QStringLiteral("after the opt-out")), recordInto(afterwards));
     EXPECT_EQ(afterwards->get_future().get(), Delivery::discarded);
-    EXPECT_TRUE(client.flush(0ms));
+    // The worker marks the given-up delivery as ended just after telling its completion.
+    EXPECT_TRUE(waitUntil([&] { return client.flush(0ms); }, 10s));
     endpoint.setHoldReplies(false);
     advanceFor(clock, 5s, 1s);
     EXPECT_EQ(endpoint.requests().size(), 1);
