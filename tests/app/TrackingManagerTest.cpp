@@ -65,6 +65,7 @@ TEST_F(TrackingManagerTest, ReportsCarryTheApplicationsDeviceIdAndNeverTheRawMac
     const Json event = JsonCoding::parse(endpoint.eventPayloads().first()).value_or(Json());
     EXPECT_EQ(event["user"]["id"], manager.resolveIdentity()->deviceId().toStdString());
     EXPECT_EQ(event["exception"]["values"][0]["value"], "it broke");
+    EXPECT_FALSE(event["contexts"]["os"]["name"].get<std::string>().empty());
     QFile machineId(QStringLiteral("/etc/machine-id"));
     if (machineId.open(QIODevice::ReadOnly)) {
         const QByteArray raw = machineId.readAll().trimmed();

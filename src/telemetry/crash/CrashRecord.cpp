@@ -108,6 +108,7 @@ std::optional<SentryEvent> CrashRecord::toEvent(const QByteArray& record, QStrin
     exception.signal = signal;
     event.level = ErrorLevel::fatal;
     event.exception = exception;
+    event.takesScopeBreadcrumbs = false;
     event.timestamp = std::chrono::system_clock::time_point(std::chrono::seconds(seconds));
     return event;
 }

@@ -1,6 +1,7 @@
 #include "telemetry/crash/CrashReporter.h"
 
 #include "foundation/logging/LogFiles.h"
+#include "telemetry/core/DeviceContext.h"
 #include "telemetry/crash/CrashHandler.h"
 #include "telemetry/crash/HangWatchdog.h"
 #include "telemetry/crash/PendingCrashReports.h"
@@ -42,10 +43,23 @@ SentryEvent CrashReporter::appHangEvent(std::chrono::milliseconds duration)
 
 void CrashReporter::captureCrashesAndHangs()
 {
+    describeMachine(DeviceContext::current());
     m_watchdog->start();
     if (!m_recordsFolder.isEmpty() && CrashHandler::install(m_recordsFolder)) {
         PendingCrashReports::send(m_recordsFolder, m_client);
     }
+}
+
+void CrashReporter::describeMachine(const DeviceContext& device)
+{
+    m_client.setContext(QStringLiteral("os"), {{QStringLiteral("name"), device.osName},
+                                               {QStringLiteral("version"), device.osVersion},
+                                               {QStringLiteral("kernel_version"), device.osBuild}});
+    m_client.setContext(QStringLiteral("device"), {{QStringLiteral("model"), device.mainboardModel},
+                                                   {QStringLiteral("manufacturer"), device.manufacturer},
+                                                   {QStringLiteral("arch"), device.cpuArchitecture},
+                                                   {QStringLiteral("processor_count"), device.cpuCoreCount},
+                                                   {QStringLiteral("memory_size"), device.ramCapacity * 1024 * 1024}});
 }
 
 void CrashReporter::switchOff()

@@ -8,6 +8,7 @@
 #include <memory>
 
 class Clock;
+struct DeviceContext;
 class HangWatchdog;
 
 // The crash-report client with what it captures by itself: crashes (CrashHandler, whose records the next start
@@ -28,12 +29,16 @@ public:
 
     SentryClient& client() { return m_client; }
 
-    // Installs the crash handler and the hang watchdog and sends the records earlier runs left.
+    // Describes the computer to the client, installs the crash handler and the hang watchdog and sends the records
+    // earlier runs left.
     void captureCrashesAndHangs();
     // The user's opt-out: the client closes (its queue is dropped), capture ends and waiting records are removed.
     void switchOff();
 
 private:
+    // The computer's description that every report carries; nothing in it identifies the machine.
+    void describeMachine(const DeviceContext& device);
+
     SentryClient m_client;
     const QString m_recordsFolder;
     std::unique_ptr<HangWatchdog> m_watchdog;

@@ -173,7 +173,9 @@ SentryEvent SentryClient::withScope(const SentryEvent& event) const
             scoped.contexts.insert(it.key(), it.value());
         }
     }
-    scoped.breadcrumbs = m_breadcrumbs + scoped.breadcrumbs;
+    if (scoped.takesScopeBreadcrumbs) {
+        scoped.breadcrumbs = m_breadcrumbs + scoped.breadcrumbs;
+    }
     return scoped;
 }
 

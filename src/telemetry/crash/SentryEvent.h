@@ -64,4 +64,6 @@ struct SentryEvent final {
     QList<Breadcrumb> breadcrumbs;
     QList<SentryAttachment> attachments;
     QList<SentryDebugImage> debugImages;
+    // False for the report of a crash of an earlier run: the client's breadcrumbs tell what this run did.
+    bool takesScopeBreadcrumbs = true;
 };

@@ -65,12 +65,14 @@ TEST_F(CrashReportTest, TheNextStartPostsOneFatalEventWithFramesAndModulesThenTh
         EXPECT_EQ(QFileInfo(recordsFolder).permissions() & 0x0077, 0);
 
         const qsizetype before = endpoint.requests().size();
+        client.addBreadcrumb({QStringLiteral("this run"), QStringLiteral("ui"), ErrorLevel::info, {}, {}});
         EXPECT_EQ(PendingCrashReports::send(recordsFolder, client), 1);
         ASSERT_TRUE(waitUntil([&] { return endpoint.requests().size() == before + 1; }, 10s));
         ASSERT_TRUE(waitUntil([&] { return records(recordsFolder).isEmpty(); }, 10s));
 
         const Json event = JsonCoding::parse(endpoint.eventPayloads().last()).value_or(Json());
         EXPECT_EQ(event["level"], "fatal");
+        EXPECT_FALSE(event.contains("breadcrumbs"));
         const Json& exception = event["exception"]["values"][0];
         EXPECT_EQ(exception["mechanism"]["type"], "signalhandler");
         EXPECT_EQ(exception["mechanism"]["handled"], false);
