@@ -3,8 +3,7 @@
 #include "platform/Timer.h"
 
 HangWatchdog::HangWatchdog(Clock& clock, Report report, QObject* parent)
-    : QObject(parent), m_clock(clock), m_report(std::move(report)),
-      m_beat(clock.createTimer(Timer::Mode::repeating, Qt::PreciseTimer))
+    : QObject(parent), m_clock(clock), m_report(std::move(report)), m_beat(clock.createTimer(Timer::Mode::repeating))
 {
     connect(m_beat.get(), &Timer::timeout, this, [this] { m_lastBeat = m_clock.now().time_since_epoch().count(); });
 }

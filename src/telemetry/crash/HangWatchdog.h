@@ -25,8 +25,9 @@ class HangWatchdog final : public QObject {
 
 public:
     static constexpr std::chrono::milliseconds hangThreshold{2000};
-    static constexpr std::chrono::milliseconds beatInterval{100};
-    static constexpr std::chrono::milliseconds checkInterval{100};
+    // Coarse enough to keep an idle program's wake-ups few, fine enough to see a hang within a quarter of its length.
+    static constexpr std::chrono::milliseconds beatInterval{500};
+    static constexpr std::chrono::milliseconds checkInterval{250};
 
     // Told how long the loop had stood still when the hang was seen.
     using Report = std::function<void(std::chrono::milliseconds)>;

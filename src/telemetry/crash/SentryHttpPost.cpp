@@ -53,11 +53,12 @@ std::optional<SentryHttpPost::Reply> SentryHttpPost::send(const QUrl& url,
                                                           const std::function<bool()>& shouldGiveUp)
 {
     const bool encrypted = url.scheme() == QLatin1String("https");
+    const int port = url.port(encrypted ? 443 : 80);
     const auto socket = std::make_unique<QSslSocket>();
     if (encrypted) {
-        socket->connectToHostEncrypted(url.host(), quint16(url.port(443)));
+        socket->connectToHostEncrypted(url.host(), quint16(port));
     } else {
-        socket->connectToHost(url.host(), quint16(url.port(80)));
+        socket->connectToHost(url.host(), quint16(port));
     }
     const auto connected = [&] {
         return encrypted ? socket->waitForEncrypted(pollIntervalMs) : socket->waitForConnected(pollIntervalMs);
@@ -69,7 +70,7 @@ std::optional<SentryHttpPost::Reply> SentryHttpPost::send(const QUrl& url,
 
     QByteArray request = "POST " + url.path(QUrl::FullyEncoded).toLatin1() +
                          " HTTP/1.1\r\nHost: " + url.host(QUrl::FullyEncoded).toLatin1() + ':' +
-                         QByteArray::number(url.port()) + "\r\nContent-Length: " + QByteArray::number(body.size()) +
+                         QByteArray::number(port) + "\r\nContent-Length: " + QByteArray::number(body.size()) +
                          "\r\nConnection: close\r\n";
     for (const auto& [name, value] : headers) {
         request += name + ": " + value + "\r\n";
