@@ -19,6 +19,9 @@ constexpr qsizetype maximumPendingBytes = 64 * 1024;
 // the wake-up call, which would otherwise cost each log call more than everything else it does.
 constexpr auto gatheringTime = std::chrono::milliseconds(1);
 
+// Lines held back before the rotation are the few of a launch; a flood beyond this is left to the journal.
+constexpr qsizetype maximumHeldBytes = 256 * 1024;
+
 LogWriter* forkingInstance = nullptr;
 
 } // namespace
@@ -60,6 +63,16 @@ void LogWriter::write(std::chrono::system_clock::time_point time, LogCategory ca
 void LogWriter::closeFile()
 {
     enqueue({Entry::Kind::Close, {}, LogCategory::General, LogLevel::Default, {}});
+}
+
+void LogWriter::holdFile()
+{
+    enqueue({Entry::Kind::Hold, {}, LogCategory::General, LogLevel::Default, {}});
+}
+
+void LogWriter::releaseFile()
+{
+    enqueue({Entry::Kind::Release, {}, LogCategory::General, LogLevel::Default, {}});
 }
 
 bool LogWriter::flush(std::chrono::milliseconds timeout)
@@ -128,32 +141,61 @@ void LogWriter::run()
 
 void LogWriter::handle(const Entry& entry, QByteArray& pending)
 {
-    if (entry.kind == Entry::Kind::Close) {
+    switch (entry.kind) {
+    case Entry::Kind::Hold:
         writePending(pending);
-        if (m_fileDescriptor >= 0) {
-            ::close(m_fileDescriptor);
-            m_fileDescriptor = -1;
+        closeCurrentFile();
+        m_holding = true;
+        return;
+    case Entry::Kind::Release:
+        m_holding = false;
+        if (!m_held.isEmpty() && openCurrentFile()) {
+            pending += m_held;
         }
+        m_held.clear();
+        return;
+    case Entry::Kind::Close:
+        writePending(pending);
+        closeCurrentFile();
+        // Held lines never reach a file once it is closed: they were the journal's alone. Later lines go to the file.
+        m_holding = false;
+        m_held.clear();
+        return;
+    case Entry::Kind::Line:
+        break;
+    }
+    QByteArray& target = m_holding ? m_held : pending;
+    if (m_holding ? m_held.size() >= maximumHeldBytes : !openCurrentFile()) {
         return;
     }
-    if (m_fileDescriptor < 0) {
-        const std::optional<QString> folder = LogFiles::directory(m_reportFailure);
-        if (!folder) {
-            return;
-        }
-        m_fileDescriptor = LogFiles::openCurrent(*folder);
-        if (m_fileDescriptor < 0) {
-            return;
-        }
-    }
-    pending += dateText(entry.time);
-    pending += ' ';
-    pending += Logger::levelName(entry.level).toLatin1();
-    pending += ' ';
-    pending += entry.message.toUtf8();
-    pending += '\n';
+    target += dateText(entry.time);
+    target += ' ';
+    target += Logger::levelName(entry.level).toLatin1();
+    target += ' ';
+    target += entry.message.toUtf8();
+    target += '\n';
     if (pending.size() >= maximumPendingBytes) {
         writePending(pending);
+    }
+}
+
+bool LogWriter::openCurrentFile()
+{
+    if (m_fileDescriptor >= 0) {
+        return true;
+    }
+    const std::optional<QString> folder = LogFiles::directory(m_reportFailure);
+    if (folder) {
+        m_fileDescriptor = LogFiles::openCurrent(*folder);
+    }
+    return m_fileDescriptor >= 0;
+}
+
+void LogWriter::closeCurrentFile()
+{
+    if (m_fileDescriptor >= 0) {
+        ::close(m_fileDescriptor);
+        m_fileDescriptor = -1;
     }
 }
 

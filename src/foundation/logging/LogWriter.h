@@ -32,11 +32,15 @@ public:
     void write(std::chrono::system_clock::time_point time, LogCategory category, LogLevel level,
                const QString& message);
     void closeFile();
+    // Lines from now on go to the journal and are held back from the file until releaseFile(); a close first
+    // drops them and ends the holding.
+    void holdFile();
+    void releaseFile();
     bool flush(std::chrono::milliseconds timeout);
 
 private:
     struct Entry {
-        enum class Kind { Line, Close };
+        enum class Kind { Line, Close, Hold, Release };
         Kind kind;
         std::chrono::system_clock::time_point time;
         LogCategory category;
@@ -51,6 +55,9 @@ private:
     static void afterForkInParent();
     static void afterForkInChild();
     void writePending(QByteArray& pending);
+    // Opens BASE0.log unless it is open; false when it cannot be.
+    bool openCurrentFile();
+    void closeCurrentFile();
     QByteArray dateText(std::chrono::system_clock::time_point time);
 
     FailureReporter m_reportFailure;
@@ -66,6 +73,8 @@ private:
 
     // Writer thread only.
     int m_fileDescriptor = -1;
+    bool m_holding = false;
+    QByteArray m_held;
     std::int64_t m_cachedSecond = -1;
     QByteArray m_cachedDate;
 };

@@ -82,6 +82,12 @@ void public_os_file_log(LogCategory category, LogLevel level, const char* file, 
 void rotate_logs()
 {
     LogFiles::rotate(reportOwnFailure);
+    writer().releaseFile();
+}
+
+void hold_log_file()
+{
+    writer().holdFile();
 }
 
 void close_log_file()

@@ -39,8 +39,13 @@ void public_os_file_log(LogCategory category, LogLevel level, const char* file, 
 
 // Shifts the log files by one (BASE8.log becomes BASE9.log, ..., BASE0.log becomes BASE1.log, the old BASE9.log is
 // removed), so that this run starts a fresh BASE0.log. Runs on the calling thread; call it once at launch, before
-// the first line is logged.
+// the first line is logged or while the file is held, then releases a held file.
 void rotate_logs();
+
+// Until the next rotate_logs(), lines reach the journal but not the log file: a program that must first learn
+// whether another copy of it already writes these files logs meanwhile without touching them. The held lines follow
+// the rotation into the fresh BASE0.log; a close_log_file() before it drops them (and later lines reach the file).
+void hold_log_file();
 
 // Closes the current log file after every line logged before this call has been written. A line logged later
 // opens the file again and appends to it. Returns at once.

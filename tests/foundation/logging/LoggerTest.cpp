@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <mutex>
 #include <set>
 #include <thread>
@@ -260,6 +262,31 @@ TEST_F(LoggerTest, LineAfterCloseReopensTheCurrentFile)
     ASSERT_TRUE(Logger::flush());
     EXPECT_EQ(messages(), QStringList{QStringLiteral("reopened")});
     EXPECT_EQ(fileLines(5).size(), 2);
+}
+
+// While the file is held, another process's current file stays untouched: the held lines follow the rotation into
+// the fresh file, or are dropped when the file is closed before any rotation (a copy that quits at once).
+TEST_F(LoggerTest, HeldLinesFollowTheRotationOrAreDroppedAtClose)
+{
+    public_os_log(LogCategory::General, LogLevel::Info, QStringLiteral("earlier run"));
+    settle();
+    const auto heldThen = [this](const std::function<void()>& end) {
+        const QStringList before = messages();
+        hold_log_file();
+        public_os_log(LogCategory::General, LogLevel::Info, QStringLiteral("held"));
+        ASSERT_TRUE(Logger::flush());
+        EXPECT_EQ(messages(), before);
+        end();
+        public_os_log(LogCategory::General, LogLevel::Info, QStringLiteral("after"));
+        settle();
+    };
+
+    heldThen([] { close_log_file(); });
+    EXPECT_EQ(messages(), (QStringList{QStringLiteral("earlier run"), QStringLiteral("after")}));
+
+    heldThen([] { rotate_logs(); });
+    EXPECT_EQ(messages(), (QStringList{QStringLiteral("held"), QStringLiteral("after")}));
+    EXPECT_EQ(fileLines(1).size(), 2);
 }
 
 // A forked child has no writer thread and may inherit locks held by the parent's threads: its lines go straight to
