@@ -1,7 +1,6 @@
 #include "foundation/desktop/LogindClient.h"
 
 #include "foundation/logging/Logger.h"
-#include "platform/Clock.h"
 
 #include <QCoreApplication>
 #include <QDBusAbstractInterface>
@@ -52,15 +51,8 @@ signals:
 
 } // namespace
 
-LogindClient::LogindClient(const QDBusConnection& systemBus, Clock& clock, QObject* parent)
-    : QObject(parent), m_bus(systemBus), m_releaseDeadline(clock.createTimer(Timer::Mode::singleShot))
+LogindClient::LogindClient(const QDBusConnection& systemBus, QObject* parent) : QObject(parent), m_bus(systemBus)
 {
-    connect(m_releaseDeadline.get(), &Timer::timeout, this, [this] {
-        LD_LOG(Error, General,
-               QStringLiteral("released the sleep inhibitor after %1 ms without the lights' confirmation")
-                   .arg(m_releaseDeadline->interval().count()));
-        releaseInhibitor();
-    });
     if (!m_bus.isConnected()) {
         giveUp(QStringLiteral("no system bus (%1)").arg(m_bus.lastError().message()));
         return;
@@ -191,19 +183,10 @@ void LogindClient::onInhibitReply(QDBusPendingCallWatcher* watcher)
 void LogindClient::releaseInhibitor()
 {
     m_inhibitWanted = false;
-    m_releaseDeadline->stop();
     if (m_inhibitor.isValid()) {
         m_inhibitor = QDBusUnixFileDescriptor();
         emit inhibitorReleased();
     }
-}
-
-void LogindClient::releaseInhibitorWithin(std::chrono::milliseconds limit)
-{
-    if (!m_inhibitor.isValid() && !m_inhibitPending) {
-        return;
-    }
-    m_releaseDeadline->start(limit);
 }
 
 bool LogindClient::giveUpIfMissing(const QString& errorName, const QString& message)

@@ -6,12 +6,7 @@
 #include <QObject>
 #include <QString>
 
-#include <chrono>
-#include <memory>
 #include <optional>
-
-class Clock;
-class Timer;
 
 class QDBusPendingCallWatcher;
 
@@ -20,9 +15,8 @@ class QDBusPendingCallWatcher;
 //
 // Sleep and power-off wait for a "delay" inhibitor lock while it is held, up to logind's own limit
 // (InhibitDelayMaxSec), so the lights can be switched off before the machine goes. The owner takes the lock while the
-// services run and, when a Prepare signal arrives, releases it once the lights have confirmed the switch-off:
-// releaseInhibitorWithin() sets the bound the owner's word may take, releaseInhibitor() is the word. After wake the
-// owner takes it again.
+// services run and, when a Prepare signal arrives, releases it once the lights have confirmed the switch-off (or its
+// own bound has passed). After wake the owner takes it again.
 //
 // Without a system bus or without logind the client logs that once, emits unavailable() and runs without these
 // events; every call stays harmless.
@@ -33,8 +27,7 @@ class LogindClient final : public QObject {
 public:
     // Works on the given system bus (QDBusConnection::systemBus() in the program; a private bus in tests) and
     // starts looking up this program's session at once.
-    // The clock times the release of an unconfirmed inhibitor and outlives the client.
-    LogindClient(const QDBusConnection& systemBus, Clock& clock, QObject* parent = nullptr);
+    explicit LogindClient(const QDBusConnection& systemBus, QObject* parent = nullptr);
     ~LogindClient() override;
 
     // Whether the session is active, once the session has been found.
@@ -45,9 +38,6 @@ public:
     void takeInhibitor();
     // The owner's word: the lock goes now (also one still being asked for, once it arrives).
     void releaseInhibitor();
-    // The lock goes at the latest after the limit, unless releaseInhibitor() comes first: a light that never
-    // answers must not hold the machine awake until logind gives up on us.
-    void releaseInhibitorWithin(std::chrono::milliseconds limit);
     bool holdsInhibitor() const { return m_inhibitor.isValid(); }
 
 signals:
@@ -80,5 +70,4 @@ private:
     QDBusUnixFileDescriptor m_inhibitor;
     bool m_inhibitWanted = false;
     bool m_inhibitPending = false;
-    const std::unique_ptr<Timer> m_releaseDeadline;
 };

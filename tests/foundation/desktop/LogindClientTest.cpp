@@ -3,7 +3,6 @@
 #include "tests/support/LogCapture.h"
 #include "tests/support/dbus/FakeLogind.h"
 #include "tests/support/dbus/PrivateBus.h"
-#include "tests/support/timing/ManualClock.h"
 
 #include <QCoreApplication>
 #include <QSignalSpy>
@@ -13,8 +12,6 @@
 #include <memory>
 
 namespace {
-
-using namespace std::chrono_literals;
 
 // Generous: the peers are real daemons on a shared build machine.
 constexpr int kBusWaitMs = 10000;
@@ -37,7 +34,7 @@ protected:
         ASSERT_TRUE(m_bus.isRunning());
         m_logind = std::make_unique<FakeLogind>(m_bus.connect(QStringLiteral("logind")));
         ASSERT_TRUE(m_logind->registered());
-        m_client = std::make_unique<LogindClient>(m_bus.connect(QStringLiteral("client")), m_clock);
+        m_client = std::make_unique<LogindClient>(m_bus.connect(QStringLiteral("client")));
     }
 
     // Takes the lock and waits until the fake has handed it out.
@@ -50,7 +47,6 @@ protected:
     }
 
     PrivateBus m_bus;
-    ManualClock m_clock;
     std::unique_ptr<FakeLogind> m_logind;
     std::unique_ptr<LogindClient> m_client;
 };
@@ -103,9 +99,8 @@ TEST_F(LogindClientTest, InhibitorIsADelayLockClosedOnlyAtTheOwnersWord)
     EXPECT_EQ(lock.mode, QStringLiteral("delay"));
     EXPECT_TRUE(m_client->holdsInhibitor());
 
-    // A bound far away: nothing may close the descriptor before the owner says so.
+    // Nothing may close the descriptor before the owner says so.
     QSignalSpy closed(m_logind.get(), &FakeLogind::inhibitorClosed);
-    m_client->releaseInhibitorWithin(60s);
     m_client->takeInhibitor();
     QCoreApplication::processEvents();
     EXPECT_FALSE(m_logind->inhibitors().front().closedAtMs.has_value());
@@ -120,20 +115,6 @@ TEST_F(LogindClientTest, InhibitorIsADelayLockClosedOnlyAtTheOwnersWord)
     m_client->takeInhibitor();
     ASSERT_TRUE(waitFor(taken, 1));
     EXPECT_EQ(m_logind->inhibitors().size(), 2U);
-}
-
-TEST_F(LogindClientTest, UnconfirmedReleaseHappensAtTheLimit)
-{
-    takeInhibitor();
-    LogCapture log;
-    QSignalSpy closed(m_logind.get(), &FakeLogind::inhibitorClosed);
-    m_client->releaseInhibitorWithin(200ms);
-    m_clock.advance(199ms);
-    EXPECT_TRUE(m_client->holdsInhibitor());
-    m_clock.advance(1ms);
-    EXPECT_FALSE(m_client->holdsInhibitor());
-    ASSERT_TRUE(waitFor(closed, 1));
-    EXPECT_EQ(log.count(QStringLiteral("without the lights' confirmation")), 1);
 }
 
 TEST_F(LogindClientTest, ReleasedWhileBeingAskedForIsNeverHeld)
@@ -152,13 +133,11 @@ TEST(LogindClientWithoutLogindTest, RunsWithoutItAndLogsOnce)
     PrivateBus bus;
     ASSERT_TRUE(bus.isRunning());
     LogCapture log;
-    ManualClock clock;
-    LogindClient client(bus.connect(QStringLiteral("client")), clock);
+    LogindClient client(bus.connect(QStringLiteral("client")));
     QSignalSpy unavailable(&client, &LogindClient::unavailable);
     client.takeInhibitor();
     ASSERT_TRUE(waitFor(unavailable, 1));
     client.takeInhibitor();
-    client.releaseInhibitorWithin(1ms);
     client.releaseInhibitor();
     QCoreApplication::processEvents();
     EXPECT_FALSE(client.holdsInhibitor());
@@ -173,8 +152,7 @@ TEST(LogindClientWithoutLogindTest, RunsWithoutSystemBus)
     const QDBusConnection noBus = QDBusConnection::connectToBus(QStringLiteral("unix:path=/nonexistent/lumidock-bus"),
                                                                 QStringLiteral("no-system-bus"));
     {
-        ManualClock clock;
-        LogindClient client(noBus, clock);
+        LogindClient client(noBus);
         QSignalSpy unavailable(&client, &LogindClient::unavailable);
         client.takeInhibitor();
         ASSERT_TRUE(waitFor(unavailable, 1));
