@@ -1,5 +1,7 @@
 #include "app/AppDelegate.h"
 
+#include "app/BackgroundServices.h"
+#include "app/DeferredTermination.h"
 #include "app/TerminationSignals.h"
 #include "app/TrackingManager.h"
 #include "devices/firmware/FirmwareUpdater.h"
@@ -8,6 +10,9 @@
 #include "foundation/config/Configuration.h"
 #include "foundation/config/Preferences.h"
 #include "foundation/config/PropertyList.h"
+#include "foundation/desktop/LaunchAtLogin.h"
+#include "foundation/desktop/LogindClient.h"
+#include "foundation/desktop/SingleInstance.h"
 #include "foundation/logging/Logger.h"
 #include "platform/NotificationCenter.h"
 #include "platform/SystemClock.h"
@@ -16,16 +21,33 @@
 #include "telemetry/crash/SentryTracker.h"
 
 #include <QApplication>
+#include <QDBusConnection>
 #include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QWidget>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
 
 // Long enough for a slow disk, short enough that a stuck one cannot hold the session's shutdown.
 constexpr auto logFlushTimeout = std::chrono::seconds(3);
+
+// After launch: the first click on behalf of the user, then the launch-at-login setting aligned with the entry.
+constexpr auto completeLaunchDelay = std::chrono::milliseconds(300);
+constexpr auto launchAtLoginDelay = std::chrono::milliseconds(500);
+
+QString yesNo(bool value)
+{
+    return value ? QStringLiteral("YES") : QStringLiteral("NO");
+}
+
+void logHandler(const QString& text)
+{
+    public_os_log(LogCategory::UserInterface, LogLevel::Debug, text);
+}
 
 } // namespace
 
@@ -34,12 +56,15 @@ QString AppDelegate::identifier()
     return QStringLiteral("com.trandel.Lumidock");
 }
 
-AppDelegate::AppDelegate(QObject* parent) : QObject(parent), m_terminationSignals(new TerminationSignals(this))
+AppDelegate::AppDelegate(QObject* parent)
+    : QObject(parent), m_terminationSignals(new TerminationSignals(this)), m_clock(std::make_unique<SystemClock>()),
+      m_termination(new DeferredTermination(
+          *m_clock, [] { QCoreApplication::quit(); }, this))
 {
     Logger::setSubsystem(identifier());
-    // The new run writes to a fresh current log file.
-    rotate_logs();
-    connect(m_terminationSignals, &TerminationSignals::received, this, [] { QCoreApplication::quit(); });
+    // Until this copy knows it is the only one, the log files may be another copy's.
+    hold_log_file();
+    connect(m_terminationSignals, &TerminationSignals::received, this, &AppDelegate::applicationShouldTerminate);
     connect(qApp, &QCoreApplication::aboutToQuit, this, &AppDelegate::applicationWillTerminate);
 }
 
@@ -47,6 +72,12 @@ AppDelegate::~AppDelegate() = default;
 
 void AppDelegate::applicationDidFinishLaunching()
 {
+    if (checkSingleInstance()) {
+        return;
+    }
+    // Only the one copy may shift the log files: a later copy would move the running one's file from under it. The
+    // lines of the check itself follow into the fresh file.
+    rotate_logs();
     public_os_log(LogCategory::UserInterface, LogLevel::Default,
                   QStringLiteral("Starting up %1 v%2").arg(identifier(), QCoreApplication::applicationVersion()));
 
@@ -59,9 +90,37 @@ void AppDelegate::applicationDidFinishLaunching()
     }
     UserDefaults::setStandard(std::make_unique<UserDefaults>(configurationFile));
     registerDefaultPreferences(UserDefaults::standard());
-    m_clock = std::make_unique<SystemClock>();
     startTracking();
     startServices();
+    connect(m_singleInstance.get(), &SingleInstance::reopenRequested, this, [this] {
+        const QWidgetList windows = QApplication::topLevelWidgets();
+        applicationShouldHandleReopen(
+            std::any_of(windows.cbegin(), windows.cend(), [](const QWidget* window) { return window->isVisible(); }));
+    });
+
+    const bool launchedAsLoginItem = wasLaunchedAsLoginItem(QCoreApplication::arguments());
+    m_clock->singleShot(completeLaunchDelay, this,
+                        [this, launchedAsLoginItem] { completeLaunch(launchedAsLoginItem); });
+    const QString programFolder = QCoreApplication::applicationDirPath();
+    m_launchAtLogin = std::make_unique<LaunchAtLogin>(UserDefaults::standard(), *m_clock,
+                                                      LaunchAtLogin::applicationEntry(programFolder),
+                                                      LaunchAtLogin::launcherEntry(programFolder));
+    m_clock->singleShot(launchAtLoginDelay, this, [this] { m_launchAtLogin->updateLaunchOnLoginState(); });
+}
+
+bool AppDelegate::checkSingleInstance()
+{
+    m_singleInstance = std::make_unique<SingleInstance>(QDBusConnection::sessionBus());
+    if (m_singleInstance->claim() == SingleInstance::Outcome::OnlyInstance) {
+        return false;
+    }
+    // In place of an alert: nobody may be there to dismiss one, and the running copy has been asked to come forward.
+    LD_LOG(Error, General,
+           QStringLiteral("Another instance of %1 is already running. Please quit the other instance before opening "
+                          "another one. Will terminate now.")
+               .arg(QCoreApplication::applicationName()));
+    applicationShouldTerminate();
+    return true;
 }
 
 void AppDelegate::startTracking()
@@ -92,15 +151,30 @@ void AppDelegate::startServices()
                                                                        {},
                                                                        FirmwareUpdater::shippedVersionReader()});
     m_deviceManager = std::make_unique<DeviceManager>(*m_deviceServices);
-    m_deviceManager->setDelegate(this);
-    m_deviceManager->start();
+    m_logind = std::make_unique<LogindClient>(QDBusConnection::systemBus());
+    m_backgroundServices = std::make_unique<BackgroundServices>(*m_deviceManager, *this, *m_logind, *m_clock);
+    m_backgroundServices->startAllServices();
 }
 
-void AppDelegate::stopServices()
+void AppDelegate::completeLaunch(bool launchedAsLoginItem)
 {
-    if (m_deviceManager) {
-        m_deviceManager->stop();
-    }
+    logHandler(QStringLiteral("completeLaunch(launchedAsLoginItem:) %1").arg(yesNo(launchedAsLoginItem)));
+}
+
+bool AppDelegate::wasLaunchedAsLoginItem(const QStringList& arguments)
+{
+    return arguments.mid(1).contains(LaunchAtLogin::loginItemArgument());
+}
+
+bool AppDelegate::applicationShouldHandleReopen(bool hasVisibleWindows)
+{
+    logHandler(QStringLiteral("applicationShouldHandleReopen(_:hasVisibleWindows:) %1").arg(yesNo(hasVisibleWindows)));
+    return true;
+}
+
+void AppDelegate::applicationShouldTerminate()
+{
+    m_termination->request();
 }
 
 bool AppDelegate::shouldLinkAccessoryControls(DeviceManager&)
@@ -123,8 +197,10 @@ void AppDelegate::applicationWillTerminate()
     if (m_trackingManager) {
         m_trackingManager->sentryTracker().stop();
     }
-    public_os_log(LogCategory::UserInterface, LogLevel::Debug, QStringLiteral("applicationWillTerminate(_:)"));
-    stopServices();
+    logHandler(QStringLiteral("applicationWillTerminate(_:)"));
+    if (m_backgroundServices) {
+        m_backgroundServices->stopAllServices();
+    }
     close_log_file();
     Logger::flush(logFlushTimeout);
 }

@@ -4,20 +4,30 @@
 
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 
+class BackgroundServices;
+class DeferredTermination;
 class DeviceManager;
 struct DeviceServices;
+class LaunchAtLogin;
+class LogindClient;
+class SingleInstance;
 class SystemClock;
 class TerminationSignals;
 class TrackingManager;
 class UserDefaults;
 
 // The application delegate: owns the program's launch sequence and its termination. Created right after the
-// application object; its creation rotates the log files before any line is logged. It is the device manager's
-// delegate, makes and starts the services at launch and stops them when the program ends; they are destroyed with
-// it, in the reverse order of their making.
+// application object. The launch first makes sure that this is the only copy of the program in the session (a later
+// copy asks the running one to reopen and quits, without a dialog nobody may be there to answer); only then are
+// the log files rotated and the rest set up. It is the device manager's delegate, makes and starts the services at
+// launch and stops them when the program ends; they are destroyed with it, in the reverse order of their making.
+//
+// Termination is deferred (DeferredTermination): SIGTERM, SIGINT and a quit request run its steps first, bounded, and
+// the event loop then ends, which runs applicationWillTerminate().
 class AppDelegate final : public QObject, public DeviceManagerDelegate {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(AppDelegate)
@@ -29,9 +39,20 @@ public:
     explicit AppDelegate(QObject* parent = nullptr);
     ~AppDelegate() override;
 
-    // Logs the start-up line, installs the user defaults over the user's configuration file, registers the
-    // shipped defaults, starts error tracking (unless the user switched it off) and starts the services.
+    // Run from the event loop, once: the one-copy check, then (only in the one copy) log rotation, the start-up
+    // line, the user defaults over the user's configuration file with the shipped defaults registered, error
+    // tracking (unless the user switched it off), the services, the answer to reopen requests, and the two delayed
+    // steps (300 ms, 500 ms).
     void applicationDidFinishLaunching();
+
+    // Whether the arguments are those the desktop's autostart (or the older launcher) starts the program with.
+    static bool wasLaunchedAsLoginItem(const QStringList& arguments);
+
+    // A later copy asked this one to come forward; logged, and answered true.
+    bool applicationShouldHandleReopen(bool hasVisibleWindows);
+
+    // Termination was asked for: the deferred steps run, then the event loop ends.
+    void applicationShouldTerminate();
 
     // Runs once when the event loop is about to end (quit, SIGTERM, SIGINT): stops error tracking (crash and hang
     // capture go on until the process ends), logs, stops the services, then closes the log file behind every line
@@ -55,18 +76,25 @@ private:
     // Follows the user default "sentryTrackingDisabled": starts error tracking, or switches it off entirely.
     void startTracking();
     void applyErrorTrackingSetting();
-    // Makes the device services and the device manager, becomes the manager's delegate and starts it:
-    // the DNS-SD browsers, the pingers, the update timer.
+    // True when another copy runs: it was asked to reopen and this one is terminating.
+    bool checkSingleInstance();
+    // Makes the device services, the device manager, the logind client and the background services, and starts
+    // them: the DNS-SD browsers, the pingers, the update timer, the sleep inhibitor.
     void startServices();
-    // Stops the device manager: the update timer, the pingers, the WebSocket channels, the browsers, in that order.
-    void stopServices();
+    // 300 ms after launch.
+    void completeLaunch(bool launchedAsLoginItem);
 
     TerminationSignals* m_terminationSignals;
     bool m_terminated = false;
     // In the order of their making; each needs the ones before it, so they are destroyed in reverse (the lights go
     // with the manager, before the services they run on).
-    std::unique_ptr<SystemClock> m_clock;
+    const std::unique_ptr<SystemClock> m_clock;
+    DeferredTermination* m_termination;
+    std::unique_ptr<SingleInstance> m_singleInstance;
     std::unique_ptr<TrackingManager> m_trackingManager;
     std::unique_ptr<DeviceServices> m_deviceServices;
     std::unique_ptr<DeviceManager> m_deviceManager;
+    std::unique_ptr<LogindClient> m_logind;
+    std::unique_ptr<BackgroundServices> m_backgroundServices;
+    std::unique_ptr<LaunchAtLogin> m_launchAtLogin;
 };

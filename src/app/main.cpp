@@ -8,6 +8,7 @@ int main(int argc, char* argv[])
     QApplication::setApplicationVersion(QStringLiteral(LUMIDOCK_VERSION));
     QApplication application(argc, argv);
     AppDelegate delegate;
-    delegate.applicationDidFinishLaunching();
+    // From inside the event loop, so that a launch that ends at once (another copy runs) ends it.
+    QMetaObject::invokeMethod(&delegate, &AppDelegate::applicationDidFinishLaunching, Qt::QueuedConnection);
     return QApplication::exec();
 }

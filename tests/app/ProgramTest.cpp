@@ -1,3 +1,5 @@
+#include "tests/support/dbus/PrivateBus.h"
+
 #include <QDeadlineTimer>
 #include <QFile>
 #include <QProcess>
@@ -7,8 +9,22 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <functional>
 
 namespace {
+
+// Generous: real processes on a shared build machine.
+constexpr int processWaitMs = 60000;
+
+// Looks at the program's files until the condition holds, the deadline passes or the program ends.
+bool waitWhileRunning(const QProcess& program, const std::function<bool()>& condition)
+{
+    const QDeadlineTimer deadline(processWaitMs);
+    while (!condition() && !deadline.hasExpired() && program.state() == QProcess::Running) {
+        QThread::msleep(20);
+    }
+    return condition();
+}
 
 QString readAll(const QString& path)
 {
@@ -27,18 +43,38 @@ qsizetype lineWith(const QStringList& lines, const QString& text, qsizetype from
     return -1;
 }
 
+// The program's folders in a temporary home, and a private bus for it.
+class ProgramTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_home.isValid());
+        ASSERT_TRUE(m_bus.isRunning());
+    }
+
+    // The program's folders under the home, offscreen, and both its buses on the private one (which has no
+    // logind): the machine's own session and logind stay untouched.
+    QProcessEnvironment environment() const
+    {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("XDG_STATE_HOME"), m_home.filePath(QStringLiteral("state")));
+        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), m_home.filePath(QStringLiteral("config")));
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), m_bus.address());
+        environment.insert(QStringLiteral("DBUS_SYSTEM_BUS_ADDRESS"), m_bus.address());
+        return environment;
+    }
+    QString logFolder() const { return m_home.filePath(QStringLiteral("state/Lumidock")); }
+
+    QTemporaryDir m_home;
+    PrivateBus m_bus;
+};
+
 // Starts the built program in its own state and configuration folders, waits until it has logged its start-up line
 // (so its signal handling is in place), sends the signal and expects an orderly end: the device manager started at
 // launch and stopped, update timer first and browsers after it, before the log file closed.
-TEST(ProgramTest, EndsCleanlyOnTerminationSignals)
+TEST_F(ProgramTest, EndsCleanlyOnTerminationSignals)
 {
-    QTemporaryDir home;
-    ASSERT_TRUE(home.isValid());
-    const QString logFolder = home.filePath(QStringLiteral("state/Lumidock"));
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("XDG_STATE_HOME"), home.filePath(QStringLiteral("state")));
-    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral("config")));
-    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
 
     const std::vector<std::pair<int, const char*>> terminations = {{SIGTERM, "SIGTERM"}, {SIGINT, "SIGINT"}};
     bool rotated = false;
@@ -46,24 +82,24 @@ TEST(ProgramTest, EndsCleanlyOnTerminationSignals)
         SCOPED_TRACE(name);
         // From the second run on, the earlier run's current file still holds a start-up line until this run has
         // rotated it away.
-        const QString previous = logFolder + QStringLiteral("/Lumidock1.log");
+        const QString previous = logFolder() + QStringLiteral("/Lumidock1.log");
         QProcess program;
-        program.setProcessEnvironment(environment);
+        program.setProcessEnvironment(environment());
         program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         program.start(QStringLiteral(LUMIDOCK_PROGRAM), {});
-        ASSERT_TRUE(program.waitForStarted(10000));
+        ASSERT_TRUE(program.waitForStarted(processWaitMs));
 
-        const QString current = logFolder + QStringLiteral("/Lumidock0.log");
-        const QDeadlineTimer deadline(60000);
-        while (!((!rotated || QFile::exists(previous)) && readAll(current).contains(QStringLiteral("Starting up "))) &&
-               !deadline.hasExpired() && program.state() == QProcess::Running) {
-            QThread::msleep(20);
-        }
+        const QString current = logFolder() + QStringLiteral("/Lumidock0.log");
+        ASSERT_TRUE(waitWhileRunning(program,
+                                     [&] {
+                                         return (!rotated || QFile::exists(previous)) &&
+                                                readAll(current).contains(QStringLiteral("Starting up "));
+                                     }))
+            << "no start-up line in " << current.toStdString();
         ASSERT_EQ(program.state(), QProcess::Running);
-        ASSERT_FALSE(deadline.hasExpired()) << "no start-up line in " << current.toStdString();
 
         ASSERT_EQ(::kill(static_cast<pid_t>(program.processId()), signalNumber), 0);
-        ASSERT_TRUE(program.waitForFinished(60000));
+        ASSERT_TRUE(program.waitForFinished(processWaitMs));
         EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
         EXPECT_EQ(program.exitCode(), 0);
 
@@ -90,9 +126,51 @@ TEST(ProgramTest, EndsCleanlyOnTerminationSignals)
         rotated = true;
     }
     // Each launch rotated: the first run's file moved up by one.
-    EXPECT_EQ(readAll(logFolder + QStringLiteral("/Lumidock1.log")).count(QStringLiteral("Starting up ")), 1);
-    EXPECT_FALSE(QFile::exists(logFolder + QStringLiteral("/Lumidock2.log")));
-    EXPECT_EQ(QFile::permissions(home.filePath(QStringLiteral("config/Lumidock"))) & 0x0077, 0);
+    EXPECT_EQ(readAll(logFolder() + QStringLiteral("/Lumidock1.log")).count(QStringLiteral("Starting up ")), 1);
+    EXPECT_FALSE(QFile::exists(logFolder() + QStringLiteral("/Lumidock2.log")));
+    EXPECT_EQ(QFile::permissions(m_home.filePath(QStringLiteral("config/Lumidock"))) & 0x0077, 0);
+}
+
+// A copy started at login registers itself to open at login (launch at login is on by default) and remembers how it
+// was started; a later copy asks it to reopen and quits at once, without touching its log files.
+TEST_F(ProgramTest, OneCopyRunsAndALaterOneAsksItToReopenAndQuits)
+{
+    const QString current = logFolder() + QStringLiteral("/Lumidock0.log");
+    const QString entry = m_home.filePath(QStringLiteral("config/autostart/com.trandel.AccessoryLumidock.desktop"));
+
+    QProcess first;
+    first.setProcessEnvironment(environment());
+    first.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    first.start(QStringLiteral(LUMIDOCK_PROGRAM), {QStringLiteral("--login-item")});
+    ASSERT_TRUE(first.waitForStarted(processWaitMs));
+    ASSERT_TRUE(waitWhileRunning(first, [&] {
+        return readAll(current).contains(QStringLiteral("completeLaunch(launchedAsLoginItem:) YES")) &&
+               readAll(entry).contains(QStringLiteral("--login-item"));
+    })) << readAll(current).toStdString();
+    EXPECT_TRUE(
+        readAll(entry).contains(QStringLiteral("Exec=\"%1\" \"--login-item\"").arg(QStringLiteral(LUMIDOCK_PROGRAM))))
+        << readAll(entry).toStdString();
+
+    QProcess second;
+    second.setProcessEnvironment(environment());
+    second.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    second.start(QStringLiteral(LUMIDOCK_PROGRAM), {});
+    ASSERT_TRUE(second.waitForFinished(processWaitMs));
+    EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(second.exitCode(), 0);
+
+    ASSERT_TRUE(waitWhileRunning(first, [&] {
+        return readAll(current).contains(QStringLiteral("applicationShouldHandleReopen(_:hasVisibleWindows:) NO"));
+    })) << readAll(current).toStdString();
+    EXPECT_EQ(first.state(), QProcess::Running);
+    // The running copy's file stays where it is and holds its own run alone.
+    EXPECT_FALSE(QFile::exists(logFolder() + QStringLiteral("/Lumidock1.log")));
+    EXPECT_EQ(readAll(current).count(QStringLiteral("Starting up ")), 1);
+    EXPECT_FALSE(readAll(current).contains(QStringLiteral("Another instance")));
+
+    ASSERT_EQ(::kill(static_cast<pid_t>(first.processId()), SIGTERM), 0);
+    ASSERT_TRUE(first.waitForFinished(processWaitMs));
+    EXPECT_EQ(first.exitCode(), 0);
 }
 
 } // namespace

@@ -4,14 +4,19 @@
 // ping them and initialise them over HTTP.
 
 #include "app/AppDelegate.h"
+#include "app/BackgroundServices.h"
 #include "devices/light/DeviceServices.h"
 #include "devices/manager/DeviceManager.h"
+#include "devices/manager/DeviceManagerDelegate.h"
+#include "foundation/desktop/LogindClient.h"
 #include "platform/NotificationCenter.h"
 #include "platform/SystemClock.h"
 #include "tests/devices/manager/RecordingClient.h"
 #include "tests/e2e/LumidockProcess.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/TestDefaultsStore.h"
+#include "tests/support/dbus/FakeLogind.h"
+#include "tests/support/dbus/PrivateBus.h"
 #include "tests/support/netns/LightNetwork.h"
 
 #include <QPointer>
@@ -32,6 +37,8 @@ constexpr auto announceTimeout = 5s;
 constexpr auto connectTimeout = 15s;
 constexpr auto programTimeout = 20s;
 constexpr auto terminationTimeout = 5s;
+// Long enough for several update ticks and echo rounds: what is quiet for this long sends nothing at all.
+constexpr auto quietTime = 3s;
 
 // A light answers echo requests within this time; the third request in a row without a reply makes it unreachable.
 constexpr double pingTimeout = 0.4;
@@ -108,6 +115,24 @@ int echoTimeoutsUntilUnreachable(const std::vector<LogCapture::Line>& lines, std
     }
     return -1;
 }
+
+bool isLit(const SimulatedLight& light)
+{
+    return light.state(LightDocument::Lights)["lights"][0]["on"] == 1;
+}
+
+void light(SimulatedLight& simulated)
+{
+    Json lights = simulated.state(LightDocument::Lights);
+    lights["lights"][0]["on"] = 1;
+    simulated.setState(LightDocument::Lights, lights);
+}
+
+class AllowingDelegate final : public DeviceManagerDelegate {
+public:
+    bool shouldLinkAccessoryControls(DeviceManager&) override { return false; }
+    bool canPollDevices(DeviceManager&) override { return true; }
+};
 
 class EndToEndTest : public ::testing::Test {
 protected:
@@ -331,6 +356,107 @@ TEST_F(EndToEndTest, ProgramFindsAndInitialisesLightsAndEndsCleanlyOnSigterm)
     const qsizetype terminating = log.indexOf(QStringLiteral("applicationWillTerminate(_:)"));
     ASSERT_GE(terminating, 0) << log.toStdString();
     EXPECT_GT(log.indexOf(QStringLiteral("will stop device manager"), terminating), terminating);
+}
+
+// Sleep and power-off as logind (a fake on a private system bus) announces them, with lights found through the
+// private avahi-daemon and kept fresh by polling.
+TEST_F(EndToEndTest, LightsAreOffBeforeTheMachineSleepsOrPowersOffAndPollingFollowsTheServices)
+{
+    addLights({{.number = 7, .product = QStringLiteral("Vantor")}, {.number = 8, .product = QStringLiteral("Vantor")}});
+    for (const int number : {7, 8}) {
+        light(m_network.light(number));
+    }
+    m_defaults.store().setValue(QStringLiteral("turnAllDevicesOffOnSleepOrPowerOff"), true);
+    PrivateBus systemBus;
+    ASSERT_TRUE(systemBus.isRunning());
+    FakeLogind logind(systemBus.connect(QStringLiteral("logind")));
+    ASSERT_TRUE(logind.registered());
+    SystemClock systemClock;
+    NotificationCenter notificationCenter;
+    DeviceServices services{systemClock, notificationCenter, m_defaults.preferences()};
+    DeviceManager manager(services);
+    RecordingClient client;
+    client.setNeedsDeviceUpdates(true);
+    manager.addClient(client);
+    AllowingDelegate delegate;
+    LogindClient logindClient(systemBus.connect(QStringLiteral("program")));
+    BackgroundServices backgroundServices(manager, delegate, logindClient, systemClock);
+    ASSERT_TRUE(waitFor([&logindClient] { return logindClient.sessionActive().has_value(); }, connectTimeout));
+
+    const QList<int> numbers = {7, 8};
+    const auto everyLight = [this, &numbers](const std::function<bool(const SimulatedLight&)>& condition) {
+        return std::all_of(numbers.cbegin(), numbers.cend(),
+                           [this, &condition](int number) { return condition(m_network.light(number)); });
+    };
+    const auto polled = [](const SimulatedLight& simulated) {
+        return !simulated.requestsTo("GET", QStringLiteral("/velbrin/lights")).isEmpty();
+    };
+    const auto clearRequests = [this, &numbers] {
+        for (const int number : numbers) {
+            m_network.light(number).clearRequests();
+        }
+    };
+    // Which lights were lit at the moment logind saw the inhibitor closed: the lights answer on this event loop, so
+    // what they confirmed before the program let the lock go is in their state by then.
+    QList<QList<bool>> litWhenReleased;
+    QObject::connect(&logind, &FakeLogind::inhibitorClosed, &logind, [&](int) {
+        litWhenReleased.append({isLit(m_network.light(7)), isLit(m_network.light(8))});
+    });
+
+    backgroundServices.startAllServices();
+    ASSERT_TRUE(waitFor(
+        [&] {
+            const QList<LightDevice*> lights = manager.visibleDevices();
+            return lights.size() == 2 && logindClient.holdsInhibitor() && everyLight(polled) &&
+                   std::all_of(lights.cbegin(), lights.cend(), [](const LightDevice* device) {
+                       return device->currentLightValues() != nullptr && device->currentLightValues()->lightIsOn();
+                   });
+        },
+        connectTimeout));
+
+    // Sleep: both lights confirm the switch-off before the lock goes; then nothing reaches them.
+    logind.emitPrepareForSleep(true);
+    ASSERT_TRUE(waitFor([&] { return litWhenReleased.size() == 1; }, connectTimeout));
+    EXPECT_EQ(litWhenReleased.front(), (QList<bool>{false, false}));
+    EXPECT_FALSE(manager.isStarted());
+    clearRequests();
+    QTest::qWait(static_cast<int>(std::chrono::milliseconds(quietTime).count()));
+    EXPECT_TRUE(everyLight([](const SimulatedLight& simulated) { return simulated.requests().isEmpty(); }));
+
+    // Wake: the services and the polling come back, and the lock is taken again.
+    logind.emitPrepareForSleep(false);
+    ASSERT_TRUE(waitFor([&] { return logindClient.holdsInhibitor() && everyLight(polled); }, connectTimeout));
+    EXPECT_EQ(logind.inhibitors().size(), 2U);
+
+    // Power-off: switched off before the lock goes too, and the services keep running.
+    for (const int number : numbers) {
+        light(m_network.light(number));
+    }
+    const auto programSeesLit = [&manager] {
+        const QList<LightDevice*> lights = manager.visibleDevices();
+        return std::all_of(lights.cbegin(), lights.cend(),
+                           [](const LightDevice* device) { return device->currentLightValues()->lightIsOn(); });
+    };
+    ASSERT_TRUE(waitFor(programSeesLit, connectTimeout));
+    logind.emitPrepareForShutdown(true);
+    ASSERT_TRUE(waitFor([&] { return litWhenReleased.size() == 2; }, connectTimeout));
+    EXPECT_EQ(litWhenReleased.back(), (QList<bool>{false, false}));
+    EXPECT_TRUE(manager.isStarted());
+
+    // Without the setting, sleep leaves the lights as they are.
+    logind.emitPrepareForShutdown(false);
+    m_defaults.store().setValue(QStringLiteral("turnAllDevicesOffOnSleepOrPowerOff"), false);
+    for (const int number : numbers) {
+        light(m_network.light(number));
+    }
+    ASSERT_TRUE(waitFor([&] { return programSeesLit() && logindClient.holdsInhibitor(); }, connectTimeout));
+    clearRequests();
+    logind.emitPrepareForSleep(true);
+    ASSERT_TRUE(waitFor([&] { return litWhenReleased.size() == 3; }, connectTimeout));
+    EXPECT_EQ(litWhenReleased.back(), (QList<bool>{true, true}));
+    EXPECT_TRUE(everyLight([](const SimulatedLight& simulated) {
+        return simulated.requestsTo("PUT", QStringLiteral("/velbrin/lights")).isEmpty();
+    }));
 }
 
 } // namespace

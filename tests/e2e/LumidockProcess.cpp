@@ -54,6 +54,10 @@ bool LumidockProcess::start(const QVariantMap& preferences)
     QDir().mkpath(runtime);
     QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
+    // No session bus: the lock file in the runtime folder keeps it one copy, and a copy of the program the user runs
+    // on the real session bus is not asked to reopen.
+    environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"),
+                       QStringLiteral("unix:path=") + m_home.filePath(QStringLiteral("no-session-bus")));
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     m_process.setProcessEnvironment(environment);
     // A file rather than a pipe: a program that logs to standard error never waits for a reader.

@@ -16,18 +16,6 @@ using namespace std::chrono_literals;
 
 namespace {
 
-// A TXT record in its wire form: length-prefixed "key=value" strings.
-QByteArray txtRecord(const QList<std::pair<QString, QString>>& entries)
-{
-    QByteArray record;
-    for (const auto& [key, value] : entries) {
-        const QByteArray entry = (key + QLatin1Char('=') + value).toUtf8();
-        record.append(static_cast<char>(entry.size()));
-        record.append(entry);
-    }
-    return record;
-}
-
 // Whether the light is gone, once the deletions the event loop would run are done.
 bool released(const QPointer<LightDevice>& light)
 {

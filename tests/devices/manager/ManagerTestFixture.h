@@ -4,9 +4,11 @@
 #include "tests/devices/light/LightTestFixture.h"
 #include "tests/support/fakediscovery/FakeServiceDiscovery.h"
 
+#include <QByteArray>
 #include <QList>
 
 #include <memory>
+#include <utility>
 
 // The light tests' ground (user defaults in a temporary folder, test services with a manual clock, simulated
 // lights) with an update tick every 0.1 s, one step of the fixture's clocked waits, and managers whose browsers search
@@ -28,6 +30,18 @@ protected:
             m_discoveries.append(discovery.get());
             return discovery;
         });
+    }
+
+    // A TXT record in its wire form: length-prefixed "key=value" strings.
+    static QByteArray txtRecord(const QList<std::pair<QString, QString>>& entries)
+    {
+        QByteArray record;
+        for (const auto& [key, value] : entries) {
+            const QByteArray entry = (key + QLatin1Char('=') + value).toUtf8();
+            record.append(static_cast<char>(entry.size()));
+            record.append(entry);
+        }
+        return record;
     }
 
     // Owned by the browsers of the manager last made.

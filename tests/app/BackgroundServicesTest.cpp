@@ -1,0 +1,248 @@
+#include "app/BackgroundServices.h"
+
+#include "devices/manager/DeviceManagerDelegate.h"
+#include "foundation/desktop/LogindClient.h"
+#include "tests/devices/manager/ManagerTestFixture.h"
+#include "tests/support/LogCapture.h"
+#include "tests/support/dbus/FakeLogind.h"
+#include "tests/support/dbus/PrivateBus.h"
+
+#include <QSignalSpy>
+
+#include <algorithm>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+class AllowingDelegate final : public DeviceManagerDelegate {
+public:
+    bool shouldLinkAccessoryControls(DeviceManager&) override { return false; }
+    bool canPollDevices(DeviceManager&) override { return true; }
+};
+
+bool isLit(const SimulatedLight& light)
+{
+    return light.state(LightDocument::Lights)["lights"][0]["on"] == 1;
+}
+
+} // namespace
+
+// The services over a device manager with two lit simulated lights, and logind as a fake on a private bus. The fake
+// answers in real time; the bound of a switch-off runs on the fixture's manual clock.
+class BackgroundServicesTest : public ManagerTestFixture {
+protected:
+    void SetUp() override
+    {
+        ManagerTestFixture::SetUp();
+        ASSERT_TRUE(m_bus.isRunning());
+        m_logind = std::make_unique<FakeLogind>(m_bus.connect(QStringLiteral("logind")));
+        ASSERT_TRUE(m_logind->registered());
+        m_logindClient = std::make_unique<LogindClient>(m_bus.connect(QStringLiteral("program")));
+        m_manager = makeManager();
+        m_backgroundServices =
+            std::make_unique<BackgroundServices>(*m_manager, m_delegate, *m_logindClient, m_services.clock);
+        // The session is known (and the signals subscribed) once the first answer is back.
+        ASSERT_TRUE(advanceUntil([this] { return m_logindClient->sessionActive().has_value(); }));
+    }
+
+    void TearDown() override
+    {
+        m_backgroundServices.reset();
+        m_manager.reset();
+        ManagerTestFixture::TearDown();
+    }
+
+    // Lit simulated lights found through their services and listed.
+    void bringUpLitLights(int count)
+    {
+        for (int i = 0; i < count; ++i) {
+            SimulatedLight& simulated = simulate(QStringLiteral("Vantor Vell"), QStringLiteral("SN-%1").arg(i),
+                                                 QStringLiteral("127.0.0.%1").arg(i + 1));
+            Json lights = simulated.state(LightDocument::Lights);
+            lights["lights"][0]["on"] = 1;
+            simulated.setState(LightDocument::Lights, lights);
+            NetService service = serviceFor(simulated, QStringLiteral("Light %1").arg(i));
+            service.setTxtRecordData(txtRecord(
+                {{QStringLiteral("dt"), QStringLiteral("200")}, {QStringLiteral("id"), simulated.serialNumber()}}));
+            ASSERT_TRUE(m_manager->bonjourBrowserDidAddService(*m_manager->bonjourBrowsers().at(1), service));
+            m_manager->foundDevice(service)->setReachable(true);
+            m_lights.append(&simulated);
+        }
+        ASSERT_TRUE(advanceUntil([this, count] {
+            const QList<LightDevice*> listed = m_manager->devices();
+            return listed.size() == count && std::none_of(listed.begin(), listed.end(), [](const LightDevice* light) {
+                       return light->initializing();
+                   });
+        })) << "the lights did not all initialise";
+    }
+
+    // Starts the services and waits until logind has handed out their inhibitor.
+    void startServices()
+    {
+        m_backgroundServices->startAllServices();
+        ASSERT_TRUE(advanceUntil([this] { return m_logindClient->holdsInhibitor(); }));
+    }
+
+    bool inhibitorClosed(std::size_t index) const
+    {
+        return m_logind->inhibitors().size() > index && m_logind->inhibitors()[index].closedAtMs.has_value();
+    }
+
+    // Which lights were lit at the moment the fake saw an inhibitor closed.
+    std::shared_ptr<QList<bool>> litWhenInhibitorClosed()
+    {
+        auto lit = std::make_shared<QList<bool>>();
+        QObject::connect(m_logind.get(), &FakeLogind::inhibitorClosed, m_logind.get(), [this, lit](int) {
+            for (const SimulatedLight* light : std::as_const(m_lights)) {
+                lit->append(isLit(*light));
+            }
+        });
+        return lit;
+    }
+
+    PrivateBus m_bus;
+    std::unique_ptr<FakeLogind> m_logind;
+    std::unique_ptr<LogindClient> m_logindClient;
+    AllowingDelegate m_delegate;
+    std::unique_ptr<DeviceManager> m_manager;
+    std::unique_ptr<BackgroundServices> m_backgroundServices;
+    QList<SimulatedLight*> m_lights;
+};
+
+TEST_F(BackgroundServicesTest, SleepSwitchesTheLightsOffBeforeTheInhibitorGoesAndWakeStartsAgain)
+{
+    setDefault(QStringLiteral("turnAllDevicesOffOnSleepOrPowerOff"), true);
+    bringUpLitLights(2);
+    startServices();
+    EXPECT_EQ(m_manager->delegate(), &m_delegate);
+    const auto lit = litWhenInhibitorClosed();
+    LogCapture log;
+
+    m_logind->emitPrepareForSleep(true);
+    ASSERT_TRUE(advanceUntil([this] { return inhibitorClosed(0); }));
+    EXPECT_EQ(*lit, (QList<bool>{false, false})) << "both lights confirmed before the inhibitor went";
+    EXPECT_FALSE(m_backgroundServices->servicesRunning());
+    EXPECT_EQ(m_manager->delegate(), nullptr);
+    for (const SimulatedLight* light : std::as_const(m_lights)) {
+        EXPECT_EQ(light->requestsTo("PUT", QStringLiteral("/velbrin/lights")).size(), 1);
+    }
+    const QStringList order = {QStringLiteral("willSleep(_:)"),
+                               QStringLiteral("turnAllDevicesOff(reason:) DeviceManager will try to power off all "
+                                              "devices (system sleep)"),
+                               QStringLiteral("turnAllDevicesOff(reason:) DeviceManager did turn off all devices"),
+                               QStringLiteral("stopAllServices()")};
+    QStringList seen;
+    for (const LogCapture::Line& line : log.lines()) {
+        if (std::any_of(order.cbegin(), order.cend(), [&line](const QString& text) { return line.message == text; })) {
+            seen.append(line.message);
+        }
+    }
+    EXPECT_EQ(seen.join(QLatin1Char('\n')).toStdString(), order.join(QLatin1Char('\n')).toStdString());
+
+    m_logind->emitPrepareForSleep(false);
+    ASSERT_TRUE(advanceUntil([this] { return m_logindClient->holdsInhibitor(); }));
+    EXPECT_TRUE(m_backgroundServices->servicesRunning());
+    EXPECT_EQ(m_manager->delegate(), &m_delegate);
+    EXPECT_EQ(m_logind->inhibitors().size(), 2U);
+}
+
+TEST_F(BackgroundServicesTest, ALightThatNeverAnswersHoldsSleepForTheBoundOnly)
+{
+    setDefault(QStringLiteral("turnAllDevicesOffOnSleepOrPowerOff"), true);
+    bringUpLitLights(2);
+    m_lights.at(1)->faults().add(RequestMatch::to("PUT", QStringLiteral("/velbrin/lights")), Fault::silence());
+    startServices();
+    LogCapture log;
+
+    m_logind->emitPrepareForSleep(true);
+    // The clock barely moves until the bound has started and the answering light has confirmed.
+    ASSERT_TRUE(::advanceUntil(
+        m_services.clock, [this] { return m_backgroundServices->isSwitchingOff(); }, 1ms));
+    ASSERT_TRUE(::advanceUntil(
+        m_services.clock, [this] { return !isLit(*m_lights.at(0)); }, 1ms));
+    settle(BackgroundServices::switchOffBound - 500ms);
+    EXPECT_TRUE(m_backgroundServices->servicesRunning());
+    EXPECT_TRUE(m_logindClient->holdsInhibitor());
+
+    settle(500ms);
+    EXPECT_FALSE(m_backgroundServices->servicesRunning());
+    ASSERT_TRUE(advanceUntil([this] { return inhibitorClosed(0); }));
+    EXPECT_EQ(log.count(QStringLiteral("did not all confirm the switch-off within 4000 ms")), 1);
+}
+
+TEST_F(BackgroundServicesTest, WithoutTheSettingSleepLeavesTheLightsOnAndPowerOffChangesNothing)
+{
+    bringUpLitLights(1);
+    startServices();
+
+    m_logind->emitPrepareForShutdown(true);
+    ASSERT_TRUE(advanceUntil([this] { return inhibitorClosed(0); }));
+    EXPECT_TRUE(m_backgroundServices->servicesRunning());
+    m_logind->emitPrepareForShutdown(false);
+    ASSERT_TRUE(advanceUntil([this] { return m_logindClient->holdsInhibitor(); }));
+
+    m_logind->emitPrepareForSleep(true);
+    ASSERT_TRUE(advanceUntil([this] { return inhibitorClosed(1); }));
+    EXPECT_FALSE(m_backgroundServices->servicesRunning());
+    EXPECT_TRUE(isLit(*m_lights.at(0)));
+    EXPECT_TRUE(m_lights.at(0)->requestsTo("PUT", QStringLiteral("/velbrin/lights")).isEmpty());
+}
+
+TEST_F(BackgroundServicesTest, PowerOffSwitchesTheLightsOffFirstAndKeepsTheServicesRunning)
+{
+    setDefault(QStringLiteral("turnAllDevicesOffOnSleepOrPowerOff"), true);
+    bringUpLitLights(2);
+    startServices();
+    const auto lit = litWhenInhibitorClosed();
+
+    m_logind->emitPrepareForShutdown(true);
+    ASSERT_TRUE(advanceUntil([this] { return inhibitorClosed(0); }));
+    EXPECT_EQ(*lit, (QList<bool>{false, false}));
+    EXPECT_TRUE(m_backgroundServices->servicesRunning());
+
+    // A cancelled shutdown: the lock stands again for the next one.
+    m_logind->emitPrepareForShutdown(false);
+    ASSERT_TRUE(advanceUntil([this] { return m_logindClient->holdsInhibitor(); }));
+    EXPECT_EQ(m_logind->inhibitors().size(), 2U);
+}
+
+TEST_F(BackgroundServicesTest, SessionSwitchedAwayStopsTheServicesAndBackStartsThem)
+{
+    setDefault(QStringLiteral("turnAllDevicesOffOnSleepOrPowerOff"), true);
+    bringUpLitLights(1);
+    startServices();
+    LogCapture log;
+
+    m_logind->setSessionActive(false);
+    ASSERT_TRUE(advanceUntil([this] { return inhibitorClosed(0); }));
+    EXPECT_FALSE(m_backgroundServices->servicesRunning());
+    EXPECT_EQ(log.count(QStringLiteral("userSessionDidResignActive(_:)")), 1);
+    EXPECT_TRUE(isLit(*m_lights.at(0))) << "switching away is no log-out";
+
+    m_logind->setSessionActive(true);
+    ASSERT_TRUE(advanceUntil([this] { return m_logindClient->holdsInhibitor(); }));
+    EXPECT_TRUE(m_backgroundServices->servicesRunning());
+    EXPECT_EQ(log.count(QStringLiteral("userSessionDidBecomeActive(_:)")), 1);
+
+    // Logging out switches the lights off; logind holds no lock for it, so nothing waits.
+    m_logind->setSessionState(QStringLiteral("closing"));
+    ASSERT_TRUE(advanceUntil([this] { return !isLit(*m_lights.at(0)); }));
+    EXPECT_EQ(log.count(QStringLiteral("(log out or power off)")), 1);
+    EXPECT_TRUE(m_backgroundServices->servicesRunning());
+}
+
+TEST_F(BackgroundServicesTest, StartingTwiceKeepsOneSetAndTheToggleFollowsTheState)
+{
+    startServices();
+    m_backgroundServices->startAllServices();
+    settle(1s);
+    EXPECT_EQ(m_logind->inhibitors().size(), 1U);
+
+    m_backgroundServices->toggleDeviceManagerEnabled();
+    EXPECT_FALSE(m_backgroundServices->servicesRunning());
+    m_backgroundServices->stopAllServices();
+    m_backgroundServices->toggleDeviceManagerEnabled();
+    EXPECT_TRUE(m_backgroundServices->servicesRunning());
+    ASSERT_TRUE(advanceUntil([this] { return m_logind->inhibitors().size() == 2U && inhibitorClosed(0); }));
+}
