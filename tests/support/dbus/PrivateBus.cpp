@@ -12,8 +12,10 @@ constexpr int kStartTimeoutMs = 10000;
 
 PrivateBus::PrivateBus()
 {
-    const QString config = QDir(qEnvironmentVariable("LUMIDOCK_TEST_SOURCE_DIR", QStringLiteral(".")))
-                               .filePath(QStringLiteral("tests/support/dbus/session.conf"));
+    // The benchmarks have no test main to name the source folder; the folder this was built from serves them.
+    const QString config =
+        QDir(qEnvironmentVariable("LUMIDOCK_TEST_SOURCE_DIR", QStringLiteral(LUMIDOCK_PROJECT_SOURCE_DIR)))
+            .filePath(QStringLiteral("tests/support/dbus/session.conf"));
     m_daemon.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     m_daemon.start(QStringLiteral("dbus-daemon"), {QStringLiteral("--config-file=") + config,
                                                    QStringLiteral("--nofork"), QStringLiteral("--print-address=1")});
