@@ -3,6 +3,7 @@
 // a poll, so that each tick sends 100 requests. The lights are real light objects built by the factory for 100
 // simulated lights on loopback, brought up through their own initialisation chain.
 
+#include "bench/support/SimulatedFleet.h"
 #include "devices/light/DeviceServices.h"
 #include "devices/manager/DeviceManager.h"
 #include "devices/manager/DeviceManagerClient.h"
@@ -10,9 +11,7 @@
 #include "platform/SystemClock.h"
 #include "tests/support/TestDefaultsStore.h"
 #include "tests/support/lightsim/SimulatedLight.h"
-
-#include <QCoreApplication>
-#include <QDeadlineTimer>
+#include "tests/support/timing/EventLoopWait.h"
 
 #include <benchmark/benchmark.h>
 
@@ -32,18 +31,6 @@ public:
     bool needsDeviceUpdates() const override { return true; }
 };
 
-bool processEventsUntil(const std::function<bool()>& condition)
-{
-    QDeadlineTimer deadline(30s);
-    while (!condition()) {
-        if (deadline.hasExpired()) {
-            return false;
-        }
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    }
-    return true;
-}
-
 // 100 simulated lights, a manager that found each by its service and listed it once its chain ended, and a client
 // that needs updates. The poll interval decides whether documents fall due during a run.
 class Fleet final {
@@ -58,26 +45,8 @@ public:
         m_manager = std::make_unique<DeviceManager>(m_services);
         m_manager->addClient(m_client);
 
-        const SimulatedProduct product = *SimulatedProduct::named(QStringLiteral("Halvo"));
-        for (int index = 0; index < lightCount; ++index) {
-            auto simulated = std::make_unique<SimulatedLight>(product, QStringLiteral("SN%1").arg(index));
-            if (!simulated->listen(QHostAddress(QStringLiteral("127.0.0.1")))) {
-                qFatal("simulated light cannot listen: %s", qPrintable(simulated->errorString()));
-            }
-            NetService service(QStringLiteral("Halvo %1").arg(index), QStringLiteral("_vlb._tcp."));
-            service.setHostName(QStringLiteral("127.0.0.1"));
-            service.setPort(simulated->port());
-            service.setAddresses({simulated->address()});
-            service.setTxtRecordData(QByteArrayLiteral("\x06"
-                                                       "dt=201"));
-            // As the "_vlb._tcp." browser offers it.
-            if (!m_manager->bonjourBrowserDidAddService(*m_manager->bonjourBrowsers().at(1), service)) {
-                qFatal("the factory made no light for the service");
-            }
-            m_manager->foundDevice(service)->setReachable(true);
-            m_simulated.push_back(std::move(simulated));
-        }
-        if (!processEventsUntil([this] { return m_manager->devices().size() == lightCount && !anyBusy(); })) {
+        m_simulated = addSimulatedLights(*m_manager, lightCount);
+        if (!waitUntil([this] { return m_manager->devices().size() == lightCount && !anyBusy(); })) {
             qFatal("the lights did not come up");
         }
     }
@@ -143,7 +112,7 @@ void TickOver100LightsAllDue(benchmark::State& state)
         fleet.manager().updateDevices();
         // The replies are handled outside the measured tick, so that every tick finds every light idle and due.
         state.PauseTiming();
-        if (!processEventsUntil([&fleet] { return !fleet.anyBusy(); })) {
+        if (!waitUntil([&fleet] { return !fleet.anyBusy(); })) {
             state.SkipWithError("the lights did not answer");
             break;
         }

@@ -1,0 +1,31 @@
+#include "bench/support/SimulatedFleet.h"
+
+#include "devices/manager/DeviceManager.h"
+
+std::vector<std::unique_ptr<SimulatedLight>> addSimulatedLights(DeviceManager& manager, int count,
+                                                                const QString& product)
+{
+    const std::optional<SimulatedProduct> simulatedProduct = SimulatedProduct::named(product);
+    if (!simulatedProduct) {
+        qFatal("no simulated product %s", qPrintable(product));
+    }
+    const QByteArray deviceType = "dt=" + QByteArray::number(simulatedProduct->deviceType);
+    std::vector<std::unique_ptr<SimulatedLight>> lights;
+    for (int index = 0; index < count; ++index) {
+        auto simulated = std::make_unique<SimulatedLight>(*simulatedProduct, QStringLiteral("SN%1").arg(index));
+        if (!simulated->listen(QHostAddress(QStringLiteral("127.0.0.1")))) {
+            qFatal("simulated light cannot listen: %s", qPrintable(simulated->errorString()));
+        }
+        NetService service(QStringLiteral("%1 %2").arg(product).arg(index), QStringLiteral("_vlb._tcp."));
+        service.setHostName(QStringLiteral("127.0.0.1"));
+        service.setPort(simulated->port());
+        service.setAddresses({simulated->address()});
+        service.setTxtRecordData(static_cast<char>(deviceType.size()) + deviceType);
+        if (!manager.bonjourBrowserDidAddService(*manager.bonjourBrowsers().at(1), service)) {
+            qFatal("the factory made no light for the service");
+        }
+        manager.foundDevice(service)->setReachable(true);
+        lights.push_back(std::move(simulated));
+    }
+    return lights;
+}
