@@ -5,7 +5,9 @@
 #include "app/TerminationSignals.h"
 #include "app/TrackingManager.h"
 #include "devices/firmware/FirmwareUpdater.h"
+#include "devices/light/DeviceNotifications.h"
 #include "devices/light/DeviceServices.h"
+#include "devices/light/LightDevice.h"
 #include "devices/manager/DeviceManager.h"
 #include "foundation/config/Configuration.h"
 #include "foundation/config/Preferences.h"
@@ -92,6 +94,8 @@ void AppDelegate::applicationDidFinishLaunching()
     registerDefaultPreferences(UserDefaults::standard());
     startTracking();
     startServices();
+    NotificationCenter::defaultCenter().addObserver(DeviceNotifications::deviceSettingsChanged, nullptr, this,
+                                                    &AppDelegate::deviceSettingsChanged);
     connect(m_singleInstance.get(), &SingleInstance::reopenRequested, this, [this] {
         const QWidgetList windows = QApplication::topLevelWidgets();
         applicationShouldHandleReopen(
@@ -175,6 +179,14 @@ bool AppDelegate::applicationShouldHandleReopen(bool hasVisibleWindows)
 void AppDelegate::applicationShouldTerminate()
 {
     m_termination->request();
+}
+
+void AppDelegate::deviceSettingsChanged(const NotificationCenter::Notification& notification)
+{
+    // The light knows whether it is one of the models with a remote; the others leave the record alone.
+    if (auto* light = notification.userInfo.value(DeviceNotifications::deviceKey).value<LightDevice*>()) {
+        light->logLastMeasuredLuxValue();
+    }
 }
 
 bool AppDelegate::shouldLinkAccessoryControls(DeviceManager&)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "devices/manager/DeviceManagerDelegate.h"
+#include "platform/NotificationCenter.h"
 
 #include <QObject>
 #include <QString>
@@ -53,6 +54,10 @@ public:
 
     // Termination was asked for: the deferred steps run, then the event loop ends.
     void applicationShouldTerminate();
+
+    // Observer of "deviceSettingsChanged": the light under "device" records the illuminance its remote last
+    // measured; a light without a remote, and a notification without a light, change nothing.
+    static void deviceSettingsChanged(const NotificationCenter::Notification& notification);
 
     // Runs once when the event loop is about to end (quit, SIGTERM, SIGINT): stops error tracking (crash and hang
     // capture go on until the process ends), logs, stops the services, then closes the log file behind every line

@@ -1,8 +1,10 @@
 #include "app/AppDelegate.h"
+#include "devices/light/DeviceNotifications.h"
 #include "devices/manager/DeviceManager.h"
 #include "foundation/config/DefaultsKeys.h"
 #include "foundation/config/PropertyList.h"
 #include "platform/UserDefaults.h"
+#include "tests/devices/manager/ManagerTestFixture.h"
 #include "tests/support/services/TestDeviceServices.h"
 
 #include <QFile>
@@ -115,3 +117,31 @@ TEST_F(RegisterDefaultsTest, LinksControlsByTheUserDefaultInvertedWhileAltIsHeld
 }
 
 } // namespace
+
+class DeviceSettingsObserverTest : public ManagerTestFixture {};
+
+// Only a light with a remote records the illuminance its remote measured; the others, and a notification without a
+// light, change nothing.
+TEST_F(DeviceSettingsObserverTest, RecordsTheMeasuredIlluminanceOfLightsWithARemote)
+{
+    const auto manager = makeManager();
+    SimulatedLight& withRemote = simulate(QStringLiteral("Vantor Rix"), QStringLiteral("SN-RIX"));
+    SimulatedLight& strano =
+        simulate(QStringLiteral("Strano"), QStringLiteral("SN-STRANO"), QStringLiteral("127.0.0.2"));
+    LightDevice* rix = addLight(*manager, withRemote, QStringLiteral("Rix"));
+    LightDevice* ambient = addLight(*manager, strano, QStringLiteral("Strano"));
+    ASSERT_TRUE(untilListed(*manager, 2));
+    const auto notify = [](LightDevice* light) {
+        AppDelegate::deviceSettingsChanged(
+            {QString(DeviceNotifications::deviceSettingsChanged), light,
+             light != nullptr ? QVariantMap{{DeviceNotifications::deviceKey, QVariant::fromValue(light)}}
+                              : QVariantMap()});
+    };
+
+    notify(ambient);
+    notify(nullptr);
+    UserDefaults& store = m_services.defaults.store();
+    EXPECT_FALSE(store.contains(QStringLiteral("lastMeasuredLuxValue_SN-STRANO")));
+    notify(rix);
+    EXPECT_EQ(store.integerValue(QStringLiteral("lastMeasuredLuxValue_SN-RIX")), 320);
+}

@@ -62,19 +62,10 @@ protected:
             Json lights = simulated.state(LightDocument::Lights);
             lights["lights"][0]["on"] = 1;
             simulated.setState(LightDocument::Lights, lights);
-            NetService service = serviceFor(simulated, QStringLiteral("Light %1").arg(i));
-            service.setTxtRecordData(txtRecord(
-                {{QStringLiteral("dt"), QStringLiteral("200")}, {QStringLiteral("id"), simulated.serialNumber()}}));
-            ASSERT_TRUE(m_manager->bonjourBrowserDidAddService(*m_manager->bonjourBrowsers().at(1), service));
-            m_manager->foundDevice(service)->setReachable(true);
+            ASSERT_NE(addLight(*m_manager, simulated, QStringLiteral("Light %1").arg(i)), nullptr);
             m_lights.append(&simulated);
         }
-        ASSERT_TRUE(advanceUntil([this, count] {
-            const QList<LightDevice*> listed = m_manager->devices();
-            return listed.size() == count && std::none_of(listed.begin(), listed.end(), [](const LightDevice* light) {
-                       return light->initializing();
-                   });
-        })) << "the lights did not all initialise";
+        ASSERT_TRUE(untilListed(*m_manager, count)) << "the lights did not all initialise";
     }
 
     // Starts the services and waits until logind has handed out their inhibitor.

@@ -7,6 +7,7 @@
 #include <QByteArray>
 #include <QList>
 
+#include <algorithm>
 #include <memory>
 #include <utility>
 
@@ -42,6 +43,33 @@ protected:
             record.append(entry);
         }
         return record;
+    }
+
+    // Hands the simulated light's "_vlb._tcp." service to the manager as its browser would and makes the light
+    // reachable, which starts its initialisation.
+    static LightDevice* addLight(DeviceManager& manager, const SimulatedLight& simulated, const QString& name)
+    {
+        NetService service = serviceFor(simulated, name);
+        service.setTxtRecordData(txtRecord({{QStringLiteral("dt"), QString::number(simulated.product().deviceType)},
+                                            {QStringLiteral("id"), simulated.serialNumber()}}));
+        if (!manager.bonjourBrowserDidAddService(*manager.bonjourBrowsers().at(1), service)) {
+            ADD_FAILURE() << "no light for " << name.toStdString();
+            return nullptr;
+        }
+        LightDevice* light = manager.foundDevice(service);
+        light->setReachable(true);
+        return light;
+    }
+
+    // Until the manager lists the number of lights, none of them initialising.
+    bool untilListed(const DeviceManager& manager, int count)
+    {
+        return advanceUntil([&manager, count] {
+            const QList<LightDevice*> listed = manager.devices();
+            return listed.size() == count && std::none_of(listed.begin(), listed.end(), [](const LightDevice* light) {
+                       return light->initializing();
+                   });
+        });
     }
 
     // Owned by the browsers of the manager last made.
