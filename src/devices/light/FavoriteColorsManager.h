@@ -3,6 +3,7 @@
 #include "devices/light/LightStoreRegistry.h"
 
 #include <QColor>
+#include <QList>
 
 #include <optional>
 
@@ -27,4 +28,6 @@ public:
 
     // The favourite colour at the index, or nothing out of range.
     virtual std::optional<QColor> color(int index) = 0;
+    // Every favourite colour in the user's order, loading the store first when it has not been loaded.
+    virtual QList<QColor> colors() = 0;
 };

@@ -2,6 +2,10 @@
 
 #include "devices/light/LightStoreRegistry.h"
 
+#include <QStringList>
+
+#include <memory>
+
 class LightDevice;
 class LightScene;
 
@@ -27,4 +31,8 @@ public:
     // Stores the scene as a favourite: replaces the favourite with its id, or appends it. False when nothing
     // changed or the scene cannot be stored.
     virtual bool saveOrAppend(const LightScene& scene) = 0;
+    // The ids of the favourites in the user's order, loading the store first when it has not been loaded.
+    virtual QStringList favoriteSceneIdentifiers() = 0;
+    // A copy of the favourite at that position of the ids; nothing out of range or for an id without a scene.
+    virtual std::unique_ptr<LightScene> scene(int index) = 0;
 };

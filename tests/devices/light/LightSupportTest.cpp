@@ -14,11 +14,14 @@ namespace {
 class FakeScenes final : public FavoriteScenesManager {
 public:
     bool saveOrAppend(const LightScene&) override { return true; }
+    QStringList favoriteSceneIdentifiers() override { return {}; }
+    std::unique_ptr<LightScene> scene(int) override { return nullptr; }
 };
 
 class FakeColours final : public FavoriteColorsManager {
 public:
     std::optional<QColor> color(int) override { return QColor(Qt::red); }
+    QList<QColor> colors() override { return {Qt::red}; }
 };
 
 std::unique_ptr<AccessoryInfo> accessoryInfo(const QString& serialNumber)

@@ -15,6 +15,8 @@ public:
         m_saved.append(scene.id());
         return true;
     }
+    QStringList favoriteSceneIdentifiers() override { return {}; }
+    std::unique_ptr<LightScene> scene(int) override { return nullptr; }
 
 private:
     QStringList& m_saved;

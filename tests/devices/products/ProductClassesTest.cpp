@@ -80,6 +80,8 @@ public:
         m_saved.append(scene.id());
         return true;
     }
+    QStringList favoriteSceneIdentifiers() override { return {}; }
+    std::unique_ptr<LightScene> scene(int) override { return nullptr; }
 
 private:
     QStringList& m_saved;
@@ -93,6 +95,7 @@ public:
     {
         return index == 0 ? std::optional<QColor>(Qt::green) : std::nullopt;
     }
+    QList<QColor> colors() override { return {Qt::green}; }
 };
 
 std::unique_ptr<LightValues> playing(const QString& id, const QString& name = QStringLiteral("Scene"))
