@@ -101,7 +101,8 @@ private:
     DeviceManager m_manager{m_services};
     AllowingDelegate m_delegate;
     LogindClient m_logindClient{m_bus.connect(QStringLiteral("program"))};
-    BackgroundServices m_backgroundServices{m_manager, m_delegate, m_logindClient, m_clock};
+    BackgroundServices m_backgroundServices{m_manager, m_delegate, m_logindClient, m_clock,
+                                            LumidockJsonRpc::Ports{0, 1}};
     std::vector<std::unique_ptr<SimulatedLight>> m_simulated;
 };
 

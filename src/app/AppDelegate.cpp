@@ -156,7 +156,8 @@ void AppDelegate::startServices()
                                                                        FirmwareUpdater::shippedVersionReader()});
     m_deviceManager = std::make_unique<DeviceManager>(*m_deviceServices);
     m_logind = std::make_unique<LogindClient>(QDBusConnection::systemBus());
-    m_backgroundServices = std::make_unique<BackgroundServices>(*m_deviceManager, *this, *m_logind, *m_clock);
+    m_backgroundServices = std::make_unique<BackgroundServices>(*m_deviceManager, *this, *m_logind, *m_clock,
+                                                                LumidockJsonRpc::listeningPorts);
     m_backgroundServices->startAllServices();
 }
 

@@ -23,9 +23,9 @@ void logHandler(const QString& name)
 } // namespace
 
 BackgroundServices::BackgroundServices(DeviceManager& manager, DeviceManagerDelegate& delegate, LogindClient& logind,
-                                       Clock& clock, QObject* parent)
-    : QObject(parent), m_manager(manager), m_delegate(delegate), m_logind(logind),
-      m_switchOffBound(clock.createTimer(Timer::Mode::singleShot))
+                                       Clock& clock, LumidockJsonRpc::Ports remoteControlPorts, QObject* parent)
+    : QObject(parent), m_manager(manager), m_delegate(delegate), m_logind(logind), m_clock(clock),
+      m_remoteControlPorts(remoteControlPorts), m_switchOffBound(clock.createTimer(Timer::Mode::singleShot))
 {
     connect(m_switchOffBound.get(), &Timer::timeout, this, [this] {
         LD_LOG(Error, DeviceInfo,
@@ -55,6 +55,12 @@ void BackgroundServices::startAllServices()
     logHandler(QStringLiteral("startAllServices()"));
     m_manager.setDelegate(&m_delegate);
     m_manager.start();
+    if (!m_jsonRpcManager) {
+        m_jsonRpcManager = LumidockJsonRpc::create(1, m_manager, m_clock, m_remoteControlPorts);
+        if (m_jsonRpcManager) {
+            m_manager.addClient(*m_jsonRpcManager);
+        }
+    }
     m_logind.takeInhibitor();
 }
 
@@ -63,6 +69,10 @@ void BackgroundServices::stopAllServices()
     logHandler(QStringLiteral("stopAllServices()"));
     m_manager.stop();
     m_manager.setDelegate(nullptr);
+    if (m_jsonRpcManager) {
+        m_manager.removeClient(*m_jsonRpcManager);
+        m_jsonRpcManager.reset();
+    }
     // Last: sleep waits for it, and nothing may talk to the lights once the machine goes.
     m_logind.releaseInhibitor();
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "remote/LumidockJsonRpc.h"
+
 #include <QObject>
 #include <QString>
 
@@ -15,9 +17,10 @@ class LogindClient;
 class Timer;
 
 // The services that run in the background while the user's session is in front: the device manager's discovery,
-// polling and timers. They start at launch, stop before the machine sleeps and while the session is switched away,
-// and start again on wake and when the session comes back. Each service has its one place in startAllServices() and,
-// in reverse, in stopAllServices().
+// polling and timers, and the local control server that other programs use (a client of the manager; when none of
+// its ports is free the other services run without it). They start at launch, stop before the machine sleeps and while
+// the session is switched away, and start again on wake and when the session comes back. Each service has its one place
+// in startAllServices() and, in reverse, in stopAllServices().
 //
 // logind's sleep and shutdown wait for the delay inhibitor that is held while the services run. Before sleep, with
 // "turnAllDevicesOffOnSleepOrPowerOff" set, the lit lights are switched off and the services stop (which lets the
@@ -36,9 +39,10 @@ public:
     static constexpr std::chrono::milliseconds switchOffBound{4000};
 
     // Everything given outlives the services; the delegate answers the device manager while they run. Follows the
-    // logind client's sleep, shutdown and session events from now on.
+    // logind client's sleep, shutdown and session events from now on. The control server listens on the first free
+    // port of `remoteControlPorts` while the services run.
     BackgroundServices(DeviceManager& manager, DeviceManagerDelegate& delegate, LogindClient& logind, Clock& clock,
-                       QObject* parent = nullptr);
+                       LumidockJsonRpc::Ports remoteControlPorts, QObject* parent = nullptr);
     ~BackgroundServices() override;
 
     void startAllServices();
@@ -70,6 +74,10 @@ private:
     DeviceManager& m_manager;
     DeviceManagerDelegate& m_delegate;
     LogindClient& m_logind;
+    Clock& m_clock;
+    const LumidockJsonRpc::Ports m_remoteControlPorts;
+    // Made when the services start, released (telling its sessions that the application closes) when they stop.
+    std::unique_ptr<LumidockJsonRpc> m_jsonRpcManager;
     const std::unique_ptr<Timer> m_switchOffBound;
     std::function<void()> m_afterSwitchOff;
     // Tells a late confirmation from the one of the switch-off now waiting.

@@ -19,11 +19,6 @@ RemoteMethods::ApplicationInfo applicationInfo()
 
 } // namespace
 
-std::unique_ptr<LumidockJsonRpc> LumidockJsonRpc::create(int interfaceRevision, DeviceManager& manager, Clock& clock)
-{
-    return create(interfaceRevision, manager, clock, Ports{1804, 10});
-}
-
 std::unique_ptr<LumidockJsonRpc> LumidockJsonRpc::create(int interfaceRevision, DeviceManager& manager, Clock& clock,
                                                          Ports ports)
 {

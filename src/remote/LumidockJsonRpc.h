@@ -34,11 +34,12 @@ public:
         quint16 first;
         int count;
     };
+    // Where other programs look for the server.
+    static constexpr Ports listeningPorts{1804, 10};
 
-    // A listening server on the first free port of 1804 to 1813, or nothing for another revision than 1 or when
-    // none of the ports opens ("Failed to create Websocket"). The manager and the clock outlive the server.
-    static std::unique_ptr<LumidockJsonRpc> create(int interfaceRevision, DeviceManager& manager, Clock& clock);
-    // The same on the first free port of the given ones (port 0: any free port).
+    // A listening server on the first free port of the given ones (port 0: any free port; the program uses
+    // `listeningPorts`), or nothing for another revision than 1 or when none of the ports opens ("Failed to create
+    // Websocket"). The manager and the clock outlive the server.
     static std::unique_ptr<LumidockJsonRpc> create(int interfaceRevision, DeviceManager& manager, Clock& clock,
                                                    Ports ports);
     ~LumidockJsonRpc() override;

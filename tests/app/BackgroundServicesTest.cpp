@@ -40,8 +40,8 @@ protected:
         ASSERT_TRUE(m_logind->registered());
         m_logindClient = std::make_unique<LogindClient>(m_bus.connect(QStringLiteral("program")));
         m_manager = makeManager();
-        m_backgroundServices =
-            std::make_unique<BackgroundServices>(*m_manager, m_delegate, *m_logindClient, m_services.clock);
+        m_backgroundServices = std::make_unique<BackgroundServices>(*m_manager, m_delegate, *m_logindClient,
+                                                                    m_services.clock, LumidockJsonRpc::Ports{0, 1});
         // The session is known (and the signals subscribed) once the first answer is back.
         ASSERT_TRUE(advanceUntil([this] { return m_logindClient->sessionActive().has_value(); }));
     }

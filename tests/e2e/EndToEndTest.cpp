@@ -380,7 +380,7 @@ TEST_F(EndToEndTest, LightsAreOffBeforeTheMachineSleepsOrPowersOffAndPollingFoll
     manager.addClient(client);
     AllowingDelegate delegate;
     LogindClient logindClient(systemBus.connect(QStringLiteral("program")));
-    BackgroundServices backgroundServices(manager, delegate, logindClient, systemClock);
+    BackgroundServices backgroundServices(manager, delegate, logindClient, systemClock, LumidockJsonRpc::Ports{0, 1});
     ASSERT_TRUE(waitFor([&logindClient] { return logindClient.sessionActive().has_value(); }, connectTimeout));
 
     const QList<int> numbers = {7, 8};
