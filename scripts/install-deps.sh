@@ -9,7 +9,7 @@ packages=(
     libgl-dev
     nlohmann-json3-dev libssl-dev openssl zlib1g-dev libudev-dev libavahi-client-dev libplist-dev libsystemd-dev
     libsqlite3-dev libunwind-dev
-    avahi-daemon avahi-utils libnss-mdns dbus desktop-file-utils iproute2 nftables
+    avahi-daemon avahi-utils libnss-mdns dbus desktop-file-utils iproute2 nftables python3-websockets
     googletest libgtest-dev libgmock-dev libbenchmark-dev
 )
 

@@ -9,6 +9,7 @@
 #include "devices/manager/DeviceManager.h"
 #include "devices/manager/DeviceManagerDelegate.h"
 #include "foundation/desktop/LogindClient.h"
+#include "foundation/json/JsonCoding.h"
 #include "platform/NotificationCenter.h"
 #include "platform/SystemClock.h"
 #include "tests/devices/manager/RecordingClient.h"
@@ -20,11 +21,13 @@
 #include "tests/support/netns/LightNetwork.h"
 
 #include <QPointer>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
 
@@ -170,6 +173,21 @@ protected:
     {
         return NetService(LightNetwork::serviceName(number), LightNetwork::serviceType(m_network.spec(number)),
                           QStringLiteral("local"));
+    }
+
+    // Waits until the program has run the light's initialisation chain.
+    ::testing::AssertionResult initialisedBy(const LumidockProcess& program, int number) const
+    {
+        if (waitFor(
+                [this, number] {
+                    return requestLines(m_network.light(number)).mid(0, initialisationRequests.size()) ==
+                           initialisationRequests;
+                },
+                programTimeout)) {
+            return ::testing::AssertionSuccess();
+        }
+        return ::testing::AssertionFailure() << "light " << number << " was not initialised; the program wrote:\n"
+                                             << program.output().toStdString();
     }
 
     // The light's initialisation chain reached the simulated light in order, with the light's host name.
@@ -328,14 +346,7 @@ TEST_F(EndToEndTest, ProgramFindsAndInitialisesLightsAndEndsCleanlyOnSigterm)
     ASSERT_TRUE(program.start()) << program.errorString().toStdString();
 
     for (const int number : {5, 6}) {
-        ASSERT_TRUE(waitFor(
-            [this, number] {
-                return requestLines(m_network.light(number)).mid(0, initialisationRequests.size()) ==
-                       initialisationRequests;
-            },
-            programTimeout))
-            << "light " << number << " was not initialised; the program wrote:\n"
-            << program.output().toStdString();
+        ASSERT_TRUE(initialisedBy(program, number));
         expectInitialisedOverHttp(number);
     }
 
@@ -457,6 +468,65 @@ TEST_F(EndToEndTest, LightsAreOffBeforeTheMachineSleepsOrPowersOffAndPollingFoll
     EXPECT_TRUE(everyLight([](const SimulatedLight& simulated) {
         return simulated.requestsTo("PUT", QStringLiteral("/velbrin/lights")).isEmpty();
     }));
+}
+
+TEST_F(EndToEndTest, OutsideProgramControlsLightsThroughTheLocalServer)
+{
+    addLights({
+        {.number = 7, .product = QStringLiteral("Vantor")},
+        {.number = 8, .product = QStringLiteral("Strano")},
+    });
+    LumidockProcess program;
+    ASSERT_TRUE(program.start()) << program.errorString().toStdString();
+    for (const int number : {7, 8}) {
+        ASSERT_TRUE(initialisedBy(program, number));
+    }
+    const SimulatedLight& keyLight = m_network.light(7);
+
+    QProcess client;
+    client.setProcessChannelMode(QProcess::SeparateChannels);
+    client.start(QStringLiteral("/usr/bin/python3"),
+                 {QStringLiteral(REMOTE_CONTROL_CLIENT), QStringLiteral("1804"), keyLight.serialNumber()});
+    QStringList lines;
+    const auto waitForLine = [&](const QString& start) {
+        return waitFor(
+            [&] {
+                while (client.canReadLine()) {
+                    lines.append(QString::fromUtf8(client.readLine()).trimmed());
+                }
+                return !lines.isEmpty() && lines.last().startsWith(start);
+            },
+            programTimeout);
+    };
+    ASSERT_TRUE(waitForLine(QStringLiteral("ready")))
+        << lines.join(QLatin1Char('\n')).toStdString() << "\n"
+        << client.readAllStandardError().toStdString() << "\nthe program wrote:\n"
+        << program.output().toStdString();
+    const QString serials =
+        QStringList{keyLight.serialNumber(), m_network.light(8).serialNumber()}.join(QStringLiteral("\", \""));
+    EXPECT_EQ(lines.at(0), QStringLiteral("devices [\"%1\"]").arg(serials));
+    EXPECT_EQ(lines.at(1), QStringLiteral(R"(set {"id": "2", "jsonrpc": "2.0", "result": null})"));
+
+    // The light received the change: 55 % and 4000 K, which is 250 mired.
+    const auto put = std::find_if(keyLight.requests().cbegin(), keyLight.requests().cend(), [](const auto& request) {
+        return request.method == "PUT" && request.path == QLatin1String("/velbrin/lights");
+    });
+    ASSERT_NE(put, keyLight.requests().cend());
+    const std::optional<Json> body = JsonCoding::parse(put->body);
+    ASSERT_TRUE(body);
+    EXPECT_EQ(body->at("lights").at(0).at("brightness"), 55) << put->body.toStdString();
+    EXPECT_EQ(body->at("lights").at(0).at("temperature"), 250) << put->body.toStdString();
+
+    // On SIGTERM both sessions hear that the application closes, and then their sockets close.
+    const std::optional<int> exitCode = program.terminate(terminationTimeout);
+    ASSERT_TRUE(exitCode.has_value()) << program.errorString().toStdString();
+    EXPECT_EQ(*exitCode, 0) << program.output().toStdString();
+    ASSERT_TRUE(waitFor([&] { return client.state() == QProcess::NotRunning; }, programTimeout));
+    lines.append(QString::fromUtf8(client.readAllStandardOutput()).trimmed().split(QLatin1Char('\n')));
+    EXPECT_EQ(client.exitCode(), 0) << client.readAllStandardError().toStdString();
+    const QString closing = QStringLiteral(R"(closed after {"jsonrpc": "2.0", "method": "applicationClosing"})");
+    EXPECT_TRUE(lines.contains(QStringLiteral("first ") + closing)) << lines.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(lines.contains(QStringLiteral("second ") + closing)) << lines.join(QLatin1Char('\n')).toStdString();
 }
 
 } // namespace
