@@ -31,12 +31,23 @@ WebSocketSessions::~WebSocketSessions()
     for (const QPointer<QWebSocket>& session : sessions) {
         delete session.data();
     }
+    const QList<QPointer<QTcpSocket>> upgrading = std::exchange(m_upgrading, {});
+    for (const QPointer<QTcpSocket>& socket : upgrading) {
+        delete socket.data();
+    }
 }
 
 void WebSocketSessions::handleConnection(QTcpSocket* socket)
 {
-    // The WebSocket made of it owns it from the upgrade on; no parent may delete it as well.
+    // The WebSocket made of it owns it once the upgrade completes, so no parent may delete it as well; until then it
+    // is ours, and one that the WebSocket server refuses (it closes it) is deleted here.
     socket->setParent(nullptr);
+    m_upgrading.append(socket);
+    connect(socket, &QTcpSocket::disconnected, this, [this, socket] {
+        if (m_upgrading.removeAll(socket) > 0) {
+            socket->deleteLater();
+        }
+    });
     m_server.handleConnection(socket);
 }
 
@@ -44,6 +55,14 @@ void WebSocketSessions::acceptSessions()
 {
     while (QWebSocket* session = m_server.nextPendingConnection()) {
         session->setParent(this);
+        // Its socket is the one from the same peer port (all peers are on 127.0.0.1).
+        for (const QPointer<QTcpSocket>& socket : std::as_const(m_upgrading)) {
+            if (socket && socket->peerPort() == session->peerPort()) {
+                socket->disconnect(this);
+                m_upgrading.removeAll(socket);
+                break;
+            }
+        }
         if (m_sessions.size() >= maximumSessions) {
             LD_LOG(Error, JsonRpc, QStringLiteral("Too many sessions, refusing: %1").arg(description(*session)));
             connect(session, &QWebSocket::disconnected, session, &QObject::deleteLater);

@@ -4,9 +4,9 @@
 #include <QList>
 #include <QObject>
 #include <QPointer>
+#include <QTcpSocket>
 #include <QWebSocketServer>
 
-class QTcpSocket;
 class QWebSocket;
 
 // The open WebSocket sessions of the control server: it completes the upgrade of the sockets the handshake front
@@ -50,4 +50,6 @@ private:
 
     QWebSocketServer m_server;
     QList<QPointer<QWebSocket>> m_sessions;
+    // Sockets handed to the WebSocket server whose upgrade has not completed.
+    QList<QPointer<QTcpSocket>> m_upgrading;
 };

@@ -125,6 +125,13 @@ TEST_F(LumidockJsonRpcTest, OtherPathsAndNonHttpAreRefused)
     garbage.write("HELLO\r\n\r\n");
     ASSERT_TRUE(waitUntil([&] { return garbage.canReadLine(); }, 10s));
     EXPECT_EQ(garbage.readLine().trimmed(), "HTTP/1.1 400 Bad Request");
+
+    // An allowed page that asks for no upgrade is closed by the WebSocket server, and no session opens.
+    QTcpSocket plain;
+    plain.connectToHost(QHostAddress::LocalHost, m_server->port());
+    plain.write("GET / HTTP/1.1\r\nHost: 127.0.0.1\r\nOrigin: null\r\n\r\n");
+    EXPECT_TRUE(waitUntil([&] { return plain.state() == QAbstractSocket::UnconnectedState; }, 10s));
+    EXPECT_EQ(m_server->sessionCount(), 0);
 }
 
 TEST_F(LumidockJsonRpcTest, ASessionIsServedAndKeepsThePollingOn)
