@@ -7,7 +7,6 @@
 #include "foundation/accessoryinfo/AccessoryInfo.h"
 #include "foundation/lightvalues/LightValues.h"
 #include "foundation/logging/Logger.h"
-#include "platform/UserDefaults.h"
 #include "remote/RemoteMethods.h"
 #include "remote/RemoteProtocolHandler.h"
 #include "tests/support/services/TestDeviceServices.h"
@@ -27,8 +26,6 @@ class Ground final {
 public:
     Ground()
     {
-        qputenv("XDG_STATE_HOME", m_folder.path().toUtf8());
-        UserDefaults::setStandard(std::make_unique<UserDefaults>(m_folder.filePath(QStringLiteral("settings.ini"))));
         addLight(DeviceType::Code53, "K1", true);
         addLight(DeviceType::Code57, "S1", false);
     }
@@ -55,7 +52,15 @@ private:
         m_lights.push_back(std::move(light));
     }
 
+    static bool useFolder(const QTemporaryDir& folder)
+    {
+        qputenv("XDG_STATE_HOME", folder.path().toUtf8());
+        return true;
+    }
+
     QTemporaryDir m_folder;
+    // Before anything logs.
+    bool m_usesFolder = useFolder(m_folder);
     TestDeviceServices m_services;
     DeviceManager m_manager{m_services.services};
     RemoteMethods m_methods{m_manager, {QStringLiteral("1.0.0"), 0, 1}, &m_manager};
