@@ -221,7 +221,9 @@ TEST_F(LumidockJsonRpcTest, AMessageOverTheLimitClosesOnlyItsSession)
 {
     Client big(m_server->port());
     Client other(m_server->port());
-    ASSERT_TRUE(waitSessions(2));
+    // A client drops what it sends before its own side of the upgrade is done.
+    ASSERT_TRUE(big.waitConnected());
+    ASSERT_TRUE(other.waitConnected());
     big.socket.sendTextMessage(QString(static_cast<qsizetype>(WebSocketSessions::maximumMessageSize) + 1, u'x'));
     ASSERT_TRUE(big.waitReceived(1));
     EXPECT_EQ(big.received.at(0), QStringLiteral("closed"));
@@ -246,6 +248,7 @@ TEST_F(LumidockJsonRpcTest, SessionsBeyondTheLimitAreRefused)
     EXPECT_EQ(refused.socket.closeCode(), QWebSocketProtocol::CloseCodePolicyViolated);
     EXPECT_EQ(refused.socket.closeReason(), QStringLiteral("Too many sessions"));
 
+    ASSERT_TRUE(clients.front()->waitConnected());
     clients.front()->socket.sendTextMessage(QStringLiteral(R"({"jsonrpc":"2.0","id":1,"method":"getDevices"})"));
     EXPECT_TRUE(clients.front()->waitReceived(1));
     EXPECT_EQ(m_server->sessionCount(), WebSocketSessions::maximumSessions);
