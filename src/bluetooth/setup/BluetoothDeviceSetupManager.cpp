@@ -3,8 +3,8 @@
 #include "bluetooth/radio/BluetoothRadio.h"
 #include "bluetooth/records/SetupAdvertisement.h"
 #include "bluetooth/setup/SetupStatus.h"
+#include "bluetooth/setup/WiFiScanning.h"
 #include "foundation/logging/Logger.h"
-#include "platform/Clock.h"
 #include "securechannel/certificates/CertificateManager.h"
 
 #include <algorithm>
@@ -31,8 +31,8 @@ bool is(const QUuid& characteristic, ShortId shortId)
 BluetoothDeviceSetupManager::BluetoothDeviceSetupManager(std::vector<BluetoothDeviceInfo::Model> deviceInfos,
                                                          BluetoothRadio& radio, Clock& clock, QString dataFolder,
                                                          QObject* parent)
-    : QObject(parent), m_deviceInfos(std::move(deviceInfos)), m_radio(radio), m_clock(clock),
-      m_dataFolder(std::move(dataFolder))
+    : QObject(parent), m_deviceInfos(std::move(deviceInfos)), m_radio(radio), m_dataFolder(std::move(dataFolder)),
+      m_wifiJoin(radio, clock)
 {
     connect(&m_radio, &BluetoothRadio::stateChanged, this, &BluetoothDeviceSetupManager::radioStateChanged);
     connect(&m_radio, &BluetoothRadio::discovered, this, &BluetoothDeviceSetupManager::peripheralDiscovered);
@@ -46,6 +46,12 @@ BluetoothDeviceSetupManager::BluetoothDeviceSetupManager(std::vector<BluetoothDe
             &BluetoothDeviceSetupManager::notificationStateUpdated);
     connect(&m_radio, &BluetoothRadio::valueWritten, this, &BluetoothDeviceSetupManager::valueWritten);
     connect(&m_radio, &BluetoothRadio::valueUpdated, this, &BluetoothDeviceSetupManager::valueUpdated);
+    connect(&m_wifiJoin, &WiFiJoin::bluetoothDidReceiveIPAddress, this,
+            &BluetoothDeviceSetupManager::bluetoothDidReceiveIPAddress);
+    connect(&m_wifiJoin, &WiFiJoin::bluetoothDidConnectToWiFi, this,
+            &BluetoothDeviceSetupManager::bluetoothDidConnectToWiFi);
+    connect(&m_wifiJoin, &WiFiJoin::bluetoothDidFailToConnectToWiFi, this,
+            &BluetoothDeviceSetupManager::bluetoothDidFailToConnectToWiFi);
 }
 
 BluetoothDeviceSetupManager::~BluetoothDeviceSetupManager()
@@ -81,49 +87,10 @@ void BluetoothDeviceSetupManager::radioStateChanged()
     if (!m_started) {
         return;
     }
-    switch (m_radio.state()) {
-    case BluetoothRadio::State::resetting:
-        LD_LOG(Debug, Bluetooth,
-               QStringLiteral("Connection with the system service was momentarily lost. Update imminent"));
-        emit invalidBluetoothAccessState(BluetoothAccessState::resetting);
-        break;
-    case BluetoothRadio::State::unsupported:
-        LD_LOG(Error, Bluetooth,
-               QStringLiteral("Platform does not support the Bluetooth Low Energy Central/Client role"));
-        emit invalidBluetoothAccessState(BluetoothAccessState::unsupported);
-        break;
-    case BluetoothRadio::State::unauthorized:
-        handleUnauthorizedState();
-        break;
-    case BluetoothRadio::State::poweredOff:
-        LD_LOG(Debug, Bluetooth, QStringLiteral("Bluetooth is currently powered off"));
-        emit invalidBluetoothAccessState(BluetoothAccessState::poweredOff);
-        break;
-    case BluetoothRadio::State::poweredOn:
+    if (m_radio.state() == BluetoothRadio::State::poweredOn) {
         bluetoothManagerPoweredOn();
-        break;
-    case BluetoothRadio::State::unknown:
-        LD_LOG(Error, Bluetooth, QStringLiteral("Unknown bluetooth state %1, ignoring").arg(QStringLiteral("unknown")));
-        break;
-    }
-}
-
-void BluetoothDeviceSetupManager::handleUnauthorizedState()
-{
-    switch (m_radio.authorization()) {
-    case BluetoothRadio::Authorization::notDetermined:
-        emit invalidBluetoothAccessState(BluetoothAccessState::notDetermined);
-        break;
-    case BluetoothRadio::Authorization::restricted:
-        LD_LOG(Debug, Bluetooth, QStringLiteral("Bluetooth is restricted on this device"));
-        emit invalidBluetoothAccessState(BluetoothAccessState::restricted);
-        break;
-    case BluetoothRadio::Authorization::denied:
-        LD_LOG(Default, Bluetooth, QStringLiteral("The user denied access to bluetooth"));
-        emit invalidBluetoothAccessState(BluetoothAccessState::denied);
-        break;
-    case BluetoothRadio::Authorization::allowedAlways:
-        break;
+    } else if (const std::optional<BluetoothAccessState> state = invalidAccessState(m_radio)) {
+        emit invalidBluetoothAccessState(*state);
     }
 }
 
@@ -359,10 +326,7 @@ void BluetoothDeviceSetupManager::valueWritten(const QUuid& identifier, const QU
         }
     }
     if (is(characteristic, ShortId::wifiCredential)) {
-        // The light has the password now: our copy goes.
-        if (SetupStatus& status = setupStatus(identifier); status.wifiCredential) {
-            status.wifiCredential->wipe();
-        }
+        m_wifiJoin.wifiCredentialWritten(setupStatus(identifier));
     }
 }
 
@@ -379,25 +343,13 @@ void BluetoothDeviceSetupManager::valueUpdated(const QUuid& identifier, const QU
     } else if (is(characteristic, ShortId::wifiScanResults)) {
         wifiScanningResultReceived(identifier, value);
     } else if (is(characteristic, ShortId::ipAddress)) {
-        ipAddressReceived(identifier, value);
+        m_wifiJoin.ipAddressReceived(setupStatus(identifier), value);
     } else if (is(characteristic, ShortId::wifiConnectionBehavior)) {
-        wifiConnectionBehaviorReceived(identifier, value);
+        m_wifiJoin.wifiConnectionBehaviorReceived(setupStatus(identifier), value);
     } else {
         LD_LOG(Error, Bluetooth,
                QStringLiteral("%1 did update value for unhandled characteristic: %2")
                    .arg(link(identifier).logPrefix(), uuidText(characteristic)));
-    }
-}
-
-void BluetoothDeviceSetupManager::readState(const QUuid& identifier)
-{
-    const SetupLink session = link(identifier);
-    if (session.read(ShortId::state)) {
-        LD_LOG(Debug, Bluetooth, QStringLiteral("%1 will read state characteristic").arg(session.logPrefix()));
-    } else {
-        LD_LOG(Error, Bluetooth,
-               QStringLiteral("%1 could not read state characteristic, characteristic unavailable")
-                   .arg(session.logPrefix()));
     }
 }
 
@@ -430,42 +382,22 @@ void BluetoothDeviceSetupManager::stateResultReceived(const QUuid& identifier, c
         break;
     case State::wifiScanning:
     case State::wifiCredentialReceived:
-        scheduleStateRead(identifier);
+        m_wifiJoin.scheduleStateRead(setupStatus(identifier));
         break;
     case State::wifiScanDone:
         break;
     case State::wifiConnected:
-        finishJoin(identifier, true);
+        m_wifiJoin.finishJoin(setupStatus(identifier), true);
         break;
     case State::errorWifiCredentialFail:
     case State::errorWifiConnectFail:
     case State::errorWrongPassword:
-        finishJoin(identifier, false);
+        m_wifiJoin.finishJoin(setupStatus(identifier), false);
         break;
     default:
         LD_LOG(Error, Bluetooth,
                QStringLiteral("%1 did read unhandled state: %2").arg(prefix, BluetoothDeviceInfo::name(*state)));
         break;
-    }
-}
-
-void BluetoothDeviceSetupManager::scheduleStateRead(const QUuid& identifier)
-{
-    SetupStatus& status = setupStatus(identifier);
-    if (!status.statePollTimer) {
-        status.statePollTimer = m_clock.createTimer(Timer::Mode::singleShot);
-        connect(status.statePollTimer.get(), &Timer::timeout, this, [this, identifier] { readState(identifier); });
-    }
-    status.statePollTimer->start(statePollInterval);
-}
-
-void BluetoothDeviceSetupManager::finishJoin(const QUuid& identifier, bool joined)
-{
-    setupStatus(identifier).wiFiCredentialFailedTimer.reset();
-    if (joined) {
-        emit bluetoothDidConnectToWiFi(identifier);
-    } else {
-        emit bluetoothDidFailToConnectToWiFi(identifier);
     }
 }
 
@@ -509,46 +441,28 @@ void BluetoothDeviceSetupManager::certificateStepDone(const QUuid& identifier,
     }
 }
 
-// --- Wi-Fi scan ---
+// --- Wi-Fi scan and join ---
 
 void BluetoothDeviceSetupManager::writeWifiScanningState(const QUuid& identifier)
 {
-    const SetupLink session = link(identifier);
-    if (!session.has(ShortId::state)) {
-        return;
-    }
-    if (session.setNotifying(ShortId::wifiScanResults, true)) {
-        LD_LOG(Debug, Bluetooth, QStringLiteral("%1 will enable WiFi scanning notification").arg(session.logPrefix()));
-    }
-    const char start = static_cast<char>(State::wifiScanning);
-    session.write(ShortId::state, QByteArrayView(&start, 1));
+    WiFiScanning(link(identifier), setupStatus(identifier)).start();
 }
 
 void BluetoothDeviceSetupManager::wifiScanningResultReceived(const QUuid& identifier, const QByteArray& value)
 {
-    if (value.isNull()) {
-        return;
-    }
     const SetupLink session = link(identifier);
     SetupStatus& status = setupStatus(identifier);
-    if (!status.wifiScan) {
-        status.wifiScan.emplace(m_radio.description(identifier));
-    }
-    const BluetoothWiFiScan::Progress progress = status.wifiScan->addPart(value);
-    if (progress == BluetoothWiFiScan::Progress::scanning) {
-        return;
-    }
-    if (session.setNotifying(ShortId::wifiScanResults, false)) {
-        LD_LOG(Debug, Bluetooth, QStringLiteral("%1 will disable WiFi scanning notification").arg(session.logPrefix()));
-    }
-    if (progress == BluetoothWiFiScan::Progress::ended) {
+    switch (WiFiScanning(session, status).partReceived(value)) {
+    case BluetoothWiFiScan::Progress::scanning:
+        break;
+    case BluetoothWiFiScan::Progress::ended:
         emit didReadWiFiNetworksFromBluetooth(identifier, status.wifiScan->networks());
-    } else {
+        break;
+    case BluetoothWiFiScan::Progress::endedWithoutNetworks:
         emit didFailToReadWiFiNetworksFromBluetooth(identifier);
+        break;
     }
 }
-
-// --- Credentials and joining ---
 
 bool BluetoothDeviceSetupManager::setWiFiCredentials(const QUuid& identifier, const BluetoothWiFiInfo& wiFiInfo,
                                                      std::optional<QString> password, WifiConnectionBehavior behavior)
@@ -556,89 +470,5 @@ bool BluetoothDeviceSetupManager::setWiFiCredentials(const QUuid& identifier, co
     if (isUnknownPeripheral(identifier)) {
         return false;
     }
-    setupStatus(identifier).wifiCredential.emplace(wiFiInfo, std::move(password));
-    return writeWiFiConnectionBehavior(identifier, behavior);
-}
-
-bool BluetoothDeviceSetupManager::writeWiFiConnectionBehavior(const QUuid& identifier, WifiConnectionBehavior behavior)
-{
-    const SetupLink session = link(identifier);
-    const char byte = static_cast<char>(behavior);
-    if (!session.has(ShortId::wifiConnectionBehavior)) {
-        return false;
-    }
-    LD_LOG(Debug, Bluetooth,
-           QStringLiteral("%1 will set connection behavior to %2")
-               .arg(session.logPrefix(), BluetoothDeviceInfo::name(behavior)));
-    return session.write(ShortId::wifiConnectionBehavior, QByteArrayView(&byte, 1));
-}
-
-void BluetoothDeviceSetupManager::wifiConnectionBehaviorReceived(const QUuid& identifier, const QByteArray& value)
-{
-    if (value.isEmpty()) {
-        return;
-    }
-    const std::optional<WifiConnectionBehavior> behavior =
-        BluetoothDeviceInfo::behavior(static_cast<quint8>(value.at(0)));
-    const QString behaviorText = behavior ? BluetoothDeviceInfo::name(*behavior) : QStringLiteral("nil");
-    SetupStatus& status = setupStatus(identifier);
-    if (!status.wifiCredential) {
-        LD_LOG(Error, Bluetooth,
-               QStringLiteral("Do not have any wifi credentials after setting the connection behavior to %1")
-                   .arg(behaviorText));
-        return;
-    }
-    LD_LOG(Debug, Bluetooth, QStringLiteral("Received connection behavior %1").arg(behaviorText));
-    if (!writeWiFiCredential(identifier)) {
-        LD_LOG(Error, Bluetooth, QStringLiteral("Could not set wifi credentials"));
-        // Left unsaid, the set-up would wait for a join that never starts.
-        emit bluetoothDidFailToConnectToWiFi(identifier);
-    }
-}
-
-bool BluetoothDeviceSetupManager::writeWiFiCredential(const QUuid& identifier)
-{
-    const SetupLink session = link(identifier);
-    SetupStatus& status = setupStatus(identifier);
-    if (!session.has(ShortId::wifiCredential)) {
-        return false;
-    }
-    const BluetoothWiFiCredential::Result payload = status.wifiCredential->payload();
-    const SecretBytes* bytes = std::get_if<SecretBytes>(&payload);
-    if (bytes == nullptr) {
-        return false;
-    }
-    if (!session.fitsOneWrite(bytes->size(), QStringLiteral("WiFi credentials"))) {
-        return false;
-    }
-    LD_LOG(Debug, Bluetooth, QStringLiteral("Sending WiFi credentials (%1 bytes)").arg(bytes->size()));
-    session.write(ShortId::wifiCredential, bytes->view());
-    if (status.needWiFiCredentialFailedTimer.value_or(false)) {
-        status.wiFiCredentialFailedTimer = m_clock.createTimer(Timer::Mode::singleShot);
-        connect(status.wiFiCredentialFailedTimer.get(), &Timer::timeout, this,
-                [this, identifier] { emit bluetoothDidFailToConnectToWiFi(identifier); });
-        status.wiFiCredentialFailedTimer->start(wiFiCredentialFailedTimeout);
-    }
-    readState(identifier);
-    return true;
-}
-
-void BluetoothDeviceSetupManager::ipAddressReceived(const QUuid& identifier, const QByteArray& value)
-{
-    SetupStatus& status = setupStatus(identifier);
-    if (value.isNull()) {
-        status.ipAddresse.reset();
-        return;
-    }
-    if (value.size() < 4) {
-        return;
-    }
-    std::array<quint8, 4> address{};
-    for (std::size_t i = 0; i < address.size(); ++i) {
-        address[i] = static_cast<quint8>(value.at(static_cast<qsizetype>(i)));
-    }
-    status.ipAddresse = address;
-    status.wiFiCredentialFailedTimer.reset();
-    emit bluetoothDidReceiveIPAddress(
-        identifier, QStringLiteral("%1.%2.%3.%4").arg(address[0]).arg(address[1]).arg(address[2]).arg(address[3]));
+    return m_wifiJoin.setWiFiCredentials(setupStatus(identifier), wiFiInfo, std::move(password), behavior);
 }

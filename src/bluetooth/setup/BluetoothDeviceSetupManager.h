@@ -4,12 +4,12 @@
 #include "bluetooth/records/BluetoothWiFiInfo.h"
 #include "bluetooth/setup/BluetoothAccessState.h"
 #include "bluetooth/setup/CertificateInstallation.h"
+#include "bluetooth/setup/WiFiJoin.h"
 
 #include <QObject>
 #include <QString>
 #include <QUuid>
 
-#include <chrono>
 #include <map>
 #include <memory>
 #include <optional>
@@ -29,10 +29,9 @@ struct SetupStatus;
 //
 // Per light, once connected: its set-up service and characteristics are discovered and IPv4 notifications switched
 // on; then the pending command runs. For a Wi-Fi scan, the light's certificates are checked and installed first
-// (CertificateInstallation), then it scans and reports its networks. After the user's choice, the connection
-// behaviour is written and read back, then the credential is written and the light's state polled every 500 ms
-// until it has joined or failed; a light without the failure-timer marker gets 60 seconds for that. The light's
-// timers end with its connection, so nothing from an earlier attempt reports on a later one.
+// (CertificateInstallation), then it scans and reports its networks (WiFiScanning). After the user's choice, the
+// light is handed the network and followed until it has joined or failed (WiFiJoin). The light's timers end with its
+// connection, so nothing from an earlier attempt reports on a later one.
 //
 // Everything runs on the main thread; every report is a signal.
 class BluetoothDeviceSetupManager final : public QObject {
@@ -41,9 +40,6 @@ class BluetoothDeviceSetupManager final : public QObject {
 
 public:
     using WifiConnectionBehavior = BluetoothDeviceInfo::WifiConnectionBehavior;
-
-    static constexpr std::chrono::milliseconds statePollInterval{500};
-    static constexpr std::chrono::seconds wiFiCredentialFailedTimeout{60};
 
     // `dataFolder` holds the installation's certificate authority. The radio and the clock outlive the manager.
     BluetoothDeviceSetupManager(std::vector<BluetoothDeviceInfo::Model> deviceInfos, BluetoothRadio& radio,
@@ -91,7 +87,6 @@ private:
 
     // Radio events.
     void radioStateChanged();
-    void handleUnauthorizedState();
     void bluetoothManagerPoweredOn();
     void peripheralDiscovered(const QUuid& identifier, const SetupAdvertisement& advertisement);
     void peripheralConnected(const QUuid& identifier);
@@ -106,29 +101,23 @@ private:
 
     // The session.
     SetupLink link(const QUuid& identifier) const;
-    void readState(const QUuid& identifier);
     void stateResultReceived(const QUuid& identifier, const QByteArray& value);
-    void scheduleStateRead(const QUuid& identifier);
     void writeIdentifyCommand(const QUuid& identifier);
-    void finishJoin(const QUuid& identifier, bool joined);
 
     // The flows.
     void certificateCommandResultReceived(const QUuid& identifier, const QByteArray& value);
     void certificateStepDone(const QUuid& identifier, const CertificateInstallation::Outcome& outcome);
     void writeWifiScanningState(const QUuid& identifier);
     void wifiScanningResultReceived(const QUuid& identifier, const QByteArray& value);
-    bool writeWiFiConnectionBehavior(const QUuid& identifier, WifiConnectionBehavior behavior);
-    void wifiConnectionBehaviorReceived(const QUuid& identifier, const QByteArray& value);
-    bool writeWiFiCredential(const QUuid& identifier);
-    void ipAddressReceived(const QUuid& identifier, const QByteArray& value);
 
     std::vector<BluetoothDeviceInfo::Model> m_deviceInfos;
     BluetoothRadio& m_radio;
-    Clock& m_clock;
     QString m_dataFolder;
     bool m_started = false;
     // The offered lights in order of discovery, with their model.
     std::vector<std::pair<QUuid, BluetoothDeviceInfo::Model>> m_peripherals;
+    // Declared before the statuses: the join's timers live in them and go first.
+    WiFiJoin m_wifiJoin;
     std::map<QUuid, std::unique_ptr<SetupStatus>> m_setupStatuses;
     PostConnectCommand m_postConnectCommand = PostConnectCommand::none;
 };

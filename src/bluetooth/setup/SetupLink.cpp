@@ -20,9 +20,14 @@ const QUuid& setupService()
 
 SetupLink::SetupLink(BluetoothRadio& radio, const QUuid& peripheral) : m_radio(radio), m_peripheral(peripheral) {}
 
+QString SetupLink::description() const
+{
+    return m_radio.description(m_peripheral);
+}
+
 QString SetupLink::logPrefix() const
 {
-    return QStringLiteral("peripheral: ") + m_radio.description(m_peripheral);
+    return QStringLiteral("peripheral: ") + description();
 }
 
 bool SetupLink::servicesDiscovered() const

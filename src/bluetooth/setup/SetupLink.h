@@ -15,6 +15,8 @@ public:
     SetupLink(BluetoothRadio& radio, const QUuid& peripheral);
 
     const QUuid& peripheral() const { return m_peripheral; }
+    // How the radio names the light.
+    QString description() const;
     // "peripheral: <description>", the start of the light's log lines.
     QString logPrefix() const;
 
