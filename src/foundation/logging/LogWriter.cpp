@@ -2,8 +2,10 @@
 
 #include "foundation/logging/JournalSink.h"
 #include "foundation/logging/LogFiles.h"
+#include "foundation/logging/LogLineText.h"
 
 #include <pthread.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -124,9 +126,6 @@ void LogWriter::run()
         lock.unlock();
 
         for (const Entry& entry : batch) {
-            if (entry.kind == Entry::Kind::Line) {
-                JournalSink::send(entry.category, entry.level, entry.message.toUtf8());
-            }
             handle(entry, pending);
         }
         writePending(pending);
@@ -151,6 +150,7 @@ void LogWriter::handle(const Entry& entry, QByteArray& pending)
         m_holding = false;
         if (!m_held.isEmpty() && openCurrentFile()) {
             pending += m_held;
+            m_fileSize += m_held.size();
         }
         m_held.clear();
         return;
@@ -164,16 +164,36 @@ void LogWriter::handle(const Entry& entry, QByteArray& pending)
     case Entry::Kind::Line:
         break;
     }
+    m_repeats.admit(entry.category, entry.level, LogLineText::of(entry.message), entry.time,
+                    [this, &entry, &pending](LogCategory category, LogLevel level, const QString& line) {
+                        writeLine(entry.time, category, level, line, pending);
+                    });
+}
+
+void LogWriter::writeLine(std::chrono::system_clock::time_point time, LogCategory category, LogLevel level,
+                          const QString& line, QByteArray& pending)
+{
+    const QByteArray text = line.toUtf8();
+    JournalSink::send(category, level, text);
+    if (!m_holding && m_fileDescriptor >= 0 && m_fileSize >= maximumFileSize) {
+        writePending(pending);
+        closeCurrentFile();
+        LogFiles::rotate(m_reportFailure);
+    }
     QByteArray& target = m_holding ? m_held : pending;
     if (m_holding ? m_held.size() >= maximumHeldBytes : !openCurrentFile()) {
         return;
     }
-    target += dateText(entry.time);
+    const qsizetype before = target.size();
+    target += dateText(time);
     target += ' ';
-    target += Logger::levelName(entry.level).toLatin1();
+    target += Logger::levelName(level).toLatin1();
     target += ' ';
-    target += entry.message.toUtf8();
+    target += text;
     target += '\n';
+    if (!m_holding) {
+        m_fileSize += target.size() - before;
+    }
     if (pending.size() >= maximumPendingBytes) {
         writePending(pending);
     }
@@ -187,6 +207,10 @@ bool LogWriter::openCurrentFile()
     const std::optional<QString> folder = LogFiles::directory(m_reportFailure);
     if (folder) {
         m_fileDescriptor = LogFiles::openCurrent(*folder);
+    }
+    if (m_fileDescriptor >= 0) {
+        struct stat status {};
+        m_fileSize = ::fstat(m_fileDescriptor, &status) == 0 ? static_cast<std::int64_t>(status.st_size) : 0;
     }
     return m_fileDescriptor >= 0;
 }

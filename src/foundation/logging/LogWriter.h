@@ -1,5 +1,6 @@
 #pragma once
 
+#include "foundation/logging/LogRepeatFilter.h"
 #include "foundation/logging/Logger.h"
 
 #include <QByteArray>
@@ -17,12 +18,18 @@
 // close entry; a line whose file cannot be opened is dropped. Lines are written whole, in the order in which they
 // were queued, each with one write() per batch so that a crash loses at most what was still queued.
 //
+// Nothing a caller logs can flood the disk or forge a line: each message is written in its LogLineText form, a line
+// repeated within a minute only once with a count (LogRepeatFilter), and a current file that grows past
+// maximumFileSize is rotated like the files at launch, so the files together stay below ten times that size.
+//
 // A child made with fork() has no writer thread, and any lock another thread held at the fork stays held in it. There
 // every line goes straight to standard error without taking a lock (death tests fork, and their children log on
 // their way out).
 class LogWriter final {
 public:
     using FailureReporter = std::function<void(const QString& message)>;
+
+    static constexpr std::int64_t maximumFileSize = 8 * 1024 * 1024;
 
     explicit LogWriter(FailureReporter reportFailure);
     ~LogWriter() = delete; // lives as long as the process: lines may be logged until the very end
@@ -51,6 +58,8 @@ private:
     void enqueue(Entry entry);
     void run();
     void handle(const Entry& entry, QByteArray& pending);
+    void writeLine(std::chrono::system_clock::time_point time, LogCategory category, LogLevel level,
+                   const QString& line, QByteArray& pending);
     static void beforeFork();
     static void afterForkInParent();
     static void afterForkInChild();
@@ -75,6 +84,8 @@ private:
     int m_fileDescriptor = -1;
     bool m_holding = false;
     QByteArray m_held;
+    std::int64_t m_fileSize = 0;
+    LogRepeatFilter m_repeats;
     std::int64_t m_cachedSecond = -1;
     QByteArray m_cachedDate;
 };

@@ -1,15 +1,13 @@
 #include "foundation/requests/RequestSendable.h"
 
+#include "foundation/logging/LogLineText.h"
 #include "foundation/logging/Logger.h"
 #include "foundation/requests/Utf8Text.h"
+#include "foundation/requests/ZlibInflate.h"
 
 #include <QPointer>
 
-#include <zlib.h>
-
 #include <algorithm>
-#include <array>
-#include <limits>
 #include <vector>
 
 namespace {
@@ -67,40 +65,15 @@ QString pathText(const DeviceRequest& request)
     return path ? rawValue(*path) : QString();
 }
 
+// Bodies in log lines are cut to this many characters: a light's reply is small, and a hostile one must not put
+// megabytes into every line.
+constexpr qsizetype maximumLoggedBody = 2048;
+// The program's own deflated uploads are far smaller.
+constexpr qsizetype maximumInflatedBody = 1024 * 1024;
+
 QString textOrEmpty(const QByteArray& bytes)
 {
-    return utf8Text(bytes).value_or(QString());
-}
-
-// Inflates a zlib or gzip stream (window bits 15 + 32 detect either header); nothing when the data is not one
-// complete stream.
-std::optional<QByteArray> inflated(const QByteArray& data)
-{
-    if (data.size() > static_cast<qsizetype>(std::numeric_limits<uInt>::max())) {
-        return std::nullopt;
-    }
-    z_stream stream{};
-    if (inflateInit2(&stream, 15 + 32) != Z_OK) {
-        return std::nullopt;
-    }
-    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.constData()));
-    stream.avail_in = static_cast<uInt>(data.size());
-    QByteArray result;
-    std::array<char, 16384> chunk{};
-    int status = Z_OK;
-    while (status == Z_OK) {
-        stream.next_out = reinterpret_cast<Bytef*>(chunk.data());
-        stream.avail_out = static_cast<uInt>(chunk.size());
-        status = inflate(&stream, Z_NO_FLUSH);
-        if (status == Z_OK || status == Z_STREAM_END) {
-            result.append(chunk.data(), static_cast<qsizetype>(chunk.size() - stream.avail_out));
-        }
-    }
-    inflateEnd(&stream);
-    if (status != Z_STREAM_END) {
-        return std::nullopt;
-    }
-    return result;
+    return LogLineText::shortened(utf8Text(bytes).value_or(QString()), maximumLoggedBody);
 }
 
 QString bodyText(const DeviceRequest& request, const std::optional<QByteArray>& body)
@@ -111,7 +84,7 @@ QString bodyText(const DeviceRequest& request, const std::optional<QByteArray>& 
     if (!request.isDeflated()) {
         return textOrEmpty(*body);
     }
-    return textOrEmpty(inflated(*body).value_or(body->toBase64()));
+    return textOrEmpty(ZlibInflate::inflated(*body, maximumInflatedBody).data.value_or(body->toBase64()));
 }
 
 } // namespace

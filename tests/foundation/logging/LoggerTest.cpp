@@ -138,12 +138,14 @@ TEST_P(LogRotationTest, ShiftsTheFilesByOne)
         EXPECT_EQ(line.category, LogCategory::General);
     }
 
-    // The first line goes to BASE0.log: a new one, or the old one when nothing could move.
-    public_os_log(LogCategory::General, LogLevel::Info, QStringLiteral("first line"));
+    // The first line goes to BASE0.log: a new one, or the old one when nothing could move. Each case logs a line of
+    // its own, as the same line again within a minute would only be counted.
+    const QString first = QStringLiteral("first line of %1").arg(QLatin1String(c.name));
+    public_os_log(LogCategory::General, LogLevel::Info, first);
     ASSERT_TRUE(Logger::flush());
     const QStringList lines = fileLines(0);
     ASSERT_FALSE(lines.isEmpty());
-    EXPECT_TRUE(lines.last().endsWith(QStringLiteral(" info first line")));
+    EXPECT_TRUE(lines.last().endsWith(QStringLiteral(" info ") + first));
     const QStringList expectedBefore = c.origin[0] == 0 ? QStringList{QStringLiteral("0")} : QStringList();
     EXPECT_EQ(lines.mid(0, lines.size() - 1), expectedBefore);
 }
@@ -175,7 +177,7 @@ TEST_F(LoggerTest, WritesDateLevelWordAndMessage)
     const QDateTime after = QDateTime::currentDateTimeUtc().addSecs(1);
 
     const QStringList lines = fileLines(0);
-    ASSERT_EQ(lines.size(), 8);
+    ASSERT_EQ(lines.size(), 7);
     const QRegularExpression form(
         QStringLiteral(R"(^(\d{4}-\d\d-\d\d \d\d:\d\d:\d\d) \+0000 (error|info|debug|fault|default) (.*)$)"));
     for (size_t i = 0; i < levels.size(); ++i) {
@@ -192,9 +194,8 @@ TEST_F(LoggerTest, WritesDateLevelWordAndMessage)
     EXPECT_TRUE(lines[5].endsWith(
         QStringLiteral(" debug DevicePinger.cpp:227 validateTimeouts - ping timeout 0 not in range 0.1 - 60.0, "
                        "resetting to 1.0")));
-    // Messages are written unchanged: a line feed in a message continues on the next line of the file.
-    EXPECT_TRUE(lines[6].endsWith(QStringLiteral(" info two")));
-    EXPECT_EQ(lines[7], QStringLiteral("lines"));
+    // A line feed in a message is written as an escape: nothing in a message can start a line of its own.
+    EXPECT_TRUE(lines[6].endsWith(QStringLiteral(" info two\\nlines")));
 }
 
 TEST_F(LoggerTest, LinesFromSeveralThreadsStayWholeAndInCallOrder)
@@ -270,22 +271,23 @@ TEST_F(LoggerTest, HeldLinesFollowTheRotationOrAreDroppedAtClose)
 {
     public_os_log(LogCategory::General, LogLevel::Info, QStringLiteral("earlier run"));
     settle();
-    const auto heldThen = [this](const std::function<void()>& end) {
+    // Each round logs lines of its own: the same line again within a minute would only be counted.
+    const auto heldThen = [this](const QString& round, const std::function<void()>& end) {
         const QStringList before = messages();
         hold_log_file();
-        public_os_log(LogCategory::General, LogLevel::Info, QStringLiteral("held"));
+        public_os_log(LogCategory::General, LogLevel::Info, QStringLiteral("held ") + round);
         ASSERT_TRUE(Logger::flush());
         EXPECT_EQ(messages(), before);
         end();
-        public_os_log(LogCategory::General, LogLevel::Info, QStringLiteral("after"));
+        public_os_log(LogCategory::General, LogLevel::Info, QStringLiteral("after ") + round);
         settle();
     };
 
-    heldThen([] { close_log_file(); });
-    EXPECT_EQ(messages(), (QStringList{QStringLiteral("earlier run"), QStringLiteral("after")}));
+    heldThen(QStringLiteral("closed"), [] { close_log_file(); });
+    EXPECT_EQ(messages(), (QStringList{QStringLiteral("earlier run"), QStringLiteral("after closed")}));
 
-    heldThen([] { rotate_logs(); });
-    EXPECT_EQ(messages(), (QStringList{QStringLiteral("held"), QStringLiteral("after")}));
+    heldThen(QStringLiteral("rotated"), [] { rotate_logs(); });
+    EXPECT_EQ(messages(), (QStringList{QStringLiteral("held rotated"), QStringLiteral("after rotated")}));
     EXPECT_EQ(fileLines(1).size(), 2);
 }
 
@@ -304,6 +306,40 @@ TEST_F(LoggerTest, ForkedChildWritesItsLinesToStandardError)
     public_os_log(LogCategory::General, LogLevel::Info, QStringLiteral("parent after"));
     ASSERT_TRUE(Logger::flush());
     EXPECT_EQ(messages(), (QStringList{QStringLiteral("parent before"), QStringLiteral("parent after")}));
+}
+
+// A light that keeps sending the same broken reply, or one huge one, costs the file one bounded line a minute.
+TEST_F(LoggerTest, RepeatedAndHugeLinesStayBounded)
+{
+    LogCapture capture;
+    for (int n = 0; n < 1000; ++n) {
+        public_os_log(LogCategory::Network, LogLevel::Error, QStringLiteral("the same broken reply"));
+    }
+    public_os_log(LogCategory::Network, LogLevel::Error, QString(1024 * 1024, QLatin1Char('{')));
+    ASSERT_TRUE(Logger::flush());
+
+    const QStringList all = messages();
+    ASSERT_EQ(all.size(), 2);
+    EXPECT_EQ(all[0], QStringLiteral("the same broken reply"));
+    EXPECT_TRUE(all[1].startsWith(QString(64, QLatin1Char('{'))));
+    EXPECT_LT(all[1].size(), 5000);
+    // Observers, such as the crash reporter's trail, still hear every call.
+    EXPECT_EQ(capture.count(QStringLiteral("the same broken reply")), 1000);
+}
+
+// Files are rotated by size as well, so a flood of distinct lines never grows one file without end.
+TEST_F(LoggerTest, ACurrentFilePastItsSizeIsRotated)
+{
+    const QString filler(4000, QLatin1Char('x'));
+    const int lineCount = static_cast<int>(9 * 1024 * 1024 / filler.size());
+    for (int n = 0; n < lineCount; ++n) {
+        public_os_log(LogCategory::General, LogLevel::Info, QStringLiteral("%1 %2").arg(n).arg(filler));
+    }
+    ASSERT_TRUE(Logger::flush());
+    EXPECT_LE(QFileInfo(file(1)).size(), 8 * 1024 * 1024 + 8192);
+    EXPECT_GT(QFileInfo(file(1)).size(), 7 * 1024 * 1024);
+    EXPECT_LT(QFileInfo(file(0)).size(), 2 * 1024 * 1024);
+    EXPECT_EQ(fileLines(1).size() + fileLines(0).size(), lineCount);
 }
 
 struct FailureCase {
@@ -329,8 +365,8 @@ TEST_P(LogFolderFailureTest, EveryLineTriesAgainAndSaysWhy)
         qunsetenv("HOME");
     }
     LogCapture capture;
-    public_os_log(LogCategory::Network, LogLevel::Info, QStringLiteral("one"));
-    public_os_log(LogCategory::Network, LogLevel::Info, QStringLiteral("two"));
+    public_os_log(LogCategory::Network, LogLevel::Info, QStringLiteral("one of %1").arg(QLatin1String(c.name)));
+    public_os_log(LogCategory::Network, LogLevel::Info, QStringLiteral("two of %1").arg(QLatin1String(c.name)));
     ASSERT_TRUE(Logger::flush());
 
     int failures = 0;
