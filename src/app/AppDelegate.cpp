@@ -12,6 +12,7 @@
 #include "foundation/config/Configuration.h"
 #include "foundation/config/Preferences.h"
 #include "foundation/config/PropertyList.h"
+#include "foundation/config/SettingsFolder.h"
 #include "foundation/desktop/LaunchAtLogin.h"
 #include "foundation/desktop/LogindClient.h"
 #include "foundation/desktop/SingleInstance.h"
@@ -24,8 +25,6 @@
 
 #include <QApplication>
 #include <QDBusConnection>
-#include <QDir>
-#include <QFileInfo>
 #include <QGuiApplication>
 #include <QWidget>
 
@@ -83,13 +82,8 @@ void AppDelegate::applicationDidFinishLaunching()
     public_os_log(LogCategory::UserInterface, LogLevel::Default,
                   QStringLiteral("Starting up %1 v%2").arg(identifier(), QCoreApplication::applicationVersion()));
 
-    // The configuration file may hold the telemetry secrets: its folder is the user's alone.
     const QString configurationFile = Configuration::filePath();
-    const QFileInfo folder(QFileInfo(configurationFile).path());
-    if (!folder.exists()) {
-        QDir().mkpath(folder.path());
-        QFile::setPermissions(folder.filePath(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    }
+    SettingsFolder::preparePrivate(configurationFile);
     UserDefaults::setStandard(std::make_unique<UserDefaults>(configurationFile));
     registerDefaultPreferences(UserDefaults::standard());
     startTracking();

@@ -1,5 +1,6 @@
 #include "devices/light/LightNameStore.h"
 
+#include "foundation/accessoryinfo/TextLimits.h"
 #include "foundation/config/Preferences.h"
 
 std::optional<QString> LightNameStore::customName(const QString& internalName) const
@@ -8,13 +9,14 @@ std::optional<QString> LightNameStore::customName(const QString& internalName) c
     if (entry.typeId() != QMetaType::QString) {
         return std::nullopt;
     }
-    return entry.toString();
+    // The file may hold a name saved before names were bounded, or one edited by hand.
+    return entry.toString().left(TextLimits::maximumTextLength);
 }
 
 void LightNameStore::setCustomName(const QString& internalName, const QString& name) const
 {
     QVariantMap names = m_preferences.dictionary(DefaultsKey::customDeviceNames);
-    names.insert(internalName, name);
+    names.insert(internalName, name.left(TextLimits::maximumTextLength));
     m_preferences.setValue(DefaultsKey::customDeviceNames, names);
 }
 
@@ -28,7 +30,13 @@ void LightNameStore::removeCustomName(const QString& internalName) const
 
 std::optional<QStringList> LightNameStore::hiddenIdentifiers() const
 {
-    return m_preferences.stringList(DefaultsKey::hiddenDeviceIdentifiers);
+    std::optional<QStringList> identifiers = m_preferences.stringList(DefaultsKey::hiddenDeviceIdentifiers);
+    if (identifiers) {
+        // No serial number is longer: such an entry hides no light.
+        identifiers->removeIf(
+            [](const QString& serial) { return serial.size() > TextLimits::maximumSerialNumberLength; });
+    }
+    return identifiers;
 }
 
 void LightNameStore::setHidden(const QString& serialNumber, bool hidden) const

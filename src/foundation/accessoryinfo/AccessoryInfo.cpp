@@ -1,5 +1,6 @@
 #include "foundation/accessoryinfo/AccessoryInfo.h"
 
+#include "foundation/accessoryinfo/TextLimits.h"
 #include "foundation/json/AssignAndNotify.h"
 #include "foundation/json/RecordHelpers.h"
 #include "foundation/json/StrictMemberReader.h"
@@ -38,6 +39,11 @@ template <typename T> std::unique_ptr<T> nestedRecord(const StrictMemberReader& 
     return json != nullptr ? T::fromJson(*json).take() : nullptr;
 }
 
+QString capped(const QString& text)
+{
+    return text.left(TextLimits::maximumTextLength);
+}
+
 } // namespace
 
 AccessoryInfo::AccessoryInfo(Values values, std::unique_ptr<WifiInfo> wifiInfo,
@@ -67,13 +73,20 @@ Decoded<AccessoryInfo> AccessoryInfo::fromJson(const Json& json)
     if (!serialNumber) {
         return DecodeError{serialNumberMissingError()};
     }
+    if (serialNumber->size() > TextLimits::maximumSerialNumberLength) {
+        return DecodeError{
+            QStringLiteral("serialNumber: longer than %1 characters").arg(TextLimits::maximumSerialNumberLength)};
+    }
     Values values;
     values.serialNumber = std::move(*serialNumber);
     values.displayName = reader.string("displayName");
-    values.productName = reader.string("productName").value_or(QString());
+    if (values.displayName) {
+        values.displayName = capped(*values.displayName);
+    }
+    values.productName = capped(reader.string("productName").value_or(QString()));
     values.hardwareBoardType = reader.integer<int>("hardwareBoardType").value_or(-1);
     values.firmwareBuildNumber = reader.integer<int>("firmwareBuildNumber").value_or(-1);
-    values.firmwareVersion = reader.string("firmwareVersion").value_or(QStringLiteral("-1"));
+    values.firmwareVersion = capped(reader.string("firmwareVersion").value_or(QStringLiteral("-1")));
     values.features = readFeatures(reader);
     values.ledCount = reader.integer<int>("ledCount").value_or(0);
     if (!reader.ok()) {

@@ -1,4 +1,5 @@
 #include "foundation/accessoryinfo/AccessoryInfo.h"
+#include "foundation/accessoryinfo/TextLimits.h"
 
 #include <QSignalSpy>
 
@@ -104,6 +105,8 @@ TEST(AccessoryInfo, DecodingFailsOnlyWithoutSerialNumberOrOnAWrongTopLevelType)
         {"ledCount", "160", false},
         {"ledCount", true, false},
         {"ledCount", 1e12, false},
+        // Cut short, an overlong serial number could name another light.
+        {"serialNumber", std::string(TextLimits::maximumSerialNumberLength + 1, 'S'), false},
     };
     for (const Case& c : cases) {
         Json json = Json::parse(fullReply);
@@ -121,6 +124,19 @@ TEST(AccessoryInfo, DecodingFailsOnlyWithoutSerialNumberOrOnAWrongTopLevelType)
     for (const char* body : {"[]", R"("CW41J1A00123")", "", R"({"serialNumber":"S1")", "{\"serialNumber\":\"\xc3\"}"}) {
         EXPECT_FALSE(AccessoryInfo::decode(body, DecodingOptions{})) << body;
     }
+}
+
+// What a light says about itself ends up in the settings file and the log: long texts are cut where they are read.
+TEST(AccessoryInfo, LongTextsAreCut)
+{
+    const std::string huge(1024 * 1024, 'n');
+    const std::unique_ptr<AccessoryInfo> info = decodedWith("displayName", huge);
+    ASSERT_NE(info, nullptr);
+    EXPECT_EQ(info->displayName(), QString(TextLimits::maximumTextLength, QLatin1Char('n')));
+    EXPECT_EQ(decodedWith("productName", huge)->productName().size(), TextLimits::maximumTextLength);
+    EXPECT_EQ(decodedWith("firmwareVersion", huge)->firmwareVersion().size(), TextLimits::maximumTextLength);
+    const std::string longestSerial(TextLimits::maximumSerialNumberLength, 'S');
+    EXPECT_EQ(decodedWith("serialNumber", longestSerial)->serialNumber(), QString::fromStdString(longestSerial));
 }
 
 TEST(AccessoryInfo, UnreadableNestedRecordsAreLeftOut)
