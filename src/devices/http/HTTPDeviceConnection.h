@@ -1,28 +1,28 @@
 #pragma once
 
+#include "devices/http/HttpExchange.h"
 #include "foundation/config/Preferences.h"
 #include "foundation/requests/RequestSendable.h"
 
-#include <QHash>
+#include <QSet>
 
-class QNetworkAccessManager;
-class QNetworkReply;
-
-// The plain-HTTP transport of one light on the local network, with a network access manager of its own (nothing
-// stored on disk, no proxy: a light is only ever reached directly). Completions run on the main thread.
+// The plain-HTTP transport of one light on the local network. Each request is one HttpExchange on the main thread:
+// a connection of its own, closed after the reply, read within bounds and a deadline. No thread and no idle socket
+// is kept per light, so hundreds of announced lights cost neither.
 //
-// A reply counts as an HTTP answer (a response, no error) only when it arrived whole; a connection that breaks
-// mid-reply, a timeout ("httpRequestTimeout" without any data) or a body larger than maximumReplySize reaches the
-// caller as a transport error without body or response, so a half document is never taken for the light's state.
+// A reply counts as an HTTP answer (a response, no error) only when it arrived whole and within bounds; a connection
+// that breaks mid-reply, a timeout ("httpRequestTimeout" for the whole exchange), a redirect or a reply past a bound
+// reaches the caller as a transport error without body or response, so a half document is never taken for the
+// light's state.
 class HTTPDeviceConnection final : public RequestSendable {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(HTTPDeviceConnection)
 
 public:
-    static constexpr qint64 maximumReplySize = 1024 * 1024;
+    static constexpr qint64 maximumReplySize = HttpReplyParser::maximumBodySize;
+    using ErrorCode = HttpExchange::ErrorCode;
     // The error domain of failures found here rather than by the network stack.
-    static QString errorDomain();
-    enum class ErrorCode { replyTooLarge = 1 };
+    static QString errorDomain() { return HttpExchange::errorDomain(); }
 
     // Every request's timeout is "httpRequestTimeout" of the preferences as it stands when the request is sent.
     explicit HTTPDeviceConnection(Preferences preferences, QObject* parent = nullptr);
@@ -38,16 +38,9 @@ public:
     int outstandingRequestCount() const { return static_cast<int>(m_pending.size()); }
 
 private:
-    struct Pending {
-        std::shared_ptr<DeviceRequest> request;
-        Completion completion;
-        bool oversized = false;
-    };
-
-    void watchSize(QNetworkReply* reply, qint64 received, qint64 total);
-    void finish(QNetworkReply* reply);
+    void finish(HttpExchange* exchange, const DeviceRequest& request, const Completion& completion,
+                const HttpExchange::Outcome& outcome);
 
     Preferences m_preferences;
-    QNetworkAccessManager* m_session;
-    QHash<QNetworkReply*, Pending> m_pending;
+    QSet<HttpExchange*> m_pending;
 };

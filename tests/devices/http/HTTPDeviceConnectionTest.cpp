@@ -2,9 +2,14 @@
 
 #include "tests/devices/light/LightTestFixture.h"
 #include "tests/support/LogCapture.h"
+#include "tests/support/lightsim/HostileLight.h"
 
 #include <QCoreApplication>
 #include <QNetworkReply>
+
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 using namespace std::chrono_literals;
 
@@ -183,4 +188,86 @@ TEST_F(HTTPDeviceConnectionTest, ARefusedConnectionIsATransportError)
     EXPECT_FALSE(outcome.response.has_value());
     ASSERT_TRUE(outcome.error.has_value());
     EXPECT_EQ(outcome.error->code, QNetworkReply::ConnectionRefusedError);
+}
+
+namespace {
+
+struct HostileCase {
+    const char* label;
+    HostileLight::Mode mode;
+    HTTPDeviceConnection::ErrorCode code;
+};
+
+} // namespace
+
+class HTTPHostileTest : public HTTPDeviceConnectionTest, public testing::WithParamInterface<HostileCase> {};
+
+// Whatever a device on the network sends, the request ends as a transport error of that device within the request's
+// timeout, and the connection to it is dropped.
+TEST_P(HTTPHostileTest, EndsAsATransportErrorAndDropsTheConnection)
+{
+    const HostileCase& hostile = GetParam();
+    setDefault(QStringLiteral("httpRequestTimeout"), 0.5);
+    HostileLight device(hostile.mode);
+    device.setRedirectTarget(QUrl(m_light.baseUrl().toString() + QStringLiteral("/velbrin/lights")));
+    device.setInflatedSize(HTTPDeviceConnection::maximumReplySize * 4);
+    ASSERT_TRUE(device.listen(QHostAddress(QStringLiteral("127.0.0.1"))));
+    HTTPDeviceConnection connection(m_services.services.preferences);
+    LogCapture capture;
+
+    const Outcome outcome =
+        exchange(connection,
+                 std::make_shared<DeviceRequest>(RequestMethod::put,
+                                                 QUrl(device.baseUrl().toString() + QStringLiteral("/velbrin/lights")),
+                                                 QByteArrayLiteral("{\"numberOfLights\":1}")));
+
+    EXPECT_FALSE(outcome.response.has_value());
+    EXPECT_FALSE(outcome.body.has_value());
+    ASSERT_TRUE(outcome.error.has_value());
+    EXPECT_EQ(outcome.error->domain, HTTPDeviceConnection::errorDomain());
+    EXPECT_EQ(outcome.error->code, static_cast<qint64>(hostile.code));
+    EXPECT_EQ(capture.count(QStringLiteral("got error")), 1);
+    EXPECT_EQ(device.requestCount(), 1);
+    // A redirect is never followed: the other light hears nothing.
+    EXPECT_TRUE(m_light.requests().isEmpty());
+    EXPECT_TRUE(waitUntil([&device] { return device.openConnectionCount() == 0; }, 2s));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Devices, HTTPHostileTest,
+    testing::Values(
+        HostileCase{"redirect", HostileLight::Mode::Redirect, HTTPDeviceConnection::ErrorCode::redirected},
+        HostileCase{"endlessBody", HostileLight::Mode::EndlessBody, HTTPDeviceConnection::ErrorCode::replyTooLarge},
+        HostileCase{"inflatingBody", HostileLight::Mode::InflatingBody, HTTPDeviceConnection::ErrorCode::replyTooLarge},
+        HostileCase{"headerFlood", HostileLight::Mode::HeaderFlood, HTTPDeviceConnection::ErrorCode::replyTooLarge},
+        HostileCase{"longHeader", HostileLight::Mode::LongHeader, HTTPDeviceConnection::ErrorCode::replyTooLarge}),
+    [](const testing::TestParamInfo<HostileCase>& info) { return std::string(info.param.label); });
+
+// With every descriptor of the process in use, a request fails as a transport error of that one light, and the next
+// one succeeds once descriptors are free again.
+TEST_F(HTTPDeviceConnectionTest, RunningOutOfDescriptorsFailsOnlyTheRequest)
+{
+    HTTPDeviceConnection connection(m_services.services.preferences);
+    // The first exchange starts the network thread, as the program's first light does.
+    ASSERT_FALSE(exchange(connection, request(RequestMethod::get, "/velbrin/lights")).error.has_value());
+
+    rlimit saved{};
+    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &saved), 0);
+    rlimit lowered = saved;
+    lowered.rlim_cur = std::min<rlim_t>(saved.rlim_cur, 512);
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &lowered), 0);
+    std::vector<int> filler;
+    for (int descriptor = ::open("/dev/null", O_RDONLY | O_CLOEXEC); descriptor >= 0;
+         descriptor = ::open("/dev/null", O_RDONLY | O_CLOEXEC)) {
+        filler.push_back(descriptor);
+    }
+    const Outcome starved = exchange(connection, request(RequestMethod::get, "/velbrin/lights"));
+    for (const int descriptor : filler) {
+        ::close(descriptor);
+    }
+    ::setrlimit(RLIMIT_NOFILE, &saved);
+
+    EXPECT_FALSE(starved.response.has_value());
+    EXPECT_TRUE(starved.error.has_value());
+    EXPECT_FALSE(exchange(connection, request(RequestMethod::get, "/velbrin/lights")).error.has_value());
 }

@@ -1,0 +1,203 @@
+#include "devices/http/HttpExchange.h"
+
+#include <QNetworkReply>
+#include <QTcpSocket>
+#include <QTimer>
+
+namespace {
+
+// Read per turn of the event loop: a light that sends without pause cannot hold the loop.
+constexpr qint64 readChunkSize = 64 * 1024;
+
+// The codes and domain that callers know from the errors QNetworkAccessManager reported.
+QNetworkReply::NetworkError networkErrorOf(QAbstractSocket::SocketError error)
+{
+    switch (error) {
+    case QAbstractSocket::ConnectionRefusedError:
+        return QNetworkReply::ConnectionRefusedError;
+    case QAbstractSocket::RemoteHostClosedError:
+        return QNetworkReply::RemoteHostClosedError;
+    case QAbstractSocket::HostNotFoundError:
+        return QNetworkReply::HostNotFoundError;
+    case QAbstractSocket::SocketTimeoutError:
+        return QNetworkReply::TimeoutError;
+    default:
+        return QNetworkReply::UnknownNetworkError;
+    }
+}
+
+QByteArray requestHead(const UrlRequest& request)
+{
+    const QUrl& url = request.request.url();
+    QByteArray target = url.path(QUrl::FullyEncoded).toLatin1();
+    if (target.isEmpty()) {
+        target = "/";
+    }
+    if (url.hasQuery()) {
+        target += '?' + url.query(QUrl::FullyEncoded).toLatin1();
+    }
+    QByteArray host = url.host(QUrl::FullyEncoded).toLatin1();
+    if (host.contains(':')) {
+        host = '[' + host + ']';
+    }
+    if (url.port(80) != 80) {
+        host += ':' + QByteArray::number(url.port());
+    }
+    QByteArray head = request.method + ' ' + target + " HTTP/1.1\r\nHost: " + host +
+                      "\r\nConnection: close\r\nAccept-Encoding: gzip, deflate\r\n";
+    for (const QByteArray& name : request.request.rawHeaderList()) {
+        head += name + ": " + request.request.rawHeader(name) + "\r\n";
+    }
+    if (request.body || request.method == "PUT" || request.method == "POST") {
+        head += "Content-Length: " + QByteArray::number(request.body ? request.body->size() : 0) + "\r\n";
+    }
+    return head + "\r\n";
+}
+
+} // namespace
+
+QString HttpExchange::errorDomain()
+{
+    return QStringLiteral("HTTPDeviceConnection");
+}
+
+HttpExchange::HttpExchange(const UrlRequest& request, QObject* parent)
+    : QObject(parent), m_request(request), m_socket(new QTcpSocket(this)), m_deadline(new QTimer(this)),
+      m_parser(request.method == "HEAD")
+{
+    m_deadline->setSingleShot(true);
+    connect(m_deadline, &QTimer::timeout, this, &HttpExchange::timedOut);
+    connect(m_socket, &QTcpSocket::connected, this, &HttpExchange::sendRequest);
+    connect(m_socket, &QTcpSocket::readyRead, this, &HttpExchange::readReply);
+    connect(m_socket, &QTcpSocket::errorOccurred, this, &HttpExchange::socketFailed);
+    connect(m_socket, &QTcpSocket::disconnected, this, &HttpExchange::disconnected);
+}
+
+HttpExchange::~HttpExchange()
+{
+    m_ended = true;
+    m_socket->disconnect(this);
+    m_socket->abort();
+}
+
+void HttpExchange::start(Completion completion)
+{
+    m_completion = std::move(completion);
+    m_deadline->start(m_request.request.transferTimeout());
+    const QUrl& url = m_request.request.url();
+    m_socket->connectToHost(url.host(), static_cast<quint16>(url.port(80)));
+}
+
+void HttpExchange::cancel()
+{
+    QMetaObject::invokeMethod(
+        this,
+        [this] { endWithNetworkError(QNetworkReply::OperationCanceledError, QStringLiteral("Operation canceled")); },
+        Qt::QueuedConnection);
+}
+
+void HttpExchange::sendRequest()
+{
+    m_socket->write(requestHead(m_request));
+    if (m_request.body) {
+        m_socket->write(*m_request.body);
+    }
+}
+
+void HttpExchange::readReply()
+{
+    if (m_ended) {
+        return;
+    }
+    const QByteArray data = m_socket->read(readChunkSize);
+    switch (m_parser.feed(data)) {
+    case HttpReplyParser::Status::complete:
+        answered();
+        return;
+    case HttpReplyParser::Status::failed: {
+        const bool tooLarge = m_parser.failure() == HttpReplyParser::Failure::headTooLarge ||
+                              m_parser.failure() == HttpReplyParser::Failure::bodyTooLarge;
+        endWithOwnError(tooLarge ? ErrorCode::replyTooLarge : ErrorCode::malformedReply, m_parser.failureText());
+        return;
+    }
+    case HttpReplyParser::Status::needMore:
+        break;
+    }
+    if (m_socket->bytesAvailable() > 0) {
+        // Later, so other lights' replies get their turn.
+        QMetaObject::invokeMethod(this, &HttpExchange::readReply, Qt::QueuedConnection);
+    }
+}
+
+void HttpExchange::socketFailed()
+{
+    if (m_socket->error() == QAbstractSocket::RemoteHostClosedError) {
+        // The light closing its side ends the reply; disconnected() judges it.
+        return;
+    }
+    endWithNetworkError(networkErrorOf(m_socket->error()), m_socket->errorString());
+}
+
+void HttpExchange::disconnected()
+{
+    while (!m_ended && m_socket->bytesAvailable() > 0) {
+        readReply();
+    }
+    if (m_ended) {
+        return;
+    }
+    if (m_parser.finish() == HttpReplyParser::Status::complete) {
+        answered();
+        return;
+    }
+    endWithNetworkError(
+        QNetworkReply::RemoteHostClosedError,
+        QStringLiteral("Connection closed by %1 before the reply ended").arg(m_request.request.url().host()));
+}
+
+void HttpExchange::timedOut()
+{
+    if (!m_parser.started()) {
+        // As QNetworkAccessManager reports a transfer timeout.
+        endWithNetworkError(QNetworkReply::OperationCanceledError, QStringLiteral("Operation canceled"));
+        return;
+    }
+    endWithOwnError(
+        ErrorCode::replyTooSlow,
+        QStringLiteral("the reply did not arrive whole within %1 ms").arg(m_request.request.transferTimeout()));
+}
+
+void HttpExchange::answered()
+{
+    const int status = m_parser.statusCode();
+    if (status >= 300 && status <= 399) {
+        const QByteArray location = m_parser.headerValue("Location").value_or(QByteArray());
+        endWithOwnError(ErrorCode::redirected,
+                        QStringLiteral("the light answered with a redirect to %1, which is not followed")
+                            .arg(QString::fromUtf8(location)));
+        return;
+    }
+    end({m_parser.body(), HttpResponse{status, m_parser.headerFields()}, std::nullopt});
+}
+
+void HttpExchange::endWithNetworkError(int code, const QString& text)
+{
+    end({std::nullopt, std::nullopt, TransportError{QStringLiteral("QNetworkReply"), code, text, {}}});
+}
+
+void HttpExchange::endWithOwnError(ErrorCode code, const QString& text)
+{
+    end({std::nullopt, std::nullopt, TransportError{errorDomain(), static_cast<qint64>(code), text, {}}});
+}
+
+void HttpExchange::end(const Outcome& outcome)
+{
+    if (m_ended) {
+        return;
+    }
+    m_ended = true;
+    m_deadline->stop();
+    // Nothing more of this reply is read: the connection is dropped, whatever the light still sends.
+    m_socket->abort();
+    m_completion(outcome);
+}

@@ -1,0 +1,69 @@
+#pragma once
+
+#include "devices/http/HttpReplyParser.h"
+#include "foundation/requests/HttpResponse.h"
+#include "foundation/requests/TransportError.h"
+#include "foundation/requests/UrlRequest.h"
+
+#include <QObject>
+
+#include <functional>
+#include <optional>
+
+class QTcpSocket;
+class QTimer;
+
+// One request to a light over a connection of its own, closed after the reply ("Connection: close"), so no socket
+// stays open between a light's requests. The reply is read by HttpReplyParser within its bounds, and the whole
+// exchange (connecting included) must end within the request's timeout: a reply past a bound or past the time ends
+// the exchange at once and drops the connection. A redirect is a failure like any other: a light has no reason to
+// send one, and following it would carry the light's requests, bodies included, to another host.
+//
+// Failures of the network keep the codes QNetworkAccessManager gave them (domain "QNetworkReply": a refused
+// connection, a connection closed by the light, an unknown host, a timeout without any reply as a cancellation);
+// the bounds' failures have the light connection's own domain, errorDomain().
+//
+// Main thread only. The completion runs once, from the event loop, unless the exchange is destroyed first.
+class HttpExchange final : public QObject {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(HttpExchange)
+
+public:
+    struct Outcome {
+        std::optional<QByteArray> body;
+        std::optional<HttpResponse> response;
+        std::optional<TransportError> error;
+    };
+    using Completion = std::function<void(const Outcome& outcome)>;
+
+    // "HTTPDeviceConnection": the error domain of failures found here rather than by the network stack.
+    static QString errorDomain();
+    enum class ErrorCode { replyTooLarge = 1, redirected = 2, replyTooSlow = 3, malformedReply = 4 };
+
+    explicit HttpExchange(const UrlRequest& request, QObject* parent = nullptr);
+    ~HttpExchange() override;
+
+    // Starts connecting; the completion runs later.
+    void start(Completion completion);
+    // Ends the exchange with a cancellation error, from the event loop.
+    void cancel();
+
+private:
+    void sendRequest();
+    void readReply();
+    void socketFailed();
+    void disconnected();
+    void timedOut();
+    void end(const Outcome& outcome);
+    // Ends with the network error (domain "QNetworkReply").
+    void endWithNetworkError(int code, const QString& text);
+    void endWithOwnError(ErrorCode code, const QString& text);
+    void answered();
+
+    UrlRequest m_request;
+    Completion m_completion;
+    QTcpSocket* m_socket;
+    QTimer* m_deadline;
+    HttpReplyParser m_parser;
+    bool m_ended = false;
+};

@@ -1,0 +1,147 @@
+#include "tests/support/lightsim/HostileLight.h"
+
+#include <QTcpServer>
+#include <QTcpSocket>
+
+#include <algorithm>
+
+namespace {
+
+// How far the endless answers run ahead of the peer's reading.
+constexpr qint64 feedAhead = 64 * 1024;
+// A request head longer than this is cut off: this peer answers whatever was asked.
+constexpr qsizetype maximumHead = 64 * 1024;
+
+const char* const endedProperty = "headAnswered";
+
+QByteArray chunk(const QByteArray& data)
+{
+    return QByteArray::number(data.size(), 16) + "\r\n" + data + "\r\n";
+}
+
+} // namespace
+
+HostileLight::HostileLight(Mode mode, QObject* parent) : QObject(parent), m_mode(mode), m_server(new QTcpServer(this))
+{
+    connect(m_server, &QTcpServer::newConnection, this, &HostileLight::accept);
+}
+
+HostileLight::~HostileLight() = default;
+
+bool HostileLight::listen(const QHostAddress& address, quint16 port)
+{
+    return m_server->listen(address, port);
+}
+
+QUrl HostileLight::baseUrl() const
+{
+    QUrl url;
+    url.setScheme(QStringLiteral("http"));
+    url.setHost(m_server->serverAddress().toString());
+    url.setPort(m_server->serverPort());
+    return url;
+}
+
+quint16 HostileLight::port() const
+{
+    return m_server->serverPort();
+}
+
+int HostileLight::openConnectionCount() const
+{
+    const QList<QTcpSocket*> sockets = findChildren<QTcpSocket*>();
+    return static_cast<int>(std::count_if(sockets.begin(), sockets.end(), [](const QTcpSocket* socket) {
+        return socket->state() == QAbstractSocket::ConnectedState;
+    }));
+}
+
+void HostileLight::accept()
+{
+    while (QTcpSocket* socket = m_server->nextPendingConnection()) {
+        ++m_connectionCount;
+        socket->setParent(this);
+        connect(socket, &QTcpSocket::readyRead, this, [this, socket] { read(socket); });
+        connect(socket, &QTcpSocket::bytesWritten, this, [this, socket] { feed(socket); });
+        connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+    }
+}
+
+void HostileLight::read(QTcpSocket* socket)
+{
+    if (socket->property(endedProperty).toBool()) {
+        socket->readAll();
+        return;
+    }
+    // The head so far is kept on the socket itself until it ends.
+    QByteArray head = socket->property("head").toByteArray() + socket->readAll();
+    if (!head.contains("\r\n\r\n") && head.size() < maximumHead) {
+        socket->setProperty("head", head);
+        return;
+    }
+    socket->setProperty(endedProperty, true);
+    ++m_requestCount;
+    answer(socket);
+}
+
+void HostileLight::answer(QTcpSocket* socket)
+{
+    switch (m_mode) {
+    case Mode::Redirect:
+        socket->write("HTTP/1.1 307 Temporary Redirect\r\nLocation: " + m_target.toEncoded() +
+                      "\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+        socket->disconnectFromHost();
+        return;
+    case Mode::EndlessBody:
+        socket->write("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nTransfer-Encoding: chunked\r\n\r\n");
+        feed(socket);
+        return;
+    case Mode::HeaderFlood:
+        socket->write("HTTP/1.1 200 OK\r\n");
+        feed(socket);
+        return;
+    case Mode::LongHeader:
+        socket->write("HTTP/1.1 200 OK\r\nX-Long: ");
+        feed(socket);
+        return;
+    case Mode::InflatingBody: {
+        // qCompress() puts the inflated length in front of a zlib stream, which is what "deflate" carries.
+        const QByteArray deflated = qCompress(QByteArray(m_inflatedSize, ' ')).mid(4);
+        socket->write("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Encoding: deflate\r\n"
+                      "Content-Length: " +
+                      QByteArray::number(deflated.size()) + "\r\nConnection: close\r\n\r\n" + deflated);
+        socket->disconnectFromHost();
+        return;
+    }
+    case Mode::FixedBody:
+        socket->write("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: " +
+                      QByteArray::number(m_body.size()) + "\r\nConnection: close\r\n\r\n" + m_body);
+        socket->disconnectFromHost();
+        return;
+    }
+}
+
+void HostileLight::feed(QTcpSocket* socket)
+{
+    if (!socket->property(endedProperty).toBool() || socket->state() != QAbstractSocket::ConnectedState) {
+        return;
+    }
+    QByteArray piece;
+    switch (m_mode) {
+    case Mode::EndlessBody:
+        piece = chunk(QByteArray(4096, '['));
+        break;
+    case Mode::HeaderFlood:
+        for (int line = 0; line < 256; ++line) {
+            piece += "X-Flood: " + QByteArray::number(line) + "\r\n";
+        }
+        break;
+    case Mode::LongHeader:
+        piece = QByteArray(4096, 'a');
+        break;
+    default:
+        return;
+    }
+    while (socket->bytesToWrite() < feedAhead) {
+        socket->write(piece);
+    }
+}
