@@ -162,9 +162,7 @@ void AvahiServiceDiscovery::serviceBrowserEvent(int interfaceIndex, int protocol
     Entry* found = entry(service);
     if (event == AVAHI_BROWSER_NEW) {
         if (found == nullptr) {
-            found = m_entries.emplace_back(std::make_unique<Entry>(service, m_clock)).get();
-            found->owner = this;
-            connect(found->resolveTimer.get(), &Timer::timeout, this, [this, found] { resolveTimedOut(found); });
+            found = addEntry(service);
         }
         found->locations.append(location);
         emit serviceFound(service, false);
@@ -182,11 +180,16 @@ void AvahiServiceDiscovery::serviceBrowserEvent(int interfaceIndex, int protocol
 void AvahiServiceDiscovery::resolve(const NetService& service, std::chrono::milliseconds timeout)
 {
     emit willResolve(service);
-    Entry* found = entry(service);
     AvahiClient* client = m_connection.client();
-    if (found == nullptr || found->locations.isEmpty() || client == nullptr) {
-        emit resolveFailed(service, errorText(client == nullptr ? AVAHI_ERR_NO_DAEMON : AVAHI_ERR_NOT_FOUND));
+    if (client == nullptr) {
+        emit resolveFailed(service, errorText(AVAHI_ERR_NO_DAEMON));
         return;
+    }
+    // A service the search no longer reports (the browser asks again for one the daemon withdrew) is looked for on
+    // every interface and protocol.
+    Entry* found = entry(service);
+    if (found == nullptr) {
+        found = addEntry(service);
     }
     if (found->resolver != nullptr) {
         avahi_service_resolver_free(found->resolver);
@@ -194,7 +197,9 @@ void AvahiServiceDiscovery::resolve(const NetService& service, std::chrono::mill
     // Where a light is seen over IPv4 as well as IPv6, its IPv4 address is the one to reach it by.
     const auto ipv4 = std::find_if(found->locations.cbegin(), found->locations.cend(),
                                    [](const Entry::Location& l) { return l.protocol == AVAHI_PROTO_INET; });
-    const Entry::Location location = ipv4 != found->locations.cend() ? *ipv4 : found->locations.constFirst();
+    const Entry::Location location = ipv4 != found->locations.cend() ? *ipv4
+                                     : found->locations.isEmpty() ? Entry::Location{AVAHI_IF_UNSPEC, AVAHI_PROTO_UNSPEC}
+                                                                  : found->locations.constFirst();
     found->resolver = avahi_service_resolver_new(
         client, location.interfaceIndex, location.protocol, service.name().toUtf8().constData(),
         avahiServiceType(service.type()).constData(), service.domain().toUtf8().constData(), AVAHI_PROTO_UNSPEC,
@@ -230,6 +235,14 @@ void AvahiServiceDiscovery::resolve(const NetService& service, std::chrono::mill
         return;
     }
     found->resolveTimer->start(timeout);
+}
+
+AvahiServiceDiscovery::Entry* AvahiServiceDiscovery::addEntry(const NetService& service)
+{
+    Entry* added = m_entries.emplace_back(std::make_unique<Entry>(service, m_clock)).get();
+    added->owner = this;
+    connect(added->resolveTimer.get(), &Timer::timeout, this, [this, added] { resolveTimedOut(added); });
+    return added;
 }
 
 void AvahiServiceDiscovery::resolveTimedOut(Entry* entry)

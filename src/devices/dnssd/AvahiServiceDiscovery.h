@@ -39,6 +39,7 @@ private:
                              const char* domain);
     void resolveTimedOut(Entry* entry);
     Entry* entry(const NetService& service) const;
+    Entry* addEntry(const NetService& service);
     // Frees the entry's resolver and TXT browser; drops the entry when the search no longer sees the service.
     void release(Entry* entry);
     // Drops every service and the service browser; the Avahi objects are freed with them unless already gone.

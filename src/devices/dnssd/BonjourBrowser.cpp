@@ -119,6 +119,7 @@ void BonjourBrowser::stop()
 
 void BonjourBrowser::retryResolve()
 {
+    reviveWithdrawn();
     for (const NetService& service : foundServices()) {
         resolveIfNeeded(service);
     }
@@ -147,12 +148,68 @@ void BonjourBrowser::didFindService(const NetService& service, bool moreComing)
     LD_LOG(
         Debug, General,
         QStringLiteral("%1 %2 More coming: %3").arg(description(), serviceDescription(service), boolText(moreComing)));
+    std::erase_if(m_withdrawnServices, [&service](const WithdrawnService& w) { return w.service == service; });
     if (FoundService* entry = found(service)) {
         entry->statistics.discoveryCount += 1;
-    } else {
-        m_foundServices.push_back({service, ServiceStatistics{}});
+        resolveIfNeeded(service);
+        return;
     }
+    track(service);
+}
+
+void BonjourBrowser::track(const NetService& service)
+{
+    if (m_foundServices.size() >= maximumFoundServices) {
+        if (!m_waitingServices.contains(service) && m_waitingServices.size() < qsizetype(maximumWaitingServices)) {
+            m_waitingServices.append(service);
+        }
+        if (!m_waitingLogged) {
+            m_waitingLogged = true;
+            LD_LOG(Error, General,
+                   QStringLiteral("%1 follows %2 services already; %3 waits until others go")
+                       .arg(description())
+                       .arg(maximumFoundServices)
+                       .arg(serviceDescription(service)));
+        }
+        return;
+    }
+    m_foundServices.push_back({service, ServiceStatistics{}});
     resolveIfNeeded(service);
+}
+
+void BonjourBrowser::untrack(const NetService& service)
+{
+    // Ends its resolution and TXT monitoring, whether it was accepted or not.
+    m_discovery->forget(service);
+    std::erase_if(m_foundServices, [&service](const FoundService& e) { return e.service == service; });
+    while (!m_waitingServices.isEmpty() && m_foundServices.size() < maximumFoundServices) {
+        track(m_waitingServices.takeFirst());
+    }
+    if (m_waitingServices.isEmpty()) {
+        m_waitingLogged = false;
+    }
+}
+
+void BonjourBrowser::reviveWithdrawn()
+{
+    const Clock::TimePoint now = m_clock.now();
+    std::vector<WithdrawnService> due;
+    std::erase_if(m_withdrawnServices, [&](const WithdrawnService& w) {
+        if (now - w.removed <= minimumResolveAge) {
+            return false;
+        }
+        due.push_back(w);
+        return true;
+    });
+    for (const WithdrawnService& withdrawn : due) {
+        if (found(withdrawn.service) == nullptr && m_foundServices.size() < maximumFoundServices) {
+            // Not seen by the search: a failed resolution ends it (see didNotResolve).
+            ServiceStatistics statistics;
+            statistics.discoveryCount = 0;
+            m_foundServices.push_back({withdrawn.service, statistics});
+            resolveIfNeeded(withdrawn.service);
+        }
+    }
 }
 
 void BonjourBrowser::didRemoveService(const NetService& service, bool moreComing)
@@ -160,6 +217,9 @@ void BonjourBrowser::didRemoveService(const NetService& service, bool moreComing
     logCallback(
         LogLevel::Debug, "netServiceBrowser(_:didRemove:moreComing:)",
         QStringLiteral("%1 %2 More coming: %3").arg(description(), serviceDescription(service), boolText(moreComing)));
+    if (m_waitingServices.removeAll(service) > 0) {
+        return;
+    }
     FoundService* entry = found(service);
     if (entry == nullptr) {
         return;
@@ -174,10 +234,11 @@ void BonjourBrowser::didRemoveService(const NetService& service, bool moreComing
             receiver->bonjourBrowserDidRemoveService(*this, accepted);
         }
         m_resolvedServices.removeAll(service);
+        if (m_withdrawnServices.size() < maximumFoundServices) {
+            m_withdrawnServices.push_back({accepted, m_clock.now()});
+        }
     }
-    // Ends its resolution and TXT monitoring, whether it was accepted or not.
-    m_discovery->forget(service);
-    std::erase_if(m_foundServices, [&service](const FoundService& e) { return e.service == service; });
+    untrack(service);
 }
 
 void BonjourBrowser::didStopSearch()
@@ -185,6 +246,9 @@ void BonjourBrowser::didStopSearch()
     logCallback(LogLevel::Debug, "netServiceBrowserDidStopSearch(_:)", description());
     m_foundServices.clear();
     m_resolvedServices.clear();
+    m_waitingServices.clear();
+    m_withdrawnServices.clear();
+    m_waitingLogged = false;
 }
 
 void BonjourBrowser::didNotSearch(const QString& error)
@@ -222,10 +286,17 @@ void BonjourBrowser::didNotResolve(const NetService& service, const QString& err
 {
     logCallback(LogLevel::Debug, "netService(_:didNotResolve:)",
                 QStringLiteral("%1 %2").arg(serviceDescription(service), error));
-    if (FoundService* entry = found(service)) {
-        entry->statistics.resolved = false;
-        entry->statistics.resolving = false;
+    FoundService* entry = found(service);
+    if (entry == nullptr) {
+        return;
     }
+    if (entry->statistics.discoveryCount <= 0) {
+        // A withdrawn service tried once more: it is gone.
+        untrack(service);
+        return;
+    }
+    entry->statistics.resolved = false;
+    entry->statistics.resolving = false;
 }
 
 void BonjourBrowser::didStop(const NetService& service)

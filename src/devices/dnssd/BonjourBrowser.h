@@ -25,6 +25,15 @@ class ServiceDiscovery;
 // An accepted service whose TXT record empties is removed from the accepted ones (the delegate told), and offered
 // again with its next non-empty record.
 //
+// A daemon may report an accepted service removed while its light still answers (a neighbour's conflicting name can
+// make it do so) and never report it again. So an accepted service that the search reports removed is resolved once
+// more by the first sweep more than 30 s later: when that succeeds it is found and offered again; when it fails it
+// is gone for good.
+//
+// At most maximumFoundServices are tracked at once, however many a network announces: past that, new services wait
+// (at most maximumWaitingServices, the rest are dropped) and are taken up, in the order they came, as others go. The
+// first service that has to wait is logged; the next such line comes only after the waiting list emptied.
+//
 // The browser is created stopped, runs between start() and stop(), and can be started again: stopping empties its
 // lists, so a new start finds, resolves and offers every light anew. When the DNS-SD daemon goes away, the search
 // fails and stops in the same way, and starts again by itself once the daemon is back.
@@ -51,6 +60,8 @@ public:
     static constexpr std::chrono::milliseconds resolveTimeout{15000};
     static constexpr std::chrono::milliseconds minimumResolveAge{30000};
     static constexpr std::chrono::milliseconds retryResolveInterval{15000};
+    static constexpr std::size_t maximumFoundServices = 256;
+    static constexpr std::size_t maximumWaitingServices = 4096;
 
     // Searches through the avahi-daemon. The type in its fully qualified form ("_vlb._tcp."); an empty domain
     // stands for the default one. The clock outlives the browser.
@@ -76,6 +87,8 @@ public:
     QList<NetService> resolvedServices() const;
     // Nothing for a service that is not found.
     std::optional<ServiceStatistics> statistics(const NetService& service) const;
+    // The services waiting for room, in the order they came.
+    QList<NetService> waitingServices() const { return m_waitingServices; }
 
     // Starts the search and the retry sweep. Not called twice without stop() in between.
     void start();
@@ -83,13 +96,17 @@ public:
     // reports that it stopped.
     void stop();
     // The retry sweep: resolves again every found service that is neither resolved nor resolving and whose last
-    // attempt began more than 30 s ago.
+    // attempt began more than 30 s ago, and every accepted service the search removed more than 30 s ago.
     void retryResolve();
 
 private:
     struct FoundService {
         NetService service;
         ServiceStatistics statistics;
+    };
+    struct WithdrawnService {
+        NetService service;
+        Clock::TimePoint removed;
     };
 
     // The DNS-SD layer's reports.
@@ -105,6 +122,12 @@ private:
 
     // Resolves the service unless it is resolved or resolving, or its last attempt began 30 s ago or less.
     void resolveIfNeeded(const NetService& service);
+    // Starts tracking a service the search reported, or lets it wait when there is no room.
+    void track(const NetService& service);
+    // Stops tracking a found service and takes up the first waiting one.
+    void untrack(const NetService& service);
+    // Finds the accepted services the search removed more than 30 s ago again, to be resolved once more.
+    void reviveWithdrawn();
     // Offers a service of a supported light to the delegate unless it is accepted already.
     void offer(const NetService& service);
     FoundService* found(const NetService& service);
@@ -118,6 +141,9 @@ private:
     QString m_domain;
     std::vector<FoundService> m_foundServices;
     QList<NetService> m_resolvedServices;
+    QList<NetService> m_waitingServices;
+    std::vector<WithdrawnService> m_withdrawnServices;
+    bool m_waitingLogged = false;
     std::unique_ptr<Timer> m_retryResolveTimer;
     bool m_started = false;
 };

@@ -322,15 +322,22 @@ bool DeviceManager::bonjourBrowserDidAddService(BonjourBrowser&, const NetServic
     LightDevice* device = made.release();
     device->setParent(this);
 
-    // The same light announced again (under another name, or by its other service type) carries the same "id":
-    // the earlier entry stops being a found light. Its object stays listed until the new one takes its place.
+    // The same light announced again (under another name, or by its other service type) carries the same "id": an
+    // earlier entry whose light never came up stops being a found light. Any device can claim any "id", though: a
+    // listed light keeps its entry (dropping it would leave it listed after its service went), and the newcomer is
+    // judged by its serial number like any other light once it has initialised.
     const std::optional<QString> id = service.txtRecordValue(QStringLiteral("id"));
     if (id.has_value() && !id->isEmpty()) {
-        const auto earlier = std::find_if(m_foundDevices.begin(), m_foundDevices.end(), [&id](const FoundDevice& f) {
-            return f.service.txtRecordValue(QStringLiteral("id")) == id;
-        });
-        if (earlier != m_foundDevices.end()) {
+        const auto earlier =
+            std::find_if(m_foundDevices.begin(), m_foundDevices.end(), [&id, &service](const FoundDevice& f) {
+                return !(f.service == service) && f.service.txtRecordValue(QStringLiteral("id")) == id;
+            });
+        if (earlier != m_foundDevices.end() && !m_devices.contains(earlier->device)) {
             eraseFoundDevice(earlier);
+        } else if (earlier != m_foundDevices.end()) {
+            LD_LOG(Info, General,
+                   QStringLiteral("%1 carries the id %2 of the listed light %3, which keeps its place")
+                       .arg(service.name(), *id, earlier->device->description()));
         }
     }
 

@@ -340,4 +340,54 @@ TEST_F(BonjourBrowserTest, CallbacksAreLoggedUnderTheirNames)
     }
 }
 
+// A daemon may withdraw a good light's service for good (a neighbour's conflicting name): the browser asks once
+// more after the pause, and takes it back only when it still resolves.
+TEST_F(BonjourBrowserTest, WithdrawnServiceIsResolvedOnceMoreAfterThePause)
+{
+    accept();
+    remove();
+    EXPECT_EQ(delegate.removedCount(lightName), 1);
+    EXPECT_TRUE(browser->foundServices().isEmpty());
+
+    // The sweeps at 15 s and 30 s find the removal too recent.
+    clock.advance(30s);
+    EXPECT_EQ(resolveCalls(), 1);
+    clock.advance(15s);
+    EXPECT_EQ(resolveCalls(), 2);
+    resolve();
+    EXPECT_EQ(delegate.addedCount(lightName), 2);
+    EXPECT_EQ(browser->resolvedServices().size(), 1);
+
+    // Withdrawn again, and this time it does not resolve: it is gone, and not tried again.
+    remove();
+    clock.advance(45s);
+    EXPECT_EQ(resolveCalls(), 3);
+    emit discovery->resolveFailed(service(), QStringLiteral("{code = -15}"));
+    EXPECT_TRUE(browser->foundServices().isEmpty());
+    clock.advance(120s);
+    EXPECT_EQ(resolveCalls(), 3);
+    EXPECT_EQ(delegate.addedCount(lightName), 2);
+}
+
+// However many services a network announces, the browser follows a bounded number; the rest wait for room.
+TEST_F(BonjourBrowserTest, ServicesPastTheCapWaitUntilOthersGo)
+{
+    LogCapture capture;
+    const auto name = [](std::size_t n) { return QStringLiteral("Light %1").arg(n); };
+    for (std::size_t n = 0; n < BonjourBrowser::maximumFoundServices + 2; ++n) {
+        find(name(n));
+    }
+    EXPECT_EQ(browser->foundServices().size(), qsizetype(BonjourBrowser::maximumFoundServices));
+    EXPECT_EQ(browser->waitingServices().size(), 2);
+    EXPECT_EQ(resolveCalls(name(BonjourBrowser::maximumFoundServices)), 0);
+    EXPECT_EQ(capture.count(QStringLiteral("waits until others go")), 1);
+
+    // A waiting service that goes is simply forgotten; one that finds room is resolved.
+    remove(name(BonjourBrowser::maximumFoundServices + 1));
+    remove(name(0));
+    EXPECT_TRUE(browser->waitingServices().isEmpty());
+    EXPECT_EQ(resolveCalls(name(BonjourBrowser::maximumFoundServices)), 1);
+    EXPECT_EQ(browser->foundServices().size(), qsizetype(BonjourBrowser::maximumFoundServices));
+}
+
 } // namespace

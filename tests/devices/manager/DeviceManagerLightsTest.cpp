@@ -271,11 +271,11 @@ TEST_F(DeviceManagerLightsTest, ServicesAreAddedReplacedAndRemovedThroughTheProd
     second->setReachable(true);
     ASSERT_TRUE(advanceUntil([this, &second] { return manager().devices() == QList<LightDevice*>{second}; }));
 
-    // The same light announced again under another name: the earlier entry is no longer a found light, but its
-    // object stays listed until the new one may take its place.
+    // Another service with the listed light's "id" (the light renamed, or any device claiming it): the listed
+    // light keeps its entry, so it still leaves the list when its own service goes.
     const NetService renamed = announce(simulated, setups[1], QStringLiteral("Halvo (2)"));
     ASSERT_TRUE(manager().bonjourBrowserDidAddService(vlbBrowser(), renamed));
-    EXPECT_EQ(manager().foundDevice(service), nullptr);
+    EXPECT_EQ(manager().foundDevice(service), second);
     EXPECT_EQ(manager().devices(), QList<LightDevice*>{second});
 
     recorder.clear();
@@ -283,4 +283,7 @@ TEST_F(DeviceManagerLightsTest, ServicesAreAddedReplacedAndRemovedThroughTheProd
     manager().bonjourBrowserDidRemoveService(vlbBrowser(), renamed);
     EXPECT_EQ(manager().foundDevice(renamed), nullptr);
     EXPECT_EQ(recorder.postsNamed(DeviceNotifications::deviceDidDisconnect).size(), 1) << "removed once";
+    EXPECT_EQ(manager().devices(), QList<LightDevice*>{second});
+    manager().bonjourBrowserDidRemoveService(vlbBrowser(), service);
+    EXPECT_TRUE(manager().devices().isEmpty()) << "no light stays listed once its service is gone";
 }

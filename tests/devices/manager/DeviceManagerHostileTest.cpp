@@ -1,0 +1,160 @@
+#include "tests/devices/manager/ManagerTestFixture.h"
+
+#include "devices/http/HTTPDeviceConnection.h"
+#include "devices/manager/DeviceManager.h"
+#include "tests/support/LogCapture.h"
+#include "tests/support/lightsim/HostileLight.h"
+
+#include <QPointer>
+
+using namespace std::chrono_literals;
+
+// Devices on the network that announce themselves as lights and then misbehave, next to one good light, against the
+// real manager and light objects: the good light is listed, the hostile one fails cleanly, within bounds of time,
+// requests and log.
+
+class DeviceManagerHostileTest : public ManagerTestFixture {
+protected:
+    void SetUp() override
+    {
+        ManagerTestFixture::SetUp();
+        // Whatever is not cut off by a bound first ends at the deadline.
+        setDefault(QStringLiteral("httpRequestTimeout"), 1.0);
+        m_deviceManager = makeManager();
+        m_good = &simulate(QStringLiteral("Halvo"), QStringLiteral("SN-GOOD"));
+        m_goodService = announced(QStringLiteral("Good"), m_good->address(), m_good->port(), QStringLiteral("SN-GOOD"));
+    }
+
+    void TearDown() override
+    {
+        m_deviceManager.reset();
+        ManagerTestFixture::TearDown();
+    }
+
+    static NetService announced(const QString& name, const QHostAddress& address, quint16 port, const QString& id);
+
+    DeviceManager& manager() { return *m_deviceManager; }
+    BonjourBrowser& browser() { return *manager().bonjourBrowsers().at(1); }
+
+    // Offers the service and makes its light reachable.
+    QPointer<LightDevice> add(const NetService& service)
+    {
+        EXPECT_TRUE(manager().bonjourBrowserDidAddService(browser(), service));
+        QPointer<LightDevice> light = manager().foundDevice(service);
+        if (light) {
+            light->setReachable(true);
+        }
+        return light;
+    }
+
+    bool goodLightListed()
+    {
+        const QList<LightDevice*> listed = manager().devices();
+        return listed.size() == 1 && listed.first() == manager().foundDevice(m_goodService) &&
+               !listed.first()->initializing();
+    }
+
+    std::unique_ptr<DeviceManager> m_deviceManager;
+    SimulatedLight* m_good = nullptr;
+    NetService m_goodService{QString(), QString()};
+};
+
+NetService DeviceManagerHostileTest::announced(const QString& name, const QHostAddress& address, quint16 port,
+                                               const QString& id)
+{
+    NetService service(name, QStringLiteral("_vlb._tcp."), QStringLiteral("local."));
+    service.setHostName(address.toString());
+    service.setPort(port);
+    service.setAddresses({address});
+    service.setTxtRecordData(txtRecord({{QStringLiteral("dt"), QStringLiteral("201")},
+                                        {QStringLiteral("md"), QStringLiteral("Halvo")},
+                                        {QStringLiteral("id"), id}}));
+    return service;
+}
+
+struct HostileCase {
+    const char* label;
+    HostileLight::Mode mode;
+};
+
+class DeviceManagerHostileReplyTest : public DeviceManagerHostileTest,
+                                      public testing::WithParamInterface<HostileCase> {};
+
+// The hostile light's initialisation fails at each attempt as a transport error, retried only with the pause between
+// attempts and for the limited number of them; the good light is initialised meanwhile, and the log stays small.
+TEST_P(DeviceManagerHostileReplyTest, HostileLightFailsCleanlyWhileTheGoodOneIsListed)
+{
+    HostileLight hostile(GetParam().mode);
+    hostile.setRedirectTarget(QUrl(m_good->baseUrl().toString() + QStringLiteral("/velbrin/accessory-info")));
+    hostile.setInflatedSize(HTTPDeviceConnection::maximumReplySize * 8);
+    ASSERT_TRUE(hostile.listen(QHostAddress(QStringLiteral("127.0.0.5"))));
+    LogCapture capture;
+
+    const QPointer<LightDevice> bad =
+        add(announced(QStringLiteral("Hostile"), QHostAddress(QStringLiteral("127.0.0.5")), hostile.port(),
+                      QStringLiteral("SN-BAD")));
+    add(m_goodService);
+    ASSERT_TRUE(advanceUntil([this] { return goodLightListed(); }));
+    ASSERT_TRUE(advanceUntil([&bad] { return !bad->initializing(); }, 60s)) << "the attempts did not end";
+
+    EXPECT_FALSE(manager().devices().contains(bad.data()));
+    // Five attempts that fail at their first step, then the chain's last steps once each.
+    EXPECT_LE(hostile.requestCount(), 7);
+    EXPECT_GE(hostile.requestCount(), 2) << "a failed attempt is tried again";
+    // The good light never hears the hostile light's requests.
+    EXPECT_TRUE(m_good->requestsTo("GET", QStringLiteral("/velbrin/accessory-info")).size() <= 2);
+    EXPECT_TRUE(advanceUntil([&hostile] { return hostile.openConnectionCount() == 0; }, 5s));
+    EXPECT_LT(capture.lines().size(), 200u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Devices, DeviceManagerHostileReplyTest,
+                         testing::Values(HostileCase{"endlessBody", HostileLight::Mode::EndlessBody},
+                                         HostileCase{"redirect", HostileLight::Mode::Redirect},
+                                         HostileCase{"headerFlood", HostileLight::Mode::HeaderFlood},
+                                         HostileCase{"inflatingBody", HostileLight::Mode::InflatingBody}),
+                         [](const testing::TestParamInfo<HostileCase>& info) { return std::string(info.param.label); });
+
+// A device that answers with the listed light's serial number is logged and left out; it does not take the listed
+// light's place, and once the real light's service goes, nothing stays listed as a ghost of it.
+TEST_F(DeviceManagerHostileTest, ImpostorOfAListedSerialNumberIsLeftOut)
+{
+    const QPointer<LightDevice> good = add(m_goodService);
+    ASSERT_TRUE(advanceUntil([this] { return goodLightListed(); }));
+
+    SimulatedLight& impostor =
+        simulate(QStringLiteral("Halvo"), QStringLiteral("SN-GOOD"), QStringLiteral("127.0.0.6"));
+    LogCapture capture;
+    const QPointer<LightDevice> claimed =
+        add(announced(QStringLiteral("Impostor"), impostor.address(), impostor.port(), QStringLiteral("SN-GOOD")));
+    ASSERT_TRUE(advanceUntil([&claimed] { return !claimed->initializing(); }));
+    settle(10s);
+
+    EXPECT_EQ(manager().devices(), QList<LightDevice*>{good.data()});
+    EXPECT_EQ(manager().foundDevice(m_goodService), good.data());
+    EXPECT_EQ(capture.count(QStringLiteral("which keeps its place")), 1) << "the TXT id claim";
+    EXPECT_EQ(capture.count(QStringLiteral("of the reachable light")), 1) << "the serial number claim";
+    EXPECT_LE(impostor.requestsTo("GET", QStringLiteral("/velbrin/accessory-info")).size(), 1)
+        << "an initialised impostor is not asked again and again";
+
+    manager().bonjourBrowserDidRemoveService(browser(), m_goodService);
+    EXPECT_FALSE(manager().devices().contains(good.data()));
+}
+
+// A light found after a device that claimed its serial number first is still initialised.
+TEST_F(DeviceManagerHostileTest, LightAnnouncedAfterAnImpostorOfItsSerialNumberIsInitialised)
+{
+    SimulatedLight& impostor =
+        simulate(QStringLiteral("Halvo"), QStringLiteral("SN-GOOD"), QStringLiteral("127.0.0.6"));
+    const NetService impostorService =
+        announced(QStringLiteral("Impostor"), impostor.address(), impostor.port(), QStringLiteral("SN-GOOD"));
+    const QPointer<LightDevice> claimed = add(impostorService);
+    ASSERT_TRUE(advanceUntil([this, &claimed] { return manager().devices() == QList<LightDevice*>{claimed.data()}; }));
+
+    const QPointer<LightDevice> good = add(m_goodService);
+    ASSERT_TRUE(advanceUntil([&good] { return !good->initializing(); }));
+    EXPECT_FALSE(m_good->requestsTo("GET", QStringLiteral("/velbrin/accessory-info")).isEmpty());
+
+    // The listed light answers, so it keeps its place; once its service goes, the waiting light is listed.
+    manager().bonjourBrowserDidRemoveService(browser(), impostorService);
+    EXPECT_EQ(manager().devices(), QList<LightDevice*>{good.data()});
+}
