@@ -1,9 +1,12 @@
 #include "app/AppDelegate.h"
+#include "platform/OpenFileLimit.h"
 
 #include <QApplication>
 
 int main(int argc, char* argv[])
 {
+    // Before anything opens a descriptor: every light costs one or two while it is asked.
+    OpenFileLimit::raiseToHardLimit();
     QApplication::setApplicationName(QStringLiteral("Lumidock"));
     QApplication::setApplicationVersion(QStringLiteral(LUMIDOCK_VERSION));
     QApplication application(argc, argv);
