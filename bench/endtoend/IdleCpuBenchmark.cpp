@@ -10,12 +10,9 @@
 #include "tests/support/netns/LightNetwork.h"
 
 #include <QElapsedTimer>
-#include <QFile>
 #include <QTest>
 
 #include <benchmark/benchmark.h>
-
-#include <unistd.h>
 
 #include <chrono>
 #include <functional>
@@ -42,24 +39,6 @@ bool runUntil(const std::function<bool()>& condition, std::chrono::milliseconds 
 void run(std::chrono::milliseconds duration)
 {
     QTest::qWait(static_cast<int>(duration.count()));
-}
-
-// The process's user plus system time in seconds, from /proc/<pid>/stat; none when unreadable.
-std::optional<double> cpuSeconds(qint64 processId)
-{
-    QFile stat(QStringLiteral("/proc/%1/stat").arg(processId));
-    if (!stat.open(QIODevice::ReadOnly)) {
-        return std::nullopt;
-    }
-    const QByteArray text = stat.readAll();
-    // The fields after the command name (which may hold blanks) start with the state; utime and stime are the
-    // 12th and 13th of them.
-    const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
-    if (fields.size() < 13) {
-        return std::nullopt;
-    }
-    const double ticks = static_cast<double>(fields[11].toLongLong() + fields[12].toLongLong());
-    return ticks / static_cast<double>(::sysconf(_SC_CLK_TCK));
 }
 
 bool initialised(const SimulatedLight& light)
@@ -109,10 +88,10 @@ void IdleProgramCpu(benchmark::State& state)
     double cpuPercent = 0;
     for (auto _ : state) {
         QElapsedTimer wall;
-        const std::optional<double> before = cpuSeconds(program.processId());
+        const std::optional<double> before = program.cpuSeconds();
         wall.start();
         run(measuredTime);
-        const std::optional<double> after = cpuSeconds(program.processId());
+        const std::optional<double> after = program.cpuSeconds();
         const double seconds = static_cast<double>(wall.nsecsElapsed()) / 1e9;
         if (!before || !after) {
             state.SkipWithError("the program's CPU time is unreadable");

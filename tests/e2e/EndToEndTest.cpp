@@ -18,8 +18,10 @@
 #include "tests/support/TestDefaultsStore.h"
 #include "tests/support/dbus/FakeLogind.h"
 #include "tests/support/dbus/PrivateBus.h"
+#include "tests/support/lightsim/HostileLight.h"
 #include "tests/support/netns/LightNetwork.h"
 
+#include <QFileInfo>
 #include <QPointer>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -54,6 +56,14 @@ constexpr auto unreachableTimeout = 8s;
 // (RFC 6762, 10.2), as no real light changes its record that fast: between two changes of one record the test lets
 // this time pass.
 constexpr auto recordSettleTime = 3s;
+
+// The desktop's usual limit of open descriptors, under which the program must stay up among hundreds of services.
+constexpr int desktopOpenFileLimit = 1024;
+// How long the program is watched among hostile devices, and what it may use meanwhile.
+constexpr auto hostileWatchTime = 10s;
+constexpr qint64 residentLimit = 150 * 1024 * 1024;
+constexpr int threadLimit = 64;
+constexpr qint64 logLimit = 2 * 1024 * 1024;
 
 // Halvo lights announced as "_hap._tcp" services on another port: their HTTP API is on port 9123 whatever the
 // announced port.
@@ -527,6 +537,57 @@ TEST_F(EndToEndTest, OutsideProgramControlsLightsThroughTheLocalServer)
     const QString closing = QStringLiteral(R"(closed after {"jsonrpc": "2.0", "method": "applicationClosing"})");
     EXPECT_TRUE(lines.contains(QStringLiteral("first ") + closing)) << lines.join(QLatin1Char('\n')).toStdString();
     EXPECT_TRUE(lines.contains(QStringLiteral("second ") + closing)) << lines.join(QLatin1Char('\n')).toStdString();
+}
+
+// The program among hostile devices, with the desktop's open-file limit: a light that sends an endless body, and
+// then 500 services that each answer with a serial number of their own. It stays up, keeps its good light, and its
+// memory, threads and log stay bounded.
+TEST_F(EndToEndTest, ProgramStaysBoundedAmongHostileDevices)
+{
+    addLights({{.number = 5, .product = QStringLiteral("Vantor")}});
+    HostileLight endless(HostileLight::Mode::EndlessBody);
+    ASSERT_TRUE(endless.listen(LightNetwork::address(7)));
+    HostileLight fresh(HostileLight::Mode::FreshSerial);
+    ASSERT_TRUE(fresh.listen(LightNetwork::address(8)));
+    LumidockProcess program;
+    program.setOpenFileLimit(desktopOpenFileLimit);
+    ASSERT_TRUE(program.start()) << program.errorString().toStdString();
+    ASSERT_TRUE(waitFor(
+        [this] {
+            return requestLines(m_network.light(5)).mid(0, initialisationRequests.size()) == initialisationRequests;
+        },
+        programTimeout))
+        << program.output().toStdString();
+
+    const std::unique_ptr<ServiceFlood> endlessService =
+        LightNetwork::flood(QStringLiteral("Endless"), 1, 7, endless.port());
+    ASSERT_TRUE(waitFor([&endless] { return endless.requestCount() > 0; }, programTimeout));
+    const std::unique_ptr<ServiceFlood> flood = LightNetwork::flood(QStringLiteral("Flood"), 500, 8, fresh.port());
+    ASSERT_TRUE(waitFor([&flood] { return flood->isEstablished(); }, programTimeout));
+    ASSERT_TRUE(waitFor([&fresh] { return fresh.requestCount() > 100; }, programTimeout));
+
+    const auto started = std::chrono::steady_clock::now();
+    int mostThreads = 0;
+    qint64 mostResident = 0;
+    while (std::chrono::steady_clock::now() - started < hostileWatchTime && program.isRunning()) {
+        mostThreads = std::max(mostThreads, program.threadCount().value_or(0));
+        mostResident = std::max(mostResident, program.residentBytes().value_or(0));
+        QTest::qWait(500);
+    }
+    ASSERT_TRUE(program.isRunning()) << program.output().toStdString();
+    EXPECT_LE(mostThreads, threadLimit);
+    EXPECT_LE(mostResident, residentLimit);
+    // The endless light was asked within its initialisation's attempts, never endlessly.
+    EXPECT_LE(endless.requestCount(), 7);
+    EXPECT_EQ(endless.openConnectionCount(), 0);
+
+    const std::optional<int> exitCode = program.terminate(terminationTimeout);
+    ASSERT_TRUE(exitCode.has_value()) << program.errorString().toStdString();
+    EXPECT_EQ(*exitCode, 0);
+    const QString log = program.logText();
+    EXPECT_LT(QFileInfo(program.logFilePath()).size(), logLimit);
+    EXPECT_TRUE(log.contains(QStringLiteral("Serial      : %1\n").arg(m_network.light(5).serialNumber())));
+    EXPECT_TRUE(log.contains(QStringLiteral("waits until others go")));
 }
 
 } // namespace

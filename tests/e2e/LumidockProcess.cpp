@@ -4,6 +4,9 @@
 #include <QFile>
 #include <QSettings>
 
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include <csignal>
 
 namespace {
@@ -71,6 +74,12 @@ bool LumidockProcess::start(const QVariantMap& preferences)
     }
     settings.sync();
 
+    if (const std::optional<int> limit = m_openFileLimit) {
+        m_process.setChildProcessModifier([limit] {
+            const rlimit both{static_cast<rlim_t>(*limit), static_cast<rlim_t>(*limit)};
+            ::setrlimit(RLIMIT_NOFILE, &both);
+        });
+    }
     m_process.start(programPath(), {});
     if (!m_process.waitForStarted(startTimeout)) {
         m_error = QStringLiteral("%1 did not start: %2").arg(programPath(), m_process.errorString());
@@ -121,4 +130,42 @@ QString LumidockProcess::logText() const
 QString LumidockProcess::output() const
 {
     return readText(m_home.filePath(QStringLiteral("output.txt")));
+}
+
+std::optional<double> LumidockProcess::cpuSeconds() const
+{
+    const QByteArray text = readText(QStringLiteral("/proc/%1/stat").arg(processId())).toUtf8();
+    // The fields after the command name (which may hold blanks) start with the state; utime and stime are the
+    // 12th and 13th of them.
+    const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
+    if (fields.size() < 13) {
+        return std::nullopt;
+    }
+    const double ticks = static_cast<double>(fields[11].toLongLong() + fields[12].toLongLong());
+    return ticks / static_cast<double>(::sysconf(_SC_CLK_TCK));
+}
+
+std::optional<qint64> LumidockProcess::residentBytes() const
+{
+    const std::optional<qint64> kilobytes = statusField("VmRSS");
+    return kilobytes ? std::optional(*kilobytes * 1024) : std::nullopt;
+}
+
+std::optional<int> LumidockProcess::threadCount() const
+{
+    const std::optional<qint64> threads = statusField("Threads");
+    return threads ? std::optional(static_cast<int>(*threads)) : std::nullopt;
+}
+
+std::optional<qint64> LumidockProcess::statusField(const QByteArray& name) const
+{
+    const QByteArray text = readText(QStringLiteral("/proc/%1/status").arg(processId())).toUtf8();
+    for (const QByteArray& line : text.split('\n')) {
+        if (line.startsWith(name + ':')) {
+            bool ok = false;
+            const qint64 value = line.mid(name.size() + 1).trimmed().split(' ').value(0).toLongLong(&ok);
+            return ok ? std::optional(value) : std::nullopt;
+        }
+    }
+    return std::nullopt;
 }

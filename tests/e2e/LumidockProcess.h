@@ -24,6 +24,10 @@ public:
     // The program built beside the tests.
     static QString programPath();
 
+    // Starts the program with this soft and hard limit of open descriptors (as a desktop session with the usual
+    // limit of 1,024 would), so it cannot raise it. Call before start().
+    void setOpenFileLimit(int limit) { m_openFileLimit = limit; }
+
     // Writes the preferences into the program's settings file and starts it; false (see errorString()) when it does
     // not start.
     bool start(const QVariantMap& preferences = {});
@@ -42,8 +46,17 @@ public:
     QString output() const;
     QString errorString() const { return m_error; }
 
+    // What /proc tells of the running program; nothing when it is unreadable. User plus system time in seconds.
+    std::optional<double> cpuSeconds() const;
+    std::optional<qint64> residentBytes() const;
+    std::optional<int> threadCount() const;
+
 private:
+    // A field of /proc/<pid>/status, such as "VmRSS" or "Threads", as a number (its first word).
+    std::optional<qint64> statusField(const QByteArray& name) const;
+
     QTemporaryDir m_home;
     QProcess m_process;
     QString m_error;
+    std::optional<int> m_openFileLimit;
 };

@@ -80,10 +80,10 @@ void HostileLight::read(QTcpSocket* socket)
     }
     socket->setProperty(endedProperty, true);
     ++m_requestCount;
-    answer(socket);
+    answer(socket, head);
 }
 
-void HostileLight::answer(QTcpSocket* socket)
+void HostileLight::answer(QTcpSocket* socket, const QByteArray& head)
 {
     switch (m_mode) {
     case Mode::Redirect:
@@ -113,11 +113,27 @@ void HostileLight::answer(QTcpSocket* socket)
         return;
     }
     case Mode::FixedBody:
-        socket->write("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: " +
-                      QByteArray::number(m_body.size()) + "\r\nConnection: close\r\n\r\n" + m_body);
-        socket->disconnectFromHost();
+        sendDocument(socket, m_body);
+        return;
+    case Mode::FreshSerial: {
+        const QByteArray path = head.left(head.indexOf("\r\n")).split(' ').value(1);
+        if (path != "/velbrin/accessory-info") {
+            sendDocument(socket, "{}");
+            return;
+        }
+        const QByteArray serial = "FRESH-" + QByteArray::number(m_requestCount);
+        sendDocument(socket, R"({"serialNumber":")" + serial + R"(","displayName":")" + serial +
+                                 R"(","productName":"Halvo","firmwareVersion":"1.0.0","firmwareBuildNumber":1})");
         return;
     }
+    }
+}
+
+void HostileLight::sendDocument(QTcpSocket* socket, const QByteArray& body)
+{
+    socket->write("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: " +
+                  QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" + body);
+    socket->disconnectFromHost();
 }
 
 void HostileLight::feed(QTcpSocket* socket)

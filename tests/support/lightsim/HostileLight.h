@@ -23,6 +23,7 @@ public:
         LongHeader,    // one header line whose value never ends
         InflatingBody, // a small deflated body that inflates to `inflatedSize` bytes
         FixedBody,     // 200 with `body` as an application/json document
+        FreshSerial,   // accessory info with a serial number never sent before, "{}" for any other path
     };
 
     explicit HostileLight(Mode mode, QObject* parent = nullptr);
@@ -45,7 +46,8 @@ public:
 private:
     void accept();
     void read(QTcpSocket* socket);
-    void answer(QTcpSocket* socket);
+    void answer(QTcpSocket* socket, const QByteArray& head);
+    void sendDocument(QTcpSocket* socket, const QByteArray& body);
     // Tops the endless answers up while the peer keeps reading.
     void feed(QTcpSocket* socket);
 

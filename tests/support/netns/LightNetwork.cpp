@@ -183,3 +183,19 @@ bool LightNetwork::runPacketFilter(const QByteArray& script)
     }
     return true;
 }
+
+std::unique_ptr<ServiceFlood> LightNetwork::flood(const QString& prefix, int count, int number, quint16 port)
+{
+    auto flood = std::make_unique<ServiceFlood>(
+        ServiceFlood::Spec{.prefix = prefix,
+                           .count = count,
+                           .hostName = hostName(number),
+                           .address = address(number),
+                           .port = port,
+                           .txt = [prefix](int n) {
+                               return QList<QByteArray>{"dt=201", "md=Halvo",
+                                                        (QStringLiteral("id=") + prefix + QString::number(n)).toUtf8()};
+                           }});
+    flood->publish();
+    return flood;
+}

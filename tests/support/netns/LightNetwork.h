@@ -1,6 +1,7 @@
 #pragma once
 
 #include "tests/support/lightsim/SimulatedLight.h"
+#include "tests/support/netns/ServiceFlood.h"
 #include "tests/support/netns/SimulatedAnnouncement.h"
 
 #include <QByteArray>
@@ -48,6 +49,10 @@ public:
     static QString serviceName(int number);
     // The TXT strings a light of the product announces: its device type code, model name and an identifier.
     static QList<QByteArray> txtFor(const SimulatedProduct& product, int number);
+
+    // Announces `count` services "<prefix> N" of Halvo lights (TXT id "<prefix>N"), all at host lightN.local and the
+    // port, as one device flooding the network would; for hostile devices of the test's own (HostileLight).
+    static std::unique_ptr<ServiceFlood> flood(const QString& prefix, int count, int number, quint16 port);
 
     // Starts the light's HTTP server and announces it; false (see errorString()) when the server cannot listen or the
     // product is unknown.
