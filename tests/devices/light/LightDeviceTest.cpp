@@ -64,6 +64,8 @@ TEST_F(LightDeviceTest, TakesTheServiceNameUnlessANonEmptyCustomNameIsStored)
         {"custom name", QStringLiteral("Desk"), QStringLiteral("Desk")},
         {"empty custom name", QString(), QStringLiteral("Light A")},
         {"not a text", 42, QStringLiteral("Light A")},
+        // A name saved before names were bounded, or edited by hand, is read cut.
+        {"overlong", QString(100000, QLatin1Char('n')), QString(128, QLatin1Char('n'))},
     };
     for (const auto& entry : cases) {
         SCOPED_TRACE(entry.label);

@@ -87,6 +87,8 @@ TEST_P(DeviceManagerHostileReplyTest, HostileLightFailsCleanlyWhileTheGoodOneIsL
     HostileLight hostile(GetParam().mode);
     hostile.setRedirectTarget(QUrl(m_good->baseUrl().toString() + QStringLiteral("/velbrin/accessory-info")));
     hostile.setInflatedSize(HTTPDeviceConnection::maximumReplySize * 8);
+    // Nested far deeper than the decoder follows, and never closed.
+    hostile.setBody(QByteArray(100000, '['));
     ASSERT_TRUE(hostile.listen(QHostAddress(QStringLiteral("127.0.0.5"))));
     LogCapture capture;
 
@@ -111,7 +113,8 @@ INSTANTIATE_TEST_SUITE_P(Devices, DeviceManagerHostileReplyTest,
                          testing::Values(HostileCase{"endlessBody", HostileLight::Mode::EndlessBody},
                                          HostileCase{"redirect", HostileLight::Mode::Redirect},
                                          HostileCase{"headerFlood", HostileLight::Mode::HeaderFlood},
-                                         HostileCase{"inflatingBody", HostileLight::Mode::InflatingBody}),
+                                         HostileCase{"inflatingBody", HostileLight::Mode::InflatingBody},
+                                         HostileCase{"deepJson", HostileLight::Mode::FixedBody}),
                          [](const testing::TestParamInfo<HostileCase>& info) { return std::string(info.param.label); });
 
 // A device that answers with the listed light's serial number is logged and left out; it does not take the listed

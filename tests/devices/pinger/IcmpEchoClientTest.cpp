@@ -142,6 +142,8 @@ TEST(IcmpEchoClientTest, TwoClientsToOneHostHearOnlyTheirOwnReplies)
     second.start();
     ASSERT_TRUE(firstStarted.wait(waitMilliseconds));
     ASSERT_TRUE(secondStarted.count() == 1 || secondStarted.wait(waitMilliseconds));
+    // One socket serves both: their replies are told apart by the sequence numbers it gave their requests.
+    EXPECT_EQ(first.identifier(), second.identifier());
 
     first.sendPing(std::nullopt);
     first.sendPing(std::nullopt);
