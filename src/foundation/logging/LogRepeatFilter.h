@@ -21,8 +21,8 @@ public:
     using Writer = std::function<void(LogCategory category, LogLevel level, const QString& line)>;
 
     static constexpr std::chrono::seconds window{60};
-    // The lines remembered at once; past it, the oldest windows are closed early.
-    static constexpr std::size_t maximumTracked = 4096;
+    // The lines remembered at once (at most a few MiB of text); past it, the oldest windows are closed early.
+    static constexpr std::size_t maximumTracked = 512;
 
     // Hands the line to the writer unless it was written within the window; first writes the counts of the windows
     // that have ended by `now`.

@@ -50,6 +50,13 @@ protected:
         ASSERT_TRUE(Logger::flush());
     }
 
+    // A line no earlier step logged: the same line again within a minute is only counted.
+    static QString fresh(const QString& text)
+    {
+        static int next = 0;
+        return QStringLiteral("%1 #%2").arg(text).arg(++next);
+    }
+
     QString folder() const { return m_state.filePath(QStringLiteral("LumidockBeta")); }
     QString file(int index) const { return folder() + QStringLiteral("/LumidockBeta%1.log").arg(index); }
 
@@ -138,9 +145,8 @@ TEST_P(LogRotationTest, ShiftsTheFilesByOne)
         EXPECT_EQ(line.category, LogCategory::General);
     }
 
-    // The first line goes to BASE0.log: a new one, or the old one when nothing could move. Each case logs a line of
-    // its own, as the same line again within a minute would only be counted.
-    const QString first = QStringLiteral("first line of %1").arg(QLatin1String(c.name));
+    // The first line goes to BASE0.log: a new one, or the old one when nothing could move.
+    const QString first = fresh(QStringLiteral("first line"));
     public_os_log(LogCategory::General, LogLevel::Info, first);
     ASSERT_TRUE(Logger::flush());
     const QStringList lines = fileLines(0);
@@ -312,19 +318,20 @@ TEST_F(LoggerTest, ForkedChildWritesItsLinesToStandardError)
 TEST_F(LoggerTest, RepeatedAndHugeLinesStayBounded)
 {
     LogCapture capture;
+    const QString repeated = fresh(QStringLiteral("the same broken reply"));
     for (int n = 0; n < 1000; ++n) {
-        public_os_log(LogCategory::Network, LogLevel::Error, QStringLiteral("the same broken reply"));
+        public_os_log(LogCategory::Network, LogLevel::Error, repeated);
     }
     public_os_log(LogCategory::Network, LogLevel::Error, QString(1024 * 1024, QLatin1Char('{')));
     ASSERT_TRUE(Logger::flush());
 
     const QStringList all = messages();
     ASSERT_EQ(all.size(), 2);
-    EXPECT_EQ(all[0], QStringLiteral("the same broken reply"));
+    EXPECT_EQ(all[0], repeated);
     EXPECT_TRUE(all[1].startsWith(QString(64, QLatin1Char('{'))));
     EXPECT_LT(all[1].size(), 5000);
     // Observers, such as the crash reporter's trail, still hear every call.
-    EXPECT_EQ(capture.count(QStringLiteral("the same broken reply")), 1000);
+    EXPECT_EQ(capture.count(repeated), 1000);
 }
 
 // Files are rotated by size as well, so a flood of distinct lines never grows one file without end.
@@ -339,7 +346,8 @@ TEST_F(LoggerTest, ACurrentFilePastItsSizeIsRotated)
     EXPECT_LE(QFileInfo(file(1)).size(), 8 * 1024 * 1024 + 8192);
     EXPECT_GT(QFileInfo(file(1)).size(), 7 * 1024 * 1024);
     EXPECT_LT(QFileInfo(file(0)).size(), 2 * 1024 * 1024);
-    EXPECT_EQ(fileLines(1).size() + fileLines(0).size(), lineCount);
+    // Every line is in one of the two files (beside the count of a line an earlier test repeated, perhaps).
+    EXPECT_EQ((fileLines(1) + fileLines(0)).filter(filler).size(), lineCount);
 }
 
 struct FailureCase {
@@ -365,8 +373,8 @@ TEST_P(LogFolderFailureTest, EveryLineTriesAgainAndSaysWhy)
         qunsetenv("HOME");
     }
     LogCapture capture;
-    public_os_log(LogCategory::Network, LogLevel::Info, QStringLiteral("one of %1").arg(QLatin1String(c.name)));
-    public_os_log(LogCategory::Network, LogLevel::Info, QStringLiteral("two of %1").arg(QLatin1String(c.name)));
+    public_os_log(LogCategory::Network, LogLevel::Info, fresh(QStringLiteral("one")));
+    public_os_log(LogCategory::Network, LogLevel::Info, fresh(QStringLiteral("two")));
     ASSERT_TRUE(Logger::flush());
 
     int failures = 0;
