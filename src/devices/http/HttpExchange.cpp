@@ -1,5 +1,6 @@
 #include "devices/http/HttpExchange.h"
 
+#include <QNetworkProxy>
 #include <QNetworkReply>
 #include <QTcpSocket>
 #include <QTimer>
@@ -65,6 +66,8 @@ HttpExchange::HttpExchange(const UrlRequest& request, QObject* parent)
     : QObject(parent), m_request(request), m_socket(new QTcpSocket(this)), m_deadline(new QTimer(this)),
       m_parser(request.method == "HEAD")
 {
+    // A light is only ever reached directly.
+    m_socket->setProxy(QNetworkProxy::NoProxy);
     m_deadline->setSingleShot(true);
     connect(m_deadline, &QTimer::timeout, this, &HttpExchange::timedOut);
     connect(m_socket, &QTcpSocket::connected, this, &HttpExchange::sendRequest);
