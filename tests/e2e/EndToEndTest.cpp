@@ -59,10 +59,8 @@ constexpr auto recordSettleTime = 3s;
 
 // The desktop's usual limit of open descriptors, under which the program must stay up among hundreds of services.
 constexpr int desktopOpenFileLimit = 1024;
-// How long the program is watched among hostile devices, and what it may use meanwhile.
+// How long the program is left among hostile devices, and how much log it may write meanwhile.
 constexpr auto hostileWatchTime = 10s;
-constexpr qint64 residentLimit = 150 * 1024 * 1024;
-constexpr int threadLimit = 64;
 constexpr qint64 logLimit = 2 * 1024 * 1024;
 
 // Halvo lights announced as "_hap._tcp" services on another port: their HTTP API is on port 9123 whatever the
@@ -540,8 +538,8 @@ TEST_F(EndToEndTest, OutsideProgramControlsLightsThroughTheLocalServer)
 }
 
 // The program among hostile devices, with the desktop's open-file limit: a light that sends an endless body, and
-// then 500 services that each answer with a serial number of their own. It stays up, keeps its good light, and its
-// memory, threads and log stay bounded.
+// then 500 services that each answer with a serial number of their own. It stays up, keeps its good light, asks the
+// endless light only within its attempts, and its log stays bounded.
 TEST_F(EndToEndTest, ProgramStaysBoundedAmongHostileDevices)
 {
     addLights({{.number = 5, .product = QStringLiteral("Vantor")}});
@@ -566,17 +564,9 @@ TEST_F(EndToEndTest, ProgramStaysBoundedAmongHostileDevices)
     ASSERT_TRUE(waitFor([&flood] { return flood->isEstablished(); }, programTimeout));
     ASSERT_TRUE(waitFor([&fresh] { return fresh.requestCount() > 100; }, programTimeout));
 
-    const auto started = std::chrono::steady_clock::now();
-    int mostThreads = 0;
-    qint64 mostResident = 0;
-    while (std::chrono::steady_clock::now() - started < hostileWatchTime && program.isRunning()) {
-        mostThreads = std::max(mostThreads, program.threadCount().value_or(0));
-        mostResident = std::max(mostResident, program.residentBytes().value_or(0));
-        QTest::qWait(500);
-    }
+    // Its memory, threads and CPU are measured by bench/endtoend/HostileNetworkBenchmark.cpp.
+    QTest::qWait(static_cast<int>(std::chrono::milliseconds(hostileWatchTime).count()));
     ASSERT_TRUE(program.isRunning()) << program.output().toStdString();
-    EXPECT_LE(mostThreads, threadLimit);
-    EXPECT_LE(mostResident, residentLimit);
     // The endless light was asked within its initialisation's attempts, never endlessly.
     EXPECT_LE(endless.requestCount(), 7);
     EXPECT_EQ(endless.openConnectionCount(), 0);
