@@ -135,6 +135,26 @@ QString DefaultsKeys::lastMeasuredLuxValueKey(const QString& serialNumber)
     return perLightKey(QLatin1String("lastMeasuredLuxValue_"), serialNumber);
 }
 
+QString DefaultsKeys::favoriteScenesKey(const QString& serialNumber)
+{
+    return perLightKey(QLatin1String("favoriteScenes_"), serialNumber);
+}
+
+QString DefaultsKeys::loadedDefaultScenesKey(const QString& serialNumber)
+{
+    return perLightKey(QLatin1String("loadedDefaultScenes_"), serialNumber);
+}
+
+QString DefaultsKeys::unreadableFavoriteScenesKey(const QString& serialNumber)
+{
+    return perLightKey(QLatin1String("unreadableFavoriteScenes_"), serialNumber);
+}
+
+QString DefaultsKeys::favoriteColorsKey(const QString& serialNumber)
+{
+    return perLightKey(QLatin1String("favoriteColors_"), serialNumber);
+}
+
 QString DefaultsKeys::perLightKey(QLatin1String prefix, const QString& serialNumber)
 {
     // Percent-encoding leaves A-Z, a-z, 0-9, "-", ".", "_" and "~" alone; "~" is not ours to keep.

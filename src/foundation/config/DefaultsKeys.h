@@ -88,6 +88,16 @@ public:
 
     // "lastMeasuredLuxValue_" followed by the serial number (integer, lux; no registered default).
     static QString lastMeasuredLuxValueKey(const QString& serialNumber);
+    // "favoriteScenes_" followed by the serial number (text: the JSON array of the light's favourite scenes).
+    static QString favoriteScenesKey(const QString& serialNumber);
+    // "loadedDefaultScenes_" followed by the serial number (text list: the scene scripts already offered as
+    // favourites).
+    static QString loadedDefaultScenesKey(const QString& serialNumber);
+    // "unreadableFavoriteScenes_" followed by the serial number (text: stored favourite scenes that could not all be
+    // read, kept aside before the list is written again).
+    static QString unreadableFavoriteScenesKey(const QString& serialNumber);
+    // "favoriteColors_" followed by the serial number (text list: "#RRGGBB" per favourite colour).
+    static QString favoriteColorsKey(const QString& serialNumber);
 
     // A key made of a prefix and a light's serial number. The serial comes from the light, so everything but
     // [A-Za-z0-9._-] is percent-encoded: it can never reach into another key or the settings file's syntax.

@@ -116,4 +116,13 @@ TEST(DefaultsKeysTest, SerialNumbersNeverReachOutOfTheirKey)
     }
 }
 
+TEST(DefaultsKeysTest, FavouritesKeysRestrictTheSerialNumberAlike)
+{
+    const QString serial = QStringLiteral("S/1");
+    EXPECT_EQ(DefaultsKeys::favoriteScenesKey(serial), QStringLiteral("favoriteScenes_S%2F1"));
+    EXPECT_EQ(DefaultsKeys::loadedDefaultScenesKey(serial), QStringLiteral("loadedDefaultScenes_S%2F1"));
+    EXPECT_EQ(DefaultsKeys::unreadableFavoriteScenesKey(serial), QStringLiteral("unreadableFavoriteScenes_S%2F1"));
+    EXPECT_EQ(DefaultsKeys::favoriteColorsKey(serial), QStringLiteral("favoriteColors_S%2F1"));
+}
+
 } // namespace
