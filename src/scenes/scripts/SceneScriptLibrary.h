@@ -1,0 +1,76 @@
+#pragma once
+
+#include "devices/light/SceneGenerator.h"
+#include "scenes/scripts/SceneScriptCatalog.h"
+#include "scenes/scripts/SceneScriptSet.h"
+#include "scenes/scripts/ScriptWatchdog.h"
+
+#include <QImage>
+#include <QObject>
+#include <QThread>
+
+#include <functional>
+#include <map>
+
+class SceneRenderer;
+
+// The program's scene scripts, loaded once when the library is made and kept for its life.
+//
+// Two sets of engines hold them (an engine belongs to one thread): the main thread's answer the names, colours,
+// icons and AI parameters; the render thread's render the request bodies of the lights, which come back to the
+// main thread queued. Script exceptions of both are logged every time and shown once per script and text through
+// the error handler, on the main thread: the render thread queues them and goes on, so no thread ever waits for
+// another. Main thread only, apart from what the render thread does on its own.
+class SceneScriptLibrary final : public QObject, public SceneGenerator, public SceneScriptCatalog {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(SceneScriptLibrary)
+
+public:
+    // Receives the text shown to the user, "Error while evaluating javascript for scene: <exception>".
+    using ErrorHandler = std::function<void(const QString& localizedDescription)>;
+    // The error domain of that text, code 0.
+    static QString errorDomain();
+
+    SceneScriptLibrary(const QList<SceneScriptSource>& sources, Clock& clock,
+                       std::chrono::milliseconds callLimit = ScriptWatchdog::defaultLimit, QObject* parent = nullptr);
+    ~SceneScriptLibrary() override;
+
+    void setErrorHandler(ErrorHandler handler) { m_errorHandler = std::move(handler); }
+
+    QList<SceneInfo> availableScenes() const override;
+    QStringList sceneIdentifiers() const override;
+    QStringList sceneScriptIdentifiers() const override { return sceneIdentifiers(); }
+
+    // Renders on the render thread; the completion runs on the main thread, with nothing for an unknown script.
+    void generateSceneRequest(const QString& scriptIdentifier, const SceneRequestInfo& info,
+                              Completion completion) override;
+
+    // The lookups find the script of the identifier, else the one the parameters' "scene" names.
+    std::optional<std::vector<SceneParameterConfig>> parameterConfigs(const QString& identifier,
+                                                                      const OptionalSceneParameters& parameters);
+    // Computed once per script, whatever the parameters.
+    std::optional<QStringList> colors(const QString& identifier, const OptionalSceneParameters& parameters);
+    // The limit of the script's first colour parameter.
+    std::optional<qint64> maxColorsForScene(const QString& identifier);
+    // The script's icon text, read once per script.
+    std::optional<QByteArray> iconDataForScene(const QString& identifier, const OptionalSceneParameters& parameters);
+    // The icon as an image; nothing when its text is no image.
+    std::optional<QImage> iconForScene(const QString& identifier, const OptionalSceneParameters& parameters);
+    std::optional<SceneParameters> parametersForAIScene(const QString& identifier, const SceneParameters& parameters,
+                                                        const std::optional<QList<AISceneColor>>& colors,
+                                                        std::optional<double> dynamism);
+
+private:
+    SceneScript* script(const QString& identifier, const OptionalSceneParameters& parameters) const;
+    void handleJavaScriptException(const QString& identifier, const QString& text);
+
+    ScriptWatchdog m_watchdog;
+    SceneScriptSet::Scripts m_scenes;
+    QThread m_renderThread;
+    SceneRenderer* m_renderer;
+    ErrorHandler m_errorHandler;
+    std::map<QString, QStringList> m_handledJavascriptErrors;
+    std::map<QString, QStringList> m_sceneColorsCache;
+    std::map<QString, std::optional<QByteArray>> m_iconCache;
+    std::map<QString, std::optional<QImage>> m_imageCache;
+};
