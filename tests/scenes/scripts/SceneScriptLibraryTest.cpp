@@ -16,22 +16,6 @@
 
 namespace {
 
-// Byte helpers every fixture script shares through the program's include file.
-const char* const bytesInclude = R"(
-function bytesOf(text) { let b = []; for (let i = 0; i < text.length; ++i) b.push(text.charCodeAt(i) & 255); return b; }
-function fromByteArray(bytes) {
-    const a = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-    let out = "";
-    for (let i = 0; i < bytes.length; i += 3) {
-        const n = (bytes[i] << 16) | ((bytes[i + 1] || 0) << 8) | (bytes[i + 2] || 0);
-        out += a[(n >> 18) & 63] + a[(n >> 12) & 63];
-        out += i + 1 < bytes.length ? a[(n >> 6) & 63] : "=";
-        out += i + 2 < bytes.length ? a[n & 63] : "=";
-    }
-    return out;
-}
-)";
-
 // A script that keeps the contract; `extra` is evaluated after it and may replace any of its functions.
 QByteArray script(const QString& identifier, const QString& name, const QString& extra = QString())
 {
@@ -42,7 +26,7 @@ function getParameters() { return [{type: "color_list", name: "colors", title: "
 function getIcon() { return "icon of %1"; }
 function generateScene(sceneID, sceneName, numLeds, parameters) { return {id: sceneID, leds: numLeds}; }
 function deflatedSceneRequest(scene, lightsOn, brightness, parameters) {
-    return bytesOf(JSON.stringify({scene: scene, on: lightsOn, brightness: brightness}));
+    return utf8Bytes(JSON.stringify({scene: scene, on: lightsOn, brightness: brightness}));
 }
 function toggleSceneOnRequest(sceneID, lightsOn) { return JSON.stringify({on: lightsOn ? 1 : 0}); }
 function changeBrightnessRequest(sceneID, brightness) { return JSON.stringify({brightness: brightness}); }
@@ -73,7 +57,9 @@ protected:
     {
         ASSERT_TRUE(m_root.isValid());
         QDir().mkpath(bundle());
-        write(bundle(), QStringLiteral("bytes.inc.js"), bytesInclude);
+        // The fixture scripts render their bodies with the program's own byte helpers.
+        ASSERT_TRUE(QFile::copy(QStringLiteral(LUMIDOCK_RESOURCES_DIR "/javascript-scenes/bytes.inc.js"),
+                                QDir(bundle()).filePath(QStringLiteral("bytes.inc.js"))));
     }
 
     QString bundle() const { return m_root.filePath(QStringLiteral("bundle")); }
@@ -94,9 +80,10 @@ protected:
         return library;
     }
 
-    // The body the render thread makes, once the completion ran on this thread.
+    // The body the render thread makes, once the completion ran on this thread. The watchdog's clock stands still
+    // unless the test lets it run meanwhile, so that only a script that never returns is stopped.
     std::optional<QByteArray> render(SceneScriptLibrary& library, const QString& identifier,
-                                     const SceneGenerator::SceneRequestInfo& info)
+                                     const SceneGenerator::SceneRequestInfo& info, bool clockRuns = false)
     {
         bool done = false;
         std::optional<QByteArray> body;
@@ -105,7 +92,7 @@ protected:
             body = result;
             done = true;
         });
-        EXPECT_TRUE(advanceUntil(m_clock, [&] { return done; }));
+        EXPECT_TRUE(clockRuns ? advanceUntil(m_clock, [&] { return done; }) : waitUntil([&] { return done; }));
         return body;
     }
 
@@ -279,8 +266,8 @@ TEST_F(SceneScriptLibraryTest, TheWatchdogStopsAScriptThatNeverReturnsAndReports
     SceneGenerator::SceneRequestInfo rename = request(QStringLiteral("loop"));
     rename.sceneNameOnly = true;
     // The manual clock crosses the second while the render thread spins.
-    EXPECT_EQ(render(*library, QStringLiteral("loop"), rename), std::nullopt);
-    EXPECT_EQ(render(*library, QStringLiteral("loop"), rename), std::nullopt);
+    EXPECT_EQ(render(*library, QStringLiteral("loop"), rename, true), std::nullopt);
+    EXPECT_EQ(render(*library, QStringLiteral("loop"), rename, true), std::nullopt);
     EXPECT_TRUE(waitUntil([this] { return !m_shown.isEmpty(); }));
     EXPECT_EQ(m_shown, QStringList{QStringLiteral("Error while evaluating javascript for scene: "
                                                   "changeSceneNameRequest ran longer than 1000 ms and was stopped")});

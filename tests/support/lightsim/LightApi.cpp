@@ -1,5 +1,7 @@
 #include "tests/support/lightsim/LightApi.h"
 
+#include "foundation/requests/ZlibInflate.h"
+
 #include <QUrlQuery>
 
 namespace {
@@ -9,6 +11,8 @@ const QString lightsPath = QStringLiteral("/velbrin/lights");
 const QString settingsPath = QStringLiteral("/velbrin/lights/settings");
 const QString batteryInfoPath = QStringLiteral("/velbrin/battery-info");
 const QString pairingPath = QStringLiteral("/velbrin/ble/pairing");
+// A full scene of the longest strip, inflated, with room.
+constexpr qsizetype maximumSceneBody = 1024 * 1024;
 
 LightApi::Answer empty(int status, const QString& rejection = {})
 {
@@ -134,6 +138,16 @@ LightApi::Answer LightApi::update(const HttpRequest& request, Update apply)
 
 LightApi::Answer LightApi::putLights(const HttpRequest& request)
 {
+    // A strip that plays script scenes takes their full scene as a zlib stream.
+    if (request.header("Content-Encoding").compare("deflate", Qt::CaseInsensitive) == 0) {
+        const std::optional<QByteArray> body = ZlibInflate::inflated(request.body, maximumSceneBody).data;
+        if (!body) {
+            return refused(QStringLiteral("the body is no zlib stream"));
+        }
+        HttpRequest plain = request;
+        plain.body = *body;
+        return update(plain, &LightState::putLights);
+    }
     return update(request, &LightState::putLights);
 }
 

@@ -130,7 +130,12 @@ void checkLight(Checker& check, const Json& light, const SimulatedProduct& produ
     if (!check.object(light, "the light")) {
         return;
     }
-    if (product.supportsScenes) {
+    if (product.playsScriptScenes) {
+        check.allowOnly(light,
+                        {"on", "brightness", "temperature", "hue", "saturation", "id", "name", "numberOfSceneElements",
+                         "scene", "metaData", "effect"},
+                        "the light");
+    } else if (product.supportsScenes) {
         check.allowOnly(
             light,
             {"on", "brightness", "temperature", "hue", "saturation", "id", "name", "numberOfSceneElements", "scene"},
@@ -145,6 +150,17 @@ void checkLight(Checker& check, const Json& light, const SimulatedProduct& produ
     check.temperature(light, "temperature");
     check.number(light, "hue", 0, 360);
     check.percent(light, "saturation");
+    if (light.contains("effect")) {
+        check.required(light, "id");
+        check.required(light, "name");
+        check.required(light, "metaData");
+        check.text(light, "id", longestDisplayName);
+        check.text(light, "name", longestDisplayName);
+        if (!check.failed() && !JsonCoding::string(light.at("metaData"), "scene")) {
+            check.fail(QStringLiteral("\"metaData\" names no scene script"));
+        }
+        return;
+    }
     if (!light.contains("numberOfSceneElements")) {
         return;
     }
@@ -370,6 +386,19 @@ std::optional<QString> LightState::putLights(const Json& upload)
     if (check.failed()) {
         return check.reason;
     }
+    std::optional<SceneEffect> effect;
+    if (light.contains("effect")) {
+        QString reason;
+        effect = SceneEffect::decode(light.at("effect"), &reason);
+        if (!effect) {
+            return reason;
+        }
+        if (effect->leds != m_product.ledCount) {
+            return QStringLiteral("the effect covers %1 LEDs, the strip has %2")
+                .arg(effect->leds)
+                .arg(m_product.ledCount);
+        }
+    }
 
     Json& values = objectSlot(LightDocument::Lights);
     Json& lights = values["lights"];
@@ -384,8 +413,19 @@ std::optional<QString> LightState::putLights(const Json& upload)
     if (!light.contains("numberOfSceneElements") &&
         (light.contains("hue") || light.contains("saturation") || light.contains("temperature"))) {
         eraseAll(stored, {"id", "name", "numberOfSceneElements", "scene", "metaData"});
+        m_sceneEffect.reset();
     }
-    merge(stored, light);
+    // The strip keeps the effect it plays and reports the script scene by its metadata.
+    if (effect) {
+        eraseAll(stored, {"numberOfSceneElements", "scene", "metaData"});
+        m_sceneEffect = std::move(effect);
+    } else if (light.contains("numberOfSceneElements")) {
+        eraseAll(stored, {"metaData"});
+        m_sceneEffect.reset();
+    }
+    Json patch = light;
+    patch.erase("effect");
+    merge(stored, patch);
     values["numberOfLights"] = 1;
     return std::nullopt;
 }

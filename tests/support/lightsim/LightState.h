@@ -3,6 +3,7 @@
 #include "tests/support/lightsim/SimulatedProduct.h"
 
 #include "foundation/json/JsonCoding.h"
+#include "tests/support/lightsim/SceneEffect.h"
 
 #include <array>
 #include <optional>
@@ -27,6 +28,8 @@ public:
     void setDocument(LightDocument document, Json value);
 
     std::optional<QString> putLights(const Json& upload);
+    // What the strip plays for the script scene it was last given; nothing while it plays none.
+    const std::optional<SceneEffect>& sceneEffect() const { return m_sceneEffect; }
     std::optional<QString> putSettings(const Json& upload);
     std::optional<QString> putAccessoryInfo(const Json& upload);
 
@@ -43,4 +46,5 @@ private:
 
     SimulatedProduct m_product;
     std::array<Json, 4> m_documents; // indexed by LightDocument
+    std::optional<SceneEffect> m_sceneEffect;
 };

@@ -123,6 +123,11 @@ Json SimulatedLight::state(LightDocument document) const
     return m_api->state().document(document);
 }
 
+std::optional<SceneEffect> SimulatedLight::sceneEffect() const
+{
+    return m_api->state().sceneEffect();
+}
+
 void SimulatedLight::setState(LightDocument document, const Json& value)
 {
     m_api->state().setDocument(document, value);

@@ -64,6 +64,8 @@ public:
     // The light's own documents, in its wire form. Setting one stands for the user changing the light by hand; in
     // secure mode the light then pushes it to its clients.
     Json state(LightDocument document) const;
+    // The effect the strip plays for its script scene, decoded; nothing while it plays none.
+    std::optional<SceneEffect> sceneEffect() const;
     void setState(LightDocument document, const Json& value);
 
     // A forbidden path answers 403 with its current document and takes no upload.

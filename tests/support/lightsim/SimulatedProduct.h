@@ -23,6 +23,7 @@ struct SimulatedProduct final {
     int ledCount = 0;
     ColourModel colourModel = ColourModel::White;
     bool supportsScenes = false;
+    bool playsScriptScenes = false; // takes the effect descriptions of the program's scene scripts
     bool hasBattery = false;
     bool supportsRemote = false;    // pairs with a remote: "bt-info", the pairing path and the settings' remote section
     bool hasPowerInfo = false;      // reports its power supply's mode and brightness limit

@@ -33,10 +33,19 @@ protected:
 
     // Sends one request through the same HTTP stack the application uses and waits for its end, at most `timeout`.
     Reply send(const QByteArray& method, const QString& pathAndQuery, const QByteArray& body = {},
-               std::chrono::milliseconds timeout = 5s)
+               std::chrono::milliseconds timeout = 5s, const QByteArray& contentEncoding = {})
     {
-        QNetworkRequest request(m_light.baseUrl().resolved(QUrl(pathAndQuery)));
+        return send(m_light, method, pathAndQuery, body, timeout, contentEncoding);
+    }
+    Reply send(SimulatedLight& light, const QByteArray& method, const QString& pathAndQuery,
+               const QByteArray& body = {}, std::chrono::milliseconds timeout = 5s,
+               const QByteArray& contentEncoding = {})
+    {
+        QNetworkRequest request(light.baseUrl().resolved(QUrl(pathAndQuery)));
         request.setTransferTimeout(static_cast<int>(timeout.count()));
+        if (!contentEncoding.isEmpty()) {
+            request.setRawHeader("Content-Encoding", contentEncoding);
+        }
         QNetworkReply* reply = m_manager.sendCustomRequest(request, method, body);
         QEventLoop loop;
         QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
@@ -239,3 +248,46 @@ TEST_F(SimulatedLightTest, FirmwareUpdateRestartsWithTheImagesBuild)
 }
 
 } // namespace
+
+TEST_F(SimulatedLightTest, AQuenStripKeepsTheEffectOfItsScriptSceneAndReportsTheScene)
+{
+    SimulatedLight quen(*SimulatedProduct::named(QStringLiteral("Strano Quen")), QStringLiteral("SIM206-1"));
+    ASSERT_TRUE(quen.listen(QHostAddress::LocalHost));
+    const auto scene = [](const char* frames) {
+        return QByteArrayLiteral(R"({"numberOfLights":1,"lights":[{"on":1,"brightness":40,"id":"f","name":"Evening",)"
+                                 R"("metaData":{"scene":"com.trandel.ld.sc.flow","speed":4000},"effect":{"format":1,)"
+                                 R"("leds":60,"frameMs":50,"frames":)") +
+               frames + "}}]}";
+    };
+    // The zlib stream alone: qCompress puts the length in front of it.
+    const auto deflated = [](const QByteArray& text) { return qCompress(text).mid(4); };
+    const struct {
+        const char* what;
+        QByteArray body;
+        int status;
+    } uploads[] = {
+        {"plays", deflated(scene(R"(["FF0000*59,00FF00","0000FF*60"])")), 200},
+        {"too few LEDs", deflated(scene(R"(["FF0000*59"])")), 400},
+        {"no run", deflated(scene(R"(["FF0000*59,green"])")), 400},
+        {"a count of one", deflated(scene(R"(["FF0000*59,00FF00*1"])")), 400},
+        {"no zlib stream", scene(R"(["0000FF*60"])"), 400},
+    };
+    for (const auto& upload : uploads) {
+        EXPECT_EQ(send(quen, "PUT", QStringLiteral("/velbrin/lights"), upload.body, 5s, "deflate").status,
+                  upload.status)
+            << upload.what;
+    }
+    ASSERT_TRUE(quen.sceneEffect());
+    EXPECT_EQ(quen.sceneEffect()->frames.size(), 2U);
+    EXPECT_EQ(quen.sceneEffect()->frames[0][59], 0x00FF00U);
+    const Json light = send(quen, "GET", QStringLiteral("/velbrin/lights")).json()["lights"][0];
+    EXPECT_EQ(light["metaData"]["scene"], "com.trandel.ld.sc.flow");
+    EXPECT_FALSE(light.contains("effect"));
+
+    // A colour ends the scene.
+    EXPECT_EQ(send(quen, "PUT", QStringLiteral("/velbrin/lights"),
+                   R"({"numberOfLights":1,"lights":[{"hue":120,"saturation":50}]})")
+                  .status,
+              200);
+    EXPECT_FALSE(quen.sceneEffect());
+}

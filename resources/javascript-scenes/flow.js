@@ -1,0 +1,15 @@
+// Flow: see README.md for the effect description it renders.
+
+defineScene({
+    key: "flow",
+    name: "Flow",
+    colors: ["#00A0FF", "#00FFC0", "#8040FF"],
+    palette: true,
+    parameters: [
+        {type: "int_enum", name: "direction", title: "Direction", default: 0, values: {"0": "Forward", "1": "Backward"}}
+    ],
+    render(numLeds, speed, colors, parameters) {
+        const sign = parameter(parameters, "direction", 0) === 1 ? -1 : 1;
+        return effect(numLeds, 16, speed / 16, (f, led) => gradient(colors, led / Math.max(1, numLeds) + sign * f / 16));
+    }
+});

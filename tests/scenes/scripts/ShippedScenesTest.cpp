@@ -1,0 +1,129 @@
+#include "scenes/scripts/SceneScriptFolders.h"
+#include "scenes/scripts/SceneScriptLibrary.h"
+
+#include "foundation/requests/ZlibInflate.h"
+#include "tests/support/LogCapture.h"
+#include "tests/support/lightsim/SceneEffect.h"
+#include "tests/support/timing/EventLoopWait.h"
+#include "tests/support/timing/ManualClock.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const QString shippedFolder = QStringLiteral(LUMIDOCK_RESOURCES_DIR "/javascript-scenes");
+
+QStringList shippedIdentifiers()
+{
+    QStringList identifiers;
+    for (const char* name : {"comet", "dynamic", "flow", "fusion", "glitch", "kaleidoscope", "pendulum", "rainbow-pro",
+                             "spectrum", "stargazer", "trailblazer", "trickle"}) {
+        identifiers.append(QStringLiteral("com.trandel.ld.sc.") + QLatin1String(name));
+    }
+    return identifiers;
+}
+
+} // namespace
+
+class ShippedScenesTest : public ::testing::Test {
+protected:
+    std::optional<QByteArray> render(const QString& identifier, int leds,
+                                     const std::function<void(SceneGenerator::SceneRequestInfo&)>& change = {})
+    {
+        SceneGenerator::SceneRequestInfo info;
+        info.identifier = QStringLiteral("favourite");
+        info.sceneName = QStringLiteral("Évening \"glow\"");
+        info.ledCount = leds;
+        info.lightOn = true;
+        info.brightness = 40;
+        info.parameters = {{QStringLiteral("scene"), identifier}};
+        if (change) {
+            change(info);
+        }
+        bool done = false;
+        std::optional<QByteArray> body;
+        m_library.generateSceneRequest(identifier, info, [&](const std::optional<QByteArray>& result) {
+            body = result;
+            done = true;
+        });
+        EXPECT_TRUE(waitUntil([&] { return done; }));
+        return body;
+    }
+
+    // Stands still: no rendering is stopped, however slow the machine.
+    ManualClock m_clock;
+    LogCapture m_log;
+    SceneScriptLibrary m_library{SceneScriptFolders::find(shippedFolder, QString()), m_clock};
+};
+
+TEST_F(ShippedScenesTest, EveryShippedSceneLoadsWithColoursAnIconAndParameters)
+{
+    EXPECT_EQ(m_library.sceneIdentifiers(), shippedIdentifiers());
+    for (const QString& identifier : shippedIdentifiers()) {
+        const std::optional<QStringList> colours = m_library.colors(identifier, std::nullopt);
+        EXPECT_TRUE(colours && !colours->isEmpty()) << identifier.toStdString();
+        const std::optional<QImage> icon = m_library.iconForScene(identifier, std::nullopt);
+        ASSERT_TRUE(icon) << identifier.toStdString();
+        EXPECT_EQ(icon->size(), QSize(16, 16));
+        EXPECT_GE(m_library.parameterConfigs(identifier, std::nullopt)->size(), 2U) << identifier.toStdString();
+    }
+    EXPECT_EQ(m_log.count(QStringLiteral("Exception")), 0);
+}
+
+TEST_F(ShippedScenesTest, EveryShippedSceneRendersAnEffectTheStripDecodesForAnyLength)
+{
+    for (const QString& identifier : shippedIdentifiers()) {
+        for (const int leds : {1, 60, 300}) {
+            const std::optional<QByteArray> body = render(identifier, leds);
+            ASSERT_TRUE(body) << identifier.toStdString() << " " << leds;
+            const std::optional<QByteArray> text = ZlibInflate::inflated(*body, 1024 * 1024).data;
+            ASSERT_TRUE(text) << identifier.toStdString();
+            const Json light = JsonCoding::parse(*text).value_or(Json())["lights"][0];
+            EXPECT_EQ(light["metaData"]["scene"], JsonCoding::toStdString(identifier));
+            EXPECT_EQ(light["name"], "Évening \"glow\"");
+            EXPECT_EQ(light["brightness"], 40);
+            QString reason;
+            const std::optional<SceneEffect> effect = SceneEffect::decode(light["effect"], &reason);
+            ASSERT_TRUE(effect) << identifier.toStdString() << " " << leds << ": " << reason.toStdString();
+            EXPECT_EQ(effect->leds, leds);
+        }
+    }
+}
+
+TEST_F(ShippedScenesTest, TheSmallerRequestsAreTheLightsDocumentsOfOneChange)
+{
+    const QString comet = shippedIdentifiers().first();
+    const struct {
+        std::function<void(SceneGenerator::SceneRequestInfo&)> change;
+        QByteArray body;
+    } cases[] = {
+        {[](auto& info) { info.toggleOnly = true, info.lightOn = false; },
+         R"({"numberOfLights":1,"lights":[{"on":0}]})"},
+        {[](auto& info) { info.brightnessOnly = true; }, R"({"numberOfLights":1,"lights":[{"brightness":40}]})"},
+        {[](auto& info) { info.sceneNameOnly = true, info.sceneName = QStringLiteral("Dusk"); },
+         R"({"numberOfLights":1,"lights":[{"id":"favourite","name":"Dusk"}]})"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(render(comet, 60, c.change), c.body);
+    }
+}
+
+TEST_F(ShippedScenesTest, PalettesBecomeTheColoursAndSpeedOfTheScenesThatTakeThem)
+{
+    int palettes = 0;
+    for (const SceneInfo& scene : m_library.availableScenes()) {
+        if (!scene.supportsAI) {
+            continue;
+        }
+        ++palettes;
+        const std::optional<SceneParameters> made =
+            m_library.parametersForAIScene(scene.identifier, sceneParametersForIdentifier(scene.identifier),
+                                           QList<AISceneColor>{{1, QStringLiteral("#102030"), QStringLiteral("a")},
+                                                               {5, QStringLiteral("#ff0000"), QStringLiteral("b")}},
+                                           0.5);
+        ASSERT_TRUE(made) << scene.identifier.toStdString();
+        EXPECT_EQ(made->at(QStringLiteral("colors")).toJson(), Json({"#FF0000", "#102030"}));
+        EXPECT_EQ(made->at(QStringLiteral("speed")).toJson(), Json(10250));
+    }
+    EXPECT_GE(palettes, 8);
+}
