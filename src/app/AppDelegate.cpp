@@ -20,6 +20,8 @@
 #include "platform/NotificationCenter.h"
 #include "platform/SystemClock.h"
 #include "platform/UserDefaults.h"
+#include "scenes/scripts/SceneScriptFolders.h"
+#include "scenes/services/SceneServices.h"
 #include "telemetry/crash/CrashReporter.h"
 #include "telemetry/crash/SentryTracker.h"
 
@@ -148,6 +150,9 @@ void AppDelegate::startServices()
                                                                        Preferences(UserDefaults::standard()),
                                                                        {},
                                                                        FirmwareUpdater::shippedVersionReader()});
+    m_sceneServices =
+        std::make_unique<SceneServices>(*m_clock, UserDefaults::standard(), NotificationCenter::defaultCenter(),
+                                        SceneServices::shippedScenesFolder(), SceneScriptFolders::defaultUserFolder());
     m_deviceManager = std::make_unique<DeviceManager>(*m_deviceServices);
     m_logind = std::make_unique<LogindClient>(QDBusConnection::systemBus());
     m_backgroundServices = std::make_unique<BackgroundServices>(*m_deviceManager, *this, *m_logind, *m_clock,

@@ -12,6 +12,7 @@
 class BackgroundServices;
 class DeferredTermination;
 class DeviceManager;
+class SceneServices;
 struct DeviceServices;
 class LaunchAtLogin;
 class LogindClient;
@@ -98,6 +99,7 @@ private:
     std::unique_ptr<SingleInstance> m_singleInstance;
     std::unique_ptr<TrackingManager> m_trackingManager;
     std::unique_ptr<DeviceServices> m_deviceServices;
+    std::unique_ptr<SceneServices> m_sceneServices;
     std::unique_ptr<DeviceManager> m_deviceManager;
     std::unique_ptr<LogindClient> m_logind;
     std::unique_ptr<BackgroundServices> m_backgroundServices;

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QString>
+
+class Clock;
+class NotificationCenter;
+class SceneScriptLibrary;
+class UserDefaults;
+
+// The scenes layer's part of the program: while it lives, the lights render their script scenes with the scene
+// script library and keep their favourite scenes and colours in stores over the user defaults. Made at launch on
+// the main thread, before the device manager, and ended after it.
+class SceneServices final {
+public:
+    SceneServices(Clock& clock, UserDefaults& defaults, NotificationCenter& notificationCenter,
+                  const QString& shippedScenesFolder, const QString& userScenesFolder);
+    ~SceneServices();
+    SceneServices(const SceneServices&) = delete;
+    SceneServices& operator=(const SceneServices&) = delete;
+    SceneServices(SceneServices&&) = delete;
+    SceneServices& operator=(SceneServices&&) = delete;
+
+    // The program's own scene scripts: "javascript-scenes" beside the program (a build folder), else in its
+    // installed share folder.
+    static QString shippedScenesFolder();
+
+    SceneScriptLibrary& library() { return *m_library; }
+
+private:
+    // Owned by the shared generator slot.
+    SceneScriptLibrary* m_library;
+};
