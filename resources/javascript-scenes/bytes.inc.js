@@ -3,13 +3,16 @@
 function utf8Bytes(text) {
     const bytes = [];
     for (let i = 0; i < text.length; ++i) {
-        let code = text.codePointAt(i);
+        let code = text.charCodeAt(i);
+        if (code < 0x80) {
+            bytes.push(code);
+            continue;
+        }
+        code = text.codePointAt(i);
         if (code > 0xffff) {
             ++i;
         }
-        if (code < 0x80) {
-            bytes.push(code);
-        } else if (code < 0x800) {
+        if (code < 0x800) {
             bytes.push(0xc0 | (code >> 6), 0x80 | (code & 63));
         } else if (code < 0x10000) {
             bytes.push(0xe0 | (code >> 12), 0x80 | ((code >> 6) & 63), 0x80 | (code & 63));
@@ -51,12 +54,13 @@ function zlibStored(bytes) {
 
 function fromByteArray(bytes) {
     const alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-    let out = "";
+    // Quads collected and joined once: adding to one long text byte by byte costs far more.
+    const quads = [];
     for (let i = 0; i < bytes.length; i += 3) {
         const n = (bytes[i] << 16) | ((bytes[i + 1] || 0) << 8) | (bytes[i + 2] || 0);
-        out += alphabet[(n >> 18) & 63] + alphabet[(n >> 12) & 63];
-        out += i + 1 < bytes.length ? alphabet[(n >> 6) & 63] : "=";
-        out += i + 2 < bytes.length ? alphabet[n & 63] : "=";
+        quads.push(alphabet[(n >> 18) & 63] + alphabet[(n >> 12) & 63] +
+                   (i + 1 < bytes.length ? alphabet[(n >> 6) & 63] : "=") +
+                   (i + 2 < bytes.length ? alphabet[n & 63] : "="));
     }
-    return out;
+    return quads.join("");
 }

@@ -8,13 +8,18 @@ function parseColor(text, fallback) {
     return fallback;
 }
 
+// Every frame of every LED goes through here: two digits a component from a table.
+const hexDigits = [];
+for (let v = 0; v < 256; ++v) {
+    hexDigits.push((v < 16 ? "0" : "") + v.toString(16).toUpperCase());
+}
+
+function hexComponent(c) {
+    return hexDigits[c <= 0 ? 0 : c >= 255 ? 255 : Math.round(c)];
+}
+
 function colorHex(rgb) {
-    let out = "";
-    for (const c of rgb) {
-        const v = Math.max(0, Math.min(255, Math.round(c)));
-        out += (v < 16 ? "0" : "") + v.toString(16).toUpperCase();
-    }
-    return out;
+    return hexComponent(rgb[0]) + hexComponent(rgb[1]) + hexComponent(rgb[2]);
 }
 
 // Hue in degrees, saturation and value 0 to 1.
@@ -29,11 +34,11 @@ function hsv(hue, saturation, value) {
 }
 
 function mix(a, b, t) {
-    return [0, 1, 2].map(i => a[i] + (b[i] - a[i]) * t);
+    return [a[0] + (b[0] - a[0]) * t, a[1] + (b[1] - a[1]) * t, a[2] + (b[2] - a[2]) * t];
 }
 
 function dim(rgb, factor) {
-    return rgb.map(v => v * factor);
+    return [rgb[0] * factor, rgb[1] * factor, rgb[2] * factor];
 }
 
 // The colour at position t (0 to 1, wrapping) of a closed gradient through the palette.

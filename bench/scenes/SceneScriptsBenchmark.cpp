@@ -1,0 +1,95 @@
+// The scene scripts. "loadShippedScripts" loads every shipped script on this thread, as the program does at launch
+// (the render thread loads its own copies meanwhile); its counter "longestScriptMs" is the longest single script,
+// the longest stretch the main thread spends on one. "renderFullScene" renders one full scene for a strip of 300
+// LEDs on this thread, as the render thread does; "cachedColours" and "cachedIcon" are the lookups the interface
+// makes for every scene it shows, once each script answered.
+
+#include "platform/SystemClock.h"
+#include "scenes/scripts/SceneScript.h"
+#include "scenes/scripts/SceneScriptFolders.h"
+#include "scenes/scripts/SceneScriptLibrary.h"
+#include "scenes/scripts/ScriptWatchdog.h"
+
+#include <QElapsedTimer>
+
+#include <benchmark/benchmark.h>
+
+namespace {
+
+const QString shippedFolder = QStringLiteral(LUMIDOCK_RESOURCES_DIR "/javascript-scenes");
+const QString flow = QStringLiteral("com.trandel.ld.sc.flow");
+
+void loadShippedScripts(benchmark::State& state)
+{
+    SystemClock clock;
+    ScriptWatchdog watchdog(clock);
+    const QList<SceneScriptSource> sources = SceneScriptFolders::find(shippedFolder, QString());
+    double longestMs = 0;
+    for (auto _ : state) {
+        for (const SceneScriptSource& source : sources) {
+            QElapsedTimer timer;
+            timer.start();
+            benchmark::DoNotOptimize(SceneScript::load(source, watchdog));
+            longestMs = std::max(longestMs, static_cast<double>(timer.nsecsElapsed()) / 1e6);
+        }
+    }
+    state.counters["scripts"] = static_cast<double>(sources.size());
+    state.counters["longestScriptMs"] = longestMs;
+}
+BENCHMARK(loadShippedScripts)->Unit(benchmark::kMillisecond);
+
+void renderFullScene(benchmark::State& state)
+{
+    SystemClock clock;
+    ScriptWatchdog watchdog(clock);
+    QList<SceneScriptSource> sources = SceneScriptFolders::find(shippedFolder, QString());
+    SceneScript::Loaded loaded;
+    for (const SceneScriptSource& source : sources) {
+        if (source.path.endsWith(QStringLiteral("/flow.js"))) {
+            loaded = SceneScript::load(source, watchdog);
+        }
+    }
+    if (!loaded.script) {
+        state.SkipWithError("flow.js did not load");
+        return;
+    }
+    SceneGenerator::SceneRequestInfo info;
+    info.identifier = QStringLiteral("favourite");
+    info.sceneName = QStringLiteral("Evening");
+    info.ledCount = static_cast<int>(state.range(0));
+    info.lightOn = true;
+    info.brightness = 40;
+    info.parameters = {{QStringLiteral("scene"), flow}};
+    std::size_t bytes = 0;
+    for (auto _ : state) {
+        const std::optional<QByteArray> body = loaded.script->requestBody(info);
+        bytes = body ? static_cast<std::size_t>(body->size()) : 0;
+    }
+    state.counters["bodyBytes"] = static_cast<double>(bytes);
+}
+BENCHMARK(renderFullScene)->Arg(300)->Unit(benchmark::kMillisecond);
+
+// A lookup of the library once the script answered it.
+template <typename Lookup> void cachedLookup(benchmark::State& state, Lookup lookup)
+{
+    SystemClock clock;
+    SceneScriptLibrary library(SceneScriptFolders::find(shippedFolder, QString()), clock);
+    lookup(library);
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(lookup(library));
+    }
+}
+
+void cachedColours(benchmark::State& state)
+{
+    cachedLookup(state, [](SceneScriptLibrary& library) { return library.colors(flow, std::nullopt); });
+}
+BENCHMARK(cachedColours)->Unit(benchmark::kMicrosecond);
+
+void cachedIcon(benchmark::State& state)
+{
+    cachedLookup(state, [](SceneScriptLibrary& library) { return library.iconForScene(flow, std::nullopt); });
+}
+BENCHMARK(cachedIcon)->Unit(benchmark::kMicrosecond);
+
+} // namespace
