@@ -29,7 +29,9 @@ SceneScriptLibrary::SceneScriptLibrary(const QList<SceneScriptSource>& sources, 
     connect(&m_renderThread, &QThread::finished, m_renderer, &QObject::deleteLater);
     m_renderThread.setObjectName(QStringLiteral("Scene rendering"));
     m_renderThread.start();
-    QMetaObject::invokeMethod(m_renderer, &SceneRenderer::load, Qt::QueuedConnection);
+    SceneRenderer* renderer = m_renderer;
+    QMetaObject::invokeMethod(
+        renderer, [renderer] { renderer->load(); }, Qt::QueuedConnection);
 }
 
 SceneScriptLibrary::~SceneScriptLibrary()
