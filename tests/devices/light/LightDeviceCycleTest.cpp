@@ -79,7 +79,7 @@ TEST_F(LightDeviceCycleTest, TheLightsTakeUploadsFirstThenSettingsThenTheDisplay
     light->setName(QStringLiteral("Desk"));
 
     ASSERT_TRUE(tickUntil(*light, [&] { return simulated.requests().size() == 3 && !light->updatingAccessoryInfo(); }));
-    settle(5s);
+    settleAfterReplies(*light, 5s);
     EXPECT_EQ(requestLines(simulated),
               (QStringList{QStringLiteral("PUT /velbrin/lights"), QStringLiteral("PUT /velbrin/lights/settings"),
                            QStringLiteral("PUT /velbrin/accessory-info")}));
@@ -199,7 +199,7 @@ TEST_P(PollIntervalTest, AsksForTheFirstDueDocumentOnly)
     EXPECT_FALSE(light->sendDataToDevicesIfNeeded());
     light->receiveDataFromDevicesIfNeeded();
     light->receiveDataFromDevicesIfNeeded();
-    settle(10s);
+    settleAfterReplies(*light, 10s);
     EXPECT_EQ(requestLines(simulated), poll.expected) << "one request per call, none while in flight or not due";
 }
 
@@ -234,7 +234,7 @@ TEST_F(LightDeviceCycleTest, TheSettingsViewShortensTheAccessoryInfoInterval)
     light->receiveDataFromDevicesIfNeeded();
     light->updateAccessoryInfoPollIntervalManagerContext(AccessoryInfoPollIntervalManager::Context::settings);
     light->receiveDataFromDevicesIfNeeded();
-    settle(10s);
+    settleAfterReplies(*light, 10s);
     EXPECT_EQ(requestLines(simulated), QStringList{QStringLiteral("GET /velbrin/accessory-info")});
 }
 
@@ -251,7 +251,7 @@ TEST_F(LightDeviceCycleTest, ABusyLightNeitherUploadsNorIsPolled)
     light->setHidden(true);
     EXPECT_TRUE(light->sendDataToDevicesIfNeeded());
     light->receiveDataFromDevicesIfNeeded();
-    settle(5s);
+    settleAfterReplies(*light, 5s);
     EXPECT_TRUE(simulated.requests().isEmpty());
 }
 
@@ -331,7 +331,7 @@ TEST_F(LightDeviceCycleTest, AScriptSceneWithoutItsScriptIsNotUploaded)
     light->currentLightValues()->setScene(std::make_unique<LightScene>(
         QStringLiteral("scene-1"), QStringLiteral("Aurora"), sceneParametersForIdentifier(QStringLiteral("other"))));
     EXPECT_TRUE(light->sendDataToDevicesIfNeeded()) << "a script that is not loaded";
-    settle(5s);
+    settleAfterReplies(*light, 5s);
     EXPECT_TRUE(simulated.requests().isEmpty());
     EXPECT_FALSE(light->updatingLightValues());
     EXPECT_FALSE(light->currentLightValues()->isEqual(*light->originalLightValues())) << "the edit stays";

@@ -49,7 +49,7 @@ TEST_F(LightPairingTest, PairingRequestsPutTheExactBodiesAndCompleteWhateverTheO
             int completions = 0;
             (light.get()->*entry.send)([&completions] { ++completions; });
             ASSERT_TRUE(advanceUntil([&completions] { return completions > 0; }));
-            settle(std::chrono::milliseconds(2000));
+            settleAfterReplies(*light, std::chrono::milliseconds(2000));
             EXPECT_EQ(completions, 1);
             const QList<RecordedRequest> puts = simulated.requestsTo("PUT", pairingPath);
             ASSERT_EQ(puts.size(), 1);
@@ -65,7 +65,7 @@ TEST_F(LightPairingTest, PairingRequestsPutTheExactBodiesAndCompleteWhateverTheO
     int completions = 0;
     light->requestSetBLEPairing([&completions] { ++completions; });
     ASSERT_TRUE(advanceUntil([&completions] { return completions > 0; }));
-    settle(std::chrono::milliseconds(2000));
+    settleAfterReplies(*light, std::chrono::milliseconds(2000));
     EXPECT_EQ(completions, 1);
 }
 

@@ -1,5 +1,6 @@
 #include "tests/devices/light/LightTestFixture.h"
 
+#include "devices/http/HTTPDeviceConnection.h"
 #include "devices/light/SceneGenerator.h"
 #include "platform/UserDefaults.h"
 
@@ -87,4 +88,11 @@ LightTestFixture::recordArrivals(SimulatedLight& light, const QByteArray& method
 void LightTestFixture::setDefault(const QString& key, const QVariant& value)
 {
     m_services.defaults.store().setValue(key, value);
+}
+
+void LightTestFixture::settleAfterReplies(const LightDevice& light, std::chrono::milliseconds span)
+{
+    EXPECT_TRUE(waitUntil([&light] { return light.httpConnection()->outstandingRequestCount() == 0; }))
+        << "a request stayed unanswered";
+    settle(span);
 }

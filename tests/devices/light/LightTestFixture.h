@@ -41,6 +41,9 @@ protected:
     // Runs the event loop while the clock crosses the span, so that anything that should not happen has the chance
     // to.
     void settle(std::chrono::milliseconds span) { advanceFor(m_services.clock, span); }
+    // The same once the light's HTTP requests in flight are answered, as a light answers long before any timer of
+    // its falls due.
+    void settleAfterReplies(const LightDevice& light, std::chrono::milliseconds span);
     // Runs the event loop, the clock moving a tenth of a second at every look, until the condition holds or the
     // real-time limit passes.
     bool advanceUntil(const std::function<bool()>& condition,

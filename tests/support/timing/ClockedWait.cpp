@@ -21,14 +21,9 @@ bool advanceUntil(ManualClock& clock, const std::function<bool()>& condition, st
 void advanceFor(ManualClock& clock, std::chrono::milliseconds span, std::chrono::milliseconds step)
 {
     const Clock::TimePoint end = clock.now() + span;
-    advanceUntil(
-        clock,
-        [&] {
-            // The last step ends exactly at the end of the span.
-            if (end - clock.now() < step) {
-                clock.advance(std::chrono::duration_cast<std::chrono::milliseconds>(end - clock.now()));
-            }
-            return clock.now() >= end;
-        },
-        step);
+    waitUntil([&] {
+        const Clock::TimePoint next = std::min(std::max(clock.nextDue().value_or(end), clock.now() + step), end);
+        clock.advance(std::chrono::ceil<std::chrono::milliseconds>(next - clock.now()));
+        return clock.now() >= end;
+    });
 }

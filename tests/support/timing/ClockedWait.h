@@ -14,6 +14,8 @@ bool advanceUntil(ManualClock& clock, const std::function<bool()>& condition,
                   std::chrono::milliseconds step = std::chrono::milliseconds(100),
                   std::chrono::milliseconds limit = std::chrono::seconds(20));
 
-// For a span of the clock's time, for checks that nothing (more) happens in it.
+// For a span of the clock's time, for checks that nothing (more) happens in it. Each look of the event loop moves the
+// clock by `step`, or further to its next due timer when none falls due sooner: a quiet stretch costs one look, however
+// long.
 void advanceFor(ManualClock& clock, std::chrono::milliseconds span,
                 std::chrono::milliseconds step = std::chrono::milliseconds(100));

@@ -108,9 +108,7 @@ void ManualClock::advance(Milliseconds duration)
 {
     const TimePoint end = now() + std::max(duration, Milliseconds(0));
     for (;;) {
-        const auto next = std::min_element(m_pending.begin(), m_pending.end(), [](const auto& a, const auto& b) {
-            return a.due != b.due ? a.due < b.due : a.order < b.order;
-        });
+        const auto next = std::min_element(m_pending.begin(), m_pending.end(), &ManualClock::firesBefore);
         if (next == m_pending.end() || next->due > end) {
             break;
         }
@@ -130,6 +128,20 @@ void ManualClock::advance(Milliseconds duration)
 std::size_t ManualClock::pendingCount() const
 {
     return m_pending.size();
+}
+
+std::optional<Clock::TimePoint> ManualClock::nextDue() const
+{
+    const auto next = std::min_element(m_pending.cbegin(), m_pending.cend(), &ManualClock::firesBefore);
+    if (next == m_pending.end()) {
+        return std::nullopt;
+    }
+    return next->due;
+}
+
+bool ManualClock::firesBefore(const Pending& a, const Pending& b)
+{
+    return a.due != b.due ? a.due < b.due : a.order < b.order;
 }
 
 void ManualClock::schedule(ManualTimer& timer, TimePoint due)

@@ -5,6 +5,7 @@
 #include <QPointer>
 
 #include <atomic>
+#include <optional>
 #include <vector>
 
 class ManualTimer;
@@ -31,6 +32,8 @@ public:
     void advance(Milliseconds duration);
     // Timers and single shots waiting to fire.
     std::size_t pendingCount() const;
+    // When the earliest of them falls due; none when nothing waits.
+    std::optional<TimePoint> nextDue() const;
 
 private:
     friend class ManualTimer;
@@ -48,6 +51,8 @@ private:
     void schedule(ManualTimer& timer, TimePoint due);
     void cancel(ManualTimer& timer);
     void setNow(TimePoint time);
+    // Firing order: by due time, then by order of starting.
+    static bool firesBefore(const Pending& a, const Pending& b);
 
     std::atomic<TimePoint::rep> m_now;
     quint64 m_nextOrder = 0;
