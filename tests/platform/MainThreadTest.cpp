@@ -1,8 +1,8 @@
 #include "platform/MainThread.h"
+#include "tests/support/timing/EventLoopWait.h"
 
 #include <QCoreApplication>
 #include <QThread>
-#include <QtTest/QTest>
 
 #include <gtest/gtest.h>
 
@@ -16,7 +16,7 @@ void onWorker(const std::function<void()>& work)
 {
     std::unique_ptr<QThread> worker(QThread::create(work));
     worker->start();
-    QTRY_VERIFY_WITH_TIMEOUT(worker->isFinished(), 5000);
+    EXPECT_TRUE(waitUntil([&worker] { return worker->isFinished(); }));
     worker->wait();
 }
 
@@ -38,7 +38,8 @@ TEST(MainThread, RunOnMainQueuesForTheMainThread)
 
     ranOn = nullptr;
     onWorker([&] { MainThread::runOnMain([&] { ranOn = QThread::currentThread(); }); });
-    QTRY_VERIFY_WITH_TIMEOUT(ranOn != nullptr, 5000);
+    // The worker has ended, so its call waits in the main thread's queue.
+    QCoreApplication::sendPostedEvents();
     EXPECT_EQ(ranOn, QCoreApplication::instance()->thread());
 }
 

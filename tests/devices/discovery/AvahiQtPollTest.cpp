@@ -1,9 +1,10 @@
 #include "devices/dnssd/AvahiQtPoll.h"
+#include "tests/support/timing/EventLoopWait.h"
 
 #include <avahi-common/timeval.h>
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -73,6 +74,13 @@ void timeoutCallback(AvahiTimeout* timeout, void* userdata)
     }
 }
 
+// One turn of the event loop: it looks at every enabled notifier once, so a descriptor that is ready (the pipe is
+// written on this thread before) and still watched is reported in it.
+void turnEventLoop()
+{
+    QCoreApplication::processEvents();
+}
+
 timeval inMilliseconds(unsigned milliseconds)
 {
     timeval tv{};
@@ -100,7 +108,7 @@ TEST(AvahiQtPollTest, WatchesReportTheDirectionThatIsReady)
         AvahiWatch* watch = poll.api()->watch_new(poll.api(), c.onWriteEnd ? pipe.writer() : pipe.reader(), c.wanted,
                                                   &watchCallback, &record);
         pipe.write();
-        ASSERT_TRUE(QTest::qWaitFor([&record] { return record.calls > 0; }, 2000));
+        ASSERT_TRUE(waitUntil([&record] { return record.calls > 0; }));
         EXPECT_EQ(record.event, c.expected);
         EXPECT_EQ(record.eventsDuringCallback, c.expected);
         EXPECT_EQ(poll.api()->watch_get_events(watch), 0);
@@ -108,7 +116,7 @@ TEST(AvahiQtPollTest, WatchesReportTheDirectionThatIsReady)
         // Switched off, the ready descriptor is not reported any more.
         poll.api()->watch_update(watch, static_cast<AvahiWatchEvent>(0));
         const int calls = record.calls;
-        QTest::qWait(50);
+        turnEventLoop();
         EXPECT_EQ(record.calls, calls);
         poll.api()->watch_free(watch);
     }
@@ -122,8 +130,8 @@ TEST(AvahiQtPollTest, WatchFreedInItsCallbackIsNotCalledAgain)
     record.freeInCallback = true;
     poll.api()->watch_new(poll.api(), pipe.reader(), AVAHI_WATCH_IN, &watchCallback, &record);
     pipe.write();
-    ASSERT_TRUE(QTest::qWaitFor([&record] { return record.calls > 0; }, 2000));
-    QTest::qWait(50);
+    ASSERT_TRUE(waitUntil([&record] { return record.calls > 0; }));
+    turnEventLoop();
     EXPECT_EQ(record.calls, 1);
 }
 
@@ -148,9 +156,14 @@ TEST(AvahiQtPollTest, TimeoutsFireOnceAtTheirTimeUnlessDisabled)
     const timeval past = inMilliseconds(0);
     api->timeout_update(moved, &past);
 
-    ASSERT_TRUE(QTest::qWaitFor([&due] { return due.calls > 0; }, 2000));
+    ASSERT_TRUE(waitUntil([&due] { return due.calls > 0; }));
     EXPECT_GE(elapsed.elapsed(), 55);
-    QTest::qWait(100);
+    // Had the first fired again, it would have done so 60 ms after its first time, before this one.
+    TimeoutRecord later{api};
+    later.freeInCallback = true;
+    const timeval in120 = inMilliseconds(120);
+    api->timeout_new(api, &in120, &timeoutCallback, &later);
+    ASSERT_TRUE(waitUntil([&later] { return later.calls > 0; }));
     EXPECT_EQ(due.calls, 1);
     EXPECT_EQ(disabled.calls, 0);
     EXPECT_EQ(rearmed.calls, 1);

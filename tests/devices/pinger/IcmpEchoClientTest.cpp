@@ -2,16 +2,18 @@
 
 #include "devices/pinger/DevicePinger.h"
 #include "devices/pinger/SocketAddress.h"
+#include "tests/support/timing/EventLoopWait.h"
 
 #include <QHostAddress>
 #include <QSignalSpy>
-#include <QTest>
 
 #include <gtest/gtest.h>
 
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
+
+#include <algorithm>
 
 namespace {
 
@@ -57,6 +59,36 @@ QByteArray address(const char* text)
 }
 
 // The kind the test run expects, when it says (the private-namespace run expects the datagram socket).
+// Sends a ping and waits for its own reply. The kernel answers echo requests over loopback in order, so any answer
+// to an earlier request, to this client or to another, has been read by then.
+void pingAndHearBack(IcmpEchoClient& client)
+{
+    QSignalSpy replies(&client, &EchoClient::didReceiveReply);
+    const quint16 sequenceNumber = client.nextSequenceNumber();
+    client.sendPing(std::nullopt);
+    EXPECT_TRUE(waitUntil([&] {
+        return std::any_of(replies.cbegin(), replies.cend(), [&](const QList<QVariant>& reply) {
+            return reply.at(0).value<quint16>() == sequenceNumber;
+        });
+    })) << "no reply #"
+        << sequenceNumber;
+}
+
+// A fresh client of localhost resolves the name and, where it may open its socket, hears its own reply. Lookups of
+// one name run one after another, so by then the answers of earlier lookups of localhost have been delivered, as
+// have the replies to earlier requests.
+void hearFromAnotherClientOfLocalhost()
+{
+    IcmpEchoClient other(QStringLiteral("localhost"), std::nullopt);
+    QSignalSpy started(&other, &EchoClient::didStart);
+    QSignalSpy failed(&other, &EchoClient::didFail);
+    other.start();
+    ASSERT_TRUE(waitUntil([&] { return !started.isEmpty() || !failed.isEmpty(); }));
+    if (!started.isEmpty()) {
+        pingAndHearBack(other);
+    }
+}
+
 std::optional<IcmpEchoClient::SocketKind> expectedSocketKind()
 {
     const QByteArray expected = qgetenv("LUMIDOCK_EXPECT_ICMP_SOCKET");
@@ -118,8 +150,8 @@ TEST_P(IcmpEchoClientTargetTest, RepliesArriveAndSequenceNumbersAdvance)
         EXPECT_EQ(replies.last().at(0).value<quint16>(), sequenceNumber);
     }
     // Each request is answered once.
-    QTest::qWait(50);
-    EXPECT_EQ(replies.count(), static_cast<int>(payloads.size()));
+    pingAndHearBack(client);
+    EXPECT_EQ(replies.count(), static_cast<int>(payloads.size()) + 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -148,11 +180,11 @@ TEST(IcmpEchoClientTest, TwoClientsToOneHostHearOnlyTheirOwnReplies)
     first.sendPing(std::nullopt);
     first.sendPing(std::nullopt);
     second.sendPing(std::nullopt);
-    ASSERT_TRUE(
-        QTest::qWaitFor([&] { return firstReplies.count() == 2 && secondReplies.count() == 1; }, waitMilliseconds));
-    QTest::qWait(50);
-    EXPECT_EQ(firstReplies.count(), 2);
-    EXPECT_EQ(secondReplies.count(), 1);
+    ASSERT_TRUE(waitUntil([&] { return firstReplies.count() == 2 && secondReplies.count() == 1; }));
+    pingAndHearBack(first);
+    pingAndHearBack(second);
+    EXPECT_EQ(firstReplies.count(), 3);
+    EXPECT_EQ(secondReplies.count(), 2);
 }
 
 TEST(IcmpEchoClientTest, HostThatCannotBeResolvedFailsWithTheLookupError)
@@ -200,7 +232,7 @@ TEST(IcmpEchoClientTest, StoppedClientReportsNothing)
         }
         client.stop();
         client.sendPing(std::nullopt);
-        QTest::qWait(200);
+        hearFromAnotherClientOfLocalhost();
         EXPECT_EQ(started.count(), c.startFirst ? 1 : 0) << c.name;
         EXPECT_EQ(anyReport.count(), 0) << c.name;
         EXPECT_EQ(sent.count(), c.startFirst ? 1 : 0) << c.name;
@@ -214,7 +246,7 @@ TEST(IcmpEchoClientTest, ClientDestroyedWhileResolvingLeavesNothingBehind)
         auto client = std::make_unique<IcmpEchoClient>(QStringLiteral("localhost"), std::nullopt);
         client->start();
     }
-    QTest::qWait(500);
+    hearFromAnotherClientOfLocalhost();
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "tests/securechannel/websocket/SecureLightFixture.h"
 #include "tests/support/lightsim/SecureLightEndpoint.h"
 
+#include <QCoreApplication>
 #include <QSignalSpy>
 #include <QStringList>
 
@@ -57,12 +58,6 @@ protected:
         return client;
     }
 
-    // Lets the event loop run for a while, for checks that the real peer sends nothing (more).
-    static void settle(std::chrono::milliseconds time = 150ms)
-    {
-        waitUntil([] { return false; }, time);
-    }
-
     static const QString request;
 
     std::unique_ptr<WebSocketTLSSessionDelegate> m_tls;
@@ -80,9 +75,14 @@ TEST_F(SocketraTest, ConnectingTwiceOpensOneConnection)
     client->connect();
     EXPECT_EQ(m_events.events, QStringList{QStringLiteral("connect")});
     ASSERT_TRUE(waitForClient());
-    settle();
+    // A second connection would have been opened with the first, so it is in by the time a request over the first
+    // has made its way there and back.
+    client->sendString(request);
+    ASSERT_TRUE(waitUntil([this] { return m_events.events.size() >= 2; }));
     EXPECT_EQ(accepted.count(), 1);
-    EXPECT_EQ(m_events.events, QStringList{QStringLiteral("connect")});
+    ASSERT_EQ(m_events.events.size(), 2);
+    EXPECT_EQ(m_events.events.first(), QStringLiteral("connect"));
+    EXPECT_TRUE(m_events.events.last().startsWith(QStringLiteral("text {")));
 }
 
 TEST_F(SocketraTest, DisconnectingWithoutConnectionReportsNothing)
@@ -90,7 +90,8 @@ TEST_F(SocketraTest, DisconnectingWithoutConnectionReportsNothing)
     listenSecure(credentialsFrom(m_dataFolder.path()));
     const auto client = makeClient();
     client->disconnect(Socketra::normalClosure);
-    settle();
+    // A report would be queued: run what is queued.
+    QCoreApplication::sendPostedEvents();
     EXPECT_TRUE(m_events.events.isEmpty());
 }
 
@@ -106,8 +107,10 @@ TEST_F(SocketraTest, DisconnectionIsReportedOnceAndEndsTheTraffic)
     client->disconnect(Socketra::normalClosure);
     EXPECT_TRUE(m_events.events.isEmpty());
     client->sendString(request);
+    // The light reads the close frame after anything sent before it.
     ASSERT_TRUE(waitUntil([this] { return m_light.secureEndpoint()->closings().size() == 1; }));
-    settle();
+    ASSERT_TRUE(waitUntil([this] { return !m_events.events.isEmpty(); }));
+    QCoreApplication::sendPostedEvents();
     EXPECT_EQ(m_events.events, QStringList{QStringLiteral("disconnect 1000")});
     EXPECT_TRUE(m_light.requests().isEmpty());
 }
@@ -143,8 +146,7 @@ TEST_F(SocketraTest, RefusedHandshakeReportsErrorThenAbnormalClosure)
     EXPECT_EQ(m_events.events, (QStringList{QStringLiteral("connect"), QStringLiteral("error"),
                                             QStringLiteral("disconnect %1").arg(Socketra::abnormalClosure)}));
     EXPECT_FALSE(client->isConnected());
-    settle();
-    EXPECT_EQ(m_light.secureEndpoint()->clientCount(), 0);
+    EXPECT_TRUE(waitUntil([this] { return m_light.secureEndpoint()->clientCount() == 0; }));
     EXPECT_TRUE(m_light.requests().isEmpty());
 }
 

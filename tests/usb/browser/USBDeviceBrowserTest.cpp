@@ -2,10 +2,10 @@
 
 #include "platform/NotificationCenter.h"
 #include "tests/support/fakehid/FakeHidBrowser.h"
+#include "tests/support/timing/EventLoopWait.h"
 #include "usb/hid/USBDevice.h"
 
 #include <QCoreApplication>
-#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -48,8 +48,12 @@ protected:
 
     bool waitForCount(std::size_t count)
     {
-        return QTest::qWaitFor([&] { return m_recorder.seen.size() >= count; }, 5000);
+        return waitUntil([&] { return m_recorder.seen.size() >= count; });
     }
+
+    // The fake devices and browser return once their handlers have run, so whatever those handed to the main thread
+    // waits in its queue: run it.
+    static void deliverQueued() { QCoreApplication::sendPostedEvents(); }
 
     NotificationCenter m_center;
     Recorder m_recorder{m_center};
@@ -109,7 +113,7 @@ TEST_F(USBDeviceBrowserTest, aStoppedBrowserReportsNothingAndAStartAnnouncesTheP
     // Neither the reports of a device of the stopped run are posted, nor a device plugged meanwhile.
     first->sendInputReports({report});
     m_hid->plug(second);
-    QTest::qWait(20);
+    deliverQueued();
     EXPECT_EQ(m_recorder.seen.size(), 1u);
 
     m_browser->start();
@@ -121,7 +125,7 @@ TEST_F(USBDeviceBrowserTest, aStoppedBrowserReportsNothingAndAStartAnnouncesTheP
     first->sendInputReports({report});
     m_hid->unplug(first);
     ASSERT_TRUE(waitForCount(5));
-    QTest::qWait(20);
+    deliverQueued();
     ASSERT_EQ(m_recorder.seen.size(), 5u);
     EXPECT_EQ(m_recorder.seen[3].name, QStringLiteral("USBDeviceDataReceived"));
     EXPECT_EQ(m_recorder.seen[4].name, QStringLiteral("USBDeviceDisconnected"));

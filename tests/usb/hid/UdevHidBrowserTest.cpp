@@ -4,8 +4,6 @@
 
 #include "tests/support/LogCapture.h"
 
-#include <QThread>
-
 #include <gtest/gtest.h>
 
 namespace {
@@ -24,7 +22,6 @@ TEST(UdevHidBrowser, startsAndStopsItsThreadAndHandsOverNoForeignDevice)
                 ++arrivals;
             }
         });
-        QThread::msleep(50);
     }
     browser.stop();
     browser.stop();
