@@ -1,10 +1,9 @@
 #include "tests/support/dbus/PrivateBus.h"
+#include "tests/support/timing/EventLoopWait.h"
 
-#include <QDeadlineTimer>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
-#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -19,10 +18,8 @@ constexpr int processWaitMs = 60000;
 // Looks at the program's files until the condition holds, the deadline passes or the program ends.
 bool waitWhileRunning(const QProcess& program, const std::function<bool()>& condition)
 {
-    const QDeadlineTimer deadline(processWaitMs);
-    while (!condition() && !deadline.hasExpired() && program.state() == QProcess::Running) {
-        QThread::msleep(20);
-    }
+    waitUntil([&] { return condition() || program.state() != QProcess::Running; },
+              std::chrono::milliseconds(processWaitMs));
     return condition();
 }
 

@@ -20,6 +20,7 @@
 #include "tests/support/dbus/PrivateBus.h"
 #include "tests/support/lightsim/HostileLight.h"
 #include "tests/support/netns/LightNetwork.h"
+#include "tests/support/timing/EventLoopWait.h"
 
 #include <QFileInfo>
 #include <QPointer>
@@ -52,11 +53,6 @@ constexpr int pingThreshold = 3;
 // timeouts and the last one times out, with room for a slow machine.
 constexpr auto unreachableTimeout = 8s;
 
-// A cached record that changes within a second of its last announcement stays beside its successor for a while
-// (RFC 6762, 10.2), as no real light changes its record that fast: between two changes of one record the test lets
-// this time pass.
-constexpr auto recordSettleTime = 3s;
-
 // The desktop's usual limit of open descriptors, under which the program must stay up among hundreds of services.
 constexpr int desktopOpenFileLimit = 1024;
 // How long the program is left among hostile devices, and how much log it may write meanwhile.
@@ -72,21 +68,6 @@ const QStringList initialisationRequests = {
     QStringLiteral("GET /velbrin/lights/settings"),
     QStringLiteral("GET /velbrin/lights"),
 };
-
-bool waitFor(const std::function<bool()>& condition, std::chrono::milliseconds timeout)
-{
-    return QTest::qWaitFor(condition, static_cast<int>(timeout.count()));
-}
-
-// Runs the event loop until the time has passed since the moment.
-void settleSince(std::chrono::steady_clock::time_point since, std::chrono::milliseconds duration)
-{
-    const auto left =
-        std::chrono::duration_cast<std::chrono::milliseconds>(since + duration - std::chrono::steady_clock::now());
-    if (left.count() > 0) {
-        QTest::qWait(static_cast<int>(left.count()));
-    }
-}
 
 QStringList requestLines(const SimulatedLight& light)
 {
@@ -186,7 +167,7 @@ protected:
     // Waits until the program has run the light's initialisation chain.
     ::testing::AssertionResult initialisedBy(const LumidockProcess& program, int number) const
     {
-        if (waitFor(
+        if (waitUntil(
                 [this, number] {
                     return requestLines(m_network.light(number)).mid(0, initialisationRequests.size()) ==
                            initialisationRequests;
@@ -235,7 +216,6 @@ TEST_F(EndToEndTest, ManagerFindsInitialisesFollowsAndLosesLights)
          .listenPort = hapApiPort,
          .announcedPort = 5004},
     });
-    const auto announced = std::chrono::steady_clock::now();
     LogCapture capture;
     RecordingClient client;
     // The program's own services: the daemon and the lights keep real time.
@@ -247,7 +227,7 @@ TEST_F(EndToEndTest, ManagerFindsInitialisesFollowsAndLosesLights)
     manager.start();
 
     // Found, resolved, pinged, initialised over HTTP and listed.
-    ASSERT_TRUE(waitFor(
+    ASSERT_TRUE(waitUntil(
         [&manager] {
             const QList<LightDevice*> devices = manager.devices();
             return devices.size() == 3 &&
@@ -274,9 +254,7 @@ TEST_F(EndToEndTest, ManagerFindsInitialisesFollowsAndLosesLights)
     // A changed TXT record is followed without losing the light.
     QPointer<LightDevice> light2 = listed(manager, 2);
     const QList<QByteArray> txt2 = LightNetwork::txtFor(*SimulatedProduct::named(QStringLiteral("Vantor")), 2);
-    settleSince(announced, recordSettleTime);
     m_network.announcement(2).setTxt({txt2[0], txt2[1], "id=L2-changed"});
-    auto changed = std::chrono::steady_clock::now();
     const QString update = QStringLiteral("netService(_:didUpdateTXTRecord:) %1").arg(LightNetwork::serviceName(2));
     const auto updatedLine = [&capture, &update](const QString& text) {
         const auto lines = capture.lines();
@@ -284,25 +262,22 @@ TEST_F(EndToEndTest, ManagerFindsInitialisesFollowsAndLosesLights)
             return line.message.startsWith(update) && line.message.contains(text);
         });
     };
-    ASSERT_TRUE(waitFor([&] { return updatedLine(QStringLiteral("\"id=L2-changed\"")); }, connectTimeout));
+    ASSERT_TRUE(waitUntil([&] { return updatedLine(QStringLiteral("\"id=L2-changed\"")); }, connectTimeout));
     EXPECT_EQ(listed(manager, 2), light2.data());
     EXPECT_EQ(manager.foundDevice(serviceKey(2)), light2.data());
     EXPECT_EQ(announcements(client, light2), QStringList{QStringLiteral("deviceDidConnect")});
 
     // An emptied record takes the light away; its next record brings a new light object for it.
     client.clear();
-    settleSince(changed, recordSettleTime);
     m_network.announcement(2).setTxt({});
-    changed = std::chrono::steady_clock::now();
-    ASSERT_TRUE(waitFor([&] { return listed(manager, 2) == nullptr; }, connectTimeout));
+    ASSERT_TRUE(waitUntil([&] { return listed(manager, 2) == nullptr; }, connectTimeout));
     EXPECT_EQ(manager.foundDevice(serviceKey(2)), nullptr);
     EXPECT_EQ(announcements(client), QStringList{QStringLiteral("deviceDidDisconnect")});
     client.clear();
     m_network.light(2).clearRequests();
-    settleSince(changed, recordSettleTime);
     m_network.announcement(2).setTxt(txt2);
-    ASSERT_TRUE(
-        waitFor([&] { return listed(manager, 2) != nullptr && !listed(manager, 2)->initializing(); }, connectTimeout));
+    ASSERT_TRUE(waitUntil([&] { return listed(manager, 2) != nullptr && !listed(manager, 2)->initializing(); },
+                          connectTimeout));
     EXPECT_EQ(announcements(client, listed(manager, 2)), QStringList{QStringLiteral("deviceDidConnect")});
     expectInitialisedOverHttp(2);
 
@@ -310,7 +285,7 @@ TEST_F(EndToEndTest, ManagerFindsInitialisesFollowsAndLosesLights)
     client.clear();
     const LightDevice* light3 = listed(manager, 3);
     m_network.announcement(3).withdraw();
-    ASSERT_TRUE(waitFor([&] { return listed(manager, 3) == nullptr; }, connectTimeout));
+    ASSERT_TRUE(waitUntil([&] { return listed(manager, 3) == nullptr; }, connectTimeout));
     EXPECT_EQ(manager.foundDevice(serviceKey(3)), nullptr);
     EXPECT_EQ(announcements(client), QStringList{QStringLiteral("deviceDidDisconnect")});
     EXPECT_EQ(announcements(client, light3), QStringList{QStringLiteral("deviceDidDisconnect")});
@@ -322,7 +297,7 @@ TEST_F(EndToEndTest, ManagerFindsInitialisesFollowsAndLosesLights)
     QPointer<LightDevice> light4 = listed(manager, 4);
     const auto beforeSilence = capture.lines().size();
     ASSERT_TRUE(m_network.setAnswersEcho(4, false)) << m_network.errorString().toStdString();
-    ASSERT_TRUE(waitFor([&light4] { return !light4->reachable(); }, unreachableTimeout));
+    ASSERT_TRUE(waitUntil([&light4] { return !light4->reachable(); }, unreachableTimeout));
     EXPECT_EQ(announcements(client, light4), QStringList{QStringLiteral("deviceDidDisconnect")});
     EXPECT_TRUE(manager.devices().contains(light4.data()));
     EXPECT_FALSE(manager.visibleDevices().contains(light4.data()));
@@ -331,7 +306,7 @@ TEST_F(EndToEndTest, ManagerFindsInitialisesFollowsAndLosesLights)
 
     m_network.light(4).clearRequests();
     ASSERT_TRUE(m_network.setAnswersEcho(4, true)) << m_network.errorString().toStdString();
-    ASSERT_TRUE(waitFor([&light4] { return light4->reachable() && !light4->initializing(); }, connectTimeout));
+    ASSERT_TRUE(waitUntil([&light4] { return light4->reachable() && !light4->initializing(); }, connectTimeout));
     EXPECT_EQ(announcements(client, light4),
               (QStringList{QStringLiteral("deviceDidDisconnect"), QStringLiteral("deviceDidConnect")}));
     EXPECT_TRUE(manager.visibleDevices().contains(light4.data()));
@@ -400,7 +375,7 @@ TEST_F(EndToEndTest, LightsAreOffBeforeTheMachineSleepsOrPowersOffAndPollingFoll
     AllowingDelegate delegate;
     LogindClient logindClient(systemBus.connect(QStringLiteral("program")));
     BackgroundServices backgroundServices(manager, delegate, logindClient, systemClock, LumidockJsonRpc::Ports{0, 1});
-    ASSERT_TRUE(waitFor([&logindClient] { return logindClient.sessionActive().has_value(); }, connectTimeout));
+    ASSERT_TRUE(waitUntil([&logindClient] { return logindClient.sessionActive().has_value(); }, connectTimeout));
 
     const QList<int> numbers = {7, 8};
     const auto everyLight = [this, &numbers](const std::function<bool(const SimulatedLight&)>& condition) {
@@ -423,7 +398,7 @@ TEST_F(EndToEndTest, LightsAreOffBeforeTheMachineSleepsOrPowersOffAndPollingFoll
     });
 
     backgroundServices.startAllServices();
-    ASSERT_TRUE(waitFor(
+    ASSERT_TRUE(waitUntil(
         [&] {
             const QList<LightDevice*> lights = manager.visibleDevices();
             return lights.size() == 2 && logindClient.holdsInhibitor() && everyLight(polled) &&
@@ -435,7 +410,7 @@ TEST_F(EndToEndTest, LightsAreOffBeforeTheMachineSleepsOrPowersOffAndPollingFoll
 
     // Sleep: both lights confirm the switch-off before the lock goes; then nothing reaches them.
     logind.emitPrepareForSleep(true);
-    ASSERT_TRUE(waitFor([&] { return litWhenReleased.size() == 1; }, connectTimeout));
+    ASSERT_TRUE(waitUntil([&] { return litWhenReleased.size() == 1; }, connectTimeout));
     EXPECT_EQ(litWhenReleased.front(), (QList<bool>{false, false}));
     EXPECT_FALSE(manager.isStarted());
     clearRequests();
@@ -444,7 +419,7 @@ TEST_F(EndToEndTest, LightsAreOffBeforeTheMachineSleepsOrPowersOffAndPollingFoll
 
     // Wake: the services and the polling come back, and the lock is taken again.
     logind.emitPrepareForSleep(false);
-    ASSERT_TRUE(waitFor([&] { return logindClient.holdsInhibitor() && everyLight(polled); }, connectTimeout));
+    ASSERT_TRUE(waitUntil([&] { return logindClient.holdsInhibitor() && everyLight(polled); }, connectTimeout));
     EXPECT_EQ(logind.inhibitors().size(), 2U);
 
     // Power-off: switched off before the lock goes too, and the services keep running.
@@ -456,9 +431,9 @@ TEST_F(EndToEndTest, LightsAreOffBeforeTheMachineSleepsOrPowersOffAndPollingFoll
         return std::all_of(lights.cbegin(), lights.cend(),
                            [](const LightDevice* device) { return device->currentLightValues()->lightIsOn(); });
     };
-    ASSERT_TRUE(waitFor(programSeesLit, connectTimeout));
+    ASSERT_TRUE(waitUntil(programSeesLit, connectTimeout));
     logind.emitPrepareForShutdown(true);
-    ASSERT_TRUE(waitFor([&] { return litWhenReleased.size() == 2; }, connectTimeout));
+    ASSERT_TRUE(waitUntil([&] { return litWhenReleased.size() == 2; }, connectTimeout));
     EXPECT_EQ(litWhenReleased.back(), (QList<bool>{false, false}));
     EXPECT_TRUE(manager.isStarted());
 
@@ -468,10 +443,10 @@ TEST_F(EndToEndTest, LightsAreOffBeforeTheMachineSleepsOrPowersOffAndPollingFoll
     for (const int number : numbers) {
         light(m_network.light(number));
     }
-    ASSERT_TRUE(waitFor([&] { return programSeesLit() && logindClient.holdsInhibitor(); }, connectTimeout));
+    ASSERT_TRUE(waitUntil([&] { return programSeesLit() && logindClient.holdsInhibitor(); }, connectTimeout));
     clearRequests();
     logind.emitPrepareForSleep(true);
-    ASSERT_TRUE(waitFor([&] { return litWhenReleased.size() == 3; }, connectTimeout));
+    ASSERT_TRUE(waitUntil([&] { return litWhenReleased.size() == 3; }, connectTimeout));
     EXPECT_EQ(litWhenReleased.back(), (QList<bool>{true, true}));
     EXPECT_TRUE(everyLight([](const SimulatedLight& simulated) {
         return simulated.requestsTo("PUT", QStringLiteral("/velbrin/lights")).isEmpty();
@@ -497,7 +472,7 @@ TEST_F(EndToEndTest, OutsideProgramControlsLightsThroughTheLocalServer)
                  {QStringLiteral(REMOTE_CONTROL_CLIENT), QStringLiteral("1804"), keyLight.serialNumber()});
     QStringList lines;
     const auto waitForLine = [&](const QString& start) {
-        return waitFor(
+        return waitUntil(
             [&] {
                 while (client.canReadLine()) {
                     lines.append(QString::fromUtf8(client.readLine()).trimmed());
@@ -529,7 +504,7 @@ TEST_F(EndToEndTest, OutsideProgramControlsLightsThroughTheLocalServer)
     const std::optional<int> exitCode = program.terminate(terminationTimeout);
     ASSERT_TRUE(exitCode.has_value()) << program.errorString().toStdString();
     EXPECT_EQ(*exitCode, 0) << program.output().toStdString();
-    ASSERT_TRUE(waitFor([&] { return client.state() == QProcess::NotRunning; }, programTimeout));
+    ASSERT_TRUE(waitUntil([&] { return client.state() == QProcess::NotRunning; }, programTimeout));
     lines.append(QString::fromUtf8(client.readAllStandardOutput()).trimmed().split(QLatin1Char('\n')));
     EXPECT_EQ(client.exitCode(), 0) << client.readAllStandardError().toStdString();
     const QString closing = QStringLiteral(R"(closed after {"jsonrpc": "2.0", "method": "applicationClosing"})");

@@ -6,7 +6,6 @@
 #include "tests/support/timing/EventLoopWait.h"
 
 #include <QProcess>
-#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -149,13 +148,15 @@ TEST_F(AvahiDiscoveryTest, ChangedTxtRecordIsFollowed)
     LogCapture capture;
     const auto browser = startBrowser();
     ASSERT_TRUE(waitForAdded(4));
-    // Following the record starts with the record the resolution gave: no update. The wait also lets the
-    // announcement's repetitions pass, as a real light changes its record later: a record replaced within a second
-    // of its last announcement stays in the cache beside its successor (RFC 6762, 10.2).
-    QTest::qWait(3000);
     const QString update = QStringLiteral("netService(_:didUpdateTXTRecord:) %1").arg(lightName(4));
-    EXPECT_EQ(capture.count(update), 0);
+    const auto updatesWith = [&capture, &update](const char* entry) {
+        const auto lines = capture.lines();
+        return std::count_if(lines.cbegin(), lines.cend(), [&](const LogCapture::Line& line) {
+            return line.message.startsWith(update) && line.message.contains(QLatin1String(entry));
+        });
+    };
 
+    // The change waits for the announcements of the first record to pass, the event loop running.
     announcement(4).setTxt({"dt=210", "md=Vantor Tavo", "id=changed"});
     ASSERT_TRUE(waitUntil(
         [&browser] {
@@ -164,19 +165,21 @@ TEST_F(AvahiDiscoveryTest, ChangedTxtRecordIsFollowed)
                    accepted.first().txtRecordValue(QStringLiteral("id")) == QStringLiteral("changed");
         },
         discoveryTimeout));
+    // Following the record starts with the record the resolution gave: no update for it.
+    EXPECT_EQ(updatesWith("\"id=L4\""), 0);
     // A changed record of an accepted light is neither a removal nor a new light.
-    QTest::qWait(3000);
     EXPECT_EQ(delegate.addedCount(lightName(4)), 1);
     EXPECT_EQ(delegate.removedCount(lightName(4)), 0);
 
-    // An emptied record removes the light; its next record brings it back.
+    // An emptied record removes the light; its next record brings it back. The counts at the end also cover the
+    // pauses before each change.
     announcement(4).setTxt({});
-    ASSERT_TRUE(waitUntil([this] { return delegate.removedCount(lightName(4)) == 1; }, discoveryTimeout));
+    ASSERT_TRUE(waitUntil([this] { return delegate.removedCount(lightName(4)) >= 1; }, discoveryTimeout));
     EXPECT_TRUE(browser->resolvedServices().isEmpty());
-    QTest::qWait(3000);
     announcement(4).setTxt(supportedTxt(4));
     ASSERT_TRUE(waitForAdded(4, 2));
     EXPECT_EQ(delegate.lastAdded(lightName(4))->txtRecordValue(QStringLiteral("id")), QStringLiteral("L4"));
+    EXPECT_EQ(delegate.addedCount(lightName(4)), 2);
     EXPECT_EQ(delegate.removedCount(lightName(4)), 1);
 }
 

@@ -1,5 +1,7 @@
 #include "tests/support/netns/SimulatedAnnouncement.h"
 
+#include "tests/support/timing/EventLoopWait.h"
+
 #include <avahi-client/client.h>
 #include <avahi-client/publish.h>
 #include <avahi-common/error.h>
@@ -78,6 +80,7 @@ void SimulatedAnnouncement::announce()
             auto* announcement = static_cast<SimulatedAnnouncement*>(userdata);
             if (state == AVAHI_ENTRY_GROUP_ESTABLISHED) {
                 announcement->m_established = true;
+                announcement->m_lastChange = announcement->m_clock.now();
                 emit announcement->established();
             } else if (state == AVAHI_ENTRY_GROUP_COLLISION || state == AVAHI_ENTRY_GROUP_FAILURE) {
                 emit announcement->failed(QStringLiteral("announcement of %1 failed in state %2")
@@ -121,6 +124,9 @@ void SimulatedAnnouncement::setTxt(const QList<QByteArray>& txt)
     if (m_group == nullptr) {
         return;
     }
+    const Clock::TimePoint changeAllowed = m_lastChange + recordChangePause;
+    waitUntil([this, changeAllowed] { return m_clock.now() >= changeAllowed; }, recordChangePause);
+    m_lastChange = m_clock.now();
     const StringList strings = stringList(txt);
     const int error = avahi_entry_group_update_service_txt_strlst(
         m_group, AVAHI_IF_UNSPEC, AVAHI_PROTO_UNSPEC, AVAHI_PUBLISH_NO_COOKIE,

@@ -9,6 +9,7 @@
 #include <QObject>
 #include <QString>
 
+#include <chrono>
 #include <optional>
 
 struct AvahiEntryGroup;
@@ -25,6 +26,9 @@ class SimulatedAnnouncement final : public QObject {
     Q_DISABLE_COPY_MOVE(SimulatedAnnouncement)
 
 public:
+    // Covers the daemon's repeated announcements of a record, a second apart.
+    static constexpr std::chrono::seconds recordChangePause{3};
+
     struct Record {
         QString hostName;
         // None: no address record, so the service never resolves.
@@ -44,7 +48,10 @@ public:
 
     void publish();
     void withdraw();
-    // Replaces the announced TXT record in place, as a light does when its state changes.
+    // Replaces the announced TXT record in place, as a light does when its state changes. A record that changes
+    // within a second of its last announcement stays in the browsers' caches beside its successor for a while
+    // (RFC 6762, 10.2), and no real light changes its record that fast: so this first runs the event loop until
+    // recordChangePause has passed since the record was established or last changed.
     void setTxt(const QList<QByteArray>& txt);
     bool isEstablished() const { return m_established; }
 
@@ -63,4 +70,5 @@ private:
     AvahiConnection m_connection{m_clock};
     AvahiEntryGroup* m_group = nullptr;
     bool m_established = false;
+    Clock::TimePoint m_lastChange;
 };
