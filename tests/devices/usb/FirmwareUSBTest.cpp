@@ -111,10 +111,11 @@ TEST_F(FirmwareUSBTest, aLightThatLeavesBeforeTheExecuteReplyIsStillSeenComingBa
     const auto build = static_cast<quint16>(light->currentAccessoryInfo()->firmwareBuildNumber() + 7);
 
     ASSERT_TRUE(updater.requestPrepareFirmwareUpdate(image(5000, build, light->firmwareUpdateChunkSize())));
-    ASSERT_TRUE(advanceUntil([this] { return m_simulated->restarts() == 1; }));
-    EXPECT_FALSE(light.isNull()) << "the light was released with its updater";
-    ASSERT_TRUE(advanceUntil([&delegate] { return delegate.ended(); }));
+    // The updater belongs to the light: released with it, it could never report the light's return. (The return
+    // may follow the restart within one turn of the event loop, so the light's life is judged by that report.)
+    ASSERT_TRUE(advanceUntil([&delegate] { return delegate.ended(); })) << "the light was released with its updater";
 
+    EXPECT_EQ(m_simulated->restarts(), 1);
     EXPECT_EQ(delegate.calls.last(), QStringLiteral("firmwareUpdateSucceeded"));
     EXPECT_FALSE(delegate.calls.contains(QStringLiteral("firmwareUpdateDidExecute"))) << "no reply came";
     ASSERT_NE(delegate.returnedLight, nullptr);
