@@ -1,24 +1,48 @@
 #include "foundation/desktop/SingleInstance.h"
 
 #include "tests/support/dbus/PrivateBus.h"
+#include "tests/support/timing/EventLoopWait.h"
 
+#include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QSet>
 #include <QTemporaryDir>
-#include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <sys/prctl.h>
 
 namespace {
 
 // Generous: the launcher and the stand-in are real processes on a shared build machine.
 constexpr int kProcessWaitMs = 10000;
 
+// The process ids of this process's children, zombies included.
+QSet<QByteArray> children()
+{
+    QSet<QByteArray> ids;
+    const QDir tasks(QStringLiteral("/proc/self/task"));
+    for (const QString& task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile list(tasks.filePath(task + QStringLiteral("/children")));
+        if (list.open(QIODevice::ReadOnly)) {
+            for (const QByteArray& id : list.readAll().split(' ')) {
+                if (!id.trimmed().isEmpty()) {
+                    ids.insert(id.trimmed());
+                }
+            }
+        }
+    }
+    return ids;
+}
+
 // Runs the launcher on the private bus with a stand-in for the application that records its arguments in a file.
 class LauncherTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        // The launcher starts the application detached: as the subreaper, this process adopts it.
+        ASSERT_EQ(::prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
         ASSERT_TRUE(m_bus.isRunning());
         ASSERT_TRUE(m_folder.isValid());
         m_marker = m_folder.filePath(QStringLiteral("started"));
@@ -51,8 +75,10 @@ protected:
 
 TEST_F(LauncherTest, StartsTheApplicationAsALoginItemWhenItDoesNotRun)
 {
+    const QSet<QByteArray> before = children();
     EXPECT_EQ(runLauncher(m_standIn), 0);
-    ASSERT_TRUE(QTest::qWaitFor([this] { return QFile(m_marker).size() > 0; }, kProcessWaitMs));
+    EXPECT_EQ(children().size(), before.size() + 1) << "the application is not this process's adopted child";
+    ASSERT_TRUE(waitUntil([this] { return QFile(m_marker).size() > 0; }));
     QFile marker(m_marker);
     ASSERT_TRUE(marker.open(QIODevice::ReadOnly));
     EXPECT_EQ(marker.readAll().trimmed(), QByteArray("--login-item"));
@@ -62,9 +88,11 @@ TEST_F(LauncherTest, DoesNothingWhenTheApplicationRuns)
 {
     SingleInstance running(m_bus.connect(QStringLiteral("running")));
     ASSERT_EQ(running.claim(), SingleInstance::Outcome::OnlyInstance);
+    const QSet<QByteArray> before = children();
     EXPECT_EQ(runLauncher(m_standIn), 0);
-    // A stand-in started by mistake writes its file within milliseconds; give it ample time to show up.
-    QTest::qWait(500);
+    // A detached start has begun running the program before it returns, and the program is then this process's
+    // child, running or ended.
+    EXPECT_EQ(children(), before);
     EXPECT_FALSE(QFile::exists(m_marker));
 }
 

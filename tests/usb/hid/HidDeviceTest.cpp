@@ -2,10 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QThread>
 
 #include <atomic>
 #include <thread>
+
+#include <unistd.h>
 
 namespace {
 
@@ -30,23 +33,46 @@ TEST(HidDevice, deliversInputReportsAndRemovalToEveryHandlerOnTheDeviceThread)
                                            QStringLiteral("b:2") + thread, QStringLiteral("removed") + thread}));
 }
 
+// Whether the thread is asleep (blocked on a lock, say), as the kernel tells.
+bool isAsleep(pid_t thread)
+{
+    QFile stat(QStringLiteral("/proc/self/task/%1/stat").arg(thread));
+    if (!stat.open(QIODevice::ReadOnly)) {
+        return false;
+    }
+    const QByteArray line = stat.readAll();
+    // "tid (name) S ...": the name may hold anything, so the state follows the last parenthesis.
+    const qsizetype end = line.lastIndexOf(')');
+    return end >= 0 && line.mid(end + 2, 1) == "S";
+}
+
 TEST(HidDevice, removingAHandlerWaitsForItsRunningCall)
 {
     FakeHidDevice device;
     std::atomic<bool> entered{false};
-    std::atomic<bool> finished{false};
+    std::atomic<pid_t> remover{0};
+    std::atomic<bool> removed{false};
+    std::atomic<bool> removedWhileRunning{false};
     const int token = device.addInputReportHandler([&](const QByteArray&) {
         entered = true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        finished = true;
+        // Runs until the removal is either held up (its thread asleep) or, wrongly, done.
+        while (!removed && (remover == 0 || !isAsleep(remover))) {
+            std::this_thread::yield();
+        }
+        removedWhileRunning = removed.load();
     });
     std::thread sender([&] { device.sendInputReports({QByteArrayLiteral("x")}); });
     while (!entered) {
         std::this_thread::yield();
     }
-    device.removeHandler(token);
-    EXPECT_TRUE(finished);
+    std::thread removal([&] {
+        remover = ::gettid();
+        device.removeHandler(token);
+        removed = true;
+    });
+    removal.join();
     sender.join();
+    EXPECT_FALSE(removedWhileRunning);
 }
 
 } // namespace
