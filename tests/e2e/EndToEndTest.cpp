@@ -525,7 +525,7 @@ TEST_F(EndToEndTest, ProgramStaysBoundedAmongHostileDevices)
     LumidockProcess program;
     program.setOpenFileLimit(desktopOpenFileLimit);
     ASSERT_TRUE(program.start()) << program.errorString().toStdString();
-    ASSERT_TRUE(waitFor(
+    ASSERT_TRUE(waitUntil(
         [this] {
             return requestLines(m_network.light(5)).mid(0, initialisationRequests.size()) == initialisationRequests;
         },
@@ -534,10 +534,10 @@ TEST_F(EndToEndTest, ProgramStaysBoundedAmongHostileDevices)
 
     const std::unique_ptr<ServiceFlood> endlessService =
         LightNetwork::flood(QStringLiteral("Endless"), 1, 7, endless.port());
-    ASSERT_TRUE(waitFor([&endless] { return endless.requestCount() > 0; }, programTimeout));
+    ASSERT_TRUE(waitUntil([&endless] { return endless.requestCount() > 0; }, programTimeout));
     const std::unique_ptr<ServiceFlood> flood = LightNetwork::flood(QStringLiteral("Flood"), 500, 8, fresh.port());
-    ASSERT_TRUE(waitFor([&flood] { return flood->isEstablished(); }, programTimeout));
-    ASSERT_TRUE(waitFor([&fresh] { return fresh.requestCount() > 100; }, programTimeout));
+    ASSERT_TRUE(waitUntil([&flood] { return flood->isEstablished(); }, programTimeout));
+    ASSERT_TRUE(waitUntil([&fresh] { return fresh.requestCount() > 100; }, programTimeout));
 
     // Its memory, threads and CPU are measured by bench/endtoend/HostileNetworkBenchmark.cpp.
     QTest::qWait(static_cast<int>(std::chrono::milliseconds(hostileWatchTime).count()));
