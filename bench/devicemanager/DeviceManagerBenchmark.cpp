@@ -5,6 +5,7 @@
 
 #include "bench/support/SimulatedFleet.h"
 #include "devices/light/DeviceServices.h"
+#include "devices/light/LightSceneServices.h"
 #include "devices/manager/DeviceManager.h"
 #include "devices/manager/DeviceManagerClient.h"
 #include "platform/NotificationCenter.h"
@@ -83,7 +84,8 @@ private:
     TestDefaultsStore m_defaults;
     SystemClock m_clock;
     NotificationCenter m_notificationCenter;
-    DeviceServices m_services{m_clock, m_notificationCenter, m_defaults.preferences()};
+    LightSceneServices m_scenes;
+    DeviceServices m_services{m_clock, m_notificationCenter, m_defaults.preferences(), m_scenes};
     PollingClient m_client;
     std::unique_ptr<DeviceManager> m_manager;
     std::vector<std::unique_ptr<SimulatedLight>> m_simulated;

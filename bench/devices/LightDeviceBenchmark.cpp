@@ -6,6 +6,7 @@
 #include "devices/light/DeviceManagement.h"
 #include "devices/light/DeviceServices.h"
 #include "devices/light/LightDevice.h"
+#include "devices/light/LightSceneServices.h"
 #include "platform/NotificationCenter.h"
 #include "platform/SystemClock.h"
 #include "tests/support/TestDefaultsStore.h"
@@ -24,7 +25,10 @@ constexpr double kibibyte = 1024.0;
 
 class SilentManagement final : public DeviceManagement {
 public:
-    explicit SilentManagement(Preferences preferences) : m_services{m_clock, m_notificationCenter, preferences} {}
+    explicit SilentManagement(Preferences preferences)
+        : m_services{m_clock, m_notificationCenter, preferences, m_scenes}
+    {
+    }
 
     void deviceInitialized(LightDevice*) override {}
     void deviceReachabilityDidChange(LightDevice*, bool) override {}
@@ -41,6 +45,7 @@ public:
 private:
     SystemClock m_clock;
     NotificationCenter m_notificationCenter;
+    LightSceneServices m_scenes;
     mutable DeviceServices m_services;
 };
 

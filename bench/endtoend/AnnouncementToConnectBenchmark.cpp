@@ -9,6 +9,7 @@
 
 #include "app/AppDelegate.h"
 #include "devices/light/DeviceServices.h"
+#include "devices/light/LightSceneServices.h"
 #include "devices/manager/DeviceManager.h"
 #include "devices/manager/DeviceManagerClient.h"
 #include "platform/NotificationCenter.h"
@@ -79,7 +80,8 @@ void AnnouncementToConnect(benchmark::State& state)
     ConnectTimer timer(clock);
     SystemClock systemClock;
     NotificationCenter notificationCenter;
-    DeviceServices services{systemClock, notificationCenter, defaults.preferences()};
+    LightSceneServices scenes;
+    DeviceServices services{systemClock, notificationCenter, defaults.preferences(), scenes};
     DeviceManager manager(services);
     manager.addClient(timer);
     manager.start();

@@ -5,6 +5,7 @@
 #include "devices/firmware/FirmwareUpdate.h"
 #include "devices/firmware/FirmwareUpdater.h"
 #include "devices/light/DeviceServices.h"
+#include "devices/light/LightSceneServices.h"
 #include "platform/NotificationCenter.h"
 #include "platform/SystemClock.h"
 #include "tests/devices/firmware/FirmwareTestLight.h"
@@ -57,7 +58,8 @@ void FirmwareUploadOf1MiB(benchmark::State& state)
     SystemClock clock;
     NotificationCenter notificationCenter;
     TestDefaultsStore defaults;
-    DeviceServices services{clock, notificationCenter, defaults.preferences()};
+    LightSceneServices scenes;
+    DeviceServices services{clock, notificationCenter, defaults.preferences(), scenes};
     RecordingDeviceManagement manager{services};
     const int chunkSize = static_cast<int>(state.range(0));
     FirmwareTestLight light(manager, service, {.chunkSize = chunkSize});

@@ -6,6 +6,7 @@
 #include "app/BackgroundServices.h"
 #include "bench/support/SimulatedFleet.h"
 #include "devices/light/DeviceServices.h"
+#include "devices/light/LightSceneServices.h"
 #include "devices/manager/DeviceManager.h"
 #include "devices/manager/DeviceManagerDelegate.h"
 #include "foundation/desktop/LogindClient.h"
@@ -97,7 +98,8 @@ private:
     FakeLogind m_logind{m_bus.connect(QStringLiteral("logind"))};
     SystemClock m_clock;
     NotificationCenter m_notificationCenter;
-    DeviceServices m_services{m_clock, m_notificationCenter, m_defaults.preferences()};
+    LightSceneServices m_scenes;
+    DeviceServices m_services{m_clock, m_notificationCenter, m_defaults.preferences(), m_scenes};
     DeviceManager m_manager{m_services};
     AllowingDelegate m_delegate;
     LogindClient m_logindClient{m_bus.connect(QStringLiteral("program"))};

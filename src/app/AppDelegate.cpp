@@ -8,6 +8,7 @@
 #include "devices/light/DeviceNotifications.h"
 #include "devices/light/DeviceServices.h"
 #include "devices/light/LightDevice.h"
+#include "devices/light/LightSceneServices.h"
 #include "devices/manager/DeviceManager.h"
 #include "foundation/config/Configuration.h"
 #include "foundation/config/Preferences.h"
@@ -144,15 +145,17 @@ void AppDelegate::applyErrorTrackingSetting()
 
 void AppDelegate::startServices()
 {
+    m_lightSceneServices = std::make_unique<LightSceneServices>();
     // The pingers keep their ICMP clients; each light reads the version of its class's shipped image.
     m_deviceServices = std::make_unique<DeviceServices>(DeviceServices{*m_clock,
                                                                        NotificationCenter::defaultCenter(),
                                                                        Preferences(UserDefaults::standard()),
+                                                                       *m_lightSceneServices,
                                                                        {},
                                                                        FirmwareUpdater::shippedVersionReader()});
-    m_sceneServices =
-        std::make_unique<SceneServices>(*m_clock, UserDefaults::standard(), NotificationCenter::defaultCenter(),
-                                        SceneServices::shippedScenesFolder(), SceneScriptFolders::defaultUserFolder());
+    m_sceneServices = std::make_unique<SceneServices>(
+        *m_lightSceneServices, *m_clock, UserDefaults::standard(), NotificationCenter::defaultCenter(),
+        SceneServices::shippedScenesFolder(), SceneScriptFolders::defaultUserFolder());
     m_deviceManager = std::make_unique<DeviceManager>(*m_deviceServices);
     m_logind = std::make_unique<LogindClient>(QDBusConnection::systemBus());
     m_backgroundServices = std::make_unique<BackgroundServices>(*m_deviceManager, *this, *m_logind, *m_clock,

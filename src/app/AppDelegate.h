@@ -12,10 +12,11 @@
 class BackgroundServices;
 class DeferredTermination;
 class DeviceManager;
-class SceneServices;
+class LightSceneServices;
 struct DeviceServices;
 class LaunchAtLogin;
 class LogindClient;
+class SceneServices;
 class SingleInstance;
 class SystemClock;
 class TerminationSignals;
@@ -98,6 +99,8 @@ private:
     DeferredTermination* m_termination;
     std::unique_ptr<SingleInstance> m_singleInstance;
     std::unique_ptr<TrackingManager> m_trackingManager;
+    // The scenes layer installs its script generator and favourites stores here.
+    std::unique_ptr<LightSceneServices> m_lightSceneServices;
     std::unique_ptr<DeviceServices> m_deviceServices;
     std::unique_ptr<SceneServices> m_sceneServices;
     std::unique_ptr<DeviceManager> m_deviceManager;

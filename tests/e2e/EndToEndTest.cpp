@@ -6,6 +6,7 @@
 #include "app/AppDelegate.h"
 #include "app/BackgroundServices.h"
 #include "devices/light/DeviceServices.h"
+#include "devices/light/LightSceneServices.h"
 #include "devices/manager/DeviceManager.h"
 #include "devices/manager/DeviceManagerDelegate.h"
 #include "foundation/desktop/LogindClient.h"
@@ -221,7 +222,8 @@ TEST_F(EndToEndTest, ManagerFindsInitialisesFollowsAndLosesLights)
     // The program's own services: the daemon and the lights keep real time.
     SystemClock systemClock;
     NotificationCenter notificationCenter;
-    DeviceServices services{systemClock, notificationCenter, m_defaults.preferences()};
+    LightSceneServices scenes;
+    DeviceServices services{systemClock, notificationCenter, m_defaults.preferences(), scenes};
     DeviceManager manager(services);
     manager.addClient(client);
     manager.start();
@@ -367,7 +369,8 @@ TEST_F(EndToEndTest, LightsAreOffBeforeTheMachineSleepsOrPowersOffAndPollingFoll
     ASSERT_TRUE(logind.registered());
     SystemClock systemClock;
     NotificationCenter notificationCenter;
-    DeviceServices services{systemClock, notificationCenter, m_defaults.preferences()};
+    LightSceneServices scenes;
+    DeviceServices services{systemClock, notificationCenter, m_defaults.preferences(), scenes};
     DeviceManager manager(services);
     RecordingClient client;
     client.setNeedsDeviceUpdates(true);

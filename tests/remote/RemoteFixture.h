@@ -2,6 +2,7 @@
 
 #include "devices/light/FavoriteColorsManager.h"
 #include "devices/light/FavoriteScenesManager.h"
+#include "devices/light/LightSceneServices.h"
 #include "devices/manager/DeviceManager.h"
 #include "devices/products/ProductTable.h"
 #include "devices/products/StranoDevice.h"
@@ -46,14 +47,14 @@ protected:
         m_methods = std::make_unique<RemoteMethods>(
             *m_deviceManager, RemoteMethods::ApplicationInfo{QStringLiteral("2.4.0"), 0, 1}, m_deviceManager.get());
         m_handler = std::make_unique<RemoteProtocolHandler>(*m_methods);
-        FavoriteColorsManager::registry().setFactory([this](const QString&) { return share(); });
-        FavoriteScenesManager::registry().setFactory([this](const QString&, bool) { return share(); });
+        m_services.scenes.favoriteColors().setFactory([this](const QString&) { return share(); });
+        m_services.scenes.favoriteScenes().setFactory([this](const QString&, bool) { return share(); });
     }
 
     void TearDown() override
     {
-        FavoriteScenesManager::registry().setFactory({});
-        FavoriteColorsManager::registry().setFactory({});
+        m_services.scenes.favoriteScenes().setFactory({});
+        m_services.scenes.favoriteColors().setFactory({});
         m_handler.reset();
         m_methods.reset();
         m_lights.clear();

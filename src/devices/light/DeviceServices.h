@@ -11,6 +11,7 @@
 
 class Clock;
 class NotificationCenter;
+class LightSceneServices;
 
 // The version of the firmware image that ships for a product class.
 struct FirmwareVersionInfo final {
@@ -32,6 +33,8 @@ struct DeviceServices final {
     // The user's preferences over the program's store; every light and the manager read and write the defaults
     // through it.
     Preferences preferences;
+    // The script-scene renderer and the favourites stores of the scenes layer.
+    LightSceneServices& scenes;
     // Makes the echo clients of the lights' pingers; empty: ICMP.
     DevicePinger::EchoClientFactory echoClientFactory = {};
     // Empty: no image ships for any light.

@@ -1,10 +1,11 @@
 #include "devices/light/DocumentUploads.h"
 
 #include "devices/light/DeviceManagement.h"
+#include "devices/light/DeviceServices.h"
 #include "devices/light/DocumentExchange.h"
 #include "devices/light/LightDevice.h"
+#include "devices/light/LightSceneServices.h"
 #include "devices/light/ReplyHelpers.h"
-#include "devices/light/SceneGenerator.h"
 #include "foundation/logging/Logger.h"
 #include "foundation/requests/RequestSendable.h"
 #include "foundation/requests/Utf8Text.h"
@@ -132,7 +133,7 @@ void DocumentUploads::uploadScriptScene(Completion completionHandler)
 
     // A classic scene has no script to render it; a script that is not loaded cannot either. The difference
     // stays, so a later tick tries again once the script is there.
-    SceneGenerator* generator = SceneGenerator::shared();
+    SceneGenerator* generator = m_light.manager().services().scenes.generator();
     const std::optional<QString> script = scene.isLegacyScene() ? std::nullopt : sceneID(*scene.sceneParameters());
     if (!generator || !script || !generator->sceneScriptIdentifiers().contains(*script)) {
         m_documents.lightValues().setInFlight(false);

@@ -1,13 +1,10 @@
 #include "devices/light/FavoriteColorsManager.h"
 
+#include "devices/light/DeviceManagement.h"
+#include "devices/light/DeviceServices.h"
 #include "devices/light/LightDevice.h"
+#include "devices/light/LightSceneServices.h"
 #include "foundation/logging/Logger.h"
-
-FavoriteColorsManager::Registry& FavoriteColorsManager::registry()
-{
-    static Registry stores;
-    return stores;
-}
 
 FavoriteColorsManager* FavoriteColorsManager::manager(LightDevice* device)
 {
@@ -16,5 +13,5 @@ FavoriteColorsManager* FavoriteColorsManager::manager(LightDevice* device)
         LD_LOG(Error, General, QStringLiteral("Could not load FavoriteColorsManager, no serial"));
         return nullptr;
     }
-    return registry().store(device->currentAccessoryInfo()->serialNumber());
+    return device->manager().services().scenes.favoriteColors().store(device->currentAccessoryInfo()->serialNumber());
 }

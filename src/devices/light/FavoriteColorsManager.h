@@ -21,9 +21,8 @@ public:
     FavoriteColorsManager(FavoriteColorsManager&&) = delete;
     FavoriteColorsManager& operator=(FavoriteColorsManager&&) = delete;
 
-    // Where the stores come from: a factory of the serial number. Main thread only.
-    static Registry& registry();
-    // The light's store; nothing before its serial number is known (logged). Main thread only.
+    // The light's store, from the registry of its manager's scene services (a factory of the serial number);
+    // nothing before its serial number is known (logged). Main thread only.
     static FavoriteColorsManager* manager(LightDevice* device);
 
     // The favourite colour at the index, or nothing out of range.

@@ -1,13 +1,10 @@
 #include "devices/light/FavoriteScenesManager.h"
 
+#include "devices/light/DeviceManagement.h"
+#include "devices/light/DeviceServices.h"
 #include "devices/light/LightDevice.h"
+#include "devices/light/LightSceneServices.h"
 #include "foundation/logging/Logger.h"
-
-FavoriteScenesManager::Registry& FavoriteScenesManager::registry()
-{
-    static Registry stores;
-    return stores;
-}
 
 FavoriteScenesManager* FavoriteScenesManager::manager(LightDevice* device)
 {
@@ -19,5 +16,6 @@ FavoriteScenesManager* FavoriteScenesManager::manager(LightDevice* device)
         LD_LOG(Error, General, QStringLiteral("Could not load FavoriteScenesManager, no serial"));
         return nullptr;
     }
-    return registry().store(device->currentAccessoryInfo()->serialNumber(), device->useJavascriptScenes());
+    return device->manager().services().scenes.favoriteScenes().store(device->currentAccessoryInfo()->serialNumber(),
+                                                                      device->useJavascriptScenes());
 }

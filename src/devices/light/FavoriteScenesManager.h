@@ -22,10 +22,9 @@ public:
     FavoriteScenesManager(FavoriteScenesManager&&) = delete;
     FavoriteScenesManager& operator=(FavoriteScenesManager&&) = delete;
 
-    // Where the stores come from: a factory of (serial number, the light's useJavascriptScenes). Main thread only.
-    static Registry& registry();
-    // The light's store; nothing without a light, for a light without scenes, or before its serial number is known
-    // (logged). Main thread only.
+    // The light's store, from the registry of its manager's scene services (a factory of the serial number and the
+    // light's useJavascriptScenes); nothing without a light, for a light without scenes, or before its serial number
+    // is known (logged). Main thread only.
     static FavoriteScenesManager* manager(LightDevice* device);
 
     // Stores the scene as a favourite: replaces the favourite with its id, or appends it. False when nothing

@@ -9,9 +9,8 @@
 #include <memory>
 #include <optional>
 
-// The process-wide renderer of script scenes: a light that plays script scenes has the request body of a scene
-// rendered by the scene's script. The scenes layer installs the real one at launch; until one is installed, no
-// script scene is uploaded.
+// The renderer of script scenes: a light that plays script scenes has the request body of a scene rendered by the
+// scene's script. The scenes layer provides the real one (see LightSceneServices).
 class SceneGenerator {
 public:
     // What the light asks the script for.
@@ -34,10 +33,6 @@ public:
     SceneGenerator& operator=(const SceneGenerator&) = delete;
     SceneGenerator(SceneGenerator&&) = delete;
     SceneGenerator& operator=(SceneGenerator&&) = delete;
-
-    // Nothing until one is installed. Main thread only.
-    static SceneGenerator* shared();
-    static void setShared(std::unique_ptr<SceneGenerator> generator);
 
     // The identifiers of the loaded scene scripts, in load order.
     virtual QStringList sceneScriptIdentifiers() const = 0;

@@ -1,8 +1,6 @@
 #include "scenes/services/SceneServices.h"
 
-#include "devices/light/FavoriteColorsManager.h"
-#include "devices/light/FavoriteScenesManager.h"
-#include "devices/light/SceneGenerator.h"
+#include "devices/light/LightSceneServices.h"
 #include "scenes/favorites/FavoriteColorsStore.h"
 #include "scenes/favorites/FavoriteScenesStore.h"
 #include "scenes/scripts/SceneScriptFolders.h"
@@ -12,29 +10,31 @@
 #include <QDir>
 #include <QFileInfo>
 
-SceneServices::SceneServices(Clock& clock, UserDefaults& defaults, NotificationCenter& notificationCenter,
-                             const QString& shippedScenesFolder, const QString& userScenesFolder)
+SceneServices::SceneServices(LightSceneServices& lightScenes, Clock& clock, UserDefaults& defaults,
+                             NotificationCenter& notificationCenter, const QString& shippedScenesFolder,
+                             const QString& userScenesFolder)
+    : m_lightScenes(lightScenes)
 {
     auto library =
         std::make_unique<SceneScriptLibrary>(SceneScriptFolders::find(shippedScenesFolder, userScenesFolder), clock);
     m_library = library.get();
-    SceneGenerator::setShared(std::move(library));
+    m_lightScenes.setGenerator(std::move(library));
     SceneScriptLibrary* scripts = m_library;
-    FavoriteScenesManager::registry().setFactory(
+    m_lightScenes.favoriteScenes().setFactory(
         [&defaults, &notificationCenter, scripts](const QString& serialNumber, bool useJavascriptScenes) {
             return std::make_unique<FavoriteScenesStore>(serialNumber, useJavascriptScenes, defaults,
                                                          notificationCenter, *scripts);
         });
-    FavoriteColorsManager::registry().setFactory([&defaults, &notificationCenter](const QString& serialNumber) {
+    m_lightScenes.favoriteColors().setFactory([&defaults, &notificationCenter](const QString& serialNumber) {
         return std::make_unique<FavoriteColorsStore>(serialNumber, defaults, notificationCenter);
     });
 }
 
 SceneServices::~SceneServices()
 {
-    FavoriteColorsManager::registry().setFactory({});
-    FavoriteScenesManager::registry().setFactory({});
-    SceneGenerator::setShared(nullptr);
+    m_lightScenes.favoriteColors().setFactory({});
+    m_lightScenes.favoriteScenes().setFactory({});
+    m_lightScenes.setGenerator(nullptr);
 }
 
 QString SceneServices::shippedScenesFolder()

@@ -3,6 +3,7 @@
 #include <QString>
 
 class Clock;
+class LightSceneServices;
 class NotificationCenter;
 class SceneScriptLibrary;
 class UserDefaults;
@@ -12,8 +13,10 @@ class UserDefaults;
 // the main thread, before the device manager, and ended after it.
 class SceneServices final {
 public:
-    SceneServices(Clock& clock, UserDefaults& defaults, NotificationCenter& notificationCenter,
-                  const QString& shippedScenesFolder, const QString& userScenesFolder);
+    // Installs the library and the stores into the lights' scene services, which outlive this object.
+    SceneServices(LightSceneServices& lightScenes, Clock& clock, UserDefaults& defaults,
+                  NotificationCenter& notificationCenter, const QString& shippedScenesFolder,
+                  const QString& userScenesFolder);
     ~SceneServices();
     SceneServices(const SceneServices&) = delete;
     SceneServices& operator=(const SceneServices&) = delete;
@@ -27,6 +30,7 @@ public:
     SceneScriptLibrary& library() { return *m_library; }
 
 private:
-    // Owned by the shared generator slot.
+    LightSceneServices& m_lightScenes;
+    // Owned by the lights' scene services.
     SceneScriptLibrary* m_library;
 };

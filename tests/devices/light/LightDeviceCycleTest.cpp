@@ -280,7 +280,7 @@ TEST_F(LightDeviceCycleTest, ScriptScenesAreRenderedAndOnlyFullScenesAreAnnounce
 {
     auto generator = std::make_unique<FakeSceneGenerator>();
     FakeSceneGenerator& scenes = *generator;
-    SceneGenerator::setShared(std::move(generator));
+    m_services.scenes.setGenerator(std::move(generator));
     SimulatedLight& simulated = simulate(QStringLiteral("Strano Quen"), QStringLiteral("SN1"));
     auto light = readyLight(simulated, {.useJavascriptScenes = true});
     const auto playScene = [&light](const QString& id) {
@@ -327,7 +327,7 @@ TEST_F(LightDeviceCycleTest, AScriptSceneWithoutItsScriptIsNotUploaded)
         QStringLiteral("scene-1"), QStringLiteral("Aurora"), sceneParametersForIdentifier(QStringLiteral("aurora"))));
 
     EXPECT_TRUE(light->sendDataToDevicesIfNeeded()) << "no scene generator";
-    SceneGenerator::setShared(std::make_unique<FakeSceneGenerator>());
+    m_services.scenes.setGenerator(std::make_unique<FakeSceneGenerator>());
     light->currentLightValues()->setScene(std::make_unique<LightScene>(
         QStringLiteral("scene-1"), QStringLiteral("Aurora"), sceneParametersForIdentifier(QStringLiteral("other"))));
     EXPECT_TRUE(light->sendDataToDevicesIfNeeded()) << "a script that is not loaded";

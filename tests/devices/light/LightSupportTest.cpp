@@ -123,11 +123,11 @@ TEST(NetServiceTest, IsIdentifiedByNameTypeAndDomainAndReadsItsTxtRecord)
 TEST_F(LightSupportTest, FavouriteStoresAreMadeOncePerSerialNumberForLightsThatCanUseThem)
 {
     QStringList made;
-    FavoriteScenesManager::registry().setFactory([&made](const QString& serialNumber, bool useJavascriptScenes) {
+    m_services.scenes.favoriteScenes().setFactory([&made](const QString& serialNumber, bool useJavascriptScenes) {
         made.append(serialNumber + (useJavascriptScenes ? QStringLiteral(" scripts") : QString()));
         return std::make_unique<FakeScenes>();
     });
-    FavoriteColorsManager::registry().setFactory(
+    m_services.scenes.favoriteColors().setFactory(
         [](const QString&) -> std::unique_ptr<FavoriteColorsManager> { return std::make_unique<FakeColours>(); });
 
     NetService service(QStringLiteral("Strip"), QStringLiteral("_vlb._tcp."));
@@ -149,9 +149,6 @@ TEST_F(LightSupportTest, FavouriteStoresAreMadeOncePerSerialNumberForLightsThatC
     EXPECT_NE(scenes, nullptr);
     EXPECT_EQ(FavoriteScenesManager::manager(&strip), scenes);
     EXPECT_EQ(made, QStringList{QStringLiteral("SN1 scripts")});
-
-    FavoriteScenesManager::registry().setFactory({});
-    FavoriteColorsManager::registry().setFactory({});
 }
 
 TEST(PairingBluetoothInfoTest, ReadsThePairingStateUnderBtInfo)

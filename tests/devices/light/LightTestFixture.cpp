@@ -1,7 +1,6 @@
 #include "tests/devices/light/LightTestFixture.h"
 
 #include "devices/http/HTTPDeviceConnection.h"
-#include "devices/light/SceneGenerator.h"
 #include "platform/UserDefaults.h"
 
 using namespace std::chrono_literals;
@@ -16,7 +15,6 @@ void LightTestFixture::SetUp()
 
 void LightTestFixture::TearDown()
 {
-    SceneGenerator::setShared(nullptr);
     m_simulated.clear();
 }
 

@@ -71,7 +71,6 @@ protected:
 
     void TearDown() override
     {
-        FavoriteScenesManager::registry().setFactory({});
         m_lights.clear();
         LightTestFixture::TearDown();
     }
@@ -168,7 +167,7 @@ TEST_F(LinkedControlsTest, ReplacingTheWorkingValuesCopiesNothingButTheNewValues
 TEST_F(LinkedControlsTest, ScenesFollowOnlyLightsOfTheSameSceneKind)
 {
     QStringList saved;
-    FavoriteScenesManager::registry().setFactory(
+    m_services.scenes.favoriteScenes().setFactory(
         [&saved](const QString& serialNumber, bool) -> std::unique_ptr<FavoriteScenesManager> {
             // The light "NOSTORE" has no favourites store.
             if (serialNumber == QStringLiteral("NOSTORE")) {

@@ -113,8 +113,6 @@ protected:
 
     void TearDown() override
     {
-        FavoriteScenesManager::registry().setFactory({});
-        FavoriteColorsManager::registry().setFactory({});
         m_deviceManager.reset();
         ManagerTestFixture::TearDown();
     }
@@ -323,7 +321,7 @@ TEST_F(ProductClassesTest, BrightnessLimitsFollowThePowerSupplyAndTheStripsOwnMi
 TEST_F(ProductClassesTest, AStripKeepsTheScenesItReportsAsFavouritesOnlyWhileItPlaysScenes)
 {
     QStringList saved;
-    FavoriteScenesManager::registry().setFactory(
+    m_services.scenes.favoriteScenes().setFactory(
         [&saved](const QString&, bool) { return std::make_unique<RecordingFavourites>(saved); });
     const std::unique_ptr<LightDevice> strip = make(DeviceType::Code57);
     const std::unique_ptr<LightDevice> oru = make(DeviceType::Code54);
@@ -387,7 +385,7 @@ TEST_F(ProductClassesTest, AStripLeavesItsSceneForAColourOnlyWhileItPlaysOne)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
-        FavoriteColorsManager::registry().setFactory([&c](const QString&) -> std::unique_ptr<FavoriteColorsManager> {
+        m_services.scenes.favoriteColors().setFactory([&c](const QString&) -> std::unique_ptr<FavoriteColorsManager> {
             return c.hasFavourite ? std::make_unique<OneColourFavourites>() : nullptr;
         });
         const std::unique_ptr<LightDevice> made = make(DeviceType::Code57);

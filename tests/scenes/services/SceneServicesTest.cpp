@@ -51,8 +51,12 @@ protected:
     NotificationCenter m_notificationCenter;
     // Renderings run in real time: the watchdog must not stop one while the test's clock races ahead.
     SystemClock m_scriptClock;
-    SceneServices m_sceneServices{m_scriptClock, m_defaults, m_notificationCenter,
-                                  QStringLiteral(LUMIDOCK_RESOURCES_DIR "/javascript-scenes"), QString()};
+    SceneServices m_sceneServices{m_services.scenes,
+                                  m_scriptClock,
+                                  m_defaults,
+                                  m_notificationCenter,
+                                  QStringLiteral(LUMIDOCK_RESOURCES_DIR "/javascript-scenes"),
+                                  QString()};
     SimulatedLight* m_simulated = nullptr;
     std::unique_ptr<LightDevice> m_strip;
 };
