@@ -2,54 +2,22 @@
 
 #include "devices/dnssd/AvahiServiceDiscovery.h"
 #include "devices/dnssd/BonjourBrowser.h"
-#include "devices/light/DeviceNotifications.h"
 #include "devices/light/DeviceServices.h"
-#include "devices/manager/DeviceEvents.h"
-#include "devices/manager/DeviceManagerClient.h"
+#include "devices/manager/DeviceInfoLog.h"
 #include "devices/manager/DeviceManagerDelegate.h"
+#include "devices/manager/FleetOperations.h"
 #include "devices/pinger/DevicePinger.h"
 #include "devices/products/DeviceFactory.h"
 #include "foundation/accessoryinfo/AccessoryInfo.h"
-#include "foundation/accessoryinfo/WifiInfo.h"
 #include "foundation/config/Preferences.h"
 #include "foundation/logging/Logger.h"
-#include "platform/Clock.h"
-#include "platform/NotificationCenter.h"
 #include "usb/browser/USBDeviceBrowser.h"
+#include "usb/hid/USBDevice.h"
 
 #include <algorithm>
-#include <cmath>
 #include <utility>
 
 namespace {
-
-// Ticks closer together than this only burn time: the lights cannot answer that fast.
-constexpr double minimumUpdateInterval = 0.02;
-// Keeps the timer's millisecond count within range for any stored number.
-constexpr double maximumUpdateInterval = 24.0 * 60.0 * 60.0;
-
-// The interval the user set, within the range the tick can run at. A broken value is corrected and logged rather
-// than ending the program: the user can set it.
-double updateIntervalFromDefaults(const Preferences& preferences)
-{
-    const double stored = preferences.doubleValue(DefaultsKey::devicesUpdateTimerInterval);
-    // An interval of 0.01 s or less (or no number at all) would flood the lights with ticks.
-    if (!(stored > 0.01)) {
-        LD_LOG(Error, General,
-               QStringLiteral("device update time interval too short (%1 s), using %2 s")
-                   .arg(stored)
-                   .arg(minimumUpdateInterval));
-        return minimumUpdateInterval;
-    }
-    if (stored > maximumUpdateInterval) {
-        LD_LOG(Error, General,
-               QStringLiteral("device update time interval too long (%1 s), using %2 s")
-                   .arg(stored)
-                   .arg(maximumUpdateInterval));
-        return maximumUpdateInterval;
-    }
-    return stored;
-}
 
 std::optional<QString> serialNumber(const LightDevice* device)
 {
@@ -64,57 +32,6 @@ bool isDefaultVisible(const LightDevice& device)
     return !device.hidden() && device.reachable();
 }
 
-// Counts the lights of one all-off run down and calls the handler when the last one is done. A light's share
-// counts as done when its completion runs, or when the completion is dropped without running (the light went away
-// with its upload in flight), so the handler is called exactly once whatever happens to the lights.
-class AllOffCountdown final {
-public:
-    AllOffCountdown(qsizetype pending, std::function<void()> handler)
-        : m_pending(pending), m_handler(std::move(handler))
-    {
-    }
-
-    void countDown()
-    {
-        if (--m_pending == 0 && m_handler) {
-            std::exchange(m_handler, nullptr)();
-        }
-    }
-
-    // The completion of one light.
-    static std::function<void()> completion(const std::shared_ptr<AllOffCountdown>& countdown)
-    {
-        auto share = std::make_shared<Share>(countdown);
-        return [share] { share->done(); };
-    }
-
-private:
-    // One light's part of the countdown: counted once, when done or else when dropped.
-    class Share final {
-    public:
-        explicit Share(std::shared_ptr<AllOffCountdown> countdown) : m_countdown(std::move(countdown)) {}
-        ~Share() { done(); }
-        Share(const Share&) = delete;
-        Share& operator=(const Share&) = delete;
-        Share(Share&&) = delete;
-        Share& operator=(Share&&) = delete;
-
-        void done()
-        {
-            if (!std::exchange(m_done, true)) {
-                m_countdown->countDown();
-            }
-        }
-
-    private:
-        std::shared_ptr<AllOffCountdown> m_countdown;
-        bool m_done = false;
-    };
-
-    qsizetype m_pending;
-    std::function<void()> m_handler;
-};
-
 } // namespace
 
 DeviceManager::DeviceManager(DeviceServices& services, QObject* parent)
@@ -125,8 +42,12 @@ DeviceManager::DeviceManager(DeviceServices& services, QObject* parent)
 
 DeviceManager::DeviceManager(DeviceServices& services, const ServiceDiscoveryFactory& makeServiceDiscovery,
                              QObject* parent)
-    : QObject(parent), m_services(services),
-      m_devicesUpdateTimerInterval(updateIntervalFromDefaults(services.preferences)),
+    : QObject(parent), m_services(services), m_updateTimer(services.clock, services.preferences),
+      m_clients(services.notificationCenter),
+      m_usb(
+          services.notificationCenter, *this,
+          [this](std::shared_ptr<USBDevice> usbDevice) { return makeUSBDevice(std::move(usbDevice)); },
+          [this](const QPointer<LightDevice>& device) { forgetDevice(device); }),
       m_deviceFilter(isDefaultVisible), m_deviceSortDescriptors{{QStringLiteral("name"), true, true}}
 {
     // Lights announce themselves under either type; the empty domain is the default one.
@@ -147,7 +68,7 @@ DeviceManager::~DeviceManager()
 
 void DeviceManager::start()
 {
-    if (m_updateTimer != nullptr) {
+    if (isStarted()) {
         LD_LOG(Default, General, QStringLiteral("device manager already started"));
         return;
     }
@@ -164,21 +85,18 @@ void DeviceManager::start()
         browser->start();
     }
 
-    m_updateTimer = m_services.clock.createTimer(Timer::Mode::repeating);
-    connect(m_updateTimer.get(), &Timer::timeout, this, &DeviceManager::updateDevices);
-    m_updateTimer->start(
-        std::max(Clock::Milliseconds(std::llround(m_devicesUpdateTimerInterval * 1000.0)), Clock::Milliseconds(1)));
-    startUSBBrowser();
+    m_updateTimer.start([this] { updateDevices(); });
+    m_usb.start();
 }
 
 void DeviceManager::stop()
 {
-    if (m_updateTimer == nullptr) {
+    if (!isStarted()) {
         LD_LOG(Default, General, QStringLiteral("device manager already stopped"));
         return;
     }
     LD_LOG(Default, General, QStringLiteral("will stop device manager"));
-    m_updateTimer.reset();
+    m_updateTimer.stop();
     // The secure channels end with a normal closure, also those of lights still initialising; the next request of
     // a light makes its channel anew.
     for (LightDevice* device : devices()) {
@@ -195,40 +113,7 @@ void DeviceManager::stop()
     for (const auto& browser : m_bonjourBrowsers) {
         browser->stop();
     }
-    stopUSBBrowser();
-}
-
-bool DeviceManager::isStarted() const
-{
-    return m_updateTimer != nullptr;
-}
-
-void DeviceManager::addClient(DeviceManagerClient& client)
-{
-    std::erase_if(m_clients, [](const std::weak_ptr<DeviceManagerClient>& entry) { return entry.expired(); });
-    const bool known = std::any_of(m_clients.begin(), m_clients.end(),
-                                   [&client](const auto& entry) { return entry.lock().get() == &client; });
-    if (!known) {
-        m_clients.push_back(client.weakReference());
-    }
-}
-
-void DeviceManager::removeClient(DeviceManagerClient& client)
-{
-    std::erase_if(m_clients, [&client](const std::weak_ptr<DeviceManagerClient>& entry) {
-        const auto held = entry.lock();
-        return held == nullptr || held.get() == &client;
-    });
-}
-
-void DeviceManager::setDelegate(DeviceManagerDelegate* delegate)
-{
-    m_delegate = delegate != nullptr ? delegate->weakReference() : std::weak_ptr<DeviceManagerDelegate>();
-}
-
-DeviceManagerDelegate* DeviceManager::delegate() const
-{
-    return m_delegate.lock().get();
+    m_usb.stop();
 }
 
 QList<LightDevice*> DeviceManager::devices() const
@@ -261,39 +146,17 @@ void DeviceManager::setDeviceFilter(DeviceFilter filter)
 
 void DeviceManager::togglePowerForAllDevices()
 {
-    const bool target = shouldTurnAllLightsOn();
-    QList<LightDevice*> switching = visibleDevices();
-    switching.removeIf([target](const LightDevice* device) { return device->powerOn() == target; });
-    for (LightDevice* device : switching) {
-        device->setPowerOn(target);
-        m_services.notificationCenter.post(DeviceNotifications::lightsDidSwitch, device);
-    }
+    FleetOperations::togglePower(visibleDevices(), m_services.notificationCenter);
 }
 
 bool DeviceManager::shouldTurnAllLightsOn() const
 {
-    const QList<LightDevice*> visible = visibleDevices();
-    const auto lit = std::count_if(visible.begin(), visible.end(), [](const LightDevice* d) { return d->powerOn(); });
-    return visible.size() / 2 >= lit;
+    return FleetOperations::shouldTurnAllLightsOn(visibleDevices());
 }
 
 void DeviceManager::turnAllDevicesOff(std::function<void()> completionHandler)
 {
-    const QList<LightDevice*> lights = visibleDevices();
-    if (lights.isEmpty()) {
-        completionHandler();
-        return;
-    }
-    const auto countdown = std::make_shared<AllOffCountdown>(lights.size(), std::move(completionHandler));
-    for (LightDevice* light : lights) {
-        LightValues* values = light->currentLightValues();
-        if (values != nullptr && values->lightIsOn()) {
-            values->setLightIsOn(false);
-            light->requestSetLightValues(AllOffCountdown::completion(countdown));
-        } else {
-            countdown->countDown();
-        }
-    }
+    FleetOperations::turnAllOff(visibleDevices(), std::move(completionHandler));
 }
 
 void DeviceManager::unhideAll()
@@ -385,6 +248,19 @@ void DeviceManager::forgetDevice(const QPointer<LightDevice>& device)
     releaseIfUnused(device);
 }
 
+void DeviceManager::setUSBBrowser(std::unique_ptr<USBDeviceBrowser> browser)
+{
+    if (isStarted()) {
+        qFatal("the USB browser of a running device manager cannot be replaced");
+    }
+    m_usb.setBrowser(std::move(browser));
+}
+
+std::unique_ptr<LightDevice> DeviceManager::makeUSBDevice(std::shared_ptr<USBDevice> usbDevice)
+{
+    return DeviceFactory::device(std::move(usbDevice), *this);
+}
+
 LightDevice* DeviceManager::foundDevice(const NetService& key) const
 {
     const auto found = std::find_if(m_foundDevices.begin(), m_foundDevices.end(),
@@ -394,12 +270,7 @@ LightDevice* DeviceManager::foundDevice(const NetService& key) const
 
 bool DeviceManager::pollingSkipped()
 {
-    const auto snapshot = clients();
-    const bool needed = std::any_of(snapshot.begin(), snapshot.end(), [](const auto& entry) {
-        const auto client = entry.lock();
-        return client != nullptr && client->needsDeviceUpdates();
-    });
-    if (!needed) {
+    if (!m_clients.anyNeedsDeviceUpdates()) {
         return true;
     }
     DeviceManagerDelegate* const current = delegate();
@@ -503,8 +374,7 @@ void DeviceManager::releaseIfUnused(LightDevice* device)
 bool DeviceManager::isFound(const LightDevice* device) const
 {
     const auto holds = [device](const auto& entry) { return entry.device == device; };
-    return std::any_of(m_foundDevices.begin(), m_foundDevices.end(), holds) ||
-           std::any_of(m_foundUSBDevices.begin(), m_foundUSBDevices.end(), holds);
+    return std::any_of(m_foundDevices.begin(), m_foundDevices.end(), holds) || m_usb.holds(device);
 }
 
 void DeviceManager::eraseFoundDevice(std::vector<FoundDevice>::iterator entry)
@@ -549,13 +419,7 @@ void DeviceManager::deviceDidUnhide(LightDevice* device)
 
 bool DeviceManager::shouldDownloadBluetoothPairing(LightDevice* device)
 {
-    for (const auto& entry : clients()) {
-        const auto client = entry.lock();
-        if (client != nullptr && client->shouldDownloadBluetoothPairing(device)) {
-            return true;
-        }
-    }
-    return false;
+    return m_clients.anyShouldDownloadBluetoothPairing(device);
 }
 
 bool DeviceManager::shouldLinkAccessoryControls()
@@ -567,7 +431,7 @@ bool DeviceManager::shouldLinkAccessoryControls()
 void DeviceManager::notifyDeviceDidConnect(LightDevice* device)
 {
     report(DeviceEvent::deviceDidConnect, device);
-    logDeviceInfo(device);
+    DeviceInfoLog::write(*device);
 }
 
 void DeviceManager::notifyDeviceDidDisconnect(LightDevice* device)
@@ -577,44 +441,5 @@ void DeviceManager::notifyDeviceDidDisconnect(LightDevice* device)
 
 void DeviceManager::report(DeviceEvent event, LightDevice* device)
 {
-    const DeviceEvents::Row& row = DeviceEvents::row(event);
-    QObject* const object =
-        row.object == DeviceEvents::Object::managerAndUserInfo ? static_cast<QObject*>(this) : device;
-    QVariantMap userInfo;
-    if (row.object != DeviceEvents::Object::light) {
-        userInfo.insert(DeviceNotifications::deviceKey, QVariant::fromValue(device));
-    }
-    // Observers first, then the clients, all before this returns: everyone sees the light in the reported state.
-    m_services.notificationCenter.post(row.notification, object, userInfo);
-    for (const auto& entry : clients()) {
-        if (const auto client = entry.lock()) {
-            client->deviceEvent(event, device);
-        }
-    }
-}
-
-void DeviceManager::logDeviceInfo(LightDevice* device) const
-{
-    const auto line = [](const QString& text) { public_os_log(LogCategory::DeviceInfo, LogLevel::Info, text); };
-    line(QStringLiteral("Product     : %1").arg(device->typeName()));
-    line(QStringLiteral("Display Name: %1").arg(device->name()));
-    if (const AccessoryInfo* info = device->currentAccessoryInfo()) {
-        line(QStringLiteral("Serial      : %1").arg(info->serialNumber()));
-        if (info->wifiInfo() != nullptr && info->wifiInfo()->frequencyMHz().has_value()) {
-            const double gigahertz = *info->wifiInfo()->frequencyMHz() / 1000.0;
-            line(QStringLiteral("Wi-Fi       : %1 GHz").arg(gigahertz, 0, 'f', 1));
-        }
-    }
-    line(QStringLiteral("Firmware    : %1").arg(device->firmwareDisplayVersion()));
-    const QString connection = device->usbDevice() ? QStringLiteral("USB") : QStringLiteral("HTTP");
-    line(QStringLiteral("Connection  : %1").arg(connection));
-    if (const auto address = device->ipAddress()) {
-        line(QStringLiteral("Path        : %1").arg(*address));
-    }
-}
-
-std::vector<std::weak_ptr<DeviceManagerClient>> DeviceManager::clients() const
-{
-    std::erase_if(m_clients, [](const std::weak_ptr<DeviceManagerClient>& entry) { return entry.expired(); });
-    return m_clients;
+    m_clients.report(event, device, this);
 }

@@ -4,6 +4,10 @@
 #include "devices/dnssd/BonjourBrowserDelegate.h"
 #include "devices/light/DeviceManagement.h"
 #include "devices/light/LightDevice.h"
+#include "devices/manager/DeviceManagerClients.h"
+#include "devices/manager/DeviceSortDescriptor.h"
+#include "devices/manager/DeviceUpdateTimer.h"
+#include "devices/manager/USBAttachment.h"
 #include "platform/NotificationCenter.h"
 
 #include <QLatin1String>
@@ -13,6 +17,7 @@
 #include <QString>
 #include <QVariantMap>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -21,16 +26,8 @@ class BonjourBrowser;
 class DeviceManagerClient;
 class DeviceManagerDelegate;
 class ServiceDiscovery;
-class Timer;
 class USBDevice;
 class USBDeviceBrowser;
-
-// How the interface orders its list of lights: by the light property named key.
-struct DeviceSortDescriptor final {
-    QString key;
-    bool ascending = true;
-    bool caseInsensitive = true;
-};
 
 // The one registry of lights. It owns the two DNS-SD browsers ("_hap._tcp." and "_vlb._tcp." in the default domain)
 // and, as their delegate, turns every accepted service into a light object through the product table,
@@ -71,15 +68,15 @@ public:
     void start();
     // Stops the update tick, then the browsers; while stopped, stop() only logs.
     void stop();
-    bool isStarted() const;
-    // Seconds between two update ticks.
-    double devicesUpdateTimerInterval() const { return m_devicesUpdateTimerInterval; }
+    bool isStarted() const { return m_updateTimer.isRunning(); }
+    // Between two update ticks.
+    std::chrono::duration<double> devicesUpdateTimerInterval() const { return m_updateTimer.interval(); }
 
     // Clients and the delegate are held weakly: one that is destroyed is no longer called.
-    void addClient(DeviceManagerClient& client);
-    void removeClient(DeviceManagerClient& client);
-    void setDelegate(DeviceManagerDelegate* delegate);
-    DeviceManagerDelegate* delegate() const;
+    void addClient(DeviceManagerClient& client) { m_clients.add(client); }
+    void removeClient(DeviceManagerClient& client) { m_clients.remove(client); }
+    void setDelegate(DeviceManagerDelegate* delegate) { m_clients.setDelegate(delegate); }
+    DeviceManagerDelegate* delegate() const { return m_clients.delegate(); }
 
     // The initialised lights, in the order in which they were first initialised.
     QList<LightDevice*> devices() const;
@@ -116,25 +113,24 @@ public:
     // The light kept under the service, if any.
     LightDevice* foundDevice(const NetService& key) const;
 
-    // USB attachment (DeviceManagerUSB.cpp). While started, the USB browser watches for the lights' HID devices
-    // (vendor 0x0FD9, products 0x00A0 and 0x00BC); an attached light gets a light object, kept under its USBDevice
-    // and made reachable at once, which starts its initialisation; an unplugged one is removed.
-
-    // The browser, made on first use over the system's HID devices.
-    USBDeviceBrowser& usbBrowser();
+    // USB attachment (USBAttachment says how): the browser, made on first use over the system's HID devices.
+    USBDeviceBrowser& usbBrowser() { return m_usb.browser(); }
     // Puts another browser in its place (tests: one over fake HID devices). Only while stopped.
     void setUSBBrowser(std::unique_ptr<USBDeviceBrowser> browser);
     // Handles an attachment notification of the manager's own browser: "USBDeviceConnected" and
     // "USBDeviceDisconnected"; any other name is logged and changes nothing.
-    void usbDeviceNotification(const NotificationCenter::Notification& notification);
+    void usbDeviceNotification(const NotificationCenter::Notification& notification)
+    {
+        m_usb.handleNotification(notification);
+    }
     // The light of a class of the product table for the USB device, reporting to this manager; nothing for a device
     // of another product.
     std::unique_ptr<LightDevice> makeUSBDevice(std::shared_ptr<USBDevice> usbDevice);
     // Removes the light found under the USB device (equal: same location, vendor and product) as removeDevice()
     // does for a service.
-    void removeDevice(const USBDevice& key);
+    void removeDevice(const USBDevice& key) { m_usb.remove(key); }
     // The light kept under the USB device, if any.
-    LightDevice* foundDevice(const USBDevice& key) const;
+    LightDevice* foundDevice(const USBDevice& key) const { return m_usb.found(key); }
 
     // One update tick: every listed light uploads its first pending difference; one that sent nothing is polled,
     // unless no client needs updates or the delegate says polling may not run now.
@@ -162,10 +158,6 @@ private:
         NetService service;
         QPointer<LightDevice> device;
     };
-    struct FoundUSBDevice {
-        std::shared_ptr<USBDevice> key;
-        QPointer<LightDevice> device;
-    };
 
     // Puts an initialised light into devices, or leaves it waiting while a reachable light holds its serial number.
     void placeDevice(LightDevice* device);
@@ -178,37 +170,20 @@ private:
     void forgetDevice(const QPointer<LightDevice>& device);
     bool isFound(const LightDevice* device) const;
 
-    // USB attachment: the browser runs while the manager is started; its notifications are observed only while
-    // it runs.
-    void startUSBBrowser();
-    void stopUSBBrowser();
-    void addUSBObservers();
-    void removeUSBObservers();
-    void usbDeviceConnected(const NotificationCenter::Notification& notification);
-    void usbDeviceDisconnected(const NotificationCenter::Notification& notification);
-    std::vector<FoundUSBDevice>::const_iterator findFoundUSBDevice(const USBDevice& key) const;
-
     void notifyDeviceDidConnect(LightDevice* device);
     void notifyDeviceDidDisconnect(LightDevice* device);
-    void logDeviceInfo(LightDevice* device) const;
-    // The clients still alive, in the order they were added.
-    std::vector<std::weak_ptr<DeviceManagerClient>> clients() const;
     bool pollingSkipped();
 
     DeviceServices& m_services;
-    double m_devicesUpdateTimerInterval;
+    DeviceUpdateTimer m_updateTimer;
+    DeviceManagerClients m_clients;
     std::vector<std::unique_ptr<BonjourBrowser>> m_bonjourBrowsers;
     std::vector<FoundDevice> m_foundDevices;
-    std::vector<FoundUSBDevice> m_foundUSBDevices;
-    std::unique_ptr<USBDeviceBrowser> m_usbBrowser;
-    QList<int> m_usbObservers;
+    USBAttachment m_usb;
     QList<QPointer<LightDevice>> m_devices;
     // Initialised lights refused a place because a reachable light holds their serial number.
     QList<QPointer<LightDevice>> m_waitingDevices;
     DeviceFilter m_deviceFilter;
     QList<DeviceSortDescriptor> m_deviceSortDescriptors;
     bool m_isInGroupedUpdate = false;
-    std::unique_ptr<Timer> m_updateTimer;
-    mutable std::vector<std::weak_ptr<DeviceManagerClient>> m_clients;
-    std::weak_ptr<DeviceManagerDelegate> m_delegate;
 };

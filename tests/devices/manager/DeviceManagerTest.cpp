@@ -347,7 +347,7 @@ TEST_F(DeviceManagerTest, AnUpdateIntervalOutOfRangeIsCorrectedAndLoggedInsteadO
         const auto tested = makeManager();
         tested->start();
 
-        EXPECT_DOUBLE_EQ(tested->devicesUpdateTimerInterval(), c.interval);
+        EXPECT_DOUBLE_EQ(tested->devicesUpdateTimerInterval().count(), c.interval);
         EXPECT_EQ(capture.count(QStringLiteral("device update time interval too")), c.logged ? 1 : 0);
         EXPECT_TRUE(tested->isStarted());
         tested->stop();
