@@ -5,6 +5,7 @@
 #include "devices/light/DeviceServices.h"
 #include "devices/light/DocumentExchange.h"
 #include "devices/light/DocumentUploads.h"
+#include "devices/light/LightCapabilities.h"
 #include "devices/light/LightDeviceReachability.h"
 #include "devices/light/LightEditor.h"
 #include "devices/light/LightInitialization.h"
@@ -223,10 +224,10 @@ public:
     // gone: its updater is the one that recognises the new object. Set by the light's firmware updater.
     bool isAwaitingRestart() const { return m_awaitingRestart; }
     void setAwaitingRestart(bool awaiting);
-    bool powerOn() const;
-    void setPowerOn(bool powerOn);
+    bool powerOn() const { return m_editor.powerOn(); }
+    void setPowerOn(bool powerOn) { m_editor.setPowerOn(powerOn); }
     // Inverts the working on state and posts "lightsDidSwitch"; nothing without working values.
-    void toggleOnOff();
+    void toggleOnOff() { m_editor.toggleOnOff(); }
 
     AccessoryInfoPollIntervalManager& accessoryInfoPollIntervalManager()
     {
@@ -238,13 +239,13 @@ public:
 
     const ProductTraits& productTraits() const { return *m_traits; }
     // The product's name in log lines: the class name its traits give.
-    QString productClassName() const;
-    QString typeName() const;
+    QString productClassName() const { return m_capabilities.productClassName(); }
+    QString typeName() const { return m_capabilities.typeName(); }
     const QString& firmwareFileName() const { return m_traits->firmwareFileName; }
     // The capabilities that depend on the transport or the running build follow the traits' rules; they are off
     // while the light has not reported its build.
-    int firmwareUpdateChunkSize() const;
-    int firmwareUploadRetryCount() const;
+    int firmwareUpdateChunkSize() const { return m_capabilities.firmwareUpdateChunkSize(); }
+    int firmwareUploadRetryCount() const { return m_capabilities.firmwareUploadRetryCount(); }
     // Seconds.
     double usbResponseTimeout() const { return m_traits->usbResponseTimeout.count(); }
     bool isAmbientLight() const { return m_traits->isAmbientLight; }
@@ -268,29 +269,29 @@ public:
     // A product class that can lose API access overrides it.
     virtual bool apiAccessDisabled() const { return false; }
     // The firmware build of the working accessory info; nothing before the light has reported one.
-    std::optional<int> runningFirmwareBuild() const;
+    std::optional<int> runningFirmwareBuild() const { return m_capabilities.runningFirmwareBuild(); }
     // The user-defaults double "enforcedBrightnessMinimum", read at every access.
     virtual double minimumBrightness() const;
     // 100, or the power supply's limit where the traits say it limits the light and the light reported one.
-    virtual double maximumBrightness() const;
+    virtual double maximumBrightness() const { return m_capabilities.maximumBrightness(); }
     // The light's brightness range: raised to the minimum first, then lowered to the maximum, so that a light whose
     // maximum lies below its minimum gets its maximum.
-    double clampedBrightness(double brightness) const;
-    DecodingOptions decodingOptions() const;
-    EncodingOptions encodingOptions() const;
+    double clampedBrightness(double brightness) const { return m_capabilities.clampedBrightness(brightness); }
+    DecodingOptions decodingOptions() const { return m_capabilities.decodingOptions(); }
+    EncodingOptions encodingOptions() const { return m_capabilities.encodingOptions(); }
     // The device type code: from the USB product of a USB light, else from the service's TXT record ("dt"), if any.
-    virtual std::optional<DeviceType> deviceType() const;
+    virtual std::optional<DeviceType> deviceType() const { return m_capabilities.deviceType(); }
     // The version of the image that ships for firmwareFileName(), read once through the services' reader; ("", 0)
     // without a reader or when no image ships.
-    virtual FirmwareVersionInfo versionInfo() const;
+    virtual FirmwareVersionInfo versionInfo() const { return m_capabilities.versionInfo(); }
     // The running build is below the shipped image's and the product takes updates at that build; false without
     // working accessory info.
-    bool isFirmwareUpdateAvailable() const;
-    bool isCriticalFirmwareUpdateAvailable() const;
+    bool isFirmwareUpdateAvailable() const { return m_capabilities.isFirmwareUpdateAvailable(); }
+    bool isCriticalFirmwareUpdateAvailable() const { return m_capabilities.isCriticalFirmwareUpdateAvailable(); }
     // "<version> (<build>)" of versionInfo().
-    QString firmwareDisplayVersion() const;
-    bool supportsWifiOrFavouriteLEDSetting() const;
-    bool supportsFavouriteLEDSetting() const;
+    QString firmwareDisplayVersion() const { return m_capabilities.firmwareDisplayVersion(); }
+    bool supportsWifiOrFavouriteLEDSetting() const { return m_capabilities.supportsWifiOrFavouriteLEDSetting(); }
+    bool supportsFavouriteLEDSetting() const { return m_capabilities.supportsFavouriteLEDSetting(); }
 
     // Hooks of the product classes; nothing in the base class.
     // Called with true after a 403 to the light-values poll and with false after a 200.
@@ -298,7 +299,7 @@ public:
     // Called with the values of a successful poll just before they replace a differing working copy.
     virtual void willChangeCurrentLightValues(const LightValues& /*values*/) {}
     // Records the illuminance the remote's auto mode last measured, under "lastMeasuredLuxValue_<serial>".
-    virtual void logLastMeasuredLuxValue();
+    virtual void logLastMeasuredLuxValue() { m_remotePairing.logLastMeasuredLuxValue(); }
 
     // Update cycle --------------------------------------------------------------------------------------------------
 
@@ -419,8 +420,14 @@ public:
     QImage connectedRemoteControlImage() const { return m_remotePairing.connectedRemoteControlImage(); }
     std::optional<QString> remoteControlTooltip() const { return m_remotePairing.remoteControlTooltip(); }
     // PUT {"bt-info":{"pairing":1}} and {"bt-info":{"pairing":0}}; the completion runs once, whatever the outcome.
-    void requestSetBLEPairing(std::function<void()> completionHandler);
-    void requestDisconnectBLEPairing(std::function<void()> completionHandler);
+    void requestSetBLEPairing(std::function<void()> completionHandler)
+    {
+        m_remotePairing.requestSetBLEPairing(std::move(completionHandler));
+    }
+    void requestDisconnectBLEPairing(std::function<void()> completionHandler)
+    {
+        m_remotePairing.requestDisconnectBLEPairing(std::move(completionHandler));
+    }
     void requestSetBluetoothPairing(const PairingBluetoothInfo& pairingInfo, std::function<void()> completionHandler)
     {
         m_remotePairing.requestSetBluetoothPairing(pairingInfo, std::move(completionHandler));
@@ -479,13 +486,13 @@ private:
     // Both public constructors end here; a light has at most one of service and USB device.
     LightDevice(DeviceManagement& manager, std::optional<NetService> bonjourService,
                 std::shared_ptr<USBDevice> usbDevice, std::shared_ptr<const ProductTraits> traits, QObject* parent);
-    // Whether the rule holds for this light's transport and running build.
-    bool holds(const CapabilityRule& rule) const;
+    bool holds(const CapabilityRule& rule) const { return m_capabilities.holds(rule); }
 
     DeviceManagement& m_manager;
     // Shared with the product table (without owning the row), or the light's own.
     std::shared_ptr<const ProductTraits> m_traits;
     QString m_uid;
+    LightCapabilities m_capabilities;
     LightNaming m_naming;
     LightTransport m_transport;
     bool m_preventUpload = false;
@@ -496,7 +503,6 @@ private:
     DocumentUploads m_uploads;
     QMetaObject::Connection m_lightIsOnConnection;
     std::unique_ptr<WifiInfo> m_wifiInfo;
-    mutable std::optional<FirmwareVersionInfo> m_versionInfo;
     LightInitialization m_initialization;
     LightDeviceReachability m_reachability;
 

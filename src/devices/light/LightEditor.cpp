@@ -1,9 +1,13 @@
 #include "devices/light/LightEditor.h"
 
+#include "devices/light/DeviceManagement.h"
+#include "devices/light/DeviceNotifications.h"
+#include "devices/light/DeviceServices.h"
 #include "devices/light/LightDevice.h"
 
 #include "foundation/config/Preferences.h"
 #include "foundation/lightsettings/LEDIndicatorSetting.h"
+#include "platform/NotificationCenter.h"
 
 namespace {
 
@@ -69,6 +73,27 @@ std::unique_ptr<LightValues> valuesOfColour(const LightDevice& light, const QCol
 LightEditor::LightEditor(LightDevice& light) : m_light(light) {}
 
 // Light values -------------------------------------------------------------------------------------------------------
+
+bool LightEditor::powerOn() const
+{
+    return m_light.currentLightValues() && m_light.currentLightValues()->lightIsOn();
+}
+
+void LightEditor::setPowerOn(bool powerOn)
+{
+    if (m_light.currentLightValues()) {
+        m_light.currentLightValues()->setLightIsOn(powerOn);
+    }
+}
+
+void LightEditor::toggleOnOff()
+{
+    if (!m_light.currentLightValues()) {
+        return;
+    }
+    m_light.currentLightValues()->setLightIsOn(!m_light.currentLightValues()->lightIsOn());
+    m_light.manager().services().notificationCenter.post(DeviceNotifications::lightsDidSwitch, &m_light);
+}
 
 void LightEditor::setColorTemperature(qint64 temperature)
 {

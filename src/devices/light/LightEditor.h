@@ -19,6 +19,11 @@ public:
     LightEditor(const LightEditor&) = delete;
     LightEditor& operator=(const LightEditor&) = delete;
 
+    // The on state of the working light values; false and nothing without them. Toggling posts "lightsDidSwitch".
+    bool powerOn() const;
+    void setPowerOn(bool powerOn);
+    void toggleOnOff();
+
     // Temperature, hue and saturation leave the scene.
     void setColorTemperature(qint64 temperature);
     void setHue(double hue);

@@ -2,9 +2,15 @@
 
 #include "devices/light/LightDevice.h"
 #include "devices/light/PairingBluetoothInfo.h"
+#include "foundation/config/DefaultsKeys.h"
+#include "foundation/config/Preferences.h"
+#include "foundation/lightsettings/RemoteControlAutoMode.h"
 #include "foundation/lightsettings/RemoteControlInfo.h"
+#include "foundation/lightsettings/RemoteControlSetting.h"
+#include "foundation/logging/Logger.h"
 #include "foundation/requests/RequestSendable.h"
 #include "platform/PathObserver.h"
+#include "platform/UserDefaults.h"
 
 #include <QCoreApplication>
 
@@ -188,5 +194,31 @@ void RemotePairing::requestGetBLEPairing(PairingCompletion completionHandler)
                        });
     if (!sent) {
         completionHandler(std::nullopt, std::nullopt);
+    }
+}
+
+void RemotePairing::requestSetBLEPairing(std::function<void()> completionHandler)
+{
+    requestSetBluetoothPairing(PairingBluetoothInfo(1, std::nullopt), std::move(completionHandler));
+}
+
+void RemotePairing::requestDisconnectBLEPairing(std::function<void()> completionHandler)
+{
+    requestSetBluetoothPairing(PairingBluetoothInfo(0, std::nullopt), std::move(completionHandler));
+}
+
+void RemotePairing::logLastMeasuredLuxValue()
+{
+    if (!m_light.supportsRemoteControl() || !m_light.currentLightSettings() ||
+        !m_light.currentLightSettings()->remoteControl() ||
+        !m_light.currentLightSettings()->remoteControl()->autoMode() || !m_light.currentAccessoryInfo()) {
+        return;
+    }
+    const QString key = DefaultsKeys::lastMeasuredLuxValueKey(m_light.currentAccessoryInfo()->serialNumber());
+    const int measured = m_light.currentLightSettings()->remoteControl()->autoMode()->lastMeasuredLuxValue();
+    UserDefaults& store = m_light.preferences().store();
+    if (store.integerValue(key) != measured) {
+        LD_LOG(Info, General, QStringLiteral("last measured brightness: %1 lx").arg(measured));
+        store.setValue(key, measured);
     }
 }

@@ -41,6 +41,9 @@ public:
     std::optional<QString> remoteControlTooltip() const;
     void requestSetBluetoothPairing(const PairingBluetoothInfo& pairingInfo, std::function<void()> completionHandler);
     void requestGetBLEPairing(PairingCompletion completionHandler);
+    void requestSetBLEPairing(std::function<void()> completionHandler);
+    void requestDisconnectBLEPairing(std::function<void()> completionHandler);
+    void logLastMeasuredLuxValue();
 
 private:
     // Makes the pairing properties announce changes of the working Bluetooth record.
