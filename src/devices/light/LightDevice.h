@@ -246,8 +246,7 @@ public:
     // while the light has not reported its build.
     int firmwareUpdateChunkSize() const { return m_capabilities.firmwareUpdateChunkSize(); }
     int firmwareUploadRetryCount() const { return m_capabilities.firmwareUploadRetryCount(); }
-    // Seconds.
-    double usbResponseTimeout() const { return m_traits->usbResponseTimeout.count(); }
+    std::chrono::duration<double> usbResponseTimeout() const { return m_traits->usbResponseTimeout; }
     bool isAmbientLight() const { return m_traits->isAmbientLight; }
     bool supportsScenes() const { return holds(m_traits->supportsScenes); }
     bool useJavascriptScenes() const { return m_traits->useJavascriptScenes; }

@@ -22,14 +22,19 @@ constexpr double slowedDownSendIntervalFactor = 8.0;
 // which is below timeout / 8 for an interval of 2 or 8 timeouts.
 constexpr Qt::TimerType sendTimerType = Qt::CoarseTimer;
 
-Clock::Milliseconds milliseconds(double seconds)
+Clock::Milliseconds milliseconds(DevicePinger::Seconds seconds)
 {
-    return Clock::Milliseconds(std::llround(seconds * 1000.0));
+    return Clock::Milliseconds(std::llround(seconds.count() * 1000.0));
 }
 
 QString oneDecimal(double value)
 {
     return QString::number(value, 'f', 1);
+}
+
+QString oneDecimal(DevicePinger::Seconds value)
+{
+    return oneDecimal(value.count());
 }
 
 } // namespace
@@ -43,7 +48,7 @@ DevicePinger::DevicePinger(const QString& deviceName, const std::optional<QStrin
       // Timeouts are measured to the millisecond: no tolerance.
       m_pingTimeoutTimer(clock.createTimer(Timer::Mode::singleShot, Qt::PreciseTimer)),
       m_restartTimer(clock.createTimer(Timer::Mode::singleShot)),
-      m_pingTimeout(m_preferences.doubleValue(DefaultsKey::pingTimeout)),
+      m_pingTimeout(m_preferences.seconds(DefaultsKey::pingTimeout)),
       m_pingTimeoutInARowThreshold(m_preferences.integerValue(DefaultsKey::pingTimeoutInARowThreshold)),
       m_lastPingTime(clock.now())
 {
@@ -77,7 +82,7 @@ void DevicePinger::setDelegate(DevicePingerDelegate* delegate)
     m_delegateIsObject = !m_delegateObject.isNull();
 }
 
-std::optional<double> DevicePinger::sendPingInterval() const
+std::optional<DevicePinger::Seconds> DevicePinger::sendPingInterval() const
 {
     if (!m_sendPingTimer->isActive()) {
         return std::nullopt;
@@ -171,11 +176,11 @@ QString DevicePinger::shortErrorDescription(const EchoClientError& error)
 void DevicePinger::validateTimeouts()
 {
     const DefaultsReaderRule timeoutRule = *DefaultsKeys::entry(DefaultsKey::pingTimeout).rule;
-    if (!timeoutRule.accepts(m_pingTimeout)) {
+    if (!timeoutRule.accepts(m_pingTimeout.count())) {
         LD_LOG(Error, General,
                QStringLiteral("ping timeout %1 not in range %2 - %3, resetting to 1.0")
                    .arg(oneDecimal(m_pingTimeout), oneDecimal(timeoutRule.minimum), oneDecimal(timeoutRule.maximum)));
-        m_pingTimeout = timeoutRule.fallback;
+        m_pingTimeout = Seconds(timeoutRule.fallback);
     }
     const DefaultsReaderRule thresholdRule = *DefaultsKeys::entry(DefaultsKey::pingTimeoutInARowThreshold).rule;
     if (!thresholdRule.accepts(static_cast<double>(m_pingTimeoutInARowThreshold))) {
@@ -188,7 +193,7 @@ void DevicePinger::validateTimeouts()
     }
 }
 
-void DevicePinger::startSendPingTimer(double interval)
+void DevicePinger::startSendPingTimer(Seconds interval)
 {
     m_sendPingInterval = interval;
     m_sendPingTimer->start(milliseconds(interval));
@@ -207,7 +212,7 @@ void DevicePinger::updateSendPingTimerInterval()
         return;
     }
     const double factor = m_pingTimeoutInARow > slowDownThreshold ? slowedDownSendIntervalFactor : sendIntervalFactor;
-    const double wanted = factor * m_pingTimeout;
+    const Seconds wanted = factor * m_pingTimeout;
     if (m_sendPingInterval == wanted) {
         return;
     }
@@ -243,9 +248,9 @@ void DevicePinger::pingTimeoutTimerFired()
 
 void DevicePinger::scheduleRestart()
 {
-    LD_LOG(Info, General,
-           QStringLiteral("ping to %1 will start again in %2s")
-               .arg(displayName(), oneDecimal(std::chrono::duration<double>(m_restartDelay).count())));
+    LD_LOG(
+        Info, General,
+        QStringLiteral("ping to %1 will start again in %2s").arg(displayName(), oneDecimal(Seconds(m_restartDelay))));
     m_restartTimer->start(m_restartDelay);
     m_restartDelay = std::min(m_restartDelay * 2, longestRestartDelay);
 }

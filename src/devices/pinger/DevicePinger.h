@@ -54,13 +54,14 @@ public:
     const QString& deviceName() const { return m_deviceName; }
     const std::optional<QString>& hostName() const { return m_hostName; }
     const std::optional<QByteArray>& hostAddress() const { return m_hostAddress; }
-    // Seconds.
-    double pingTimeout() const { return m_pingTimeout; }
+    using Seconds = std::chrono::duration<double>;
+
+    Seconds pingTimeout() const { return m_pingTimeout; }
     qint64 pingTimeoutInARowThreshold() const { return m_pingTimeoutInARowThreshold; }
     // Requests that timed out or could not be sent since the last reply.
     qint64 pingTimeoutInARow() const { return m_pingTimeoutInARow; }
-    // The interval of the running send timer in seconds; nothing while none runs.
-    std::optional<double> sendPingInterval() const;
+    // The interval of the running send timer; nothing while none runs.
+    std::optional<Seconds> sendPingInterval() const;
 
     // Does nothing without a host name. Otherwise checks the timeouts, stops, and starts a fresh client; pinging
     // begins when the client reports its address. The count of failures in a row carries over.
@@ -84,7 +85,7 @@ public:
 private:
     void startClient();
     void validateTimeouts();
-    void startSendPingTimer(double interval);
+    void startSendPingTimer(Seconds interval);
     void startPingTimeoutTimer(quint16 sequenceNumber);
     void updateSendPingTimerInterval();
     void pingTimeoutTimerFired();
@@ -109,13 +110,13 @@ private:
     Preferences m_preferences;
     std::unique_ptr<EchoClient> m_client;
     const std::unique_ptr<Timer> m_sendPingTimer;
-    double m_sendPingInterval = 0.0;
+    Seconds m_sendPingInterval{0.0};
     const std::unique_ptr<Timer> m_pingTimeoutTimer;
     quint16 m_timeoutSequenceNumber = 0;
     const std::unique_ptr<Timer> m_restartTimer;
     std::chrono::milliseconds m_restartDelay = firstRestartDelay;
 
-    double m_pingTimeout;
+    Seconds m_pingTimeout;
     qint64 m_pingTimeoutInARowThreshold;
     qint64 m_pingTimeoutInARow = 0;
     // When the last request went out.

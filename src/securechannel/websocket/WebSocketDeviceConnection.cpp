@@ -14,7 +14,7 @@
 namespace {
 
 // Longer settings gain nothing but an overflow when turned into milliseconds.
-constexpr double longestRequestTimeoutSeconds = 24.0 * 60 * 60;
+constexpr std::chrono::duration<double> longestRequestTimeout = std::chrono::hours(24);
 
 QString textOrNil(const std::optional<QString>& text)
 {
@@ -104,12 +104,12 @@ void WebSocketDeviceConnection::dropSocket()
 
 std::chrono::milliseconds WebSocketDeviceConnection::requestTimeout() const
 {
-    double seconds = m_preferences.seconds(DefaultsKey::httpRequestTimeout).count();
-    if (!(seconds >= minimumRequestTimeoutSeconds)) {
-        seconds = fallbackRequestTimeoutSeconds;
+    std::chrono::duration<double> timeout = m_preferences.seconds(DefaultsKey::httpRequestTimeout);
+    if (!(timeout >= minimumRequestTimeout)) {
+        timeout = fallbackRequestTimeout;
     }
-    seconds = std::min(seconds, longestRequestTimeoutSeconds);
-    return std::chrono::milliseconds(std::llround(seconds * 1000.0));
+    timeout = std::min(timeout, longestRequestTimeout);
+    return std::chrono::milliseconds(std::llround(timeout.count() * 1000.0));
 }
 
 bool WebSocketDeviceConnection::send(const std::shared_ptr<DeviceRequest>& request, Completion completion)

@@ -41,8 +41,9 @@ public:
     using NotificationHandler = std::function<void(RequestUrl path, const std::optional<QByteArray>& data)>;
 
     static constexpr std::chrono::seconds pingInterval{30};
-    static constexpr double minimumRequestTimeoutSeconds = 4.0;
-    static constexpr double fallbackRequestTimeoutSeconds = 15.0;
+    // A "httpRequestTimeout" below the minimum (or no number) gives the fallback.
+    static constexpr std::chrono::duration<double> minimumRequestTimeout{4.0};
+    static constexpr std::chrono::duration<double> fallbackRequestTimeout{15.0};
 
     // The user info key that marks a JSON-RPC timeout, with the value true.
     static QString timedOutKey() { return PendingRequests::timedOutKey(); }

@@ -23,8 +23,9 @@ constexpr qint64 highQueuedRequestCount = 10;
 constexpr quint8 reportId = 0;
 
 // The response timeout counts in whole seconds; the fraction is dropped.
-std::chrono::milliseconds wholeSeconds(double seconds)
+std::chrono::milliseconds wholeSeconds(USBDevice::Seconds timeout)
 {
+    const double seconds = timeout.count();
     if (!(seconds > 0.0)) {
         return std::chrono::milliseconds(0);
     }

@@ -3,6 +3,7 @@
 #include <QString>
 
 #include <atomic>
+#include <chrono>
 #include <memory>
 
 class HidDevice;
@@ -15,7 +16,9 @@ class HidDevice;
 // record serves as the key of the device registry.
 class USBDevice final {
 public:
-    static constexpr double defaultResponseTimeout = 8.0;
+    using Seconds = std::chrono::duration<double>;
+
+    static constexpr Seconds defaultResponseTimeout{8.0};
 
     explicit USBDevice(std::shared_ptr<HidDevice> device);
     USBDevice(const USBDevice&) = delete;
@@ -31,9 +34,9 @@ public:
     qint32 id() const { return m_id; }
     const std::shared_ptr<HidDevice>& device() const { return m_device; }
 
-    // Seconds the connection waits for a reply.
-    double responseTimeout() const { return m_responseTimeout.load(); }
-    void setResponseTimeout(double seconds) { m_responseTimeout.store(seconds); }
+    // How long the connection waits for a reply.
+    Seconds responseTimeout() const { return Seconds(m_responseTimeout.load()); }
+    void setResponseTimeout(Seconds timeout) { m_responseTimeout.store(timeout.count()); }
 
     bool operator==(const USBDevice& other) const;
     // "<vendor>:<product>:<location>" in decimal, the text the hash is taken of ("4057:188:5").
@@ -46,7 +49,8 @@ private:
     qint64 m_reportSize;
     QString m_name;
     qint32 m_id;
-    std::atomic<double> m_responseTimeout{defaultResponseTimeout};
+    // Seconds: the connection's thread reads it while the main thread may set it.
+    std::atomic<double> m_responseTimeout{defaultResponseTimeout.count()};
     std::shared_ptr<HidDevice> m_device;
 };
 

@@ -10,7 +10,7 @@
 namespace {
 
 // Build machines have no Bluetooth adapter: the radio must say so and stay quiet, whatever is asked of it.
-TEST(QtBluetoothRadio, withoutAnAdapterItReportsUnsupportedAndStaysQuiet)
+TEST(QtBluetoothRadio, WithoutAnAdapterItReportsUnsupportedAndStaysQuiet)
 {
     QtBluetoothRadio radio;
     QSignalSpy states(&radio, &BluetoothRadio::stateChanged);

@@ -10,7 +10,7 @@ using ShortId = BluetoothDeviceInfo::ShortId;
 using State = BluetoothDeviceInfo::State;
 using WifiConnectionBehavior = BluetoothDeviceInfo::WifiConnectionBehavior;
 
-TEST(BluetoothDeviceInfo, uuidsAreBuiltFromTheShortIds)
+TEST(BluetoothDeviceInfo, UuidsAreBuiltFromTheShortIds)
 {
     const std::pair<ShortId, const char*> cases[] = {
         {ShortId::setupService, "0D27FA90-F0D4-469D-AFD3-605A6EBBDB13"},
@@ -26,7 +26,7 @@ TEST(BluetoothDeviceInfo, uuidsAreBuiltFromTheShortIds)
     EXPECT_NE(BluetoothDeviceInfo::uuid(ShortId::wifiScanResults), BluetoothDeviceInfo::uuid(ShortId::wifiCredential));
 }
 
-TEST(BluetoothDeviceInfo, stateTable)
+TEST(BluetoothDeviceInfo, StateTable)
 {
     const std::pair<quint8, std::optional<State>> cases[] = {
         {0, State::notInited},
@@ -47,7 +47,7 @@ TEST(BluetoothDeviceInfo, stateTable)
     EXPECT_EQ(BluetoothDeviceInfo::name(State::wifiCredentialReceived), QStringLiteral("wifiCredentialReceived"));
 }
 
-TEST(BluetoothDeviceInfo, connectionBehaviours)
+TEST(BluetoothDeviceInfo, ConnectionBehaviours)
 {
     EXPECT_FALSE(BluetoothDeviceInfo::behavior(0).has_value());
     EXPECT_FALSE(BluetoothDeviceInfo::behavior(4).has_value());
@@ -63,7 +63,7 @@ TEST(BluetoothDeviceInfo, connectionBehaviours)
     EXPECT_EQ(names.join(QLatin1Char('|')), QStringLiteral("bestRSSI|prefer5GHz|prefer2_4GHz"));
 }
 
-TEST(BluetoothDeviceInfo, modelsAndCommands)
+TEST(BluetoothDeviceInfo, ModelsAndCommands)
 {
     EXPECT_EQ(BluetoothDeviceInfo::model(0), BluetoothDeviceInfo::Model::vantorVellRix);
     EXPECT_FALSE(BluetoothDeviceInfo::model(1).has_value());

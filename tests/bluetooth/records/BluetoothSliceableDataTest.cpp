@@ -33,7 +33,7 @@ BluetoothSliceableData itemWithFrameOf(qsizetype frameLength)
 static_assert(!std::is_copy_constructible_v<BluetoothSliceableData>);
 static_assert(std::is_nothrow_move_constructible_v<BluetoothSliceableData>);
 
-TEST(BluetoothSliceableData, tagsAreExactlyTheThreeRawValues)
+TEST(BluetoothSliceableData, TagsAreExactlyTheThreeRawValues)
 {
     for (const DataType type : {DataType::cacr, DataType::srvc, DataType::tlsk}) {
         EXPECT_EQ(BluetoothSliceableData::dataType(BluetoothSliceableData::rawValue(type)), type);
@@ -53,7 +53,7 @@ struct FrameCase {
 
 class BluetoothSliceableDataFraming : public ::testing::TestWithParam<FrameCase> {};
 
-TEST_P(BluetoothSliceableDataFraming, buildsHeaderAndCrLfPayload)
+TEST_P(BluetoothSliceableDataFraming, BuildsHeaderAndCrLfPayload)
 {
     const FrameCase& c = GetParam();
     EXPECT_EQ(bytes(BluetoothSliceableData(c.type, c.data).framedData()).toHex(), c.frame.toHex());
@@ -70,7 +70,7 @@ INSTANTIATE_TEST_SUITE_P(
         FrameCase{"empty", DataType::tlsk, QByteArray(), hex("544c534b0000000000002490")}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(BluetoothSliceableData, bothCrcsCoverWhatTheyShould)
+TEST(BluetoothSliceableData, BothCrcsCoverWhatTheyShould)
 {
     const QByteArray pem = "-----BEGIN CERTIFICATE-----\nMIIB\n-----END CERTIFICATE-----\n";
     const QByteArray frame = bytes(BluetoothSliceableData(DataType::srvc, pem).framedData());
@@ -95,7 +95,7 @@ struct PacketCase {
 
 class BluetoothSliceableDataPackets : public ::testing::TestWithParam<PacketCase> {};
 
-TEST_P(BluetoothSliceableDataPackets, cutsTheFrameIntoNumberedSlices)
+TEST_P(BluetoothSliceableDataPackets, CutsTheFrameIntoNumberedSlices)
 {
     const PacketCase& c = GetParam();
     const BluetoothSliceableData item = itemWithFrameOf(c.frameLength);
@@ -121,7 +121,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, BluetoothSliceableDataPackets,
                                            PacketCase{"threeSlices", 485, {{0xF4, 0x00}, {0xF4, 0x01}, {0x03, 0x82}}}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST(BluetoothSliceableData, theLargestNumberableFrameEndsOnIndex127)
+TEST(BluetoothSliceableData, TheLargestNumberableFrameEndsOnIndex127)
 {
     const auto packets = itemWithFrameOf(128 * BluetoothSliceableData::sliceLength).packets();
     ASSERT_TRUE(packets.has_value());
@@ -132,7 +132,7 @@ TEST(BluetoothSliceableData, theLargestNumberableFrameEndsOnIndex127)
 
 // Past 128 packets the index would run into the last-packet bit (and past 256 wrap to 0): such a frame is refused
 // whole, with a logged reason, instead of being sent with indexes the light would misread.
-TEST(BluetoothSliceableData, aFrameNeedingMorePacketsThanTheIndexCanNumberIsRefused)
+TEST(BluetoothSliceableData, AFrameNeedingMorePacketsThanTheIndexCanNumberIsRefused)
 {
     LogCapture capture;
     EXPECT_FALSE(itemWithFrameOf(128 * BluetoothSliceableData::sliceLength + 1).packets().has_value());
@@ -146,7 +146,7 @@ TEST(BluetoothSliceableData, aFrameNeedingMorePacketsThanTheIndexCanNumberIsRefu
     EXPECT_FALSE(BluetoothSliceableData(DataType::cacr, QByteArray(15483, '\n')).packets().has_value());
 }
 
-TEST(BluetoothSliceableData, aPayloadOfOneMebibyteIsFramedAndOneByteMoreEndsTheProgram)
+TEST(BluetoothSliceableData, APayloadOfOneMebibyteIsFramedAndOneByteMoreEndsTheProgram)
 {
     const QByteArray largest(BluetoothSliceableData::maximumPayloadLength, 'x');
     const QByteArray frame = bytes(BluetoothSliceableData(DataType::cacr, largest).framedData());
@@ -160,7 +160,7 @@ TEST(BluetoothSliceableData, aPayloadOfOneMebibyteIsFramedAndOneByteMoreEndsTheP
                  "cert data too large");
 }
 
-TEST(BluetoothSliceableData, packetRefusesSlicesAndIndexesItCannotCarry)
+TEST(BluetoothSliceableData, PacketRefusesSlicesAndIndexesItCannotCarry)
 {
     EXPECT_EQ(bytes(BluetoothSliceableData::packet(hex("0102"), 127, false)), hex("047f0102"));
     GTEST_FLAG_SET(death_test_style, "threadsafe");

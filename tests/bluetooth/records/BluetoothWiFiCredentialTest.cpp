@@ -18,7 +18,7 @@ QByteArray bytesOf(const BluetoothWiFiCredential::Result& result)
     return std::get<SecretBytes>(result).view().toByteArray();
 }
 
-TEST(BluetoothWiFiCredential, recordOfAnOpenNetworkWithoutPassword)
+TEST(BluetoothWiFiCredential, RecordOfAnOpenNetworkWithoutPassword)
 {
     const BluetoothWiFiCredential credential(wifiNetwork("ab", 1, 0, SecurityType::wpa2AesPsk), std::nullopt);
     const QByteArray head = QByteArray::fromHex("c800020000006162");
@@ -28,7 +28,7 @@ TEST(BluetoothWiFiCredential, recordOfAnOpenNetworkWithoutPassword)
               (QByteArray::fromHex("0b") + head + QByteArray::fromHex("60b7")).toHex());
 }
 
-TEST(BluetoothWiFiCredential, recordCarriesSecurityLengthsAndCrc)
+TEST(BluetoothWiFiCredential, RecordCarriesSecurityLengthsAndCrc)
 {
     const BluetoothWiFiCredential credential(wifiNetwork("Home", 1, 0, SecurityType::wpa3AesPsk),
                                              QString::fromUtf8("pässword"));
@@ -49,7 +49,7 @@ struct LimitCase {
 
 class BluetoothWiFiCredentialLimits : public ::testing::TestWithParam<LimitCase> {};
 
-TEST_P(BluetoothWiFiCredentialLimits, aPayloadTheLightCannotTakeIsRefusedWithItsReason)
+TEST_P(BluetoothWiFiCredentialLimits, APayloadTheLightCannotTakeIsRefusedWithItsReason)
 {
     const LimitCase& c = GetParam();
     LogCapture capture;
@@ -96,7 +96,7 @@ INSTANTIATE_TEST_SUITE_P(
         LimitCase{"ssidNotEncodable", unpaired, QStringLiteral("secret"), Error::ssidNotEncodable, 0}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(BluetoothWiFiCredential, aWipedCredentialBuildsNoPayloadAgain)
+TEST(BluetoothWiFiCredential, AWipedCredentialBuildsNoPayloadAgain)
 {
     BluetoothWiFiCredential credential(wifiNetwork("Home"), QStringLiteral("hunter22"));
     ASSERT_TRUE(std::holds_alternative<SecretBytes>(credential.payload()));
@@ -110,7 +110,7 @@ TEST(BluetoothWiFiCredential, aWipedCredentialBuildsNoPayloadAgain)
     EXPECT_EQ(credential.network().ssid(), QStringLiteral("Home"));
 }
 
-TEST(BluetoothWiFiCredential, movingHandsThePasswordOver)
+TEST(BluetoothWiFiCredential, MovingHandsThePasswordOver)
 {
     BluetoothWiFiCredential first(wifiNetwork("Home"), QStringLiteral("hunter22"));
     BluetoothWiFiCredential second(std::move(first));

@@ -28,7 +28,7 @@ QByteArray rawRecord(quint16 security, quint16 ssidLength, const QByteArray& ssi
     return record + uint16Bytes(crc.value_or(setupCrc16(record)));
 }
 
-TEST(BluetoothWiFiInfo, readsEveryFieldOfAWellFormedRecord)
+TEST(BluetoothWiFiInfo, ReadsEveryFieldOfAWellFormedRecord)
 {
     const QByteArray record = rawRecord(200, 6, "Hömé");
     const auto network = BluetoothWiFiInfo::fromRecord(record);
@@ -50,7 +50,7 @@ struct RejectCase {
 
 class BluetoothWiFiInfoRejects : public ::testing::TestWithParam<RejectCase> {};
 
-TEST_P(BluetoothWiFiInfoRejects, aMalformedRecordIsRejectedWithItsReason)
+TEST_P(BluetoothWiFiInfoRejects, AMalformedRecordIsRejectedWithItsReason)
 {
     const RejectCase& c = GetParam();
     LogCapture capture;
@@ -79,7 +79,7 @@ INSTANTIATE_TEST_SUITE_P(
                    "crc16 not valid for WiFi info Home (from device: 0x1234, computed: 0x9776)"}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(BluetoothWiFiInfo, aRecordRoundTripsAndTheCrcCoversEveryByteButTheLastTwo)
+TEST(BluetoothWiFiInfo, ARecordRoundTripsAndTheCrcCoversEveryByteButTheLastTwo)
 {
     const BluetoothWiFiInfo sent = wifiNetwork("Home", 0x5F, 1, SecurityType::wpa3AesPsk, -71);
     const QByteArray record = wifiRecord(sent);
@@ -94,7 +94,7 @@ TEST(BluetoothWiFiInfo, aRecordRoundTripsAndTheCrcCoversEveryByteButTheLastTwo)
     }
 }
 
-TEST(BluetoothWiFiInfo, securityAndBandTables)
+TEST(BluetoothWiFiInfo, SecurityAndBandTables)
 {
     EXPECT_EQ(BluetoothWiFiInfo::securityType(0xFFFF), SecurityType::unkown);
     EXPECT_EQ(BluetoothWiFiInfo::name(SecurityType::unkown), QStringLiteral("unkown"));
@@ -106,7 +106,7 @@ TEST(BluetoothWiFiInfo, securityAndBandTables)
     EXPECT_FALSE(BluetoothWiFiInfo::bandType(2).has_value());
 }
 
-TEST(BluetoothWiFiInfo, identifierAndDescriptionNameTheNetwork)
+TEST(BluetoothWiFiInfo, IdentifierAndDescriptionNameTheNetwork)
 {
     const BluetoothWiFiInfo home = wifiNetwork("Home", 0x5F, 0);
     EXPECT_EQ(home.identifier(), QStringLiteral("Home-wpa2AesPsk-0a:1b:2c:3d:4e:5f"));
@@ -115,7 +115,7 @@ TEST(BluetoothWiFiInfo, identifierAndDescriptionNameTheNetwork)
     EXPECT_EQ(wifiNetwork("Home", 0x5F, 7).description(), QStringLiteral("Home-wpa2AesPsk-Unknown-0a:1b:2c:3d:4e:5f"));
 }
 
-TEST(BluetoothWiFiInfo, theSameAccessPointIsEqualWhateverElseDiffers)
+TEST(BluetoothWiFiInfo, TheSameAccessPointIsEqualWhateverElseDiffers)
 {
     EXPECT_EQ(wifiNetwork("Home", 1, 0, SecurityType::wpa2AesPsk, -40),
               wifiNetwork("Home", 1, 1, SecurityType::wpaAesPsk, -80));
@@ -151,7 +151,7 @@ struct FilterCase {
 
 class BluetoothWiFiInfoFilter : public ::testing::TestWithParam<FilterCase> {};
 
-TEST_P(BluetoothWiFiInfoFilter, offersOneEntryPerSsidFromThePreferredBand)
+TEST_P(BluetoothWiFiInfoFilter, OffersOneEntryPerSsidFromThePreferredBand)
 {
     const FilterCase& c = GetParam();
     EXPECT_EQ(descriptions(BluetoothWiFiInfo::filterPreferringBandType(c.networks, c.preferred)), c.offered);
@@ -187,7 +187,7 @@ INSTANTIATE_TEST_SUITE_P(
                       FilterCase{"nothing", {}, BandType::fiveGHz, {}}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(BluetoothWiFiInfo, mergeKeepsTheFirstListAndSortsTheSameSsidByBand)
+TEST(BluetoothWiFiInfo, MergeKeepsTheFirstListAndSortsTheSameSsidByBand)
 {
     // The first list may hold one SSID on both bands: the merge puts 2.4 GHz first, and the case variant between
     // them keeps its place.
@@ -198,7 +198,7 @@ TEST(BluetoothWiFiInfo, mergeKeepsTheFirstListAndSortsTheSameSsidByBand)
               texts({"Attic/5G/5", "Home/2.4G/3", "HOME/2.4G/2", "Home/5G/1"}));
 }
 
-TEST(BluetoothWiFiInfo, removingDuplicateSsidsKeepsTheFirstOfEach)
+TEST(BluetoothWiFiInfo, RemovingDuplicateSsidsKeepsTheFirstOfEach)
 {
     const std::vector<BluetoothWiFiInfo> networks{wifiNetwork("B", 1), wifiNetwork("A", 2), wifiNetwork("B", 3),
                                                   wifiNetwork("b", 4)};

@@ -6,7 +6,7 @@
 
 namespace {
 
-TEST(BluetoothWiFiScanPart, aPartNeedsAtLeastOneRecordByte)
+TEST(BluetoothWiFiScanPart, APartNeedsAtLeastOneRecordByte)
 {
     LogCapture capture;
     EXPECT_FALSE(BluetoothWiFiScanPart::fromData(QByteArray::fromHex("0080")).has_value());
@@ -20,7 +20,7 @@ TEST(BluetoothWiFiScanPart, aPartNeedsAtLeastOneRecordByte)
     EXPECT_EQ(part->data(), QByteArray::fromHex("ab"));
 }
 
-TEST(BluetoothWiFiScanPart, onlyBit15MarksTheLastPart)
+TEST(BluetoothWiFiScanPart, OnlyBit15MarksTheLastPart)
 {
     const std::pair<const char*, bool> cases[] = {{"ff7f", false}, {"0080", true}, {"ffff", true}, {"0000", false}};
     for (const auto& [header, last] : cases) {

@@ -24,7 +24,7 @@ std::vector<QString> ssidsAndRssis(const std::vector<BluetoothWiFiInfo>& network
     return texts;
 }
 
-TEST(BluetoothWiFiScan, anAccessPointReportedAgainKeepsItsFirstReport)
+TEST(BluetoothWiFiScan, AnAccessPointReportedAgainKeepsItsFirstReport)
 {
     LogCapture capture;
     BluetoothWiFiScan scan(QStringLiteral("light"));
@@ -39,7 +39,7 @@ TEST(BluetoothWiFiScan, anAccessPointReportedAgainKeepsItsFirstReport)
     EXPECT_EQ(capture.count(QStringLiteral("peripheral: light wifi result read 3 parts, DONE")), 1);
 }
 
-TEST(BluetoothWiFiScan, openNetworksAreDroppedAndAScanOfOnlyThoseEndsWithoutNetworks)
+TEST(BluetoothWiFiScan, OpenNetworksAreDroppedAndAScanOfOnlyThoseEndsWithoutNetworks)
 {
     LogCapture capture;
     BluetoothWiFiScan scan(QStringLiteral("light"));
@@ -50,7 +50,7 @@ TEST(BluetoothWiFiScan, openNetworksAreDroppedAndAScanOfOnlyThoseEndsWithoutNetw
     EXPECT_EQ(capture.count(QStringLiteral("wifi result read 0 parts, DONE")), 1);
 }
 
-TEST(BluetoothWiFiScan, theLastPartEndsTheScanWhateverItsRecordHeld)
+TEST(BluetoothWiFiScan, TheLastPartEndsTheScanWhateverItsRecordHeld)
 {
     BluetoothWiFiScan scan(QStringLiteral("light"));
     ASSERT_EQ(scan.addPart(part(wifiNetwork("Home", 1))), Progress::scanning);
@@ -64,7 +64,7 @@ TEST(BluetoothWiFiScan, theLastPartEndsTheScanWhateverItsRecordHeld)
     EXPECT_EQ(openLast.networks().size(), 1U);
 }
 
-TEST(BluetoothWiFiScan, partsThatDoNotParseAreSkippedAndNeverEndTheScan)
+TEST(BluetoothWiFiScan, PartsThatDoNotParseAreSkippedAndNeverEndTheScan)
 {
     LogCapture capture;
     BluetoothWiFiScan scan(QStringLiteral("light"));
@@ -79,7 +79,7 @@ TEST(BluetoothWiFiScan, partsThatDoNotParseAreSkippedAndNeverEndTheScan)
     EXPECT_TRUE(scan.networks().empty());
 }
 
-TEST(BluetoothWiFiScan, aLaterScanAddsToTheNetworksOfTheFirst)
+TEST(BluetoothWiFiScan, ALaterScanAddsToTheNetworksOfTheFirst)
 {
     BluetoothWiFiScan scan(QStringLiteral("light"));
     scan.addPart(part(wifiNetwork("A", 1)));
@@ -91,7 +91,7 @@ TEST(BluetoothWiFiScan, aLaterScanAddsToTheNetworksOfTheFirst)
 }
 
 // The peripheral's name is outside text: a placeholder in it must not pick up the other arguments of a line.
-TEST(BluetoothWiFiScan, aPeripheralNameIsNeverAFormat)
+TEST(BluetoothWiFiScan, APeripheralNameIsNeverAFormat)
 {
     LogCapture capture;
     BluetoothWiFiScan scan(QStringLiteral("light %2"));

@@ -16,7 +16,7 @@ struct CrcCase {
 
 class Crc16Check : public ::testing::TestWithParam<CrcCase> {};
 
-TEST_P(Crc16Check, matchesTheCatalogueCheckValue)
+TEST_P(Crc16Check, MatchesTheCatalogueCheckValue)
 {
     const CrcCase& c = GetParam();
     EXPECT_EQ(crc16(c.initial, c.polynomial, c.data), c.crc);
@@ -35,7 +35,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, Crc16Check,
                                            CrcCase{"mcrf4xx", 0xFFFF, 0x1021, check, 0x6F91}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST(Crc16, setupCrcIsKermit)
+TEST(Crc16, SetupCrcIsKermit)
 {
     EXPECT_EQ(setupCrc16(check), 0x2189);
     EXPECT_EQ(setupCrc16(QByteArray::fromHex("c80002000000") + "ab"), 0xB760);

@@ -4,7 +4,7 @@
 
 namespace {
 
-TEST(SecretBytes, appendsWithinItsRoomAndWipesToNothing)
+TEST(SecretBytes, AppendsWithinItsRoomAndWipesToNothing)
 {
     SecretBytes secret(6);
     secret.append(QByteArrayView("abc"));
@@ -18,7 +18,7 @@ TEST(SecretBytes, appendsWithinItsRoomAndWipesToNothing)
     EXPECT_TRUE(secret.isEmpty());
 }
 
-TEST(SecretBytes, appendingBeyondTheRoomIsAProgrammingError)
+TEST(SecretBytes, AppendingBeyondTheRoomIsAProgrammingError)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_DEATH(
@@ -29,7 +29,7 @@ TEST(SecretBytes, appendingBeyondTheRoomIsAProgrammingError)
         "beyond the reserved room");
 }
 
-TEST(SecretBytes, movingTakesTheBufferAndWipesTheTarget)
+TEST(SecretBytes, MovingTakesTheBufferAndWipesTheTarget)
 {
     SecretBytes first = SecretBytes::utf8(u"pä");
     EXPECT_EQ(first.view(), QByteArrayView("p\xC3\xA4"));
@@ -45,7 +45,7 @@ TEST(SecretBytes, movingTakesTheBufferAndWipesTheTarget)
 
 // A text whose characters another holder shares gets its own copy wiped; the other holder's copy is its own to wipe,
 // and must not turn into zeros under it (the text field that still shows the password, say).
-TEST(SecretBytes, wipeTextLeavesAnotherHoldersCopyIntact)
+TEST(SecretBytes, WipeTextLeavesAnotherHoldersCopyIntact)
 {
     QString held = QString::fromUtf8("hunter22");
     QString shared = held;

@@ -22,7 +22,7 @@ struct FilterCase {
 
 class SetupAdvertisementFilter : public ::testing::TestWithParam<FilterCase> {};
 
-TEST_P(SetupAdvertisementFilter, acceptsOnlyConnectableLightsOfTheKnownMakers)
+TEST_P(SetupAdvertisementFilter, AcceptsOnlyConnectableLightsOfTheKnownMakers)
 {
     const FilterCase& c = GetParam();
     LogCapture capture;
@@ -83,7 +83,7 @@ INSTANTIATE_TEST_SUITE_P(
             "connectableUnknown", {setupService}, current, std::nullopt, false, "peripheral: light-1 not connectable"}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(SetupAdvertisement, nothingIsALightWhenNoModelIsLookedFor)
+TEST(SetupAdvertisement, NothingIsALightWhenNoModelIsLookedFor)
 {
     const SetupAdvertisement advertisement{{setupService}, current, true};
     EXPECT_FALSE(advertisement.model({}, QStringLiteral("light-1")).has_value());

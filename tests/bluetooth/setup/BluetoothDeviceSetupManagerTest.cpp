@@ -149,7 +149,7 @@ protected:
     QStringList m_events;
 };
 
-TEST_F(SetupManagerTest, anUnusableRadioIsReportedAndAPoweredOneScans)
+TEST_F(SetupManagerTest, AnUnusableRadioIsReportedAndAPoweredOneScans)
 {
     using State = BluetoothRadio::State;
     using Authorization = BluetoothRadio::Authorization;
@@ -180,7 +180,7 @@ TEST_F(SetupManagerTest, anUnusableRadioIsReportedAndAPoweredOneScans)
     EXPECT_TRUE(takeEvents().isEmpty());
 }
 
-TEST_F(SetupManagerTest, onlyAdvertisementsOfLightsAreOffered)
+TEST_F(SetupManagerTest, OnlyAdvertisementsOfLightsAreOffered)
 {
     LogCapture log;
     const auto advertisement = [](QByteArray manufacturerData, bool setupServiceFirst = true,
@@ -217,7 +217,7 @@ TEST_F(SetupManagerTest, onlyAdvertisementsOfLightsAreOffered)
     EXPECT_EQ(log.count(QStringLiteral("not connectable")), 2);
 }
 
-TEST_F(SetupManagerTest, aLightIsSetUpFromDiscoveryToItsAddress)
+TEST_F(SetupManagerTest, ALightIsSetUpFromDiscoveryToItsAddress)
 {
     LogCapture log;
     const QUuid light = discover(options());
@@ -272,7 +272,7 @@ TEST_F(SetupManagerTest, aLightIsSetUpFromDiscoveryToItsAddress)
     EXPECT_EQ(log.count(QStringLiteral("PRIVATE KEY")), 0);
 }
 
-TEST_F(SetupManagerTest, identifyingConnectsFirstWhenNeeded)
+TEST_F(SetupManagerTest, IdentifyingConnectsFirstWhenNeeded)
 {
     const QUuid light = discover(options());
     ASSERT_TRUE(m_manager.connectAndIdentifyPeripheral(light));
@@ -282,7 +282,7 @@ TEST_F(SetupManagerTest, identifyingConnectsFirstWhenNeeded)
     EXPECT_FALSE(m_manager.connectAndIdentifyPeripheral(QUuid::createUuid()));
 }
 
-TEST_F(SetupManagerTest, aLightHoldingItsItemsOnlyReportsThem)
+TEST_F(SetupManagerTest, ALightHoldingItsItemsOnlyReportsThem)
 {
     SimulatedSetupLight::Options lightOptions = options();
     lightOptions.hasRootCertificate = lightOptions.hasDeviceChain = lightOptions.hasDeviceKey = true;
@@ -292,7 +292,7 @@ TEST_F(SetupManagerTest, aLightHoldingItsItemsOnlyReportsThem)
               (QStringList{QStringLiteral("certificates installed"), QStringLiteral("networks Home,Guest")}));
 }
 
-TEST_F(SetupManagerTest, aStackThatDoesNotTellTheMtuStillGetsTheItems)
+TEST_F(SetupManagerTest, AStackThatDoesNotTellTheMtuStillGetsTheItems)
 {
     SimulatedSetupLight::Options lightOptions = options();
     lightOptions.mtu = 0;
@@ -301,7 +301,7 @@ TEST_F(SetupManagerTest, aStackThatDoesNotTellTheMtuStillGetsTheItems)
     EXPECT_TRUE(takeEvents().contains(QStringLiteral("certificates installed")));
 }
 
-TEST_F(SetupManagerTest, onlyTheMissingItemIsUploaded)
+TEST_F(SetupManagerTest, OnlyTheMissingItemIsUploaded)
 {
     SimulatedSetupLight::Options lightOptions = options();
     lightOptions.hasRootCertificate = true;
@@ -311,7 +311,7 @@ TEST_F(SetupManagerTest, onlyTheMissingItemIsUploaded)
     EXPECT_TRUE(takeEvents().contains(QStringLiteral("certificates installed")));
 }
 
-TEST_F(SetupManagerTest, aCertificateExchangeThatCannotSucceedIsReported)
+TEST_F(SetupManagerTest, ACertificateExchangeThatCannotSucceedIsReported)
 {
     struct Case {
         Fault fault;
@@ -344,7 +344,7 @@ TEST_F(SetupManagerTest, aCertificateExchangeThatCannotSucceedIsReported)
     }
 }
 
-TEST_F(SetupManagerTest, aScanWithOnlyOpenNetworksIsReportedAsAFailure)
+TEST_F(SetupManagerTest, AScanWithOnlyOpenNetworksIsReportedAsAFailure)
 {
     SimulatedSetupLight::Options lightOptions = options();
     lightOptions.networkRecords = {wifiRecord(wifiNetwork("Cafe", 1, 0, SecurityType::open)),
@@ -361,7 +361,7 @@ TEST_F(SetupManagerTest, aScanWithOnlyOpenNetworksIsReportedAsAFailure)
     EXPECT_EQ(m_radio.light(light).certificates().framesReceived().size(), 3);
 }
 
-TEST_F(SetupManagerTest, joiningEndsWithTheLightsStateOrTheFailureTimer)
+TEST_F(SetupManagerTest, JoiningEndsWithTheLightsStateOrTheFailureTimer)
 {
     struct Case {
         Fault fault;
@@ -396,7 +396,7 @@ TEST_F(SetupManagerTest, joiningEndsWithTheLightsStateOrTheFailureTimer)
     }
 }
 
-TEST_F(SetupManagerTest, aSilentLightIsPolledEveryHalfSecond)
+TEST_F(SetupManagerTest, ASilentLightIsPolledEveryHalfSecond)
 {
     const QUuid light = scannedLight(options(Fault::silentJoin));
     ASSERT_TRUE(m_manager.setWiFiCredentials(light, home(), password, Behavior::bestRSSI));
@@ -406,7 +406,7 @@ TEST_F(SetupManagerTest, aSilentLightIsPolledEveryHalfSecond)
     EXPECT_EQ(m_radio.light(light).stateReads() - readsAfterWrite, 10);
 }
 
-TEST_F(SetupManagerTest, aCredentialTooLongForTheLightIsReportedAndNotSent)
+TEST_F(SetupManagerTest, ACredentialTooLongForTheLightIsReportedAndNotSent)
 {
     const QUuid light = scannedLight(options());
     takeEvents();
@@ -423,7 +423,7 @@ TEST_F(SetupManagerTest, aCredentialTooLongForTheLightIsReportedAndNotSent)
     EXPECT_EQ(static_cast<quint8>(writesTo(ShortId::wifiCredential).front().at(0)), 104);
 }
 
-TEST_F(SetupManagerTest, aCredentialTheConnectionCannotCarryInOneWriteIsNotSent)
+TEST_F(SetupManagerTest, ACredentialTheConnectionCannotCarryInOneWriteIsNotSent)
 {
     SimulatedSetupLight::Options lightOptions = options();
     lightOptions.hasRootCertificate = lightOptions.hasDeviceChain = lightOptions.hasDeviceKey = true;
@@ -436,7 +436,7 @@ TEST_F(SetupManagerTest, aCredentialTheConnectionCannotCarryInOneWriteIsNotSent)
     EXPECT_TRUE(writesTo(ShortId::wifiCredential).empty());
 }
 
-TEST_F(SetupManagerTest, aDisconnectOrStopEndsTheLightsTimers)
+TEST_F(SetupManagerTest, ADisconnectOrStopEndsTheLightsTimers)
 {
     SimulatedSetupLight::Options lightOptions = options(Fault::silentJoin);
     std::erase(lightOptions.characteristics, ShortId::failureTimerMarker);
@@ -475,7 +475,7 @@ TEST_F(SetupManagerTest, aDisconnectOrStopEndsTheLightsTimers)
     EXPECT_FALSE(m_manager.connectAndStartWifiScanForPeripheral(light));
 }
 
-TEST_F(SetupManagerTest, aLightWithoutTheSetupServiceIsDisconnected)
+TEST_F(SetupManagerTest, ALightWithoutTheSetupServiceIsDisconnected)
 {
     SimulatedSetupLight::Options lightOptions = options();
     lightOptions.hasSetupService = false;
@@ -489,7 +489,7 @@ TEST_F(SetupManagerTest, aLightWithoutTheSetupServiceIsDisconnected)
     EXPECT_FALSE(m_manager.connectAndStartWifiScanForPeripheral(refusing));
 }
 
-TEST_F(SetupManagerTest, badStateValuesAreLoggedAndIgnored)
+TEST_F(SetupManagerTest, BadStateValuesAreLoggedAndIgnored)
 {
     LogCapture log;
     const QUuid light = scannedLight(options());

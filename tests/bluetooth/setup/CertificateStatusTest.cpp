@@ -19,7 +19,7 @@ QString describe(const std::optional<CertificateStatus>& status)
     return QStringLiteral("ack %1 %2 %3").arg(*status->srvc).arg(*status->cacr).arg(*status->tlsk);
 }
 
-TEST(CertificateStatus, answersParseByTheFirstRuleThatApplies)
+TEST(CertificateStatus, AnswersParseByTheFirstRuleThatApplies)
 {
     const std::vector<std::pair<QString, QString>> cases{
         {QStringLiteral("ACK_SRVC_1_CACR_0_TLSK_1"), QStringLiteral("ack 1 0 1")},

@@ -22,6 +22,8 @@ using namespace std::chrono_literals;
 
 namespace {
 
+using seconds = DevicePinger::Seconds;
+
 // A delegate that follows reachability the way a light does and records every call.
 class RecordingDelegate final : public DevicePingerDelegate {
 public:
@@ -30,7 +32,7 @@ public:
         Kind kind;
         quint16 sequenceNumber;
         qint64 inARow;
-        std::optional<double> sendInterval;
+        std::optional<DevicePinger::Seconds> sendInterval;
     };
 
     void pingerDidReceiveResponse(DevicePinger& pinger) override
@@ -221,7 +223,7 @@ TEST_P(DevicePingerIntervalTest, SlowsDownAfterMoreThanTheSlowDownThresholdAndSp
     set("pingTimeout", 1.5);
     LogCapture capture;
     auto pinger = startAnsweredPinger();
-    EXPECT_EQ(pinger->sendPingInterval(), 3.0);
+    EXPECT_EQ(pinger->sendPingInterval(), seconds(3.0));
 
     m_network.answering = false;
     const qint64 failures = std::max(c.slowDownThreshold, c.threshold) + 2;
@@ -229,19 +231,19 @@ TEST_P(DevicePingerIntervalTest, SlowsDownAfterMoreThanTheSlowDownThresholdAndSp
 
     const QString slowDown = QStringLiteral("will change ping interval from 3.0s to 12.0s");
     EXPECT_EQ(capture.count(slowDown), c.slowsDown ? 1 : 0);
-    EXPECT_EQ(pinger->sendPingInterval(), c.slowsDown ? 12.0 : 3.0);
+    EXPECT_EQ(pinger->sendPingInterval(), seconds(c.slowsDown ? 12.0 : 3.0));
     // The change follows the report of the failure that passed the slow-down threshold, so the reports up to that
     // one still saw the short interval.
     for (const RecordingDelegate::Call& call : m_delegate.calls) {
         if (call.kind == RecordingDelegate::Kind::timedOut) {
             const bool slowedBefore = c.slowsDown && call.inARow > c.slowDownThreshold + 1;
-            EXPECT_EQ(call.sendInterval, slowedBefore ? 12.0 : 3.0) << "at failure " << call.inARow;
+            EXPECT_EQ(call.sendInterval, seconds(slowedBefore ? 12.0 : 3.0)) << "at failure " << call.inARow;
         }
     }
 
     m_network.answering = true;
     ASSERT_TRUE(waitFor([&] { return m_delegate.reachable; }));
-    EXPECT_EQ(pinger->sendPingInterval(), 3.0);
+    EXPECT_EQ(pinger->sendPingInterval(), seconds(3.0));
     EXPECT_EQ(capture.count(QStringLiteral("will change ping interval from 12.0s to 3.0s")), c.slowsDown ? 1 : 0);
     EXPECT_EQ(capture.count(QStringLiteral("will change ping interval")), c.slowsDown ? 2 : 0);
 }
@@ -305,13 +307,13 @@ TEST_P(DevicePingerValidationTest, OutOfRangeValuesAreLoggedAndResetAtStart)
 
     // Read as they are; checked only when the pinger starts.
     const double raw = m_defaults.store().doubleValue(QStringLiteral("pingTimeout"));
-    EXPECT_TRUE(pinger->pingTimeout() == raw || (std::isnan(raw) && std::isnan(pinger->pingTimeout())));
+    EXPECT_TRUE(pinger->pingTimeout().count() == raw || (std::isnan(raw) && std::isnan(pinger->pingTimeout().count())));
     EXPECT_EQ(pinger->pingTimeoutInARowThreshold(),
               m_defaults.store().integerValue(QStringLiteral("pingTimeoutInARowThreshold")));
     EXPECT_TRUE(capture.lines().empty());
 
     pinger->start();
-    EXPECT_EQ(pinger->pingTimeout(), c.validTimeout);
+    EXPECT_EQ(pinger->pingTimeout(), seconds(c.validTimeout));
     EXPECT_EQ(pinger->pingTimeoutInARowThreshold(), c.validThreshold);
     std::vector<QString> logged;
     for (const LogCapture::Line& line : capture.lines()) {

@@ -223,7 +223,7 @@ TEST_F(ProductClassesTest, EachProductSetsItsNameFirmwareAndCapabilities)
         EXPECT_EQ(capabilities(*device).join(QLatin1Char(' ')), c.capabilities);
         EXPECT_EQ(device->firmwareUpdateChunkSize(), c.chunkSize);
         EXPECT_EQ(device->firmwareUploadRetryCount(), 10);
-        EXPECT_DOUBLE_EQ(device->usbResponseTimeout(), c.usbResponseTimeout);
+        EXPECT_DOUBLE_EQ(device->usbResponseTimeout().count(), c.usbResponseTimeout);
         EXPECT_EQ(device->criticalFirmwareBuildNumber(), c.criticalBuild);
         EXPECT_EQ(device->certificatesDirectoryName(), c.certificates);
         EXPECT_EQ(device->additionalLEDIndicatorCount(), 0);

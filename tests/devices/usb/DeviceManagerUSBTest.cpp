@@ -77,7 +77,7 @@ TEST_F(DeviceManagerUSBTest, AnAttachedLightInitialisesOverFramedTextAndIsListed
     EXPECT_EQ(device->name(), QStringLiteral("Vantor Vell Rix"));
     EXPECT_EQ(device->baseURL(), QStringLiteral("http://usb-1100000"));
     EXPECT_EQ(device->currentAccessoryInfo()->serialNumber(), QStringLiteral("SN-USB-1"));
-    EXPECT_EQ(device->usbDevice()->responseTimeout(), 16.0);
+    EXPECT_EQ(device->usbDevice()->responseTimeout(), USBDevice::Seconds(16.0));
     const QList<RecordedRequest> requests = simulated.requests();
     ASSERT_GE(requests.size(), 3);
     EXPECT_EQ(requests[0].path, QStringLiteral("/velbrin/accessory-info"));

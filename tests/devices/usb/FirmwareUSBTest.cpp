@@ -58,7 +58,7 @@ protected:
     std::unique_ptr<UsbSimulatedLight> m_simulated;
 };
 
-TEST_F(FirmwareUSBTest, theImageGoesInPiecesOf4096AndTheLightComesBackAsANewObjectWithTheNewBuild)
+TEST_F(FirmwareUSBTest, TheImageGoesInPiecesOf4096AndTheLightComesBackAsANewObjectWithTheNewBuild)
 {
     m_simulated->plug();
     m_deviceManager->start();
@@ -99,7 +99,7 @@ TEST_F(FirmwareUSBTest, theImageGoesInPiecesOf4096AndTheLightComesBackAsANewObje
 
 // The light may restart before its reply to the execute request is read: the device leaves the bus, the reply is
 // lost with it, and the light object must still be there to see the light come back.
-TEST_F(FirmwareUSBTest, aLightThatLeavesBeforeTheExecuteReplyIsStillSeenComingBack)
+TEST_F(FirmwareUSBTest, ALightThatLeavesBeforeTheExecuteReplyIsStillSeenComingBack)
 {
     m_simulated->setLeavesBeforeExecuteReply(true);
     m_simulated->plug();
@@ -123,7 +123,7 @@ TEST_F(FirmwareUSBTest, aLightThatLeavesBeforeTheExecuteReplyIsStillSeenComingBa
     EXPECT_TRUE(advanceUntil([&light] { return light.isNull(); }));
 }
 
-TEST_F(FirmwareUSBTest, aRefusedPieceEndsTheUpdateAtOnceWithoutAResend)
+TEST_F(FirmwareUSBTest, ARefusedPieceEndsTheUpdateAtOnceWithoutAResend)
 {
     m_simulated->plug();
     m_deviceManager->start();

@@ -102,7 +102,7 @@ TEST_P(VantorVellRixRules, FollowTheWayTheLightIsAttached)
     EXPECT_EQ(light->supportsWebSockets(), c.webSockets);
     EXPECT_EQ(light->supportsWifiLEDSetting(), c.wifiLED);
     EXPECT_EQ(light->supportsUSBReports(), c.usbReports);
-    EXPECT_EQ(light->usbResponseTimeout(), 16.0);
+    EXPECT_EQ(light->usbResponseTimeout(), USBDevice::Seconds(16.0));
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, VantorVellRixRules,
@@ -126,7 +126,7 @@ TEST_F(LightDeviceUSBTest, TheTavoHasNoWifiIndicatorOverUSBAndWaitsTheBaseTimeou
     EXPECT_EQ(usb->usbConnection(), nullptr);
     usb->deviceConnection();
     ASSERT_NE(usb->usbConnection(), nullptr);
-    EXPECT_EQ(usb->usbDevice()->responseTimeout(), 8.0);
+    EXPECT_EQ(usb->usbDevice()->responseTimeout(), USBDevice::Seconds(8.0));
     EXPECT_EQ(usb->deviceConnection(), usb->usbConnection()) << "the connection is made once";
 }
 

@@ -61,7 +61,7 @@ protected:
     std::unique_ptr<USBDeviceBrowser> m_browser;
 };
 
-TEST_F(USBDeviceBrowserTest, matchesTheTwoLightProductsOfTheVendor)
+TEST_F(USBDeviceBrowserTest, MatchesTheTwoLightProductsOfTheVendor)
 {
     const QList<USBDeviceInfo> infos = USBDeviceBrowser::lightDeviceInfos();
     ASSERT_EQ(infos.size(), 2);
@@ -71,7 +71,7 @@ TEST_F(USBDeviceBrowserTest, matchesTheTwoLightProductsOfTheVendor)
     EXPECT_FALSE(infos[1].usagePage.has_value());
 }
 
-TEST_F(USBDeviceBrowserTest, postsAttachmentReportsAndRemovalOnTheMainThreadWithTheBrowserAsObject)
+TEST_F(USBDeviceBrowserTest, PostsAttachmentReportsAndRemovalOnTheMainThreadWithTheBrowserAsObject)
 {
     auto present = std::make_shared<FakeHidDevice>(lightAt(5));
     m_hid->plug(present);
@@ -100,7 +100,7 @@ TEST_F(USBDeviceBrowserTest, postsAttachmentReportsAndRemovalOnTheMainThreadWith
     EXPECT_EQ(seen[2].userInfo.value(QStringLiteral("id")), QVariant(qint32{5}));
 }
 
-TEST_F(USBDeviceBrowserTest, aStoppedBrowserReportsNothingAndAStartAnnouncesThePresentDevicesAgain)
+TEST_F(USBDeviceBrowserTest, AStoppedBrowserReportsNothingAndAStartAnnouncesThePresentDevicesAgain)
 {
     const QByteArray report = QByteArray::fromHex("0200010800000300");
     auto first = std::make_shared<FakeHidDevice>(lightAt(1));

@@ -161,7 +161,7 @@ struct WriteCase {
 
 class USBDeviceConnectionWrites : public USBDeviceConnectionTest, public ::testing::WithParamInterface<WriteCase> {};
 
-TEST_P(USBDeviceConnectionWrites, sendsTheRequestTextAsPaddedFrames)
+TEST_P(USBDeviceConnectionWrites, SendsTheRequestTextAsPaddedFrames)
 {
     const WriteCase& c = GetParam();
     m_light.queueReply({usbTestFrame(0, 1, success)});
@@ -191,7 +191,7 @@ INSTANTIATE_TEST_SUITE_P(
                                 "POST /velbrin/firmware-update/data?offset=4096 " + binaryBody, 2}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(USBDeviceConnectionTest, exactReportsOfGetAndStatus)
+TEST_F(USBDeviceConnectionTest, ExactReportsOfGetAndStatus)
 {
     m_light.queueReply({usbTestFrame(0, 1, success)});
     m_light.queueReply({usbTestFrame(0, 1, success)});
@@ -217,7 +217,7 @@ struct ReplyCase {
 
 class USBDeviceConnectionReplies : public USBDeviceConnectionTest, public ::testing::WithParamInterface<ReplyCase> {};
 
-TEST_P(USBDeviceConnectionReplies, turnsTheFramedReplyIntoStatusAndBody)
+TEST_P(USBDeviceConnectionReplies, TurnsTheFramedReplyIntoStatusAndBody)
 {
     const ReplyCase& c = GetParam();
     LogCapture capture;
@@ -302,9 +302,9 @@ INSTANTIATE_TEST_SUITE_P(
                       ReplyCase{"unknownType", {usbTestFrame(0, 1, 9)}, QByteArray(""), std::nullopt, 3, "", 0}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(USBDeviceConnectionTest, noReplyTimesOutAfterTheWholeSecondsOfTheResponseTimeout)
+TEST_F(USBDeviceConnectionTest, NoReplyTimesOutAfterTheWholeSecondsOfTheResponseTimeout)
 {
-    m_device->setResponseTimeout(16.9);
+    m_device->setResponseTimeout(USBDevice::Seconds(16.9));
     // Just before the timeout a reply is still taken...
     std::optional<Completed> answered;
     send(request(RequestMethod::get, "/velbrin/lights"), answered);
@@ -324,7 +324,7 @@ TEST_F(USBDeviceConnectionTest, noReplyTimesOutAfterTheWholeSecondsOfTheResponse
     EXPECT_EQ(completed.error->description, QStringLiteral("Timeout while waiting for last USB request."));
 }
 
-TEST_F(USBDeviceConnectionTest, aLateReplyIsNeverTakenForTheNextExchange)
+TEST_F(USBDeviceConnectionTest, ALateReplyIsNeverTakenForTheNextExchange)
 {
     LogCapture capture;
     // The first request gets half a reply before its timeout and the rest after it.
@@ -344,7 +344,7 @@ TEST_F(USBDeviceConnectionTest, aLateReplyIsNeverTakenForTheNextExchange)
     EXPECT_EQ(capture.count(QStringLiteral("Got non-notification result type 0 in report notification: late-b")), 1);
 }
 
-TEST_F(USBDeviceConnectionTest, aFailedWriteEndsTheExchangeWithTheSystemError)
+TEST_F(USBDeviceConnectionTest, AFailedWriteEndsTheExchangeWithTheSystemError)
 {
     m_hid->setWriteError(EIO);
     const Completed completed = sendAndWait(request(RequestMethod::put, "/velbrin/lights", QByteArray("{}")));
@@ -357,7 +357,7 @@ TEST_F(USBDeviceConnectionTest, aFailedWriteEndsTheExchangeWithTheSystemError)
     EXPECT_EQ(completed.error->userInfo, (QVariantMap{{QStringLiteral("error"), EIO}}));
 }
 
-TEST_F(USBDeviceConnectionTest, whatCannotBeFramedFailsWithoutWriting)
+TEST_F(USBDeviceConnectionTest, WhatCannotBeFramedFailsWithoutWriting)
 {
     FakeHidDevice::Identity tiny;
     tiny.maxInputReportSize = 7;
@@ -393,7 +393,7 @@ struct ReportCase {
 
 class USBDeviceConnectionReports : public USBDeviceConnectionTest, public ::testing::WithParamInterface<ReportCase> {};
 
-TEST_P(USBDeviceConnectionReports, handsCompleteReportsToTheLight)
+TEST_P(USBDeviceConnectionReports, HandsCompleteReportsToTheLight)
 {
     const ReportCase& c = GetParam();
     finishFirstExchange();
@@ -445,13 +445,13 @@ INSTANTIATE_TEST_SUITE_P(
                    "Got non-notification result type 0 in report notification: late"}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(USBDeviceConnectionTest, reportsBeforeTheFirstExchangeAreNotWatched)
+TEST_F(USBDeviceConnectionTest, ReportsBeforeTheFirstExchangeAreNotWatched)
 {
     deliver({usbTestFrame(0, 1, notification, "PUT /velbrin/lights {}")});
     EXPECT_TRUE(m_reports.empty());
 }
 
-TEST_F(USBDeviceConnectionTest, exchangesRunInOrderOnTheSerialThreadAndCompleteOnTheMainThread)
+TEST_F(USBDeviceConnectionTest, ExchangesRunInOrderOnTheSerialThreadAndCompleteOnTheMainThread)
 {
     LogCapture capture;
     constexpr int requestCount = 11;
@@ -478,7 +478,7 @@ TEST_F(USBDeviceConnectionTest, exchangesRunInOrderOnTheSerialThreadAndCompleteO
     EXPECT_EQ(threads, std::vector<QString>(requestCount, QStringLiteral("com.trandel.usb-serial.17825792")));
 }
 
-TEST_F(USBDeviceConnectionTest, destroyingTheConnectionEndsTheWaitAndDropsOutstandingRequests)
+TEST_F(USBDeviceConnectionTest, DestroyingTheConnectionEndsTheWaitAndDropsOutstandingRequests)
 {
     int completions = 0;
     for (int i = 0; i < 3; ++i) {

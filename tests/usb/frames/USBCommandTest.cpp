@@ -32,7 +32,7 @@ struct CuttingCase {
 
 class USBCommandCutting : public ::testing::TestWithParam<CuttingCase> {};
 
-TEST_P(USBCommandCutting, cutsTheTextIntoPaddedJsonFrames)
+TEST_P(USBCommandCutting, CutsTheTextIntoPaddedJsonFrames)
 {
     const CuttingCase& c = GetParam();
     const auto commands = USBCommand::jsonCommands(c.text, c.reportSize);
@@ -69,7 +69,7 @@ INSTANTIATE_TEST_SUITE_P(
                      hex("020102037211") + QByteArray(4466, 'x') + hex("03") + zeros(70000 - 4473)}}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(USBCommand, statusIsOneFrameWithoutPayload)
+TEST(USBCommand, StatusIsOneFrameWithoutPayload)
 {
     const USBCommand status = USBCommand::status();
     EXPECT_EQ(status.frameData(), hex("02000104000003"));
@@ -77,7 +77,7 @@ TEST(USBCommand, statusIsOneFrameWithoutPayload)
     EXPECT_FALSE(status.data().has_value());
 }
 
-TEST(USBCommand, frameDataIsTheReportWithoutPaddingAndNeverCut)
+TEST(USBCommand, FrameDataIsTheReportWithoutPaddingAndNeverCut)
 {
     const auto commands = USBCommand::jsonCommands(QByteArrayLiteral("PUT /velbrin/lights {}"), 64);
     ASSERT_TRUE(commands.has_value());
@@ -95,7 +95,7 @@ struct LimitCase {
 
 class USBCommandLimits : public ::testing::TestWithParam<LimitCase> {};
 
-TEST_P(USBCommandLimits, refusesWhatCannotBeFramed)
+TEST_P(USBCommandLimits, RefusesWhatCannotBeFramed)
 {
     const LimitCase& c = GetParam();
     const auto commands = USBCommand::jsonCommands(QByteArray(c.textLength, 'a'), c.reportSize);

@@ -16,7 +16,7 @@ struct ErrorCase {
 
 class USBDeviceConnectionErrorCases : public ::testing::TestWithParam<ErrorCase> {};
 
-TEST_P(USBDeviceConnectionErrorCases, codeDescriptionAndUserInfo)
+TEST_P(USBDeviceConnectionErrorCases, CodeDescriptionAndUserInfo)
 {
     const ErrorCase& c = GetParam();
     EXPECT_EQ(static_cast<int>(c.error.code()), c.code);
@@ -53,7 +53,7 @@ INSTANTIATE_TEST_SUITE_P(
                   {}}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(IoReturnName, systemTextWhenThereIsOneElseHex)
+TEST(IoReturnName, SystemTextWhenThereIsOneElseHex)
 {
     const struct {
         qint32 code;

@@ -27,7 +27,7 @@ struct AssemblyCase {
 
 class USBMessageAssembly : public ::testing::TestWithParam<AssemblyCase> {};
 
-TEST_P(USBMessageAssembly, collectsUntilTheLastFrame)
+TEST_P(USBMessageAssembly, CollectsUntilTheLastFrame)
 {
     const AssemblyCase& c = GetParam();
     USBMessageAssembler assembler;
@@ -77,7 +77,7 @@ INSTANTIATE_TEST_SUITE_P(
                      "new"}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(USBMessageAssembler, aSequenceThatNeverEndsIsAbandonedAt255Frames)
+TEST(USBMessageAssembler, ASequenceThatNeverEndsIsAbandonedAt255Frames)
 {
     USBMessageAssembler assembler;
     const QByteArray piece(100, 'p');

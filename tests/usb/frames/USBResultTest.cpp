@@ -24,7 +24,7 @@ struct ParseCase {
 
 class USBResultParsing : public ::testing::TestWithParam<ParseCase> {};
 
-TEST_P(USBResultParsing, readsTheFrameOrNamesTheFirstFault)
+TEST_P(USBResultParsing, ReadsTheFrameOrNamesTheFirstFault)
 {
     const ParseCase& c = GetParam();
     const ParsedUSBResult parsed = USBResult::parse(c.report);
@@ -74,7 +74,7 @@ struct TypeCase {
     const char* phrase;
 };
 
-TEST(USBResultType, rawValuesStatusesAndPhrases)
+TEST(USBResultType, RawValuesStatusesAndPhrases)
 {
     const TypeCase cases[] = {
         {0, USBResultType::success, 200, ""},
@@ -100,7 +100,7 @@ TEST(USBResultType, rawValuesStatusesAndPhrases)
     }
 }
 
-TEST(LittleEndian, readsTwoBytesLeastSignificantFirst)
+TEST(LittleEndian, ReadsTwoBytesLeastSignificantFirst)
 {
     const struct {
         QByteArray bytes;

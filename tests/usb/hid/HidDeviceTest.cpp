@@ -12,7 +12,7 @@
 
 namespace {
 
-TEST(HidDevice, deliversInputReportsAndRemovalToEveryHandlerOnTheDeviceThread)
+TEST(HidDevice, DeliversInputReportsAndRemovalToEveryHandlerOnTheDeviceThread)
 {
     FakeHidDevice device;
     std::vector<QString> calls;
@@ -46,7 +46,7 @@ bool isAsleep(pid_t thread)
     return end >= 0 && line.mid(end + 2, 1) == "S";
 }
 
-TEST(HidDevice, removingAHandlerWaitsForItsRunningCall)
+TEST(HidDevice, RemovingAHandlerWaitsForItsRunningCall)
 {
     FakeHidDevice device;
     std::atomic<bool> entered{false};

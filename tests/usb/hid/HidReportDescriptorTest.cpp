@@ -16,7 +16,7 @@ struct DescriptorCase {
 
 class HidReportDescriptorParsing : public ::testing::TestWithParam<DescriptorCase> {};
 
-TEST_P(HidReportDescriptorParsing, largestInputReportAndTopLevelUsage)
+TEST_P(HidReportDescriptorParsing, LargestInputReportAndTopLevelUsage)
 {
     const DescriptorCase& c = GetParam();
     const HidReportDescriptor descriptor = HidReportDescriptor::parse(c.descriptor);

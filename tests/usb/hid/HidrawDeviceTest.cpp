@@ -6,7 +6,7 @@
 
 namespace {
 
-TEST(HidrawDevice, readsBusVendorAndProductOfTheHidId)
+TEST(HidrawDevice, ReadsBusVendorAndProductOfTheHidId)
 {
     using HidId = HidrawDevice::HidId;
     const struct {
@@ -33,7 +33,7 @@ TEST(HidrawDevice, readsBusVendorAndProductOfTheHidId)
     }
 }
 
-TEST(HidrawDevice, locationHasTheBusInTheTopByteAndOneNibblePerPort)
+TEST(HidrawDevice, LocationHasTheBusInTheTopByteAndOneNibblePerPort)
 {
     const struct {
         int bus;
@@ -52,7 +52,7 @@ TEST(HidrawDevice, locationHasTheBusInTheTopByteAndOneNibblePerPort)
     }
 }
 
-TEST(HidrawDevice, aMissingNodeFailsToOpenAndCannotBeWritten)
+TEST(HidrawDevice, AMissingNodeFailsToOpenAndCannotBeWritten)
 {
     HidrawDevice device({QByteArrayLiteral("/dev/hidraw-none"), 0x0FD9, 0x00BC, 0, {}, {}, 0});
     EXPECT_EQ(device.open(), ENOENT);

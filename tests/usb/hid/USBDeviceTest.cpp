@@ -19,7 +19,7 @@ std::shared_ptr<USBDevice> makeDevice(qint32 location, quint16 product = 0x00BC,
     return std::make_shared<USBDevice>(std::make_shared<FakeHidDevice>(identity));
 }
 
-TEST(USBDevice, takesItsFieldsFromTheHidDevice)
+TEST(USBDevice, TakesItsFieldsFromTheHidDevice)
 {
     const auto device = makeDevice(5, 0x00A0, QStringLiteral("Light Stand"), 65);
     EXPECT_EQ(device->vendorID(), 0x0FD9);
@@ -28,19 +28,19 @@ TEST(USBDevice, takesItsFieldsFromTheHidDevice)
     EXPECT_EQ(device->reportSize(), 65);
     EXPECT_EQ(device->name(), QStringLiteral("Light Stand"));
     EXPECT_EQ(device->id(), 5);
-    EXPECT_EQ(device->responseTimeout(), 8.0);
-    device->setResponseTimeout(16.0);
-    EXPECT_EQ(device->responseTimeout(), 16.0);
+    EXPECT_EQ(device->responseTimeout(), USBDevice::Seconds(8.0));
+    device->setResponseTimeout(USBDevice::Seconds(16.0));
+    EXPECT_EQ(device->responseTimeout(), USBDevice::Seconds(16.0));
     EXPECT_EQ(device->device()->serialNumber(), QStringLiteral("SN0001"));
 }
 
-TEST(USBDevice, equalAndHashedByLocationVendorAndProduct)
+TEST(USBDevice, EqualAndHashedByLocationVendorAndProduct)
 {
     const auto device = makeDevice(5);
     EXPECT_EQ(device->hashText(), QStringLiteral("4057:188:5"));
 
     const auto sameKey = makeDevice(5, 0x00BC, QStringLiteral("Other name"), 128);
-    sameKey->setResponseTimeout(16.0);
+    sameKey->setResponseTimeout(USBDevice::Seconds(16.0));
     EXPECT_TRUE(*device == *sameKey);
     EXPECT_EQ(qHash(*device), qHash(*sameKey));
 
@@ -49,7 +49,7 @@ TEST(USBDevice, equalAndHashedByLocationVendorAndProduct)
     EXPECT_NE(qHash(*device), qHash(*makeDevice(6)));
 }
 
-TEST(USBDeviceInfo, equalByVendorAndProductAndMatchesUsageOnlyWhenSet)
+TEST(USBDeviceInfo, EqualByVendorAndProductAndMatchesUsageOnlyWhenSet)
 {
     const USBDeviceInfo plain{0x0FD9, 0x00BC, 0, std::nullopt, std::nullopt};
     const USBDeviceInfo withUsage{0x0FD9, 0x00BC, 7, 0xFF00, 1};

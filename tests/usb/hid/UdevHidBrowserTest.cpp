@@ -10,7 +10,7 @@ namespace {
 
 // Build machines have no HID devices: this checks the browser thread's life (start, restart, stop) and that no
 // other hidraw node (a keyboard, say) is handed over.
-TEST(UdevHidBrowser, startsAndStopsItsThreadAndHandsOverNoForeignDevice)
+TEST(UdevHidBrowser, StartsAndStopsItsThreadAndHandsOverNoForeignDevice)
 {
     LogCapture capture;
     UdevHidBrowser browser(
