@@ -110,7 +110,7 @@ public:
     // The same with traits of its own, which the light keeps.
     LightDevice(DeviceManagement& manager, std::optional<NetService> bonjourService, ProductTraits&& traits,
                 QObject* parent = nullptr);
-    // A light attached by USB (LightDeviceUSB.cpp): named after the device's product name (or the user's custom
+    // A light attached by USB: named after the device's product name (or the user's custom
     // name for it), reached through framed requests on the device.
     LightDevice(DeviceManagement& manager, std::shared_ptr<USBDevice> usbDevice, const ProductTraits& traits,
                 QObject* parent = nullptr);

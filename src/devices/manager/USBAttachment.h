@@ -13,10 +13,10 @@ class LightDevice;
 class USBDevice;
 class USBDeviceBrowser;
 
-// The device manager's USB side. While started, the browser watches for the lights' HID devices (vendor 0x0FD9,
-// products 0x00A0 and 0x00BC); an attached light gets a light object, kept under its USBDevice and made reachable at
-// once, which starts its initialisation; an unplugged one is handed back to the manager to forget. The browser's
-// notifications are observed only while it runs, and only those of this browser. Main thread only.
+// The device manager's USB side. While started, the browser watches for the lights' HID devices
+// (USBDeviceBrowser::lightDeviceInfos()); an attached light gets a light object, kept under its USBDevice and made
+// reachable at once, which starts its initialisation; an unplugged one is handed back to the manager to forget. The
+// browser's notifications are observed only while it runs, and only those of this browser. Main thread only.
 class USBAttachment final {
 public:
     // The light of a class of the product table for the USB device; nothing for a device of another product.
