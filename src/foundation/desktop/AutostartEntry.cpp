@@ -1,12 +1,11 @@
 #include "foundation/desktop/AutostartEntry.h"
 
+#include "foundation/desktop/DesktopEntryFile.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStandardPaths>
-
-#include <algorithm>
 
 namespace {
 
@@ -14,26 +13,6 @@ namespace {
 constexpr qint64 kMaxEntrySize = 64 * 1024;
 
 const QString kMainGroup = QStringLiteral("[Desktop Entry]");
-
-bool hasControlCharacter(const QString& text)
-{
-    return std::any_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() < 0x20 || c.unicode() == 0x7f; });
-}
-
-// Inside double quotes an Exec argument escapes ", `, $ and \ with a backslash; a literal % is written %% so it is
-// not taken for a field code.
-QString quotedArgument(const QString& argument)
-{
-    QString quoted = QStringLiteral("\"");
-    for (const QChar c : argument) {
-        if (c == QLatin1Char('"') || c == QLatin1Char('`') || c == QLatin1Char('$') || c == QLatin1Char('\\')) {
-            quoted += QLatin1Char('\\');
-        }
-        quoted += c;
-    }
-    quoted += QLatin1Char('"');
-    return quoted.replace(QLatin1Char('%'), QStringLiteral("%%"));
-}
 
 // The general escapes of a string value, which the desktop resolves before it splits the Exec line.
 QString unescapedValue(const QString& value)
@@ -120,20 +99,14 @@ AutostartEntry::Status AutostartEntry::status() const
 
 std::optional<QString> AutostartEntry::contents() const
 {
-    if (hasControlCharacter(m_name) || hasControlCharacter(m_program) ||
-        std::any_of(m_arguments.cbegin(), m_arguments.cend(), hasControlCharacter)) {
+    const std::optional<QString> execValue = DesktopEntryFile::execValue(m_program, m_arguments);
+    if (!execValue || DesktopEntryFile::hasControlCharacter(m_name)) {
         return std::nullopt;
     }
-    QStringList exec{quotedArgument(m_program)};
-    for (const QString& argument : m_arguments) {
-        exec.append(quotedArgument(argument));
-    }
-    // The general string escape comes last: a backslash inside a quoted argument is written as four.
-    const QString execValue = exec.join(QLatin1Char(' ')).replace(QLatin1Char('\\'), QStringLiteral("\\\\"));
     QString name = m_name;
     name.replace(QLatin1Char('\\'), QStringLiteral("\\\\"));
     return kMainGroup + QStringLiteral("\nType=Application\nName=") + name +
-           QStringLiteral("\nComment=Opens %1 at login\nExec=").arg(name) + execValue +
+           QStringLiteral("\nComment=Opens %1 at login\nExec=").arg(name) + *execValue +
            QStringLiteral("\nTerminal=false\nX-GNOME-Autostart-enabled=true\n");
 }
 
@@ -143,14 +116,7 @@ std::optional<QString> AutostartEntry::registerEntry() const
     if (!text) {
         return QStringLiteral("the program path %1 cannot be written in a desktop entry").arg(m_program);
     }
-    if (!QDir().mkpath(folder())) {
-        return QStringLiteral("could not create the folder %1").arg(folder());
-    }
-    QSaveFile file(path());
-    if (!file.open(QIODevice::WriteOnly) || file.write(text->toUtf8()) < 0 || !file.commit()) {
-        return QStringLiteral("could not write %1: %2").arg(path(), file.errorString());
-    }
-    return std::nullopt;
+    return DesktopEntryFile::write(path(), *text);
 }
 
 std::optional<QString> AutostartEntry::unregisterEntry() const

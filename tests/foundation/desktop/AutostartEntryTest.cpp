@@ -1,9 +1,7 @@
 #include "foundation/desktop/AutostartEntry.h"
 
 #include "tests/foundation/desktop/AutostartFolder.h"
-
-#include <QProcess>
-#include <QStandardPaths>
+#include "tests/foundation/desktop/ValidDesktopEntry.h"
 
 #include <gtest/gtest.h>
 
@@ -24,20 +22,6 @@ protected:
     }
 };
 
-// desktop-file-validate is the desktop's own reading of the file: quoting and escaping mistakes show up there.
-void expectValid(const QString& path)
-{
-    const QString validator = QStandardPaths::findExecutable(QStringLiteral("desktop-file-validate"));
-    ASSERT_FALSE(validator.isEmpty()) << "desktop-file-validate is missing: run scripts/install-deps.sh";
-    QProcess process;
-    process.setProcessChannelMode(QProcess::MergedChannels);
-    process.start(validator, {path});
-    ASSERT_TRUE(process.waitForFinished(30000));
-    const QString output = QString::fromUtf8(process.readAll());
-    EXPECT_EQ(process.exitCode(), 0) << output.toStdString();
-    EXPECT_FALSE(output.contains(QLatin1String("error"))) << output.toStdString();
-}
-
 TEST_F(AutostartEntryTest, WrittenEntryIsValidAndNamesTheProgramExactly)
 {
     // Paths that need the Exec line's quoting and both levels of escaping.
@@ -53,7 +37,7 @@ TEST_F(AutostartEntryTest, WrittenEntryIsValidAndNamesTheProgramExactly)
         const AutostartEntry written(QStringLiteral("com.example.Test"), QStringLiteral("Test"), program,
                                      {QStringLiteral("--login-item")});
         ASSERT_EQ(written.registerEntry(), std::nullopt);
-        expectValid(written.path());
+        expectValidDesktopEntry(written.path());
         // The status reads the file back as the desktop would and finds the program there.
         EXPECT_EQ(written.status(), AutostartEntry::Status::enabled);
     }
