@@ -1,0 +1,89 @@
+#include "foundation/desktop/ApplicationEntry.h"
+
+#include "tests/foundation/desktop/ApplicationsFolders.h"
+#include "tests/foundation/desktop/ValidDesktopEntry.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QString readAll(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
+// The entry the program installs, as the tests' source tree holds it.
+QString shippedEntry()
+{
+    return readAll(qEnvironmentVariable("LUMIDOCK_TEST_SOURCE_DIR") +
+                   QStringLiteral("/resources/desktop/com.trandel.AccessoryLumidock.desktop"));
+}
+
+class ApplicationEntryTest : public ApplicationsFolders {
+protected:
+    ApplicationEntry entry(const QString& program = QStringLiteral("/opt/build/lumidock")) const
+    {
+        return ApplicationEntry(QString::fromLatin1(kIdentifier), shippedEntry(), program);
+    }
+};
+
+TEST_F(ApplicationEntryTest, InstalledWhereverTheDesktopLooks)
+{
+    enum class Where { nowhere, dataHome, secondDataDir };
+    struct Case {
+        const char* name;
+        Where where;
+        const char* identifier;
+        bool installed;
+    };
+    const Case cases[] = {
+        {"nowhere", Where::nowhere, kIdentifier, false},
+        {"data home", Where::dataHome, kIdentifier, true},
+        {"second data folder", Where::secondDataDir, kIdentifier, true},
+        {"another application's entry", Where::secondDataDir, "com.example.Other", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const QString& folder : {dataHome(), dataDir(0), dataDir(1)}) {
+            QDir(folder).removeRecursively();
+        }
+        if (c.where != Where::nowhere) {
+            placeEntry(c.where == Where::dataHome ? dataHome() : dataDir(1), QString::fromLatin1(c.identifier));
+        }
+        EXPECT_EQ(entry().isInstalled(), c.installed);
+    }
+}
+
+TEST_F(ApplicationEntryTest, InstallWritesTheShippedEntryNamingTheProgram)
+{
+    const QString shipped = shippedEntry();
+    ASSERT_TRUE(shipped.contains(QStringLiteral("\nExec=lumidock\n")));
+    const ApplicationEntry written = entry(QStringLiteral("/opt/my build/lumidock"));
+
+    ASSERT_EQ(written.install(), std::nullopt);
+
+    EXPECT_EQ(written.path(), dataHome() + QStringLiteral("/applications/com.example.Test.desktop"));
+    expectValidDesktopEntry(written.path());
+    // Name, comment, icon and categories stay the shipped ones; only the program differs.
+    QString expected = shipped;
+    expected.replace(QStringLiteral("\nExec=lumidock\n"), QStringLiteral("\nExec=\"/opt/my build/lumidock\"\n"));
+    EXPECT_EQ(readAll(written.path()), expected);
+    EXPECT_TRUE(written.isInstalled());
+}
+
+TEST_F(ApplicationEntryTest, FailuresAreReportedAndWriteNothing)
+{
+    const std::optional<QString> unwritableProgram = entry(QStringLiteral("/opt/line\nbreak/lumidock")).install();
+    ASSERT_NE(unwritableProgram, std::nullopt);
+    EXPECT_TRUE(unwritableProgram->contains(QStringLiteral("cannot be written in a desktop entry")));
+    EXPECT_FALSE(QFile::exists(entry().path()));
+
+    blockApplicationsFolder();
+    const std::optional<QString> blocked = entry().install();
+    ASSERT_NE(blocked, std::nullopt);
+    EXPECT_EQ(*blocked, QStringLiteral("could not create the folder %1").arg(ApplicationEntry::folder()));
+    EXPECT_FALSE(entry().isInstalled());
+}
+
+} // namespace
