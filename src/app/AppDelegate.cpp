@@ -2,6 +2,7 @@
 
 #include "app/BackgroundServices.h"
 #include "app/DeferredTermination.h"
+#include "app/MoveToApplicationsOffer.h"
 #include "app/TerminationSignals.h"
 #include "app/TrackingManager.h"
 #include "devices/firmware/FirmwareUpdater.h"
@@ -14,6 +15,7 @@
 #include "foundation/config/Preferences.h"
 #include "foundation/config/PropertyList.h"
 #include "foundation/config/SettingsFolder.h"
+#include "foundation/desktop/ApplicationEntry.h"
 #include "foundation/desktop/LaunchAtLogin.h"
 #include "foundation/desktop/LogindClient.h"
 #include "foundation/desktop/SingleInstance.h"
@@ -89,6 +91,7 @@ void AppDelegate::applicationDidFinishLaunching()
     SettingsFolder::preparePrivate(configurationFile);
     UserDefaults::setStandard(std::make_unique<UserDefaults>(configurationFile));
     registerDefaultPreferences(UserDefaults::standard());
+    moveAppToApplicationsFolder();
     startTracking();
     startServices();
     NotificationCenter::defaultCenter().addObserver(DeviceNotifications::deviceSettingsChanged, nullptr, this,
@@ -122,6 +125,15 @@ bool AppDelegate::checkSingleInstance()
                .arg(QCoreApplication::applicationName()));
     applicationShouldTerminate();
     return true;
+}
+
+void AppDelegate::moveAppToApplicationsFolder()
+{
+    m_moveToApplicationsOffer = std::make_unique<MoveToApplicationsOffer>(
+        ApplicationEntry(SingleInstance::applicationIdentifier(), MoveToApplicationsOffer::shippedEntry(),
+                         QCoreApplication::applicationFilePath()),
+        MoveToApplicationsOffer::messageBoxPresenter());
+    m_moveToApplicationsOffer->run(QGuiApplication::applicationDisplayName());
 }
 
 void AppDelegate::startTracking()

@@ -16,6 +16,7 @@ class LightSceneServices;
 struct DeviceServices;
 class LaunchAtLogin;
 class LogindClient;
+class MoveToApplicationsOffer;
 class SceneServices;
 class SingleInstance;
 class SystemClock;
@@ -43,9 +44,9 @@ public:
     ~AppDelegate() override;
 
     // Run from the event loop, once: the one-copy check, then (only in the one copy) log rotation, the start-up
-    // line, the user defaults over the user's configuration file with the shipped defaults registered, error
-    // tracking (unless the user switched it off), the services, the answer to reopen requests, and the two delayed
-    // steps (300 ms, 500 ms).
+    // line, the user defaults over the user's configuration file with the shipped defaults registered, the offer to
+    // put the program among the desktop's applications, error tracking (unless the user switched it off), the
+    // services, the answer to reopen requests, and the two delayed steps (300 ms, 500 ms).
     void applicationDidFinishLaunching();
 
     // Whether the arguments are those the desktop's autostart (or the older launcher) starts the program with.
@@ -85,6 +86,9 @@ private:
     void applyErrorTrackingSetting();
     // True when another copy runs: it was asked to reopen and this one is terminating.
     bool checkSingleInstance();
+    // Offers to put the program among the desktop's applications when the desktop has no entry of it; the launch
+    // goes on without waiting for the answer.
+    void moveAppToApplicationsFolder();
     // Makes the device services, the device manager, the logind client and the background services, and starts
     // them: the DNS-SD browsers, the pingers, the update timer, the sleep inhibitor.
     void startServices();
@@ -98,6 +102,7 @@ private:
     const std::unique_ptr<SystemClock> m_clock;
     DeferredTermination* m_termination;
     std::unique_ptr<SingleInstance> m_singleInstance;
+    std::unique_ptr<MoveToApplicationsOffer> m_moveToApplicationsOffer;
     std::unique_ptr<TrackingManager> m_trackingManager;
     // The scenes layer installs its script generator and favourites stores here.
     std::unique_ptr<LightSceneServices> m_lightSceneServices;

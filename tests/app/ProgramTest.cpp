@@ -1,6 +1,7 @@
 #include "tests/support/dbus/PrivateBus.h"
 #include "tests/support/timing/EventLoopWait.h"
 
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -56,6 +57,7 @@ protected:
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("XDG_STATE_HOME"), m_home.filePath(QStringLiteral("state")));
         environment.insert(QStringLiteral("XDG_CONFIG_HOME"), m_home.filePath(QStringLiteral("config")));
+        environment.insert(QStringLiteral("XDG_DATA_HOME"), m_home.filePath(QStringLiteral("data")));
         environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), m_bus.address());
         environment.insert(QStringLiteral("DBUS_SYSTEM_BUS_ADDRESS"), m_bus.address());
@@ -69,7 +71,9 @@ protected:
 
 // Starts the built program in its own state and configuration folders, waits until it has logged its start-up line
 // (so its signal handling is in place), sends the signal and expects an orderly end: the device manager started at
-// launch and stopped, update timer first and browsers after it, before the log file closed.
+// launch and stopped, update timer first and browsers after it, before the log file closed. The desktop has no entry
+// of the program built here, so each run opens the offer to install one, which holds up neither the launch nor the
+// end.
 TEST_F(ProgramTest, EndsCleanlyOnTerminationSignals)
 {
 
@@ -134,6 +138,12 @@ TEST_F(ProgramTest, OneCopyRunsAndALaterOneAsksItToReopenAndQuits)
 {
     const QString current = logFolder() + QStringLiteral("/Lumidock0.log");
     const QString entry = m_home.filePath(QStringLiteral("config/autostart/com.trandel.AccessoryLumidock.desktop"));
+    // The desktop has an entry of the program: no offer opens a window, so the reopen request finds none visible.
+    const QString applications = m_home.filePath(QStringLiteral("data/applications"));
+    ASSERT_TRUE(QDir().mkpath(applications));
+    ASSERT_TRUE(QFile::copy(qEnvironmentVariable("LUMIDOCK_TEST_SOURCE_DIR") +
+                                QStringLiteral("/resources/desktop/com.trandel.AccessoryLumidock.desktop"),
+                            applications + QStringLiteral("/com.trandel.AccessoryLumidock.desktop")));
 
     QProcess first;
     first.setProcessEnvironment(environment());

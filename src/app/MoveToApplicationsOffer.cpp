@@ -1,0 +1,127 @@
+#include "app/MoveToApplicationsOffer.h"
+
+#include "foundation/logging/Logger.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QList>
+#include <QMessageBox>
+#include <QPointer>
+#include <QPushButton>
+
+namespace {
+
+QString translated(const char* text, const char* comment)
+{
+    return QCoreApplication::translate("MoveToApplicationsOffer", text, comment);
+}
+
+// Every box is opened, not executed: open() returns at once, and the answer arrives through the box's signal.
+class MessageBoxPresenter final : public MoveToApplicationsOffer::Presenter {
+public:
+    MessageBoxPresenter() = default;
+    Q_DISABLE_COPY_MOVE(MessageBoxPresenter)
+
+    ~MessageBoxPresenter() override
+    {
+        // A box still open goes with the presenter, without an answer for an offer that is gone.
+        for (const QPointer<QMessageBox>& box : std::as_const(m_boxes)) {
+            if (box) {
+                box->disconnect();
+                delete box;
+            }
+        }
+    }
+
+    void offer(const MoveToApplicationsOffer::Texts& texts, std::function<void(bool confirmed)> answered) override
+    {
+        QMessageBox* box = makeBox(QMessageBox::Question, texts.title);
+        box->setInformativeText(texts.message);
+        QPushButton* confirm = box->addButton(texts.confirmButton, QMessageBox::AcceptRole);
+        box->addButton(texts.cancelButton, QMessageBox::RejectRole);
+        box->setDefaultButton(confirm);
+        // Closing the box without a button counts as declining.
+        QObject::connect(box, &QDialog::finished, box,
+                         [box, confirm, answered = std::move(answered)] { answered(box->clickedButton() == confirm); });
+        box->open();
+    }
+
+    void presentError(const QString& message) override
+    {
+        QMessageBox* box = makeBox(QMessageBox::Critical, message);
+        box->addButton(QMessageBox::Ok);
+        box->open();
+    }
+
+private:
+    QMessageBox* makeBox(QMessageBox::Icon icon, const QString& text)
+    {
+        m_boxes.removeAll(nullptr);
+        auto* box = new QMessageBox(icon, QCoreApplication::applicationName(), text);
+        box->setAttribute(Qt::WA_DeleteOnClose);
+        m_boxes.append(box);
+        return box;
+    }
+
+    QList<QPointer<QMessageBox>> m_boxes;
+};
+
+} // namespace
+
+std::unique_ptr<MoveToApplicationsOffer::Presenter> MoveToApplicationsOffer::messageBoxPresenter()
+{
+    return std::make_unique<MessageBoxPresenter>();
+}
+
+QString MoveToApplicationsOffer::shippedEntry()
+{
+    // The resource lives in this static library: nothing else would keep it in the program.
+    Q_INIT_RESOURCE(DesktopEntry);
+    QFile file(QStringLiteral(":/com.trandel.AccessoryLumidock.desktop"));
+    if (!file.open(QIODevice::ReadOnly)) {
+        qFatal("the shipped desktop entry is missing from the program");
+    }
+    return QString::fromUtf8(file.readAll());
+}
+
+MoveToApplicationsOffer::MoveToApplicationsOffer(ApplicationEntry entry, std::unique_ptr<Presenter> presenter)
+    : m_entry(std::move(entry)), m_presenter(std::move(presenter))
+{
+}
+
+MoveToApplicationsOffer::~MoveToApplicationsOffer() = default;
+
+MoveToApplicationsOffer::Texts MoveToApplicationsOffer::texts(const QString& displayName)
+{
+    const QString name = displayName.isEmpty()
+                             ? translated("The App", "move app to Applications folder (fallback app name)")
+                             : displayName;
+    // The placeholder stays in the translated text so that a translation may put the name where its grammar wants.
+    return {translated("Move to Applications folder?", "move app to Applications folder (title)"),
+            translated("%@ needs to be moved to your Applications folder in order to work properly.",
+                       "move app to Applications folder (message with app name at the start)")
+                .replace(QLatin1String("%@"), name),
+            translated("Move to Applications Folder", "move app to Applications folder (OK button)"),
+            translated("Don't Move", "move app to Applications folder (cancel button)")};
+}
+
+void MoveToApplicationsOffer::run(const QString& displayName)
+{
+    if (m_entry.isInstalled()) {
+        return;
+    }
+    m_presenter->offer(texts(displayName), [this](bool confirmed) { answered(confirmed); });
+}
+
+void MoveToApplicationsOffer::answered(bool confirmed)
+{
+    if (!confirmed) {
+        return;
+    }
+    if (const std::optional<QString> error = m_entry.install()) {
+        public_os_log(LogCategory::General, LogLevel::Error,
+                      QStringLiteral("%1: error while trying to move application: %2")
+                          .arg(QStringLiteral("moveAppToApplicationsFolder()"), *error));
+        m_presenter->presentError(*error);
+    }
+}
