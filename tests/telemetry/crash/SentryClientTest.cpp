@@ -40,6 +40,13 @@ protected:
         return waitUntil([&] { return endpoint.requests().size() >= count; }, 10s);
     }
 
+    // The endpoint answers through this thread's event loop, and the worker gives up a delivery only on the manual
+    // clock: blocking this thread on an outcome that needs an answer would hold both for ever.
+    bool waitForOutcome(const std::future<Delivery>& outcome)
+    {
+        return waitUntil([&] { return outcome.wait_for(0s) == std::future_status::ready; }, 10s);
+    }
+
     // Deliveries are reported on the worker thread.
     SentryClient::Completion recordInto(std::shared_ptr<std::promise<Delivery>> promise)
     {
@@ -100,10 +107,11 @@ TEST_F(SentryClientTest, HoldsWhatFollowsA429UntilItsRetryAfterHasPassed)
 {
     endpoint.queueReply({429, {}, {{"Retry-After", "60"}}});
     const auto first = std::make_shared<std::promise<Delivery>>();
+    std::future<Delivery> firstOutcome = first->get_future();
     client.captureEvent(messageEvent(QStringLiteral("first")), recordInto(first));
     client.captureEvent(messageEvent(QStringLiteral("second")));
-    ASSERT_TRUE(waitForRequests(1));
-    EXPECT_EQ(first->get_future().get(), Delivery::notDelivered);
+    ASSERT_TRUE(waitForOutcome(firstOutcome));
+    EXPECT_EQ(firstOutcome.get(), Delivery::notDelivered);
 
     advanceFor(clock, 59s, 1s);
     EXPECT_EQ(endpoint.requests().size(), 1);
