@@ -6,6 +6,7 @@
 // The measured time starts when the daemon reports the announcement established (its names probed, its records
 // sent) and ends with the offer; the counter "from_publish_ms" also includes the daemon's probing of the names.
 
+#include "bench/support/PrivateAvahi.h"
 #include "devices/dnssd/BonjourBrowser.h"
 #include "devices/dnssd/BonjourBrowserDelegate.h"
 #include "platform/SystemClock.h"
@@ -50,9 +51,7 @@ private:
 
 void AnnouncementToOffer(benchmark::State& state)
 {
-    if (!qEnvironmentVariableIsSet("LUMIDOCK_PRIVATE_AVAHI")) {
-        state.SkipWithError(
-            "needs a private avahi-daemon: run as root through tests/support/netns/with-private-avahi.sh");
+    if (!inPrivateAvahi(state)) {
         return;
     }
     QElapsedTimer clock;

@@ -8,6 +8,7 @@
 // sent) and ends with the connect announcement; the counter "from_publish_ms" also includes the daemon's probing.
 
 #include "app/AppDelegate.h"
+#include "bench/support/PrivateAvahi.h"
 #include "devices/light/DeviceServices.h"
 #include "devices/light/LightSceneServices.h"
 #include "devices/manager/DeviceManager.h"
@@ -67,9 +68,7 @@ private:
 
 void AnnouncementToConnect(benchmark::State& state)
 {
-    if (!qEnvironmentVariableIsSet("LUMIDOCK_PRIVATE_AVAHI")) {
-        state.SkipWithError(
-            "needs a private avahi-daemon: run as root through tests/support/netns/with-private-avahi.sh");
+    if (!inPrivateAvahi(state)) {
         return;
     }
     TestDefaultsStore defaults;

@@ -10,6 +10,7 @@
 // EndlessBody: one good light; once the idle program's resident memory is known, a light that answers every request
 // with an endless body is announced and watched for 20 s: "resident_above_idle_mb" is the most seen above idle.
 
+#include "bench/support/PrivateAvahi.h"
 #include "tests/e2e/LumidockProcess.h"
 #include "tests/support/lightsim/HostileLight.h"
 #include "tests/support/netns/LightNetwork.h"
@@ -45,9 +46,7 @@ bool runUntil(const std::function<bool()>& condition, std::chrono::milliseconds 
 // (the reason given to the state) when that fails.
 bool startWithGoodLight(benchmark::State& state, LightNetwork& network, LumidockProcess& program)
 {
-    if (!qEnvironmentVariableIsSet("LUMIDOCK_PRIVATE_AVAHI")) {
-        state.SkipWithError(
-            "needs a private avahi-daemon: run as root through tests/support/netns/with-private-avahi.sh");
+    if (!inPrivateAvahi(state)) {
         return false;
     }
     if (!network.add({.number = goodLight, .product = QStringLiteral("Vantor")}) || !network.waitUntilAnnounced(10s)) {

@@ -6,6 +6,7 @@
 //
 // The counter "cpu_percent_of_one_core" is the program's user and system time over the measured 30 s of wall time.
 
+#include "bench/support/PrivateAvahi.h"
 #include "tests/e2e/LumidockProcess.h"
 #include "tests/support/netns/LightNetwork.h"
 
@@ -48,9 +49,7 @@ bool initialised(const SimulatedLight& light)
 
 void IdleProgramCpu(benchmark::State& state)
 {
-    if (!qEnvironmentVariableIsSet("LUMIDOCK_PRIVATE_AVAHI")) {
-        state.SkipWithError(
-            "needs a private avahi-daemon: run as root through tests/support/netns/with-private-avahi.sh");
+    if (!inPrivateAvahi(state)) {
         return;
     }
     const QStringList products = {QStringLiteral("Vantor"), QStringLiteral("Strano"), QStringLiteral("Halvo"),
