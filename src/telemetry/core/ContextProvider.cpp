@@ -2,8 +2,8 @@
 
 #include "foundation/config/Configuration.h"
 #include "foundation/logging/Logger.h"
+#include "foundation/requests/ServiceAddress.h"
 #include "telemetry/core/CountryLookup.h"
-#include "telemetry/core/ServiceAddress.h"
 
 ContextProvider::ContextProvider(const QString& package, const std::optional<QString>& applicationName,
                                  DeviceContextSource deviceContextSource)

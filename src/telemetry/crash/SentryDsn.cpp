@@ -1,6 +1,6 @@
 #include "telemetry/crash/SentryDsn.h"
 
-#include "telemetry/core/ServiceAddress.h"
+#include "foundation/requests/ServiceAddress.h"
 
 std::variant<SentryDsn, QString> SentryDsn::parse(const QString& text)
 {

@@ -1,4 +1,4 @@
-#include "telemetry/core/ServiceAddress.h"
+#include "foundation/requests/ServiceAddress.h"
 
 #include <QHostAddress>
 
