@@ -23,6 +23,8 @@ constexpr KeyNames keyNames[] = {
     {Configuration::Key::ledgerixSecret, "LEDGERIX_SECRET", "ledgerixSecret"},
     {Configuration::Key::aiCredentialsPassword, "AI_CREDENTIALS_PASSWORD", "aiCredentialsPassword"},
     {Configuration::Key::countryLookupURL, "COUNTRY_LOOKUP_URL", "countryLookupURL"},
+    {Configuration::Key::aiSceneServiceURL, "AI_SCENE_SERVICE_URL", "aiSceneServiceURL"},
+    {Configuration::Key::aiSceneServiceStagingURL, "AI_SCENE_SERVICE_STAGING_URL", "aiSceneServiceStagingURL"},
 };
 
 static_assert(
