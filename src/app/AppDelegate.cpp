@@ -165,9 +165,10 @@ void AppDelegate::startServices()
                                                                        *m_lightSceneServices,
                                                                        {},
                                                                        FirmwareUpdater::shippedVersionReader()});
-    m_sceneServices = std::make_unique<SceneServices>(
-        *m_lightSceneServices, *m_clock, UserDefaults::standard(), NotificationCenter::defaultCenter(),
-        SceneServices::shippedScenesFolder(), SceneScriptFolders::defaultUserFolder());
+    m_sceneServices =
+        std::make_unique<SceneServices>(*m_lightSceneServices, *m_clock, UserDefaults::standard(),
+                                        NotificationCenter::defaultCenter(), SceneServices::shippedScenesFolder(),
+                                        SceneScriptFolders::defaultUserFolder(), TrackingManager::defaultDataFolder());
     m_deviceManager = std::make_unique<DeviceManager>(*m_deviceServices);
     m_logind = std::make_unique<LogindClient>(QDBusConnection::systemBus());
     m_backgroundServices = std::make_unique<BackgroundServices>(*m_deviceManager, *this, *m_logind, *m_clock,

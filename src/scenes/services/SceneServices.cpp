@@ -1,6 +1,7 @@
 #include "scenes/services/SceneServices.h"
 
 #include "devices/light/LightSceneServices.h"
+#include "scenes/ai/ArtificialIntelligenceSceneConnector.h"
 #include "scenes/favorites/FavoriteColorsStore.h"
 #include "scenes/favorites/FavoriteScenesStore.h"
 #include "scenes/scripts/SceneScriptFolders.h"
@@ -12,8 +13,10 @@
 
 SceneServices::SceneServices(LightSceneServices& lightScenes, Clock& clock, UserDefaults& defaults,
                              NotificationCenter& notificationCenter, const QString& shippedScenesFolder,
-                             const QString& userScenesFolder)
-    : m_lightScenes(lightScenes)
+                             const QString& userScenesFolder, const QString& dataFolder)
+    : m_lightScenes(lightScenes),
+      m_aiSceneConnector(std::make_unique<ArtificialIntelligenceSceneConnector>(
+          ArtificialIntelligenceSceneConnector::endpointsFromConfiguration(), dataFolder, clock))
 {
     auto library =
         std::make_unique<SceneScriptLibrary>(SceneScriptFolders::find(shippedScenesFolder, userScenesFolder), clock);

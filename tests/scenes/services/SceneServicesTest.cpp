@@ -56,7 +56,8 @@ protected:
                                   m_defaults,
                                   m_notificationCenter,
                                   QStringLiteral(LUMIDOCK_RESOURCES_DIR "/javascript-scenes"),
-                                  QString()};
+                                  QString(),
+                                  m_folder.path()};
     SimulatedLight* m_simulated = nullptr;
     std::unique_ptr<LightDevice> m_strip;
 };
