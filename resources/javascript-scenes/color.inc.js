@@ -1,25 +1,25 @@
-// Colours as [red, green, blue] with components 0 to 255.
+// Colours as one number 0xRRGGBB. Every LED of every frame passes through these helpers: a number costs the engine
+// nothing to make, where each small array or text would be an allocation for its collector.
+
+// Components 0 to 255, rounded and limited. Rounding by truncation after adding a half, which is what Math.round
+// does for these non-negative numbers, at a fraction of its cost.
+function rgbColor(red, green, blue) {
+    const r = red <= 0 ? 0 : red >= 255 ? 255 : (red + 0.5) | 0;
+    const g = green <= 0 ? 0 : green >= 255 ? 255 : (green + 0.5) | 0;
+    const b = blue <= 0 ? 0 : blue >= 255 ? 255 : (blue + 0.5) | 0;
+    return (r << 16) | (g << 8) | b;
+}
 
 function parseColor(text, fallback) {
     if (typeof text === "string" && /^#[0-9A-Fa-f]{6}$/.test(text)) {
-        const n = parseInt(text.substring(1), 16);
-        return [(n >> 16) & 255, (n >> 8) & 255, n & 255];
+        return parseInt(text.substring(1), 16);
     }
     return fallback;
 }
 
-// Every frame of every LED goes through here: two digits a component from a table.
-const hexDigits = [];
-for (let v = 0; v < 256; ++v) {
-    hexDigits.push((v < 16 ? "0" : "") + v.toString(16).toUpperCase());
-}
-
-function hexComponent(c) {
-    return hexDigits[c <= 0 ? 0 : c >= 255 ? 255 : Math.round(c)];
-}
-
-function colorHex(rgb) {
-    return hexComponent(rgb[0]) + hexComponent(rgb[1]) + hexComponent(rgb[2]);
+// Six upper-case digits, RRGGBB.
+function colorHex(color) {
+    return (0x1000000 + (color & 0xffffff)).toString(16).substring(1).toUpperCase();
 }
 
 // Hue in degrees, saturation and value 0 to 1.
@@ -28,17 +28,35 @@ function hsv(hue, saturation, value) {
     const c = value * saturation;
     const x = c * (1 - Math.abs((h % 2) - 1));
     const m = value - c;
-    const sector = Math.floor(h);
-    const rgb = [[c, x, 0], [x, c, 0], [0, c, x], [0, x, c], [x, 0, c], [c, 0, x]][sector % 6];
-    return rgb.map(v => (v + m) * 255);
+    const high = (c + m) * 255;
+    const middle = (x + m) * 255;
+    const low = m * 255;
+    switch (Math.floor(h) % 6) {
+    case 0:
+        return rgbColor(high, middle, low);
+    case 1:
+        return rgbColor(middle, high, low);
+    case 2:
+        return rgbColor(low, high, middle);
+    case 3:
+        return rgbColor(low, middle, high);
+    case 4:
+        return rgbColor(middle, low, high);
+    default:
+        return rgbColor(high, low, middle);
+    }
 }
 
 function mix(a, b, t) {
-    return [a[0] + (b[0] - a[0]) * t, a[1] + (b[1] - a[1]) * t, a[2] + (b[2] - a[2]) * t];
+    const red = (a >> 16) & 255;
+    const green = (a >> 8) & 255;
+    const blue = a & 255;
+    return rgbColor(red + (((b >> 16) & 255) - red) * t, green + (((b >> 8) & 255) - green) * t,
+                    blue + ((b & 255) - blue) * t);
 }
 
-function dim(rgb, factor) {
-    return [rgb[0] * factor, rgb[1] * factor, rgb[2] * factor];
+function dim(color, factor) {
+    return rgbColor(((color >> 16) & 255) * factor, ((color >> 8) & 255) * factor, (color & 255) * factor);
 }
 
 // The colour at position t (0 to 1, wrapping) of a closed gradient through the palette.
@@ -52,7 +70,7 @@ function gradient(palette, t) {
 function palette(parameters, name, defaults) {
     const given = parameters && Array.isArray(parameters[name]) ? parameters[name] : defaults;
     const colors = given.map(text => parseColor(text, null)).filter(c => c !== null);
-    return colors.length > 0 ? colors : defaults.map(text => parseColor(text, [0, 0, 0]));
+    return colors.length > 0 ? colors : defaults.map(text => parseColor(text, 0));
 }
 
 // The colours of an AI palette, heaviest first, at most max of them.

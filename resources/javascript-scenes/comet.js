@@ -14,7 +14,7 @@ defineScene({
             const head = (f / 16) * numLeds;
             const behind = ((head - led) % numLeds + numLeds) % numLeds;
             if (behind > tail) {
-                return [0, 0, 0];
+                return 0;
             }
             return dim(mix(colors[0], colors[1 % colors.length], behind / tail), 1 - behind / (tail + 1));
         });

@@ -4,49 +4,107 @@ function parameter(parameters, name, fallback) {
     return parameters && typeof parameters[name] === typeof fallback ? parameters[name] : fallback;
 }
 
-// frameCount frames of numLeds colours each; pixel(frame, led) gives [r, g, b]. Equal neighbours are written once
-// with a repeat count; runs are separated by commas.
+// The character codes of "0" to "9" and "A" to "F", and of the frames' punctuation.
+const hexDigitCodes = [48, 49, 50, 51, 52, 53, 54, 55, 56, 57, 65, 66, 67, 68, 69, 70];
+const quoteCode = 34;
+const starCode = 42;
+const commaCode = 44;
+// The most characters one LED adds to a frame: a comma and six digits (a run of two or more takes fewer per LED);
+// and what a frame adds around its runs: its quotes and the comma after it.
+const codesPerLed = 7;
+const codesPerFrame = 3;
+
+// frameCount frames of numLeds colours each; pixel(frame, led) gives the colour as 0xRRGGBB (or as [r, g, b]).
+// Equal neighbours are written once as "RRGGBB*count"; runs are separated by commas.
+//
+// The frames are most of a full scene, so they are kept as the bytes of their JSON array's elements, quoted and
+// separated by commas (the runs need no escaping), and the request takes them over as they are.
 function effect(numLeds, frameCount, frameMs, pixel) {
-    const frames = [];
+    const codes = new Uint8Array(frameCount * (Math.max(0, numLeds) * codesPerLed + codesPerFrame));
+    // Local names: the engine looks a script's own constants up afresh on every use.
+    const digits = hexDigitCodes;
+    const comma = commaCode;
+    const star = starCode;
+    let n = 0;
     for (let f = 0; f < frameCount; ++f) {
-        let text = "";
-        let previous = null;
-        let run = 0;
-        const flush = () => {
-            if (previous !== null) {
-                text += (text.length > 0 ? "," : "") + previous + (run > 1 ? "*" + run : "");
-            }
-        };
-        for (let led = 0; led < numLeds; ++led) {
-            const hex = colorHex(pixel(f, led));
-            if (hex === previous) {
-                ++run;
-            } else {
-                flush();
-                previous = hex;
-                run = 1;
-            }
+        if (f > 0) {
+            codes[n++] = commaCode;
         }
-        flush();
-        frames.push(text);
+        codes[n++] = quoteCode;
+        const start = n;
+        let previous = -1;
+        let run = 0;
+        // One step past the last LED ends the last run.
+        for (let led = 0; led <= numLeds; ++led) {
+            let color = -1;
+            if (led < numLeds) {
+                color = pixel(f, led);
+                if (typeof color !== "number") {
+                    color = rgbColor(color[0], color[1], color[2]);
+                }
+                if (color === previous) {
+                    ++run;
+                    continue;
+                }
+            }
+            if (run > 0) {
+                if (n > start) {
+                    codes[n++] = comma;
+                }
+                codes[n] = digits[(previous >> 20) & 15];
+                codes[n + 1] = digits[(previous >> 16) & 15];
+                codes[n + 2] = digits[(previous >> 12) & 15];
+                codes[n + 3] = digits[(previous >> 8) & 15];
+                codes[n + 4] = digits[(previous >> 4) & 15];
+                codes[n + 5] = digits[previous & 15];
+                n += 6;
+                if (run > 1) {
+                    codes[n++] = star;
+                    let scale = 1;
+                    while (scale * 10 <= run) {
+                        scale *= 10;
+                    }
+                    for (; scale >= 1; scale = (scale / 10) | 0) {
+                        codes[n++] = 48 + (((run / scale) | 0) % 10);
+                    }
+                }
+            }
+            previous = color;
+            run = 1;
+        }
+        codes[n++] = quoteCode;
     }
-    return {format: 1, leds: numLeds, frameMs: Math.max(20, Math.round(frameMs)), frames: frames};
+    return {format: 1, leds: numLeds, frameMs: Math.max(20, Math.round(frameMs)), frames: codes.subarray(0, n)};
 }
 
 function lightsBody(light) {
     return {numberOfLights: 1, lights: [light]};
 }
 
+// The body ends with the effect, and the effect with its frames: the text of the body with no frames ends with
+// "[]}}]}", and the frames' bytes go between its brackets. An effect whose frames are texts is written as it is.
 function deflatedSceneRequest(scene, lightsOn, brightness, parameters) {
-    const body = lightsBody({
+    const effect = scene.effect;
+    const framesAsBytes = effect instanceof Object && effect.frames instanceof Uint8Array;
+    const text = JSON.stringify(lightsBody({
         on: lightsOn ? 1 : 0,
         brightness: brightness,
         id: scene.id,
         name: scene.name,
         metaData: parameters,
-        effect: scene.effect
-    });
-    return zlibStored(utf8Bytes(JSON.stringify(body)));
+        effect: framesAsBytes ? {format: effect.format, leds: effect.leds, frameMs: effect.frameMs, frames: []} : effect
+    }));
+    if (!framesAsBytes) {
+        return zlibStored(utf8Bytes(text));
+    }
+    const length = text.length;
+    const head = utf8Bytes(text.substring(0, length - 5));
+    const tail = utf8Bytes(text.substring(length - 5));
+    const bytes = new Uint8Array(head.length + effect.frames.length + tail.length);
+    bytes.set(head, 0);
+    bytes.set(effect.frames, head.length);
+    bytes.set(tail, head.length + effect.frames.length);
+    return zlibStored(bytes);
 }
 
 function toggleSceneOnRequest(sceneID, lightsOn) {

@@ -10,7 +10,7 @@ defineScene({
         {type: "int", name: "stars", title: "Stars", min: 1, max: 50, default: 10}
     ],
     render(numLeds, speed, colors, parameters) {
-        const sky = parseColor(parameter(parameters, "sky", "#000010"), [0, 0, 16]);
+        const sky = parseColor(parameter(parameters, "sky", "#000010"), 0x000010);
         const stars = parameter(parameters, "stars", 10) / 100;
         return effect(numLeds, 16, speed / 16, (f, led) => {
             const phase = ((led * 7919) % 16 + f) % 16;

@@ -9,10 +9,10 @@ defineScene({
         {type: "string", name: "drops", title: "Drop pattern", default: "x..x...x"}
     ],
     render(numLeds, speed, colors, parameters) {
-        const pattern = parameter(parameters, "drops", "x..x...x") || "x";
-        return effect(numLeds, 16, speed / 16, (f, led) => {
-            const lit = pattern[((led - f) % pattern.length + pattern.length) % pattern.length] === "x";
-            return lit ? colors[0] : dim(colors[1 % colors.length], 0.3);
-        });
+        // Read once: a text's characters and length cost the engine far more than an array's.
+        const drops = Array.from(parameter(parameters, "drops", "x..x...x") || "x", c => c === "x");
+        const length = drops.length;
+        const background = dim(colors[1 % colors.length], 0.3);
+        return effect(numLeds, 16, speed / 16, (f, led) => drops[((led - f) % length + length) % length] ? colors[0] : background);
     }
 });

@@ -90,6 +90,38 @@ TEST_F(ShippedScenesTest, EveryShippedSceneRendersAnEffectTheStripDecodesForAnyL
     }
 }
 
+// The frames are written into the body as bytes, after everything else: parameters of any kind and a name outside
+// ASCII still come back from the strip as they were sent, and the body still inflates to the effect.
+TEST_F(ShippedScenesTest, TheFullSceneCarriesItsNameAndParametersUnchanged)
+{
+    const QString flow = QStringLiteral("com.trandel.ld.sc.flow");
+    const QVariantMap parameters{
+        {QStringLiteral("scene"), flow},
+        {QStringLiteral("colors"), QStringList{QStringLiteral("#FF0000"), QStringLiteral("#00FF00")}},
+        {QStringLiteral("frames"), QVariantList()},
+        {QStringLiteral("note"), QStringLiteral("\u00fcber \"quoted\" ]}}]} \U0001F600")},
+    };
+    const std::optional<QByteArray> body = render(flow, 30, [&](SceneGenerator::SceneRequestInfo& info) {
+        info.parameters = parameters;
+        info.sceneName = QStringLiteral("Nuit \u00e9toil\u00e9e \U0001F319");
+    });
+    ASSERT_TRUE(body);
+    const std::optional<QByteArray> text = ZlibInflate::inflated(*body, 1024 * 1024).data;
+    ASSERT_TRUE(text);
+    const Json light = JsonCoding::parse(*text).value_or(Json())["lights"][0];
+    EXPECT_EQ(light["name"], "Nuit \u00e9toil\u00e9e \U0001F319");
+    EXPECT_EQ(light["metaData"], Json({{"scene", "com.trandel.ld.sc.flow"},
+                                       {"colors", {"#FF0000", "#00FF00"}},
+                                       {"frames", Json::array()},
+                                       {"note", "\u00fcber \"quoted\" ]}}]} \U0001F600"}}));
+    QString reason;
+    const std::optional<SceneEffect> effect = SceneEffect::decode(light["effect"], &reason);
+    ASSERT_TRUE(effect) << reason.toStdString();
+    EXPECT_EQ(effect->leds, 30);
+    // Red and green are the gradient's ends.
+    EXPECT_EQ(effect->frames.at(0).at(0), 0xFF0000U);
+}
+
 TEST_F(ShippedScenesTest, TheSmallerRequestsAreTheLightsDocumentsOfOneChange)
 {
     const QString comet = shippedIdentifiers().first();
