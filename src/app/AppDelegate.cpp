@@ -25,8 +25,8 @@
 #include "platform/UserDefaults.h"
 #include "scenes/scripts/SceneScriptFolders.h"
 #include "scenes/services/SceneServices.h"
+#include "telemetry/core/AnalyticsTracking.h"
 #include "telemetry/crash/CrashReporter.h"
-#include "telemetry/crash/SentryTracker.h"
 
 #include <QApplication>
 #include <QDBusConnection>
@@ -57,15 +57,17 @@ void logHandler(const QString& text)
 
 } // namespace
 
-QString AppDelegate::identifier()
+TrackingManager::AnalyticsFactory AppDelegate::analyticsFactory()
 {
-    return QStringLiteral("com.trandel.Lumidock");
+    return [](std::chrono::system_clock::time_point, const std::shared_ptr<IdentityProviding>&) {
+        return std::unique_ptr<AnalyticsTracking>();
+    };
 }
 
 AppDelegate::AppDelegate(QObject* parent)
-    : QObject(parent), m_terminationSignals(new TerminationSignals(this)), m_clock(std::make_unique<SystemClock>()),
-      m_termination(new DeferredTermination(
-          *m_clock, [] { QCoreApplication::quit(); }, this))
+    : LumidockAppDelegate(parent), m_terminationSignals(new TerminationSignals(this)),
+      m_clock(std::make_unique<SystemClock>()), m_termination(new DeferredTermination(
+                                                    *m_clock, [] { QCoreApplication::quit(); }, this))
 {
     Logger::setSubsystem(identifier());
     // Until this copy knows it is the only one, the log files may be another copy's.
@@ -74,7 +76,11 @@ AppDelegate::AppDelegate(QObject* parent)
     connect(qApp, &QCoreApplication::aboutToQuit, this, &AppDelegate::applicationWillTerminate);
 }
 
-AppDelegate::~AppDelegate() = default;
+AppDelegate::~AppDelegate()
+{
+    // Tracking's timers and the tracking manager run on the clock, which goes with this object.
+    endTracking();
+}
 
 void AppDelegate::applicationDidFinishLaunching()
 {
@@ -84,15 +90,18 @@ void AppDelegate::applicationDidFinishLaunching()
     // Only the one copy may shift the log files: a later copy would move the running one's file from under it. The
     // lines of the check itself follow into the fresh file.
     rotate_logs();
-    public_os_log(LogCategory::UserInterface, LogLevel::Default,
-                  QStringLiteral("Starting up %1 v%2").arg(identifier(), QCoreApplication::applicationVersion()));
+    logStatusInfo(true, true);
 
     const QString configurationFile = Configuration::filePath();
     SettingsFolder::preparePrivate(configurationFile);
     UserDefaults::setStandard(std::make_unique<UserDefaults>(configurationFile));
     registerDefaultPreferences(UserDefaults::standard());
     moveAppToApplicationsFolder();
-    startTracking();
+    startTracking({*m_clock, NotificationCenter::defaultCenter(), Preferences(UserDefaults::standard()), [this] {
+                       return std::make_unique<TrackingManager>(
+                           *m_clock, Preferences(UserDefaults::standard()), TrackingManager::defaultDataFolder(),
+                           CrashReporter::defaultRecordsFolder().value_or(QString()), analyticsFactory());
+                   }});
     startServices();
     NotificationCenter::defaultCenter().addObserver(DeviceNotifications::deviceSettingsChanged, nullptr, this,
                                                     &AppDelegate::deviceSettingsChanged);
@@ -134,25 +143,6 @@ void AppDelegate::moveAppToApplicationsFolder()
                          QCoreApplication::applicationFilePath()),
         MoveToApplicationsOffer::messageBoxPresenter());
     m_moveToApplicationsOffer->run(QGuiApplication::applicationDisplayName());
-}
-
-void AppDelegate::startTracking()
-{
-    m_trackingManager = std::make_unique<TrackingManager>(*m_clock, TrackingManager::defaultDataFolder(),
-                                                          CrashReporter::defaultRecordsFolder().value_or(QString()));
-    Preferences(UserDefaults::standard()).observe(DefaultsKey::sentryTrackingDisabled, this, [this] {
-        applyErrorTrackingSetting();
-    });
-    applyErrorTrackingSetting();
-}
-
-void AppDelegate::applyErrorTrackingSetting()
-{
-    if (Preferences(UserDefaults::standard()).boolValue(DefaultsKey::sentryTrackingDisabled)) {
-        m_trackingManager->switchOffErrorTracking();
-    } else {
-        m_trackingManager->startErrorTracking();
-    }
 }
 
 void AppDelegate::startServices()
@@ -216,15 +206,23 @@ bool AppDelegate::canPollDevices(DeviceManager&)
     return true;
 }
 
+bool AppDelegate::hasVisibleDevices() const
+{
+    return m_deviceManager && !m_deviceManager->visibleDevices().isEmpty();
+}
+
+SceneScriptLibrary* AppDelegate::sceneScriptLibrary() const
+{
+    return m_sceneServices ? &m_sceneServices->library() : nullptr;
+}
+
 void AppDelegate::applicationWillTerminate()
 {
     if (m_terminated) {
         return;
     }
     m_terminated = true;
-    if (m_trackingManager) {
-        m_trackingManager->sentryTracker().stop();
-    }
+    stopTrackingForApplicationShouldTerminate();
     logHandler(QStringLiteral("applicationWillTerminate(_:)"));
     if (m_backgroundServices) {
         m_backgroundServices->stopAllServices();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/LumidockAppDelegate.h"
+#include "app/TrackingManager.h"
 #include "devices/manager/DeviceManagerDelegate.h"
 #include "platform/NotificationCenter.h"
 
@@ -21,7 +23,6 @@ class SceneServices;
 class SingleInstance;
 class SystemClock;
 class TerminationSignals;
-class TrackingManager;
 class UserDefaults;
 
 // The application delegate: owns the program's launch sequence and its termination. Created right after the
@@ -32,21 +33,21 @@ class UserDefaults;
 //
 // Termination is deferred (DeferredTermination): SIGTERM, SIGINT and a quit request run its steps first, bounded, and
 // the event loop then ends, which runs applicationWillTerminate().
-class AppDelegate final : public QObject, public DeviceManagerDelegate {
+class AppDelegate final : public LumidockAppDelegate, public DeviceManagerDelegate {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(AppDelegate)
 
 public:
-    // The application's identifier: the subsystem of every journal entry.
-    static QString identifier();
+    // Makes no analytics client: the program has none yet, so nothing is tracked.
+    static TrackingManager::AnalyticsFactory analyticsFactory();
 
     explicit AppDelegate(QObject* parent = nullptr);
     ~AppDelegate() override;
 
     // Run from the event loop, once: the one-copy check, then (only in the one copy) log rotation, the start-up
     // line, the user defaults over the user's configuration file with the shipped defaults registered, the offer to
-    // put the program among the desktop's applications, error tracking (unless the user switched it off), the
-    // services, the answer to reopen requests, and the two delayed steps (300 ms, 500 ms).
+    // put the program among the desktop's applications, tracking (unless the user switched it off), the services, the
+    // answer to reopen requests, and the two delayed steps (300 ms, 500 ms).
     void applicationDidFinishLaunching();
 
     // Whether the arguments are those the desktop's autostart (or the older launcher) starts the program with.
@@ -62,9 +63,9 @@ public:
     // measured; a light without a remote, and a notification without a light, change nothing.
     static void deviceSettingsChanged(const NotificationCenter::Notification& notification);
 
-    // Runs once when the event loop is about to end (quit, SIGTERM, SIGINT): stops error tracking (crash and hang
-    // capture go on until the process ends), logs, stops the services, then closes the log file behind every line
-    // before it and waits (bounded) until that is done.
+    // Runs once when the event loop is about to end (quit, SIGTERM, SIGINT): stops analytics (its client drains and
+    // syncs) and error tracking (crash and hang capture go on until the process ends), logs, stops the services, then
+    // closes the log file behind every line before it and waits (bounded) until that is done.
     void applicationWillTerminate();
 
     // DeviceManagerDelegate: the user default "LinkAccessoryControls", inverted while the Alt key (the Option key
@@ -80,10 +81,11 @@ public:
     static void registerDefaultPreferences(UserDefaults& store, const QString& resourcePath = defaultsResourcePath());
     static QString defaultsResourcePath();
 
+protected:
+    bool hasVisibleDevices() const override;
+    SceneScriptLibrary* sceneScriptLibrary() const override;
+
 private:
-    // Follows the user default "sentryTrackingDisabled": starts error tracking, or switches it off entirely.
-    void startTracking();
-    void applyErrorTrackingSetting();
     // True when another copy runs: it was asked to reopen and this one is terminating.
     bool checkSingleInstance();
     // Offers to put the program among the desktop's applications when the desktop has no entry of it; the launch
@@ -103,7 +105,6 @@ private:
     DeferredTermination* m_termination;
     std::unique_ptr<SingleInstance> m_singleInstance;
     std::unique_ptr<MoveToApplicationsOffer> m_moveToApplicationsOffer;
-    std::unique_ptr<TrackingManager> m_trackingManager;
     // The scenes layer installs its script generator and favourites stores here.
     std::unique_ptr<LightSceneServices> m_lightSceneServices;
     std::unique_ptr<DeviceServices> m_deviceServices;

@@ -2,12 +2,14 @@
 
 #include "foundation/config/Configuration.h"
 #include "foundation/logging/Logger.h"
+#include "telemetry/core/AnalyticsTracking.h"
 #include "telemetry/core/MachineIdSource.h"
 #include "telemetry/core/UserIdentity.h"
 #include "telemetry/crash/CrashReporter.h"
 #include "telemetry/crash/SentryLogHandler.h"
 #include "telemetry/crash/SentryTracker.h"
 #include "telemetry/crash/SentryTransport.h"
+#include "telemetry/usage/ScreenViewEvent.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -24,8 +26,10 @@ std::optional<QString> configured(Configuration::Key key)
 
 } // namespace
 
-TrackingManager::TrackingManager(Clock& clock, QString dataFolder, QString crashRecordsFolder)
-    : m_dataFolder(std::move(dataFolder)),
+TrackingManager::TrackingManager(Clock& clock, Preferences preferences, QString dataFolder, QString crashRecordsFolder,
+                                 AnalyticsFactory makeAnalytics)
+    : m_preferences(preferences), m_dataFolder(std::move(dataFolder)), m_launchTime(std::chrono::system_clock::now()),
+      m_makeAnalytics(std::move(makeAnalytics)),
       m_crashReporter(std::make_unique<CrashReporter>(
           clock, QStringLiteral("lumidock@") + QCoreApplication::applicationVersion(), std::move(crashRecordsFolder)))
 {
@@ -39,6 +43,7 @@ TrackingManager::TrackingManager(Clock& clock, QString dataFolder, QString crash
 
 TrackingManager::~TrackingManager()
 {
+    stopAnalytics();
     Logger::removeObserver(m_logObserver);
 }
 
@@ -87,4 +92,60 @@ void TrackingManager::switchOffErrorTracking()
 {
     m_sentryTracker->stop();
     m_crashReporter->switchOff();
+}
+
+void TrackingManager::startAnalytics()
+{
+    const std::shared_ptr<UserIdentity> identity = resolveIdentity();
+    if (m_ledgerix && m_ledgerix->isRunning()) {
+        return;
+    }
+    // A client that did not start is replaced.
+    m_ledgerix.reset();
+    if (!m_makeAnalytics) {
+        return;
+    }
+    m_ledgerix = m_makeAnalytics(m_launchTime, identity);
+    if (!m_ledgerix) {
+        return;
+    }
+    if (m_cloudKitId) {
+        m_ledgerix->identify(*m_cloudKitId, m_distinctId);
+    }
+    m_ledgerix->registerSuperProperties(appSettingsProperties());
+    m_ledgerix->markReady();
+}
+
+void TrackingManager::stopAnalytics()
+{
+    m_ledgerix.reset();
+}
+
+void TrackingManager::track(std::shared_ptr<const Trackable> event)
+{
+    if (m_ledgerix) {
+        m_ledgerix->trackAsync(std::move(event));
+    }
+}
+
+void TrackingManager::trackScreenView(const QString& screenName)
+{
+    track(std::make_shared<ScreenViewEvent>(screenName));
+}
+
+PropertyMap TrackingManager::appSettingsProperties() const
+{
+    return {
+        {QStringLiteral("app_settings_link_accessory_controls"),
+         m_preferences.boolValue(DefaultsKey::linkAccessoryControls)},
+        {QStringLiteral("app_settings_auto_switch_off_accessories"),
+         m_preferences.boolValue(DefaultsKey::turnAllDevicesOffOnSleepOrPowerOff)},
+        {QStringLiteral("app_settings_check_for_updates"),
+         m_automaticallyChecksForUpdates && m_automaticallyChecksForUpdates()},
+    };
+}
+
+void TrackingManager::setAutomaticUpdateChecks(std::function<bool()> automaticallyChecksForUpdates)
+{
+    m_automaticallyChecksForUpdates = std::move(automaticallyChecksForUpdates);
 }

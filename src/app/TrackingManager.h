@@ -1,15 +1,22 @@
 #pragma once
 
+#include "foundation/config/Preferences.h"
+#include "telemetry/core/PropertyValue.h"
 #include "telemetry/crash/BreadcrumbBuffer.h"
 
 #include <QString>
 
+#include <chrono>
+#include <functional>
 #include <memory>
 #include <optional>
 
+class AnalyticsTracking;
 class Clock;
 class CrashReporter;
+class IdentityProviding;
 class SentryTracker;
+class Trackable;
 class UserIdentity;
 
 // The application's owner of its telemetry: the user's identity and error tracking with its crash-report client.
@@ -19,10 +26,22 @@ class UserIdentity;
 // Error tracking starts when the user has not switched it off and "SENTRY_DSN" and "SENTRY_ENVIRONMENT" are
 // configured; without them it stays off and the log says so once. Stopping the tracker at termination leaves the
 // client capturing crashes and hangs until the process ends; the user's switch, in contrast, ends all of it.
+//
+// Analytics: no client, then a started client (startAnalytics()), then no client again (stopAnalytics()); every
+// start after a stop makes a new client with the same launch time, and what the last one stored on disk waits in
+// the store for it. Events handed over while no client exists are dropped without a word.
 class TrackingManager final {
 public:
-    // dataFolder: where the identity lives; crashRecordsFolder: where crash records wait for the next start.
-    TrackingManager(Clock& clock, QString dataFolder, QString crashRecordsFolder);
+    // Makes an analytics client for this run, started with the application's launch time and the identity; nothing
+    // when analytics is not configured (then the manager runs without analytics). Releasing the client stops it:
+    // it drains what it holds, ends its session and syncs its store.
+    using AnalyticsFactory = std::function<std::unique_ptr<AnalyticsTracking>(
+        std::chrono::system_clock::time_point launchTime, std::shared_ptr<IdentityProviding> identity)>;
+
+    // dataFolder: where the identity lives; crashRecordsFolder: where crash records wait for the next start;
+    // preferences: the settings reported with every event.
+    TrackingManager(Clock& clock, Preferences preferences, QString dataFolder, QString crashRecordsFolder,
+                    AnalyticsFactory makeAnalytics);
     ~TrackingManager();
     TrackingManager(const TrackingManager&) = delete;
     TrackingManager& operator=(const TrackingManager&) = delete;
@@ -43,8 +62,31 @@ public:
     void switchOffErrorTracking();
     SentryTracker& sentryTracker() { return *m_sentryTracker; }
 
+    // Resolves the identity, then, unless a started client exists, makes one, links the user id to the distinct id
+    // (when a user id is known), registers the settings as super properties and marks the client ready.
+    void startAnalytics();
+    // Releases the client, which stops it; nothing without one.
+    void stopAnalytics();
+    // The running client, if any.
+    AnalyticsTracking* ledgerix() const { return m_ledgerix.get(); }
+    std::chrono::system_clock::time_point launchTime() const { return m_launchTime; }
+
+    // Hand the event to the client; dropped without one.
+    void track(std::shared_ptr<const Trackable> event);
+    void trackScreenView(const QString& screenName);
+
+    // "app_settings_link_accessory_controls", "app_settings_auto_switch_off_accessories" and
+    // "app_settings_check_for_updates", read afresh at every call.
+    PropertyMap appSettingsProperties() const;
+    // Where the application updater says whether it checks for updates by itself; without one, it reads false.
+    void setAutomaticUpdateChecks(std::function<bool()> automaticallyChecksForUpdates);
+
 private:
+    const Preferences m_preferences;
     const QString m_dataFolder;
+    const std::chrono::system_clock::time_point m_launchTime;
+    const AnalyticsFactory m_makeAnalytics;
+    std::function<bool()> m_automaticallyChecksForUpdates;
     QString m_distinctId;
     QString m_deviceId;
     std::optional<QString> m_cloudKitId;
@@ -52,6 +94,7 @@ private:
     BreadcrumbBuffer m_breadcrumbs;
     std::unique_ptr<CrashReporter> m_crashReporter;
     std::unique_ptr<SentryTracker> m_sentryTracker;
+    std::unique_ptr<AnalyticsTracking> m_ledgerix;
     int m_logObserver = -1;
     bool m_missingConfigurationLogged = false;
 };

@@ -95,6 +95,8 @@ std::vector<DefaultsKeyEntry> makeTable()
 
         // True when the user has switched error reporting off.
         {K::sentryTrackingDisabled, QLatin1String("sentryTrackingDisabled"), T::boolean, no, {}},
+        // True when the user has switched usage analytics off.
+        {K::velbrinTrackingDisabled, QLatin1String("velbrinTrackingDisabled"), T::boolean, no, {}},
     };
 }
 

@@ -47,6 +47,7 @@ enum class DefaultsKey {
     slowDownPingIntervalThreshold,
 
     sentryTrackingDisabled,
+    velbrinTrackingDisabled,
 };
 
 // The type of a key's value. A number is a floating-point value; a dictionary maps texts to values.

@@ -17,7 +17,7 @@ TEST(DefaultsKeysTest, EveryKeyHasOneEntryFoundByItsExactName)
         EXPECT_FALSE(names.contains(entry.name));
         names.insert(entry.name);
     }
-    EXPECT_EQ(names.size(), static_cast<qsizetype>(DefaultsKey::sentryTrackingDisabled) + 1);
+    EXPECT_EQ(names.size(), static_cast<qsizetype>(DefaultsKey::velbrinTrackingDisabled) + 1);
 }
 
 TEST(DefaultsKeysTest, NamesCompareExactly)
