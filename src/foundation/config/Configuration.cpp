@@ -25,6 +25,7 @@ constexpr KeyNames keyNames[] = {
     {Configuration::Key::countryLookupURL, "COUNTRY_LOOKUP_URL", "countryLookupURL"},
     {Configuration::Key::aiSceneServiceURL, "AI_SCENE_SERVICE_URL", "aiSceneServiceURL"},
     {Configuration::Key::aiSceneServiceStagingURL, "AI_SCENE_SERVICE_STAGING_URL", "aiSceneServiceStagingURL"},
+    {Configuration::Key::ledgerixTrackingURL, "LEDGERIX_TRACKING_URL", "ledgerixTrackingURL"},
 };
 
 static_assert(

@@ -21,13 +21,15 @@ public:
         aiCredentialsPassword,
         countryLookupURL,
         aiSceneServiceURL,
-        aiSceneServiceStagingURL
+        aiSceneServiceStagingURL,
+        ledgerixTrackingURL
     };
     enum class Error { missingKey, invalidValue };
     using Result = std::variant<QString, Error>;
 
     // "SENTRY_DSN", "SENTRY_ENVIRONMENT", "LEDGERIX_API_KEY", "LEDGERIX_SECRET", "AI_CREDENTIALS_PASSWORD",
-    // "COUNTRY_LOOKUP_URL", "AI_SCENE_SERVICE_URL", "AI_SCENE_SERVICE_STAGING_URL".
+    // "COUNTRY_LOOKUP_URL", "AI_SCENE_SERVICE_URL", "AI_SCENE_SERVICE_STAGING_URL",
+    // "LEDGERIX_TRACKING_URL".
     static QString rawValue(Key key);
     // "sentryDSN", ...: the name the messages use.
     static QString caseName(Key key);

@@ -2,9 +2,9 @@
 
 #include "foundation/logging/Logger.h"
 #include "platform/Clock.h"
+#include "telemetry/core/HttpPost.h"
 #include "telemetry/crash/SentryConfiguration.h"
 #include "telemetry/crash/SentryEnvelope.h"
-#include "telemetry/crash/SentryHttpPost.h"
 #include "telemetry/crash/SentryRateLimits.h"
 
 #include <QCoreApplication>
@@ -220,7 +220,7 @@ void SentryClient::deliver(Queued& queued, const SentryDsn& dsn)
     const auto shouldGiveUp = [&] { return dropped() || m_clock.now() >= deadline; };
     const QByteArray body = SentryEnvelope::build(queued.event, std::chrono::system_clock::now());
     const QString client = QStringLiteral("lumidock/") + QCoreApplication::applicationVersion();
-    const std::optional<SentryHttpPost::Reply> reply = SentryHttpPost::send(
+    const std::optional<HttpPost::Reply> reply = HttpPost::send(
         dsn.envelopeUrl(),
         {{"Content-Type", "application/x-sentry-envelope"}, {"X-Sentry-Auth", dsn.authHeader(client).toLatin1()}}, body,
         shouldGiveUp);
@@ -230,8 +230,8 @@ void SentryClient::deliver(Queued& queued, const SentryDsn& dsn)
         delivery = Delivery::discarded;
     } else if (reply) {
         const auto systemNow = std::chrono::system_clock::now();
-        if (const auto until =
-                SentryRateLimits::sendAgainAfter(reply->status, reply->retryAfter, reply->rateLimits, systemNow)) {
+        if (const auto until = SentryRateLimits::sendAgainAfter(reply->status, reply->header("retry-after"),
+                                                                reply->header("x-sentry-rate-limits"), systemNow)) {
             const std::lock_guard lock(m_queueMutex);
             m_limitedUntil = m_clock.now() + std::chrono::duration_cast<Clock::TimePoint::duration>(*until - systemNow);
         }

@@ -86,7 +86,8 @@ TEST(ConfigurationKeysTest, RawValuesAndCaseNames)
         {K::countryLookupURL, QStringLiteral("COUNTRY_LOOKUP_URL"), QStringLiteral("countryLookupURL")},
         {K::aiSceneServiceURL, QStringLiteral("AI_SCENE_SERVICE_URL"), QStringLiteral("aiSceneServiceURL")},
         {K::aiSceneServiceStagingURL, QStringLiteral("AI_SCENE_SERVICE_STAGING_URL"),
-         QStringLiteral("aiSceneServiceStagingURL")}};
+         QStringLiteral("aiSceneServiceStagingURL")},
+        {K::ledgerixTrackingURL, QStringLiteral("LEDGERIX_TRACKING_URL"), QStringLiteral("ledgerixTrackingURL")}};
     for (const auto& [key, raw, name] : keys) {
         EXPECT_EQ(Configuration::rawValue(key), raw);
         EXPECT_EQ(Configuration::caseName(key), name);

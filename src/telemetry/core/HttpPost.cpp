@@ -1,7 +1,8 @@
-#include "telemetry/crash/SentryHttpPost.h"
+#include "telemetry/core/HttpPost.h"
 
 #include <QSslSocket>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -17,7 +18,7 @@ bool waitFor(const std::function<bool()>& step, const std::function<bool()>& sho
     return false;
 }
 
-std::optional<SentryHttpPost::Reply> parseHead(const QByteArray& head)
+std::optional<HttpPost::Reply> parseHead(const QByteArray& head)
 {
     const QList<QByteArray> lines = head.split('\n');
     const QList<QByteArray> statusLine = lines.value(0).trimmed().split(' ');
@@ -26,31 +27,54 @@ std::optional<SentryHttpPost::Reply> parseHead(const QByteArray& head)
     if (!statusLine.value(0).startsWith("HTTP/1.") || !ok || status < 100 || status > 599) {
         return std::nullopt;
     }
-    SentryHttpPost::Reply reply;
+    HttpPost::Reply reply;
     reply.status = status;
     for (qsizetype index = 1; index < lines.size(); ++index) {
         const QByteArray& line = lines[index];
         const qsizetype colon = line.indexOf(':');
-        if (colon <= 0) {
-            continue;
-        }
-        const QByteArray name = line.left(colon).trimmed().toLower();
-        const QByteArray value = line.mid(colon + 1).trimmed();
-        if (name == "retry-after") {
-            reply.retryAfter = value;
-        } else if (name == "x-sentry-rate-limits") {
-            reply.rateLimits = value;
+        if (colon > 0) {
+            reply.headers.append({line.left(colon).trimmed().toLower(), line.mid(colon + 1).trimmed()});
         }
     }
     return reply;
 }
 
+// The body as far as it arrives: up to its Content-Length, else until the service closes (the request asked it to),
+// at most maximumReplyBodyBytes. A body cut short is kept as it came; only the status decides.
+void readBody(QSslSocket& socket, HttpPost::Reply& reply, const std::function<bool()>& shouldGiveUp)
+{
+    bool hasLength = false;
+    const qsizetype length = reply.header("content-length").toLongLong(&hasLength);
+    // These statuses never carry a body, whatever the headers say.
+    const bool bodiless = reply.status == 204 || reply.status == 304 || reply.status < 200;
+    const qsizetype wanted = bodiless ? 0
+                                      : std::clamp<qsizetype>(hasLength ? length : HttpPost::maximumReplyBodyBytes, 0,
+                                                              HttpPost::maximumReplyBodyBytes);
+    while (reply.body.size() < wanted && !shouldGiveUp()) {
+        const bool closed = socket.state() == QAbstractSocket::UnconnectedState;
+        reply.body += socket.read(wanted - reply.body.size());
+        if (closed || reply.body.size() >= wanted) {
+            break;
+        }
+        socket.waitForReadyRead(HttpPost::pollIntervalMs);
+    }
+    reply.body.truncate(wanted);
+}
+
 } // namespace
 
-std::optional<SentryHttpPost::Reply> SentryHttpPost::send(const QUrl& url,
-                                                          const QList<QPair<QByteArray, QByteArray>>& headers,
-                                                          const QByteArray& body,
-                                                          const std::function<bool()>& shouldGiveUp)
+QByteArray HttpPost::Reply::header(const QByteArray& name) const
+{
+    for (const auto& [key, value] : headers) {
+        if (key == name) {
+            return value;
+        }
+    }
+    return {};
+}
+
+std::optional<HttpPost::Reply> HttpPost::send(const QUrl& url, const QList<QPair<QByteArray, QByteArray>>& headers,
+                                              const QByteArray& body, const std::function<bool()>& shouldGiveUp)
 {
     const bool encrypted = url.scheme() == QLatin1String("https");
     const int port = url.port(encrypted ? 443 : 80);
@@ -94,7 +118,12 @@ std::optional<SentryHttpPost::Reply> SentryHttpPost::send(const QUrl& url,
         const bool closed = failed();
         head += socket->readAll();
         if (const qsizetype end = head.indexOf("\r\n\r\n"); end >= 0) {
-            return parseHead(head.left(end));
+            std::optional<Reply> reply = parseHead(head.left(end));
+            if (reply) {
+                reply->body = head.mid(end + 4);
+                readBody(*socket, *reply, shouldGiveUp);
+            }
+            return reply;
         }
         if (closed || head.size() > maximumReplyHeadBytes || shouldGiveUp()) {
             return std::nullopt;

@@ -1,0 +1,134 @@
+#include "telemetry/analytics/BatchSender.h"
+
+#include "telemetry/analytics/TelemetryStore.h"
+#include "telemetry/analytics/Transport.h"
+
+#include <QStringList>
+
+#include <algorithm>
+
+namespace {
+
+using Level = TelemetryLogger::Level;
+
+constexpr qint64 largestBackoffStep = 8;
+constexpr std::chrono::seconds backoffCap{300};
+
+} // namespace
+
+BatchSender::BatchSender(std::shared_ptr<Transport> transport, TelemetryStore& store, TelemetryWorker& worker,
+                         qint64 batchSize, std::chrono::milliseconds flushInterval, bool sendImmediately,
+                         std::function<bool()> shouldGiveUp)
+    : m_transport(std::move(transport)), m_store(store), m_worker(worker), m_batchSize(std::max<qint64>(batchSize, 1)),
+      m_flushInterval(std::max(flushInterval, std::chrono::milliseconds(1))), m_sendImmediately(sendImmediately),
+      m_shouldGiveUp(std::move(shouldGiveUp))
+{
+}
+
+BatchSender::~BatchSender()
+{
+    if (m_flushTask) {
+        m_worker.cancel(*m_flushTask);
+    }
+}
+
+std::chrono::seconds BatchSender::backoff(qint64 consecutiveFailures)
+{
+    const qint64 exponent = std::clamp<qint64>(consecutiveFailures, 0, largestBackoffStep);
+    return std::min(std::chrono::seconds(qint64(1) << exponent), backoffCap);
+}
+
+void BatchSender::start()
+{
+    if (m_sendImmediately || m_flushTask) {
+        return;
+    }
+    m_logger.log(Level::info, QStringLiteral("BatchSender started with flush interval: %1s")
+                                  .arg(QString::number(double(m_flushInterval.count()) / 1000.0, 'f', 1)));
+    schedulePeriodicFlush();
+}
+
+void BatchSender::schedulePeriodicFlush()
+{
+    m_flushTask = m_worker.postAt(m_worker.clock().now() + m_flushInterval, [this] {
+        m_flushTask.reset();
+        flush();
+        schedulePeriodicFlush();
+    });
+}
+
+void BatchSender::stop()
+{
+    if (m_flushTask) {
+        m_worker.cancel(*m_flushTask);
+        m_flushTask.reset();
+    }
+    m_logger.log(Level::info, QStringLiteral("BatchSender stopped"));
+}
+
+void BatchSender::queue(const StoredEvent& event)
+{
+    if (std::optional<TrackingError> error = m_store.addEvent(event)) {
+        m_logger.log(Level::error, QStringLiteral("Failed to store event: ") + error->errorDescription());
+        return;
+    }
+    if (m_sendImmediately || m_store.eventCount() >= m_batchSize) {
+        flush();
+    }
+}
+
+void BatchSender::flush()
+{
+    const Clock::TimePoint now = m_worker.clock().now();
+    if (m_lastFailureTime && m_consecutiveFailures >= 1) {
+        const auto wait = backoff(m_consecutiveFailures);
+        const auto elapsed = now - *m_lastFailureTime;
+        if (wait > elapsed) {
+            const auto remaining = std::chrono::duration_cast<std::chrono::seconds>(wait - elapsed);
+            m_logger.log(Level::debug,
+                         QStringLiteral("Skipping flush - in backoff period (%1s remaining)").arg(remaining.count()));
+            return;
+        }
+    }
+    if (const qint64 count = m_store.eventCount(); count > 0) {
+        m_logger.log(Level::info, QStringLiteral("Flushing %1 pending events").arg(count));
+    }
+    while (!m_store.isEmpty() && !m_shouldGiveUp()) {
+        TelemetryStore::Result<std::vector<StoredEvent>> read = m_store.peekEvents(m_batchSize);
+        if (const TrackingError* error = std::get_if<TrackingError>(&read)) {
+            m_logger.log(Level::error,
+                         QStringLiteral("Failed to read events from store: ") + error->errorDescription());
+            return;
+        }
+        const std::vector<StoredEvent>& batch = std::get<std::vector<StoredEvent>>(read);
+        if (batch.empty()) {
+            return;
+        }
+        if (std::optional<TrackingError> error = m_transport->send(batch, m_shouldGiveUp)) {
+            ++m_consecutiveFailures;
+            m_lastFailureTime = m_worker.clock().now();
+            m_logger.log(Level::warning,
+                         QStringLiteral("Failed to send %1 events (attempt %2). Will retry in %3s. Error: %4")
+                             .arg(batch.size())
+                             .arg(m_consecutiveFailures)
+                             .arg(backoff(m_consecutiveFailures).count())
+                             .arg(error->errorDescription()));
+            return;
+        }
+        QStringList insertIds;
+        for (const StoredEvent& event : batch) {
+            insertIds.append(event.insertId);
+        }
+        if (std::optional<TrackingError> error = m_store.removeEvents(insertIds)) {
+            m_logger.log(Level::error,
+                         QStringLiteral("Failed to remove sent events from store: ") + error->errorDescription());
+            return;
+        }
+        if (m_consecutiveFailures >= 1) {
+            m_logger.log(Level::info,
+                         QStringLiteral("Send succeeded after %1 consecutive failures").arg(m_consecutiveFailures));
+            m_consecutiveFailures = 0;
+            m_lastFailureTime.reset();
+        }
+    }
+}

@@ -1,0 +1,59 @@
+#pragma once
+
+#include "telemetry/analytics/TelemetryWorker.h"
+#include "telemetry/core/TelemetryLogger.h"
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+
+class TelemetryStore;
+class Transport;
+struct StoredEvent;
+
+// Moves events from the store to the backend: every queued event is stored first, and delivery reads the oldest
+// events in batches of at most batchSize, removing a batch only after the transport accepted all of it, so nothing is
+// lost when the program ends or the backend is away. A failed delivery leaves the batch stored and backs off: after n
+// failures in a row nothing is sent for 2^min(n, 8) seconds of the worker's clock (2, 4, ... 256 s).
+//
+// With sendImmediately every queued event starts a delivery; otherwise a delivery runs every flushInterval and when
+// batchSize events are stored. Runs on the telemetry worker.
+class BatchSender final {
+public:
+    static constexpr qint64 defaultBatchSize = 50;
+    static constexpr std::chrono::milliseconds defaultFlushInterval{30'000};
+
+    // `shouldGiveUp` is handed to the transport: true while the client stops or is switched off.
+    BatchSender(std::shared_ptr<Transport> transport, TelemetryStore& store, TelemetryWorker& worker, qint64 batchSize,
+                std::chrono::milliseconds flushInterval, bool sendImmediately, std::function<bool()> shouldGiveUp);
+    ~BatchSender();
+    BatchSender(const BatchSender&) = delete;
+    BatchSender& operator=(const BatchSender&) = delete;
+
+    // The seconds to wait after that many failures in a row.
+    static std::chrono::seconds backoff(qint64 consecutiveFailures);
+
+    // Starts the periodic delivery (not with sendImmediately); stop() ends it.
+    void start();
+    void stop();
+    void queue(const StoredEvent& event);
+    void flush();
+
+    qint64 consecutiveFailures() const { return m_consecutiveFailures; }
+
+private:
+    void schedulePeriodicFlush();
+
+    const TelemetryLogger m_logger{"BatchSender"};
+    const std::shared_ptr<Transport> m_transport;
+    TelemetryStore& m_store;
+    TelemetryWorker& m_worker;
+    const qint64 m_batchSize;
+    const std::chrono::milliseconds m_flushInterval;
+    const bool m_sendImmediately;
+    const std::function<bool()> m_shouldGiveUp;
+    std::optional<TelemetryWorker::TaskId> m_flushTask;
+    qint64 m_consecutiveFailures = 0;
+    std::optional<Clock::TimePoint> m_lastFailureTime;
+};

@@ -1,0 +1,204 @@
+#include "telemetry/analytics/BatchSender.h"
+#include "telemetry/analytics/HTTPTransport.h"
+#include "telemetry/analytics/TelemetryStore.h"
+#include "tests/support/LogCapture.h"
+#include "tests/support/ingestion/FakeIngestionServer.h"
+#include "tests/support/timing/ManualClock.h"
+#include "tests/telemetry/analytics/AnalyticsTestSupport.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// Passes batches on to the real transport and keeps their sizes.
+class RecordingTransport final : public Transport {
+public:
+    explicit RecordingTransport(std::shared_ptr<Transport> inner) : m_inner(std::move(inner)) {}
+
+    std::optional<TrackingError> send(const std::vector<StoredEvent>& events,
+                                      const std::function<bool()>& shouldGiveUp) override
+    {
+        {
+            const std::lock_guard lock(m_mutex);
+            m_batchSizes.push_back(events.size());
+        }
+        return m_inner->send(events, shouldGiveUp);
+    }
+    std::vector<std::size_t> batchSizes()
+    {
+        const std::lock_guard lock(m_mutex);
+        return m_batchSizes;
+    }
+
+private:
+    std::shared_ptr<Transport> m_inner;
+    std::mutex m_mutex;
+    std::vector<std::size_t> m_batchSizes;
+};
+
+class DeliveryTest : public testing::Test {
+protected:
+    std::optional<TrackingError> send(const std::vector<StoredEvent>& events)
+    {
+        return onWorkerPumping(worker, [&] { return transport->send(events, [] { return false; }); });
+    }
+
+    QStringList receivedNames() const
+    {
+        QStringList names;
+        for (const auto& event : server.received()) {
+            names.append(event.eventName);
+        }
+        return names;
+    }
+
+    FakeIngestionServer server;
+    ManualClock clock;
+    TelemetryWorker worker{clock};
+    std::shared_ptr<HTTPTransport> transport = std::make_shared<HTTPTransport>(
+        clock, QUrl(server.url()), FakeIngestionServer::apiKey, FakeIngestionServer::secret, 5s);
+};
+
+TEST_F(DeliveryTest, EveryRequestIsSignedAndFormedAsTheBackendChecksIt)
+{
+    const StoredEvent first =
+        storedEvent(QStringLiteral("first"), 1000.5,
+                    {{QStringLiteral("b"), 1}, {QStringLiteral("$a"), PropertyValue::array({1.257, "x"})}});
+    const StoredEvent second = storedEvent(QStringLiteral("second"), 1001.0);
+    EXPECT_FALSE(send({first, second}));
+    EXPECT_EQ(receivedNames(), texts({"first", "second"}));
+    EXPECT_EQ(server.acceptedInsertIds(), (QStringList{first.insertId, second.insertId}));
+    EXPECT_EQ(server.received()[0].properties["$time"], 1000500);
+    EXPECT_TRUE(server.problems().isEmpty()) << server.problems().join(QLatin1Char('\n')).toStdString();
+}
+
+TEST_F(DeliveryTest, OnlyTwoHundredsAcceptAnEvent)
+{
+    const struct {
+        int status;
+        bool accepted;
+    } cases[] = {{200, true}, {204, true}, {299, true}, {300, false}, {304, false}, {404, false}, {500, false}};
+    for (const auto& testCase : cases) {
+        server.queueReply({testCase.status, {}});
+        EXPECT_EQ(!send({storedEvent(QStringLiteral("one"), 1.0)}).has_value(), testCase.accepted) << testCase.status;
+    }
+}
+
+TEST_F(DeliveryTest, AFailedEventEndsTheBatchAndIsLoggedWithoutItsContent)
+{
+    LogCapture log;
+    server.queueReply({200, {}});
+    server.queueReply({500, QByteArrayLiteral("oops")});
+    const std::vector<StoredEvent> batch{
+        storedEvent(QStringLiteral("one"), 1.0),
+        storedEvent(QStringLiteral("two"), 2.0, {{QStringLiteral("private_note"), QStringLiteral("kitchen lamp")}}),
+        storedEvent(QStringLiteral("three"), 3.0)};
+    const std::optional<TrackingError> error = send(batch);
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->errorCase(), TrackingError::Case::transportFailed);
+    EXPECT_TRUE(error->errorDescription().contains(QStringLiteral("HTTP error 500: oops")));
+    EXPECT_EQ(receivedNames(), texts({"one", "two"}));
+
+    EXPECT_EQ(log.count(QStringLiteral("Failed to send event 'two' (insert id ") + batch[1].insertId +
+                        QStringLiteral("): HTTP 500: oops")),
+              1);
+    for (const auto& line : log.lines()) {
+        EXPECT_FALSE(line.message.contains(QStringLiteral("kitchen lamp"))) << line.message.toStdString();
+        EXPECT_FALSE(line.message.contains(QStringLiteral("test-secret"))) << line.message.toStdString();
+    }
+}
+
+TEST_F(DeliveryTest, TextThatIsNotValidUtf8IsReplacedAndSent)
+{
+    const QString broken = QString::fromUtf8("lamp \xff\xfe") + QChar(0xD800);
+    EXPECT_FALSE(send({storedEvent(QStringLiteral("named"), 1.0, {{QStringLiteral("name"), broken}})}));
+    ASSERT_EQ(server.received().size(), 1);
+    EXPECT_TRUE(server.problems().isEmpty()) << server.problems().join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(QString::fromStdString(server.received()[0].properties["name"].get<std::string>())
+                    .startsWith(QStringLiteral("lamp ")));
+}
+
+class BatchSenderTest : public DeliveryTest {
+protected:
+    void SetUp() override
+    {
+        sender = onWorker(worker, [this] {
+            return std::make_unique<BatchSender>(recording, store, worker, 50, 30s, false, [] { return false; });
+        });
+    }
+    void TearDown() override
+    {
+        onWorker(worker, [this] { sender.reset(); });
+        worker.shutDown();
+    }
+    void store120()
+    {
+        onWorker(worker, [this] {
+            for (int index = 0; index < 120; ++index) {
+                store.addEvent(storedEvent(QString::number(index), 1000.0 + index));
+            }
+        });
+    }
+    void flush()
+    {
+        onWorkerPumping(worker, [this] { sender->flush(); });
+    }
+    qint64 stored()
+    {
+        return onWorker(worker, [this] { return store.eventCount(); });
+    }
+
+    std::shared_ptr<RecordingTransport> recording = std::make_shared<RecordingTransport>(transport);
+    TelemetryStore store{QString(), 1000};
+    std::unique_ptr<BatchSender> sender;
+};
+
+TEST_F(BatchSenderTest, OneFlushSendsTheQueueInBatchesOldestFirst)
+{
+    store120();
+    flush();
+    EXPECT_EQ(recording->batchSizes(), (std::vector<std::size_t>{50, 50, 20}));
+    EXPECT_EQ(server.received().size(), 120);
+    EXPECT_EQ(server.received().front().eventName, QStringLiteral("0"));
+    EXPECT_EQ(server.received().back().eventName, QStringLiteral("119"));
+    EXPECT_EQ(stored(), 0);
+}
+
+TEST_F(BatchSenderTest, AFailedBatchStaysAndBacksOffOnTheClock)
+{
+    LogCapture log;
+    store120();
+    qsizetype requests = 0;
+    const std::chrono::seconds steps[] = {2s, 4s, 8s, 16s, 32s, 64s, 128s, 256s, 256s};
+    for (std::size_t attempt = 0; attempt < std::size(steps); ++attempt) {
+        server.queueReply({500, QByteArrayLiteral("down")});
+        flush();
+        EXPECT_EQ(server.received().size(), ++requests) << "attempt " << attempt + 1;
+        EXPECT_EQ(
+            log.count(QStringLiteral("(attempt %1). Will retry in %2s.").arg(attempt + 1).arg(steps[attempt].count())),
+            1);
+        clock.advance(steps[attempt] - 500ms);
+        flush();
+        EXPECT_EQ(server.received().size(), requests) << "flushed inside the back-off after attempt " << attempt + 1;
+        clock.advance(500ms);
+    }
+    EXPECT_EQ(stored(), 120);
+    flush();
+    EXPECT_EQ(stored(), 0);
+    EXPECT_EQ(log.count(QStringLiteral("Send succeeded after 9 consecutive failures")), 1);
+}
+
+TEST_F(BatchSenderTest, PeriodicDeliveryRunsEveryFlushInterval)
+{
+    onWorker(worker, [this] {
+        sender->start();
+        sender->queue(storedEvent(QStringLiteral("waits"), 1.0));
+    });
+    EXPECT_EQ(server.received().size(), 0);
+    clock.advance(30s);
+    EXPECT_TRUE(waitUntil([this] { return server.received().size() == 1; }));
+}
+
+} // namespace

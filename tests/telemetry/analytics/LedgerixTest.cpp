@@ -1,0 +1,231 @@
+#include "telemetry/analytics/Ledgerix.h"
+
+#include "telemetry/analytics/BatchSender.h"
+#include "telemetry/analytics/HTTPTransport.h"
+#include "telemetry/analytics/TelemetryStore.h"
+#include "telemetry/crash/TestIdentityProvider.h"
+#include "tests/support/LogCapture.h"
+#include "tests/support/ingestion/FakeIngestionServer.h"
+#include "tests/support/timing/ClockedWait.h"
+#include "tests/support/timing/ManualClock.h"
+#include "tests/telemetry/analytics/AnalyticsTestSupport.h"
+
+#include <QDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+class LedgerixTest : public testing::Test {
+protected:
+    // The data folders outlive a run of the tests; each case starts without analytics files.
+    void SetUp() override { QDir(TelemetryStore::storageDirectory(package, false)).removeRecursively(); }
+
+    std::unique_ptr<Ledgerix> startedClient()
+    {
+        auto client = std::make_unique<Ledgerix>(clock, secondsSince1970(1700000000.0));
+        LedgerixConfiguration configuration;
+        configuration.package = package;
+        configuration.transport = std::make_shared<HTTPTransport>(
+            clock, QUrl(server.url()), FakeIngestionServer::apiKey, FakeIngestionServer::secret, 5s);
+        client->start(configuration, identity);
+        return client;
+    }
+
+    void stop(Ledgerix& client)
+    {
+        QObject context;
+        bool done = false;
+        client.stop(&context, [&done] { done = true; });
+        ASSERT_TRUE(advanceUntil(clock, [&done] { return done; }));
+    }
+
+    void track(Ledgerix& client, const QString& name, PropertyMap properties = {})
+    {
+        client.trackAsync(std::make_shared<TestEvent>(name, std::move(properties)));
+    }
+
+    QStringList received(const QString& prefix = QStringLiteral("e")) const
+    {
+        QStringList names;
+        for (const auto& event : server.received()) {
+            if (event.eventName.startsWith(prefix)) {
+                names.append(event.eventName);
+            }
+        }
+        return names;
+    }
+
+    qint64 storedEvents()
+    {
+        TelemetryStore store(
+            QDir(TelemetryStore::storageDirectory(package, false)).filePath(QLatin1String(TelemetryStore::fileName)),
+            1000);
+        return store.eventCount();
+    }
+
+    bool waitForReceived(qsizetype count, const QString& prefix = QStringLiteral("e"))
+    {
+        return waitUntil([&] { return received(prefix).size() >= count; });
+    }
+
+    const QString package = QString::fromStdString(testing::UnitTest::GetInstance()->current_test_info()->name());
+    FakeIngestionServer server;
+    ManualClock clock;
+    std::shared_ptr<TestIdentityProvider> identity = std::make_shared<TestIdentityProvider>();
+};
+
+TEST_F(LedgerixTest, EventsWaitForReadyAndTheNewestHundredGoOutInOrder)
+{
+    auto client = startedClient();
+    for (int index = 1; index <= 150; ++index) {
+        track(*client, QStringLiteral("e%1").arg(index));
+    }
+    client->markReady();
+    ASSERT_TRUE(waitForReceived(100));
+    QStringList expected;
+    for (int index = 51; index <= 150; ++index) {
+        expected.append(QStringLiteral("e%1").arg(index));
+    }
+    EXPECT_EQ(received(), expected);
+    EXPECT_EQ(received(QStringLiteral("$session_start")).size(), 1);
+    const Json& properties = server.received().back().properties;
+    EXPECT_EQ(properties["distinct_id"], "test-distinct-id");
+    EXPECT_EQ(properties["$device_id"], "test-device-id");
+    EXPECT_TRUE(server.problems().isEmpty()) << server.problems().join(QLatin1Char('\n')).toStdString();
+    stop(*client);
+}
+
+TEST_F(LedgerixTest, SuperPropertiesGoWithEveryEventAndOutliveTheClient)
+{
+    {
+        auto client = startedClient();
+        client->registerSuperProperties({{QStringLiteral("theme"), QStringLiteral("dark")}});
+        client->markReady();
+        track(*client, QStringLiteral("e1"), {{QStringLiteral("theme"), QStringLiteral("event's own")}});
+        ASSERT_TRUE(waitForReceived(1));
+        EXPECT_EQ(server.received().back().properties["theme"], "event's own");
+        stop(*client);
+    }
+    auto next = startedClient();
+    next->markReady();
+    track(*next, QStringLiteral("e2"));
+    ASSERT_TRUE(waitForReceived(2));
+    EXPECT_EQ(server.received().back().properties["theme"], "dark");
+    stop(*next);
+}
+
+TEST_F(LedgerixTest, AStalledServerNeverHoldsTheStopAndNothingIsLost)
+{
+    server.setStalled(true);
+    {
+        auto client = startedClient();
+        client->markReady();
+        track(*client, QStringLiteral("e1"));
+        track(*client, QStringLiteral("e2"));
+        ASSERT_TRUE(waitUntil([this] { return !server.received().isEmpty(); }));
+        stop(*client);
+        // The clock moved by little more than the budget for the whole stop.
+        EXPECT_FALSE(client->isRunning());
+    }
+    // Session start and end, e1, e2: all still stored for the next run.
+    EXPECT_EQ(storedEvents(), 4);
+
+    server.setStalled(false);
+    auto next = startedClient();
+    next->markReady();
+    ASSERT_TRUE(waitForReceived(2));
+    ASSERT_TRUE(waitUntil([this] { return storedEvents() == 0; }));
+    stop(*next);
+}
+
+TEST_F(LedgerixTest, EventsTrackedWhileTheServerIsDownArriveOnceItIsUp)
+{
+    server.setDown(true);
+    auto client = startedClient();
+    client->markReady();
+    for (int index = 1; index <= 5; ++index) {
+        track(*client, QStringLiteral("e%1").arg(index));
+    }
+    ASSERT_TRUE(waitUntil([this] { return storedEvents() == 6; }));
+    server.setDown(false);
+    clock.advance(BatchSender::backoff(8));
+    client->flush();
+    ASSERT_TRUE(waitForReceived(5));
+    EXPECT_EQ(received(), texts({"e1", "e2", "e3", "e4", "e5"}));
+    QStringList ids = server.acceptedInsertIds();
+    ids.removeDuplicates();
+    EXPECT_EQ(ids.size(), server.acceptedInsertIds().size());
+    stop(*client);
+}
+
+TEST_F(LedgerixTest, ARunThatWasKilledIsReportedAndItsEventsDeliveredByTheNext)
+{
+    server.setDown(true);
+    // The first run never stops: it stands for a process killed while its session ran.
+    auto killed = startedClient();
+    killed->markReady();
+    track(*killed, QStringLiteral("e-left"));
+    ASSERT_TRUE(waitUntil([this] { return storedEvents() == 2; }));
+    server.setDown(false);
+
+    LogCapture log;
+    auto next = startedClient();
+    next->markReady();
+    ASSERT_TRUE(waitForReceived(1, QStringLiteral("$session_end")));
+    ASSERT_TRUE(waitForReceived(1));
+    EXPECT_EQ(received(), texts({"e-left"}));
+    const auto end = std::find_if(server.received().begin(), server.received().end(),
+                                  [](const auto& event) { return event.eventName == QStringLiteral("$session_end"); });
+    EXPECT_EQ(end->properties["was_unexpected"], true);
+    EXPECT_EQ(log.count(QStringLiteral("Detected previous unexpected termination")), 1);
+    stop(*next);
+}
+
+TEST_F(LedgerixTest, SwitchingOffSendsNothingMore)
+{
+    server.setDown(true);
+    auto client = startedClient();
+    client->markReady();
+    track(*client, QStringLiteral("e1"));
+    ASSERT_TRUE(waitUntil([this] { return storedEvents() == 2; }));
+    server.setDown(false);
+
+    QObject context;
+    bool done = false;
+    client->switchOff(&context, [&done] { done = true; });
+    ASSERT_TRUE(waitUntil([&done] { return done; }));
+    track(*client, QStringLiteral("e2"));
+    client->flush();
+    clock.advance(BatchSender::backoff(8));
+    client->identify(QStringLiteral("user"), QStringLiteral("anon"));
+    client->flush();
+    stop(*client);
+    EXPECT_TRUE(server.received().isEmpty());
+    EXPECT_EQ(storedEvents(), 0);
+}
+
+TEST_F(LedgerixTest, IdentifyNeedsAStartButNotReady)
+{
+    LogCapture log;
+    Ledgerix unstarted(clock, secondsSince1970(0.0));
+    unstarted.identify(QStringLiteral("user"), QStringLiteral("anon"));
+    ASSERT_TRUE(
+        waitUntil([&log] { return log.count(QStringLiteral("Ledgerix not started, cannot identify user")) == 1; }));
+
+    auto client = startedClient();
+    client->identify(QStringLiteral("user"), QStringLiteral("anon"));
+    ASSERT_TRUE(waitForReceived(1, QStringLiteral("$identify")));
+    const Json& properties = server.received().front().properties;
+    EXPECT_EQ(properties["distinct_id"], "anon");
+    EXPECT_EQ(properties["$identified_id"], "user");
+    EXPECT_EQ(properties["$anon_id"], "anon");
+    EXPECT_FALSE(properties.contains("$device_id"));
+    // The four properties and the insert id the transport adds.
+    EXPECT_EQ(properties.size(), 5U);
+    stop(*client);
+}
+
+} // namespace
