@@ -25,6 +25,8 @@
 #include "platform/UserDefaults.h"
 #include "scenes/scripts/SceneScriptFolders.h"
 #include "scenes/services/SceneServices.h"
+#include "telemetry/analytics/Ledgerix.h"
+#include "telemetry/analytics/LedgerixSetup.h"
 #include "telemetry/core/AnalyticsTracking.h"
 #include "telemetry/crash/CrashReporter.h"
 
@@ -59,8 +61,9 @@ void logHandler(const QString& text)
 
 TrackingManager::AnalyticsFactory AppDelegate::analyticsFactory()
 {
-    return [](std::chrono::system_clock::time_point, const std::shared_ptr<IdentityProviding>&) {
-        return std::unique_ptr<AnalyticsTracking>();
+    return [](std::chrono::system_clock::time_point launchTime,
+              std::shared_ptr<IdentityProviding> identity) -> std::unique_ptr<AnalyticsTracking> {
+        return LedgerixSetup::createStartedClient(PropertyValue::Date(launchTime), std::move(identity));
     };
 }
 
