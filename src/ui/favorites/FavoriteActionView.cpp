@@ -78,8 +78,9 @@ void FavoriteActionView::mousePressEvent(QMouseEvent* event)
 
 void FavoriteActionView::mouseDoubleClickEvent(QMouseEvent* event)
 {
-    // The second press of a double click: its release sends nothing.
-    QWidget::mouseDoubleClickEvent(event);
+    // The second press of a double click: it does not highlight (the base would treat it as a press) and its
+    // release sends nothing.
+    event->accept();
     m_clickCount = 2;
 }
 

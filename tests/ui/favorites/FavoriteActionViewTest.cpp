@@ -93,7 +93,11 @@ TEST_F(FavoriteActionViewTest, AddImageWinsOverTheColour)
 TEST_F(FavoriteActionViewTest, DoubleClickAndDisabledClickSendNothing)
 {
     recordAll();
+    QTest::mouseClick(&view, Qt::LeftButton, {}, middle);
+    ASSERT_EQ(sent.size(), 1); // the first click of a double click counts
+    sent.clear();
     QTest::mouseDClick(&view, Qt::LeftButton, {}, middle);
+    EXPECT_FALSE(view.isHighlighted());
     QTest::mouseRelease(&view, Qt::LeftButton, {}, middle);
     EXPECT_TRUE(sent.isEmpty());
 
