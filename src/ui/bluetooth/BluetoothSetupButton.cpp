@@ -61,10 +61,14 @@ BluetoothSetupButton::Layout BluetoothSetupButton::layout(const QRectF& bounds, 
         result.image = image;
         y = image.bottom() + imageToTitle;
     }
-    result.title = QRectF(0, y, bounds.width(), titleHeight);
+    // A tile laid out smaller than its size hint keeps its lines inside its bounds.
+    const auto inside = [&bounds](double top, double height) {
+        return std::max(bounds.top(), std::min(top, bounds.bottom() - height));
+    };
+    result.title = QRectF(0, inside(y, titleHeight), bounds.width(), titleHeight);
     if (subtitleHeight) {
-        result.subtitle =
-            QRectF(0, bounds.bottom() - *subtitleHeight - subtitleBottomMargin, bounds.width(), *subtitleHeight);
+        const double top = bounds.bottom() - *subtitleHeight - subtitleBottomMargin;
+        result.subtitle = QRectF(0, inside(top, *subtitleHeight), bounds.width(), *subtitleHeight);
     }
     return result;
 }

@@ -32,7 +32,8 @@ QRectF FavoriteGeometry::deleteBadge(const QRectF& bounds, bool flipped)
         return {};
     }
     const double y = flipped ? bounds.top() : bounds.bottom() - deleteBadgeSide;
-    return {bounds.right() - deleteBadgeSide, y, deleteBadgeSide, deleteBadgeSide};
+    // A control narrower or lower than the badge keeps it inside its bounds.
+    return QRectF(bounds.right() - deleteBadgeSide, y, deleteBadgeSide, deleteBadgeSide).intersected(bounds);
 }
 
 FavoriteGeometry::ColorDisc FavoriteGeometry::colorDisc(const QRectF& square)

@@ -27,8 +27,8 @@ public:
     // The largest square of the bounds, in their corner of largest x and largest y (right-aligned in a wide
     // control, bottom-aligned in a tall one).
     static QRectF favoriteSquare(const QRectF& bounds);
-    // The delete badge: top right in a flipped control, the corner of largest y otherwise; empty (and never hit)
-    // for empty bounds.
+    // The delete badge: top right in a flipped control, the corner of largest y otherwise; cut to the bounds, so
+    // empty (and never hit) for empty bounds.
     static QRectF deleteBadge(const QRectF& bounds, bool flipped = true);
 
     // The ovals of a colour favourite in the square: the filled disc, the centre line of its rim and of the

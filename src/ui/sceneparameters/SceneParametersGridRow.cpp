@@ -81,8 +81,14 @@ void SceneParametersGridRow::mergeCells(qsizetype location, qsizetype length)
 
 void SceneParametersGridRow::deleteViews()
 {
+    // Off the grid at once, deleted from the event loop: the grid may be emptied from a signal of one of its own
+    // editors.
     for (const QPointer<QWidget>& view : m_cells) {
-        delete view.data();
+        if (view) {
+            view->hide();
+            view->setParent(nullptr);
+            view->deleteLater();
+        }
     }
     m_cells.clear();
 }

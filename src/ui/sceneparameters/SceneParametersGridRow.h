@@ -39,7 +39,8 @@ public:
     qsizetype mergedLocation() const { return m_mergedLocation; }
     qsizetype mergedLength() const { return m_mergedLength; }
 
-    // Takes the row's views down: deleted, since the grid owns them.
+    // Takes the row's views off the grid and deletes them (the grid owns them) once control returns to the event
+    // loop.
     void deleteViews();
 
 private:

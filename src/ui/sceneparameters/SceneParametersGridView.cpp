@@ -117,7 +117,9 @@ std::optional<QRectF> SceneParametersGridView::groupRect(const RowRange& range) 
     }
     const QRectF rect(0.0, top - 0.5 * m_rowSpacing, width(), height);
     const double vertical = 0.25 * m_rowSpacing;
-    return rect.adjusted(groupSideInset, vertical, -groupSideInset, -vertical);
+    // Half a spacing above the first row would reach above the grid: the background stays inside it.
+    const QRectF group = rect.adjusted(groupSideInset, vertical, -groupSideInset, -vertical);
+    return group.intersected(QRectF(0.0, 0.0, width(), std::max(group.bottom(), 0.0)));
 }
 
 void SceneParametersGridView::rowsChanged()

@@ -48,7 +48,8 @@ public:
     const std::optional<QList<RowRange>>& groupedRows() const { return m_groupedRows; }
     void setGroupedRows(const std::optional<QList<RowRange>>& groups);
     // The background of a group: the rows' height with one row spacing each, less the paddings above its first
-    // row and below its last, 8 narrower than the grid on each side; nothing when no row of the group is shown.
+    // row and below its last, 8 narrower than the grid on each side, never above the grid's top; nothing when no
+    // row of the group is shown.
     std::optional<QRectF> groupRect(const RowRange& range) const;
 
     // Called by the rows when they change.

@@ -22,8 +22,8 @@ public:
     const std::optional<QColor>& lineColor() const { return m_lineColor; }
     void setLineColor(const std::optional<QColor>& colour);
 
-    // The four edge lines of the bounds on the half-pixel grid: bottom and top reach a point beyond both sides,
-    // right and left stop half a point short of them.
+    // The four edge lines of the bounds on the half-pixel grid: bottom and top reach the edges of the bounds, right
+    // and left stop half a point short of them.
     static QList<QLineF> edgeLines(const QRectF& bounds);
 
 protected:

@@ -32,6 +32,11 @@ TEST(BluetoothSetupButton, LayoutPlacesImageTitleAndSubtitle)
         EXPECT_EQ(layout.title, c.title) << c.name;
         EXPECT_EQ(layout.subtitle, c.subtitle) << c.name;
     }
+    // Squeezed below its size hint, the tile keeps its title and subtitle inside.
+    const BluetoothSetupButton::Layout small =
+        BluetoothSetupButton::layout(QRectF(0, 0, 100, 30), QSizeF(32, 40), 16, 14.0);
+    EXPECT_EQ(small.title, QRectF(0, 14, 100, 16));
+    EXPECT_EQ(small.subtitle, QRectF(0, 0, 100, 14));
 }
 
 TEST(BluetoothSetupButton, PressedTileIsDarker)

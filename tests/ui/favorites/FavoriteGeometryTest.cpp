@@ -28,6 +28,7 @@ TEST(FavoriteGeometry, DeleteBadgeIsTheTopRightTwelvePointSquare)
     const QRectF bounds(10, 20, 40, 32);
     EXPECT_EQ(FavoriteGeometry::deleteBadge(bounds, true), QRectF(38, 20, 12, 12));
     EXPECT_EQ(FavoriteGeometry::deleteBadge(bounds, false), QRectF(38, 40, 12, 12));
+    EXPECT_EQ(FavoriteGeometry::deleteBadge(QRectF(0, 0, 8, 20)), QRectF(0, 0, 8, 12)); // kept inside
     EXPECT_TRUE(FavoriteGeometry::deleteBadge(QRectF(0, 0, 0, 0)).isNull());
     EXPECT_FALSE(FavoriteGeometry::deleteBadge(QRectF(0, 0, 0, 0)).contains(QPointF(0, 0)));
 }

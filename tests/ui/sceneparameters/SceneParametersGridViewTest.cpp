@@ -52,10 +52,10 @@ TEST_F(SceneParametersGridViewTest, GroupRectangleCountsShownRowsOnly)
     const RowSpec hidden{24, 0, 0, true};
     const Case cases[] = {
         // Each row adds its height and one spacing; the rectangle starts half a spacing above the first row and is
-        // inset by 8 at the sides and a quarter spacing at top and bottom.
-        {"two rows", {{}, {}, {}}, {0, 2}, QRectF(8, -1, 184, 54)},
-        {"hidden row before the group", {hidden, {}, {}}, {0, 2}, QRectF(8, -1, 184, 54)},
-        {"hidden row inside the group", {{}, hidden, {}}, {0, 2}, QRectF(8, -1, 184, 54)},
+        // inset by 8 at the sides and a quarter spacing at top and bottom, but never reaches above the grid.
+        {"two rows", {{}, {}, {}}, {0, 2}, QRectF(8, 0, 184, 53)},
+        {"hidden row before the group", {hidden, {}, {}}, {0, 2}, QRectF(8, 0, 184, 53)},
+        {"hidden row inside the group", {{}, hidden, {}}, {0, 2}, QRectF(8, 0, 184, 53)},
         {"second group", {{}, {}, {}}, {2, 3}, QRectF(8, 55, 184, 26)},
         {"paddings left out", {{24, 8, 0}, {24, 0, 8}}, {0, 2}, QRectF(8, 7, 184, 54)},
         {"after a padded row", {{24, 8, 8}, {}}, {1, 2}, QRectF(8, 43, 184, 26)},
@@ -82,14 +82,15 @@ TEST_F(SceneParametersGridViewTest, EmptyingRemovesEveryRowWithItsViews)
     grid.removeAllRows();
     // Rows with merged cells go too, not only the ordinary ones: nothing stays behind for the window's life.
     EXPECT_EQ(grid.numberOfRows(), 0);
+    EXPECT_TRUE(grid.findChildren<QWidget*>().isEmpty());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(title.isNull());
     EXPECT_TRUE(editor.isNull());
     EXPECT_TRUE(merged.isNull());
-    EXPECT_TRUE(grid.findChildren<QWidget*>().isEmpty());
 
     grid.addRow({new QWidget(), new QWidget()})->setHeight(24);
     grid.setGroupedRows(QList<RowRange>{{0, 1}});
-    EXPECT_EQ(grid.groupRect({0, 1}), QRectF(8, -1, 184, 26)); // new rows start at the top again
+    EXPECT_EQ(grid.groupRect({0, 1}), QRectF(8, 0, 184, 25)); // new rows start at the top again
 }
 
 TEST_F(SceneParametersGridViewTest, LaysOutTitleColumnAndCentredMergedCells)
@@ -142,6 +143,7 @@ TEST_F(SceneParametersGridViewTest, RemovingOneRowAndOutOfRangeIndexes)
     EXPECT_EQ(grid.numberOfRows(), 2);
     grid.removeRow(1);
     EXPECT_EQ(grid.numberOfRows(), 1);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(second.isNull());
 }
 

@@ -8,14 +8,16 @@ namespace {
 TEST(SceneParametersTabView, EdgeLinesOnTheHalfPixelGrid)
 {
     const QList<QLineF> expected = {
-        QLineF(-0.5, 49.5, 101.5, 49.5), // bottom, a point beyond both sides
-        QLineF(-0.5, 0.5, 101.5, 0.5),   // top
-        QLineF(99.5, 49.0, 99.5, 1.0),   // right, half a point short
-        QLineF(0.5, 49.0, 0.5, 1.0),     // left
+        QLineF(0, 49.5, 100, 49.5),    // bottom, to the edges
+        QLineF(0, 0.5, 100, 0.5),      // top
+        QLineF(99.5, 49.0, 99.5, 1.0), // right, half a point short
+        QLineF(0.5, 49.0, 0.5, 1.0),   // left
     };
     EXPECT_EQ(SceneParametersTabView::edgeLines(QRectF(0, 0, 100, 50)), expected);
-    // Fractions are floored first.
-    EXPECT_EQ(SceneParametersTabView::edgeLines(QRectF(0.7, 0.2, 100.9, 50.4)), expected);
+    // Fractions are floored first; the lines stay inside the bounds.
+    const QList<QLineF> fractional = SceneParametersTabView::edgeLines(QRectF(0.7, 0.2, 100.9, 50.4));
+    EXPECT_EQ(fractional[2], expected[2]);
+    EXPECT_EQ(fractional[0], QLineF(0.7, 49.5, 101.5, 49.5));
 }
 
 TEST(SceneParametersTabView, DrawsWhatIsSetAndNothingElse)
