@@ -1,0 +1,21 @@
+#include "ui/favorites/SceneArtwork.h"
+
+#include "foundation/lightvalues/LightScene.h"
+#include "scenes/parameters/SceneParameterValues.h"
+#include "scenes/scripts/SceneScriptLibrary.h"
+
+std::optional<QList<QColor>> LibrarySceneArtwork::colorsForScene(const LightScene& scene)
+{
+    const OptionalSceneParameters& parameters = scene.sceneParameters();
+    const std::optional<QStringList> scriptColors = m_library.colors(scene.id(), parameters);
+    const auto configs = m_library.parameterConfigs(scene.id(), parameters);
+    const QList<SceneParameterConfig> configList =
+        configs ? QList<SceneParameterConfig>(configs->begin(), configs->end()) : QList<SceneParameterConfig>();
+    const QVariantMap plain = parameters ? parametersForJavascript(*parameters) : QVariantMap();
+    return SceneParameterValues::colorsFromParameters(plain, configList, scriptColors);
+}
+
+std::optional<QImage> LibrarySceneArtwork::iconForScene(const LightScene& scene)
+{
+    return m_library.iconForScene(scene.id(), scene.sceneParameters());
+}

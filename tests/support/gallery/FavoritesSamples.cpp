@@ -1,0 +1,113 @@
+#include "foundation/lightvalues/LightScene.h"
+#include "tests/support/gallery/Gallery.h"
+#include "ui/favorites/FavoriteActionView.h"
+#include "ui/favorites/FavoriteButton.h"
+#include "ui/favorites/FavoritesScrollView.h"
+
+#include <QCoreApplication>
+#include <QEnterEvent>
+#include <QHBoxLayout>
+
+namespace {
+
+const QSize favoriteSize(32, 32);
+
+std::unique_ptr<LightScene> rainbowScene()
+{
+    SceneElement::List elements;
+    for (const double hue : {1.0, 60.0, 120.0, 240.0}) {
+        auto element = std::make_unique<SceneElement>();
+        element->setHue(hue);
+        element->setSaturation(100);
+        elements.push_back(std::move(element));
+    }
+    return std::make_unique<LightScene>(QStringLiteral("gallery"), QStringLiteral("Rainbow"), std::move(elements));
+}
+
+// A favourite button in one state: the content, then what the host would set.
+GallerySample button(const QString& name, const std::function<void(FavoriteButton&)>& configure)
+{
+    return {name,
+            [configure] {
+                auto widget = std::make_unique<FavoriteButton>();
+                configure(*widget);
+                return std::unique_ptr<QWidget>(std::move(widget));
+            },
+            favoriteSize};
+}
+
+GallerySample actionView(const QString& name, const std::function<void(FavoriteActionView&)>& configure)
+{
+    return {name,
+            [configure] {
+                auto widget = std::make_unique<FavoriteActionView>();
+                configure(*widget);
+                return std::unique_ptr<QWidget>(std::move(widget));
+            },
+            favoriteSize};
+}
+
+void hover(QWidget& widget)
+{
+    QEnterEvent enter(QPointF(16, 16), QPointF(16, 16), QPointF(16, 16));
+    QCoreApplication::sendEvent(&widget, &enter);
+}
+
+const QColor orange(255, 140, 20);
+
+} // namespace
+
+QList<GallerySample> favoritesSamples()
+{
+    return {
+        button(QStringLiteral("button colour"), [](FavoriteButton& b) { b.appearance().setColor(orange); }),
+        button(QStringLiteral("button colour selected"),
+               [](FavoriteButton& b) {
+                   b.appearance().setColor(orange);
+                   b.appearance().setSelected(true);
+               }),
+        button(QStringLiteral("button colour disabled selected"),
+               [](FavoriteButton& b) {
+                   b.appearance().setColor(orange);
+                   b.appearance().setSelected(true);
+                   b.setEnabled(false);
+               }),
+        button(QStringLiteral("button scene selected"),
+               [](FavoriteButton& b) {
+                   b.appearance().setLightScene(rainbowScene().get());
+                   b.appearance().setSelected(true);
+               }),
+        button(QStringLiteral("button empty"), [](FavoriteButton& b) { b.appearance().setShowEmptyFavorite(true); }),
+        button(QStringLiteral("button hovered with delete badge"),
+               [](FavoriteButton& b) {
+                   b.appearance().setColor(orange);
+                   b.appearance().setShowHoverDeleteButton(true);
+                   b.setDeleteAction([](FavoriteButton*) {});
+                   hover(b);
+               }),
+        actionView(QStringLiteral("action view empty"), [](FavoriteActionView&) {}),
+        actionView(QStringLiteral("action view add"),
+                   [](FavoriteActionView& v) { v.setAddAction([](FavoriteActionView*) {}); }),
+        actionView(QStringLiteral("action view colour pressed"),
+                   [](FavoriteActionView& v) {
+                       v.appearance().setColor(orange);
+                       v.setHighlighted(true);
+                   }),
+        {QStringLiteral("scroll view with favourites"),
+         [] {
+             auto view = std::make_unique<FavoritesScrollView>();
+             auto* row = new QWidget();
+             auto* layout = new QHBoxLayout(row);
+             layout->setContentsMargins(0, 0, 0, 0);
+             for (const QColor& colour : {QColor(Qt::red), orange, QColor(Qt::green), QColor(Qt::blue)}) {
+                 auto* favorite = new FavoriteButton();
+                 favorite->setFixedSize(favoriteSize);
+                 favorite->appearance().setColor(colour);
+                 layout->addWidget(favorite);
+             }
+             view->setWidget(row);
+             return std::unique_ptr<QWidget>(std::move(view));
+         },
+         QSize(240, 52)},
+    };
+}

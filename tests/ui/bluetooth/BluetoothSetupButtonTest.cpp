@@ -1,0 +1,122 @@
+#include "ui/bluetooth/BluetoothSetupButton.h"
+
+#include <QAccessible>
+#include <QPixmap>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(BluetoothSetupButton, LayoutPlacesImageTitleAndSubtitle)
+{
+    const QRectF bounds(0, 0, 200, 150);
+    struct Case {
+        const char* name;
+        std::optional<QSizeF> image;
+        std::optional<double> subtitleHeight;
+        std::optional<QRectF> imageRect;
+        QRectF title;
+        std::optional<QRectF> subtitle;
+    };
+    const Case cases[] = {
+        {"image, no subtitle", QSizeF(32, 40), std::nullopt, QRectF(84, 24, 32, 40), QRectF(0, 86, 200, 16),
+         std::nullopt},
+        {"no image", std::nullopt, std::nullopt, std::nullopt, QRectF(0, 22, 200, 16), std::nullopt},
+        {"subtitle", QSizeF(32, 40), 14.0, QRectF(84, 24, 32, 40), QRectF(0, 86, 200, 16), QRectF(0, 116, 200, 14)},
+    };
+    for (const Case& c : cases) {
+        const BluetoothSetupButton::Layout layout = BluetoothSetupButton::layout(bounds, c.image, 16, c.subtitleHeight);
+        EXPECT_EQ(layout.image, c.imageRect) << c.name;
+        EXPECT_EQ(layout.title, c.title) << c.name;
+        EXPECT_EQ(layout.subtitle, c.subtitle) << c.name;
+    }
+    // Squeezed below its size hint, the tile keeps its title and subtitle inside.
+    const BluetoothSetupButton::Layout small =
+        BluetoothSetupButton::layout(QRectF(0, 0, 100, 30), QSizeF(32, 40), 16, 14.0);
+    EXPECT_EQ(small.title, QRectF(0, 14, 100, 16));
+    EXPECT_EQ(small.subtitle, QRectF(0, 0, 100, 14));
+}
+
+TEST(BluetoothSetupButton, PressedTileIsDarker)
+{
+    const QColor text(10, 20, 30);
+    const auto alpha = [](const QColor& c) { return std::lround(c.alphaF() * 100); };
+    const BluetoothSetupButton::Colors idle = BluetoothSetupButton::colors(text, false);
+    const BluetoothSetupButton::Colors pressed = BluetoothSetupButton::colors(text, true);
+    EXPECT_EQ(alpha(idle.subtitle), 60);
+    EXPECT_EQ(alpha(idle.stroke), 10);
+    EXPECT_EQ(alpha(idle.fill), 5);
+    EXPECT_EQ(alpha(pressed.subtitle), 100);
+    EXPECT_EQ(alpha(pressed.stroke), 20);
+    EXPECT_EQ(alpha(pressed.fill), 10);
+    EXPECT_EQ(idle.fill.rgb(), text.rgb());
+}
+
+TEST(BluetoothSetupButton, IntrinsicSizeMakesRoomForTheSubtitle)
+{
+    EXPECT_EQ(BluetoothSetupButton::intrinsicSize(QSize(80, 30), std::nullopt), QSize(80, 30));
+    EXPECT_EQ(BluetoothSetupButton::intrinsicSize(QSize(80, 30), QSize(120, 14)), QSize(168, 124));
+    EXPECT_EQ(BluetoothSetupButton::intrinsicSize(QSize(80, 30), QSize(50, 14)), QSize(128, 124));
+}
+
+TEST(BluetoothSetupButton, SizeHintFollowsTheSubtitle)
+{
+    BluetoothSetupButton tile;
+    tile.setText(QStringLiteral("Key Light"));
+    QPushButton plain(QStringLiteral("Key Light"));
+    plain.setFlat(true);
+    EXPECT_EQ(tile.sizeHint(), plain.sizeHint());
+    tile.setSubtitle(QStringLiteral("Set up a new light"));
+    const QFontMetrics metrics(tile.subtitleFont());
+    const QSize subtitle(metrics.horizontalAdvance(QStringLiteral("Set up a new light")), metrics.height());
+    EXPECT_EQ(tile.sizeHint(), BluetoothSetupButton::intrinsicSize(plain.sizeHint(), subtitle));
+    EXPECT_LT(tile.subtitleFont().pointSizeF(), tile.font().pointSizeF());
+    EXPECT_FALSE(tile.subtitleFont().bold());
+}
+
+TEST(BluetoothSetupButton, HoverClickKeyboardAndAccessibility)
+{
+    BluetoothSetupButton tile;
+    tile.setText(QStringLiteral("Strip"));
+    tile.setSubtitle(QStringLiteral("Colour strips"));
+    tile.resize(tile.sizeHint());
+    QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
+    QCoreApplication::sendEvent(&tile, &enter);
+    EXPECT_TRUE(tile.isMouseOver());
+    QEvent leave(QEvent::Leave);
+    QCoreApplication::sendEvent(&tile, &leave);
+    EXPECT_FALSE(tile.isMouseOver());
+
+    QSignalSpy clicked(&tile, &QPushButton::clicked);
+    QTest::mouseClick(&tile, Qt::LeftButton);
+    QTest::keyClick(&tile, Qt::Key_Space);
+    EXPECT_EQ(clicked.count(), 2);
+
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(&tile);
+    ASSERT_NE(accessible, nullptr);
+    EXPECT_EQ(accessible->role(), QAccessible::Button);
+    EXPECT_EQ(accessible->text(QAccessible::Name), QStringLiteral("Strip"));
+    EXPECT_EQ(accessible->text(QAccessible::Description), QStringLiteral("Colour strips"));
+}
+
+TEST(BluetoothSetupButton, DrawsImageAboveTheTitle)
+{
+    BluetoothSetupButton tile;
+    QPixmap image(32, 32);
+    image.fill(Qt::red);
+    tile.setIcon(QIcon(image));
+    tile.setIconSize(QSize(32, 32));
+    tile.setText(QStringLiteral("Key Light"));
+    tile.resize(200, 150);
+    QImage rendered(tile.size(), QImage::Format_ARGB32);
+    rendered.fill(Qt::transparent);
+    tile.render(&rendered, QPoint(), QRegion(), QWidget::DrawChildren);
+    const QColor inImage = rendered.pixelColor(100, 40);
+    EXPECT_GT(inImage.red(), 200);
+    EXPECT_LT(inImage.green(), 60);
+    EXPECT_LT(rendered.pixelColor(100, 20).red(), 200); // above the image's top edge at 24
+}
+
+} // namespace

@@ -1,0 +1,54 @@
+#include "ui/favorites/FavoritesScrollView.h"
+#include "tests/support/ui/TransparentRender.h"
+
+#include <QScrollBar>
+#include <QTest>
+#include <QWheelEvent>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(FavoritesScrollView, InsetsCentreAThirtyTwoPointBand)
+{
+    using Insets = FavoritesScrollView::Insets;
+    EXPECT_EQ(FavoritesScrollView::contentInsets(52), (Insets{10, 20, 10, 20}));
+    EXPECT_EQ(FavoritesScrollView::contentInsets(32), (Insets{0, 20, 0, 20}));
+    EXPECT_DOUBLE_EQ(FavoritesScrollView::pillRadius(QRectF(0, 0, 300, 52)), 26.0);
+}
+
+TEST(FavoritesScrollView, ContentSitsInTheBandAndThePillIsPainted)
+{
+    FavoritesScrollView view;
+    view.resize(200, 52);
+    view.show();
+    EXPECT_EQ(view.viewport()->geometry(), QRect(20, 10, 160, 32));
+    const QImage image = renderTransparent(view);
+    EXPECT_GT(image.pixelColor(100, 2).alpha(), 0); // pill above the band
+    EXPECT_EQ(image.pixelColor(0, 0).alpha(), 0);   // rounded corner
+
+    view.setDrawsOvalBackground(false);
+    EXPECT_EQ(view.viewport()->geometry(), QRect(0, 0, 200, 52));
+    EXPECT_EQ(renderTransparent(view).pixelColor(100, 2).alpha(), 0);
+}
+
+TEST(FavoritesScrollView, NeverScrollsByWheelNorShowsScrollers)
+{
+    FavoritesScrollView view;
+    view.resize(200, 52);
+    auto* content = new QWidget();
+    content->resize(1000, 32);
+    view.setWidget(content);
+    view.show();
+    EXPECT_FALSE(view.hasHorizontalScroller());
+    EXPECT_FALSE(view.horizontalScrollBar()->isVisible());
+    QWheelEvent wheel(QPointF(50, 20), view.mapToGlobal(QPointF(50, 20)), QPoint(), QPoint(-120, -120), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(view.viewport(), &wheel);
+    EXPECT_EQ(view.horizontalScrollBar()->value(), 0);
+    // The host still scrolls it.
+    view.horizontalScrollBar()->setValue(100);
+    EXPECT_EQ(content->x(), -100);
+}
+
+} // namespace

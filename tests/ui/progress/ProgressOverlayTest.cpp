@@ -1,0 +1,107 @@
+#include "tests/support/ui/TransparentRender.h"
+#include "ui/progress/ProgressOverlayBackgroundView.h"
+#include "ui/progress/ProgressOverlayToastView.h"
+#include "ui/progress/ProgressOverlayViewController.h"
+#include "ui/progress/ProgressPanelController.h"
+
+#include <QAccessible>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QSlider>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// A light row in miniature: a button and a slider the overlay must keep from the mouse.
+class CoveredRow : public ::testing::Test {
+protected:
+    CoveredRow() : button(new QPushButton(QStringLiteral("Power"), &row)), slider(new QSlider(Qt::Horizontal, &row))
+    {
+        row.resize(300, 120);
+        button->setGeometry(10, 10, 80, 30);
+        slider->setGeometry(10, 60, 280, 30);
+        slider->setRange(0, 100);
+        row.show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&row));
+    }
+
+    // Through the window, as the platform delivers a click: the widget under the pointer receives it.
+    void clickAt(const QPoint& position) { QTest::mouseClick(row.windowHandle(), Qt::LeftButton, {}, position); }
+
+    QWidget row;
+    QPushButton* button;
+    QSlider* slider;
+};
+
+TEST_F(CoveredRow, ClicksReachTheRowOnlyWhileUncovered)
+{
+    QSignalSpy clicked(button, &QPushButton::clicked);
+    clickAt(button->geometry().center());
+    ASSERT_EQ(clicked.count(), 1);
+
+    ProgressOverlayViewController overlay;
+    overlay.setTitle(QStringLiteral("Activating Scene…"));
+    overlay.embed(&row);
+    EXPECT_EQ(overlay.view()->geometry(), row.rect());
+    clickAt(button->geometry().center());
+    clickAt(QPoint(250, 75));
+    QTest::mousePress(row.windowHandle(), Qt::LeftButton, {}, QPoint(20, 75));
+    QTest::mouseMove(row.windowHandle(), QPoint(280, 75));
+    QTest::mouseRelease(row.windowHandle(), Qt::LeftButton, {}, QPoint(280, 75));
+    EXPECT_EQ(clicked.count(), 1);
+    EXPECT_EQ(slider->value(), 0);
+
+    overlay.removeFromCoveredView();
+    clickAt(button->geometry().center());
+    EXPECT_EQ(clicked.count(), 2);
+}
+
+TEST_F(CoveredRow, OverlayFollowsTheRowAndShowsItsTitle)
+{
+    ProgressOverlayViewController overlay;
+    overlay.embed(&row);
+    overlay.setTitle(QStringLiteral("Activating Scene…"));
+    row.resize(400, 150);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(overlay.view()->geometry(), row.rect());
+    const QList<QLabel*> labels = overlay.view()->findChildren<QLabel*>();
+    ASSERT_EQ(labels.size(), 1);
+    EXPECT_EQ(labels.first()->text(), QStringLiteral("Activating Scene…"));
+    EXPECT_NE(labels.first()->parentWidget()->inherits("ProgressOverlayToastView"), false);
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(overlay.view());
+    ASSERT_NE(accessible, nullptr);
+    EXPECT_EQ(accessible->text(QAccessible::Name), QStringLiteral("Activating Scene…"));
+}
+
+TEST(ProgressOverlayToastView, DarkRoundedPlateWithTransparentCorners)
+{
+    ProgressOverlayToastView toast;
+    toast.resize(200, 80);
+    const QImage image = renderTransparent(toast);
+    EXPECT_TRUE(colorsClose(image.pixelColor(100, 40), QColor(85, 85, 85, 230), 2));
+    EXPECT_TRUE(colorsClose(image.pixelColor(100, 0), QColor(85, 85, 85, 230), 40)); // straight top edge
+    EXPECT_EQ(image.pixelColor(0, 0).alpha(), 0);
+    EXPECT_EQ(image.pixelColor(199, 79).alpha(), 0);
+    // Radius 20: a point 5 in from the corner on the diagonal lies outside the arc.
+    EXPECT_EQ(image.pixelColor(4, 4).alpha(), 0);
+    EXPECT_GT(image.pixelColor(8, 8).alpha(), 0);
+}
+
+TEST(ProgressPanelController, MessageIsStoredAsGivenAndShown)
+{
+    ProgressPanelController panel;
+    EXPECT_TRUE(panel.message().isEmpty());
+    QSignalSpy changed(&panel, &ProgressPanelController::messageChanged);
+    panel.setMessage(QStringLiteral("  Updating firmware…\n"));
+    EXPECT_EQ(panel.message(), QStringLiteral("  Updating firmware…\n"));
+    EXPECT_EQ(panel.messageLabel()->text(), panel.message());
+    EXPECT_EQ(panel.property("message").toString(), panel.message());
+    EXPECT_EQ(changed.count(), 1);
+    EXPECT_EQ(panel.progressIndicator()->maximum(), 0); // busy, no fraction
+}
+
+} // namespace
