@@ -8,6 +8,7 @@
 // sent) and ends with the connect announcement; the counter "from_publish_ms" also includes the daemon's probing.
 
 #include "app/AppDelegate.h"
+#include "bench/support/BriefRun.h"
 #include "bench/support/PrivateAvahi.h"
 #include "devices/light/DeviceServices.h"
 #include "devices/light/LightSceneServices.h"
@@ -29,7 +30,7 @@ namespace {
 
 constexpr std::chrono::milliseconds waitLimit(10000);
 // Each round announces a new light on the next address, so no round meets a cached record of the one before.
-constexpr int rounds = 20;
+const int rounds = fullOrBrief(20, 2);
 constexpr int firstLight = 2;
 
 class ConnectTimer final : public DeviceManagerClient {

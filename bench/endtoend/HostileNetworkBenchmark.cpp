@@ -4,12 +4,14 @@
 //   tests/support/netns/with-private-avahi.sh <build>/bench/endtoend/bench_hostile_network
 //
 // FiveHundredServices: one good light, then 500 announced services that each answer with a serial number of their
-// own; after the first 10 s, 30 s are measured: "resident_mb" and "threads" are the most seen, and
-// "cpu_percent_of_one_core" the program's user and system time over the wall time.
+// own; from the program's first request to them, after 10 s, 30 s are measured: "resident_mb" and "threads" are the
+// most seen, and "cpu_percent_of_one_core" the program's user and system time over the wall time.
 //
 // EndlessBody: one good light; once the idle program's resident memory is known, a light that answers every request
-// with an endless body is announced and watched for 20 s: "resident_above_idle_mb" is the most seen above idle.
+// with an endless body is announced and, from the program's first request to it, watched for 20 s:
+// "resident_above_idle_mb" is the most seen above idle.
 
+#include "bench/support/BriefRun.h"
 #include "bench/support/PrivateAvahi.h"
 #include "tests/e2e/LumidockProcess.h"
 #include "tests/support/lightsim/HostileLight.h"
@@ -32,9 +34,10 @@ namespace {
 constexpr int openFileLimit = 1024;
 constexpr int goodLight = 5;
 constexpr auto startLimit = 30s;
-constexpr auto warmUp = 10s;
-constexpr auto measuredTime = 30s;
-constexpr auto endlessWatchTime = 20s;
+const auto warmUp = fullOrBrief<std::chrono::milliseconds>(10s, 1s);
+const auto measuredTime = fullOrBrief<std::chrono::milliseconds>(30s, 2s);
+const auto idleWatchTime = fullOrBrief<std::chrono::milliseconds>(3s, 1s);
+const auto endlessWatchTime = fullOrBrief<std::chrono::milliseconds>(20s, 2s);
 constexpr double megabyte = 1024.0 * 1024.0;
 
 bool runUntil(const std::function<bool()>& condition, std::chrono::milliseconds limit)
@@ -104,6 +107,10 @@ void FiveHundredServices(benchmark::State& state)
         return;
     }
     const std::unique_ptr<ServiceFlood> flood = LightNetwork::flood(QStringLiteral("Flood"), 500, 8, fresh.port());
+    if (!runUntil([&fresh] { return fresh.requestCount() > 0; }, startLimit)) {
+        state.SkipWithError("the program never asked the services");
+        return;
+    }
     QTest::qWait(static_cast<int>(std::chrono::milliseconds(warmUp).count()));
     Watched watched;
     for (auto _ : state) {
@@ -129,20 +136,24 @@ void EndlessBody(benchmark::State& state)
     if (!startWithGoodLight(state, network, program)) {
         return;
     }
-    const Watched idle = watch(program, 3s);
+    const Watched idle = watch(program, idleWatchTime);
     HostileLight endless(HostileLight::Mode::EndlessBody);
     if (!endless.listen(LightNetwork::address(7))) {
         state.SkipWithError("the hostile light cannot listen");
         return;
     }
     const std::unique_ptr<ServiceFlood> service = LightNetwork::flood(QStringLiteral("Endless"), 1, 7, endless.port());
+    if (!runUntil([&endless] { return endless.requestCount() > 0; }, startLimit)) {
+        state.SkipWithError("the program never asked the endless light");
+        return;
+    }
     Watched watched;
     for (auto _ : state) {
         watched = watch(program, endlessWatchTime);
         state.SetIterationTime(watched.seconds);
     }
-    if (!program.isRunning() || endless.requestCount() == 0) {
-        state.SkipWithError("the program ended, or never asked the endless light");
+    if (!program.isRunning()) {
+        state.SkipWithError("the program ended among the endless light's replies");
         return;
     }
     state.counters["idle_resident_mb"] = benchmark::Counter(static_cast<double>(idle.resident) / megabyte);

@@ -6,6 +6,7 @@
 //
 // The counter "cpu_percent_of_one_core" is the program's user and system time over the measured 30 s of wall time.
 
+#include "bench/support/BriefRun.h"
 #include "bench/support/PrivateAvahi.h"
 #include "tests/e2e/LumidockProcess.h"
 #include "tests/support/netns/LightNetwork.h"
@@ -25,10 +26,10 @@ namespace {
 
 constexpr int lightCount = 20;
 constexpr int firstLight = 2;
-constexpr auto measuredTime = 30s;
+const auto measuredTime = fullOrBrief<std::chrono::milliseconds>(30s, 1s);
 constexpr auto initialisationLimit = 60s;
 // After the last light's initialisation, so its tail (the rest of the chain, the first reports) is not measured.
-constexpr auto quietTime = 2s;
+const auto quietTime = fullOrBrief<std::chrono::milliseconds>(2s, 200ms);
 
 // Runs the event loop (the simulated lights answer from it), sleeping between its turns rather than spinning so as
 // not to take the machine's time from the program measured, until the condition holds or the time is up.

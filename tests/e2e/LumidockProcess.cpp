@@ -1,8 +1,10 @@
 #include "tests/e2e/LumidockProcess.h"
 
 #include <QDir>
+#include <QEventLoop>
 #include <QFile>
 #include <QSettings>
+#include <QTimer>
 
 #include <sys/resource.h>
 #include <unistd.h>
@@ -104,7 +106,15 @@ std::optional<int> LumidockProcess::terminate(std::chrono::milliseconds timeout)
         return std::nullopt;
     }
     ::kill(static_cast<pid_t>(m_process.processId()), SIGTERM);
-    if (!m_process.waitForFinished(static_cast<int>(timeout.count()))) {
+    // With the caller's event loop running: the simulated lights and announcements of a test answer from it, and a
+    // program that still talks to them while it ends must not wait on peers frozen by its own test.
+    QEventLoop loop;
+    QObject::connect(&m_process, &QProcess::finished, &loop, &QEventLoop::quit);
+    QTimer::singleShot(timeout, &loop, &QEventLoop::quit);
+    if (isRunning()) {
+        loop.exec();
+    }
+    if (isRunning()) {
         m_error = QStringLiteral("the program did not end within %1 ms of SIGTERM").arg(timeout.count());
         m_process.kill();
         m_process.waitForFinished(startTimeout);

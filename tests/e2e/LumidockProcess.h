@@ -34,8 +34,8 @@ public:
     qint64 processId() const;
     bool isRunning() const;
 
-    // Sends SIGTERM and waits for the end; the exit code of a normal exit, none when the program crashed or did not
-    // end in time (it is then killed).
+    // Sends SIGTERM and waits for the end, running the caller's event loop; the exit code of a normal exit, none when
+    // the program crashed or did not end in time (it is then killed).
     std::optional<int> terminate(std::chrono::milliseconds timeout);
 
     // The current log file, "<state>/Lumidock/Lumidock0.log".

@@ -104,7 +104,7 @@ AvahiServiceDiscovery::AvahiServiceDiscovery(Clock& clock, QObject* parent)
 
 AvahiServiceDiscovery::~AvahiServiceDiscovery()
 {
-    clear(true);
+    dropEverything();
 }
 
 void AvahiServiceDiscovery::searchForServices(const QString& type, const QString& domain)
@@ -120,8 +120,7 @@ void AvahiServiceDiscovery::searchForServices(const QString& type, const QString
 void AvahiServiceDiscovery::stopSearch()
 {
     m_searching = false;
-    clear(true);
-    m_connection.close();
+    dropEverything();
     emit searchStopped();
 }
 
@@ -344,7 +343,7 @@ void AvahiServiceDiscovery::connectionLost(int error)
     }
     const bool wasSearching = m_serviceBrowser != nullptr;
     // The client went with everything made with it: only forget the pointers.
-    clear(false);
+    forgetAll();
     if (!m_failureReported) {
         m_failureReported = true;
         emit searchFailed(errorText(error));
@@ -354,22 +353,22 @@ void AvahiServiceDiscovery::connectionLost(int error)
     }
 }
 
-void AvahiServiceDiscovery::clear(bool freeAvahiObjects)
+void AvahiServiceDiscovery::forgetAll()
 {
     for (const std::unique_ptr<Entry>& e : m_entries) {
         e->resolveTimer->stop();
-        if (freeAvahiObjects && e->resolver != nullptr) {
-            avahi_service_resolver_free(e->resolver);
-        }
-        if (freeAvahiObjects && e->txtBrowser != nullptr) {
-            avahi_record_browser_free(e->txtBrowser);
-        }
     }
     m_entries.clear();
-    if (freeAvahiObjects && m_serviceBrowser != nullptr) {
-        avahi_service_browser_free(m_serviceBrowser);
-    }
     m_serviceBrowser = nullptr;
+}
+
+void AvahiServiceDiscovery::dropEverything()
+{
+    // Closing the connection first frees everything made on it without a word to the daemon, which drops a gone
+    // client's objects itself. Freeing them one by one is a blocking round trip to the daemon each: seconds, among
+    // hundreds of services, on the way out of the program.
+    m_connection.close();
+    forgetAll();
 }
 
 AvahiServiceDiscovery::Entry* AvahiServiceDiscovery::entry(const NetService& service) const

@@ -42,8 +42,10 @@ private:
     Entry* addEntry(const NetService& service);
     // Frees the entry's resolver and TXT browser; drops the entry when the search no longer sees the service.
     void release(Entry* entry);
-    // Drops every service and the service browser; the Avahi objects are freed with them unless already gone.
-    void clear(bool freeAvahiObjects);
+    // Drops every service and the service browser, whose Avahi objects went with their client.
+    void forgetAll();
+    // Closes the connection, and with it every Avahi object, then forgets them.
+    void dropEverything();
 
     Clock& m_clock;
     AvahiConnection m_connection;

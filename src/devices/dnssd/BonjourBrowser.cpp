@@ -108,12 +108,10 @@ void BonjourBrowser::stop()
         return;
     }
     m_started = false;
-    for (FoundService& entry : m_foundServices) {
-        m_discovery->forget(entry.service);
-        entry.statistics.resolving = false;
-        entry.statistics.monitoring = false;
-    }
     m_retryResolveTimer.reset();
+    // Ending the search forgets every service at once (didStopSearch() clears the lists), with the daemon connection
+    // they were resolved on: forgetting them one by one would cost a blocking round trip to the daemon each, seconds
+    // among hundreds of services on the way out of the program.
     m_discovery->stopSearch();
 }
 

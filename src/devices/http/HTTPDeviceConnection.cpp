@@ -2,8 +2,8 @@
 
 #include "foundation/logging/Logger.h"
 
-HTTPDeviceConnection::HTTPDeviceConnection(Preferences preferences, QObject* parent)
-    : RequestSendable(parent), m_preferences(preferences)
+HTTPDeviceConnection::HTTPDeviceConnection(Preferences preferences, Clock& clock, QObject* parent)
+    : RequestSendable(parent), m_preferences(preferences), m_clock(clock)
 {
 }
 
@@ -21,7 +21,7 @@ bool HTTPDeviceConnection::send(const std::shared_ptr<DeviceRequest>& request, C
         logWillSendRequest(*request, std::nullopt);
     }
     auto* exchange =
-        new HttpExchange(request->urlRequest(m_preferences.seconds(DefaultsKey::httpRequestTimeout)), this);
+        new HttpExchange(request->urlRequest(m_preferences.seconds(DefaultsKey::httpRequestTimeout)), m_clock, this);
     m_pending.insert(exchange);
     exchange->start([this, exchange, request, completion = std::move(completion)](
                         const HttpExchange::Outcome& outcome) { finish(exchange, *request, completion, outcome); });

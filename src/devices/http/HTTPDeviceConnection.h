@@ -6,6 +6,8 @@
 
 #include <QSet>
 
+class Clock;
+
 // The plain-HTTP transport of one light on the local network. Each request is one HttpExchange on the main thread:
 // a connection of its own, closed after the reply, read within bounds and a deadline. No thread and no idle socket
 // is kept per light, so hundreds of announced lights cost neither.
@@ -24,8 +26,9 @@ public:
     // The error domain of failures found here rather than by the network stack.
     static QString errorDomain() { return HttpExchange::errorDomain(); }
 
-    // Every request's timeout is "httpRequestTimeout" of the preferences as it stands when the request is sent.
-    explicit HTTPDeviceConnection(Preferences preferences, QObject* parent = nullptr);
+    // Every request's timeout is "httpRequestTimeout" of the preferences as it stands when the request is sent, on
+    // the clock, which outlives the connection.
+    HTTPDeviceConnection(Preferences preferences, Clock& clock, QObject* parent = nullptr);
     // Drops the outstanding requests without calling their completions.
     ~HTTPDeviceConnection() override;
 
@@ -42,5 +45,6 @@ private:
                 const HttpExchange::Outcome& outcome);
 
     Preferences m_preferences;
+    Clock& m_clock;
     QSet<HttpExchange*> m_pending;
 };

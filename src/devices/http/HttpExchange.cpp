@@ -1,9 +1,11 @@
 #include "devices/http/HttpExchange.h"
 
+#include "platform/Clock.h"
+#include "platform/Timer.h"
+
 #include <QNetworkProxy>
 #include <QNetworkReply>
 #include <QTcpSocket>
-#include <QTimer>
 
 namespace {
 
@@ -62,14 +64,13 @@ QString HttpExchange::errorDomain()
     return QStringLiteral("HTTPDeviceConnection");
 }
 
-HttpExchange::HttpExchange(const UrlRequest& request, QObject* parent)
-    : QObject(parent), m_request(request), m_socket(new QTcpSocket(this)), m_deadline(new QTimer(this)),
-      m_parser(request.method == "HEAD")
+HttpExchange::HttpExchange(const UrlRequest& request, Clock& clock, QObject* parent)
+    : QObject(parent), m_request(request), m_socket(new QTcpSocket(this)),
+      m_deadline(clock.createTimer(Timer::Mode::singleShot)), m_parser(request.method == "HEAD")
 {
     // A light is only ever reached directly.
     m_socket->setProxy(QNetworkProxy::NoProxy);
-    m_deadline->setSingleShot(true);
-    connect(m_deadline, &QTimer::timeout, this, &HttpExchange::timedOut);
+    connect(m_deadline.get(), &Timer::timeout, this, &HttpExchange::timedOut);
     connect(m_socket, &QTcpSocket::connected, this, &HttpExchange::sendRequest);
     connect(m_socket, &QTcpSocket::readyRead, this, &HttpExchange::readReply);
     connect(m_socket, &QTcpSocket::errorOccurred, this, &HttpExchange::socketFailed);
@@ -86,7 +87,7 @@ HttpExchange::~HttpExchange()
 void HttpExchange::start(Completion completion)
 {
     m_completion = std::move(completion);
-    m_deadline->start(m_request.request.transferTimeout());
+    m_deadline->start(std::chrono::milliseconds(m_request.request.transferTimeout()));
     const QUrl& url = m_request.request.url();
     m_socket->connectToHost(url.host(), static_cast<quint16>(url.port(80)));
 }

@@ -8,10 +8,12 @@
 #include <QObject>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
+class Clock;
 class QTcpSocket;
-class QTimer;
+class Timer;
 
 // One request to a light over a connection of its own, closed after the reply ("Connection: close"), so no socket
 // stays open between a light's requests. The reply is read by HttpReplyParser within its bounds, and the whole
@@ -23,7 +25,8 @@ class QTimer;
 // connection, a connection closed by the light, an unknown host, a timeout without any reply as a cancellation);
 // the bounds' failures have the light connection's own domain, errorDomain().
 //
-// Main thread only. The completion runs once, from the event loop, unless the exchange is destroyed first.
+// The deadline runs on the given clock, as every other timer of a light does. Main thread only. The completion runs
+// once, from the event loop, unless the exchange is destroyed first.
 class HttpExchange final : public QObject {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(HttpExchange)
@@ -40,7 +43,8 @@ public:
     static QString errorDomain();
     enum class ErrorCode { replyTooLarge = 1, redirected = 2, replyTooSlow = 3, malformedReply = 4 };
 
-    explicit HttpExchange(const UrlRequest& request, QObject* parent = nullptr);
+    // The clock outlives the exchange.
+    HttpExchange(const UrlRequest& request, Clock& clock, QObject* parent = nullptr);
     ~HttpExchange() override;
 
     // Starts connecting; the completion runs later.
@@ -63,7 +67,7 @@ private:
     UrlRequest m_request;
     Completion m_completion;
     QTcpSocket* m_socket;
-    QTimer* m_deadline;
+    std::unique_ptr<Timer> m_deadline;
     HttpReplyParser m_parser;
     bool m_ended = false;
 };

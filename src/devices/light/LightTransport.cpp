@@ -87,7 +87,7 @@ RequestSendable* LightTransport::deviceConnection()
     }
     // Network lights speak plain HTTP; the connection lives as long as the light.
     if (!m_httpConnection) {
-        m_httpConnection = std::make_unique<HTTPDeviceConnection>(m_light.preferences());
+        m_httpConnection = std::make_unique<HTTPDeviceConnection>(m_light.preferences(), m_light.clock());
     }
     return m_httpConnection.get();
 }

@@ -244,8 +244,7 @@ TEST_F(BonjourBrowserTest, StopForgetsEverythingAndStartDiscoversAfresh)
     discovery->calls.clear();
 
     browser->stop();
-    EXPECT_EQ(discovery->calls,
-              QStringList({QStringLiteral("forget One"), QStringLiteral("forget Two"), QStringLiteral("stopSearch")}));
+    EXPECT_EQ(discovery->calls, QStringList({QStringLiteral("stopSearch")})) << "stopping the search forgets them all";
     EXPECT_TRUE(browser->foundServices().isEmpty());
     EXPECT_TRUE(browser->resolvedServices().isEmpty());
     EXPECT_TRUE(delegate.removed.isEmpty());

@@ -7,7 +7,6 @@
 #include "tests/devices/light/LightTestFixture.h"
 #include "tests/support/LogCapture.h"
 
-#include <QDeadlineTimer>
 #include <QTemporaryDir>
 #include <QUrlQuery>
 
@@ -49,8 +48,6 @@ protected:
     {
         LightTestFixture::SetUp();
         ASSERT_TRUE(m_images.isValid());
-        // A request the light leaves unanswered fails as a transport error soon.
-        setDefault(QStringLiteral("httpRequestTimeout"), 0.3);
     }
 
     std::unique_ptr<UpdateRig> start(FirmwareTestLight::Constants constants = {},
@@ -378,14 +375,14 @@ TEST_F(FirmwareFlowTest, TheLightIsNeitherPolledNorUploadedToWhileTheImageIsSent
 {
     std::unique_ptr<UpdateRig> rig = start({.chunkSize = 4096});
     // The light takes its time over the first piece, while the user changes the brightness.
-    rig->simulated->faults().add(RequestMatch::to("PUT", dataPath), Fault::stall(300ms));
+    rig->simulated->faults().add(RequestMatch::to("PUT", dataPath), Fault::stall(5s));
     ASSERT_TRUE(rig->updater->requestPrepareFirmwareUpdate(image(*rig, 10000, newBuild(*rig))));
     rig->light->setBrightness(rig->light->currentLightValues()->brightness() > 50 ? 20 : 80);
     const qsizetype before = rig->simulated->requests().size();
 
-    // The manager's ticks go on while the light stalls (in real time) over the first piece.
-    const QDeadlineTimer stalling(150ms);
-    tickUntil(*rig->light, [&stalling] { return stalling.hasExpired(); });
+    // The manager's ticks go on while the light stalls over the first piece (within the request's timeout).
+    const Clock::TimePoint stalling = m_services.clock.now() + 4s;
+    tickUntil(*rig->light, [this, stalling] { return m_services.clock.now() >= stalling; });
     EXPECT_TRUE(rig->light->isSendingFirmware());
     const QList<RecordedRequest> during = rig->simulated->requests().mid(before);
     for (const RecordedRequest& request : during) {

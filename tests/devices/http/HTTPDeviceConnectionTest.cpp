@@ -35,12 +35,6 @@ struct AnswerCase {
 // The user-defaults store, the wait helpers and the simulated light of the light tests.
 class HTTPDeviceConnectionTest : public LightTestFixture {
 protected:
-    void SetUp() override
-    {
-        LightTestFixture::SetUp();
-        setDefault(QStringLiteral("httpRequestTimeout"), 10.0);
-    }
-
     std::shared_ptr<DeviceRequest> request(RequestMethod method, const char* path,
                                            std::optional<QByteArray> body = std::nullopt) const
     {
@@ -59,7 +53,7 @@ protected:
             ++calls;
             outcome = Outcome{body, response, error};
         }));
-        EXPECT_TRUE(waitUntil([&outcome] { return outcome.has_value(); }));
+        EXPECT_TRUE(advanceUntil([&outcome] { return outcome.has_value(); }));
         QCoreApplication::processEvents();
         EXPECT_EQ(calls, 1);
         EXPECT_EQ(connection.outstandingRequestCount(), 0);
@@ -78,12 +72,8 @@ TEST_P(HTTPAnswerTest, ReachesTheCallerAsReceivedOrAsATransportError)
     const AnswerCase& answer = GetParam();
     if (answer.fault) {
         m_light.faults().add(RequestMatch::any(), *answer.fault);
-        if (answer.fault->kind == Fault::Kind::Silence) {
-            // A light that never answers is given up after a third of a second.
-            setDefault(QStringLiteral("httpRequestTimeout"), 0.3);
-        }
     }
-    HTTPDeviceConnection connection(m_services.services.preferences);
+    HTTPDeviceConnection connection(m_services.services.preferences, m_services.clock);
     LogCapture capture;
     const Outcome outcome = exchange(connection, request(RequestMethod::get, "/velbrin/accessory-info"));
 
@@ -133,7 +123,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(HTTPDeviceConnectionTest, LogsTheSendingOfTheListedRequestsWithoutTheirBody)
 {
-    HTTPDeviceConnection connection(m_services.services.preferences);
+    HTTPDeviceConnection connection(m_services.services.preferences, m_services.clock);
     LogCapture capture;
     exchange(connection, request(RequestMethod::put, "/velbrin/lights", QByteArrayLiteral("{\"numberOfLights\":1}")));
     exchange(connection, request(RequestMethod::get, "/velbrin/accessory-info"));
@@ -147,7 +137,7 @@ TEST_F(HTTPDeviceConnectionTest, LogsTheSendingOfTheListedRequestsWithoutTheirBo
 TEST_F(HTTPDeviceConnectionTest, CancelledRequestsEndAfterTheCallWithAnError)
 {
     m_light.faults().add(RequestMatch::any(), Fault::silence(), FaultScript::always);
-    HTTPDeviceConnection connection(m_services.services.preferences);
+    HTTPDeviceConnection connection(m_services.services.preferences, m_services.clock);
     int ended = 0;
     for (int i = 0; i < 2; ++i) {
         connection.send(request(RequestMethod::get, "/velbrin/lights"),
@@ -167,7 +157,7 @@ TEST_F(HTTPDeviceConnectionTest, ADestroyedConnectionCallsNobodyBack)
     m_light.faults().add(RequestMatch::any(), Fault::stall(50ms));
     bool called = false;
     {
-        HTTPDeviceConnection connection(m_services.services.preferences);
+        HTTPDeviceConnection connection(m_services.services.preferences, m_services.clock);
         connection.send(request(RequestMethod::get, "/velbrin/lights"),
                         [&called](const std::optional<QByteArray>&, const std::optional<HttpResponse>&,
                                   const std::optional<TransportError>&) { called = true; });
@@ -177,11 +167,37 @@ TEST_F(HTTPDeviceConnectionTest, ADestroyedConnectionCallsNobodyBack)
     EXPECT_FALSE(called);
 }
 
+// The whole exchange is bounded by "httpRequestTimeout" on the light's clock: not given up a moment sooner, and given
+// up as soon as the clock reaches it, however little real time has passed.
+TEST_F(HTTPDeviceConnectionTest, ASilentLightIsGivenUpWhenTheClockReachesTheTimeout)
+{
+    m_light.faults().add(RequestMatch::any(), Fault::silence());
+    setDefault(QStringLiteral("httpRequestTimeout"), 4.0);
+    HTTPDeviceConnection connection(m_services.services.preferences, m_services.clock);
+    std::optional<TransportError> failure;
+    bool ended = false;
+    connection.send(request(RequestMethod::get, "/velbrin/lights"),
+                    [&](const std::optional<QByteArray>&, const std::optional<HttpResponse>&,
+                        const std::optional<TransportError>& error) {
+                        ended = true;
+                        failure = error;
+                    });
+    ASSERT_TRUE(waitUntil([this] { return !m_light.requests().isEmpty(); }));
+
+    settle(3900ms);
+    EXPECT_FALSE(ended);
+    settle(100ms);
+    ASSERT_TRUE(ended);
+    ASSERT_TRUE(failure.has_value());
+    EXPECT_EQ(failure->code, QNetworkReply::OperationCanceledError);
+    EXPECT_EQ(connection.outstandingRequestCount(), 0);
+}
+
 TEST_F(HTTPDeviceConnectionTest, ARefusedConnectionIsATransportError)
 {
     const quint16 port = m_light.port();
     m_light.close();
-    HTTPDeviceConnection connection(m_services.services.preferences);
+    HTTPDeviceConnection connection(m_services.services.preferences, m_services.clock);
     const Outcome outcome = exchange(
         connection, std::make_shared<DeviceRequest>(
                         RequestMethod::get, QUrl(QStringLiteral("http://127.0.0.1:%1/velbrin/lights").arg(port))));
@@ -207,12 +223,11 @@ class HTTPHostileTest : public HTTPDeviceConnectionTest, public testing::WithPar
 TEST_P(HTTPHostileTest, EndsAsATransportErrorAndDropsTheConnection)
 {
     const HostileCase& hostile = GetParam();
-    setDefault(QStringLiteral("httpRequestTimeout"), 0.5);
     HostileLight device(hostile.mode);
     device.setRedirectTarget(QUrl(m_light.baseUrl().toString() + QStringLiteral("/velbrin/lights")));
     device.setInflatedSize(HTTPDeviceConnection::maximumReplySize * 4);
     ASSERT_TRUE(device.listen(QHostAddress(QStringLiteral("127.0.0.1"))));
-    HTTPDeviceConnection connection(m_services.services.preferences);
+    HTTPDeviceConnection connection(m_services.services.preferences, m_services.clock);
     LogCapture capture;
 
     const Outcome outcome =
@@ -247,7 +262,7 @@ INSTANTIATE_TEST_SUITE_P(
 // one succeeds once descriptors are free again.
 TEST_F(HTTPDeviceConnectionTest, RunningOutOfDescriptorsFailsOnlyTheRequest)
 {
-    HTTPDeviceConnection connection(m_services.services.preferences);
+    HTTPDeviceConnection connection(m_services.services.preferences, m_services.clock);
     // The first exchange starts the network thread, as the program's first light does.
     ASSERT_FALSE(exchange(connection, request(RequestMethod::get, "/velbrin/lights")).error.has_value());
 

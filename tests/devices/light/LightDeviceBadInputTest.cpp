@@ -41,8 +41,6 @@ protected:
     void SetUp() override
     {
         LightTestFixture::SetUp();
-        // A light that never answers is given up after half a second.
-        setDefault(QStringLiteral("httpRequestTimeout"), 0.5);
         m_simulated = &simulate(QStringLiteral("Vantor"), QStringLiteral("SN1"));
         m_light = makeLight(*m_simulated, QStringLiteral("Light A"));
         bringUp(*m_light);

@@ -7,8 +7,8 @@ using namespace std::chrono_literals;
 
 void LightTestFixture::SetUp()
 {
-    // A light that never answers must not hold a test up for long.
-    setDefault(QStringLiteral("httpRequestTimeout"), 1.0);
+    // The requests' timeout is the shipped one: on the manual clock a light that never answers costs no real time,
+    // and one that answers has a hundred looks of the clock to do so, however busy the machine.
     m_echoNetwork.silent = true;
     m_services.services.echoClientFactory = m_echoNetwork.factory();
 }
@@ -25,6 +25,7 @@ SimulatedLight& LightTestFixture::simulate(const QString& product, const QString
         qFatal("no simulated product %s", qPrintable(product));
     }
     auto light = std::make_unique<SimulatedLight>(*found, serialNumber);
+    light->setStallClock(m_services.clock);
     if (!light->listen(QHostAddress(address))) {
         qFatal("simulated light cannot listen on %s: %s", qPrintable(address), qPrintable(light->errorString()));
     }

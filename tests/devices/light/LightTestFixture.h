@@ -17,8 +17,8 @@
 
 // The common ground of the light tests: a recording manager over test services (a manual clock, a user-defaults
 // store in a temporary folder), scripted echo clients for the lights' pingers, and simulated lights on loopback
-// addresses with light objects for them. The simulated lights answer on the event loop in real time; the lights' timers
-// run on the manual clock.
+// addresses with light objects for them. The simulated lights answer on the event loop in real time; the lights'
+// timers, their HTTP timeouts included, and the simulated lights' scripted stalls run on the manual clock.
 class LightTestFixture : public testing::Test {
 protected:
     void SetUp() override;

@@ -18,8 +18,6 @@ protected:
     void SetUp() override
     {
         ManagerTestFixture::SetUp();
-        // Whatever is not cut off by a bound first ends at the deadline.
-        setDefault(QStringLiteral("httpRequestTimeout"), 1.0);
         m_deviceManager = makeManager();
         m_good = &simulate(QStringLiteral("Halvo"), QStringLiteral("SN-GOOD"));
         m_goodService = announced(QStringLiteral("Good"), m_good->address(), m_good->port(), QStringLiteral("SN-GOOD"));

@@ -201,6 +201,7 @@ TEST_F(DeviceManagerLightsTest, LightsArePolledOnlyWhileAClientNeedsUpdatesAndTh
 
 TEST_F(DeviceManagerLightsTest, TurnAllOffCallsTheHandlerOnceAfterEveryLightConfirmed)
 {
+    setDefault(QStringLiteral("httpRequestTimeout"), 60.0);
     bringUpThreeLights();
     for (int i = 0; i < 3; ++i) {
         light(i)->setPowerOn(true);
@@ -209,8 +210,8 @@ TEST_F(DeviceManagerLightsTest, TurnAllOffCallsTheHandlerOnceAfterEveryLightConf
             return light(i)->originalLightValues()->lightIsOn();
         }));
     }
-    // The second light answers late: the handler must wait for it.
-    m_simulated.at(1)->faults().add(RequestMatch::to("PUT", QStringLiteral("/velbrin/lights")), Fault::stall(200ms));
+    // The second light answers late, within the request's timeout: the handler must wait for it.
+    m_simulated.at(1)->faults().add(RequestMatch::to("PUT", QStringLiteral("/velbrin/lights")), Fault::stall(30s));
     int calls = 0;
     bool allOffWhenCalled = false;
 

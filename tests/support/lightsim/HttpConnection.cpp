@@ -4,10 +4,19 @@
 #include "tests/support/lightsim/LightSimLog.h"
 
 #include <QTcpSocket>
+#include <QTimer>
 
+#include <linux/sockios.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 
+using namespace std::chrono_literals;
+
 namespace {
+
+// Loopback delivers in far less; the bound only keeps a client that stopped reading from holding the reset.
+constexpr auto resetDeliveryLimit = 2s;
+constexpr auto resetDeliveryPoll = 1ms;
 
 QByteArray reasonPhrase(int status)
 {
@@ -131,10 +140,25 @@ void HttpConnection::write(const LightHttpResponse& response, bool keepAlive, qs
 
 void HttpConnection::reset()
 {
-    // Hand what was written to the peer, then close with a zero linger time so the kernel sends RST instead of FIN.
+    // A reset throws away whatever the kernel has not yet handed to the client, which would then see the connection
+    // fail before the part of the answer it was meant to get. So the reset waits, a bounded time, until the client's
+    // side has acknowledged every byte written.
     m_socket->flush();
+    if (!m_resetDeadline) {
+        m_resetDeadline = QDeadlineTimer(resetDeliveryLimit);
+    }
+    const int descriptor = static_cast<int>(m_socket->socketDescriptor());
+    int unacknowledged = 0;
+    const bool undelivered =
+        m_socket->bytesToWrite() > 0 ||
+        (descriptor >= 0 && ::ioctl(descriptor, SIOCOUTQ, &unacknowledged) == 0 && unacknowledged > 0);
+    if (undelivered && !m_resetDeadline->hasExpired()) {
+        QTimer::singleShot(resetDeliveryPoll, this, &HttpConnection::reset);
+        return;
+    }
+    // Then close with a zero linger time so the kernel sends RST instead of FIN.
     const ::linger immediate{1, 0};
-    ::setsockopt(static_cast<int>(m_socket->socketDescriptor()), SOL_SOCKET, SO_LINGER, &immediate, sizeof(immediate));
+    ::setsockopt(descriptor, SOL_SOCKET, SO_LINGER, &immediate, sizeof(immediate));
     m_socket->abort();
     deleteLater();
 }

@@ -2,7 +2,10 @@
 
 #include "tests/support/lightsim/HttpMessages.h"
 
+#include <QDeadlineTimer>
 #include <QObject>
+
+#include <optional>
 
 class QTcpSocket;
 
@@ -20,7 +23,7 @@ public:
 
     // Answers the current request, then reads the next one or closes, as the request asked.
     void respond(const LightHttpResponse& response);
-    // Sends the head and half the body of the answer, then resets the connection.
+    // Sends the head and half the body of the answer, then resets the connection once the client has them.
     void respondAndReset(const LightHttpResponse& response);
     // Resets the connection without a word, as a light that restarts.
     void drop();
@@ -40,4 +43,6 @@ private:
     QByteArray m_buffer;
     bool m_busy = false; // a request was handed out and is not answered yet
     bool m_keepAlive = true;
+    // Set by the first attempt to reset.
+    std::optional<QDeadlineTimer> m_resetDeadline;
 };

@@ -1,5 +1,6 @@
 #include "tests/support/lightsim/SimulatedLight.h"
 
+#include "platform/Clock.h"
 #include "tests/support/lightsim/HttpConnection.h"
 #include "tests/support/lightsim/HttpServer.h"
 #include "tests/support/lightsim/LightApi.h"
@@ -146,6 +147,11 @@ FaultScript& SimulatedLight::faults()
     return m_faults;
 }
 
+void SimulatedLight::setStallClock(Clock& clock)
+{
+    m_stallClock = &clock;
+}
+
 void SimulatedLight::setRestartDuration(std::chrono::milliseconds duration)
 {
     m_restartDuration = duration;
@@ -220,9 +226,14 @@ void SimulatedLight::exchange(const QPointer<QObject>& channel, const HttpReques
     }
     const std::optional<Fault> fault = m_faults.take(record.number, request.method, request.path);
     if (fault && fault->kind == Fault::Kind::Stall) {
-        QTimer::singleShot(fault->delay, this, [this, channel, request, respond = std::move(respond)] {
+        auto answerLater = [this, channel, request, respond = std::move(respond)] {
             answer(channel, request, std::nullopt, respond);
-        });
+        };
+        if (m_stallClock != nullptr) {
+            m_stallClock->singleShot(fault->delay, this, std::move(answerLater));
+        } else {
+            QTimer::singleShot(fault->delay, this, std::move(answerLater));
+        }
         return;
     }
     answer(channel, request, fault, respond);

@@ -15,6 +15,7 @@
 #include <functional>
 #include <memory>
 
+class Clock;
 class HttpConnection;
 class HttpServer;
 class LightApi;
@@ -71,6 +72,10 @@ public:
     // A forbidden path answers 403 with its current document and takes no upload.
     void setForbidden(const QString& path, bool forbidden);
     FaultScript& faults();
+    // The clock on which scripted stalls run; real time until set. Tests whose timeouts run on a manual clock give
+    // it here, so that a stall and a timeout fall due in their order however busy the machine is. The clock
+    // outlives the light.
+    void setStallClock(Clock& clock);
 
     void setRestartDuration(std::chrono::milliseconds duration);
     bool isRestarting() const;
@@ -105,6 +110,7 @@ private:
     HttpServer* m_server;
     SecureLightEndpoint* m_secure = nullptr;
     FaultScript m_faults;
+    Clock* m_stallClock = nullptr;
     QList<RecordedRequest> m_requests;
     int m_requestCount = 0;
     std::chrono::milliseconds m_restartDuration{3000};

@@ -1,11 +1,10 @@
 #include "tests/support/lightsim/SimulatedLight.h"
 
-#include <QEventLoop>
-#include <QNetworkAccessManager>
-#include <QNetworkProxy>
+#include "devices/http/HttpExchange.h"
+#include "tests/support/timing/ClockedWait.h"
+
 #include <QNetworkReply>
 #include <QSignalSpy>
-#include <QTimer>
 #include <QtEndian>
 
 #include <gtest/gtest.h>
@@ -15,8 +14,8 @@ using namespace std::chrono_literals;
 namespace {
 
 struct Reply {
-    int status = 0; // 0 when no HTTP answer arrived
-    QNetworkReply::NetworkError error = QNetworkReply::NoError;
+    int status = 0;       // 0 when no HTTP answer arrived
+    qint64 errorCode = 0; // the transport error's code, 0 for an answer
     QByteArray body;
 
     Json json() const { return JsonCoding::parse(body).value_or(Json()); }
@@ -26,12 +25,13 @@ class SimulatedLightTest : public testing::Test {
 protected:
     void SetUp() override
     {
-        m_manager.setProxy(QNetworkProxy::NoProxy);
+        m_light.setStallClock(m_clock);
         ASSERT_TRUE(m_light.listen(QHostAddress::LocalHost)) << m_light.errorString().toStdString();
         ASSERT_NE(m_light.port(), 0);
     }
 
-    // Sends one request through the same HTTP stack the application uses and waits for its end, at most `timeout`.
+    // Sends one request through the same HTTP stack the application uses and waits for its end, at most `timeout`
+    // of the manual clock, which also runs the light's stalls.
     Reply send(const QByteArray& method, const QString& pathAndQuery, const QByteArray& body = {},
                std::chrono::milliseconds timeout = 5s, const QByteArray& contentEncoding = {})
     {
@@ -41,24 +41,25 @@ protected:
                const QByteArray& body = {}, std::chrono::milliseconds timeout = 5s,
                const QByteArray& contentEncoding = {})
     {
-        QNetworkRequest request(light.baseUrl().resolved(QUrl(pathAndQuery)));
-        request.setTransferTimeout(static_cast<int>(timeout.count()));
-        if (!contentEncoding.isEmpty()) {
-            request.setRawHeader("Content-Encoding", contentEncoding);
+        UrlRequest request{QNetworkRequest(light.baseUrl().resolved(QUrl(pathAndQuery))), method, std::nullopt};
+        request.request.setTransferTimeout(static_cast<int>(timeout.count()));
+        if (!body.isEmpty()) {
+            request.body = body;
         }
-        QNetworkReply* reply = m_manager.sendCustomRequest(request, method, body);
-        QEventLoop loop;
-        QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-        QTimer::singleShot(timeout + 2s, &loop, &QEventLoop::quit);
-        loop.exec();
-        EXPECT_TRUE(reply->isFinished()) << "no end for " << method.constData();
-        Reply result{reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), reply->error(),
-                     reply->isOpen() ? reply->readAll() : QByteArray()};
-        reply->deleteLater();
-        return result;
+        if (!contentEncoding.isEmpty()) {
+            request.request.setRawHeader("Content-Encoding", contentEncoding);
+        }
+        std::optional<HttpExchange::Outcome> outcome;
+        HttpExchange exchange(request, m_clock);
+        exchange.start([&outcome](const HttpExchange::Outcome& ended) { outcome = ended; });
+        EXPECT_TRUE(advanceUntil(m_clock, [&outcome] { return outcome.has_value(); }))
+            << "no end for " << method.constData();
+        const HttpExchange::Outcome ended = outcome.value_or(HttpExchange::Outcome{});
+        return {ended.response ? ended.response->statusCode : 0, ended.error ? ended.error->code : 0,
+                ended.body.value_or(QByteArray())};
     }
 
-    QNetworkAccessManager m_manager;
+    ManualClock m_clock;
     SimulatedLight m_light{*SimulatedProduct::named(QStringLiteral("Vantor Kesh")), QStringLiteral("SIM202-1")};
 };
 
@@ -159,26 +160,27 @@ TEST_F(SimulatedLightTest, ScriptedFaultsSpoilTheAnswer)
         Fault fault;
         int status;
         bool bodyIsDocument;
-        QNetworkReply::NetworkError error;
+        qint64 errorCode;
     };
+    // A reset cuts the answer short: what arrived of it is no answer.
     const Case cases[] = {
-        {"status", Fault::withStatus(403), 403, true, QNetworkReply::ContentAccessDenied},
-        {"stall", Fault::stall(300ms), 200, true, QNetworkReply::NoError},
+        {"status", Fault::withStatus(403), 403, true, 0},
+        {"stall", Fault::stall(300ms), 200, true, 0},
         {"silence", Fault::silence(), 0, false, QNetworkReply::OperationCanceledError},
-        {"truncated", Fault::truncated(), 200, false, QNetworkReply::NoError},
-        {"garbage", Fault::garbage(), 200, false, QNetworkReply::NoError},
-        {"reset", Fault::reset(), 200, false, QNetworkReply::RemoteHostClosedError},
+        {"truncated", Fault::truncated(), 200, false, 0},
+        {"garbage", Fault::garbage(), 200, false, 0},
+        {"reset", Fault::reset(), 0, false, QNetworkReply::RemoteHostClosedError},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         m_light.faults().add(RequestMatch::to("GET", lights), c.fault);
-        const auto start = std::chrono::steady_clock::now();
+        const Clock::TimePoint start = m_clock.now();
         const Reply reply = send("GET", lights, {}, 1s);
-        EXPECT_EQ(reply.error, c.error);
+        EXPECT_EQ(reply.errorCode, c.errorCode);
         EXPECT_EQ(reply.status, c.status);
         EXPECT_EQ(reply.body == document, c.bodyIsDocument);
         if (c.fault.kind == Fault::Kind::Stall) {
-            EXPECT_GE(std::chrono::steady_clock::now() - start, 300ms);
+            EXPECT_GE(m_clock.now() - start, 300ms);
         }
         // Each fault is spent on one request: the next is answered normally.
         EXPECT_EQ(send("GET", lights).body, document);
@@ -190,10 +192,11 @@ TEST_F(SimulatedLightTest, FailsTheNthRequestAndSendsOversizedAnswers)
     const QString lights = QStringLiteral("/velbrin/lights");
     const QString battery = QStringLiteral("/velbrin/battery-info");
     m_light.faults().add(RequestMatch::nth(3), Fault::withStatus(500));
-    m_light.faults().add(RequestMatch::to("GET", battery), Fault::oversized(2 << 20));
+    // As large as the application reads.
+    m_light.faults().add(RequestMatch::to("GET", battery), Fault::oversized(HttpReplyParser::maximumBodySize));
 
     EXPECT_EQ(send("GET", lights).status, 200);
-    EXPECT_EQ(send("GET", battery).body.size(), 2 << 20);
+    EXPECT_EQ(send("GET", battery).body.size(), HttpReplyParser::maximumBodySize);
     EXPECT_EQ(send("GET", lights).status, 500);
     EXPECT_EQ(send("GET", lights).status, 200);
 }

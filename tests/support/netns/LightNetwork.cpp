@@ -1,8 +1,8 @@
 #include "tests/support/netns/LightNetwork.h"
 
-#include <QDeadlineTimer>
+#include "tests/support/timing/EventLoopWait.h"
+
 #include <QProcess>
-#include <QTest>
 
 #include <algorithm>
 
@@ -97,13 +97,13 @@ bool LightNetwork::add(const LightSpec& spec)
 
 bool LightNetwork::waitUntilAnnounced(std::chrono::milliseconds timeout)
 {
-    const bool established = QTest::qWaitFor(
+    const bool established = waitUntil(
         [this] {
             return !m_error.isEmpty() || std::all_of(m_entries.cbegin(), m_entries.cend(), [](const Entry& entry) {
                 return entry.announcement->isEstablished();
             });
         },
-        static_cast<int>(timeout.count()));
+        timeout);
     if (!established && m_error.isEmpty()) {
         m_error = QStringLiteral("the announcements were not established within %1 ms").arg(timeout.count());
     }
