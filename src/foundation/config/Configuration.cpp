@@ -23,6 +23,7 @@ constexpr KeyNames keyNames[] = {
     {Configuration::Key::ledgerixSecret, "LEDGERIX_SECRET", "ledgerixSecret"},
     {Configuration::Key::aiCredentialsPassword, "AI_CREDENTIALS_PASSWORD", "aiCredentialsPassword"},
     {Configuration::Key::countryLookupURL, "COUNTRY_LOOKUP_URL", "countryLookupURL"},
+    {Configuration::Key::helpLinkBaseURL, "HELP_LINK_BASE_URL", "helpLinkBaseURL"},
 };
 
 static_assert(

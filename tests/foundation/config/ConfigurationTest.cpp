@@ -83,7 +83,8 @@ TEST(ConfigurationKeysTest, RawValuesAndCaseNames)
         {K::ledgerixAPIKey, QStringLiteral("LEDGERIX_API_KEY"), QStringLiteral("ledgerixAPIKey")},
         {K::ledgerixSecret, QStringLiteral("LEDGERIX_SECRET"), QStringLiteral("ledgerixSecret")},
         {K::aiCredentialsPassword, QStringLiteral("AI_CREDENTIALS_PASSWORD"), QStringLiteral("aiCredentialsPassword")},
-        {K::countryLookupURL, QStringLiteral("COUNTRY_LOOKUP_URL"), QStringLiteral("countryLookupURL")}};
+        {K::countryLookupURL, QStringLiteral("COUNTRY_LOOKUP_URL"), QStringLiteral("countryLookupURL")},
+        {K::helpLinkBaseURL, QStringLiteral("HELP_LINK_BASE_URL"), QStringLiteral("helpLinkBaseURL")}};
     for (const auto& [key, raw, name] : keys) {
         EXPECT_EQ(Configuration::rawValue(key), raw);
         EXPECT_EQ(Configuration::caseName(key), name);
