@@ -26,6 +26,7 @@ constexpr KeyNames keyNames[] = {
     {Configuration::Key::aiSceneServiceURL, "AI_SCENE_SERVICE_URL", "aiSceneServiceURL"},
     {Configuration::Key::aiSceneServiceStagingURL, "AI_SCENE_SERVICE_STAGING_URL", "aiSceneServiceStagingURL"},
     {Configuration::Key::ledgerixTrackingURL, "LEDGERIX_TRACKING_URL", "ledgerixTrackingURL"},
+    {Configuration::Key::helpLinkBaseURL, "HELP_LINK_BASE_URL", "helpLinkBaseURL"},
 };
 
 static_assert(

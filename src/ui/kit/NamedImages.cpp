@@ -2,6 +2,7 @@
 
 #include "foundation/logging/Logger.h"
 #include "platform/MainThread.h"
+#include "ui/kit/ViewHelpers.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -55,7 +56,7 @@ QString cacheKey(const QString& name, QSize pixels, const std::optional<QColor>&
         .arg(tint ? QString::number(tint->rgba64(), 16) : QString());
 }
 
-QImage render(const QString& path, QSize pixels, const std::optional<QColor>& tint)
+QPixmap render(const QString& path, QSize pixels)
 {
     QImage image(pixels, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
@@ -63,12 +64,8 @@ QImage render(const QString& path, QSize pixels, const std::optional<QColor>& ti
     renderer.setAspectRatioMode(Qt::KeepAspectRatio);
     QPainter painter(&image);
     renderer.render(&painter);
-    if (tint) {
-        // Source-in keeps the coverage of the shapes and takes the colour, and the tint's own alpha, from the fill.
-        painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
-        painter.fillRect(image.rect(), *tint);
-    }
-    return image;
+    painter.end();
+    return QPixmap::fromImage(image);
 }
 
 } // namespace
@@ -86,7 +83,10 @@ QPixmap NamedImages::pixmap(const QString& name, QSize logicalSize, qreal device
     const QString key = cacheKey(name, pixels, tint);
     QPixmap result;
     if (!QPixmapCache::find(key, &result)) {
-        result = QPixmap::fromImage(render(pathOf(name), pixels, tint));
+        result = render(pathOf(name), pixels);
+        if (tint) {
+            result = ViewHelpers::tinted(result, *tint);
+        }
         QPixmapCache::insert(key, result);
     }
     result.setDevicePixelRatio(devicePixelRatio);

@@ -1,4 +1,5 @@
 #include "tests/support/gallery/Gallery.h"
+#include "ui/kit/BackgroundView.h"
 #include "ui/kit/NamedColors.h"
 #include "ui/kit/NamedImages.h"
 
@@ -71,5 +72,19 @@ QList<GallerySample> kitSamples()
          [] { return std::make_unique<NameSheet>(NamedImages::names(), paintImages); }, QSize()},
         {QStringLiteral("named colours"), [] { return std::make_unique<NameSheet>(NamedColors::names(), paintColor); },
          QSize()},
+        {QStringLiteral("background view, defaults"), [] { return std::make_unique<BackgroundView>(); },
+         QSize(160, 48)},
+        {QStringLiteral("background view, named colours, top line only"),
+         [] {
+             auto view = std::make_unique<BackgroundView>();
+             view->setBackgroundColor(NamedColors::color(QStringLiteral("backgroundViewBackground")));
+             for (const auto edge :
+                  {BackgroundView::Edge::Bottom, BackgroundView::Edge::Right, BackgroundView::Edge::Left}) {
+                 view->setLineColor(edge, std::nullopt);
+             }
+             view->setLineColor(BackgroundView::Edge::Top, NamedColors::color(QStringLiteral("backgroundViewBorder")));
+             return view;
+         },
+         QSize(160, 48)},
     };
 }

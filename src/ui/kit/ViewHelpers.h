@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QColor>
+#include <QList>
+#include <QMargins>
+#include <QPixmap>
+#include <QString>
+#include <QVariantMap>
+#include <QWidget>
+
+#include <optional>
+
+// Small helpers the windows, rows and tabs share.
+class ViewHelpers final {
+public:
+    ViewHelpers() = delete;
+
+    // Puts the child into the container edge to edge (less the insets), following its size: overlays and tab
+    // contents. A container that already has a layout of another kind, or a child that is the container or one
+    // of its ancestors, is refused and logged: the child is not moved.
+    static bool fill(QWidget& container, QWidget& child, const QMargins& insets = {});
+
+    // Every descendant widget of the type, depth first, each before its own descendants; never the widget itself.
+    template <typename T> static QList<T*> allSubviews(const QWidget& widget)
+    {
+        QList<T*> found;
+        collect<T>(widget, found);
+        return found;
+    }
+
+    // The image with its colour replaced by the tint where it is a template image (its shape and alpha kept); any
+    // other image unchanged.
+    static QPixmap tinted(const QPixmap& image, const QColor& tint, bool isTemplate = true);
+
+    // "<short version> (<build>)" from an information map with the keys "CFBundleShortVersionString" and
+    // "CFBundleVersion"; a value that is not a text counts as "1.0" and "0". None when either key is missing.
+    static std::optional<QString> versionBuildString(const QVariantMap& info);
+
+private:
+    template <typename T> static void collect(const QWidget& widget, QList<T*>& found)
+    {
+        for (QObject* child : widget.children()) {
+            auto* childWidget = qobject_cast<QWidget*>(child);
+            if (childWidget == nullptr) {
+                continue;
+            }
+            if (auto* match = qobject_cast<T*>(childWidget)) {
+                found.append(match);
+            }
+            collect<T>(*childWidget, found);
+        }
+    }
+};

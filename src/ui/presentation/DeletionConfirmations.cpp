@@ -1,0 +1,69 @@
+#include "ui/presentation/DeletionConfirmations.h"
+
+#include "foundation/lightvalues/LightScene.h"
+#include "ui/kit/AlertPresenter.h"
+
+#include <QCoreApplication>
+
+namespace {
+
+QString text(const char* source, const char* comment)
+{
+    return QCoreApplication::translate("DeletionConfirmations", source, comment);
+}
+
+} // namespace
+
+DeletionConfirmations::DeletionConfirmations(AlertPresenter& presenter, Preferences preferences, QWidget* parent)
+    : m_presenter(&presenter), m_preferences(preferences), m_parent(parent)
+{
+}
+
+bool DeletionConfirmations::confirmColorDeletion(bool fromScene) const
+{
+    if (fromScene) {
+        return confirm(
+            DefaultsKey::hideDeleteColorAlert,
+            text("Delete the Color from the Scene?", "delete scene color alert title"),
+            text("Are you sure you want to delete the color from the scene?", "delete favorite color alert message"),
+            text("Delete", "delete favorite color alert button"));
+    }
+    return confirm(DefaultsKey::hideDeleteColorAlert,
+                   text("Delete the Favorite Color?", "delete favorite color alert title"),
+                   text("Are you sure you want to delete the favorite color?", "delete favorite color alert message"),
+                   text("Delete", "delete favorite color alert button"));
+}
+
+bool DeletionConfirmations::confirmSceneDeletion(const LightScene& scene) const
+{
+    const char* comment = "Alert delete scene.";
+    const QString& name = scene.name();
+    // The name is only ever an argument, never part of a format: a scene called "%1" shows as such.
+    const QString message =
+        name.isEmpty() ? text("Delete Scene?", comment) : text("Delete the Scene \"%1\"?", comment).arg(name);
+    const QString informative = name.isEmpty()
+                                    ? text("Are you sure you want to delete the scene?", comment)
+                                    : text("Are you sure you want to delete the scene \"%1\"?", comment).arg(name);
+    return confirm(DefaultsKey::hideDeleteSceneAlert, message, informative, text("Delete", ""));
+}
+
+bool DeletionConfirmations::confirm(DefaultsKey hideKey, const QString& message, const QString& informative,
+                                    const QString& deleteTitle) const
+{
+    if (m_preferences.boolValue(hideKey)) {
+        return true;
+    }
+    AlertPresenter::Alert alert;
+    alert.messageText = message;
+    alert.informativeText = informative;
+    alert.buttonTitles = {deleteTitle, text("Cancel", "")};
+    alert.showsSuppressionButton = true;
+    const AlertPresenter::Response response = m_presenter->runAlert(alert, m_parent);
+    if (response.button != 0) {
+        return false;
+    }
+    if (response.suppressed) {
+        m_preferences.setValue(hideKey, true);
+    }
+    return true;
+}
