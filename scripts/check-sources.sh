@@ -51,10 +51,18 @@ while IFS=: read -r file line text; do
     fi
 done < <(printf '%s\n' "$sources" | grep '^src/' | xargs -r grep -n -E '^\s*#\s*include\s+"[^"]+/')
 
+# Every class header of Qt Widgets counts (QLabel as much as QWidget), read from the installed Qt; the few central
+# ones where no Qt is found.
+widget_headers="QWidget|QApplication|QMainWindow|QDialog|QtWidgets"
+qt_headers=$(qtpaths6 --query QT_INSTALL_HEADERS 2>/dev/null)
+if [ -n "$qt_headers" ] && [ -d "$qt_headers/QtWidgets" ]; then
+    widget_headers=$(find "$qt_headers/QtWidgets" -maxdepth 1 -type f -name 'Q*' ! -name '*.*' -printf '%f\n' |
+        sort | paste -sd '|')
+fi
 while IFS=: read -r file line text; do
     [ -n "$file" ] && fail "$file:$line: a widget below the interface layer: $text"
 done < <(printf '%s\n' "$sources" | grep -E '^src/(platform|foundation|usb|securechannel|devices|scenes|remote|telemetry|bluetooth)/' |
-    xargs -r grep -n -E '^\s*#\s*include\s+<(QtWidgets/)?(QWidget|QApplication|QMainWindow|QDialog|QtWidgets)>')
+    xargs -r grep -n -E "^\\s*#\\s*include\\s+<(QtWidgets/)?($widget_headers)>")
 
 while read -r file; do
     [ -n "$file" ] && fail "$file: not formatted as .clang-format says (run clang-format -i on it)"

@@ -2,7 +2,8 @@
 
 #include "foundation/transformers/ValueTransformer.h"
 
-// Saturation in percent (0 to 100) to a slider fraction (0 to 1) and back, truncating to an integer on the way back.
+// Saturation in percent (0 to 100) to a slider fraction (0 to 1) and back, truncating to an integer on the way back
+// (a whole percentage survives the trip: 0.29 gives 29).
 class SaturationValueTransformer final : public ValueTransformer {
 public:
     static constexpr double minimumSaturationValue = 0.0;

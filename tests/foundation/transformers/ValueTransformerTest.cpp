@@ -74,6 +74,8 @@ const Case cases[] = {
     {"ALDSaturationValueTransformer", F, 50, 0.5},
     {"ALDSaturationValueTransformer", F, 101, 0.0},
     {"ALDSaturationValueTransformer", R, 0.555, integer(55)},
+    {"ALDSaturationValueTransformer", R, 0.29, integer(29)},
+    {"ALDSaturationValueTransformer", R, 0.2899999, integer(28)},
     {"ALDSaturationValueTransformer", R, 1, integer(100)},
     {"ALDSaturationValueTransformer", R, -0.1, integer(0)},
     {"ALDSaturationValueTransformer", R, absent, integer(0)},
@@ -261,6 +263,15 @@ TEST(ValueTransformerTest, ClassConstantsAndDurationUnits)
     EXPECT_EQ(DurationValueTransformer::milliseconds(1e300), std::numeric_limits<qint64>::max());
     EXPECT_EQ(DurationValueTransformer::milliseconds(std::numeric_limits<double>::quiet_NaN()), 0);
     EXPECT_EQ(DurationValueTransformer::milliseconds2TimeInterval(2500), 2.5);
+}
+
+TEST(ValueTransformerTest, EveryWholeSaturationSurvivesTheTripThroughASlider)
+{
+    const SaturationValueTransformer transformer;
+    for (int percent = 0; percent <= 100; ++percent) {
+        const QVariant fraction = transformer.transformedValue(percent);
+        EXPECT_EQ(transformer.reverseTransformedValue(fraction), QVariant::fromValue<qint64>(percent)) << percent;
+    }
 }
 
 TEST(ValueTransformerTest, RoundingToFiftyFollowsTheSignOfTheRemainder)

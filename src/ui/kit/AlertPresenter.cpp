@@ -1,0 +1,3 @@
+#include "ui/kit/AlertPresenter.h"
+
+AlertPresenter::~AlertPresenter() = default;

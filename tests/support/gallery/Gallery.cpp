@@ -1,0 +1,49 @@
+#include "tests/support/gallery/Gallery.h"
+
+#include <QDir>
+#include <QPixmap>
+#include <QWidget>
+
+namespace {
+
+// Sample names become file names: anything but letters, digits, ".", "-" and "_" turns into "_".
+QString fileNameOf(const QString& name)
+{
+    QString safe = name;
+    for (QChar& c : safe) {
+        const bool plain = (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') ||
+                           c == u'.' || c == u'-' || c == u'_';
+        if (!plain) {
+            c = u'_';
+        }
+    }
+    return safe;
+}
+
+} // namespace
+
+QString renderSample(const GallerySample& sample, const QString& folder)
+{
+    std::unique_ptr<QWidget> widget = sample.make ? sample.make() : nullptr;
+    if (!widget) {
+        return QStringLiteral("%1: no widget").arg(sample.name);
+    }
+    widget->setAttribute(Qt::WA_DontShowOnScreen);
+    widget->show();
+    widget->resize(sample.size.isEmpty() ? widget->sizeHint() : sample.size);
+    if (widget->size().isEmpty()) {
+        return QStringLiteral("%1: empty size").arg(sample.name);
+    }
+    for (const int scale : {1, 2}) {
+        QPixmap image(widget->size() * scale);
+        image.setDevicePixelRatio(scale);
+        image.fill(Qt::transparent);
+        widget->render(&image);
+        const QString path =
+            QDir(folder).filePath(QStringLiteral("%1@%2x.png").arg(fileNameOf(sample.name)).arg(scale));
+        if (!image.save(path)) {
+            return QStringLiteral("%1: could not write %2").arg(sample.name, path);
+        }
+    }
+    return {};
+}

@@ -1,0 +1,75 @@
+#include "tests/support/gallery/Gallery.h"
+#include "ui/kit/NamedColors.h"
+#include "ui/kit/NamedImages.h"
+
+#include <QPainter>
+#include <QWidget>
+
+namespace {
+
+constexpr int cell = 112;
+constexpr int imageSide = 32;
+
+// A sheet of named things: each cell shows one entry drawn by the paint function, with its name below.
+class NameSheet final : public QWidget {
+public:
+    using PaintEntry = std::function<void(QPainter&, const QString& name, const QRect& area)>;
+
+    NameSheet(QStringList names, PaintEntry paint) : m_names(std::move(names)), m_paint(std::move(paint))
+    {
+        setAutoFillBackground(true);
+    }
+
+    QSize sizeHint() const override
+    {
+        const int columns = std::max<int>(1, std::min<int>(6, static_cast<int>(m_names.size())));
+        const int rows = std::max<int>(1, static_cast<int>((m_names.size() + columns - 1) / columns));
+        return {columns * cell, rows * cell};
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        const int columns = std::max(1, width() / cell);
+        for (int index = 0; index < m_names.size(); ++index) {
+            const QRect box((index % columns) * cell, (index / columns) * cell, cell, cell);
+            m_paint(painter, m_names[index], box.adjusted(8, 8, -8, -32));
+            painter.setPen(palette().color(QPalette::WindowText));
+            painter.drawText(box.adjusted(4, cell - 28, -4, -4), Qt::AlignCenter | Qt::TextWrapAnywhere,
+                             m_names[index]);
+        }
+    }
+
+private:
+    QStringList m_names;
+    PaintEntry m_paint;
+};
+
+void paintImages(QPainter& painter, const QString& name, const QRect& area)
+{
+    const qreal ratio = painter.device()->devicePixelRatioF();
+    const QSize side(imageSide, imageSide);
+    const int top = area.center().y() - imageSide / 2;
+    painter.drawPixmap(area.center().x() - imageSide - 4, top, NamedImages::pixmap(name, side, ratio));
+    painter.drawPixmap(area.center().x() + 4, top, NamedImages::pixmap(name, side, ratio, QColor(0x20, 0x4C, 0xFE)));
+}
+
+void paintColor(QPainter& painter, const QString& name, const QRect& area)
+{
+    painter.setPen(Qt::black);
+    painter.setBrush(NamedColors::color(name));
+    painter.drawRoundedRect(area.adjusted(16, 4, -16, -4), 6, 6);
+}
+
+} // namespace
+
+QList<GallerySample> kitSamples()
+{
+    return {
+        {QStringLiteral("named images, plain and tinted"),
+         [] { return std::make_unique<NameSheet>(NamedImages::names(), paintImages); }, QSize()},
+        {QStringLiteral("named colours"), [] { return std::make_unique<NameSheet>(NamedColors::names(), paintColor); },
+         QSize()},
+    };
+}
