@@ -1,0 +1,45 @@
+#include "ui/colorpicker/LumidockColorWell.h"
+
+#include "ui/kit/ColorHue.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+
+namespace {
+
+constexpr int swatchInset = 2;
+
+} // namespace
+
+LumidockColorWell::LumidockColorWell(QWidget* parent) : QWidget(parent)
+{
+    setFocusPolicy(Qt::NoFocus);
+    setAccessibleName(tr("Current colour"));
+}
+
+void LumidockColorWell::setColor(const QColor& color)
+{
+    m_color = color;
+    update();
+}
+
+QColor LumidockColorWell::displayColor() const
+{
+    if (!m_color.isValid()) {
+        return m_color;
+    }
+    const QColor hsv = m_color.toHsv();
+    return QColor::fromHsvF(static_cast<float>(ColorHue::fraction(hsv)), hsv.hsvSaturationF(), 1.0f, 1.0f);
+}
+
+void LumidockColorWell::paintEvent(QPaintEvent* event)
+{
+    QPainter painter(this);
+    const QRect swatch = rect().adjusted(swatchInset, swatchInset, -swatchInset, -swatchInset);
+    painter.fillRect(swatch.intersected(event->rect()), displayColor());
+}
+
+void LumidockColorWell::mousePressEvent(QMouseEvent* event)
+{
+    event->accept();
+}

@@ -1,0 +1,212 @@
+#include "ui/sliders/TooltipSlider.h"
+#include "ui/sliders/BrightnessSlider.h"
+#include "ui/sliders/HueSliderCell.h"
+
+#include <QAccessible>
+#include <QAccessibleValueInterface>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+namespace {
+
+// A slider 220 points wide: its knob's centre travels from x = 10 to x = 210.
+class TooltipSliderInput : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_slider.resize(220, 21);
+        m_slider.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&m_slider));
+        QObject::connect(&m_slider, &TooltipSlider::action, &m_slider, [this](TooltipSlider* sender) {
+            m_actions.push_back({sender->currentEvent(), sender->doubleValue()});
+        });
+    }
+
+    struct Action {
+        TooltipSlider::EventKind kind;
+        double value;
+    };
+
+    TooltipSlider m_slider{std::make_unique<HueSliderCell>()};
+    std::vector<Action> m_actions;
+};
+
+TEST_F(TooltipSliderInput, PressDragAndReleaseSendTheActionWithTheirKinds)
+{
+    QTest::mousePress(&m_slider, Qt::LeftButton, {}, QPoint(60, 10));
+    QTest::mouseMove(&m_slider, QPoint(110, 10));
+    QTest::mouseMove(&m_slider, QPoint(400, 10));
+    QTest::mouseRelease(&m_slider, Qt::LeftButton, {}, QPoint(400, 10));
+
+    ASSERT_EQ(m_actions.size(), 4u);
+    EXPECT_EQ(m_actions[0].kind, TooltipSlider::EventKind::mouseDown);
+    EXPECT_DOUBLE_EQ(m_actions[0].value, 0.25);
+    EXPECT_EQ(m_actions[1].kind, TooltipSlider::EventKind::other);
+    EXPECT_DOUBLE_EQ(m_actions[1].value, 0.5);
+    // Dragged past the end, the value stops at the maximum.
+    EXPECT_DOUBLE_EQ(m_actions[2].value, 1.0);
+    EXPECT_EQ(m_actions[3].kind, TooltipSlider::EventKind::mouseUp);
+    EXPECT_EQ(m_slider.currentEvent(), TooltipSlider::EventKind::none);
+}
+
+TEST_F(TooltipSliderInput, RightToLeftPutsTheMinimumAtTheRight)
+{
+    m_slider.setLayoutDirection(Qt::RightToLeft);
+    QTest::mousePress(&m_slider, Qt::LeftButton, {}, QPoint(60, 10));
+    QTest::mouseRelease(&m_slider, Qt::LeftButton, {}, QPoint(60, 10));
+    EXPECT_DOUBLE_EQ(m_slider.doubleValue(), 0.75);
+    QTest::keyClick(&m_slider, Qt::Key_Left);
+    EXPECT_NEAR(m_slider.doubleValue(), 0.76, 1e-9);
+}
+
+TEST_F(TooltipSliderInput, KeyboardMovesTheValueAndSendsTheAction)
+{
+    struct Case {
+        Qt::Key key;
+        double expected;
+    };
+    m_slider.setDoubleValue(0.5);
+    const Case cases[] = {
+        {Qt::Key_Right, 0.51}, {Qt::Key_Up, 0.52},      {Qt::Key_Left, 0.51}, {Qt::Key_Down, 0.50},
+        {Qt::Key_PageUp, 0.6}, {Qt::Key_PageDown, 0.5}, {Qt::Key_End, 1.0},   {Qt::Key_Home, 0.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.key);
+        QTest::keyClick(&m_slider, c.key);
+        EXPECT_NEAR(m_slider.doubleValue(), c.expected, 1e-9);
+        EXPECT_EQ(m_actions.back().kind, TooltipSlider::EventKind::other);
+    }
+    // At the minimum, another step down changes nothing and sends nothing.
+    const std::size_t sent = m_actions.size();
+    QTest::keyClick(&m_slider, Qt::Key_Down);
+    EXPECT_EQ(m_actions.size(), sent);
+}
+
+TEST_F(TooltipSliderInput, TickMarkValuesOnlySnapsUserChanges)
+{
+    // The remote's target brightness: 40 to 1000 lux in steps of 20.
+    m_slider.setRange(40, 1000);
+    m_slider.setNumberOfTickMarks(49);
+    m_slider.setAllowsTickMarkValuesOnly(true);
+    QTest::mousePress(&m_slider, Qt::LeftButton, {}, QPoint(61, 10));
+    EXPECT_DOUBLE_EQ(m_slider.doubleValue(), 280.0);
+    QTest::keyClick(&m_slider, Qt::Key_Right);
+    EXPECT_DOUBLE_EQ(m_slider.doubleValue(), 300.0);
+    // Values set in code are kept as they are.
+    m_slider.setDoubleValue(333);
+    EXPECT_DOUBLE_EQ(m_slider.doubleValue(), 333.0);
+}
+
+TEST_F(TooltipSliderInput, CodeChangesSendNoAction)
+{
+    QSignalSpy changed(&m_slider, &TooltipSlider::valueChanged);
+    m_slider.setDoubleValue(0.3);
+    m_slider.setDoubleValue(7);
+    EXPECT_DOUBLE_EQ(m_slider.doubleValue(), 1.0);
+    EXPECT_EQ(changed.count(), 2);
+    EXPECT_TRUE(m_actions.empty());
+}
+
+TEST_F(TooltipSliderInput, MaxStopMarkAppearsAndGoes)
+{
+    m_slider.resize(220, 45);
+    m_slider.setMaxStop(0.6);
+    m_slider.setMaxStopLabel(QStringLiteral("MAX"));
+    const TooltipSliderCell& cell = m_slider.cell();
+    ASSERT_FALSE(cell.maxStopMarkRect.isNull());
+    // The bar is 216 wide from x = 2: round(129.6) - 0.5 = 129.5 further on.
+    EXPECT_DOUBLE_EQ(cell.maxStopMarkRect.x(), 2 + 129.5);
+    EXPECT_DOUBLE_EQ(cell.maxStopMarkRect.top(), cell.barRect(true).bottom() + 2);
+    EXPECT_EQ(cell.maxStopLabel, QStringLiteral("MAX"));
+    EXPECT_TRUE(QRectF(m_slider.rect()).contains(cell.maxStopLabelRect));
+
+    m_slider.removeMaxStop();
+    EXPECT_TRUE(cell.maxStopMarkRect.isNull());
+    EXPECT_FALSE(m_slider.maxStopLabel().has_value());
+    EXPECT_LE(m_slider.maxStop(), 0.0);
+}
+
+TEST_F(TooltipSliderInput, MaxStopMarkInALowControlIsMovedInside)
+{
+    m_slider.setMaxStop(0.6);
+    m_slider.setMaxStopLabel(QStringLiteral("MAX"));
+    const QRectF bounds(m_slider.rect());
+    EXPECT_TRUE(bounds.contains(m_slider.cell().maxStopMarkRect));
+    EXPECT_TRUE(bounds.contains(m_slider.cell().maxStopLabelRect));
+}
+
+TEST_F(TooltipSliderInput, AccessibleAsASliderWithItsValue)
+{
+    BrightnessSlider slider;
+    slider.setAccessibleName(QStringLiteral("Brightness"));
+    slider.setDoubleValue(0.555);
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(&slider);
+    ASSERT_NE(accessible, nullptr);
+    EXPECT_EQ(accessible->role(), QAccessible::Slider);
+    EXPECT_EQ(accessible->text(QAccessible::Name), QStringLiteral("Brightness"));
+    EXPECT_EQ(accessible->text(QAccessible::Value), slider.tooltipValue());
+    QAccessibleValueInterface* value = accessible->valueInterface();
+    ASSERT_NE(value, nullptr);
+    EXPECT_DOUBLE_EQ(value->currentValue().toDouble(), 0.555);
+    EXPECT_DOUBLE_EQ(value->maximumValue().toDouble(), 1.0);
+    EXPECT_DOUBLE_EQ(value->minimumValue().toDouble(), 0.0);
+
+    QSignalSpy actions(&slider, &TooltipSlider::action);
+    value->setCurrentValue(0.25);
+    EXPECT_DOUBLE_EQ(slider.doubleValue(), 0.25);
+    EXPECT_EQ(actions.count(), 1);
+    EXPECT_TRUE(slider.focusPolicy() & Qt::TabFocus);
+}
+
+class ColourSource : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(QColor brightnessColor READ brightnessColor NOTIFY brightnessColorChanged)
+
+public:
+    QColor brightnessColor() const { return m_color; }
+    void setBrightnessColor(const QColor& color)
+    {
+        m_color = color;
+        emit brightnessColorChanged();
+    }
+
+signals:
+    void brightnessColorChanged();
+
+private:
+    QColor m_color = Qt::blue;
+};
+
+TEST(BrightnessSliderBinding, BaseColourFollowsTheBoundPathUntilUnbound)
+{
+    ColourSource source;
+    BrightnessSlider slider;
+    slider.bindBaseColor(&source, QStringLiteral("brightnessColor"));
+    EXPECT_EQ(slider.baseColor(), QColor(Qt::blue));
+    source.setBrightnessColor(Qt::green);
+    EXPECT_EQ(slider.baseColor(), QColor(Qt::green));
+
+    slider.unbindBaseColor();
+    source.setBrightnessColor(Qt::red);
+    EXPECT_EQ(slider.baseColor(), QColor(Qt::green));
+}
+
+TEST(BrightnessSliderBinding, SliderGoneFirstEndsTheBinding)
+{
+    ColourSource source;
+    {
+        BrightnessSlider slider;
+        slider.bindBaseColor(&source, QStringLiteral("brightnessColor"));
+    }
+    source.setBrightnessColor(Qt::red);
+    SUCCEED();
+}
+
+} // namespace
+
+#include "TooltipSliderTest.moc"
