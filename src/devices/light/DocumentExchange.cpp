@@ -93,10 +93,11 @@ void DocumentExchange::poll(RequestUrl path, DocumentSlot<T>* guarded, ReceivedH
     if (guarded) {
         guarded->setInFlight(true);
     }
-    const bool sent = m_light.sendDecoding<T>(
-        request, [guarded, handler, completionHandler](LightDevice& light, std::unique_ptr<T> record,
-                                                       const std::optional<HttpResponse>& response,
-                                                       const std::optional<TransportError>&) {
+    const bool sent = ReplyHelpers::sendDecoding<T>(
+        m_light, request,
+        [guarded, handler, completionHandler](LightDevice& light, std::unique_ptr<T> record,
+                                              const std::optional<HttpResponse>& response,
+                                              const std::optional<TransportError>&) {
             // The slot belongs to the light, which is still there.
             if (guarded) {
                 guarded->setInFlight(false);

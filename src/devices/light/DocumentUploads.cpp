@@ -60,7 +60,7 @@ template <typename T, typename Handler>
 bool DocumentUploads::sendUpload(DocumentSlot<T>& slot, const std::shared_ptr<DeviceRequest>& request, Handler handler)
 {
     slot.setInFlight(true);
-    const bool sent = m_light.sendDecoding<T>(request, std::move(handler));
+    const bool sent = ReplyHelpers::sendDecoding<T>(m_light, request, std::move(handler));
     if (!sent) {
         slot.setInFlight(false);
     }

@@ -4,14 +4,8 @@
 #include "devices/light/LightDevice.h"
 #include "devices/light/ProductTraits.h"
 #include "foundation/accessoryinfo/PowerInfo.h"
+#include "foundation/config/Preferences.h"
 #include "usb/hid/USBDevice.h"
-
-#include <QCoreApplication>
-
-bool LightCapabilities::holds(const CapabilityRule& rule) const
-{
-    return rule.holds(m_light.usbDevice() != nullptr, runningFirmwareBuild());
-}
 
 std::optional<int> LightCapabilities::runningFirmwareBuild() const
 {
@@ -19,37 +13,9 @@ std::optional<int> LightCapabilities::runningFirmwareBuild() const
     return info ? std::optional<int>(info->firmwareBuildNumber()) : std::nullopt;
 }
 
-QString LightCapabilities::productClassName() const
+double LightCapabilities::enforcedBrightnessMinimum() const
 {
-    return QString::fromLatin1(m_light.productTraits().className);
-}
-
-QString LightCapabilities::typeName() const
-{
-    const ProductTraits& traits = m_light.productTraits();
-    return QCoreApplication::translate(traits.className, traits.typeName);
-}
-
-int LightCapabilities::firmwareUpdateChunkSize() const
-{
-    const ProductTraits& traits = m_light.productTraits();
-    return m_light.usbDevice() ? traits.usbFirmwareUpdateChunkSize : traits.firmwareUpdateChunkSize;
-}
-
-int LightCapabilities::firmwareUploadRetryCount() const
-{
-    const ProductTraits& traits = m_light.productTraits();
-    return m_light.usbDevice() ? traits.usbFirmwareUploadRetryCount : traits.firmwareUploadRetryCount;
-}
-
-bool LightCapabilities::supportsWifiOrFavouriteLEDSetting() const
-{
-    return m_light.supportsWifiLEDSetting() || supportsFavouriteLEDSetting();
-}
-
-bool LightCapabilities::supportsFavouriteLEDSetting() const
-{
-    return m_light.supportsFavourite1LEDSetting() || m_light.supportsFavourite2LEDSetting();
+    return m_light.preferences().doubleValue(DefaultsKey::enforcedBrightnessMinimum);
 }
 
 double LightCapabilities::maximumBrightness() const

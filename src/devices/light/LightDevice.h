@@ -6,13 +6,13 @@
 #include "devices/light/DocumentExchange.h"
 #include "devices/light/DocumentUploads.h"
 #include "devices/light/LightCapabilities.h"
+#include "devices/light/LightClassConstants.h"
 #include "devices/light/LightDeviceReachability.h"
 #include "devices/light/LightEditor.h"
 #include "devices/light/LightInitialization.h"
 #include "devices/light/LightNaming.h"
 #include "devices/light/LightTransport.h"
 #include "devices/light/LinkedControls.h"
-#include "devices/light/ProductTraits.h"
 #include "devices/light/RemotePairing.h"
 #include "devices/pinger/DevicePinger.h"
 #include "foundation/accessoryinfo/AccessoryInfo.h"
@@ -43,7 +43,8 @@ class PairingBluetoothInfo;
 
 // One light. Everything else edits a light only through this object: the interface and the local control server
 // change its working copies, the device manager creates it, runs its update cycle and receives its reports. Its class
-// constants come from the traits of its product's row; the few products whose behaviour differs derive from it.
+// constants come from the traits of its product's row (LightClassConstants); the few products whose behaviour differs
+// derive from it.
 //
 // The object is a façade over the parts that hold the state: the document exchange (the slots of the light values,
 // settings, accessory info and battery info, and their uploads and polls), the transport, remote pairing and linked
@@ -62,7 +63,7 @@ class PairingBluetoothInfo;
 // keeps refusing.
 //
 // Main thread only.
-class LightDevice : public QObject {
+class LightDevice : public QObject, public LightClassConstants {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(LightDevice)
     Q_PROPERTY(QString uid READ uid CONSTANT)
@@ -116,6 +117,8 @@ public:
                 QObject* parent = nullptr);
     ~LightDevice() override;
 
+    using Completion = std::function<void()>;
+
     // The parts the façade is made of, for each other's use.
     DocumentExchange& documentExchange() { return m_documents; }
     DocumentUploads& documentUploads() { return m_uploads; }
@@ -140,12 +143,12 @@ public:
     // afresh. Without accessory info only the flag changes.
     void setHidden(bool hidden) { m_naming.setHidden(hidden); }
     // The light's own name before any renaming: its service's name, else its USB device's, else "".
-    virtual QString internalName() const;
+    virtual QString internalName() const { return m_transport.internalName(); }
     // "<ClassName: 0x...> internalName", for log lines.
-    QString description() const;
+    QString description() const { return m_naming.description(); }
 
     // The text stored for the name under "CustomDeviceNames", if any.
-    std::optional<QString> customName(const QString& name) const;
+    std::optional<QString> customName(const QString& name) const { return m_naming.customName(name); }
     virtual void saveCustomName() { m_naming.saveCustomName(); }
     // Takes over a non-empty display name the light reports, where the class lets the user set it.
     virtual void adoptDisplayName() { m_naming.adoptDisplayName(); }
@@ -164,18 +167,17 @@ public:
     // connection only uses the path and query; "http://host:port" for a resolved service ("ws://" or "wss://" where
     // the class speaks WebSockets); the port of a service of another type than "_vlb._tcp." is 9123. Nothing without
     // a host name or a port.
-    virtual std::optional<QString> baseURL() const;
+    virtual std::optional<QString> baseURL() const { return m_transport.baseURL(supportsWebSockets()); }
     // The numeric text of the service's first resolved address.
     std::optional<QString> ipAddress() const { return m_transport.ipAddress(); }
     // A request to the path on the base URL; nothing (logged) when no URL can be formed.
     std::shared_ptr<DeviceRequest> createRequest(RequestMethod method, RequestUrl path,
-                                                 std::optional<QByteArray> data = std::nullopt) const;
+                                                 std::optional<QByteArray> data = std::nullopt) const
+    {
+        return m_transport.createRequest(baseURL(), method, path, std::move(data));
+    }
     // The connection the next request goes out on; every request of the light is sent through it.
     RequestSendable* deviceConnection() { return m_transport.deviceConnection(); }
-    // Sends the request on deviceConnection() and hands the reply, decoded as T with this light's limits, to the
-    // handler while this light exists. False when the connection did not take the request.
-    template <typename T, typename Handler>
-    bool sendDecoding(const std::shared_ptr<DeviceRequest>& request, Handler handler);
     // The secure channel of a light whose class speaks WebSockets; null until it is first needed, while it cannot
     // be made, and after closeWebSocketConnection().
     WebSocketDeviceConnection* webSocketConnection() const { return m_transport.webSocketConnection(); }
@@ -214,7 +216,7 @@ public:
 
     // While set, the light neither uploads nor is polled (the scene editor holds its edits back).
     bool preventUpload() const { return m_preventUpload; }
-    void setPreventUpload(bool preventUpload);
+    void setPreventUpload(bool prevent) { changeFlag(m_preventUpload, prevent, &LightDevice::preventUploadChanged); }
     // While a firmware image is on its way (from the prepare request until the execute) the light is neither
     // uploaded to nor polled. Set by the light's firmware updater.
     bool isSendingFirmware() const { return m_sendingFirmware; }
@@ -223,7 +225,10 @@ public:
     // by USB comes back as a new object, so the manager keeps this one until the wait ends, even when its device is
     // gone: its updater is the one that recognises the new object. Set by the light's firmware updater.
     bool isAwaitingRestart() const { return m_awaitingRestart; }
-    void setAwaitingRestart(bool awaiting);
+    void setAwaitingRestart(bool awaiting)
+    {
+        changeFlag(m_awaitingRestart, awaiting, &LightDevice::awaitingRestartChanged);
+    }
     bool powerOn() const { return m_editor.powerOn(); }
     void setPowerOn(bool powerOn) { m_editor.setPowerOn(powerOn); }
     // Inverts the working on state and posts "lightsDidSwitch"; nothing without working values.
@@ -233,44 +238,19 @@ public:
     {
         return m_documents.accessoryInfoPollIntervalManager();
     }
-    void updateAccessoryInfoPollIntervalManagerContext(AccessoryInfoPollIntervalManager::Context context);
+    void updateAccessoryInfoPollIntervalManagerContext(AccessoryInfoPollIntervalManager::Context context)
+    {
+        accessoryInfoPollIntervalManager().setContext(context);
+    }
 
-    // Class constants and capabilities (from the product's traits) -------------------------------------------------
+    // Class constants and capabilities (LightClassConstants, LightCapabilities) ----------------------------------
 
-    const ProductTraits& productTraits() const { return *m_traits; }
-    // The product's name in log lines: the class name its traits give.
-    QString productClassName() const { return m_capabilities.productClassName(); }
-    QString typeName() const { return m_capabilities.typeName(); }
-    const QString& firmwareFileName() const { return m_traits->firmwareFileName; }
-    // The capabilities that depend on the transport or the running build follow the traits' rules; they are off
-    // while the light has not reported its build.
-    int firmwareUpdateChunkSize() const { return m_capabilities.firmwareUpdateChunkSize(); }
-    int firmwareUploadRetryCount() const { return m_capabilities.firmwareUploadRetryCount(); }
-    std::chrono::duration<double> usbResponseTimeout() const { return m_traits->usbResponseTimeout; }
-    bool isAmbientLight() const { return m_traits->isAmbientLight; }
-    bool supportsScenes() const { return holds(m_traits->supportsScenes); }
-    bool useJavascriptScenes() const { return m_traits->useJavascriptScenes; }
-    bool fastSwitchesJavascriptScenes() const { return holds(m_traits->fastSwitchesJavascriptScenes); }
-    bool supportsWebSockets() const { return holds(m_traits->supportsWebSockets); }
-    bool supportsProperPowerMode() const { return m_traits->supportsProperPowerMode; }
-    int additionalLEDIndicatorCount() const { return m_traits->additionalLEDIndicatorCount; }
-    bool supportsUSBReports() const { return holds(m_traits->supportsUSBReports); }
-    bool ignoreTemperature() const { return m_traits->ignoreTemperature; }
-    int criticalFirmwareBuildNumber() const { return m_traits->criticalFirmwareBuildNumber; }
-    const std::optional<QString>& certificatesDirectoryName() const { return m_traits->certificatesDirectoryName; }
-    bool supportsUnsecuredNetworks() const { return m_traits->supportsUnsecuredNetworks; }
-    bool supportsSetAccessoryInfo() const { return holds(m_traits->supportsSetAccessoryInfo); }
-    bool hasBattery() const { return m_traits->hasBattery; }
-    bool supportsRemoteControl() const { return holds(m_traits->supportsRemoteControl); }
-    bool supportsWifiLEDSetting() const { return holds(m_traits->supportsWifiLEDSetting); }
-    bool supportsFavourite1LEDSetting() const { return m_traits->supportsFavourite1LEDSetting; }
-    bool supportsFavourite2LEDSetting() const { return m_traits->supportsFavourite2LEDSetting; }
     // A product class that can lose API access overrides it.
     virtual bool apiAccessDisabled() const { return false; }
-    // The firmware build of the working accessory info; nothing before the light has reported one.
-    std::optional<int> runningFirmwareBuild() const { return m_capabilities.runningFirmwareBuild(); }
+    // The firmware build of the working accessory info.
+    std::optional<int> runningFirmwareBuild() const override { return m_capabilities.runningFirmwareBuild(); }
     // The user-defaults double "enforcedBrightnessMinimum", read at every access.
-    virtual double minimumBrightness() const;
+    virtual double minimumBrightness() const { return m_capabilities.enforcedBrightnessMinimum(); }
     // 100, or the power supply's limit where the traits say it limits the light and the light reported one.
     virtual double maximumBrightness() const { return m_capabilities.maximumBrightness(); }
     // The light's brightness range: raised to the minimum first, then lowered to the maximum, so that a light whose
@@ -289,8 +269,6 @@ public:
     bool isCriticalFirmwareUpdateAvailable() const { return m_capabilities.isCriticalFirmwareUpdateAvailable(); }
     // "<version> (<build>)" of versionInfo().
     QString firmwareDisplayVersion() const { return m_capabilities.firmwareDisplayVersion(); }
-    bool supportsWifiOrFavouriteLEDSetting() const { return m_capabilities.supportsWifiOrFavouriteLEDSetting(); }
-    bool supportsFavouriteLEDSetting() const { return m_capabilities.supportsFavouriteLEDSetting(); }
 
     // Hooks of the product classes; nothing in the base class.
     // Called with true after a 403 to the light-values poll and with false after a 200.
@@ -311,50 +289,23 @@ public:
 
     // Uploads. The completion of the light values runs exactly once on every path while the light exists; the
     // other two run after the reply, or at once when nothing was sent.
-    void requestSetLightValues(std::function<void()> completionHandler)
-    {
-        m_uploads.requestSetLightValues(std::move(completionHandler));
-    }
-    void requestSetLightSettings(std::function<void()> completionHandler)
-    {
-        m_uploads.requestSetLightSettings(std::move(completionHandler));
-    }
-    void requestSetAccessoryInfo(std::function<void()> completionHandler)
-    {
-        m_uploads.requestSetAccessoryInfo(std::move(completionHandler));
-    }
+    void requestSetLightValues(Completion done) { m_uploads.requestSetLightValues(std::move(done)); }
+    void requestSetLightSettings(Completion done) { m_uploads.requestSetLightSettings(std::move(done)); }
+    void requestSetAccessoryInfo(Completion done) { m_uploads.requestSetAccessoryInfo(std::move(done)); }
 
     // Polls. The completion gets true when a usable reply was applied; it runs at once with false when nothing was
     // sent (a request of the document in flight, or no request could be made).
     using PollCompletion = DocumentExchange::PollCompletion;
-    void requestGetLightValues(PollCompletion completionHandler)
-    {
-        m_documents.requestGetLightValues(std::move(completionHandler));
-    }
-    void requestGetLightSettings(PollCompletion completionHandler)
-    {
-        m_documents.requestGetLightSettings(std::move(completionHandler));
-    }
-    void requestGetAccessoryInfo(PollCompletion completionHandler)
-    {
-        m_documents.requestGetAccessoryInfo(std::move(completionHandler));
-    }
-    void requestGetBatteryInfo(PollCompletion completionHandler)
-    {
-        m_documents.requestGetBatteryInfo(std::move(completionHandler));
-    }
+    void requestGetLightValues(PollCompletion done) { m_documents.requestGetLightValues(std::move(done)); }
+    void requestGetLightSettings(PollCompletion done) { m_documents.requestGetLightSettings(std::move(done)); }
+    void requestGetAccessoryInfo(PollCompletion done) { m_documents.requestGetAccessoryInfo(std::move(done)); }
+    void requestGetBatteryInfo(PollCompletion done) { m_documents.requestGetBatteryInfo(std::move(done)); }
     // The remote-control pairing state: Pairing or NotPairing, nothing when the light did not report one.
     using PairingCompletion = RemotePairing::PairingCompletion;
-    void requestGetBLEPairing(PairingCompletion completionHandler)
-    {
-        m_remotePairing.requestGetBLEPairing(std::move(completionHandler));
-    }
+    void requestGetBLEPairing(PairingCompletion done) { m_remotePairing.requestGetBLEPairing(std::move(done)); }
 
     // Adopts an accessory info the light sent; the first one makes the light known to the manager.
-    void applyAccessoryInfo(std::unique_ptr<AccessoryInfo> accessoryInfo)
-    {
-        m_documents.applyAccessoryInfo(std::move(accessoryInfo));
-    }
+    void applyAccessoryInfo(std::unique_ptr<AccessoryInfo> info) { m_documents.applyAccessoryInfo(std::move(info)); }
     // A document the light pushed (secure channel notification, USB report). Decoded like a reply, with the light's
     // brightness limits and temperature handling; a body that does not decode is logged and dropped.
     void handleReceivedData(RequestUrl url, const std::optional<QByteArray>& data, ReceivedDataSource source)
@@ -419,17 +370,11 @@ public:
     QImage connectedRemoteControlImage() const { return m_remotePairing.connectedRemoteControlImage(); }
     std::optional<QString> remoteControlTooltip() const { return m_remotePairing.remoteControlTooltip(); }
     // PUT {"bt-info":{"pairing":1}} and {"bt-info":{"pairing":0}}; the completion runs once, whatever the outcome.
-    void requestSetBLEPairing(std::function<void()> completionHandler)
+    void requestSetBLEPairing(Completion done) { m_remotePairing.requestSetBLEPairing(std::move(done)); }
+    void requestDisconnectBLEPairing(Completion done) { m_remotePairing.requestDisconnectBLEPairing(std::move(done)); }
+    void requestSetBluetoothPairing(const PairingBluetoothInfo& pairingInfo, Completion done)
     {
-        m_remotePairing.requestSetBLEPairing(std::move(completionHandler));
-    }
-    void requestDisconnectBLEPairing(std::function<void()> completionHandler)
-    {
-        m_remotePairing.requestDisconnectBLEPairing(std::move(completionHandler));
-    }
-    void requestSetBluetoothPairing(const PairingBluetoothInfo& pairingInfo, std::function<void()> completionHandler)
-    {
-        m_remotePairing.requestSetBluetoothPairing(pairingInfo, std::move(completionHandler));
+        m_remotePairing.requestSetBluetoothPairing(pairingInfo, std::move(done));
     }
 
     // Initialisation and reachability (LightInitialization, LightDeviceReachability) ----------------------------
@@ -441,11 +386,11 @@ public:
     // requests. A change is reported to the manager once the light was known to it.
     void setReachable(bool reachable) { m_initialization.setReachable(reachable); }
     // One attempt of the initialisation chain (retry 0 for a fresh start); returns at once.
-    virtual void initializeDevice(int retry, std::function<void()> completionHandler);
+    virtual void initializeDevice(int retry, Completion done) { m_initialization.initialize(retry, std::move(done)); }
     // After a step: true when a new attempt was scheduled after a pause (the caller then stops its attempt).
-    virtual bool retryDeviceInitialization(bool success, int retry, std::function<void()> completionHandler)
+    virtual bool retryDeviceInitialization(bool success, int retry, Completion done)
     {
-        return m_initialization.retry(success, retry, std::move(completionHandler));
+        return m_initialization.retry(success, retry, std::move(done));
     }
     // Posts "deviceDidFinishInitialization" and ends initialising.
     void postDeviceDidFinishInitialization() { m_initialization.postDeviceDidFinishInitialization(); }
@@ -485,11 +430,11 @@ private:
     // Both public constructors end here; a light has at most one of service and USB device.
     LightDevice(DeviceManagement& manager, std::optional<NetService> bonjourService,
                 std::shared_ptr<USBDevice> usbDevice, std::shared_ptr<const ProductTraits> traits, QObject* parent);
-    bool holds(const CapabilityRule& rule) const { return m_capabilities.holds(rule); }
+    bool isAttachedByUSB() const override { return usbDevice() != nullptr; }
+    // Sets the flag and announces a change.
+    void changeFlag(bool& flag, bool value, void (LightDevice::*changed)());
 
     DeviceManagement& m_manager;
-    // Shared with the product table (without owning the row), or the light's own.
-    std::shared_ptr<const ProductTraits> m_traits;
     QString m_uid;
     LightCapabilities m_capabilities;
     LightNaming m_naming;
@@ -510,18 +455,3 @@ private:
     LinkedControls m_linkedControls;
     RemotePairing m_remotePairing;
 };
-
-template <typename T, typename Handler>
-bool LightDevice::sendDecoding(const std::shared_ptr<DeviceRequest>& request, Handler handler)
-{
-    QPointer<LightDevice> self(this);
-    const DecodingOptions limits = decodingOptions();
-    return deviceConnection()->sendRequestReturningResponse<T>(
-        request, limits.ignoreTemperature, limits.deviceMinimumBrightness, limits.deviceMaximumBrightness,
-        [self, handler = std::move(handler)](std::unique_ptr<T> record, const std::optional<HttpResponse>& response,
-                                             const std::optional<TransportError>& error) {
-            if (self) {
-                handler(*self, std::move(record), response, error);
-            }
-        });
-}

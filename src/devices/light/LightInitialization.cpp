@@ -9,6 +9,7 @@
 #include "foundation/requests/RequestSendable.h"
 #include "platform/Clock.h"
 #include "platform/NotificationCenter.h"
+#include "securechannel/websocket/WebSocketDeviceConnection.h"
 
 #include <QPointer>
 
@@ -61,6 +62,15 @@ void LightInitialization::setInitializing(bool initializing)
     }
     m_initializing = initializing;
     emit m_light.initializingChanged();
+}
+
+void LightInitialization::initialize(int retry, std::function<void()> completionHandler)
+{
+    // The first request makes the channel when there is none.
+    if (m_light.supportsWebSockets() && m_light.webSocketConnection()) {
+        m_light.webSocketConnection()->connect();
+    }
+    runStep(0, retry, std::move(completionHandler));
 }
 
 void LightInitialization::runStep(int step, int retry, std::function<void()> completionHandler)

@@ -23,6 +23,8 @@ public:
     bool initializing() const { return m_initializing; }
     bool reachable() const { return m_reachable; }
     void setReachable(bool reachable);
+    // A new attempt of the chain; a secure channel that lost its socket opens a new one first.
+    void initialize(int retry, std::function<void()> completionHandler);
     // One step of the chain, the next after its poll succeeded (step 0 for a new attempt).
     void runStep(int step, int retry, std::function<void()> completionHandler);
     // After a step: true when a new attempt was scheduled (the caller then stops its attempt).

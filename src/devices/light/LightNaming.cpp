@@ -64,6 +64,19 @@ const QString& LightNaming::name() const
     return *m_name;
 }
 
+QString LightNaming::description() const
+{
+    return QStringLiteral("<%1: 0x%2> %3")
+        .arg(m_light.productClassName())
+        .arg(reinterpret_cast<quintptr>(&m_light), 0, 16)
+        .arg(m_light.internalName());
+}
+
+std::optional<QString> LightNaming::customName(const QString& name) const
+{
+    return LightNameStore(m_light.preferences()).customName(name);
+}
+
 QString LightNaming::initialName() const
 {
     const std::optional<QString> custom = LightNameStore(m_light.preferences()).customName(m_light.internalName());

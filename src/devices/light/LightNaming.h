@@ -25,6 +25,8 @@ public:
     void saveCustomName();
     void adoptDisplayName();
     void updateHiddenState();
+    QString description() const;
+    std::optional<QString> customName(const QString& name) const;
 
 private:
     void renamed();

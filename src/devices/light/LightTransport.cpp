@@ -65,10 +65,22 @@ std::optional<QString> LightTransport::ipAddress() const
     return m_bonjourService->addresses().constFirst().toString();
 }
 
-std::shared_ptr<DeviceRequest> LightTransport::createRequest(const QString& base, RequestMethod method, RequestUrl path,
-                                                             std::optional<QByteArray> data) const
+QString LightTransport::internalName() const
 {
-    const QString text = base + rawValue(path);
+    if (m_bonjourService) {
+        return m_bonjourService->name();
+    }
+    return m_usbDevice ? m_usbDevice->name() : QString();
+}
+
+std::shared_ptr<DeviceRequest> LightTransport::createRequest(const std::optional<QString>& base, RequestMethod method,
+                                                             RequestUrl path, std::optional<QByteArray> data) const
+{
+    if (!base) {
+        LD_LOG(Error, Network, QStringLiteral("baseURL not set (for creating URL from %1)").arg(rawValue(path)));
+        return nullptr;
+    }
+    const QString text = *base + rawValue(path);
     const QUrl url(text, QUrl::StrictMode);
     if (!url.isValid()) {
         LD_LOG(Error, Network, QStringLiteral("could not create URL from %1").arg(text));

@@ -35,11 +35,13 @@ public:
     USBDeviceConnection* usbConnection() const { return m_usbConnection.get(); }
     WebSocketDeviceConnection* webSocketConnection() const { return m_webSocketConnection.get(); }
 
-    // See LightDevice::baseURL().
+    // See LightDevice for these.
+    QString internalName() const;
     std::optional<QString> baseURL(bool webSockets) const;
     std::optional<QString> ipAddress() const;
-    std::shared_ptr<DeviceRequest> createRequest(const QString& base, RequestMethod method, RequestUrl path,
-                                                 std::optional<QByteArray> data) const;
+    // Nothing (logged) without a base URL or when no valid URL can be formed.
+    std::shared_ptr<DeviceRequest> createRequest(const std::optional<QString>& base, RequestMethod method,
+                                                 RequestUrl path, std::optional<QByteArray> data) const;
     RequestSendable* deviceConnection();
     bool startWebSocketConnection();
     void closeWebSocketConnection();

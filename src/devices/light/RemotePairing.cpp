@@ -2,6 +2,7 @@
 
 #include "devices/light/LightDevice.h"
 #include "devices/light/PairingBluetoothInfo.h"
+#include "devices/light/ReplyHelpers.h"
 #include "foundation/config/DefaultsKeys.h"
 #include "foundation/config/Preferences.h"
 #include "foundation/lightsettings/RemoteControlAutoMode.h"
@@ -181,17 +182,18 @@ void RemotePairing::requestGetBLEPairing(PairingCompletion completionHandler)
 {
     const std::shared_ptr<DeviceRequest> request = m_light.createRequest(RequestMethod::get, RequestUrl::blePairing);
     const bool sent =
-        request && m_light.sendDecoding<PairingBluetoothInfo>(
-                       request, [completionHandler](LightDevice&, std::unique_ptr<PairingBluetoothInfo> reply,
-                                                    const std::optional<HttpResponse>&,
-                                                    const std::optional<TransportError>& error) {
-                           std::optional<BluetoothInfo::PairingState> state;
-                           if (reply && reply->pairingStatus()) {
-                               state = *reply->pairingStatus() == 1 ? BluetoothInfo::PairingState::Pairing
-                                                                    : BluetoothInfo::PairingState::NotPairing;
-                           }
-                           completionHandler(state, error);
-                       });
+        request &&
+        ReplyHelpers::sendDecoding<PairingBluetoothInfo>(
+            m_light, request,
+            [completionHandler](LightDevice&, std::unique_ptr<PairingBluetoothInfo> reply,
+                                const std::optional<HttpResponse>&, const std::optional<TransportError>& error) {
+                std::optional<BluetoothInfo::PairingState> state;
+                if (reply && reply->pairingStatus()) {
+                    state = *reply->pairingStatus() == 1 ? BluetoothInfo::PairingState::Pairing
+                                                         : BluetoothInfo::PairingState::NotPairing;
+                }
+                completionHandler(state, error);
+            });
     if (!sent) {
         completionHandler(std::nullopt, std::nullopt);
     }

@@ -1,6 +1,9 @@
 #pragma once
 
+#include "devices/light/LightDevice.h"
 #include "foundation/requests/HttpResponse.h"
+
+#include <QPointer>
 
 #include <functional>
 #include <memory>
@@ -27,6 +30,23 @@ struct ReplyHelpers final {
     static bool hasStatus(const std::optional<HttpResponse>& response, int status)
     {
         return response && response->statusCode == status;
+    }
+
+    // Sends the request on the light's connection and hands the reply, decoded as T with the light's limits, to the
+    // handler while the light exists. False when the connection did not take the request.
+    template <typename T, typename Handler>
+    static bool sendDecoding(LightDevice& light, const std::shared_ptr<DeviceRequest>& request, Handler handler)
+    {
+        QPointer<LightDevice> weak(&light);
+        const DecodingOptions limits = light.decodingOptions();
+        return light.deviceConnection()->sendRequestReturningResponse<T>(
+            request, limits.ignoreTemperature, limits.deviceMinimumBrightness, limits.deviceMaximumBrightness,
+            [weak, handler = std::move(handler)](std::unique_ptr<T> record, const std::optional<HttpResponse>& response,
+                                                 const std::optional<TransportError>& error) {
+                if (weak) {
+                    handler(*weak, std::move(record), response, error);
+                }
+            });
     }
 
     template <typename T> static std::unique_ptr<T> copyOf(const T* record)

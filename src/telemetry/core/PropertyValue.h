@@ -161,13 +161,12 @@ private:
     using Payload = std::variant<QString, qint64, double, bool, SecondsSinceReferenceDate, std::shared_ptr<const Array>,
                                  std::shared_ptr<const Dictionary>>;
 
+    // They read a date as it is kept, which asDate() may give one unit in the last place off.
+    friend class PropertyValueCoding;
+    friend class PropertyValueEquality;
+
     explicit PropertyValue(SecondsSinceReferenceDate date);
     std::optional<double> referenceDateSeconds() const;
-
-    // A list or map with its elements or members converted by the given JSON form.
-    Json convertedContents(Json (PropertyValue::*convert)() const) const;
-    void check(const QString& path, int depth, ValidationResult& result) const;
-    void checkListOfObjects(const QString& path, int depth, ValidationResult& result) const;
 
     Payload m_payload;
 };
