@@ -41,6 +41,16 @@ qsizetype countOf(const QList<FakeIngestionServer::Received>& events, const QStr
     });
 }
 
+// The "distinct_id"s the events carried: the installation's one id, kept from launch to launch.
+QSet<QString> distinctIds(const QList<FakeIngestionServer::Received>& events)
+{
+    QSet<QString> ids;
+    for (const FakeIngestionServer::Received& event : events) {
+        ids.insert(QString::fromStdString(event.properties.value("distinct_id", std::string())));
+    }
+    return ids;
+}
+
 class AnalyticsEndToEndTest : public ::testing::Test {
 protected:
     static constexpr int lightNumber = 31;
@@ -128,6 +138,9 @@ TEST_F(AnalyticsEndToEndTest, ConfiguredProgramSendsSignedSessionAndLightEvents)
     EXPECT_EQ(m_server.problems(), QStringList());
     const QStringList ids = m_server.acceptedInsertIds();
     EXPECT_EQ(ids.size(), m_server.received().size());
+    const QSet<QString> installation = distinctIds(m_server.received());
+    EXPECT_EQ(installation.size(), 1);
+    EXPECT_FALSE(installation.contains(QString()));
     EXPECT_EQ(QSet<QString>(ids.cbegin(), ids.cend()).size(), ids.size()) << ids.join(u',').toStdString();
 }
 
@@ -202,7 +215,8 @@ TEST_F(AnalyticsEndToEndTest, WhatAStalledEndpointDidNotTakeIsDeliveredOnceByThe
         EXPECT_EQ(accepted.count(id), 1) << id.toStdString();
     }
     EXPECT_EQ(QSet<QString>(accepted.cbegin(), accepted.cend()).size(), accepted.size())
-        << accepted.join(u',').toStdString();
+        << accepted.join(u',').toStdString(); // Both runs speak for the same installation.
+    EXPECT_EQ(distinctIds(m_server.received()).size(), 1);
 }
 
 } // namespace
