@@ -14,6 +14,7 @@
 #include "platform/NotificationCenter.h"
 #include "platform/SystemClock.h"
 #include "tests/devices/manager/RecordingClient.h"
+#include "tests/e2e/EndToEndTimes.h"
 #include "tests/e2e/LumidockProcess.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/TestDefaultsStore.h"
@@ -39,13 +40,11 @@ using namespace std::chrono_literals;
 
 namespace {
 
-constexpr auto announceTimeout = 5s;
+using namespace EndToEndTimes;
+
 // Discovery, resolution, the first echo reply and three HTTP requests per light, on a busy two-core machine.
 constexpr auto connectTimeout = 15s;
-constexpr auto programTimeout = 20s;
 constexpr auto terminationTimeout = 5s;
-// Long enough for several update ticks and echo rounds: what is quiet for this long sends nothing at all.
-constexpr auto quietTime = 3s;
 
 // A light answers echo requests within this time; the third request in a row without a reply makes it unreachable.
 constexpr double pingTimeout = 0.4;

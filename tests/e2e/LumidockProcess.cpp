@@ -64,6 +64,13 @@ bool LumidockProcess::start(const QVariantMap& preferences)
     environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"),
                        QStringLiteral("unix:path=") + m_home.filePath(QStringLiteral("no-session-bus")));
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    for (auto variable = m_environment.cbegin(); variable != m_environment.cend(); ++variable) {
+        if (variable.value()) {
+            environment.insert(variable.key(), *variable.value());
+        } else {
+            environment.remove(variable.key());
+        }
+    }
     m_process.setProcessEnvironment(environment);
     // A file rather than a pipe: a program that logs to standard error never waits for a reader.
     m_process.setProcessChannelMode(QProcess::MergedChannels);
@@ -88,6 +95,11 @@ bool LumidockProcess::start(const QVariantMap& preferences)
         return false;
     }
     return true;
+}
+
+void LumidockProcess::setEnvironmentValue(const QString& name, const std::optional<QString>& value)
+{
+    m_environment.insert(name, value);
 }
 
 qint64 LumidockProcess::processId() const

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QMap>
 #include <QProcess>
 #include <QString>
 #include <QTemporaryDir>
@@ -27,9 +28,12 @@ public:
     // Starts the program with this soft and hard limit of open descriptors (as a desktop session with the usual
     // limit of 1,024 would), so it cannot raise it. Call before start().
     void setOpenFileLimit(int limit) { m_openFileLimit = limit; }
+    // Gives the program this environment variable (such as a deployment value of its configuration), or takes the
+    // inherited one away when there is no value. Applies from the next start().
+    void setEnvironmentValue(const QString& name, const std::optional<QString>& value);
 
     // Writes the preferences into the program's settings file and starts it; false (see errorString()) when it does
-    // not start.
+    // not start. After the program ended it may start again, in the same home (its stored data kept).
     bool start(const QVariantMap& preferences = {});
     qint64 processId() const;
     bool isRunning() const;
@@ -59,4 +63,5 @@ private:
     QProcess m_process;
     QString m_error;
     std::optional<int> m_openFileLimit;
+    QMap<QString, std::optional<QString>> m_environment;
 };

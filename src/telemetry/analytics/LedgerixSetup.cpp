@@ -2,10 +2,10 @@
 
 #include "foundation/config/Configuration.h"
 #include "foundation/logging/Logger.h"
+#include "foundation/requests/ServiceAddress.h"
 #include "platform/BootTimeClock.h"
 #include "telemetry/analytics/HTTPTransport.h"
 #include "telemetry/analytics/Ledgerix.h"
-#include "foundation/requests/ServiceAddress.h"
 
 #include <atomic>
 

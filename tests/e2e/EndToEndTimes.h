@@ -1,0 +1,18 @@
+#pragma once
+
+#include <chrono>
+
+// Bounds of the real-time waits of the end-to-end cases: generous against a hang on a busy two-core machine, never
+// measures.
+namespace EndToEndTimes {
+
+using namespace std::chrono_literals;
+
+// Until the private avahi-daemon has established the announcements.
+inline constexpr auto announceTimeout = 5s;
+// Until the real program has found, initialised and reported a light.
+inline constexpr auto programTimeout = 20s;
+// Long enough for several update ticks, echo rounds and deliveries: what is quiet for this long sends nothing at all.
+inline constexpr auto quietTime = 3s;
+
+} // namespace EndToEndTimes
