@@ -342,7 +342,8 @@ TEST_F(LoggerTest, ACurrentFilePastItsSizeIsRotated)
     for (int n = 0; n < lineCount; ++n) {
         public_os_log(LogCategory::General, LogLevel::Info, QStringLiteral("%1 %2").arg(n).arg(filler));
     }
-    ASSERT_TRUE(Logger::flush());
+    // Nine megabytes reach the disk in well under a second on an idle machine; a loaded one may take many times that.
+    ASSERT_TRUE(Logger::flush(std::chrono::seconds(60)));
     EXPECT_LE(QFileInfo(file(1)).size(), 8 * 1024 * 1024 + 8192);
     EXPECT_GT(QFileInfo(file(1)).size(), 7 * 1024 * 1024);
     EXPECT_LT(QFileInfo(file(0)).size(), 2 * 1024 * 1024);
