@@ -17,7 +17,8 @@ TEST(BootTimeClockTest, ReadsTheTimeSinceBootIncludingSleep)
     const auto now = clock.now().time_since_epoch();
     EXPECT_GE(now, before);
     EXPECT_LT(now - before, 10s);
-    EXPECT_GE(clock.now(), clock.now() - 1ns);
+    const auto first = clock.now();
+    EXPECT_GE(clock.now(), first);
 }
 
 TEST(BootTimeClockTest, AWaitEndsAtOnceWhenThePredicateHoldsOrTheDeadlinePassed)
