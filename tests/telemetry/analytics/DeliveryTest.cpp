@@ -130,7 +130,8 @@ protected:
     }
     void TearDown() override
     {
-        onWorker(worker, [this] { sender.reset(); });
+        // A periodic send may still be talking to the server this thread serves.
+        onWorkerPumping(worker, [this] { sender.reset(); });
         worker.shutDown();
     }
     void store120()
