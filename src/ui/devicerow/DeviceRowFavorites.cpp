@@ -1,0 +1,334 @@
+#include "ui/devicerow/DeviceRowFavorites.h"
+
+#include "devices/light/DeviceNotifications.h"
+#include "devices/light/FavoriteColorsManager.h"
+#include "devices/light/FavoriteScenesManager.h"
+#include "devices/light/LightDevice.h"
+#include "devices/products/StranoDevice.h"
+#include "foundation/accessoryinfo/AccessoryInfo.h"
+#include "foundation/colour/ColourHelpers.h"
+#include "foundation/lightvalues/LightScene.h"
+#include "foundation/lightvalues/LightValues.h"
+#include "scenes/favorites/FavoriteColorsStore.h"
+#include "scenes/favorites/FavoriteScenesStore.h"
+#include "scenes/favorites/FavoritesStorage.h"
+#include "ui/favorites/FavoriteButton.h"
+
+#include <QBoxLayout>
+#include <QPushButton>
+
+#include <algorithm>
+
+DeviceRowFavorites::DeviceRowFavorites(QWidget& favoriteColorsStackView, QWidget& favoriteScenesStackView,
+                                       std::function<bool()> showScenes, NotificationCenter& notificationCenter,
+                                       DeletionConfirmations confirmations, SceneArtwork* sceneArtwork, QObject* parent)
+    : QObject(parent), m_colorStrip{favoriteColorsStackView, boxLayout(favoriteColorsStackView), {}},
+      m_sceneStrip{favoriteScenesStackView, boxLayout(favoriteScenesStackView), {}},
+      m_showScenes(std::move(showScenes)), m_notificationCenter(notificationCenter), m_confirmations(confirmations),
+      m_sceneArtwork(sceneArtwork)
+{
+    // Both stores announce their changes under this one name, with the light's serial number.
+    m_notificationCenter.addObserver(FavoritesStorage::favoritesDidChange, nullptr, this,
+                                     [this](const NotificationCenter::Notification& n) { favoritesDidChange(n); });
+}
+
+DeviceRowFavorites::~DeviceRowFavorites() = default;
+
+QBoxLayout* DeviceRowFavorites::boxLayout(QWidget& strip)
+{
+    if (auto* layout = qobject_cast<QBoxLayout*>(strip.layout())) {
+        return layout;
+    }
+    if (strip.layout() != nullptr) {
+        qFatal("a favourites strip must be laid out in a row");
+    }
+    auto* layout = new QHBoxLayout(&strip);
+    layout->setContentsMargins(0, 0, 0, 0);
+    return layout;
+}
+
+void DeviceRowFavorites::setLight(LightDevice* light)
+{
+    m_light = light;
+    m_favoriteColorsManager = nullptr;
+    m_favoriteScenesManager = nullptr;
+    if (light == nullptr) {
+        return;
+    }
+    // The stores are the scenes layer's; anything else behind the lights' interface has nothing to show here.
+    m_favoriteColorsManager = dynamic_cast<FavoriteColorsStore*>(FavoriteColorsManager::manager(light));
+    if (light->supportsScenes()) {
+        m_favoriteScenesManager = dynamic_cast<FavoriteScenesStore*>(FavoriteScenesManager::manager(light));
+    }
+}
+
+LightDevice* DeviceRowFavorites::light() const
+{
+    return m_light;
+}
+
+void DeviceRowFavorites::updateFavoriteColors()
+{
+    if (!m_showScenes() || m_favoriteColorsManager == nullptr) {
+        return;
+    }
+    FavoriteColorsStore& store = *m_favoriteColorsManager;
+    store.loadColorsIfNeeded();
+    const int count = store.colorsCount();
+    const QList<FavoriteButton*> buttons =
+        layFavorites(m_colorStrip, count, &DeviceRowFavorites::favoriteColorButtonAction);
+    if (count == 0) {
+        showEmptyButton(m_colorStrip, tr("Add Color…", "No favorite color button"),
+                        &DeviceRowFavorites::favoriteColorMoreButtonAction);
+        return;
+    }
+    // White light selects no colour: its hue and saturation are left over from before.
+    const LightValues* values = m_light ? m_light->currentLightValues() : nullptr;
+    const std::optional<QColor> current =
+        values && !values->temperatureBased() ? values->hueSaturationBasedColor(true) : std::nullopt;
+    for (int i = 0; i < count; ++i) {
+        const std::optional<QColor> colour = store.color(i);
+        FavoriteButton* button = buttons.at(i);
+        button->appearance().setColor(colour);
+        button->appearance().setLightScene(nullptr);
+        button->setToolTip(QString());
+        button->setDelegate(this);
+        button->appearance().setSelected(colour && ColourHelpers::isSimilarTo(*colour, current));
+        button->appearance().setShowHoverDeleteButton(false);
+        button->update();
+    }
+}
+
+void DeviceRowFavorites::updateFavoriteScenes()
+{
+    if (!m_showScenes() || m_favoriteScenesManager == nullptr) {
+        return;
+    }
+    FavoriteScenesStore& store = *m_favoriteScenesManager;
+    store.loadScenesIfNeeded();
+    const int count = std::min(store.scenesCount(), maximumShownScenes);
+    const QList<FavoriteButton*> buttons =
+        layFavorites(m_sceneStrip, count, &DeviceRowFavorites::favoriteSceneButtonAction);
+    if (count == 0) {
+        showEmptyButton(m_sceneStrip, tr("Add Scene…", "No favorite scene button"),
+                        &DeviceRowFavorites::favoriteSceneMoreButtonAction);
+        return;
+    }
+    const LightValues* values = m_light ? m_light->currentLightValues() : nullptr;
+    const LightScene* playing = values ? values->scene() : nullptr;
+    for (int j = 0; j < count; ++j) {
+        // A position without a readable scene keeps a blank button, so that the buttons after it stay at their
+        // favourites' positions.
+        const std::unique_ptr<LightScene> scene = store.scene(j);
+        FavoriteButton* button = buttons.at(j);
+        button->appearance().setColor(std::nullopt);
+        button->appearance().setLightScene(scene.get());
+        QString toolTip;
+        if (scene) {
+            toolTip =
+                scene->name().isEmpty() ? tr("Untitled Scene", "placeholder for the names of scenes") : scene->name();
+        }
+        button->setToolTip(toolTip);
+        button->setDelegate(this);
+        button->appearance().setSelected(scene && playing && playing->id() == scene->id());
+        button->appearance().setShowHoverDeleteButton(false);
+        button->update();
+    }
+}
+
+QList<FavoriteButton*> DeviceRowFavorites::layFavorites(Strip& strip, int count, ButtonAction action)
+{
+    if (count > 0 && strip.emptyButton) {
+        removeFromStrip(strip, strip.emptyButton);
+        strip.emptyButton.clear();
+    }
+    QList<FavoriteButton*> snapshot;
+    for (QWidget* view : arrangedSubviews(strip.view)) {
+        if (auto* button = qobject_cast<FavoriteButton*>(view)) {
+            snapshot.append(button);
+        }
+    }
+    QList<FavoriteButton*> buttons = snapshot.mid(0, count);
+    while (buttons.size() < count) {
+        auto* button = new FavoriteButton(&strip.view);
+        button->setFixedSize(favoriteButtonSide, favoriteButtonSide);
+        button->appearance().setSceneArtwork(m_sceneArtwork);
+        connect(button, &QPushButton::clicked, this, [this, button, action] { (this->*action)(button); });
+        strip.layout->addWidget(button);
+        buttons.append(button);
+    }
+    // Also when the store has become empty: a deleted favourite never stays in the strip.
+    for (qsizetype i = count; i < snapshot.size(); ++i) {
+        removeFromStrip(strip, snapshot.at(i));
+    }
+    return buttons;
+}
+
+void DeviceRowFavorites::showEmptyButton(Strip& strip, const QString& title, MoreAction action)
+{
+    if (strip.emptyButton) {
+        return;
+    }
+    auto* button = new QPushButton(title, &strip.view);
+    button->setFlat(true);
+    connect(button, &QPushButton::clicked, this, action);
+    strip.layout->addWidget(button);
+    strip.emptyButton = button;
+}
+
+void DeviceRowFavorites::removeFromStrip(Strip& strip, QWidget* view)
+{
+    strip.layout->removeWidget(view);
+    view->hide();
+    // Later: the button may be the one whose click or menu got us here.
+    view->deleteLater();
+}
+
+QList<QWidget*> DeviceRowFavorites::arrangedSubviews(const QWidget& strip)
+{
+    QList<QWidget*> views;
+    if (QLayout* layout = strip.layout()) {
+        for (int i = 0; i < layout->count(); ++i) {
+            if (QWidget* view = layout->itemAt(i)->widget()) {
+                views.append(view);
+            }
+        }
+    }
+    return views;
+}
+
+std::optional<DeviceRowFavorites::StranoFavoriteIndex>
+DeviceRowFavorites::stranoFavoriteIndex(const QWidget* sender, const QWidget& strip) const
+{
+    auto* light = qobject_cast<StranoDevice*>(m_light.data());
+    if (light == nullptr || sender == nullptr) {
+        return std::nullopt;
+    }
+    const qsizetype index = arrangedSubviews(strip).indexOf(sender);
+    if (index < 0) {
+        return std::nullopt;
+    }
+    return StranoFavoriteIndex{light, static_cast<int>(index)};
+}
+
+std::optional<DeviceRowFavorites::StranoFavoriteIndex> DeviceRowFavorites::favoriteIndex(FavoriteButton* sender,
+                                                                                         const Strip& strip) const
+{
+    if (!m_showScenes()) {
+        return std::nullopt;
+    }
+    return stranoFavoriteIndex(sender, strip.view);
+}
+
+void DeviceRowFavorites::updateFavorites()
+{
+    updateFavoriteColors();
+    updateFavoriteScenes();
+}
+
+void DeviceRowFavorites::favoriteColorButtonAction(FavoriteButton* sender)
+{
+    const std::optional<StranoFavoriteIndex> found = favoriteIndex(sender, m_colorStrip);
+    if (!found || m_favoriteColorsManager == nullptr) {
+        return;
+    }
+    const std::optional<QColor> colour = m_favoriteColorsManager->color(found->index);
+    if (!colour) {
+        return;
+    }
+    // Leaving a scene also lets the strip upload again, should the scene editor have held it back.
+    found->light->ensureColorMode(colour);
+    found->light->setHueSaturationBasedColor(*colour, true);
+    updateFavorites();
+    m_notificationCenter.post(DeviceNotifications::favoriteColorDidChange, found->light);
+}
+
+void DeviceRowFavorites::favoriteSceneButtonAction(FavoriteButton* sender)
+{
+    const std::optional<StranoFavoriteIndex> found = favoriteIndex(sender, m_sceneStrip);
+    if (!found || m_favoriteScenesManager == nullptr) {
+        return;
+    }
+    std::unique_ptr<LightScene> scene = m_favoriteScenesManager->scene(found->index);
+    if (!scene) {
+        return;
+    }
+    found->light->ensureSceneMode(std::move(scene));
+    updateFavorites();
+    m_notificationCenter.post(DeviceNotifications::favoriteSceneDidChange, found->light);
+}
+
+void DeviceRowFavorites::favoriteColorMoreButtonAction()
+{
+    emit deviceSettingsRequested(DeviceSettingsTab::Colors, false);
+}
+
+void DeviceRowFavorites::favoriteSceneMoreButtonAction()
+{
+    emit deviceSettingsRequested(DeviceSettingsTab::Scenes, false);
+}
+
+void DeviceRowFavorites::favoriteColorEditMenuAction(FavoriteButton* /*sender*/)
+{
+    favoriteColorMoreButtonAction();
+}
+
+void DeviceRowFavorites::favoriteSceneEditMenuAction(FavoriteButton* sender)
+{
+    if (!favoriteIndex(sender, m_sceneStrip)) {
+        return;
+    }
+    favoriteSceneButtonAction(sender);
+    emit deviceSettingsRequested(DeviceSettingsTab::Scenes, false);
+}
+
+void DeviceRowFavorites::favoriteColorDeleteMenuAction(FavoriteButton* sender)
+{
+    const std::optional<StranoFavoriteIndex> found = favoriteIndex(sender, m_colorStrip);
+    if (!found || !m_confirmations.confirmColorDeletion(false)) {
+        return;
+    }
+    // The alert ran a modal loop: the row may have been given another light or none meanwhile.
+    if (m_favoriteColorsManager == nullptr || m_light != found->light) {
+        return;
+    }
+    m_favoriteColorsManager->removeColor(found->index);
+    updateFavoriteColors();
+}
+
+void DeviceRowFavorites::favoriteSceneDeleteMenuAction(FavoriteButton* sender)
+{
+    const std::optional<StranoFavoriteIndex> found = favoriteIndex(sender, m_sceneStrip);
+    if (!found || m_favoriteScenesManager == nullptr) {
+        return;
+    }
+    const std::unique_ptr<LightScene> scene = m_favoriteScenesManager->scene(found->index);
+    if (!scene || !m_confirmations.confirmSceneDeletion(*scene)) {
+        return;
+    }
+    if (m_favoriteScenesManager == nullptr || m_light != found->light) {
+        return;
+    }
+    m_favoriteScenesManager->removeScene(found->index, found->light);
+    updateFavoriteScenes();
+}
+
+bool DeviceRowFavorites::shouldEnableMenuForColorButton(FavoriteButton* /*button*/)
+{
+    return m_favoriteScenesManager != nullptr && m_favoriteScenesManager->scenesCount() > 1;
+}
+
+bool DeviceRowFavorites::shouldEnableMenuForSceneButton(FavoriteButton* /*button*/)
+{
+    return true;
+}
+
+void DeviceRowFavorites::favoritesDidChange(const NotificationCenter::Notification& notification)
+{
+    const AccessoryInfo* info = m_light ? m_light->currentAccessoryInfo() : nullptr;
+    if (info == nullptr ||
+        notification.userInfo.value(FavoritesStorage::serialNumberKey) != QVariant(info->serialNumber())) {
+        return;
+    }
+    updateFavorites();
+}
