@@ -1,8 +1,11 @@
 #include "app/AppDelegate.h"
 
 #include "app/BackgroundServices.h"
+#include "app/DarkAppearance.h"
 #include "app/DeferredTermination.h"
 #include "app/MoveToApplicationsOffer.h"
+#include "app/StatusItemCoordinator.h"
+#include "app/SystemTrayStatusItem.h"
 #include "app/TerminationSignals.h"
 #include "app/TrackingManager.h"
 #include "devices/firmware/FirmwareUpdater.h"
@@ -43,8 +46,8 @@ namespace {
 // Long enough for a slow disk, short enough that a stuck one cannot hold the session's shutdown.
 constexpr auto logFlushTimeout = std::chrono::seconds(3);
 
-// After launch: the first click on behalf of the user, then the launch-at-login setting aligned with the entry.
-constexpr auto completeLaunchDelay = std::chrono::milliseconds(300);
+// After launch, once the first click on behalf of the user is done: the launch-at-login setting aligned with the
+// entry.
 constexpr auto launchAtLoginDelay = std::chrono::milliseconds(500);
 
 QString yesNo(bool value)
@@ -108,6 +111,7 @@ void AppDelegate::applicationDidFinishLaunching()
     startServices();
     NotificationCenter::defaultCenter().addObserver(DeviceNotifications::deviceSettingsChanged, nullptr, this,
                                                     &AppDelegate::deviceSettingsChanged);
+    createStatusItem();
     connect(m_singleInstance.get(), &SingleInstance::reopenRequested, this, [this] {
         const QWidgetList windows = QApplication::topLevelWidgets();
         applicationShouldHandleReopen(
@@ -115,8 +119,7 @@ void AppDelegate::applicationDidFinishLaunching()
     });
 
     const bool launchedAsLoginItem = wasLaunchedAsLoginItem(QCoreApplication::arguments());
-    m_clock->singleShot(completeLaunchDelay, this,
-                        [this, launchedAsLoginItem] { completeLaunch(launchedAsLoginItem); });
+    m_statusItemCoordinator->scheduleCompleteLaunch(launchedAsLoginItem);
     const QString programFolder = QCoreApplication::applicationDirPath();
     m_launchAtLogin = std::make_unique<LaunchAtLogin>(UserDefaults::standard(), *m_clock,
                                                       LaunchAtLogin::applicationEntry(programFolder),
@@ -169,9 +172,16 @@ void AppDelegate::startServices()
     m_backgroundServices->startAllServices();
 }
 
-void AppDelegate::completeLaunch(bool launchedAsLoginItem)
+void AppDelegate::createStatusItem()
 {
-    logHandler(QStringLiteral("completeLaunch(launchedAsLoginItem:) %1").arg(yesNo(launchedAsLoginItem)));
+    DarkAppearance::apply();
+    StatusItemCoordinator::Services services{[this] { return m_backgroundServices->servicesRunning(); },
+                                             [this] { m_backgroundServices->toggleDeviceManagerEnabled(); }};
+    m_statusItemCoordinator =
+        std::make_unique<StatusItemCoordinator>(*m_deviceManager, *m_clock, Preferences(UserDefaults::standard()),
+                                                std::move(services), SystemTrayStatusItem::create());
+    connect(m_statusItemCoordinator.get(), &StatusItemCoordinator::quitRequested, this,
+            &AppDelegate::applicationShouldTerminate);
 }
 
 bool AppDelegate::wasLaunchedAsLoginItem(const QStringList& arguments)
@@ -182,6 +192,9 @@ bool AppDelegate::wasLaunchedAsLoginItem(const QStringList& arguments)
 bool AppDelegate::applicationShouldHandleReopen(bool hasVisibleWindows)
 {
     logHandler(QStringLiteral("applicationShouldHandleReopen(_:hasVisibleWindows:) %1").arg(yesNo(hasVisibleWindows)));
+    if (m_statusItemCoordinator) {
+        m_statusItemCoordinator->applicationShouldHandleReopen(hasVisibleWindows);
+    }
     return true;
 }
 
@@ -227,6 +240,7 @@ void AppDelegate::applicationWillTerminate()
     m_terminated = true;
     stopTrackingForApplicationShouldTerminate();
     logHandler(QStringLiteral("applicationWillTerminate(_:)"));
+    m_statusItemCoordinator.reset();
     if (m_backgroundServices) {
         m_backgroundServices->stopAllServices();
     }

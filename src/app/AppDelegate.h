@@ -21,6 +21,7 @@ class LogindClient;
 class MoveToApplicationsOffer;
 class SceneServices;
 class SingleInstance;
+class StatusItemCoordinator;
 class SystemClock;
 class TerminationSignals;
 class UserDefaults;
@@ -47,13 +48,15 @@ public:
     // Run from the event loop, once: the one-copy check, then (only in the one copy) log rotation, the start-up
     // line, the user defaults over the user's configuration file with the shipped defaults registered, the offer to
     // put the program among the desktop's applications, tracking (unless the user switched it off), the services, the
-    // answer to reopen requests, and the two delayed steps (300 ms, 500 ms).
+    // answer to reopen requests, the dark look, the status item, and the two delayed steps (300 ms: the popover opens
+    // unless the program was started at login; 500 ms).
     void applicationDidFinishLaunching();
 
     // Whether the arguments are those the desktop's autostart (or the older launcher) starts the program with.
     static bool wasLaunchedAsLoginItem(const QStringList& arguments);
 
-    // A later copy asked this one to come forward; logged, and answered true.
+    // A later copy asked this one to come forward: once the launch is complete, with nothing showing, the popover
+    // opens (the main window without a tray). Logged, and answered true.
     bool applicationShouldHandleReopen(bool hasVisibleWindows);
 
     // Termination was asked for: the deferred steps run, then the event loop ends.
@@ -94,8 +97,8 @@ private:
     // Makes the device services, the device manager, the logind client and the background services, and starts
     // them: the DNS-SD browsers, the pingers, the update timer, the sleep inhibitor.
     void startServices();
-    // 300 ms after launch.
-    void completeLaunch(bool launchedAsLoginItem);
+    // The dark look, then the status item (or, without a tray, the main window in its place) with its menu.
+    void createStatusItem();
 
     TerminationSignals* m_terminationSignals;
     bool m_terminated = false;
@@ -113,4 +116,6 @@ private:
     std::unique_ptr<LogindClient> m_logind;
     std::unique_ptr<BackgroundServices> m_backgroundServices;
     std::unique_ptr<LaunchAtLogin> m_launchAtLogin;
+    // The status item, the popover and the main window show the manager's lights: they go before it.
+    std::unique_ptr<StatusItemCoordinator> m_statusItemCoordinator;
 };

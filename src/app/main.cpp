@@ -10,6 +10,8 @@ int main(int argc, char* argv[])
     QApplication::setApplicationName(QStringLiteral("Lumidock"));
     QApplication::setApplicationVersion(QStringLiteral(LUMIDOCK_VERSION));
     QApplication application(argc, argv);
+    // The program lives in the tray: closing its last window leaves it running.
+    QApplication::setQuitOnLastWindowClosed(false);
     AppDelegate delegate;
     // From inside the event loop, so that a launch that ends at once (another copy runs) ends it.
     QMetaObject::invokeMethod(&delegate, &AppDelegate::applicationDidFinishLaunching, Qt::QueuedConnection);

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QObject>
+#include <QRect>
+
+class QMenu;
+
+// The application's icon in the desktop's tray: it reports clicks on it and carries the application's menu. Only
+// the program makes the real one (SystemTrayStatusItem); tests hand in their own, since no tray exists on a machine
+// without a desktop.
+class StatusItem : public QObject {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(StatusItem)
+
+public:
+    using QObject::QObject;
+    ~StatusItem() override = default;
+
+    // Where the icon is on the screen; empty when the tray keeps it to itself.
+    virtual QRect geometry() const = 0;
+    // The menu the tray shows on a right click; not owned.
+    virtual void setContextMenu(QMenu* menu) = 0;
+    virtual void show() = 0;
+    virtual void hide() = 0;
+
+signals:
+    // A click on the icon with the button (left or middle) and the keys held meanwhile, where the desktop passes them.
+    void clicked(Qt::MouseButton button, Qt::KeyboardModifiers modifiers);
+};

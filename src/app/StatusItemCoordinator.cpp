@@ -1,0 +1,219 @@
+#include "app/StatusItemCoordinator.h"
+
+#include "app/StatusItem.h"
+#include "devices/manager/DeviceManager.h"
+#include "foundation/logging/Logger.h"
+#include "platform/Clock.h"
+#include "ui/devicelist/LumidockMainPopoverController.h"
+#include "ui/devicelist/LumidockViewController.h"
+#include "ui/devicelist/LumidockWindowController.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QGuiApplication>
+#include <QMenu>
+
+#include <utility>
+
+namespace {
+
+void logHandler(const QString& name)
+{
+    LD_LOG(Debug, UserInterface, name);
+}
+
+} // namespace
+
+void StatusItemCoordinator::DeleteLater::operator()(QObject* object) const
+{
+    object->deleteLater();
+}
+
+StatusItemCoordinator::StatusItemCoordinator(DeviceManager& manager, Clock& clock, Preferences preferences,
+                                             Services services, std::unique_ptr<StatusItem> statusItem, QObject* parent)
+    : QObject(parent), m_manager(manager), m_clock(clock), m_preferences(preferences), m_services(std::move(services)),
+      m_menu(std::make_unique<QMenu>()), m_statusItem(std::move(statusItem))
+{
+    buildMenu();
+    if (m_statusItem) {
+        m_statusItem->setContextMenu(m_menu.get());
+        connect(m_statusItem.get(), &StatusItem::clicked, this, &StatusItemCoordinator::statusMenuItemClicked);
+        m_statusItem->show();
+    }
+}
+
+StatusItemCoordinator::~StatusItemCoordinator()
+{
+    if (m_statusItem) {
+        m_statusItem->hide();
+    }
+}
+
+void StatusItemCoordinator::buildMenu()
+{
+    const auto addSwitch = [this](const QString& title, void (StatusItemCoordinator::*toggle)()) {
+        QAction* action = m_menu->addAction(title);
+        action->setCheckable(true);
+        connect(action, &QAction::triggered, this, [this, toggle] {
+            (this->*toggle)();
+            validateMenuItems();
+        });
+        return action;
+    };
+    m_deviceManagerAction = addSwitch(tr("Find and Control Lights", "menu switch of the device services"),
+                                      &StatusItemCoordinator::toggleDeviceManagerEnabled);
+    m_sentryTrackingAction = addSwitch(tr("Send Crash Reports", "menu switch of error tracking"),
+                                       &StatusItemCoordinator::toggleSentryTrackingEnabled);
+    m_velbrinTrackingAction = addSwitch(tr("Send Usage Statistics", "menu switch of analytics"),
+                                        &StatusItemCoordinator::toggleVelbrinTrackingEnabled);
+    m_menu->addSeparator();
+    m_quitAction = m_menu->addAction(tr("Quit %1", "menu item that ends the application (application name)")
+                                         .arg(QGuiApplication::applicationDisplayName()));
+    connect(m_quitAction, &QAction::triggered, this, &StatusItemCoordinator::quitRequested);
+    connect(m_menu.get(), &QMenu::aboutToShow, this, &StatusItemCoordinator::validateMenuItems);
+    validateMenuItems();
+}
+
+void StatusItemCoordinator::statusMenuItemClicked(Qt::MouseButton button, Qt::KeyboardModifiers modifiers)
+{
+    if (modifiers.testFlag(Qt::AltModifier) || button == Qt::MiddleButton) {
+        m_manager.togglePowerForAllDevices();
+        return;
+    }
+    if (QApplication::activeModalWidget() != nullptr) {
+        return;
+    }
+    statusMenuItemPerformStandardAction();
+}
+
+void StatusItemCoordinator::statusMenuItemPerformStandardAction()
+{
+    logHandler(QStringLiteral("statusMenuItemPerformStandardAction(_:)"));
+    if (m_mainWindowController) {
+        m_mainWindowController->showWindow();
+        return;
+    }
+    if (!m_statusItem) {
+        if (auto controller = makeMainWindowController()) {
+            LumidockWindowController* window = controller.get();
+            mainWindowControllerDidOpen(std::move(controller));
+            window->showWindow();
+            // Fitted to the lights, as the popover would have been.
+            window->zoom();
+        }
+        return;
+    }
+    // A click on the icon closes a shown popover before the icon hears it; that click must not open it again.
+    const auto closedByItselfAt = std::exchange(m_popoverClosedByItselfAt, std::nullopt);
+    if (closedByItselfAt && m_clock.now() - *closedByItselfAt < closingClickSpan) {
+        return;
+    }
+    if (!m_mainPopoverController) {
+        m_mainPopoverController.reset(new LumidockMainPopoverController(m_manager));
+        m_mainPopoverController->setWindowCoordinator(this);
+        m_mainPopoverController->setPreferencesMenu(m_menu.get());
+        m_mainPopoverController->setCellMaker(m_cellMaker);
+        m_manager.addClient(*m_mainPopoverController);
+    }
+    m_togglingPopover = true;
+    m_mainPopoverController->togglePopover(PopoverAnchor{m_statusItem->geometry()});
+    m_togglingPopover = false;
+}
+
+void StatusItemCoordinator::scheduleCompleteLaunch(bool launchedAsLoginItem)
+{
+    m_clock.singleShot(completeLaunchDelay, this, [this, launchedAsLoginItem] { completeLaunch(launchedAsLoginItem); });
+}
+
+void StatusItemCoordinator::completeLaunch(bool launchedAsLoginItem)
+{
+    logHandler(QStringLiteral("completeLaunch(launchedAsLoginItem:) %1")
+                   .arg(launchedAsLoginItem ? QStringLiteral("YES") : QStringLiteral("NO")));
+    m_shouldHandleReopen = true;
+    if (!launchedAsLoginItem) {
+        statusMenuItemClicked(Qt::LeftButton, QGuiApplication::queryKeyboardModifiers());
+    }
+}
+
+bool StatusItemCoordinator::applicationShouldHandleReopen(bool hasVisibleWindows)
+{
+    if (m_shouldHandleReopen && !hasVisibleWindows && !isPopoverShown()) {
+        statusMenuItemPerformStandardAction();
+    }
+    return true;
+}
+
+bool StatusItemCoordinator::isPopoverShown() const
+{
+    return m_mainPopoverController && m_mainPopoverController->isShown();
+}
+
+void StatusItemCoordinator::validateMenuItems()
+{
+    m_deviceManagerAction->setChecked(m_services.running());
+    m_sentryTrackingAction->setChecked(!m_preferences.boolValue(DefaultsKey::sentryTrackingDisabled));
+    m_velbrinTrackingAction->setChecked(!m_preferences.boolValue(DefaultsKey::velbrinTrackingDisabled));
+}
+
+void StatusItemCoordinator::toggleDeviceManagerEnabled()
+{
+    m_services.toggle();
+}
+
+// Tracking follows the stored switches (the application delegate observes them), also when it is not running.
+void StatusItemCoordinator::toggleSentryTrackingEnabled()
+{
+    toggleDefault(DefaultsKey::sentryTrackingDisabled);
+}
+
+void StatusItemCoordinator::toggleVelbrinTrackingEnabled()
+{
+    toggleDefault(DefaultsKey::velbrinTrackingDisabled);
+}
+
+void StatusItemCoordinator::toggleDefault(DefaultsKey key)
+{
+    m_preferences.setValue(key, !m_preferences.boolValue(key));
+}
+
+std::unique_ptr<LumidockWindowController> StatusItemCoordinator::makeMainWindowController()
+{
+    auto controller = std::make_unique<LumidockWindowController>(m_manager);
+    controller->contentViewController()->setPreferencesMenu(m_menu.get());
+    if (m_cellMaker) {
+        controller->contentViewController()->setCellMaker(m_cellMaker);
+    }
+    return controller;
+}
+
+void StatusItemCoordinator::mainWindowControllerDidOpen(std::unique_ptr<LumidockWindowController> controller)
+{
+    m_mainWindowController.reset(controller.release());
+    connect(m_mainWindowController.get(), &LumidockWindowController::windowWillClose, this,
+            &StatusItemCoordinator::mainWindowWillClose);
+    m_manager.addClient(*m_mainWindowController);
+}
+
+void StatusItemCoordinator::popoverDidClose(PopoverCloseReason reason)
+{
+    if (m_mainPopoverController) {
+        m_manager.removeClient(*m_mainPopoverController);
+    }
+    if (!m_togglingPopover && reason == PopoverCloseReason::standard) {
+        m_popoverClosedByItselfAt = m_clock.now();
+    }
+    if (reason == PopoverCloseReason::detachToWindow && m_mainWindowController) {
+        m_mainWindowController->showWindow();
+    }
+    m_mainPopoverController.reset();
+}
+
+void StatusItemCoordinator::mainWindowWillClose()
+{
+    if (!m_mainWindowController) {
+        return;
+    }
+    m_mainWindowController->disconnect(this);
+    m_manager.removeClient(*m_mainWindowController);
+    m_mainWindowController.reset();
+}

@@ -1,0 +1,132 @@
+#pragma once
+
+#include "foundation/config/Preferences.h"
+#include "ui/devicelist/DeviceCellMaker.h"
+#include "ui/devicelist/LumidockWindowCoordinator.h"
+
+#include <QObject>
+#include <QPointer>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+
+class Clock;
+class DeviceManager;
+class LumidockMainPopoverController;
+class LumidockWindowController;
+class QAction;
+class QMenu;
+class StatusItem;
+
+// What the application does with its status item and its windows: a click on the icon opens the popover with the
+// lights (or brings the main window the popover became to the front), a click with Alt held or with the middle
+// button switches all lights; the application's menu (on the icon's right click and behind the list's menu button)
+// switches the services, crash reports and usage statistics and quits. It is the popover's window coordinator: it
+// makes the main window when the popover is detached and keeps it until it closes.
+//
+// Where the desktop has no tray there is no status item: the main window takes the popover's place, opened at
+// launch and shown again when the program is started again.
+//
+// Main thread only.
+class StatusItemCoordinator final : public QObject, public LumidockWindowCoordinator {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(StatusItemCoordinator)
+
+public:
+    // The first click on the user's behalf follows the launch by this much.
+    static constexpr std::chrono::milliseconds completeLaunchDelay{300};
+
+    // The services the menu switches: whether they run, and switching them.
+    struct Services {
+        std::function<bool()> running;
+        std::function<void()> toggle;
+    };
+
+    // A click on the icon that a popover saw first, as a click elsewhere, within this much after it closed the
+    // popover, only closed it.
+    static constexpr std::chrono::milliseconds closingClickSpan{300};
+
+    // The manager, the clock and the store outlive the coordinator. A null status item: the desktop has no tray.
+    // The status item is shown at once, carrying the menu.
+    StatusItemCoordinator(DeviceManager& manager, Clock& clock, Preferences preferences, Services services,
+                          std::unique_ptr<StatusItem> statusItem, QObject* parent = nullptr);
+    ~StatusItemCoordinator() override;
+
+    // The rows of every list made from now on.
+    void setCellMaker(DeviceCellMaker maker) { m_cellMaker = std::move(maker); }
+
+    StatusItem* statusItem() const { return m_statusItem.get(); }
+    LumidockMainPopoverController* mainPopoverController() const { return m_mainPopoverController.get(); }
+    LumidockWindowController* mainWindowController() const { return m_mainWindowController.get(); }
+    QMenu* menu() const { return m_menu.get(); }
+    bool shouldHandleReopen() const { return m_shouldHandleReopen; }
+
+    // A click on the status item. With Alt or the middle button: all lights switch. Otherwise, unless a modal
+    // dialog runs, the standard action.
+    void statusMenuItemClicked(Qt::MouseButton button, Qt::KeyboardModifiers modifiers);
+    // Brings the main window to the front when there is one; otherwise toggles the popover at the status item, or,
+    // without a tray, opens the main window.
+    void statusMenuItemPerformStandardAction();
+
+    // Schedules completeLaunch().
+    void scheduleCompleteLaunch(bool launchedAsLoginItem);
+    // From now on reopen requests are answered; unless the program was started at login, a click on the user's
+    // behalf (with the keys held now) opens the popover, or the main window without a tray.
+    void completeLaunch(bool launchedAsLoginItem);
+    // The program was started again: once the launch is complete, with no window showing and no popover shown,
+    // the standard action. Always true.
+    bool applicationShouldHandleReopen(bool hasVisibleWindows);
+
+    // Sets the check marks of the menu's switches to the state they switch.
+    void validateMenuItems();
+    void toggleDeviceManagerEnabled();
+    void toggleSentryTrackingEnabled();
+    void toggleVelbrinTrackingEnabled();
+
+    // LumidockWindowCoordinator
+    std::unique_ptr<LumidockWindowController> makeMainWindowController() override;
+    void mainWindowControllerDidOpen(std::unique_ptr<LumidockWindowController> controller) override;
+    void popoverDidClose(PopoverCloseReason reason) override;
+
+    // The main window is closing: it is let go.
+    void mainWindowWillClose();
+
+    // The menu's actions, for tests.
+    QAction* deviceManagerAction() const { return m_deviceManagerAction; }
+    QAction* sentryTrackingAction() const { return m_sentryTrackingAction; }
+    QAction* velbrinTrackingAction() const { return m_velbrinTrackingAction; }
+    QAction* quitAction() const { return m_quitAction; }
+
+signals:
+    // The user chose to quit.
+    void quitRequested();
+
+private:
+    void buildMenu();
+    void toggleDefault(DefaultsKey key);
+    bool isPopoverShown() const;
+
+    DeviceManager& m_manager;
+    Clock& m_clock;
+    const Preferences m_preferences;
+    const Services m_services;
+    std::unique_ptr<QMenu> m_menu;
+    QAction* m_deviceManagerAction = nullptr;
+    QAction* m_sentryTrackingAction = nullptr;
+    QAction* m_velbrinTrackingAction = nullptr;
+    QAction* m_quitAction = nullptr;
+    std::unique_ptr<StatusItem> m_statusItem;
+    DeviceCellMaker m_cellMaker;
+    // Released later when let go: each may be the one whose callback lets it go.
+    struct DeleteLater {
+        void operator()(QObject* object) const;
+    };
+    std::unique_ptr<LumidockMainPopoverController, DeleteLater> m_mainPopoverController;
+    std::unique_ptr<LumidockWindowController, DeleteLater> m_mainWindowController;
+    bool m_shouldHandleReopen = false;
+    // While the coordinator itself toggles the popover; a popover that closes otherwise closed by itself.
+    bool m_togglingPopover = false;
+    std::optional<std::chrono::steady_clock::time_point> m_popoverClosedByItselfAt;
+};

@@ -1,0 +1,29 @@
+#pragma once
+
+#include "app/StatusItem.h"
+
+#include <memory>
+
+class QSystemTrayIcon;
+
+// The status item in the desktop's tray (a StatusNotifierItem or the older system tray), drawn with the application's
+// menu-bar icon in the light foreground colour of a dark panel.
+class SystemTrayStatusItem final : public StatusItem {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(SystemTrayStatusItem)
+
+public:
+    // Null when the desktop has no tray.
+    static std::unique_ptr<StatusItem> create();
+
+    explicit SystemTrayStatusItem(QObject* parent = nullptr);
+    ~SystemTrayStatusItem() override;
+
+    QRect geometry() const override;
+    void setContextMenu(QMenu* menu) override;
+    void show() override;
+    void hide() override;
+
+private:
+    QSystemTrayIcon* m_icon;
+};

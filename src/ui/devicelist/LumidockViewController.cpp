@@ -1,0 +1,316 @@
+#include "ui/devicelist/LumidockViewController.h"
+
+#include "devices/light/DeviceNotifications.h"
+#include "devices/light/LightDevice.h"
+#include "devices/manager/DeviceManager.h"
+#include "devices/products/ProductFamilies.h"
+#include "platform/NotificationCenter.h"
+#include "ui/devicelist/LumidockMainPopoverController.h"
+#include "ui/devicelist/PlainDeviceCell.h"
+#include "ui/devicelist/RowKindCounts.h"
+#include "ui/devicelist/VerticalOnlyScrollView.h"
+#include "ui/kit/NamedImages.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QPainter>
+#include <QPainterPath>
+#include <QStackedLayout>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace {
+
+const QString powerImageName = QStringLiteral("off_nobg");
+constexpr int topBarButtonSize = 28;
+constexpr qreal plateInset = 0.5;
+constexpr qreal plateCornerRadius = 3;
+
+QToolButton* topBarButton(const QString& imageName, QWidget* parent)
+{
+    auto* button = new QToolButton(parent);
+    button->setAutoRaise(true);
+    button->setFixedSize(topBarButtonSize, topBarButtonSize);
+    button->setIconSize(QSize(LumidockViewController::powerImageSize, LumidockViewController::powerImageSize));
+    if (!imageName.isEmpty()) {
+        button->setIcon(NamedImages::icon(imageName));
+    }
+    button->setFocusPolicy(Qt::StrongFocus);
+    return button;
+}
+
+} // namespace
+
+LumidockViewController::LumidockViewController(DeviceManager& manager, QWidget* parent)
+    : QWidget(parent), m_manager(manager), m_cellMaker(PlainDeviceCell::maker()),
+      m_mainPowerButton(topBarButton(QString(), this)),
+      m_detachButton(topBarButton(QStringLiteral("detach_window"), this)),
+      m_preferencesButton(topBarButton(QStringLiteral("preferences"), this)), m_body(new QWidget(this)),
+      m_bodyLayout(new QStackedLayout(m_body)), m_helpBox(new QWidget(m_body)), m_helpText(new QLabel(m_helpBox)),
+      m_scrollView(new VerticalOnlyScrollView(m_body)), m_table(new QWidget(m_scrollView))
+{
+    auto* topBar = new QHBoxLayout;
+    topBar->setContentsMargins(8, 4, 8, 4);
+    topBar->addWidget(m_mainPowerButton);
+    topBar->addStretch();
+    topBar->addWidget(m_detachButton);
+    topBar->addWidget(m_preferencesButton);
+    m_detachButton->setToolTip(tr("Open in a window", "detach the popover into the main window"));
+    m_detachButton->setAccessibleName(m_detachButton->toolTip());
+    m_preferencesButton->setToolTip(tr("Settings", "menu of the application's settings"));
+    m_preferencesButton->setAccessibleName(m_preferencesButton->toolTip());
+    m_detachButton->hide();
+    m_preferencesButton->hide();
+
+    m_helpText->setWordWrap(true);
+    m_helpText->setAlignment(Qt::AlignCenter);
+    m_helpText->setText(tr("No lights found.\nSwitch your lights on and connect them to the same network as this "
+                           "computer, or plug one in by USB.",
+                           "help box of the empty light list"));
+    auto* helpLayout = new QVBoxLayout(m_helpBox);
+    helpLayout->setContentsMargins(24, 24, 24, 24);
+    helpLayout->addWidget(m_helpText);
+
+    auto* tableLayout = new QVBoxLayout(m_table);
+    tableLayout->setContentsMargins(0, 0, 0, 0);
+    tableLayout->setSpacing(0);
+    tableLayout->addStretch();
+    m_scrollView->setWidget(m_table);
+    m_bodyLayout->addWidget(m_helpBox);
+    m_bodyLayout->addWidget(m_scrollView);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addLayout(topBar);
+    layout->addWidget(m_body);
+    setMinimumWidth(360);
+
+    connect(m_mainPowerButton, &QToolButton::clicked, this, &LumidockViewController::toggleAllDevices);
+    connect(m_detachButton, &QToolButton::clicked, this, &LumidockViewController::detachRequested);
+    connect(m_preferencesButton, &QToolButton::clicked, this, &LumidockViewController::preferencesIconClicked);
+    connect(&m_manager, &DeviceManager::devicesChanged, this, &LumidockViewController::updateViewConstraints);
+    // Confirmed values are what the button reflects: a switch shows once the lights have taken it.
+    m_manager.services().notificationCenter.addObserver(DeviceNotifications::deviceConfigurationChanged, nullptr, this,
+                                                        [this](const auto&) { updateMainPowerButtonImage(); });
+    updateViewConstraints();
+}
+
+LumidockViewController::~LumidockViewController() = default;
+
+void LumidockViewController::setCellMaker(DeviceCellMaker maker)
+{
+    m_cellMaker = std::move(maker);
+    clearRows();
+    reloadData();
+}
+
+LumidockMainPopoverController* LumidockViewController::popoverController() const
+{
+    return m_popoverController;
+}
+
+void LumidockViewController::setPopoverController(LumidockMainPopoverController* controller)
+{
+    m_popoverController = controller;
+    m_detachButton->setVisible(controller != nullptr);
+    updateViewConstraints();
+}
+
+void LumidockViewController::setPreferencesMenu(QMenu* menu)
+{
+    m_preferencesMenu = menu;
+    m_preferencesButton->setVisible(menu != nullptr);
+}
+
+void LumidockViewController::preferencesIconClicked()
+{
+    if (m_preferencesMenu.isNull() || m_preferencesMenu->isEmpty()) {
+        return;
+    }
+    const QRect bounds = m_preferencesButton->rect();
+    m_preferencesMenu->popup(m_preferencesButton->mapToGlobal(QPoint(bounds.center().x(), bounds.bottom())));
+}
+
+bool LumidockViewController::shouldDisplayMainPowerButton() const
+{
+    return m_manager.visibleDevices().size() > 1;
+}
+
+QString LumidockViewController::mainPowerButtonToolTip() const
+{
+    if (m_manager.shouldTurnAllLightsOn()) {
+        return tr("Switch all accessories on", "Main power button tool tip if accessories are off");
+    }
+    return tr("Switch all accessories off", "Main power button tool tip if accessories are on");
+}
+
+QPixmap LumidockViewController::mainPowerButtonImage(bool lightsMostlyOn, const QColor& foreground,
+                                                     qreal devicePixelRatio)
+{
+    const QSize size(powerImageSize, powerImageSize);
+    if (!lightsMostlyOn) {
+        return NamedImages::pixmap(powerImageName, size, devicePixelRatio, foreground);
+    }
+    const QPixmap symbol = NamedImages::pixmap(powerImageName, size, devicePixelRatio, QColor(Qt::darkGray));
+    if (symbol.isNull()) {
+        return symbol;
+    }
+    QPixmap plate(symbol.size());
+    plate.setDevicePixelRatio(devicePixelRatio);
+    plate.fill(Qt::transparent);
+    QPainter painter(&plate);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPainterPath path;
+    path.addRoundedRect(QRectF(QPointF(0, 0), QSizeF(size)).adjusted(plateInset, plateInset, -plateInset, -plateInset),
+                        plateCornerRadius, plateCornerRadius);
+    painter.fillPath(path, Qt::white);
+    painter.drawPixmap(QPointF(0, 0), symbol);
+    painter.end();
+    return plate;
+}
+
+void LumidockViewController::updateMainPowerButtonImage()
+{
+    const bool lightsMostlyOn = !m_manager.shouldTurnAllLightsOn();
+    m_mainPowerButton->setIcon(
+        QIcon(mainPowerButtonImage(lightsMostlyOn, palette().color(QPalette::ButtonText), devicePixelRatioF())));
+    m_mainPowerButton->setToolTip(mainPowerButtonToolTip());
+    m_mainPowerButton->setAccessibleName(m_mainPowerButton->toolTip());
+}
+
+void LumidockViewController::toggleAllDevices()
+{
+    m_manager.togglePowerForAllDevices();
+}
+
+void LumidockViewController::updateViewConstraints()
+{
+    reloadData();
+    updateHelpBoxVisibility();
+    updateTableViewHeight();
+    m_mainPowerButton->setVisible(shouldDisplayMainPowerButton());
+    updateMainPowerButtonImage();
+}
+
+void LumidockViewController::updateHelpBoxVisibility()
+{
+    m_bodyLayout->setCurrentWidget(m_manager.visibleDevices().isEmpty() ? m_helpBox : m_scrollView);
+}
+
+void LumidockViewController::updateTableViewHeight()
+{
+    if (m_popoverController.isNull()) {
+        m_body->setMinimumHeight(0);
+        m_body->setMaximumHeight(QWIDGETSIZE_MAX);
+        return;
+    }
+    m_body->setFixedHeight(tableHeight(false));
+    // The popover sizes itself to its content, also down: its layouts first drop the minimum of the old height.
+    if (QWidget* popover = window(); popover != this) {
+        layout()->activate();
+        if (popover->layout() != nullptr) {
+            popover->layout()->activate();
+        }
+        popover->adjustSize();
+    }
+}
+
+int LumidockViewController::tableHeight(bool forWindow) const
+{
+    const RowKindCounts counts = rowKindCounts(m_manager.visibleDevices());
+    if (counts.rows() == 0) {
+        return forWindow ? emptyWindowHeight : emptyPopoverTableHeight;
+    }
+    return counts.height(rowSpacing) + (forWindow ? windowTopBarHeight : 0);
+}
+
+TableCellView* LumidockViewController::cellForRow(int row, QWidget* parent)
+{
+    const QList<LightDevice*> visible = m_manager.visibleDevices();
+    if (row < 0 || row >= visible.size()) {
+        return m_cellMaker(DeviceCellIdentifier::deviceCell, parent);
+    }
+    LightDevice* device = visible.at(row);
+    const bool familyRow = isAnyVantorDevice(*device) || isAnyStranoDevice(*device);
+    TableCellView* cell =
+        m_cellMaker(familyRow ? DeviceCellIdentifier::vantorCell : DeviceCellIdentifier::deviceCell, parent);
+    if (cell == nullptr) {
+        return nullptr;
+    }
+    cell->setObjectValue(device);
+    cell->setLastRow(device == visible.constLast());
+    return cell;
+}
+
+QList<TableCellView*> LumidockViewController::rows() const
+{
+    QList<TableCellView*> cells;
+    for (const auto& [device, cell] : m_rows) {
+        if (cell) {
+            cells.append(cell);
+        }
+    }
+    return cells;
+}
+
+void LumidockViewController::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    updateTableViewHeight();
+    // While the list shows them, the lights' accessory info is polled at the list's pace.
+    for (LightDevice* device : m_manager.visibleDevices()) {
+        device->updateAccessoryInfoPollIntervalManagerContext(AccessoryInfoPollIntervalManager::Context::mainTableView);
+    }
+}
+
+void LumidockViewController::reloadData()
+{
+    const QList<LightDevice*> visible = m_manager.visibleDevices();
+    std::vector<std::pair<QPointer<LightDevice>, QPointer<TableCellView>>> rows;
+    auto* layout = static_cast<QVBoxLayout*>(m_table->layout());
+    for (qsizetype row = 0; row < visible.size(); ++row) {
+        LightDevice* device = visible.at(row);
+        const auto kept = std::find_if(m_rows.begin(), m_rows.end(),
+                                       [device](const auto& entry) { return entry.first == device && entry.second; });
+        TableCellView* cell = nullptr;
+        if (kept != m_rows.end()) {
+            cell = kept->second;
+            kept->second = nullptr;
+            cell->setLastRow(row == visible.size() - 1);
+        } else {
+            cell = cellForRow(static_cast<int>(row), m_table);
+        }
+        if (cell != nullptr) {
+            rows.emplace_back(device, cell);
+        }
+    }
+    clearRows();
+    m_rows = std::move(rows);
+    for (qsizetype index = 0; index < static_cast<qsizetype>(m_rows.size()); ++index) {
+        TableCellView* cell = m_rows[static_cast<std::size_t>(index)].second;
+        layout->insertWidget(static_cast<int>(2 * index), cell);
+        layout->insertSpacing(static_cast<int>(2 * index + 1), rowSpacing);
+        cell->show();
+    }
+}
+
+void LumidockViewController::clearRows()
+{
+    auto* layout = static_cast<QVBoxLayout*>(m_table->layout());
+    // Everything but the closing stretch; the rows that stay are inserted again in their new order.
+    while (layout->count() > 1) {
+        delete layout->takeAt(0);
+    }
+    for (auto& [device, cell] : m_rows) {
+        if (cell) {
+            // Later: the row may be the one whose signal made the list change.
+            cell->hide();
+            cell->deleteLater();
+        }
+    }
+    m_rows.clear();
+}

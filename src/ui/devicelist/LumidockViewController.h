@@ -1,0 +1,124 @@
+#pragma once
+
+#include "ui/devicelist/DeviceCellMaker.h"
+
+#include <QColor>
+#include <QList>
+#include <QPixmap>
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+
+#include <utility>
+#include <vector>
+
+class DeviceManager;
+class LightDevice;
+class LumidockMainPopoverController;
+class QLabel;
+class QMenu;
+class QStackedLayout;
+class QToolButton;
+class TableCellView;
+class VerticalOnlyScrollView;
+
+// The content of the popover and of the main window: a top bar with the main power button, then one row per visible
+// light in the manager's order, or a help box while no light is visible.
+//
+// In the popover the list is exactly as high as its first four rows (each kind of row has its own height, see
+// RowKindCounts), so the popover grows with the lights and the rest scrolls; with no light it keeps 300 px for the help
+// box. In the main window the list takes what the window gives it.
+//
+// Rows come from the cell maker, one per light, and are kept while their light stays visible; the list follows the
+// manager's list of lights and, through its owner, the lights that connect, disconnect, hide or show.
+class LumidockViewController final : public QWidget {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(LumidockViewController)
+
+public:
+    // The space between two rows, counted below every row.
+    static constexpr int rowSpacing = 2;
+    // Heights with no light: the popover's list (the help box), the main window.
+    static constexpr int emptyPopoverTableHeight = 300;
+    static constexpr int emptyWindowHeight = 340;
+    // What the main window needs besides its rows: the top bar.
+    static constexpr int windowTopBarHeight = 40;
+    static constexpr int powerImageSize = 20;
+
+    // The manager outlives the controller. Rows are plain until a cell maker is set.
+    explicit LumidockViewController(DeviceManager& manager, QWidget* parent = nullptr);
+    ~LumidockViewController() override;
+
+    DeviceManager& deviceManager() const { return m_manager; }
+
+    // Rebuilds every row with the maker.
+    void setCellMaker(DeviceCellMaker maker);
+
+    // Set by the popover whose content this is; null in the main window. In the popover the list has its fixed
+    // height and the top bar offers to detach the popover into the main window.
+    LumidockMainPopoverController* popoverController() const;
+    void setPopoverController(LumidockMainPopoverController* controller);
+
+    // The application's menu behind the top bar's menu button; without one the button is hidden.
+    void setPreferencesMenu(QMenu* menu);
+    // Pops the menu up under the middle of the menu button.
+    void preferencesIconClicked();
+
+    // Shown only while more than one light is visible.
+    bool shouldDisplayMainPowerButton() const;
+    QString mainPowerButtonToolTip() const;
+    // The power symbol in the foreground colour while a click would switch the lights on; on a white plate, in dark
+    // grey, while it would switch them off. Null when the symbol is missing.
+    static QPixmap mainPowerButtonImage(bool lightsMostlyOn, const QColor& foreground, qreal devicePixelRatio);
+    void updateMainPowerButtonImage();
+    // The main power button's action: switches all visible lights on, or off when more than half are on.
+    void toggleAllDevices();
+
+    // Takes the manager's visible lights afresh, then shows the help box or the rows and sizes the list.
+    void updateViewConstraints();
+    void updateHelpBoxVisibility();
+    void updateTableViewHeight();
+    // The height of the first four rows with their spacing (plus the top bar for the window); with no light 300 for
+    // the popover and 340 for the window.
+    int tableHeight(bool forWindow) const;
+
+    // The row for the row index of the visible lights: "VantorCell" for key lights, ring lights and strips, which
+    // learns whether it is the last; "DeviceCell" for any other light and, empty, for an index outside the list
+    // (the list may change under a caller). Owned by `parent`.
+    TableCellView* cellForRow(int row, QWidget* parent);
+
+    // For tests and the windows around it.
+    QToolButton* mainPowerButton() const { return m_mainPowerButton; }
+    QToolButton* detachButton() const { return m_detachButton; }
+    QToolButton* preferencesButton() const { return m_preferencesButton; }
+    QWidget* helpBox() const { return m_helpBox; }
+    VerticalOnlyScrollView* scrollView() const { return m_scrollView; }
+    // The rows in their order, one per visible light.
+    QList<TableCellView*> rows() const;
+
+signals:
+    // The user asked for the popover to become the main window.
+    void detachRequested();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void reloadData();
+    void clearRows();
+
+    DeviceManager& m_manager;
+    DeviceCellMaker m_cellMaker;
+    QPointer<LumidockMainPopoverController> m_popoverController;
+    QPointer<QMenu> m_preferencesMenu;
+    QToolButton* m_mainPowerButton;
+    QToolButton* m_detachButton;
+    QToolButton* m_preferencesButton;
+    QWidget* m_body;
+    QStackedLayout* m_bodyLayout;
+    QWidget* m_helpBox;
+    QLabel* m_helpText;
+    VerticalOnlyScrollView* m_scrollView;
+    QWidget* m_table;
+    std::vector<std::pair<QPointer<LightDevice>, QPointer<TableCellView>>> m_rows;
+};

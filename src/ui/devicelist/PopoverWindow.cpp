@@ -1,0 +1,19 @@
+#include "ui/devicelist/PopoverWindow.h"
+
+#include <QHideEvent>
+
+PopoverWindow::PopoverWindow(QWidget* parent) : QFrame(parent, Qt::Popup | Qt::FramelessWindowHint)
+{
+    setFrameShape(QFrame::StyledPanel);
+}
+
+PopoverWindow::~PopoverWindow() = default;
+
+void PopoverWindow::hideEvent(QHideEvent* event)
+{
+    QFrame::hideEvent(event);
+    // A spontaneous hide is the window system minimising or moving the window, not a close.
+    if (!event->spontaneous()) {
+        emit closed();
+    }
+}

@@ -1,0 +1,318 @@
+#include "app/StatusItemCoordinator.h"
+#include "app/DarkAppearance.h"
+#include "app/StatusItem.h"
+#include "devices/light/LightDevice.h"
+#include "tests/ui/devicelist/DeviceListFixture.h"
+#include "ui/devicelist/LumidockMainPopoverController.h"
+#include "ui/devicelist/LumidockViewController.h"
+#include "ui/devicelist/LumidockWindowController.h"
+#include "ui/devicelist/PopoverWindow.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDialog>
+#include <QMenu>
+#include <QSignalSpy>
+#include <QStyle>
+#include <QTest>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+// A tray icon the test clicks; it tells the place of its icon like a tray in a top panel.
+class FakeStatusItem final : public StatusItem {
+public:
+    QRect geometry() const override { return QRect(900, 0, 22, 22); }
+    void setContextMenu(QMenu* menu) override { contextMenu = menu; }
+    void show() override { shown = true; }
+    void hide() override { shown = false; }
+
+    void click(Qt::MouseButton button = Qt::LeftButton, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    {
+        emit clicked(button, modifiers);
+    }
+
+    QMenu* contextMenu = nullptr;
+    bool shown = false;
+};
+
+} // namespace
+
+class StatusItemTest : public DeviceListFixture {
+protected:
+    void SetUp() override
+    {
+        DeviceListFixture::SetUp();
+        m_services.defaults.registerTable();
+    }
+
+    void TearDown() override
+    {
+        m_coordinator.reset();
+        runDeferredDeletes();
+        DeviceListFixture::TearDown();
+    }
+
+    // A coordinator with a tray icon, or without a tray.
+    void makeCoordinator(bool withTray = true)
+    {
+        auto item = withTray ? std::make_unique<FakeStatusItem>() : nullptr;
+        m_item = item.get();
+        m_coordinator = std::make_unique<StatusItemCoordinator>(
+            manager(), m_services.clock, m_services.defaults.preferences(),
+            StatusItemCoordinator::Services{[this] { return m_running; }, [this] { m_running = !m_running; }},
+            std::move(item));
+    }
+
+    bool popoverShown() const
+    {
+        return m_coordinator->mainPopoverController() != nullptr && m_coordinator->mainPopoverController()->isShown();
+    }
+
+    FakeStatusItem* m_item = nullptr;
+    std::unique_ptr<StatusItemCoordinator> m_coordinator;
+    bool m_running = true;
+};
+
+TEST_F(StatusItemTest, TheStatusItemShowsCarryingTheMenu)
+{
+    makeCoordinator();
+    EXPECT_TRUE(m_item->shown);
+    EXPECT_EQ(m_item->contextMenu, m_coordinator->menu());
+    m_coordinator.reset();
+}
+
+// A click opens the popover under the icon; a second closes it; a third opens a fresh one.
+TEST_F(StatusItemTest, ClicksToggleThePopoverAtTheIcon)
+{
+    makeCoordinator();
+    m_item->click();
+    ASSERT_TRUE(popoverShown());
+    const PopoverWindow* popover = m_coordinator->mainPopoverController()->popover();
+    EXPECT_EQ(popover->geometry().top(), 22) << "below the icon";
+    EXPECT_TRUE(m_coordinator->mainPopoverController()->needsDeviceUpdates());
+
+    m_item->click();
+    EXPECT_EQ(m_coordinator->mainPopoverController(), nullptr) << "the closed popover's controller is let go";
+
+    m_item->click();
+    EXPECT_TRUE(popoverShown());
+}
+
+// Alt-click and the middle button switch every light instead, and open nothing.
+TEST_F(StatusItemTest, AltClickAndMiddleClickSwitchAllLights)
+{
+    const QList<LightDevice*> lights = bringUpLights({"Vantor Vell", "Halvo"});
+    manager().start();
+    makeCoordinator();
+
+    m_item->click(Qt::LeftButton, Qt::AltModifier);
+    EXPECT_FALSE(popoverShown());
+    EXPECT_TRUE(lights.at(0)->powerOn());
+    EXPECT_TRUE(lights.at(1)->powerOn());
+    ASSERT_TRUE(advanceUntil([this] {
+        return std::all_of(m_simulations.begin(), m_simulations.end(), [](const SimulatedLight* light) {
+            return light->state(LightDocument::Lights)["lights"][0]["on"] == 1;
+        });
+    })) << "the lights took the switch";
+
+    m_item->click(Qt::MiddleButton);
+    EXPECT_FALSE(popoverShown());
+    EXPECT_FALSE(lights.at(0)->powerOn());
+    EXPECT_FALSE(lights.at(1)->powerOn());
+    manager().stop();
+}
+
+TEST_F(StatusItemTest, AClickWhileAModalDialogRunsDoesNothing)
+{
+    makeCoordinator();
+    QDialog dialog;
+    dialog.setModal(true);
+    dialog.show();
+    ASSERT_NE(QApplication::activeModalWidget(), nullptr);
+    m_item->click();
+    EXPECT_FALSE(popoverShown());
+    dialog.close();
+    m_item->click();
+    EXPECT_TRUE(popoverShown());
+}
+
+// Detached, the list lives on in the main window, which the next click brings to the front; once it closes, a
+// click opens the popover again.
+TEST_F(StatusItemTest, DetachedPopoverBecomesTheMainWindowUntilItCloses)
+{
+    bringUpLights({"Vantor Vell"});
+    makeCoordinator();
+    m_item->click();
+    ASSERT_TRUE(popoverShown());
+    QTest::mouseClick(m_coordinator->mainPopoverController()->contentViewController()->detachButton(), Qt::LeftButton);
+
+    LumidockWindowController* window = m_coordinator->mainWindowController();
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(window->window()->isVisible());
+    EXPECT_TRUE(window->needsDeviceUpdates());
+    EXPECT_EQ(m_coordinator->mainPopoverController(), nullptr);
+    EXPECT_EQ(window->contentViewController()->rows().size(), 1);
+
+    window->window()->hide();
+    m_item->click();
+    EXPECT_TRUE(window->window()->isVisible()) << "the click brings the window back";
+    EXPECT_EQ(m_coordinator->mainPopoverController(), nullptr);
+
+    window->window()->close();
+    EXPECT_EQ(m_coordinator->mainWindowController(), nullptr);
+    runDeferredDeletes();
+    m_item->click();
+    EXPECT_TRUE(popoverShown());
+}
+
+// A click on the icon that closed the popover (a click outside it) reaches the icon afterwards: it must not reopen.
+TEST_F(StatusItemTest, TheClickThatClosedThePopoverDoesNotReopenIt)
+{
+    makeCoordinator();
+    m_item->click();
+    ASSERT_TRUE(popoverShown());
+    m_coordinator->mainPopoverController()->popover()->close();
+
+    m_item->click();
+    EXPECT_FALSE(popoverShown());
+    advanceFor(m_services.clock, StatusItemCoordinator::closingClickSpan);
+    m_item->click();
+    EXPECT_TRUE(popoverShown());
+}
+
+TEST_F(StatusItemTest, TheMenusSwitchesAndTheirCheckMarks)
+{
+    makeCoordinator();
+    UserDefaults& store = m_services.defaults.store();
+    const struct {
+        const char* name;
+        QAction* action;
+        std::function<bool()> enabled;
+    } switches[] = {
+        {"services", m_coordinator->deviceManagerAction(), [this] { return m_running; }},
+        {"crash reports", m_coordinator->sentryTrackingAction(),
+         [&store] { return !store.boolValue(QStringLiteral("sentryTrackingDisabled")); }},
+        {"usage statistics", m_coordinator->velbrinTrackingAction(),
+         [&store] { return !store.boolValue(QStringLiteral("velbrinTrackingDisabled")); }},
+    };
+    for (const auto& s : switches) {
+        SCOPED_TRACE(s.name);
+        ASSERT_TRUE(s.enabled());
+        emit m_coordinator->menu()->aboutToShow();
+        EXPECT_TRUE(s.action->isChecked());
+
+        s.action->trigger();
+        EXPECT_FALSE(s.enabled());
+        EXPECT_FALSE(s.action->isChecked());
+        s.action->trigger();
+        EXPECT_TRUE(s.enabled());
+        EXPECT_TRUE(s.action->isChecked());
+    }
+
+    // A change made elsewhere shows the next time the menu opens.
+    store.setValue(QStringLiteral("sentryTrackingDisabled"), true);
+    m_running = false;
+    emit m_coordinator->menu()->aboutToShow();
+    EXPECT_FALSE(m_coordinator->sentryTrackingAction()->isChecked());
+    EXPECT_FALSE(m_coordinator->deviceManagerAction()->isChecked());
+
+    QSignalSpy quit(m_coordinator.get(), &StatusItemCoordinator::quitRequested);
+    m_coordinator->quitAction()->trigger();
+    EXPECT_EQ(quit.count(), 1);
+}
+
+// The list's menu button opens the same menu.
+TEST_F(StatusItemTest, TheListsMenuButtonOpensTheApplicationsMenu)
+{
+    makeCoordinator();
+    m_item->click();
+    ASSERT_TRUE(popoverShown());
+    QToolButton* button = m_coordinator->mainPopoverController()->contentViewController()->preferencesButton();
+    ASSERT_TRUE(button->isVisibleTo(button->window()));
+    QTimer::singleShot(0, m_coordinator->menu(), [this] { m_coordinator->menu()->close(); });
+    QSignalSpy shown(m_coordinator->menu(), &QMenu::aboutToShow);
+    QTest::mouseClick(button, Qt::LeftButton);
+    EXPECT_EQ(shown.count(), 1);
+}
+
+// 300 ms after launch the popover opens on the user's behalf, unless the program was started at login; from then
+// on, starting the program again opens it while nothing shows.
+TEST_F(StatusItemTest, TheLaunchOpensThePopoverAfter300MsUnlessStartedAtLogin)
+{
+    for (const bool atLogin : {false, true}) {
+        SCOPED_TRACE(atLogin ? "at login" : "by the user");
+        makeCoordinator();
+        m_coordinator->scheduleCompleteLaunch(atLogin);
+        m_coordinator->applicationShouldHandleReopen(false);
+        advanceFor(m_services.clock, 299ms);
+        EXPECT_FALSE(popoverShown()) << "reopen requests wait for the launch";
+        EXPECT_FALSE(m_coordinator->shouldHandleReopen());
+
+        advanceFor(m_services.clock, 1ms);
+        EXPECT_TRUE(m_coordinator->shouldHandleReopen());
+        EXPECT_EQ(popoverShown(), !atLogin);
+        if (atLogin) {
+            EXPECT_TRUE(m_coordinator->applicationShouldHandleReopen(true));
+            EXPECT_FALSE(popoverShown()) << "a window shows";
+            m_coordinator->applicationShouldHandleReopen(false);
+            EXPECT_TRUE(popoverShown());
+        }
+        m_coordinator->applicationShouldHandleReopen(false);
+        EXPECT_TRUE(popoverShown()) << "a shown popover stays";
+        m_coordinator.reset();
+        runDeferredDeletes();
+    }
+}
+
+TEST_F(StatusItemTest, HoldingAltAsTheLaunchCompletesSwitchesTheLights)
+{
+    const QList<LightDevice*> lights = bringUpLights({"Vantor Vell", "Halvo"});
+    makeCoordinator();
+    QWidget window;
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    QTest::keyPress(&window, Qt::Key_Alt, Qt::AltModifier);
+    m_coordinator->completeLaunch(false);
+    QTest::keyRelease(&window, Qt::Key_Alt, Qt::NoModifier);
+    EXPECT_FALSE(popoverShown());
+    EXPECT_TRUE(lights.at(0)->powerOn());
+}
+
+// Without a tray the main window takes the popover's place: opened at launch, brought back when the program is
+// started again.
+TEST_F(StatusItemTest, WithoutATrayTheMainWindowOpensAtLaunchAndOnReopen)
+{
+    bringUpLights({"Vantor Vell"});
+    makeCoordinator(false);
+    m_coordinator->completeLaunch(false);
+    LumidockWindowController* window = m_coordinator->mainWindowController();
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(window->window()->isVisible());
+    EXPECT_EQ(window->window()->height(), 135 + LumidockViewController::rowSpacing + 40) << "fitted to the light";
+    EXPECT_EQ(m_coordinator->mainPopoverController(), nullptr);
+    EXPECT_TRUE(window->contentViewController()->preferencesButton()->isVisibleTo(window->window()));
+
+    window->window()->close();
+    runDeferredDeletes();
+    m_coordinator->applicationShouldHandleReopen(false);
+    ASSERT_NE(m_coordinator->mainWindowController(), nullptr);
+    EXPECT_TRUE(m_coordinator->mainWindowController()->window()->isVisible());
+    EXPECT_EQ(m_coordinator->mainWindowController()->contentViewController()->rows().size(), 1);
+}
+
+TEST(DarkAppearanceTest, GivesTheApplicationADarkPalette)
+{
+    const QPalette before = QApplication::palette();
+    DarkAppearance::apply();
+    EXPECT_LT(QApplication::palette().color(QPalette::Window).lightness(), 64);
+    EXPECT_GT(QApplication::palette().color(QPalette::WindowText).lightness(), 192);
+    EXPECT_EQ(QApplication::style()->name(), QStringLiteral("fusion"));
+    QApplication::setPalette(before);
+}

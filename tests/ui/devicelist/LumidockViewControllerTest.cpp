@@ -1,0 +1,213 @@
+#include "ui/devicelist/LumidockViewController.h"
+#include "devices/light/DeviceNotifications.h"
+#include "devices/light/LightDevice.h"
+#include "tests/support/lightsim/SimulatedLight.h"
+#include "tests/support/ui/WidgetInput.h"
+#include "tests/ui/devicelist/DeviceListFixture.h"
+#include "ui/devicelist/LumidockMainPopoverController.h"
+#include "ui/devicelist/PlainDeviceCell.h"
+#include "ui/devicelist/RowKindCounts.h"
+#include "ui/devicelist/VerticalOnlyScrollView.h"
+#include "ui/kit/TableCellView.h"
+
+#include <QImage>
+#include <QTest>
+#include <QToolButton>
+#include <QWheelEvent>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+constexpr int spacing = LumidockViewController::rowSpacing;
+
+// Whether the button's icon shows the lit state: the symbol on a white plate, whose top edge is white.
+bool showsPlate(const QToolButton& button)
+{
+    const QImage image = button.icon().pixmap(QSize(20, 20)).toImage();
+    return image.pixelColor(10, 1) == QColor(Qt::white);
+}
+
+struct HeightCase {
+    const char* name;
+    std::vector<const char*> products;
+    int popover;
+    int window;
+};
+
+} // namespace
+
+class ListHeightTest : public DeviceListFixture, public ::testing::WithParamInterface<HeightCase> {};
+
+// The popover's list is as high as its first four rows, each kind of row of its own height, and the window adds its
+// top bar; without a light the help box keeps its room.
+TEST_P(ListHeightTest, FollowsTheFirstFourRowsByKind)
+{
+    const HeightCase& c = GetParam();
+    const QList<LightDevice*> lights = bringUpLights(c.products);
+    LumidockViewController list(manager());
+
+    EXPECT_EQ(list.tableHeight(false), c.popover);
+    EXPECT_EQ(list.tableHeight(true), c.window);
+    EXPECT_EQ(list.rows().size(), lights.size());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ListHeightTest,
+    ::testing::Values(
+        HeightCase{"NoLight", {}, 300, 340},
+        HeightCase{"TwoWhiteLights", {"Vantor Vell", "Halvo"}, 2 * 135 + 2 * spacing, 2 * 135 + 2 * spacing + 40},
+        HeightCase{"StripsWithAndWithoutScenes",
+                   {"Strano", "Oru Strano"},
+                   185 + 167 + 2 * spacing,
+                   185 + 167 + 2 * spacing + 40},
+        HeightCase{"SixLightsCountFour",
+                   {"Vantor Vell", "Halvo", "Vantor Kesh", "Strano", "Oru Strano", "Strano"},
+                   3 * 135 + 185 + 4 * spacing,
+                   3 * 135 + 185 + 4 * spacing + 40}),
+    [](const ::testing::TestParamInfo<HeightCase>& info) { return std::string(info.param.name); });
+
+class DeviceListTest : public DeviceListFixture {};
+
+TEST_F(DeviceListTest, RowKindCountsTheFirstFourLightsByFamilyAndScenes)
+{
+    const QList<LightDevice*> lights =
+        bringUpLights({"Vantor Vell", "Halvo", "Strano", "Oru Strano", "Strano", "Vantor Kesh"});
+
+    EXPECT_EQ(rowKindCounts(std::nullopt), RowKindCounts{});
+    EXPECT_EQ(rowKindCounts(QList<LightDevice*>{}), RowKindCounts{});
+    EXPECT_EQ(rowKindCounts(lights.mid(0, 3)), (RowKindCounts{0, 2, 1}));
+    EXPECT_EQ(rowKindCounts(lights), (RowKindCounts{1, 2, 1})) << "the fifth and sixth light are not counted";
+    EXPECT_EQ(deviceRowHeight(*lights.at(0)), 135);
+    EXPECT_EQ(deviceRowHeight(*lights.at(2)), 185);
+    EXPECT_EQ(deviceRowHeight(*lights.at(3)), 167);
+}
+
+// Rows come from the cell maker in the manager's order; family rows are "VantorCell" and only the last knows it is.
+TEST_F(DeviceListTest, RowsAreMadeInTheManagersOrderAndOnlyTheLastIsMarkedLast)
+{
+    const QList<LightDevice*> lights = bringUpLights({"Vantor Vell", "Strano", "Halvo"});
+    QStringList identifiers;
+    LumidockViewController list(manager());
+    list.setCellMaker([&identifiers](const QString& identifier, QWidget* parent) -> TableCellView* {
+        identifiers.append(identifier);
+        return new TableCellView(parent);
+    });
+
+    EXPECT_EQ(identifiers, QStringList(3, QStringLiteral("VantorCell")));
+    const QList<TableCellView*> rows = list.rows();
+    ASSERT_EQ(rows.size(), 3);
+    for (int row = 0; row < 3; ++row) {
+        EXPECT_EQ(rows.at(row)->objectValue(), lights.at(row));
+        EXPECT_EQ(rows.at(row)->isLastRow(), row == 2) << row;
+    }
+
+    identifiers.clear();
+    TableCellView* outside = list.cellForRow(7, &list);
+    EXPECT_EQ(identifiers, QStringList{QStringLiteral("DeviceCell")}) << "a row outside the list must not fail";
+    EXPECT_EQ(outside->objectValue(), nullptr);
+}
+
+TEST_F(DeviceListTest, PlainRowsShowTheNameAtTheHeightOfTheirKind)
+{
+    const QList<LightDevice*> lights = bringUpLights({"Vantor Vell", "Strano"});
+    LumidockViewController list(manager());
+    const QList<TableCellView*> rows = list.rows();
+    ASSERT_EQ(rows.size(), 2);
+    EXPECT_EQ(rows.at(0)->height(), 135);
+    EXPECT_EQ(rows.at(1)->height(), 185);
+    EXPECT_EQ(WidgetInput::accessibleName(*rows.at(0)->findChild<QWidget*>()), lights.at(0)->name());
+}
+
+TEST_F(DeviceListTest, TheHelpBoxTakesTheListsPlaceWhileNoLightIsVisible)
+{
+    LumidockViewController list(manager());
+    list.show();
+    EXPECT_TRUE(list.helpBox()->isVisible());
+    EXPECT_FALSE(list.scrollView()->isVisible());
+    EXPECT_FALSE(list.shouldDisplayMainPowerButton());
+    EXPECT_FALSE(list.mainPowerButton()->isVisible());
+    EXPECT_FALSE(showsPlate(*list.mainPowerButton()));
+    EXPECT_EQ(list.mainPowerButton()->toolTip(), QStringLiteral("Switch all accessories on"));
+
+    bringUpLights({"Vantor Vell", "Halvo"});
+    EXPECT_FALSE(list.helpBox()->isVisible());
+    EXPECT_TRUE(list.scrollView()->isVisible());
+    EXPECT_EQ(list.rows().size(), 2);
+    EXPECT_TRUE(list.mainPowerButton()->isVisible()) << "more than one light: the button shows";
+}
+
+// The button shows what a click would do: switch on while at most half of the lights are on (integer half).
+TEST_F(DeviceListTest, MainPowerButtonFollowsTheConfirmedLights)
+{
+    const QList<LightDevice*> lights = bringUpLights({"Vantor Vell", "Halvo", "Vantor Kesh"});
+    LumidockViewController list(manager());
+    const struct {
+        int lit;
+        bool plate;
+    } cases[] = {{0, false}, {1, false}, {2, true}, {3, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.lit << " of 3 on");
+        for (int i = 0; i < lights.size(); ++i) {
+            lights.at(i)->setPowerOn(i < c.lit);
+        }
+        m_services.notificationCenter.post(DeviceNotifications::deviceConfigurationChanged, lights.at(0));
+        EXPECT_EQ(showsPlate(*list.mainPowerButton()), c.plate);
+        EXPECT_EQ(list.mainPowerButton()->toolTip(),
+                  c.plate ? QStringLiteral("Switch all accessories off") : QStringLiteral("Switch all accessories on"));
+        EXPECT_EQ(list.mainPowerButton()->accessibleName(), list.mainPowerButton()->toolTip());
+    }
+}
+
+TEST_F(DeviceListTest, MainPowerButtonSwitchesEveryLightAndTheLightsTakeIt)
+{
+    const QList<LightDevice*> lights = bringUpLights({"Vantor Vell", "Halvo"});
+    manager().start();
+    LumidockViewController list(manager());
+    ASSERT_TRUE(WidgetInput::showActive(list));
+
+    QTest::mouseClick(list.mainPowerButton(), Qt::LeftButton);
+
+    ASSERT_TRUE(advanceUntil([this] {
+        return std::all_of(m_simulations.begin(), m_simulations.end(), [](const SimulatedLight* light) {
+            return light->state(LightDocument::Lights)["lights"][0]["on"] == 1;
+        });
+    })) << "both lights were switched on";
+    EXPECT_TRUE(lights.at(0)->powerOn());
+    manager().stop();
+}
+
+TEST_F(DeviceListTest, WheelEventsWithASidewaysPartAlsoReachTheEnclosingView)
+{
+    struct Recorder final : QWidget {
+        int wheels = 0;
+        void wheelEvent(QWheelEvent* event) override
+        {
+            ++wheels;
+            event->accept();
+        }
+    } around;
+    auto* view = new VerticalOnlyScrollView(&around);
+    view->resize(100, 100);
+    auto* content = new QWidget;
+    content->setFixedSize(100, 1000);
+    view->setWidget(content);
+    around.show();
+    // Where the platform delivers a wheel over the list.
+    const auto wheel = [view](QPoint delta) {
+        QWheelEvent event(QPointF(5, 5), view->viewport()->mapToGlobal(QPointF(5, 5)), QPoint(), delta, Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(view->viewport(), &event);
+    };
+
+    wheel(QPoint(0, -120));
+    EXPECT_EQ(around.wheels, 0);
+    wheel(QPoint(-120, 0));
+    EXPECT_EQ(around.wheels, 1);
+    wheel(QPoint(30, -30));
+    EXPECT_EQ(around.wheels, 2);
+}

@@ -1,0 +1,242 @@
+#include "tests/support/ui/WidgetInput.h"
+#include "tests/ui/devicelist/DeviceListFixture.h"
+#include "ui/devicelist/LumidockMainPopoverController.h"
+#include "ui/devicelist/LumidockViewController.h"
+#include "ui/devicelist/LumidockWindowController.h"
+#include "ui/devicelist/PopoverPlacement.h"
+#include "ui/devicelist/PopoverWindow.h"
+#include "ui/kit/TableCellView.h"
+
+#include <QApplication>
+#include <QSet>
+#include <QSignalSpy>
+#include <QTest>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const PopoverAnchor atTheTopRight{QRect(900, 0, 22, 22)};
+
+// A coordinator that makes main windows as the application does and records what the popover tells it.
+class RecordingCoordinator final : public LumidockWindowCoordinator {
+public:
+    explicit RecordingCoordinator(DeviceManager& manager) : m_manager(manager) {}
+
+    std::unique_ptr<LumidockWindowController> makeMainWindowController() override
+    {
+        ++made;
+        return makesWindows ? std::make_unique<LumidockWindowController>(m_manager) : nullptr;
+    }
+    void mainWindowControllerDidOpen(std::unique_ptr<LumidockWindowController> controller) override
+    {
+        opened = std::move(controller);
+    }
+    void popoverDidClose(PopoverCloseReason reason) override { closes.push_back(reason); }
+
+    bool makesWindows = true;
+    int made = 0;
+    std::unique_ptr<LumidockWindowController> opened;
+    std::vector<PopoverCloseReason> closes;
+
+private:
+    DeviceManager& m_manager;
+};
+
+} // namespace
+
+class PopoverTest : public DeviceListFixture {
+protected:
+    void SetUp() override
+    {
+        DeviceListFixture::SetUp();
+        m_coordinator = std::make_unique<RecordingCoordinator>(manager());
+        m_popover = std::make_unique<LumidockMainPopoverController>(manager());
+        m_popover->setWindowCoordinator(m_coordinator.get());
+        manager().addClient(*m_popover);
+    }
+
+    void TearDown() override
+    {
+        m_popover.reset();
+        m_coordinator.reset();
+        DeviceListFixture::TearDown();
+    }
+
+    int opens() const { return m_opens; }
+
+    std::unique_ptr<RecordingCoordinator> m_coordinator;
+    std::unique_ptr<LumidockMainPopoverController> m_popover;
+
+private:
+    int m_opens = 0;
+    int m_observer = m_services.notificationCenter.addObserver(QStringLiteral("willOpenMainPopover"), nullptr, nullptr,
+                                                               [this](const auto&) { ++m_opens; });
+};
+
+// Each opening makes a new popover with a new list; a second toggle closes it at once and leaves none.
+TEST_F(PopoverTest, TogglingOpensAFreshPopoverAndClosesIt)
+{
+    EXPECT_FALSE(m_popover->needsDeviceUpdates());
+    m_popover->togglePopover(atTheTopRight);
+    ASSERT_TRUE(m_popover->isShown());
+    EXPECT_TRUE(m_popover->needsDeviceUpdates());
+    EXPECT_EQ(opens(), 1);
+    QPointer<LumidockViewController> first = m_popover->contentViewController();
+    EXPECT_EQ(first->popoverController(), m_popover.get());
+    EXPECT_TRUE(first->detachButton()->isVisibleTo(first));
+
+    m_popover->togglePopover(atTheTopRight);
+    EXPECT_EQ(m_popover->popover(), nullptr);
+    EXPECT_FALSE(m_popover->needsDeviceUpdates());
+    EXPECT_EQ(m_coordinator->closes, std::vector<PopoverCloseReason>{PopoverCloseReason::standard});
+    runDeferredDeletes();
+    EXPECT_TRUE(first.isNull());
+
+    m_popover->togglePopover(atTheTopRight);
+    EXPECT_TRUE(m_popover->isShown());
+    EXPECT_EQ(opens(), 2);
+}
+
+TEST_F(PopoverTest, AToggleWithoutAnAnchorClosesButNeverShows)
+{
+    m_popover->togglePopover(std::nullopt);
+    EXPECT_FALSE(m_popover->isShown());
+
+    m_popover->togglePopover(atTheTopRight);
+    ASSERT_TRUE(m_popover->isShown());
+    m_popover->togglePopover(std::nullopt);
+    EXPECT_FALSE(m_popover->isShown());
+    EXPECT_EQ(m_coordinator->closes.size(), 1U);
+}
+
+TEST_F(PopoverTest, EscapeClosesThePopover)
+{
+    m_popover->togglePopover(atTheTopRight);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(m_popover->popover()));
+    QTest::keyClick(m_popover->popover(), Qt::Key_Escape);
+    EXPECT_EQ(m_popover->popover(), nullptr);
+    EXPECT_EQ(m_coordinator->closes, std::vector<PopoverCloseReason>{PopoverCloseReason::standard});
+}
+
+// The popover is as high as its top bar and its rows, and grows as lights come.
+TEST_F(PopoverTest, ThePopoversHeightFollowsItsRows)
+{
+    bringUpLights({"Vantor Vell"});
+    m_popover->togglePopover(atTheTopRight);
+    PopoverWindow* window = m_popover->popover();
+    const int withOne = window->height();
+
+    bringUpLights({"Strano"});
+    EXPECT_EQ(window->height(), withOne + 185 + LumidockViewController::rowSpacing);
+    EXPECT_EQ(m_popover->contentViewController()->rows().size(), 2);
+
+    // A light that is hidden leaves the list, through the manager's report to its clients.
+    m_deviceManager->visibleDevices().at(0)->setHidden(true);
+    EXPECT_EQ(m_popover->contentViewController()->rows().size(), 1);
+    EXPECT_EQ(window->height(), withOne + 185 - 135);
+}
+
+TEST_F(PopoverTest, DetachingHandsAWindowOfThePopoversSizeToTheCoordinator)
+{
+    bringUpLights({"Vantor Vell", "Halvo"});
+    m_popover->togglePopover(atTheTopRight);
+    const QSize size = m_popover->popover()->size();
+
+    QTest::mouseClick(m_popover->contentViewController()->detachButton(), Qt::LeftButton);
+
+    EXPECT_EQ(m_coordinator->made, 1);
+    ASSERT_NE(m_coordinator->opened, nullptr);
+    EXPECT_EQ(m_coordinator->opened->window()->size(), size);
+    EXPECT_EQ(m_coordinator->opened->contentViewController()->rows().size(), 2);
+    EXPECT_EQ(m_coordinator->opened->contentViewController()->detachButton()->isVisibleTo(
+                  m_coordinator->opened->contentViewController()),
+              false);
+    EXPECT_EQ(m_coordinator->closes, std::vector<PopoverCloseReason>{PopoverCloseReason::detachToWindow});
+    EXPECT_EQ(m_popover->popover(), nullptr);
+}
+
+TEST_F(PopoverTest, WithoutAWindowTheDetachButtonLeavesThePopoverOpen)
+{
+    m_coordinator->makesWindows = false;
+    m_popover->togglePopover(atTheTopRight);
+    m_popover->detach();
+    EXPECT_TRUE(m_popover->isShown());
+    EXPECT_TRUE(m_coordinator->closes.empty());
+
+    m_popover->setWindowCoordinator(nullptr);
+    m_popover->detach();
+    EXPECT_TRUE(m_popover->isShown());
+    EXPECT_EQ(m_coordinator->made, 1);
+}
+
+// With the keyboard alone: Tab walks from the main power button through the rows.
+TEST_F(PopoverTest, TabReachesThePowerButtonAndEveryRow)
+{
+    bringUpLights({"Vantor Vell", "Halvo"});
+    m_popover->togglePopover(atTheTopRight);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(m_popover->popover()));
+    LumidockViewController* list = m_popover->contentViewController();
+    QApplication::setActiveWindow(m_popover->popover());
+    list->mainPowerButton()->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(list->mainPowerButton()->hasFocus());
+
+    QSet<TableCellView*> reached;
+    for (int step = 0; step < 10; ++step) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        for (TableCellView* row : list->rows()) {
+            if (row->isAncestorOf(QApplication::focusWidget())) {
+                reached.insert(row);
+            }
+        }
+    }
+    EXPECT_EQ(reached.size(), 2);
+}
+
+class MainWindowTest : public DeviceListFixture {};
+
+// The zoomed window fits its rows and the top bar, about its vertical centre.
+TEST_F(MainWindowTest, StandardFrameFitsTheRowsAboutTheCentre)
+{
+    bringUpLights({"Vantor Vell", "Halvo", "Vantor Kesh"});
+    LumidockWindowController controller(manager());
+    controller.window()->setGeometry(100, 300, 400, 200);
+
+    const int height = 3 * 135 + 3 * LumidockViewController::rowSpacing + 40;
+    EXPECT_EQ(controller.standardFrame(), QRect(100, 300 - (height - 200) / 2, 400, height));
+}
+
+TEST_F(MainWindowTest, NeedsUpdatesWhileShownAndSaysWhenItCloses)
+{
+    LumidockWindowController controller(manager());
+    QSignalSpy closing(&controller, &LumidockWindowController::windowWillClose);
+    EXPECT_FALSE(controller.needsDeviceUpdates());
+    controller.showWindow();
+    EXPECT_TRUE(controller.needsDeviceUpdates());
+    EXPECT_EQ(controller.contentViewController()->popoverController(), nullptr);
+    controller.window()->close();
+    EXPECT_FALSE(controller.needsDeviceUpdates());
+    EXPECT_EQ(closing.count(), 1);
+}
+
+TEST(PopoverPlacementTest, OpensAtTheIconOrElseAtThePointerWithinTheScreen)
+{
+    const QRect screen(0, 0, 1000, 800);
+    const QSize popover(300, 400);
+    const struct {
+        const char* name;
+        std::optional<QRect> icon;
+        std::optional<QPoint> pointer;
+        QPoint expected;
+    } cases[] = {
+        {"below an icon in a top panel", QRect(500, 0, 20, 20), std::nullopt, QPoint(360, 20)},
+        {"above an icon in a bottom panel", QRect(500, 780, 20, 20), std::nullopt, QPoint(360, 380)},
+        {"kept within the right edge", QRect(980, 0, 20, 20), std::nullopt, QPoint(700, 20)},
+        {"at the pointer without the icon's place", QRect(), QPoint(100, 10), QPoint(0, 11)},
+        {"in the top right corner without either", std::nullopt, QPoint(5000, 5000), QPoint(700, 0)},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(PopoverPlacement::topLeft(popover, c.icon, c.pointer, screen), c.expected) << c.name;
+    }
+}
