@@ -15,7 +15,6 @@
 
 namespace {
 
-constexpr const char* context = "VantorTableCellView";
 const QString offImageName = QStringLiteral("off_nobg");
 constexpr qreal plateInset = 0.5;
 constexpr qreal plateRadius = 3.0;
@@ -120,19 +119,23 @@ std::optional<QString> DeviceRowDisplay::powerButtonToolTip(const LightDevice* l
     const bool on = values->lightIsOn();
     if (light->productClassName() == QLatin1String("VantorDevice")) {
         //: WifiAccessory_Button_On / WifiAccessory_Button_Off
-        return on ? QCoreApplication::translate(context, "Switch Vantor off", "Vantor power button tool tip if on")
-                  : QCoreApplication::translate(context, "Switch Vantor on", "Vantor power button tool tip if off");
+        return on ? QCoreApplication::translate("VantorTableCellView", "Switch Vantor off",
+                                                "Vantor power button tool tip if on")
+                  : QCoreApplication::translate("VantorTableCellView", "Switch Vantor on",
+                                                "Vantor power button tool tip if off");
     }
     if (family(*light) == Family::strano) {
         //: WifiAccessoryStrano_Button_On / WifiAccessoryStrano_Button_Off
-        return on ? QCoreApplication::translate(context, "Switch Strano off", "Strano power button tool tip if on")
-                  : QCoreApplication::translate(context, "Switch Strano on", "Strano power button tool tip if off");
+        return on ? QCoreApplication::translate("VantorTableCellView", "Switch Strano off",
+                                                "Strano power button tool tip if on")
+                  : QCoreApplication::translate("VantorTableCellView", "Switch Strano on",
+                                                "Strano power button tool tip if off");
     }
     //: WifiAccessoryLight_Button_On / WifiAccessoryLight_Button_Off
     const QString format =
-        on ? QCoreApplication::translate(context, "Switch %1 off",
+        on ? QCoreApplication::translate("VantorTableCellView", "Switch %1 off",
                                          "Any light (Strano, Vantor, Vantor Vell, etc) power button tool tip if on")
-           : QCoreApplication::translate(context, "Switch %1 on",
+           : QCoreApplication::translate("VantorTableCellView", "Switch %1 on",
                                          "Any light (Strano, Vantor, Vantor Vell, etc) power button tool tip if off");
     return format.arg(light->typeName());
 }
