@@ -1,0 +1,39 @@
+#include "ui/devicerow/ActionImageView.h"
+
+#include <QKeyEvent>
+#include <QMouseEvent>
+
+ActionImageView::ActionImageView(QWidget* parent) : QLabel(parent)
+{
+    setClickable(false);
+}
+
+void ActionImageView::setClickable(bool clickable)
+{
+    m_clickable = clickable;
+    setFocusPolicy(clickable ? Qt::StrongFocus : Qt::NoFocus);
+    setCursor(clickable ? Qt::PointingHandCursor : Qt::ArrowCursor);
+}
+
+void ActionImageView::mousePressEvent(QMouseEvent* event)
+{
+    if (!m_clickable || event->button() != Qt::LeftButton) {
+        QLabel::mousePressEvent(event);
+        return;
+    }
+    // The click is the view's own: it does not reach the row underneath.
+    event->accept();
+    emit clicked();
+}
+
+void ActionImageView::keyPressEvent(QKeyEvent* event)
+{
+    const bool activates =
+        event->key() == Qt::Key_Space || event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (!m_clickable || !activates) {
+        QLabel::keyPressEvent(event);
+        return;
+    }
+    event->accept();
+    emit clicked();
+}

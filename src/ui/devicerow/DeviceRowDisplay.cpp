@@ -1,0 +1,218 @@
+#include "ui/devicerow/DeviceRowDisplay.h"
+
+#include "devices/light/LightDevice.h"
+#include "devices/products/ProductFamilies.h"
+#include "foundation/colour/ColourHelpers.h"
+#include "foundation/transformers/ColorTemperatureValueTransformer.h"
+#include "ui/colorpicker/LumidockColorPicker.h"
+#include "ui/kit/NamedImages.h"
+#include "ui/presentation/LightPresentation.h"
+#include "ui/sliders/TooltipSlider.h"
+
+#include <QCoreApplication>
+#include <QPainter>
+#include <QPainterPath>
+
+namespace {
+
+const QString offImageName = QStringLiteral("off_nobg");
+constexpr qreal plateInset = 0.5;
+constexpr qreal plateRadius = 3.0;
+
+const LightValues* valuesOf(const LightDevice* light)
+{
+    return light != nullptr ? light->currentLightValues() : nullptr;
+}
+
+// The colour of the first step of the scene the light plays, at full brightness.
+std::optional<QColor> firstSceneColour(const LightValues& values)
+{
+    const LightScene* scene = values.scene();
+    if (scene == nullptr || scene->scene().isEmpty()) {
+        return std::nullopt;
+    }
+    const SceneElement* first = scene->scene().constFirst();
+    return ColourHelpers::fromVelbrinHsb(first->hue(), first->saturation(), first->brightness(), false);
+}
+
+QColor trackColour(const TooltipSlider& slider, double value)
+{
+    return slider.cell().knobColor(value);
+}
+
+} // namespace
+
+DeviceRowDisplay::Family DeviceRowDisplay::family(const LightDevice& light)
+{
+    if (isAnyVantorDevice(light)) {
+        return Family::white;
+    }
+    return isAnyStranoDevice(light) ? Family::strano : Family::other;
+}
+
+int DeviceRowDisplay::rowHeight(const LightDevice* light)
+{
+    if (light == nullptr || family(*light) != Family::strano) {
+        return whiteRowHeight;
+    }
+    return showScenes(light) ? stripWithScenesRowHeight : stripRowHeight;
+}
+
+std::optional<QColor> DeviceRowDisplay::powerPlateColor(const LightDevice* light,
+                                                        const TooltipSlider* temperatureSlider,
+                                                        const LumidockColorPicker* colorPicker)
+{
+    const LightValues* values = valuesOf(light);
+    if (values == nullptr || !values->lightIsOn()) {
+        return std::nullopt;
+    }
+    switch (family(*light)) {
+    case Family::white:
+        return temperatureSlider != nullptr ? trackColour(*temperatureSlider, temperatureSlider->doubleValue())
+                                            : QColor(Qt::lightGray);
+    case Family::strano:
+        if (const std::optional<QColor> sceneColour = firstSceneColour(*values)) {
+            return sceneColour;
+        }
+        if (colorPicker != nullptr && colorPicker->color().isValid()) {
+            const QColor well = colorPicker->color().toHsv();
+            return QColor::fromHsvF(std::max(0.0F, well.hsvHueF()), well.hsvSaturationF(), 1.0F);
+        }
+        return QColor(Qt::lightGray);
+    case Family::other:
+        break;
+    }
+    return QColor(Qt::lightGray);
+}
+
+QPixmap DeviceRowDisplay::powerButtonImage(const LightDevice* light, const TooltipSlider* temperatureSlider,
+                                           const LumidockColorPicker* colorPicker, QSize size, qreal devicePixelRatio)
+{
+    const std::optional<QColor> plate = powerPlateColor(light, temperatureSlider, colorPicker);
+    if (!plate) {
+        return NamedImages::pixmap(offImageName, size, devicePixelRatio);
+    }
+    const QPixmap symbol = NamedImages::pixmap(offImageName, size, devicePixelRatio, QColor(Qt::darkGray));
+    if (symbol.isNull()) {
+        return symbol;
+    }
+    QPixmap image(symbol.size());
+    image.setDevicePixelRatio(devicePixelRatio);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPainterPath plateShape;
+    plateShape.addRoundedRect(
+        QRectF(QPointF(0, 0), QSizeF(size)).adjusted(plateInset, plateInset, -plateInset, -plateInset), plateRadius,
+        plateRadius);
+    painter.fillPath(plateShape, *plate);
+    painter.drawPixmap(0, 0, symbol);
+    return image;
+}
+
+std::optional<QString> DeviceRowDisplay::powerButtonToolTip(const LightDevice* light)
+{
+    const LightValues* values = valuesOf(light);
+    if (values == nullptr) {
+        return std::nullopt;
+    }
+    const bool on = values->lightIsOn();
+    if (light->productClassName() == QLatin1String("VantorDevice")) {
+        //: WifiAccessory_Button_On / WifiAccessory_Button_Off
+        return on ? QCoreApplication::translate("VantorTableCellView", "Switch Vantor off",
+                                                "Vantor power button tool tip if on")
+                  : QCoreApplication::translate("VantorTableCellView", "Switch Vantor on",
+                                                "Vantor power button tool tip if off");
+    }
+    if (family(*light) == Family::strano) {
+        //: WifiAccessoryStrano_Button_On / WifiAccessoryStrano_Button_Off
+        return on ? QCoreApplication::translate("VantorTableCellView", "Switch Strano off",
+                                                "Strano power button tool tip if on")
+                  : QCoreApplication::translate("VantorTableCellView", "Switch Strano on",
+                                                "Strano power button tool tip if off");
+    }
+    //: WifiAccessoryLight_Button_On / WifiAccessoryLight_Button_Off
+    const QString format =
+        on ? QCoreApplication::translate("VantorTableCellView", "Switch %1 off",
+                                         "Any light (Strano, Vantor, Vantor Vell, etc) power button tool tip if on")
+           : QCoreApplication::translate("VantorTableCellView", "Switch %1 on",
+                                         "Any light (Strano, Vantor, Vantor Vell, etc) power button tool tip if off");
+    return format.arg(light->typeName());
+}
+
+bool DeviceRowDisplay::colorTemperatureMode(const LightDevice* light)
+{
+    return light == nullptr || family(*light) != Family::strano;
+}
+
+bool DeviceRowDisplay::showScenes(const LightDevice* light)
+{
+    return light != nullptr && light->supportsScenes();
+}
+
+QColor DeviceRowDisplay::brightnessColor(const LightDevice* light, const TooltipSlider* temperatureSlider)
+{
+    const LightValues* values = valuesOf(light);
+    if (values == nullptr) {
+        return Qt::white;
+    }
+    const Family kind = family(*light);
+    if (temperatureSlider != nullptr && kind == Family::white) {
+        const std::optional<double> position = ValueTransformer::floatingValue(
+            ColorTemperatureValueTransformer().transformedValue(QVariant::fromValue(values->temperature())));
+        return position ? trackColour(*temperatureSlider, *position) : QColor(Qt::white);
+    }
+    if (kind == Family::strano) {
+        if (const std::optional<QColor> sceneColour = firstSceneColour(*values)) {
+            return *sceneColour;
+        }
+        return ColourHelpers::fromVelbrinHsb(values->hue(), values->saturation(), values->brightness(), true)
+            .value_or(QColor(Qt::white));
+    }
+    return Qt::white;
+}
+
+QString DeviceRowDisplay::deviceSettingsButtonImageName(const LightDevice* light)
+{
+    return light != nullptr && light->isFirmwareUpdateAvailable() ? QStringLiteral("devicesettings_update")
+                                                                  : QStringLiteral("devicesettings");
+}
+
+std::optional<QColor> DeviceRowDisplay::hueSaturationBasedColor(const LightDevice* light)
+{
+    const LightValues* values = valuesOf(light);
+    if (values == nullptr || values->temperatureBased()) {
+        return std::nullopt;
+    }
+    return ColourHelpers::fromVelbrinHsb(values->hue(), values->saturation(), values->brightness(), true);
+}
+
+bool DeviceRowDisplay::apiAccessDisabled(const LightDevice* light)
+{
+    return light != nullptr && light->apiAccessDisabled();
+}
+
+DeviceRowDisplay::StatusImage DeviceRowDisplay::statusImage(StatusIcon icon, const LightDevice* light,
+                                                            const LightPresentation* presentation)
+{
+    if (icon == StatusIcon::remoteControl) {
+        return light != nullptr ? StatusImage{light->connectedRemoteControlImageName(), light->remoteControlTooltip()}
+                                : StatusImage{};
+    }
+    if (presentation == nullptr) {
+        return {};
+    }
+    switch (icon) {
+    case StatusIcon::wifi:
+        return {presentation->wifiSignalStrengthImageName(), presentation->wifiInfoTooltip()};
+    case StatusIcon::battery:
+        return {presentation->batteryImageName(), presentation->batteryTooltip()};
+    case StatusIcon::usbConnection:
+        return {presentation->usbConnectionImageName(), presentation->usbConnectionTooltip()};
+    case StatusIcon::powerMode:
+        return {presentation->powerModeImageName(), presentation->powerModeTooltip()};
+    case StatusIcon::remoteControl:
+        break;
+    }
+    return {};
+}

@@ -1,0 +1,60 @@
+#pragma once
+
+#include <QColor>
+#include <QPixmap>
+#include <QSize>
+#include <QString>
+
+#include <optional>
+
+class LightDevice;
+class LightPresentation;
+class LumidockColorPicker;
+class TooltipSlider;
+
+// What a light row shows of its light, computed afresh from the light on every call: the power button's image and
+// tool tip, the colour of the brightness track, the settings button's image, the colour of a colour light, and
+// which controls and strips the row has. Without a light each answers its fallback. The row calls these whenever an
+// input changes; the functions keep no state.
+class DeviceRowDisplay final {
+public:
+    DeviceRowDisplay() = delete;
+
+    // White lights (the key and ring lights) show a temperature slider, Strano strips a colour picker; any other
+    // light is shown as a white light without its plate colour.
+    enum class Family { white, strano, other };
+    static Family family(const LightDevice& light);
+
+    // The rows' fixed heights: a white light's row, a strip's without and with its scene favourites.
+    static constexpr int whiteRowHeight = 135;
+    static constexpr int stripRowHeight = 167;
+    static constexpr int stripWithScenesRowHeight = 185;
+    static int rowHeight(const LightDevice* light);
+
+    // The plate behind the power symbol of a lit light: the temperature track's colour at the slider's value for a
+    // white light, the first scene step's colour (else the picker's hue and saturation) at full brightness for a
+    // strip, light grey otherwise or where the control is missing. Nothing while the light is off.
+    static std::optional<QColor> powerPlateColor(const LightDevice* light, const TooltipSlider* temperatureSlider,
+                                                 const LumidockColorPicker* colorPicker);
+    // "off_nobg" alone for a light that is off, else the symbol in dark grey on the plate; null without the image.
+    static QPixmap powerButtonImage(const LightDevice* light, const TooltipSlider* temperatureSlider,
+                                    const LumidockColorPicker* colorPicker, QSize size, qreal devicePixelRatio);
+    static std::optional<QString> powerButtonToolTip(const LightDevice* light);
+
+    static bool colorTemperatureMode(const LightDevice* light);
+    static bool showScenes(const LightDevice* light);
+    static QColor brightnessColor(const LightDevice* light, const TooltipSlider* temperatureSlider);
+    static QString deviceSettingsButtonImageName(const LightDevice* light);
+    // The light's colour with its brightness; nothing in white-temperature mode.
+    static std::optional<QColor> hueSaturationBasedColor(const LightDevice* light);
+    static bool apiAccessDisabled(const LightDevice* light);
+
+    // The status icons of the title line, in their order there.
+    enum class StatusIcon { wifi, remoteControl, battery, usbConnection, powerMode };
+    struct StatusImage {
+        std::optional<QString> imageName;
+        std::optional<QString> toolTip;
+    };
+    // The light's image and tool tip for the icon; nothing for either without a light or its presentation.
+    static StatusImage statusImage(StatusIcon icon, const LightDevice* light, const LightPresentation* presentation);
+};

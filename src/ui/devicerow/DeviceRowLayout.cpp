@@ -1,0 +1,300 @@
+#include "ui/devicerow/DeviceRowLayout.h"
+
+#include "ui/colorpicker/ColorPickerButton.h"
+#include "ui/colorpicker/LumidockColorPicker.h"
+#include "ui/colorpicker/LumidockColorWell.h"
+#include "ui/devicerow/ActionImageView.h"
+#include "ui/devicerow/RowNameEditor.h"
+#include "ui/sliders/BrightnessSlider.h"
+#include "ui/sliders/ColorTemperatureSlider.h"
+
+#include <QCoreApplication>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPalette>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int horizontalMargin = 12;
+constexpr int verticalMargin = 8;
+constexpr int titleHeight = 20;
+// The gap under the title line.
+constexpr int titleSpacing = 18;
+constexpr int lineSpacing = 6;
+constexpr int iconSide = 16;
+constexpr int stepButtonSide = 22;
+constexpr int powerButtonSide = 36;
+constexpr int pickerHeight = 76;
+constexpr int favoritesHeight = 18;
+
+QPalette darkPalette(QPalette palette)
+{
+    const QColor background(0x26, 0x26, 0x28);
+    const QColor control(0x3a, 0x3a, 0x3c);
+    const QColor text(0xe8, 0xe8, 0xe8);
+    for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
+        palette.setColor(group, QPalette::Window, background);
+        palette.setColor(group, QPalette::Base, control);
+        palette.setColor(group, QPalette::Button, control);
+        palette.setColor(group, QPalette::WindowText, text);
+        palette.setColor(group, QPalette::Text, text);
+        palette.setColor(group, QPalette::ButtonText, text);
+        palette.setColor(group, QPalette::PlaceholderText, text.darker(160));
+    }
+    palette.setColor(QPalette::Disabled, QPalette::Window, background);
+    palette.setColor(QPalette::Disabled, QPalette::Button, control);
+    palette.setColor(QPalette::Disabled, QPalette::WindowText, text.darker(200));
+    palette.setColor(QPalette::Disabled, QPalette::Text, text.darker(200));
+    palette.setColor(QPalette::Disabled, QPalette::ButtonText, text.darker(200));
+    return palette;
+}
+
+QLabel* statusImage(QWidget* parent)
+{
+    auto* view = new QLabel(parent);
+    view->setFixedSize(iconSide, iconSide);
+    view->hide();
+    return view;
+}
+
+ActionImageView* actionImage(QWidget* parent)
+{
+    auto* view = new ActionImageView(parent);
+    view->setFixedSize(iconSide, iconSide);
+    view->hide();
+    return view;
+}
+
+QToolButton* stepButton(const QString& text, QWidget* parent)
+{
+    auto* button = new QToolButton(parent);
+    button->setText(text);
+    button->setFixedSize(stepButtonSide, stepButtonSide);
+    button->setAutoRaise(true);
+    button->setFocusPolicy(Qt::StrongFocus);
+    return button;
+}
+
+// A slider between its decrease and increase buttons.
+template <typename Slider>
+QWidget* sliderLine(QWidget* parent, QToolButton*& decrease, Slider*& slider, QToolButton*& increase)
+{
+    auto* line = new QWidget(parent);
+    auto* layout = new QHBoxLayout(line);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(4);
+    decrease = stepButton(QStringLiteral("\u2212"), line);
+    slider = new Slider(line);
+    slider->setFocusPolicy(Qt::StrongFocus);
+    increase = stepButton(QStringLiteral("+"), line);
+    layout->addWidget(decrease);
+    layout->addWidget(slider, 1);
+    layout->addWidget(increase);
+    line->setFixedHeight(stepButtonSide);
+    return line;
+}
+
+QWidget* favoritesStack(QWidget* parent)
+{
+    auto* stack = new QWidget(parent);
+    auto* layout = new QHBoxLayout(stack);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(4);
+    return stack;
+}
+
+void buildTitle(DeviceRowWidgets& w)
+{
+    QWidget* parent = w.content;
+    w.titleStackView = new QHBoxLayout();
+    w.titleStackView->setSpacing(4);
+    w.nameLabel = new QLabel(parent);
+    QFont bold = w.nameLabel->font();
+    bold.setBold(true);
+    w.nameLabel->setFont(bold);
+    w.nameEditor = new RowNameEditor(parent);
+    w.wifiSignalStrengthImageView = statusImage(parent);
+    w.connectedRemoteControlImageView = actionImage(parent);
+    w.batteryImageView = statusImage(parent);
+    w.usbConnectionImageView = statusImage(parent);
+    w.powerModeImageView = actionImage(parent);
+    w.menuButton = new QToolButton(parent);
+    w.menuButton->setText(QStringLiteral("\u2026"));
+    w.menuButton->setAutoRaise(true);
+    w.menuButton->setPopupMode(QToolButton::InstantPopup);
+    w.menuButton->setFocusPolicy(Qt::StrongFocus);
+    w.deviceSettingsButton = new QToolButton(parent);
+    w.deviceSettingsButton->setAutoRaise(true);
+    w.deviceSettingsButton->setIconSize({iconSide, iconSide});
+    w.deviceSettingsButton->setFocusPolicy(Qt::StrongFocus);
+
+    w.titleStackView->addWidget(w.nameLabel);
+    w.titleStackView->addWidget(w.nameEditor, 1);
+    for (QWidget* icon :
+         {static_cast<QWidget*>(w.wifiSignalStrengthImageView),
+          static_cast<QWidget*>(w.connectedRemoteControlImageView), static_cast<QWidget*>(w.batteryImageView),
+          static_cast<QWidget*>(w.usbConnectionImageView), static_cast<QWidget*>(w.powerModeImageView)}) {
+        w.titleStackView->addWidget(icon);
+    }
+    w.titleStackView->addStretch(1);
+    w.titleStackView->addWidget(w.menuButton);
+    w.titleStackView->addWidget(w.deviceSettingsButton);
+}
+
+QWidget* buildColorLine(DeviceRowWidgets& w, UserDefaults& defaults)
+{
+    auto* line = new QWidget(w.content);
+    w.colorPicker = new LumidockColorPicker(defaults, line);
+    w.colorPicker->setFocusPolicy(Qt::StrongFocus);
+    w.decreaseHueButton = stepButton(QStringLiteral("\u2212"), line);
+    w.increaseHueButton = stepButton(QStringLiteral("+"), line);
+    w.decreaseSaturationButton = stepButton(QStringLiteral("\u2212"), line);
+    w.increaseSaturationButton = stepButton(QStringLiteral("+"), line);
+    auto* steps = new QGridLayout();
+    steps->setSpacing(4);
+    steps->addWidget(w.decreaseHueButton, 0, 0);
+    steps->addWidget(w.increaseHueButton, 0, 1);
+    steps->addWidget(w.decreaseSaturationButton, 1, 0);
+    steps->addWidget(w.increaseSaturationButton, 1, 1);
+    auto* layout = new QHBoxLayout(line);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(w.colorPicker, 1);
+    layout->addLayout(steps);
+    line->setFixedHeight(pickerHeight);
+    return line;
+}
+
+void buildControls(DeviceRowWidgets& w, UserDefaults& defaults)
+{
+    w.powerButton = new QToolButton(w.content);
+    w.powerButton->setFixedSize(powerButtonSide, powerButtonSide);
+    w.powerButton->setIconSize({powerButtonSide - 8, powerButtonSide - 8});
+    w.powerButton->setAutoRaise(true);
+    w.powerButton->setCheckable(true);
+    w.powerButton->setFocusPolicy(Qt::StrongFocus);
+
+    w.temperatureLine =
+        sliderLine(w.content, w.decreaseTemperatureButton, w.temperatureSlider, w.increaseTemperatureButton);
+    w.colorLine = buildColorLine(w, defaults);
+    QWidget* brightnessLine =
+        sliderLine(w.content, w.decreaseBrightnessButton, w.brightnessSlider, w.increaseBrightnessButton);
+
+    w.favoritesLine = new QWidget(w.content);
+    auto* favorites = new QHBoxLayout(w.favoritesLine);
+    favorites->setContentsMargins(0, 0, 0, 0);
+    w.favoriteColorsStackView = favoritesStack(w.favoritesLine);
+    w.favoriteScenesStackView = favoritesStack(w.favoritesLine);
+    favorites->addWidget(w.favoriteColorsStackView);
+    favorites->addStretch(1);
+    favorites->addWidget(w.favoriteScenesStackView);
+    w.favoritesLine->setFixedHeight(favoritesHeight);
+
+    auto* values = new QVBoxLayout();
+    values->setSpacing(lineSpacing);
+    values->addWidget(w.temperatureLine);
+    values->addWidget(w.colorLine);
+    values->addWidget(brightnessLine);
+    values->addWidget(w.favoritesLine);
+
+    auto* controls = new QHBoxLayout();
+    controls->setSpacing(8);
+    controls->addWidget(w.powerButton, 0, Qt::AlignTop);
+    controls->addLayout(values, 1);
+    w.mainStackView->addLayout(controls);
+}
+
+void setFocusOrder(const DeviceRowWidgets& w)
+{
+    const QList<QWidget*> order = {w.powerButton,
+                                   w.decreaseTemperatureButton,
+                                   w.temperatureSlider,
+                                   w.increaseTemperatureButton,
+                                   w.colorPicker,
+                                   w.decreaseHueButton,
+                                   w.increaseHueButton,
+                                   w.decreaseSaturationButton,
+                                   w.increaseSaturationButton,
+                                   w.decreaseBrightnessButton,
+                                   w.brightnessSlider,
+                                   w.increaseBrightnessButton,
+                                   w.favoritesLine,
+                                   w.connectedRemoteControlImageView,
+                                   w.powerModeImageView,
+                                   w.menuButton,
+                                   w.deviceSettingsButton};
+    for (qsizetype i = 1; i < order.size(); ++i) {
+        QWidget::setTabOrder(order.at(i - 1), order.at(i));
+    }
+}
+
+} // namespace
+
+DeviceRowWidgets DeviceRowLayout::build(QWidget& row, UserDefaults& defaults)
+{
+    row.setPalette(darkPalette(row.palette()));
+    row.setAutoFillBackground(true);
+
+    DeviceRowWidgets w;
+    w.content = new QWidget(&row);
+    auto* rowLayout = new QVBoxLayout(&row);
+    rowLayout->setContentsMargins(0, 0, 0, 0);
+    rowLayout->addWidget(w.content);
+
+    w.mainStackView = new QVBoxLayout(w.content);
+    w.mainStackView->setContentsMargins(horizontalMargin, verticalMargin, horizontalMargin, verticalMargin);
+    w.mainStackView->setSpacing(0);
+    buildTitle(w);
+    auto* title = new QWidget(w.content);
+    title->setFixedHeight(titleHeight);
+    title->setLayout(w.titleStackView);
+    w.titleStackView->setContentsMargins(0, 0, 0, 0);
+    w.mainStackView->addWidget(title);
+    w.mainStackView->addSpacing(titleSpacing);
+    buildControls(w, defaults);
+    w.mainStackView->addStretch(1);
+    setFocusOrder(w);
+    return w;
+}
+
+void DeviceRowLayout::nameControls(const DeviceRowWidgets& w, const QString& name)
+{
+    // Marked for the translators here, translated below.
+    const QList<std::pair<QWidget*, const char*>> names = {
+        {w.powerButton, QT_TRANSLATE_NOOP("DeviceRowLayout", "Power of %1")},
+        {w.decreaseTemperatureButton, QT_TRANSLATE_NOOP("DeviceRowLayout", "Warmer white of %1")},
+        {w.temperatureSlider, QT_TRANSLATE_NOOP("DeviceRowLayout", "White temperature of %1")},
+        {w.increaseTemperatureButton, QT_TRANSLATE_NOOP("DeviceRowLayout", "Cooler white of %1")},
+        {w.colorPicker, QT_TRANSLATE_NOOP("DeviceRowLayout", "Colour of %1")},
+        {w.colorPicker->rgbButton(), QT_TRANSLATE_NOOP("DeviceRowLayout", "Colour mode of %1")},
+        {w.colorPicker->temperatureButton(), QT_TRANSLATE_NOOP("DeviceRowLayout", "White mode of %1")},
+        {w.colorPicker->colorWell(), QT_TRANSLATE_NOOP("DeviceRowLayout", "Current colour of %1")},
+        {w.decreaseHueButton, QT_TRANSLATE_NOOP("DeviceRowLayout", "Lower hue of %1")},
+        {w.increaseHueButton, QT_TRANSLATE_NOOP("DeviceRowLayout", "Higher hue of %1")},
+        {w.decreaseSaturationButton, QT_TRANSLATE_NOOP("DeviceRowLayout", "Less saturation of %1")},
+        {w.increaseSaturationButton, QT_TRANSLATE_NOOP("DeviceRowLayout", "More saturation of %1")},
+        {w.decreaseBrightnessButton, QT_TRANSLATE_NOOP("DeviceRowLayout", "Dimmer %1")},
+        {w.brightnessSlider, QT_TRANSLATE_NOOP("DeviceRowLayout", "Brightness of %1")},
+        {w.increaseBrightnessButton, QT_TRANSLATE_NOOP("DeviceRowLayout", "Brighter %1")},
+        {w.favoriteColorsStackView, QT_TRANSLATE_NOOP("DeviceRowLayout", "Favourite colours of %1")},
+        {w.favoriteScenesStackView, QT_TRANSLATE_NOOP("DeviceRowLayout", "Favourite scenes of %1")},
+        {w.wifiSignalStrengthImageView, QT_TRANSLATE_NOOP("DeviceRowLayout", "Wi-Fi signal of %1")},
+        {w.connectedRemoteControlImageView, QT_TRANSLATE_NOOP("DeviceRowLayout", "Remote control of %1")},
+        {w.batteryImageView, QT_TRANSLATE_NOOP("DeviceRowLayout", "Battery of %1")},
+        {w.usbConnectionImageView, QT_TRANSLATE_NOOP("DeviceRowLayout", "USB connection of %1")},
+        {w.powerModeImageView, QT_TRANSLATE_NOOP("DeviceRowLayout", "Power supply of %1")},
+        {w.menuButton, QT_TRANSLATE_NOOP("DeviceRowLayout", "More actions for %1")},
+        {w.deviceSettingsButton, QT_TRANSLATE_NOOP("DeviceRowLayout", "Settings of %1")},
+        {w.nameEditor, QT_TRANSLATE_NOOP("DeviceRowLayout", "Name of %1")},
+    };
+    for (const auto& [widget, format] : names) {
+        widget->setAccessibleName(QCoreApplication::translate("DeviceRowLayout", format).arg(name));
+    }
+    for (QToolButton* step : {w.decreaseTemperatureButton, w.increaseTemperatureButton, w.decreaseHueButton,
+                              w.increaseHueButton, w.decreaseSaturationButton, w.increaseSaturationButton,
+                              w.decreaseBrightnessButton, w.increaseBrightnessButton, w.menuButton}) {
+        step->setToolTip(step->accessibleName());
+    }
+}

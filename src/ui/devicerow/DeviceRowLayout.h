@@ -1,0 +1,67 @@
+#pragma once
+
+class ActionImageView;
+class BrightnessSlider;
+class ColorTemperatureSlider;
+class LumidockColorPicker;
+class QHBoxLayout;
+class QLabel;
+class QString;
+class QToolButton;
+class QVBoxLayout;
+class QWidget;
+class RowNameEditor;
+class UserDefaults;
+
+// The widgets of a light row, all children of the row. The row shows the temperature line for white lights and the
+// colour line for strips, and the favourites line only where the light has scenes.
+struct DeviceRowWidgets final {
+    // Everything but the overlays, which lie over it as siblings.
+    QWidget* content = nullptr;
+    QVBoxLayout* mainStackView = nullptr;
+
+    QHBoxLayout* titleStackView = nullptr;
+    QLabel* nameLabel = nullptr;
+    RowNameEditor* nameEditor = nullptr;
+    QLabel* wifiSignalStrengthImageView = nullptr;
+    ActionImageView* connectedRemoteControlImageView = nullptr;
+    QLabel* batteryImageView = nullptr;
+    QLabel* usbConnectionImageView = nullptr;
+    ActionImageView* powerModeImageView = nullptr;
+    QToolButton* menuButton = nullptr;
+    QToolButton* deviceSettingsButton = nullptr;
+
+    QToolButton* powerButton = nullptr;
+
+    QWidget* temperatureLine = nullptr;
+    QToolButton* decreaseTemperatureButton = nullptr;
+    ColorTemperatureSlider* temperatureSlider = nullptr;
+    QToolButton* increaseTemperatureButton = nullptr;
+
+    QWidget* colorLine = nullptr;
+    LumidockColorPicker* colorPicker = nullptr;
+    QToolButton* decreaseHueButton = nullptr;
+    QToolButton* increaseHueButton = nullptr;
+    QToolButton* decreaseSaturationButton = nullptr;
+    QToolButton* increaseSaturationButton = nullptr;
+
+    QToolButton* decreaseBrightnessButton = nullptr;
+    BrightnessSlider* brightnessSlider = nullptr;
+    QToolButton* increaseBrightnessButton = nullptr;
+
+    QWidget* favoritesLine = nullptr;
+    QWidget* favoriteColorsStackView = nullptr;
+    QWidget* favoriteScenesStackView = nullptr;
+};
+
+// Builds a light row's widgets in the dark appearance of the popover, with the keyboard focus running through them
+// in reading order. The sizes fit the rows' fixed heights (DeviceRowDisplay::rowHeight).
+class DeviceRowLayout final {
+public:
+    DeviceRowLayout() = delete;
+
+    static DeviceRowWidgets build(QWidget& row, UserDefaults& defaults);
+    // Gives every control an accessible name and the step buttons their tool tips, each naming the light, so that a
+    // screen reader tells the rows apart.
+    static void nameControls(const DeviceRowWidgets& widgets, const QString& lightName);
+};

@@ -1,0 +1,55 @@
+#include "ui/devicerow/DeviceRowMenu.h"
+
+#include "devices/light/LightDevice.h"
+#include "ui/kit/AlertPresenter.h"
+
+#include <QMenu>
+
+DeviceRowMenu::DeviceRowMenu(AlertPresenter& alerts, QWidget& row)
+    : QObject(&row), m_alerts(alerts), m_row(&row), m_menu(new QMenu(&row)),
+      m_hide(m_menu->addAction(tr("Hide\u2026", "light row menu"))),
+      m_rename(m_menu->addAction(tr("Rename\u2026", "light row menu"))),
+      m_identify(m_menu->addAction(tr("Identify", "light row menu")))
+{
+    connect(m_hide, &QAction::triggered, this, &DeviceRowMenu::hideLight);
+    connect(m_rename, &QAction::triggered, this, &DeviceRowMenu::renameRequested);
+    connect(m_identify, &QAction::triggered, this, &DeviceRowMenu::identifyLight);
+    setLight(nullptr);
+}
+
+DeviceRowMenu::~DeviceRowMenu() = default;
+
+void DeviceRowMenu::setLight(LightDevice* light)
+{
+    m_light = light;
+    for (QAction* action : {m_hide, m_rename, m_identify}) {
+        action->setEnabled(light != nullptr);
+    }
+}
+
+void DeviceRowMenu::hideLight()
+{
+    // The light is hidden only once the user agreed: hiding it first would take it, and with it this row, out of
+    // the list while the question is still open.
+    const QPointer<LightDevice> light = m_light;
+    if (!light) {
+        return;
+    }
+    AlertPresenter::Alert alert;
+    alert.messageText = tr("Hide \"%1\"?", "Alert hiding a device.").arg(light->name());
+    alert.informativeText = tr("The accessory will no longer appear in Lumidock until you click \"Reveal Hidden "
+                               "Accessories\" in the Preferences.",
+                               "Alert hiding a device.");
+    alert.buttonTitles = {tr("Hide"), tr("Cancel")};
+    const AlertPresenter::Response response = m_alerts.runAlert(alert, m_row);
+    if (light && response.button == 0) {
+        light->setHidden(true);
+    }
+}
+
+void DeviceRowMenu::identifyLight()
+{
+    if (m_light) {
+        m_light->identify();
+    }
+}

@@ -1,0 +1,86 @@
+#include "ui/devicerow/DeviceRowOverlays.h"
+
+#include "ui/devicerow/FirmwareUpdateOverlayView.h"
+#include "ui/progress/ProgressOverlayViewController.h"
+
+#include <QEvent>
+#include <QLabel>
+#include <QPushButton>
+#include <QWidget>
+
+DeviceRowOverlays::DeviceRowOverlays(QWidget& row, QWidget& controls, Preferences preferences)
+    : QObject(&row), m_row(row), m_controls(controls), m_preferences(preferences)
+{
+    m_row.installEventFilter(this);
+}
+
+DeviceRowOverlays::~DeviceRowOverlays() = default;
+
+FirmwareUpdateOverlayView* DeviceRowOverlays::firmwareUpdateOverlay() const
+{
+    return m_firmwareOverlay;
+}
+
+void DeviceRowOverlays::showActivatingSceneProgress(bool show)
+{
+    cover(m_progressOverlayController, m_progressShown, show, tr("Activating Scene\u2026", "progress view"));
+}
+
+void DeviceRowOverlays::showUnreachable(bool show)
+{
+    cover(m_unreachableOverlayController, m_unreachableShown, show,
+          tr("Not Reachable", "light row overlay while the light does not answer"));
+}
+
+void DeviceRowOverlays::cover(ProgressOverlayViewController*& controller, bool& shown, bool show, const QString& title)
+{
+    if (show && controller == nullptr) {
+        controller = new ProgressOverlayViewController(this);
+        controller->setTitle(title);
+    }
+    if (show && !shown) {
+        controller->embed(&m_row);
+    } else if (!show && controller != nullptr) {
+        controller->removeFromCoveredView();
+    }
+    shown = show;
+    refreshControlsEnabled();
+}
+
+void DeviceRowOverlays::showFirmwareUpdateOverlay(bool show)
+{
+    if (m_preferences.boolValue(DefaultsKey::disableFirmwareUpdateOverlay)) {
+        return;
+    }
+    if (!show) {
+        delete m_firmwareOverlay.data();
+        refreshControlsEnabled();
+        return;
+    }
+    showActivatingSceneProgress(false);
+    if (!m_firmwareOverlay) {
+        m_firmwareOverlay = new FirmwareUpdateOverlayView(&m_row);
+        m_firmwareOverlay->label()->setText(
+            tr("An important firmware update is available.", "firmware update overlay view"));
+        m_firmwareOverlay->button()->setText(tr("Update Firmware\u2026"));
+        connect(m_firmwareOverlay->button(), &QPushButton::clicked, this, &DeviceRowOverlays::firmwareUpdateRequested);
+    }
+    m_firmwareOverlay->setGeometry(m_row.rect());
+    m_firmwareOverlay->raise();
+    m_firmwareOverlay->show();
+    refreshControlsEnabled();
+}
+
+void DeviceRowOverlays::refreshControlsEnabled()
+{
+    m_controls.setEnabled(!m_progressShown && !m_unreachableShown && !m_firmwareOverlay);
+}
+
+bool DeviceRowOverlays::eventFilter(QObject* watched, QEvent* event)
+{
+    // The row's layout knows nothing of the notice: it follows the row's size itself.
+    if (watched == &m_row && event->type() == QEvent::Resize && m_firmwareOverlay) {
+        m_firmwareOverlay->setGeometry(m_row.rect());
+    }
+    return QObject::eventFilter(watched, event);
+}

@@ -1,0 +1,765 @@
+#include "ui/devicerow/VantorTableCellView.h"
+
+#include "devices/light/DeviceNotifications.h"
+#include "devices/light/FavoriteColorsManager.h"
+#include "devices/light/FavoriteScenesManager.h"
+#include "devices/light/LightDevice.h"
+#include "devices/products/ProductFamilies.h"
+#include "foundation/accessoryinfo/PowerInfo.h"
+#include "foundation/colour/ColourHelpers.h"
+#include "foundation/logging/Logger.h"
+#include "foundation/transformers/BrightnessValueTransformer.h"
+#include "foundation/transformers/ColorTemperatureValueTransformer.h"
+#include "platform/NotificationCenter.h"
+#include "platform/PathObserver.h"
+#include "scenes/favorites/FavoritesStorage.h"
+#include "ui/colorpicker/ColorPickerButton.h"
+#include "ui/colorpicker/LumidockColorPicker.h"
+#include "ui/colorpicker/LumidockColorWell.h"
+#include "ui/devicerow/ActionImageView.h"
+#include "ui/devicerow/DeviceRowDisplay.h"
+#include "ui/devicerow/DeviceRowMenu.h"
+#include "ui/devicerow/DeviceRowOverlays.h"
+#include "ui/devicerow/DeviceRowSteps.h"
+#include "ui/devicerow/FirmwareUpdateOverlayView.h"
+#include "ui/devicerow/RowNameEditor.h"
+#include "ui/kit/NamedImages.h"
+#include "ui/presentation/LightPresentation.h"
+#include "ui/sliders/BrightnessSlider.h"
+#include "ui/sliders/ColorTemperatureSlider.h"
+#include "ui/sliders/SliderTooltipManager.h"
+#include "ui/sliders/SliderTooltipTextField.h"
+
+#include <QAction>
+#include <QContextMenuEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QMetaMethod>
+#include <QPushButton>
+#include <QToolButton>
+
+namespace {
+
+using StatusIcon = DeviceRowDisplay::StatusIcon;
+const QString willOpenDeviceSettings = QStringLiteral("willOpenDeviceSettings");
+constexpr int statusIconSide = 16;
+
+// The paths the row follows on its light, in the order their handlers first run.
+const QStringList observedKeyPaths = {
+    QStringLiteral("currentLightValues.lightIsOn"),
+    QStringLiteral("currentLightValues.temperature"),
+    QStringLiteral("currentLightValues.hue"),
+    QStringLiteral("currentLightValues.saturation"),
+    QStringLiteral("currentLightValues.brightness"),
+    QStringLiteral("currentAccessoryInfo.serialNumber"),
+    QStringLiteral("currentAccessoryInfo.bluetoothInfo.paired"),
+    QStringLiteral("currentLightValues.scene"),
+    QStringLiteral("batteryInfo.status"),
+    QStringLiteral("batteryInfo.level"),
+    QStringLiteral("batteryInfo.powerSource"),
+    QStringLiteral("wifiInfo.rssi"),
+    QStringLiteral("currentAccessoryInfo.powerInfo.powerMode"),
+    QStringLiteral("usbDevice.name"),
+    QStringLiteral("currentAccessoryInfo.firmwareBuildNumber"),
+};
+
+// What the row shows beyond those: the slider of white mode, the name and whether the light takes commands.
+const QStringList boundKeyPaths = {
+    QStringLiteral("currentLightValues.temperatureBased"),
+    QStringLiteral("name"),
+    QStringLiteral("apiAccessDisabled"),
+    QStringLiteral("connectedRemoteControlImage"),
+    QStringLiteral("reachable"),
+};
+
+std::optional<QString> serialNumberOf(const LightDevice* light)
+{
+    if (light == nullptr || light->currentAccessoryInfo() == nullptr) {
+        return std::nullopt;
+    }
+    return light->currentAccessoryInfo()->serialNumber();
+}
+
+std::optional<double> sliderPosition(const ValueTransformer& transformer, const QVariant& value)
+{
+    return ValueTransformer::floatingValue(transformer.transformedValue(value));
+}
+
+} // namespace
+
+VantorTableCellView::VantorTableCellView(const DeviceRowServices& services, QWidget* parent)
+    : TableCellView(parent), m_services(services),
+      m_widgets(DeviceRowLayout::build(*this, services.preferences.store())),
+      m_menu(new DeviceRowMenu(services.alerts, *this)),
+      m_overlays(new DeviceRowOverlays(*this, *m_widgets.content, services.preferences))
+{
+    connect(m_overlays, &DeviceRowOverlays::firmwareUpdateRequested, this,
+            &VantorTableCellView::openDeviceSettingsAndStartFirmwareUpdate);
+    m_widgets.menuButton->setMenu(m_menu->menu());
+    m_widgets.colorPicker->setDelegate(this);
+    m_widgets.brightnessSlider->bindBaseColor(this, QStringLiteral("brightnessColor"));
+    connectControls();
+
+    NotificationCenter& centre = m_services.notificationCenter;
+    centre.addObserver(FavoritesStorage::favoritesDidChange, nullptr, this,
+                       [this](const NotificationCenter::Notification& notification) {
+                           const std::optional<QString> serial = serialNumberOf(lightDevice());
+                           if (serial &&
+                               notification.userInfo.value(FavoritesStorage::serialNumberKey).toString() == *serial) {
+                               updateFavorites();
+                           }
+                       });
+    for (const QLatin1String name : {DeviceNotifications::willUploadScene, DeviceNotifications::didUploadScene}) {
+        centre.addObserver(name, nullptr, this, [this](const NotificationCenter::Notification& notification) {
+            sceneUploadDidChange(notification.name, notification.userInfo);
+        });
+    }
+
+    setObjectValue(nullptr);
+}
+
+VantorTableCellView::~VantorTableCellView()
+{
+    // The observations and the presentation end before the widgets they update.
+    m_observedObjectValueObservations.reset();
+    m_presentation.reset();
+}
+
+void VantorTableCellView::connectControls()
+{
+    const DeviceRowWidgets& w = m_widgets;
+    connect(w.temperatureSlider, &TooltipSlider::action, this, &VantorTableCellView::sliderValueChanged);
+    connect(w.brightnessSlider, &TooltipSlider::action, this, &VantorTableCellView::sliderValueChanged);
+    const QList<std::pair<QToolButton*, void (VantorTableCellView::*)()>> steps = {
+        {w.decreaseTemperatureButton, &VantorTableCellView::decreaseColorTemperature},
+        {w.increaseTemperatureButton, &VantorTableCellView::increaseColorTemperature},
+        {w.decreaseHueButton, &VantorTableCellView::decreaseHue},
+        {w.increaseHueButton, &VantorTableCellView::increaseHue},
+        {w.decreaseSaturationButton, &VantorTableCellView::decreaseSaturation},
+        {w.increaseSaturationButton, &VantorTableCellView::increaseSaturation},
+        {w.decreaseBrightnessButton, &VantorTableCellView::decreaseBrightness},
+        {w.increaseBrightnessButton, &VantorTableCellView::increaseBrightness},
+        {w.deviceSettingsButton, &VantorTableCellView::openGeneralSettings},
+        {w.powerButton, &VantorTableCellView::togglePower},
+    };
+    for (const auto& [button, action] : steps) {
+        connect(button, &QToolButton::clicked, this, action);
+    }
+    connect(w.connectedRemoteControlImageView, &ActionImageView::clicked, this,
+            &VantorTableCellView::openGeneralSettings);
+    connect(w.powerModeImageView, &ActionImageView::clicked, this, &VantorTableCellView::openGeneralSettings);
+    connect(m_menu, &DeviceRowMenu::renameRequested, this, &VantorTableCellView::beginRename);
+    connect(w.nameEditor, &RowNameEditor::committed, this, [this](const QString& name) {
+        if (LightDevice* light = lightDevice(); light != nullptr && light->name() != name) {
+            light->setName(name);
+        }
+    });
+    connect(w.nameEditor, &RowNameEditor::finished, this, [this] {
+        m_widgets.nameLabel->show();
+        m_widgets.menuButton->setFocus(Qt::OtherFocusReason);
+    });
+
+    // Shift+F10 opens the row's menu from any of its controls, as the menu key does.
+    auto* menuShortcut = new QAction(this);
+    menuShortcut->setShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F10));
+    menuShortcut->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    addAction(menuShortcut);
+    connect(menuShortcut, &QAction::triggered, this, [this] {
+        const QWidget* focus = focusWidget() != nullptr ? focusWidget() : this;
+        m_menu->menu()->popup(focus->mapToGlobal(focus->rect().center()));
+    });
+}
+
+// Lifecycle ------------------------------------------------------------------------------------------------------
+
+LightDevice* VantorTableCellView::lightDevice() const
+{
+    return qobject_cast<LightDevice*>(objectValue());
+}
+
+int VantorTableCellView::rowHeight(const LightDevice* light)
+{
+    return DeviceRowDisplay::rowHeight(light);
+}
+
+void VantorTableCellView::setObjectValue(QObject* value)
+{
+    TableCellView::setObjectValue(value);
+    objectValueDidChange();
+    updateFavorites();
+}
+
+void VantorTableCellView::objectValueDidChange()
+{
+    LightDevice* light = lightDevice();
+    m_menu->setLight(light);
+    m_lastReachable.reset();
+    m_overlays->showUnreachable(false);
+    if (light == nullptr) {
+        m_overlays->showActivatingSceneProgress(false);
+        m_favoriteColorsManager = nullptr;
+        m_favoriteScenesManager = nullptr;
+        observeObjectValue();
+        m_presentation.reset();
+        for (const StatusIcon icon : {StatusIcon::wifi, StatusIcon::remoteControl, StatusIcon::battery,
+                                      StatusIcon::usbConnection, StatusIcon::powerMode}) {
+            updateStatusIcon(icon);
+        }
+        refreshFamilyLayout();
+        refreshValueControls();
+        refreshName();
+        return;
+    }
+    m_presentation = std::make_unique<LightPresentation>(*light);
+    for (auto changed :
+         {&LightPresentation::wifiChanged, &LightPresentation::batteryChanged, &LightPresentation::powerModeChanged}) {
+        connect(m_presentation.get(), changed, this, [this] {
+            for (const StatusIcon icon : {StatusIcon::wifi, StatusIcon::battery, StatusIcon::powerMode}) {
+                updateStatusIcon(icon);
+            }
+        });
+    }
+    showActivatingSceneProgress(isActivatingScene());
+    m_favoriteColorsManager = FavoriteColorsManager::manager(light);
+    m_favoriteScenesManager = FavoriteScenesManager::manager(light);
+    refreshFamilyLayout();
+    observeObjectValue();
+}
+
+void VantorTableCellView::observeObjectValue()
+{
+    LightDevice* light = lightDevice();
+    if (light == nullptr) {
+        m_observedObjectValueObservations.reset();
+        return;
+    }
+    // The new observations run their handlers at once; the old ones end only when they are replaced.
+    auto observations = std::make_unique<QObject>();
+    const QPointer<VantorTableCellView> self(this);
+    for (const QStringList* paths : {&observedKeyPaths, &boundKeyPaths}) {
+        for (const QString& path : *paths) {
+            if (path == QLatin1String("usbDevice.name")) {
+                // A light's USB device is given when it is made and never changes, so its name is read once.
+                observedKeyPathDidChange(path);
+                continue;
+            }
+            new PathObserver(
+                light, path,
+                [self, path](const QVariant&) {
+                    if (self) {
+                        self->observedKeyPathDidChange(path);
+                    }
+                },
+                observations.get());
+        }
+    }
+    m_observedObjectValueObservations = std::move(observations);
+}
+
+void VantorTableCellView::observedKeyPathDidChange(const QString& keyPath)
+{
+    const int index = static_cast<int>(observedKeyPaths.indexOf(keyPath));
+    switch (index) {
+    case 0:
+    case 1:
+    case 2:
+    case 3:
+    case 4:
+        colorRefresh();
+        return;
+    case 5:
+        m_widgets.colorPicker->setDeviceIdentifier(serialNumberOf(lightDevice()));
+        return;
+    case 6:
+        updateStatusIcon(StatusIcon::remoteControl);
+        return;
+    case 7:
+        updateFavorites();
+        refreshValueControls();
+        return;
+    case 8:
+    case 9:
+    case 10:
+        updateStatusIcon(StatusIcon::battery);
+        return;
+    case 11:
+        updateStatusIcon(StatusIcon::wifi);
+        return;
+    case 12:
+        updateStatusIcon(StatusIcon::powerMode);
+        updateBrightnessSliderMaxStop();
+        return;
+    case 13:
+        updateStatusIcon(StatusIcon::usbConnection);
+        return;
+    case 14: {
+        const LightDevice* light = lightDevice();
+        showFirmwareUpdateOverlay(light != nullptr && light->isCriticalFirmwareUpdateAvailable());
+        // Scene support and the update mark of the settings button depend on the build as well.
+        refreshFamilyLayout();
+        return;
+    }
+    default:
+        break;
+    }
+    if (keyPath == QLatin1String("name")) {
+        refreshName();
+    } else if (keyPath == QLatin1String("connectedRemoteControlImage")) {
+        updateStatusIcon(StatusIcon::remoteControl);
+    } else if (keyPath == QLatin1String("reachable")) {
+        reachabilityDidChange();
+    } else if (keyPath == QLatin1String("apiAccessDisabled")) {
+        refreshApiAccess();
+    } else {
+        refreshValueControls();
+    }
+}
+
+void VantorTableCellView::colorRefresh()
+{
+    if (const std::optional<QColor> colour = hueSaturationBasedColor()) {
+        // The swatch shows the light's colour; the field shows it in the picker's mode.
+        m_widgets.colorPicker->colorWell()->setColor(*colour);
+        m_widgets.colorPicker->setColor(*colour, true, false);
+    }
+    updateFavorites();
+    refreshValueControls();
+}
+
+void VantorTableCellView::updateFavorites()
+{
+    // filled in by the favourites strip
+}
+
+// What the row shows ----------------------------------------------------------------------------------------------
+
+std::optional<QString> VantorTableCellView::powerButtonToolTip() const
+{
+    return DeviceRowDisplay::powerButtonToolTip(lightDevice());
+}
+
+bool VantorTableCellView::colorTemperatureMode() const
+{
+    return DeviceRowDisplay::colorTemperatureMode(lightDevice());
+}
+
+bool VantorTableCellView::showScenes() const
+{
+    return DeviceRowDisplay::showScenes(lightDevice());
+}
+
+QColor VantorTableCellView::brightnessColor() const
+{
+    return DeviceRowDisplay::brightnessColor(lightDevice(), m_widgets.temperatureSlider);
+}
+
+QString VantorTableCellView::deviceSettingsButtonImageName() const
+{
+    return DeviceRowDisplay::deviceSettingsButtonImageName(lightDevice());
+}
+
+std::optional<QColor> VantorTableCellView::hueSaturationBasedColor() const
+{
+    return DeviceRowDisplay::hueSaturationBasedColor(lightDevice());
+}
+
+void VantorTableCellView::setHueSaturationBasedColor(const std::optional<QColor>& colour)
+{
+    if (colour) {
+        setHueSaturationBasedColor(*colour, true);
+    }
+}
+
+bool VantorTableCellView::apiAccessDisabled() const
+{
+    return DeviceRowDisplay::apiAccessDisabled(lightDevice());
+}
+
+void VantorTableCellView::refreshValueControls()
+{
+    const LightDevice* light = lightDevice();
+    const LightValues* values = light != nullptr ? light->currentLightValues() : nullptr;
+    const DeviceRowWidgets& w = m_widgets;
+    if (values != nullptr) {
+        const QVariant temperature = QVariant::fromValue(values->temperature());
+        w.temperatureSlider->setDoubleValue(
+            sliderPosition(ColorTemperatureValueTransformer(), temperature).value_or(w.temperatureSlider->minValue()));
+        w.brightnessSlider->setDoubleValue(
+            sliderPosition(BrightnessValueTransformer(), values->brightness()).value_or(0.0));
+    }
+    w.powerButton->setChecked(values != nullptr && values->lightIsOn());
+    w.powerButton->setIcon(QIcon(DeviceRowDisplay::powerButtonImage(light, w.temperatureSlider, w.colorPicker,
+                                                                    w.powerButton->iconSize(), devicePixelRatioF())));
+    w.powerButton->setToolTip(powerButtonToolTip().value_or(QString()));
+    emit brightnessColorChanged();
+}
+
+void VantorTableCellView::refreshFamilyLayout()
+{
+    const LightDevice* light = lightDevice();
+    const DeviceRowWidgets& w = m_widgets;
+    const bool temperatureMode = colorTemperatureMode();
+    w.temperatureLine->setVisible(temperatureMode);
+    w.colorLine->setVisible(!temperatureMode);
+    const bool scenes = showScenes();
+    if (w.favoritesLine->isVisibleTo(this) != scenes) {
+        w.favoritesLine->setVisible(scenes);
+        emit showScenesChanged();
+    }
+    setFixedHeight(rowHeight(light));
+    w.deviceSettingsButton->setIcon(NamedImages::icon(deviceSettingsButtonImageName()));
+    w.deviceSettingsButton->setToolTip(m_presentation ? m_presentation->settingsButtonTooltip() : QString());
+    refreshSettingsEntryPoints();
+    refreshApiAccess();
+}
+
+void VantorTableCellView::refreshName()
+{
+    const LightDevice* light = lightDevice();
+    const QString name = light != nullptr ? light->name() : QString();
+    const DeviceRowWidgets& w = m_widgets;
+    w.nameLabel->setText(name);
+    w.nameLabel->setAccessibleName(name);
+    DeviceRowLayout::nameControls(w, name);
+    if (FirmwareUpdateOverlayView* notice = m_overlays->firmwareUpdateOverlay()) {
+        notice->button()->setAccessibleName(tr("Update firmware of %1").arg(name));
+    }
+}
+
+// Value controls -------------------------------------------------------------------------------------------------
+
+template <typename Edit> void VantorTableCellView::editValues(Edit edit)
+{
+    LightDevice* light = lightDevice();
+    if (light != nullptr && light->currentLightValues() != nullptr) {
+        edit(*light, *light->currentLightValues());
+    }
+}
+
+void VantorTableCellView::sliderValueChanged(TooltipSlider* sender)
+{
+    if (sender == nullptr) {
+        return;
+    }
+    LightDevice* light = lightDevice();
+    const bool isBrightness = sender == m_widgets.brightnessSlider;
+    // The power supply's limit: the slider goes back to it, as the light's values would cut the brightness anyway.
+    if (isBrightness && light != nullptr && light->currentAccessoryInfo() != nullptr &&
+        light->currentAccessoryInfo()->powerInfo() != nullptr) {
+        const std::optional<double> limit = sliderPosition(
+            BrightnessValueTransformer(), light->currentAccessoryInfo()->powerInfo()->maximumBrightness());
+        if (limit && sender->doubleValue() > *limit) {
+            sender->setDoubleValue(*limit);
+        }
+    }
+    if (!m_sliderTooltipManager) {
+        m_sliderTooltipManager = std::make_unique<SliderTooltipManager>(this, m_services.clock);
+    }
+    m_sliderTooltipManager->show(sender);
+
+    const QVariant position = sender->doubleValue();
+    editValues([&](LightDevice&, LightValues& values) {
+        if (isBrightness) {
+            if (const auto brightness =
+                    ValueTransformer::floatingValue(BrightnessValueTransformer().reverseTransformedValue(position))) {
+                values.setBrightness(*brightness);
+            }
+        } else if (const auto mired = ValueTransformer::truncatedValue(
+                       ColorTemperatureValueTransformer().reverseTransformedValue(position))) {
+            values.setTemperature(*mired);
+        }
+    });
+
+    // A drag is one change for whoever counts them: it is announced when the mouse lets go, a key at once.
+    switch (sender->currentEvent()) {
+    case TooltipSlider::EventKind::mouseDown:
+        m_sliderTracking = true;
+        return;
+    case TooltipSlider::EventKind::mouseUp:
+        m_sliderTracking = false;
+        break;
+    case TooltipSlider::EventKind::none:
+    case TooltipSlider::EventKind::other:
+        if (m_sliderTracking) {
+            return;
+        }
+        break;
+    }
+    if (light != nullptr) {
+        m_services.notificationCenter.post(isBrightness ? DeviceNotifications::brightnessDidChange
+                                                        : DeviceNotifications::colorTemperatureDidChange,
+                                           light);
+    }
+}
+
+void VantorTableCellView::updateBrightnessSliderMaxStop()
+{
+    BrightnessSlider* slider = m_widgets.brightnessSlider;
+    const LightDevice* light = lightDevice();
+    const PowerInfo* power = light != nullptr && light->currentAccessoryInfo() != nullptr
+                                 ? light->currentAccessoryInfo()->powerInfo()
+                                 : nullptr;
+    const std::optional<int> stop =
+        power != nullptr ? power->maxBrightnessStop(light->supportsProperPowerMode()) : std::nullopt;
+    const std::optional<double> position =
+        stop ? sliderPosition(BrightnessValueTransformer(), *stop) : std::optional<double>();
+    if (!position) {
+        slider->removeMaxStop();
+        return;
+    }
+    slider->setMaxStop(*position);
+    slider->setMaxStopLabel(tr("MAX", "max value for slider"));
+    slider->updateMaxStopMark();
+    slider->update();
+}
+
+template <typename Value>
+void VantorTableCellView::stepColour(Value (LightValues::*read)() const, void (LightValues::*write)(Value),
+                                     Value (*step)(Value))
+{
+    // A step of the colour or the white leaves a running scene.
+    editValues([read, write, step](LightDevice&, LightValues& values) {
+        (values.*write)(step((values.*read)()));
+        values.setScene(nullptr);
+    });
+}
+
+void VantorTableCellView::decreaseColorTemperature()
+{
+    stepColour(&LightValues::temperature, &LightValues::setTemperature, &DeviceRowSteps::decreasedTemperature);
+}
+
+void VantorTableCellView::increaseColorTemperature()
+{
+    stepColour(&LightValues::temperature, &LightValues::setTemperature, &DeviceRowSteps::increasedTemperature);
+}
+
+void VantorTableCellView::decreaseHue()
+{
+    stepColour(&LightValues::hue, &LightValues::setHue, &DeviceRowSteps::decreasedHue);
+}
+
+void VantorTableCellView::increaseHue()
+{
+    stepColour(&LightValues::hue, &LightValues::setHue, &DeviceRowSteps::increasedHue);
+}
+
+void VantorTableCellView::decreaseSaturation()
+{
+    stepColour(&LightValues::saturation, &LightValues::setSaturation, &DeviceRowSteps::decreasedSaturation);
+}
+
+void VantorTableCellView::increaseSaturation()
+{
+    stepColour(&LightValues::saturation, &LightValues::setSaturation, &DeviceRowSteps::increasedSaturation);
+}
+
+void VantorTableCellView::decreaseBrightness()
+{
+    editValues([](LightDevice& light, LightValues& values) {
+        values.setBrightness(DeviceRowSteps::decreasedBrightness(values.brightness(), light.minimumBrightness(),
+                                                                 light.maximumBrightness()));
+    });
+}
+
+void VantorTableCellView::increaseBrightness()
+{
+    editValues([](LightDevice& light, LightValues& values) {
+        values.setBrightness(DeviceRowSteps::increasedBrightness(values.brightness(), light.minimumBrightness(),
+                                                                 light.maximumBrightness()));
+    });
+}
+
+void VantorTableCellView::togglePower()
+{
+    editValues([](LightDevice&, LightValues& values) { values.setLightIsOn(!values.lightIsOn()); });
+    // The button shows the light's state, not its own toggle.
+    refreshValueControls();
+}
+
+void VantorTableCellView::setHueSaturationBasedColor(const QColor& colour, bool useBrightness)
+{
+    LightDevice* light = lightDevice();
+    if (light == nullptr) {
+        return;
+    }
+    if (!colour.isValid()) {
+        LD_LOG(Debug, UserInterface,
+               QStringLiteral("could not convert to RGB color in %1")
+                   .arg(QStringLiteral("setHueSaturationBasedColor(_:useBrightness:)")));
+        return;
+    }
+    // The light's own edit leaves white mode as well, so that a colour picked for a strip in white mode shows.
+    light->setHueSaturationBasedColor(colour, useBrightness);
+}
+
+void VantorTableCellView::colorPickerDidChange(LumidockColorPicker*, const QColor& color)
+{
+    setHueSaturationBasedColor(color, false);
+}
+
+std::optional<QColor> VantorTableCellView::colorPickerNormalizeColor(LumidockColorPicker*, const QColor& color)
+{
+    if (!color.isValid()) {
+        LD_LOG(Debug, UserInterface,
+               QStringLiteral("could not convert to RGB color in %1")
+                   .arg(QStringLiteral("colorPicker(_:normalizeColor:)")));
+        return color;
+    }
+    const std::unique_ptr<LightValues> values = LightValues::fromColor(color.toRgb(), 0.0);
+    if (!values || values->temperatureBased()) {
+        return color.toRgb();
+    }
+    return ColourHelpers::fromVelbrinHsb(values->hue(), values->saturation(), values->brightness(), true)
+        .value_or(color.toRgb());
+}
+
+// Status icons, overlays and settings -----------------------------------------------------------------------------
+
+void VantorTableCellView::updateStatusIcon(StatusIcon icon)
+{
+    const DeviceRowWidgets& w = m_widgets;
+    QLabel* const views[] = {w.wifiSignalStrengthImageView, w.connectedRemoteControlImageView, w.batteryImageView,
+                             w.usbConnectionImageView, w.powerModeImageView};
+    QLabel* view = views[static_cast<int>(icon)];
+    const DeviceRowDisplay::StatusImage status =
+        DeviceRowDisplay::statusImage(icon, lightDevice(), m_presentation.get());
+    // The status images are drawn in the text colour of the row's dark appearance.
+    const QPixmap pixmap = status.imageName
+                               ? NamedImages::pixmap(*status.imageName, {statusIconSide, statusIconSide},
+                                                     devicePixelRatioF(), palette().color(QPalette::WindowText))
+                               : QPixmap();
+    view->setPixmap(pixmap);
+    view->setToolTip(status.toolTip.value_or(QString()));
+    // An icon without an image is left out of the title line, gap and all.
+    view->setVisible(!pixmap.isNull());
+}
+
+bool VantorTableCellView::isActivatingScene() const
+{
+    const LightDevice* light = lightDevice();
+    if (light == nullptr || !isAnyStranoQuenDevice(*light) || light->preventUpload()) {
+        return false;
+    }
+    const LightValues* original = light->originalLightValues();
+    const LightValues* current = light->currentLightValues();
+    if (original == nullptr && current == nullptr) {
+        return false;
+    }
+    return original == nullptr || current == nullptr || !original->isEqual(*current);
+}
+
+void VantorTableCellView::sceneUploadDidChange(const QString& name, const QVariantMap& userInfo)
+{
+    const auto* device = userInfo.value(DeviceNotifications::deviceKey).value<LightDevice*>();
+    const std::optional<QString> serial = serialNumberOf(device);
+    // Only this row's own light object: another object for the same light (one being replaced) does not count.
+    if (device == nullptr || device != lightDevice() || !serial || serialNumberOf(lightDevice()) != serial) {
+        return;
+    }
+    showActivatingSceneProgress(name == DeviceNotifications::willUploadScene);
+}
+
+void VantorTableCellView::showActivatingSceneProgress(bool show)
+{
+    const LightDevice* light = lightDevice();
+    if (show && light != nullptr && light->fastSwitchesJavascriptScenes()) {
+        return;
+    }
+    m_overlays->showActivatingSceneProgress(show);
+}
+
+void VantorTableCellView::reachabilityDidChange()
+{
+    const LightDevice* light = lightDevice();
+    const bool reachable = light != nullptr && light->reachable();
+    if (reachable) {
+        m_overlays->showUnreachable(false);
+    } else if (m_lastReachable.value_or(false)) {
+        m_overlays->showUnreachable(true);
+    }
+    m_lastReachable = reachable;
+}
+
+void VantorTableCellView::showFirmwareUpdateOverlay(bool show)
+{
+    m_overlays->showFirmwareUpdateOverlay(show);
+    refreshName();
+}
+
+void VantorTableCellView::refreshApiAccess()
+{
+    // A light whose interface is disabled takes no commands; the overlays disable the row's controls besides.
+    const bool takesCommands = !apiAccessDisabled();
+    const DeviceRowWidgets& w = m_widgets;
+    for (QWidget* control : {static_cast<QWidget*>(w.powerButton), w.temperatureLine, w.colorLine,
+                             w.brightnessSlider->parentWidget(), w.favoritesLine}) {
+        control->setEnabled(takesCommands);
+    }
+}
+
+void VantorTableCellView::refreshSettingsEntryPoints()
+{
+    // Without anyone to open the settings window, the controls that would only open it are left out.
+    const bool opensSettings =
+        isSignalConnected(QMetaMethod::fromSignal(&VantorTableCellView::deviceSettingsRequested));
+    m_widgets.deviceSettingsButton->setVisible(opensSettings);
+    m_widgets.connectedRemoteControlImageView->setClickable(opensSettings);
+    m_widgets.powerModeImageView->setClickable(opensSettings);
+}
+
+void VantorTableCellView::openDeviceSettings(DeviceSettingsTab tab, bool startFirmwareUpdate)
+{
+    LightDevice* light = lightDevice();
+    if (light == nullptr ||
+        !isSignalConnected(QMetaMethod::fromSignal(&VantorTableCellView::deviceSettingsRequested))) {
+        return;
+    }
+    m_services.notificationCenter.post(willOpenDeviceSettings, light);
+    emit deviceSettingsRequested(startFirmwareUpdate ? DeviceSettingsTab::General : tab, startFirmwareUpdate);
+}
+
+void VantorTableCellView::openDeviceSettingsAndStartFirmwareUpdate()
+{
+    openDeviceSettings(DeviceSettingsTab::General, true);
+}
+
+void VantorTableCellView::openGeneralSettings()
+{
+    openDeviceSettings(DeviceSettingsTab::General, false);
+}
+
+void VantorTableCellView::beginRename()
+{
+    const LightDevice* light = lightDevice();
+    if (light == nullptr) {
+        return;
+    }
+    m_widgets.nameLabel->hide();
+    m_widgets.nameEditor->begin(light->name());
+}
+
+// Events ----------------------------------------------------------------------------------------------------------
+
+void VantorTableCellView::contextMenuEvent(QContextMenuEvent* event)
+{
+    m_menu->menu()->popup(event->globalPos());
+    event->accept();
+}
+
+void VantorTableCellView::connectNotify(const QMetaMethod& signal)
+{
+    TableCellView::connectNotify(signal);
+    if (signal == QMetaMethod::fromSignal(&VantorTableCellView::deviceSettingsRequested)) {
+        refreshSettingsEntryPoints();
+    }
+}
+
+void VantorTableCellView::disconnectNotify(const QMetaMethod& signal)
+{
+    TableCellView::disconnectNotify(signal);
+    if (signal == QMetaMethod::fromSignal(&VantorTableCellView::deviceSettingsRequested)) {
+        // Qt tells of a disconnection while it still holds the lock that asking about connections takes.
+        QMetaObject::invokeMethod(this, &VantorTableCellView::refreshSettingsEntryPoints, Qt::QueuedConnection);
+    }
+}

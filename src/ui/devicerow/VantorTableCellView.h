@@ -1,0 +1,151 @@
+#pragma once
+
+#include "ui/colorpicker/LumidockColorPickerDelegate.h"
+#include "ui/devicerow/DeviceRowDisplay.h"
+#include "ui/devicerow/DeviceRowLayout.h"
+#include "ui/devicerow/DeviceRowServices.h"
+#include "ui/devicerow/DeviceSettingsTab.h"
+#include "ui/kit/TableCellView.h"
+
+#include <QColor>
+#include <QLatin1String>
+#include <QVariantMap>
+
+#include <memory>
+#include <optional>
+
+class DeviceRowMenu;
+class DeviceRowOverlays;
+class FavoriteColorsManager;
+class FavoriteScenesManager;
+class LightDevice;
+class LightPresentation;
+class LightValues;
+class SliderTooltipManager;
+class TooltipSlider;
+
+// One light of the device list: its name and status icons, the power button, the white-temperature slider (white
+// lights) or the colour picker (strips), the brightness slider, step buttons, the favourites strips, the settings
+// button and the row's menu. The list hands the row its light (setObjectValue) and may hand it another later.
+//
+// The row never talks to the light: it edits the light's working values, from which the light uploads on its next
+// tick. It follows the light through property-path observations made when it gets the light (each runs once at
+// once) and ended when it gets another or none, and through the manager's scene-upload notifications.
+//
+// Overlays can cover the row: "Activating Scene…" while the light uploads a script scene, "Not Reachable" while a
+// light the row showed reachable does not answer, and a notice while the light needs an important firmware update.
+// The row's controls are enabled only while none covers it; the notice's own button stays usable. Main thread only.
+class VantorTableCellView final : public TableCellView, public LumidockColorPickerDelegate {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(VantorTableCellView)
+    // The colour of the brightness track's bright end, which the brightness slider follows.
+    Q_PROPERTY(QColor brightnessColor READ brightnessColor NOTIFY brightnessColorChanged)
+    Q_PROPERTY(bool showScenes READ showScenes NOTIFY showScenesChanged)
+
+public:
+    // The identifier under which the list keeps its rows.
+    static constexpr QLatin1String cellIdentifier{"VantorCell"};
+
+    VantorTableCellView(const DeviceRowServices& services, QWidget* parent = nullptr);
+    ~VantorTableCellView() override;
+
+    void setObjectValue(QObject* value) override;
+    // The object value when it is a light.
+    LightDevice* lightDevice() const;
+
+    // The row's fixed height for the light, which the list sizes its rows by.
+    static int rowHeight(const LightDevice* light);
+
+    const DeviceRowWidgets& widgets() const { return m_widgets; }
+    QWidget* favoriteColorsStackView() const { return m_widgets.favoriteColorsStackView; }
+    QWidget* favoriteScenesStackView() const { return m_widgets.favoriteScenesStackView; }
+    FavoriteColorsManager* favoriteColorsManager() const { return m_favoriteColorsManager; }
+    FavoriteScenesManager* favoriteScenesManager() const { return m_favoriteScenesManager; }
+    DeviceRowMenu& rowMenu() const { return *m_menu; }
+
+    // Display properties (DeviceRowDisplay), for the row's light.
+    std::optional<QString> powerButtonToolTip() const;
+    bool colorTemperatureMode() const;
+    bool showScenes() const;
+    QColor brightnessColor() const;
+    QString deviceSettingsButtonImageName() const;
+    std::optional<QColor> hueSaturationBasedColor() const;
+    // A colour is written with its brightness; nothing is ignored.
+    void setHueSaturationBasedColor(const std::optional<QColor>& colour);
+    bool apiAccessDisabled() const;
+
+    // Value controls.
+    void sliderValueChanged(TooltipSlider* sender);
+    void updateBrightnessSliderMaxStop();
+    void decreaseColorTemperature();
+    void increaseColorTemperature();
+    void decreaseHue();
+    void increaseHue();
+    void decreaseSaturation();
+    void increaseSaturation();
+    void decreaseBrightness();
+    void increaseBrightness();
+    void setHueSaturationBasedColor(const QColor& colour, bool useBrightness);
+    void colorPickerDidChange(LumidockColorPicker* picker, const QColor& color) override;
+    std::optional<QColor> colorPickerNormalizeColor(LumidockColorPicker* picker, const QColor& color) override;
+
+    // Status and overlays.
+    bool isActivatingScene() const;
+    void showActivatingSceneProgress(bool show);
+    void showFirmwareUpdateOverlay(bool show);
+    const DeviceRowOverlays& overlays() const { return *m_overlays; }
+    // Announces "willOpenDeviceSettings" and asks for the settings window on the tab (the general tab when a
+    // firmware update is to start); nothing without a light or while nobody opens settings windows.
+    void openDeviceSettings(DeviceSettingsTab tab, bool startFirmwareUpdate);
+    void openDeviceSettingsAndStartFirmwareUpdate();
+
+signals:
+    void brightnessColorChanged();
+    void showScenesChanged();
+    // The settings window of the row's light is wanted. While nothing is connected the row offers no way to open
+    // settings but the firmware notice's button.
+    void deviceSettingsRequested(DeviceSettingsTab tab, bool startFirmwareUpdate);
+
+protected:
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    void connectNotify(const QMetaMethod& signal) override;
+    void disconnectNotify(const QMetaMethod& signal) override;
+
+private:
+    void connectControls();
+    void objectValueDidChange();
+    void observeObjectValue();
+    void observedKeyPathDidChange(const QString& keyPath);
+    void colorRefresh();
+    void updateStatusIcon(DeviceRowDisplay::StatusIcon icon);
+    void updateFavorites();
+    void sceneUploadDidChange(const QString& name, const QVariantMap& userInfo);
+    void refreshValueControls();
+    void refreshFamilyLayout();
+    void refreshName();
+    void refreshSettingsEntryPoints();
+    void refreshApiAccess();
+    void reachabilityDidChange();
+    void togglePower();
+    void openGeneralSettings();
+    void beginRename();
+    // Writes the value of the light's working values through the setter, when the light has them.
+    template <typename Edit> void editValues(Edit edit);
+    template <typename Value>
+    void stepColour(Value (LightValues::*read)() const, void (LightValues::*write)(Value), Value (*step)(Value));
+
+    DeviceRowServices m_services;
+    DeviceRowWidgets m_widgets;
+    DeviceRowMenu* m_menu;
+    FavoriteColorsManager* m_favoriteColorsManager = nullptr;
+    FavoriteScenesManager* m_favoriteScenesManager = nullptr;
+    std::unique_ptr<SliderTooltipManager> m_sliderTooltipManager;
+    DeviceRowOverlays* m_overlays;
+    // The light's reachability when last seen; the row is covered only when a light it showed reachable goes.
+    std::optional<bool> m_lastReachable;
+    // Whether a slider is being dragged: its change is announced once, when the mouse is released.
+    bool m_sliderTracking = false;
+    std::unique_ptr<LightPresentation> m_presentation;
+    // Owns the current observations of the light; replacing it ends them.
+    std::unique_ptr<QObject> m_observedObjectValueObservations;
+};

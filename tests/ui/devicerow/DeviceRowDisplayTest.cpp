@@ -1,0 +1,147 @@
+#include "ui/devicerow/DeviceRowDisplay.h"
+#include "tests/devices/light/TestLight.h"
+#include "tests/ui/devicerow/DeviceRowFixture.h"
+#include "ui/colorpicker/LumidockColorPicker.h"
+#include "ui/colorpicker/LumidockColorWell.h"
+#include "ui/sliders/ColorTemperatureSlider.h"
+
+#include <QSignalSpy>
+
+namespace {
+
+class DeviceRowDisplayTest : public DeviceRowFixture {
+protected:
+    static std::unique_ptr<LightScene> redScene()
+    {
+        SceneElement::List steps;
+        steps.push_back(SceneElement::fromColor(Qt::red));
+        steps.push_back(SceneElement::fromColor(Qt::blue));
+        return std::make_unique<LightScene>(QStringLiteral("scene-1"), QStringLiteral("Red"), std::move(steps));
+    }
+};
+
+struct FamilyCase {
+    DeviceType type;
+    int build;
+    bool on;
+    const char* toolTip;
+    bool temperatureMode;
+    bool scenes;
+    int height;
+};
+
+TEST_F(DeviceRowDisplayTest, EachFamilyGetsItsControlsToolTipAndHeight)
+{
+    const FamilyCase cases[] = {
+        {DeviceType::Code53, 200, true, "Switch Vantor off", true, false, 135},
+        {DeviceType::Code53, 200, false, "Switch Vantor on", true, false, 135},
+        // The other white lights are classes of their own: they name their product.
+        {DeviceType::Code200, 200, true, "Switch Vantor Vell off", true, false, 135},
+        {DeviceType::Code201, 200, false, "Switch Halvo on", true, false, 135},
+        // A Strano strip has scenes from build 229 on.
+        {DeviceType::Code57, 200, true, "Switch Strano off", false, false, 167},
+        {DeviceType::Code57, 230, false, "Switch Strano on", false, true, 185},
+        {DeviceType::Code206, 100, true, "Switch Strano off", false, true, 185},
+        {DeviceType::Code54, 100, true, "Switch Strano off", false, false, 167},
+    };
+    for (const FamilyCase& c : cases) {
+        SCOPED_TRACE(c.toolTip);
+        const auto light = makeLight(c.type);
+        giveAccessoryInfo(*light, QStringLiteral("SER-1"), c.build);
+        giveValues(*light, c.temperatureMode);
+        light->currentLightValues()->setLightIsOn(c.on);
+        EXPECT_EQ(DeviceRowDisplay::powerButtonToolTip(light.get()), QString::fromUtf8(c.toolTip));
+        EXPECT_EQ(DeviceRowDisplay::colorTemperatureMode(light.get()), c.temperatureMode);
+        EXPECT_EQ(DeviceRowDisplay::showScenes(light.get()), c.scenes);
+        EXPECT_EQ(DeviceRowDisplay::rowHeight(light.get()), c.height);
+
+        const auto row = makeRow();
+        row->setObjectValue(light.get());
+        EXPECT_EQ(row->height(), c.height);
+        EXPECT_EQ(row->widgets().temperatureLine->isVisibleTo(row.get()), c.temperatureMode);
+        EXPECT_EQ(row->widgets().colorLine->isVisibleTo(row.get()), !c.temperatureMode);
+        EXPECT_EQ(row->favoriteScenesStackView()->isVisibleTo(row.get()), c.scenes);
+    }
+}
+
+TEST_F(DeviceRowDisplayTest, AnyOtherLightIsNamedByItsProductAndNothingWithoutValues)
+{
+    TestLight light(m_manager, std::nullopt);
+    EXPECT_EQ(DeviceRowDisplay::powerButtonToolTip(&light), std::nullopt);
+    EXPECT_EQ(DeviceRowDisplay::powerButtonToolTip(nullptr), std::nullopt);
+    giveValues(light, true);
+    EXPECT_EQ(DeviceRowDisplay::powerButtonToolTip(&light), QStringLiteral("Switch %1 off").arg(light.typeName()));
+    EXPECT_EQ(DeviceRowDisplay::powerPlateColor(&light, nullptr, nullptr), QColor(Qt::lightGray));
+    EXPECT_EQ(DeviceRowDisplay::brightnessColor(&light, nullptr), QColor(Qt::white));
+    EXPECT_TRUE(DeviceRowDisplay::colorTemperatureMode(nullptr));
+    EXPECT_FALSE(DeviceRowDisplay::showScenes(nullptr));
+    EXPECT_FALSE(DeviceRowDisplay::apiAccessDisabled(nullptr));
+}
+
+TEST_F(DeviceRowDisplayTest, ThePowerPlateTakesTheColourOfWhatTheLightShows)
+{
+    ColorTemperatureSlider slider;
+    slider.setDoubleValue(0.0);
+    const auto white = makeLight(DeviceType::Code53);
+    giveValues(*white, true);
+    EXPECT_EQ(DeviceRowDisplay::powerPlateColor(white.get(), &slider, nullptr), slider.cell().knobColor(0.0));
+    EXPECT_EQ(DeviceRowDisplay::powerPlateColor(white.get(), nullptr, nullptr), QColor(Qt::lightGray));
+    white->currentLightValues()->setLightIsOn(false);
+    EXPECT_EQ(DeviceRowDisplay::powerPlateColor(white.get(), &slider, nullptr), std::nullopt);
+    EXPECT_FALSE(DeviceRowDisplay::powerButtonImage(white.get(), &slider, nullptr, {28, 28}, 1.0).isNull());
+
+    const auto strip = makeLight(DeviceType::Code57);
+    giveValues(*strip, false, 30);
+    LumidockColorPicker picker(m_services.defaults.store());
+    picker.colorWell()->setColor(QColor::fromHsvF(0.5F, 0.5F, 0.3F));
+    const QColor fromPicker = *DeviceRowDisplay::powerPlateColor(strip.get(), nullptr, &picker);
+    EXPECT_NEAR(fromPicker.hsvHueF(), 0.5, 0.01);
+    EXPECT_NEAR(fromPicker.hsvSaturationF(), 0.5, 0.01);
+    EXPECT_FLOAT_EQ(fromPicker.valueF(), 1.0F);
+
+    // A running scene's first step wins, at full brightness whatever the light's.
+    strip->currentLightValues()->setScene(redScene());
+    // (Red is hue 1 in the light's units.)
+    for (const QColor& colour : {*DeviceRowDisplay::powerPlateColor(strip.get(), nullptr, &picker),
+                                 DeviceRowDisplay::brightnessColor(strip.get(), nullptr)}) {
+        EXPECT_NEAR(colour.redF(), 1.0, 0.01);
+        EXPECT_NEAR(colour.greenF(), 0.0, 0.02);
+        EXPECT_NEAR(colour.blueF(), 0.0, 0.01);
+    }
+}
+
+TEST_F(DeviceRowDisplayTest, ColoursFollowTheLightsUnits)
+{
+    const auto strip = makeLight(DeviceType::Code57);
+    giveValues(*strip, false, 50, 200, 120, 100);
+    const QColor track = DeviceRowDisplay::brightnessColor(strip.get(), nullptr);
+    EXPECT_NEAR(track.valueF(), 0.5, 0.01);
+    EXPECT_NEAR(track.hsvHueF(), 120.0 / 360.0, 0.01);
+    const std::optional<QColor> colour = DeviceRowDisplay::hueSaturationBasedColor(strip.get());
+    ASSERT_TRUE(colour.has_value());
+    EXPECT_NEAR(colour->valueF(), 0.5, 0.01);
+
+    // In white mode the light has no colour, so the picker keeps the one it shows.
+    strip->currentLightValues()->setTemperatureBased(true);
+    EXPECT_EQ(DeviceRowDisplay::hueSaturationBasedColor(strip.get()), std::nullopt);
+
+    ColorTemperatureSlider slider;
+    const auto white = makeLight(DeviceType::Code53);
+    giveValues(*white, true, 50, 143);
+    EXPECT_EQ(DeviceRowDisplay::brightnessColor(white.get(), &slider), slider.cell().knobColor(0.0));
+    EXPECT_EQ(DeviceRowDisplay::brightnessColor(white.get(), nullptr), QColor(Qt::white));
+}
+
+TEST_F(DeviceRowDisplayTest, TheSettingsImageMarksAnAvailableUpdate)
+{
+    m_services.services.firmwareVersionReader = [](const QString&) {
+        return std::optional<FirmwareVersionInfo>(FirmwareVersionInfo{QStringLiteral("2.0.0"), 300});
+    };
+    const auto light = makeLight(DeviceType::Code53);
+    EXPECT_EQ(DeviceRowDisplay::deviceSettingsButtonImageName(light.get()), QStringLiteral("devicesettings"));
+    giveAccessoryInfo(*light, QStringLiteral("SER-2"), 250);
+    EXPECT_EQ(DeviceRowDisplay::deviceSettingsButtonImageName(light.get()), QStringLiteral("devicesettings_update"));
+    EXPECT_EQ(DeviceRowDisplay::deviceSettingsButtonImageName(nullptr), QStringLiteral("devicesettings"));
+}
+
+} // namespace

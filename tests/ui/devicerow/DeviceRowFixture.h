@@ -1,0 +1,80 @@
+#pragma once
+
+#include "devices/discovery/NetService.h"
+#include "devices/light/LightDevice.h"
+#include "devices/products/ProductTable.h"
+#include "foundation/accessoryinfo/AccessoryInfo.h"
+#include "foundation/lightvalues/LightValues.h"
+#include "platform/NotificationCenter.h"
+#include "tests/devices/light/RecordingDeviceManagement.h"
+#include "tests/support/services/TestDeviceServices.h"
+#include "tests/support/ui/RecordingAlertPresenter.h"
+#include "ui/devicerow/DeviceRowServices.h"
+#include "ui/devicerow/VantorTableCellView.h"
+
+#include <QList>
+#include <QPointer>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+// The ground of the row tests: real light objects of the products, made without a network (no host, so no pinger
+// and no requests), over test services with a manual clock, and rows whose alerts a recording presenter answers.
+class DeviceRowFixture : public testing::Test {
+protected:
+    // A light of the product, named as its service is.
+    std::unique_ptr<LightDevice> makeLight(DeviceType type, const QString& name = QStringLiteral("Desk Light"))
+    {
+        return ProductTable::row(type).make(m_manager,
+                                            NetService(name, QStringLiteral("_vlb._tcp."), QStringLiteral("local.")));
+    }
+
+    // Working values that are on: white at the temperature, or the colour when temperatureBased is false.
+    static void giveValues(LightDevice& light, bool temperatureBased, double brightness = 50, qint64 temperature = 200,
+                           double hue = 120, double saturation = 100)
+    {
+        auto values = std::make_unique<LightValues>(temperatureBased, 0.0);
+        values->setOn(1);
+        values->setBrightness(brightness);
+        values->setTemperature(temperature);
+        values->setHue(hue);
+        values->setSaturation(saturation);
+        light.setOriginalLightValues(values->copy());
+        light.setCurrentLightValues(std::move(values));
+    }
+
+    static void giveAccessoryInfo(LightDevice& light, const QString& serialNumber, int build,
+                                  const Json& extra = Json::object())
+    {
+        Json json = {{"serialNumber", serialNumber.toStdString()},
+                     {"productName", "Test"},
+                     {"firmwareBuildNumber", build},
+                     {"firmwareVersion", "1.0.0"}};
+        json.update(extra);
+        auto info = AccessoryInfo::fromJson(json).take();
+        ASSERT_NE(info, nullptr);
+        light.setCurrentAccessoryInfo(std::move(info));
+    }
+
+    std::unique_ptr<VantorTableCellView> makeRow()
+    {
+        return std::make_unique<VantorTableCellView>(DeviceRowServices{
+            m_services.notificationCenter, m_services.services.preferences, m_services.clock, m_alerts});
+    }
+
+    // Counts the posts of a notification, keeping the object of each.
+    QList<QPointer<QObject>>& record(const QString& name)
+    {
+        auto& posts = m_posts[name];
+        m_services.notificationCenter.addObserver(
+            name, nullptr, nullptr,
+            [&posts](const NotificationCenter::Notification& notification) { posts.append(notification.object); });
+        return posts;
+    }
+
+    TestDeviceServices m_services;
+    RecordingDeviceManagement m_manager{m_services.services};
+    RecordingAlertPresenter m_alerts;
+    std::map<QString, QList<QPointer<QObject>>> m_posts;
+};

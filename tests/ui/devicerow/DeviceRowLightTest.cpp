@@ -1,0 +1,98 @@
+#include "devices/products/ProductTable.h"
+#include "foundation/json/JsonCoding.h"
+#include "tests/devices/light/LightTestFixture.h"
+#include "tests/support/ui/RecordingAlertPresenter.h"
+#include "tests/support/ui/WidgetInput.h"
+#include "ui/devicerow/DeviceRowMenu.h"
+#include "ui/devicerow/DeviceRowOverlays.h"
+#include "ui/devicerow/VantorTableCellView.h"
+#include "ui/sliders/BrightnessSlider.h"
+
+#include <QAction>
+
+namespace {
+
+// A row over a real strip that talks to a simulated light on loopback.
+class DeviceRowLightTest : public LightTestFixture {
+protected:
+    std::unique_ptr<LightDevice> bringUpStrip(SimulatedLight& simulated)
+    {
+        auto strip =
+            ProductTable::row(DeviceType::Code57).make(m_manager, serviceFor(simulated, QStringLiteral("Strip")));
+        strip->setReachable(true);
+        EXPECT_TRUE(advanceUntil([&strip] { return !strip->initializing(); }));
+        return strip;
+    }
+
+    std::unique_ptr<VantorTableCellView> makeRow()
+    {
+        return std::make_unique<VantorTableCellView>(DeviceRowServices{
+            m_services.notificationCenter, m_services.services.preferences, m_services.clock, m_alerts});
+    }
+
+    RecordingAlertPresenter m_alerts;
+};
+
+TEST_F(DeviceRowLightTest, ABrightnessDraggedPastTheSupplysLimitReachesTheStripAtItsLimit)
+{
+    SimulatedLight& simulated = simulate(QStringLiteral("Strano"), QStringLiteral("SIM57-1"));
+    Json info = simulated.state(LightDocument::AccessoryInfo);
+    info["power-info"] = {{"operationMode", 3}, {"maximumBrightness", 60}, {"maximumLumen", 600}};
+    simulated.setState(LightDocument::AccessoryInfo, info);
+    const auto strip = bringUpStrip(simulated);
+    ASSERT_NE(strip->currentAccessoryInfo(), nullptr);
+    ASSERT_NE(strip->currentAccessoryInfo()->powerInfo(), nullptr);
+
+    const auto row = makeRow();
+    row->resize(360, row->height());
+    row->setObjectValue(strip.get());
+    ASSERT_TRUE(WidgetInput::showActive(*row));
+    int announced = 0;
+    m_services.notificationCenter.addObserver(QStringLiteral("brightnessDidChange"), strip.get(), row.get(),
+                                              [&announced](const NotificationCenter::Notification&) { ++announced; });
+    BrightnessSlider* slider = row->widgets().brightnessSlider;
+    const int y = slider->height() / 2;
+    simulated.clearRequests();
+    WidgetInput::drag(*slider, {2, y}, {slider->width() + 30, y});
+    EXPECT_NEAR(slider->doubleValue(), 0.6, 1e-9);
+    EXPECT_EQ(announced, 1);
+
+    ASSERT_TRUE(tickUntil(
+        *strip, [&simulated] { return !simulated.requestsTo("PUT", QStringLiteral("/velbrin/lights")).isEmpty(); }));
+    const std::optional<Json> body =
+        JsonCoding::parse(simulated.requestsTo("PUT", QStringLiteral("/velbrin/lights")).first().body);
+    ASSERT_TRUE(body.has_value());
+    EXPECT_EQ((*body)["lights"][0]["brightness"], 60);
+}
+
+TEST_F(DeviceRowLightTest, IdentifyFromTheMenuReachesTheLight)
+{
+    SimulatedLight& simulated = simulate(QStringLiteral("Strano"), QStringLiteral("SIM57-2"));
+    const auto strip = bringUpStrip(simulated);
+    const auto row = makeRow();
+    row->setObjectValue(strip.get());
+    simulated.clearRequests();
+    row->rowMenu().identifyAction()->trigger();
+    EXPECT_TRUE(advanceUntil(
+        [&simulated] { return !simulated.requestsTo("POST", QStringLiteral("/velbrin/identify")).isEmpty(); }));
+}
+
+TEST_F(DeviceRowLightTest, ALightThatStopsAnsweringCoversItsRow)
+{
+    SimulatedLight& simulated = simulate(QStringLiteral("Strano"), QStringLiteral("SIM57-3"));
+    const auto strip = bringUpStrip(simulated);
+    const auto row = makeRow();
+    row->setObjectValue(strip.get());
+    EXPECT_FALSE(row->overlays().isShowingUnreachable());
+    ASSERT_TRUE(row->widgets().brightnessSlider->isEnabled());
+
+    strip->setReachable(false);
+    EXPECT_TRUE(row->overlays().isShowingUnreachable());
+    EXPECT_FALSE(row->widgets().brightnessSlider->isEnabled());
+
+    strip->setReachable(true);
+    EXPECT_FALSE(row->overlays().isShowingUnreachable());
+    EXPECT_TRUE(row->widgets().brightnessSlider->isEnabled());
+}
+
+} // namespace

@@ -1,0 +1,572 @@
+#include "foundation/accessoryinfo/PowerInfo.h"
+#include "tests/support/timing/EventLoopWait.h"
+#include "tests/support/ui/WidgetInput.h"
+#include "tests/ui/devicerow/DeviceRowFixture.h"
+#include "tests/ui/presentation/RecordsForTests.h"
+#include "ui/colorpicker/LumidockColorPicker.h"
+#include "ui/devicerow/ActionImageView.h"
+#include "ui/devicerow/DeviceRowDisplay.h"
+#include "ui/devicerow/DeviceRowMenu.h"
+#include "ui/devicerow/DeviceRowOverlays.h"
+#include "ui/devicerow/FirmwareUpdateOverlayView.h"
+#include "ui/devicerow/RowNameEditor.h"
+#include "ui/kit/ViewHelpers.h"
+#include "ui/progress/ProgressOverlayViewController.h"
+#include "ui/sliders/BrightnessSlider.h"
+#include "ui/sliders/ColorTemperatureSlider.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <QToolButton>
+
+namespace {
+
+class VantorTableCellViewTest : public DeviceRowFixture {
+protected:
+    // A strip playing a colour, with Wi-Fi, as it is after its first replies.
+    std::unique_ptr<LightDevice> makeStrip(const QString& serial = QStringLiteral("STRIP-1"),
+                                           const QString& name = QStringLiteral("Shelf Strip"))
+    {
+        auto strip = makeLight(DeviceType::Code57, name);
+        giveAccessoryInfo(*strip, serial, 200);
+        giveValues(*strip, false, 50, 200, 120, 100);
+        strip->setWifiInfo(wifiRecord(Json{{"rssi", -30}}));
+        return strip;
+    }
+
+    // Every control of the row that the user can operate, overlays included.
+    static QList<QWidget*> controls(const VantorTableCellView& row)
+    {
+        QList<QWidget*> found;
+        for (QWidget* widget : ViewHelpers::allSubviews<QWidget>(row)) {
+            if (qobject_cast<QAbstractButton*>(widget) || qobject_cast<TooltipSlider*>(widget) ||
+                qobject_cast<LumidockColorPicker*>(widget)) {
+                found.append(widget);
+            }
+        }
+        return found;
+    }
+
+    // The controls that are enabled as the user meets them (their own state and their ancestors').
+    static QList<QWidget*> enabledControls(const VantorTableCellView& row)
+    {
+        QList<QWidget*> enabled;
+        for (QWidget* control : controls(row)) {
+            if (control->isEnabled()) {
+                enabled.append(control);
+            }
+        }
+        return enabled;
+    }
+
+    void postUpload(const QString& name, LightDevice* device)
+    {
+        QVariantMap userInfo;
+        if (device != nullptr) {
+            userInfo.insert(QStringLiteral("device"), QVariant::fromValue(device));
+        }
+        m_services.notificationCenter.post(name, nullptr, userInfo);
+    }
+
+    // A light whose build lies below the critical one, with a newer image shipping for it.
+    std::unique_ptr<LightDevice> makeLightNeedingFirmware()
+    {
+        offerFirmware(300);
+        auto tavo = makeLight(DeviceType::Code210, QStringLiteral("Tavo"));
+        giveValues(*tavo, true);
+        giveAccessoryInfo(*tavo, QStringLiteral("TAVO-1"), 200);
+        return tavo;
+    }
+
+    void offerFirmware(int build)
+    {
+        m_services.services.firmwareVersionReader = [build](const QString&) {
+            return std::optional<FirmwareVersionInfo>(FirmwareVersionInfo{QStringLiteral("2.0.0"), quint16(build)});
+        };
+    }
+};
+
+TEST_F(VantorTableCellViewTest, GettingALightRunsEveryObservationAtOnce)
+{
+    const auto strip = makeStrip();
+    const auto row = makeRow();
+    QSignalSpy scenes(row.get(), &VantorTableCellView::showScenesChanged);
+    row->setObjectValue(strip.get());
+    const DeviceRowWidgets& w = row->widgets();
+
+    EXPECT_EQ(row->lightDevice(), strip.get());
+    EXPECT_EQ(w.nameLabel->text(), QStringLiteral("Shelf Strip"));
+    EXPECT_EQ(w.colorPicker->deviceIdentifier(), QStringLiteral("STRIP-1"));
+    EXPECT_NEAR(w.colorPicker->color().hsvHueF(), 120.0 / 360.0, 0.01);
+    EXPECT_NEAR(w.brightnessSlider->doubleValue(), 0.5, 1e-9);
+    EXPECT_TRUE(w.powerButton->isChecked());
+    EXPECT_EQ(w.powerButton->toolTip(), QStringLiteral("Switch Strano off"));
+    // Status icons with an image show; the others leave no gap.
+    EXPECT_TRUE(w.wifiSignalStrengthImageView->isVisibleTo(row.get()));
+    EXPECT_FALSE(w.wifiSignalStrengthImageView->pixmap().isNull());
+    EXPECT_FALSE(w.batteryImageView->isVisibleTo(row.get()));
+    EXPECT_FALSE(w.usbConnectionImageView->isVisibleTo(row.get()));
+    EXPECT_FALSE(w.connectedRemoteControlImageView->isVisibleTo(row.get()));
+    EXPECT_EQ(row->overlays().firmwareUpdateOverlay(), nullptr);
+
+    // Later changes, also of records replaced whole, reach the row.
+    strip->currentLightValues()->setHue(240);
+    EXPECT_NEAR(w.colorPicker->color().hsvHueF(), 240.0 / 360.0, 0.01);
+    strip->currentLightValues()->setBrightness(80);
+    EXPECT_NEAR(w.brightnessSlider->doubleValue(), 0.8, 1e-9);
+    strip->setWifiInfo(nullptr);
+    EXPECT_FALSE(w.wifiSignalStrengthImageView->isVisibleTo(row.get()));
+    strip->currentLightValues()->setLightIsOn(false);
+    EXPECT_FALSE(w.powerButton->isChecked());
+    EXPECT_EQ(w.powerButton->toolTip(), QStringLiteral("Switch Strano on"));
+
+    // A newer build brings scene support: the row grows by the favourites strip.
+    scenes.clear();
+    strip->currentAccessoryInfo()->setFirmwareBuildNumber(230);
+    EXPECT_EQ(scenes.size(), 1);
+    EXPECT_TRUE(row->showScenes());
+    EXPECT_EQ(row->height(), DeviceRowDisplay::stripWithScenesRowHeight);
+}
+
+TEST_F(VantorTableCellViewTest, AnotherLightEndsTheObservationsOfTheFirst)
+{
+    const auto first = makeStrip(QStringLiteral("STRIP-1"), QStringLiteral("First"));
+    const auto second = makeLight(DeviceType::Code53, QStringLiteral("Second"));
+    giveValues(*second, true, 30, 300);
+    const auto row = makeRow();
+    row->setObjectValue(first.get());
+    row->setObjectValue(second.get());
+    const DeviceRowWidgets& w = row->widgets();
+    EXPECT_EQ(row->height(), DeviceRowDisplay::whiteRowHeight);
+    EXPECT_EQ(w.nameLabel->text(), QStringLiteral("Second"));
+    // A white light without accessory info clears the picker's light.
+    EXPECT_EQ(w.colorPicker->deviceIdentifier(), std::nullopt);
+    EXPECT_FALSE(w.wifiSignalStrengthImageView->isVisibleTo(row.get()));
+
+    first->currentLightValues()->setBrightness(90);
+    first->setName(QStringLiteral("Renamed"));
+    EXPECT_NEAR(w.brightnessSlider->doubleValue(), 0.3, 1e-9);
+    EXPECT_EQ(w.nameLabel->text(), QStringLiteral("Second"));
+
+    // Without a light the row shows nothing of one and its menu offers nothing.
+    row->setObjectValue(nullptr);
+    second->currentLightValues()->setBrightness(70);
+    EXPECT_NEAR(w.brightnessSlider->doubleValue(), 0.3, 1e-9);
+    EXPECT_TRUE(w.nameLabel->text().isEmpty());
+    EXPECT_FALSE(row->rowMenu().hideAction()->isEnabled());
+
+    // An object that is not a light counts as none.
+    QObject notALight;
+    row->setObjectValue(&notALight);
+    EXPECT_EQ(row->lightDevice(), nullptr);
+}
+
+TEST_F(VantorTableCellViewTest, DraggingPastThePowerLimitSnapsBackAndAnnouncesOnce)
+{
+    const auto strip = makeStrip();
+    strip->currentAccessoryInfo()->setPowerInfo(powerRecord(3, 60));
+    const auto row = makeRow();
+    row->resize(360, row->height());
+    row->setObjectValue(strip.get());
+    ASSERT_TRUE(WidgetInput::showActive(*row));
+    auto& brightness = record(QStringLiteral("brightnessDidChange"));
+    BrightnessSlider* slider = row->widgets().brightnessSlider;
+    // The power supply limits the light: its mark stands at the limit.
+    EXPECT_NEAR(slider->maxStop(), 0.6, 1e-9);
+    EXPECT_EQ(slider->maxStopLabel(), QStringLiteral("MAX"));
+
+    const int y = slider->height() / 2;
+    WidgetInput::drag(*slider, {slider->width() / 2, y}, {slider->width() - 1, y});
+    EXPECT_NEAR(slider->doubleValue(), 0.6, 1e-9);
+    EXPECT_DOUBLE_EQ(strip->currentLightValues()->brightness(), 60);
+    ASSERT_EQ(brightness.size(), 1);
+    EXPECT_EQ(brightness.first(), strip.get());
+
+    // Each arrow key is a change of its own.
+    slider->setFocus();
+    QTest::keyClick(slider, Qt::Key_Left);
+    EXPECT_DOUBLE_EQ(strip->currentLightValues()->brightness(), 59);
+    EXPECT_EQ(brightness.size(), 2);
+
+    // A supply whose rule gives no mark removes it; the snap back still holds.
+    strip->currentAccessoryInfo()->setPowerInfo(powerRecord(5, 60));
+    EXPECT_LE(slider->maxStop(), 0.0);
+}
+
+TEST_F(VantorTableCellViewTest, WithoutPowerInfoTheSliderGoesToTheTop)
+{
+    const auto white = makeLight(DeviceType::Code53);
+    giveValues(*white, true, 20, 250);
+    const auto row = makeRow();
+    row->resize(360, row->height());
+    row->setObjectValue(white.get());
+    ASSERT_TRUE(WidgetInput::showActive(*row));
+    auto& temperature = record(QStringLiteral("colorTemperatureDidChange"));
+    BrightnessSlider* brightness = row->widgets().brightnessSlider;
+    const int y = brightness->height() / 2;
+    WidgetInput::drag(*brightness, {2, y}, {brightness->width() + 20, y});
+    EXPECT_DOUBLE_EQ(white->currentLightValues()->brightness(), 100);
+
+    ColorTemperatureSlider* slider = row->widgets().temperatureSlider;
+    WidgetInput::drag(*slider, {slider->width() / 2, y}, {-20, y});
+    EXPECT_EQ(white->currentLightValues()->temperature(), 143);
+    ASSERT_EQ(temperature.size(), 1);
+    EXPECT_EQ(temperature.first(), white.get());
+    // The brightness track takes the colour of the temperature.
+    EXPECT_EQ(row->brightnessColor(), slider->cell().knobColor(0.0));
+    EXPECT_EQ(brightness->baseColor(), row->brightnessColor());
+}
+
+TEST_F(VantorTableCellViewTest, StepButtonsEditTheWorkingValues)
+{
+    const auto strip = makeStrip();
+    const auto row = makeRow();
+    row->setObjectValue(strip.get());
+    const DeviceRowWidgets& w = row->widgets();
+    LightValues* values = strip->currentLightValues();
+    const auto playScene = [values] {
+        SceneElement::List steps;
+        steps.push_back(SceneElement::fromColor(Qt::red));
+        values->setScene(std::make_unique<LightScene>(QStringLiteral("s"), QStringLiteral("S"), std::move(steps)));
+    };
+
+    // Brightness keeps a running scene.
+    playScene();
+    w.increaseBrightnessButton->click();
+    EXPECT_DOUBLE_EQ(values->brightness(), 60);
+    w.decreaseBrightnessButton->click();
+    w.decreaseBrightnessButton->click();
+    EXPECT_DOUBLE_EQ(values->brightness(), 40);
+    EXPECT_NE(values->scene(), nullptr);
+
+    // Colour steps leave it.
+    struct Step {
+        QToolButton* button;
+        std::function<double()> read;
+        double expected;
+    };
+    const Step steps[] = {
+        {w.increaseHueButton, [values] { return values->hue(); }, 120 + 359.0 / 36.0},
+        {w.decreaseHueButton, [values] { return values->hue(); }, 120},
+        {w.decreaseSaturationButton, [values] { return values->saturation(); }, 90},
+        {w.increaseSaturationButton, [values] { return values->saturation(); }, 100},
+        {w.increaseTemperatureButton, [values] { return double(values->temperature()); }, 220},
+        {w.decreaseTemperatureButton, [values] { return double(values->temperature()); }, 200},
+    };
+    for (const Step& step : steps) {
+        playScene();
+        step.button->click();
+        EXPECT_NEAR(step.read(), step.expected, 1e-9) << step.button->accessibleName().toStdString();
+        EXPECT_EQ(values->scene(), nullptr) << step.button->accessibleName().toStdString();
+    }
+}
+
+TEST_F(VantorTableCellViewTest, APickedColourKeepsTheBrightnessAndEndsTheScene)
+{
+    const auto strip = makeStrip();
+    const auto row = makeRow();
+    row->setObjectValue(strip.get());
+    SceneElement::List steps;
+    steps.push_back(SceneElement::fromColor(Qt::red));
+    strip->currentLightValues()->setScene(
+        std::make_unique<LightScene>(QStringLiteral("s"), QStringLiteral("S"), std::move(steps)));
+    const double brightness = strip->currentLightValues()->brightness();
+
+    row->colorPickerDidChange(row->widgets().colorPicker, QColor::fromHsvF(0.5F, 0.4F, 1.0F));
+    EXPECT_EQ(strip->currentLightValues()->scene(), nullptr);
+    EXPECT_NEAR(strip->currentLightValues()->hue(), 180, 1.0);
+    EXPECT_NEAR(strip->currentLightValues()->saturation(), 40, 1.0);
+    EXPECT_DOUBLE_EQ(strip->currentLightValues()->brightness(), brightness);
+
+    // Nothing to set changes nothing; the picker is shown colours in the light's units.
+    row->setHueSaturationBasedColor(std::nullopt);
+    EXPECT_NEAR(strip->currentLightValues()->hue(), 180, 1.0);
+    const QColor normalised = *row->colorPickerNormalizeColor(nullptr, QColor::fromRgbF(0.2F, 0.4F, 0.6F));
+    const double percent = normalised.hsvSaturationF() * 100.0;
+    EXPECT_NEAR(percent, std::round(percent), 0.01);
+}
+
+TEST_F(VantorTableCellViewTest, SceneUploadsOfItsOwnLightCoverTheRow)
+{
+    // Builds before 150 report their scene uploads.
+    auto quen = makeLight(DeviceType::Code206, QStringLiteral("Quen"));
+    giveAccessoryInfo(*quen, QStringLiteral("QUEN-1"), 140);
+    giveValues(*quen, false);
+    auto twin = makeLight(DeviceType::Code206, QStringLiteral("Quen"));
+    giveAccessoryInfo(*twin, QStringLiteral("QUEN-1"), 140);
+    const auto row = makeRow();
+    row->setObjectValue(quen.get());
+    const qsizetype allControls = controls(*row).size();
+    ASSERT_EQ(enabledControls(*row).size(), allControls);
+
+    // Other lights, another object for the same light and a report without a light change nothing.
+    for (LightDevice* other : {twin.get(), static_cast<LightDevice*>(nullptr)}) {
+        postUpload(QStringLiteral("willUploadScene"), other);
+        EXPECT_FALSE(row->overlays().isShowingActivatingSceneProgress());
+    }
+
+    postUpload(QStringLiteral("willUploadScene"), quen.get());
+    ASSERT_TRUE(row->overlays().isShowingActivatingSceneProgress());
+    ASSERT_NE(row->overlays().progressOverlayController(), nullptr);
+    EXPECT_EQ(row->overlays().progressOverlayController()->title(), QStringLiteral("Activating Scene\u2026"));
+    EXPECT_EQ(row->overlays().progressOverlayController()->view()->parentWidget(), row.get());
+    EXPECT_TRUE(enabledControls(*row).isEmpty());
+
+    postUpload(QStringLiteral("didUploadScene"), quen.get());
+    EXPECT_FALSE(row->overlays().isShowingActivatingSceneProgress());
+    EXPECT_EQ(enabledControls(*row).size(), allControls);
+
+    // Losing its light uncovers the row.
+    postUpload(QStringLiteral("willUploadScene"), quen.get());
+    row->setObjectValue(nullptr);
+    EXPECT_FALSE(row->overlays().isShowingActivatingSceneProgress());
+}
+
+TEST_F(VantorTableCellViewTest, AnUploadUnderWayShowsWhenTheRowGetsItsLight)
+{
+    struct Case {
+        bool preventUpload;
+        bool differs;
+        bool covered;
+    };
+    for (const Case& c : {Case{false, true, true}, Case{true, true, false}, Case{false, false, false}}) {
+        const auto quen = makeLight(DeviceType::Code206);
+        giveValues(*quen, false, 40);
+        if (c.differs) {
+            quen->currentLightValues()->setBrightness(70);
+        }
+        quen->setPreventUpload(c.preventUpload);
+        const auto row = makeRow();
+        row->setObjectValue(quen.get());
+        EXPECT_EQ(row->overlays().isShowingActivatingSceneProgress(), c.covered) << c.preventUpload << c.differs;
+    }
+
+    // A light that switches its script scenes fast is never covered.
+    const auto fast = makeLight(DeviceType::Code206);
+    giveAccessoryInfo(*fast, QStringLiteral("FAST-1"), 150);
+    const auto row = makeRow();
+    row->setObjectValue(fast.get());
+    postUpload(QStringLiteral("willUploadScene"), fast.get());
+    EXPECT_FALSE(row->overlays().isShowingActivatingSceneProgress());
+}
+
+TEST_F(VantorTableCellViewTest, ACriticalUpdateLeavesOnlyItsButtonUsable)
+{
+    const auto tavo = makeLightNeedingFirmware();
+    const auto row = makeRow();
+    QList<std::pair<DeviceSettingsTab, bool>> requests;
+    QObject::connect(row.get(), &VantorTableCellView::deviceSettingsRequested,
+                     [&requests](DeviceSettingsTab tab, bool start) {
+                         requests.append({tab, start});
+                     });
+    auto& opened = record(QStringLiteral("willOpenDeviceSettings"));
+    row->setObjectValue(tavo.get());
+
+    FirmwareUpdateOverlayView* overlay = row->overlays().firmwareUpdateOverlay();
+    ASSERT_NE(overlay, nullptr);
+    EXPECT_EQ(overlay->label()->text(), QStringLiteral("An important firmware update is available."));
+    EXPECT_EQ(overlay->button()->text(), QStringLiteral("Update Firmware\u2026"));
+    EXPECT_EQ(enabledControls(*row), QList<QWidget*>{overlay->button()});
+    EXPECT_EQ(row->deviceSettingsButtonImageName(), QStringLiteral("devicesettings_update"));
+
+    overlay->button()->click();
+    ASSERT_EQ(requests.size(), 1);
+    EXPECT_EQ(requests.first(), std::make_pair(DeviceSettingsTab::General, true));
+    ASSERT_EQ(opened.size(), 1);
+    EXPECT_EQ(opened.first(), tavo.get());
+
+    // The notice stays when the row loses its light, and goes with a build that needs no update.
+    row->setObjectValue(nullptr);
+    EXPECT_NE(row->overlays().firmwareUpdateOverlay(), nullptr);
+    row->setObjectValue(tavo.get());
+    tavo->currentAccessoryInfo()->setFirmwareBuildNumber(250);
+    EXPECT_EQ(row->overlays().firmwareUpdateOverlay(), nullptr);
+    EXPECT_EQ(enabledControls(*row).size(), controls(*row).size());
+}
+
+TEST_F(VantorTableCellViewTest, BothOverlaysTogetherKeepTheControlsDisabled)
+{
+    const auto tavo = makeLightNeedingFirmware();
+    const auto row = makeRow();
+    row->setObjectValue(tavo.get());
+    ASSERT_NE(row->overlays().firmwareUpdateOverlay(), nullptr);
+
+    // The scene progress coming and going must not free the controls under the firmware notice.
+    row->showActivatingSceneProgress(true);
+    row->showActivatingSceneProgress(false);
+    EXPECT_EQ(enabledControls(*row), QList<QWidget*>{row->overlays().firmwareUpdateOverlay()->button()});
+
+    // Showing the notice takes the progress away.
+    tavo->currentAccessoryInfo()->setFirmwareBuildNumber(250);
+    row->showActivatingSceneProgress(true);
+    tavo->currentAccessoryInfo()->setFirmwareBuildNumber(200);
+    EXPECT_FALSE(row->overlays().isShowingActivatingSceneProgress());
+    EXPECT_EQ(enabledControls(*row), QList<QWidget*>{row->overlays().firmwareUpdateOverlay()->button()});
+}
+
+TEST_F(VantorTableCellViewTest, TheUserCanTurnTheFirmwareNoticeOff)
+{
+    m_services.services.preferences.setValue(DefaultsKey::disableFirmwareUpdateOverlay, true);
+    const auto tavo = makeLightNeedingFirmware();
+    const auto row = makeRow();
+    row->setObjectValue(tavo.get());
+    EXPECT_EQ(row->overlays().firmwareUpdateOverlay(), nullptr);
+    EXPECT_EQ(enabledControls(*row).size(), controls(*row).size());
+}
+
+TEST_F(VantorTableCellViewTest, SettingsAreOfferedOnlyWhileSomeoneOpensThem)
+{
+    const auto strip = makeStrip();
+    strip->currentAccessoryInfo()->setPowerInfo(powerRecord(1, 40));
+    const auto row = makeRow();
+    row->setObjectValue(strip.get());
+    const DeviceRowWidgets& w = row->widgets();
+    auto& opened = record(QStringLiteral("willOpenDeviceSettings"));
+    EXPECT_FALSE(w.deviceSettingsButton->isVisibleTo(row.get()));
+    EXPECT_FALSE(w.powerModeImageView->isClickable());
+    row->openDeviceSettings(DeviceSettingsTab::Colors, false);
+    EXPECT_TRUE(opened.isEmpty());
+
+    QList<std::pair<DeviceSettingsTab, bool>> requests;
+    const QMetaObject::Connection connection = QObject::connect(
+        row.get(), &VantorTableCellView::deviceSettingsRequested, [&requests](DeviceSettingsTab tab, bool start) {
+            requests.append({tab, start});
+        });
+    EXPECT_TRUE(w.deviceSettingsButton->isVisibleTo(row.get()));
+    EXPECT_TRUE(w.powerModeImageView->isClickable());
+    w.deviceSettingsButton->click();
+    QTest::mouseClick(w.powerModeImageView, Qt::LeftButton);
+    row->openDeviceSettings(DeviceSettingsTab::Scenes, false);
+    const QList<std::pair<DeviceSettingsTab, bool>> expected = {
+        {DeviceSettingsTab::General, false}, {DeviceSettingsTab::General, false}, {DeviceSettingsTab::Scenes, false}};
+    EXPECT_EQ(requests, expected);
+    EXPECT_EQ(opened.size(), 3);
+
+    QObject::disconnect(connection);
+    EXPECT_TRUE(waitUntil([&w, &row] { return !w.deviceSettingsButton->isVisibleTo(row.get()); }));
+}
+
+TEST_F(VantorTableCellViewTest, TheMenuHidesAfterConfirmationRenamesAndIdentifies)
+{
+    const auto strip = makeStrip();
+    const auto row = makeRow();
+    row->setObjectValue(strip.get());
+    DeviceRowMenu& menu = row->rowMenu();
+
+    menu.hideAction()->trigger();
+    ASSERT_EQ(m_alerts.alerts().size(), 1);
+    const AlertPresenter::Alert& alert = m_alerts.alerts().first().alert;
+    EXPECT_EQ(alert.messageText, QStringLiteral("Hide \"Shelf Strip\"?"));
+    EXPECT_EQ(alert.informativeText, QStringLiteral("The accessory will no longer appear in Lumidock until you click "
+                                                    "\"Reveal Hidden Accessories\" in the Preferences."));
+    EXPECT_EQ(alert.buttonTitles, (QStringList{QStringLiteral("Hide"), QStringLiteral("Cancel")}));
+    EXPECT_FALSE(strip->hidden());
+
+    m_alerts.answerNextAlert({0, false});
+    menu.hideAction()->trigger();
+    EXPECT_TRUE(strip->hidden());
+
+    ASSERT_TRUE(WidgetInput::showActive(*row));
+    menu.renameAction()->trigger();
+    RowNameEditor* editor = row->widgets().nameEditor;
+    ASSERT_TRUE(editor->isVisible());
+    EXPECT_EQ(editor->text(), QStringLiteral("Shelf Strip"));
+    QTest::keyClicks(editor, QStringLiteral("Desk"));
+    QTest::keyClick(editor, Qt::Key_Escape);
+    EXPECT_EQ(strip->name(), QStringLiteral("Shelf Strip"));
+    EXPECT_FALSE(editor->isVisible());
+
+    menu.renameAction()->trigger();
+    QTest::keyClicks(editor, QStringLiteral("  Desk Strip "));
+    QTest::keyClick(editor, Qt::Key_Return);
+    EXPECT_EQ(strip->name(), QStringLiteral("Desk Strip"));
+    EXPECT_EQ(row->widgets().nameLabel->text(), QStringLiteral("Desk Strip"));
+    EXPECT_TRUE(row->widgets().brightnessSlider->accessibleName().contains(QStringLiteral("Desk Strip")));
+}
+
+TEST_F(VantorTableCellViewTest, TheMenuOpensFromTheMouseAndTheKeyboard)
+{
+    const auto strip = makeStrip();
+    const auto row = makeRow();
+    row->setObjectValue(strip.get());
+    ASSERT_TRUE(WidgetInput::showActive(*row));
+    QMenu* menu = row->rowMenu().menu();
+    EXPECT_EQ(row->widgets().menuButton->menu(), menu);
+
+    QContextMenuEvent click(QContextMenuEvent::Mouse, {10, 10}, row->mapToGlobal(QPoint(10, 10)));
+    QApplication::sendEvent(row.get(), &click);
+    EXPECT_TRUE(menu->isVisible());
+    menu->hide();
+
+    row->widgets().brightnessSlider->setFocus();
+    QTest::keyClick(row->widgets().brightnessSlider, Qt::Key_F10, Qt::ShiftModifier);
+    EXPECT_TRUE(menu->isVisible());
+    menu->hide();
+}
+
+TEST_F(VantorTableCellViewTest, EveryControlNamesItsLight)
+{
+    const auto strip = makeStrip();
+    const auto row = makeRow();
+    QObject::connect(row.get(), &VantorTableCellView::deviceSettingsRequested, [](DeviceSettingsTab, bool) {});
+    row->setObjectValue(strip.get());
+    QList<QWidget*> named = controls(*row);
+    for (QWidget* widget : ViewHelpers::allSubviews<QWidget>(*row)) {
+        if (qobject_cast<QLabel*>(widget) && widget != row->widgets().nameLabel && widget->isVisibleTo(row.get())) {
+            named.append(widget);
+        }
+    }
+    named.append(row->favoriteColorsStackView());
+    named.append(row->favoriteScenesStackView());
+    for (QWidget* widget : named) {
+        EXPECT_TRUE(widget->accessibleName().contains(QStringLiteral("Shelf Strip")))
+            << widget->metaObject()->className() << ": " << widget->accessibleName().toStdString();
+    }
+}
+
+TEST_F(VantorTableCellViewTest, TheKeyboardAloneWorksTheRow)
+{
+    const auto white = makeLight(DeviceType::Code53, QStringLiteral("Key Light"));
+    giveValues(*white, true, 50, 200);
+    const auto row = makeRow();
+    row->setObjectValue(white.get());
+    ASSERT_TRUE(WidgetInput::showActive(*row));
+    const DeviceRowWidgets& w = row->widgets();
+
+    // Focus runs through the visible controls in reading order.
+    w.powerButton->setFocus();
+    const QList<QWidget*> order = {w.decreaseTemperatureButton,
+                                   w.temperatureSlider,
+                                   w.increaseTemperatureButton,
+                                   w.decreaseBrightnessButton,
+                                   w.brightnessSlider,
+                                   w.increaseBrightnessButton,
+                                   w.menuButton};
+    for (QWidget* next : order) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        EXPECT_EQ(QApplication::focusWidget(), next) << next->accessibleName().toStdString();
+    }
+
+    // Space switches the light; arrows move the sliders.
+    w.powerButton->setFocus();
+    QTest::keyClick(w.powerButton, Qt::Key_Space);
+    EXPECT_FALSE(white->currentLightValues()->lightIsOn());
+    QTest::keyClick(w.powerButton, Qt::Key_Space);
+    EXPECT_TRUE(white->currentLightValues()->lightIsOn());
+
+    w.temperatureSlider->setFocus();
+    const qint64 before = white->currentLightValues()->temperature();
+    QTest::keyClick(w.temperatureSlider, Qt::Key_End);
+    EXPECT_EQ(white->currentLightValues()->temperature(), 344);
+    EXPECT_NE(before, 344);
+    w.brightnessSlider->setFocus();
+    QTest::keyClick(w.brightnessSlider, Qt::Key_Right);
+    EXPECT_DOUBLE_EQ(white->currentLightValues()->brightness(), 51);
+}
+
+} // namespace
