@@ -76,7 +76,10 @@ std::optional<QPointF> ColorPickerGeometry::temperatureMarkerPoint(const QColor&
     const double saturation = color.toHsv().hsvSaturationF();
     const bool coolLeft = !rightToLeft;
     const bool cool = degrees >= coolFromDegrees;
-    const double x = field.width() * (cool == coolLeft ? 0.5 - saturation : 0.5 + saturation);
+    // Colours more saturated than the strip's ends (half saturated) would put the marker beside the field, where
+    // nothing shows it: they stop at the edge.
+    const double x =
+        std::clamp(field.width() * (cool == coolLeft ? 0.5 - saturation : 0.5 + saturation), 0.0, field.width());
     return QPointF(std::round(x) + 0.5, -1.0);
 }
 

@@ -33,7 +33,8 @@ public:
     static std::optional<QPointF> rgbMarkerPoint(const QColor& color, QSizeF field);
 
     // Where the temperature marker of a colour lies: cool colours (hue 120° or more) left of the middle by their
-    // saturation, warm ones right of it, mirrored in right-to-left layout; nothing for an empty field.
+    // saturation, warm ones right of it, never beyond the field's edges, mirrored in right-to-left layout; nothing
+    // for an empty field.
     static std::optional<QPointF> temperatureMarkerPoint(const QColor& color, QSizeF field, bool rightToLeft);
     // The temperature field's gradient in that layout.
     static SliderGradient temperatureGradient(bool rightToLeft);

@@ -68,6 +68,20 @@ void FavoritesDrawingHelper::drawScene(QPainter& painter, const LightScene& scen
         }
     }
 
+    drawRing(painter, colours, rect, highlighted, enabled, lineWidth);
+
+    if (selected) {
+        const QColor ring = NamedColors::color(selectedFavoriteColorName);
+        if (ring.isValid()) {
+            strokeOval(painter, FavoriteGeometry::sceneSelection(rect),
+                       enabled ? ring : FavoriteGeometry::disabledColor(ring), FavoriteGeometry::selectionLineWidth);
+        }
+    }
+}
+
+void FavoritesDrawingHelper::drawRing(QPainter& painter, const QList<QColor>& colours, const QRectF& rect,
+                                      bool highlighted, bool enabled, double lineWidth)
+{
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setBrush(Qt::NoBrush);
@@ -77,14 +91,6 @@ void FavoritesDrawingHelper::drawScene(QPainter& painter, const LightScene& scen
         painter.drawPath(arcPath(rect, arcs.at(i)));
     }
     painter.restore();
-
-    if (selected) {
-        const QColor ring = NamedColors::color(selectedFavoriteColorName);
-        if (ring.isValid()) {
-            strokeOval(painter, FavoriteGeometry::sceneSelection(rect),
-                       enabled ? ring : FavoriteGeometry::disabledColor(ring), FavoriteGeometry::selectionLineWidth);
-        }
-    }
 }
 
 void FavoritesDrawingHelper::drawEmptyFavorite(QPainter& painter, const QRectF& rect)

@@ -19,6 +19,9 @@ public:
     // script's icon. Without artwork a script scene shows nothing but its selection ring.
     static void drawScene(QPainter& painter, const LightScene& scene, const QRectF& rect, bool selected,
                           bool highlighted, bool enabled, double lineWidth, SceneArtwork* artwork);
+    // The ring alone: one arc a colour around the rectangle's centre, at half its width, from the top clockwise.
+    static void drawRing(QPainter& painter, const QList<QColor>& colours, const QRectF& rect, bool highlighted,
+                         bool enabled, double lineWidth);
     static void drawEmptyFavorite(QPainter& painter, const QRectF& rect);
     // A favourite colour in the favourite square: a filled disc with a brighter rim and, when selected, the
     // selection ring.

@@ -1,27 +1,78 @@
 #include "ui/kit/ViewHelpers.h"
 
 #include "foundation/logging/Logger.h"
+#include "ui/kit/FillLayout.h"
 
+#include <QEvent>
 #include <QMetaType>
 #include <QPainter>
-#include <QVBoxLayout>
+#include <QPointer>
+
+namespace {
+
+const QString edgePinName = QStringLiteral("ViewHelpers.edgePin");
+
+// Keeps a child over a container whose layout arranges its other children: the child follows the container's size
+// for as long as it stays the container's child, and the pin goes with the child.
+class EdgePin final : public QObject {
+public:
+    EdgePin(QWidget& container, QWidget& child, const QMargins& insets)
+        : QObject(&child), m_container(&container), m_child(child), m_insets(insets)
+    {
+        setObjectName(edgePinName);
+        container.installEventFilter(this);
+        place();
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == m_container && event->type() == QEvent::Resize) {
+            place();
+        }
+        return false;
+    }
+
+private:
+    void place()
+    {
+        if (m_container && m_child.parentWidget() == m_container) {
+            m_child.setGeometry(m_container->rect().marginsRemoved(m_insets));
+        }
+    }
+
+    QPointer<QWidget> m_container;
+    QWidget& m_child;
+    QMargins m_insets;
+};
+
+} // namespace
 
 bool ViewHelpers::fill(QWidget& container, QWidget& child, const QMargins& insets)
 {
-    auto* layout = qobject_cast<QVBoxLayout*>(container.layout());
-    const bool containsItself = &child == &container || child.isAncestorOf(&container);
-    if (containsItself || (container.layout() != nullptr && layout == nullptr)) {
+    if (&child == &container || child.isAncestorOf(&container)) {
         LD_LOG(Error, UserInterface,
                QStringLiteral("%1: fillWithSubview: not calling fillWithSubview to prevent crash")
                    .arg(QStringLiteral("fill(with:insets:)")));
         return false;
     }
-    if (layout == nullptr) {
-        layout = new QVBoxLayout(&container);
-        layout->setSpacing(0);
+    const bool explicitlyHidden = child.isHidden() && child.testAttribute(Qt::WA_WState_ExplicitShowHide);
+    // Filling again replaces how the child was placed before.
+    qDeleteAll(child.findChildren<QObject*>(edgePinName, Qt::FindDirectChildrenOnly));
+    if (container.layout() == nullptr) {
+        new FillLayout(&container);
     }
-    layout->setContentsMargins(insets);
-    layout->addWidget(&child);
+    if (auto* layout = qobject_cast<FillLayout*>(container.layout())) {
+        layout->removeWidget(&child);
+        layout->addWidget(&child, insets);
+    } else {
+        // The container's own layout knows nothing of the child: it lies over what that layout arranges.
+        child.setParent(&container);
+        new EdgePin(container, child, insets);
+    }
+    child.raise();
+    if (!explicitlyHidden) {
+        child.show();
+    }
     return true;
 }
 

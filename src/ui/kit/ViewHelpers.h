@@ -15,9 +15,11 @@ class ViewHelpers final {
 public:
     ViewHelpers() = delete;
 
-    // Puts the child into the container edge to edge (less the insets), following its size: overlays and tab
-    // contents. A container that already has a layout of another kind, or a child that is the container or one
-    // of its ancestors, is refused and logged: the child is not moved.
+    // Puts the child into the container edge to edge (less the insets), on top of the container's other children,
+    // following its size: overlays and tab contents. A container without a layout gets a FillLayout, so its size
+    // hint includes the child's; over a container with a layout of another kind the child lies on top of what that
+    // layout arranges. A child that is the container or one of its ancestors is refused and logged: it is not
+    // moved.
     static bool fill(QWidget& container, QWidget& child, const QMargins& insets = {});
 
     // Every descendant widget of the type, depth first, each before its own descendants; never the widget itself.

@@ -3,17 +3,21 @@
 #include "foundation/lightvalues/LightScene.h"
 #include "foundation/transformers/DurationValueTransformer.h"
 #include "platform/NotificationCenter.h"
+#include "ui/presentation/SceneImage.h"
 
 #include <array>
 #include <cstdio>
 
-ScenePresentation::ScenePresentation(LightScene& scene, NotificationCenter& notificationCenter, QObject* parent)
-    : QObject(parent), m_scene(&scene), m_notificationCenter(&notificationCenter)
+ScenePresentation::ScenePresentation(LightScene& scene, NotificationCenter& notificationCenter, SceneArtwork* artwork,
+                                     QObject* parent)
+    : QObject(parent), m_scene(&scene), m_notificationCenter(&notificationCenter), m_artwork(artwork)
 {
     connect(&scene, &LightScene::durationMsChanged, this, &ScenePresentation::durationChanged);
     connect(&scene, &LightScene::sceneChanged, this, &ScenePresentation::durationChanged);
     connect(&scene, &LightScene::sceneChanged, this, &ScenePresentation::transitionSpeedIntChanged);
     connect(&scene, &LightScene::nameChanged, this, &ScenePresentation::nameForTableViewChanged);
+    connect(&scene, &LightScene::sceneChanged, this, &ScenePresentation::sceneImageChanged);
+    connect(&scene, &LightScene::sceneParametersChanged, this, &ScenePresentation::sceneImageChanged);
 }
 
 double ScenePresentation::duration() const
@@ -85,17 +89,7 @@ void ScenePresentation::setNameForTableView(const QString& name)
     m_notificationCenter->post(QString::fromLatin1(sceneNameDidChange), m_scene);
 }
 
-QList<ScenePresentation::Arc> ScenePresentation::colourRing(int colours)
+QIcon ScenePresentation::sceneImage() const
 {
-    constexpr double gap = 5;
-    QList<Arc> arcs;
-    if (colours <= 0) {
-        return arcs;
-    }
-    const double sweep = 360.0 / colours;
-    for (int index = 0; index < colours; ++index) {
-        const double start = -90 + index * sweep;
-        arcs.append({start + sweep - gap, start});
-    }
-    return arcs;
+    return m_scene ? SceneImage::make(*m_scene, m_artwork) : QIcon();
 }

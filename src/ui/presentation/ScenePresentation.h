@@ -1,19 +1,19 @@
 #pragma once
 
+#include <QIcon>
 #include <QObject>
 #include <QPointer>
 #include <QString>
 
-#include <QList>
-
 class LightScene;
 class NotificationCenter;
+class SceneArtwork;
 
 // The derived properties of a scene that the scene list and editor bind to: its duration in seconds (1 to 60) and
-// that duration as a label, its transition speed in milliseconds, and its name as the list edits it. Each change
-// signal follows the scene's own (duration on "durationMs", the speed on its steps, the name on "name"), so a view
-// bound here is told whenever the scene changes. Main thread only; a scene that goes away reads as one without steps
-// and without a name, and takes no writes.
+// that duration as a label, its transition speed in milliseconds, its name as the list edits it and its image. Each
+// change signal follows the scene's own (duration on "durationMs", the speed on its steps, the name on "name", the
+// image on the steps and the parameters), so a view bound here is told whenever the scene changes. Main thread
+// only; a scene that goes away reads as one without steps, without a name and without an image, and takes no writes.
 class ScenePresentation final : public QObject {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(ScenePresentation)
@@ -22,12 +22,15 @@ class ScenePresentation final : public QObject {
     Q_PROPERTY(
         int transitionSpeedInt READ transitionSpeedInt WRITE setTransitionSpeedInt NOTIFY transitionSpeedIntChanged)
     Q_PROPERTY(QString nameForTableView READ nameForTableView WRITE setNameForTableView NOTIFY nameForTableViewChanged)
+    Q_PROPERTY(QIcon sceneImage READ sceneImage NOTIFY sceneImageChanged)
 
 public:
     // Posted on the notification centre, with the scene as object, after every rename through nameForTableView.
     static constexpr const char* sceneNameDidChange = "sceneNameDidChange";
 
-    ScenePresentation(LightScene& scene, NotificationCenter& notificationCenter, QObject* parent = nullptr);
+    // The artwork gives a script scene's image its icon and colours; it must outlive the presentation.
+    ScenePresentation(LightScene& scene, NotificationCenter& notificationCenter, SceneArtwork* artwork = nullptr,
+                      QObject* parent = nullptr);
 
     // The mean display time of the steps in seconds when it lies in 1 to 60, else 1; 3 for a scene without steps.
     double duration() const;
@@ -44,21 +47,17 @@ public:
     QString nameForTableView() const;
     void setNameForTableView(const QString& name);
 
-    // The arcs of the colour ring drawn for a script scene with n colours, in degrees, counted anticlockwise from
-    // the positive x axis and drawn clockwise from start to end: each spans 360/n less a 5-degree gap, starting at
-    // the top.
-    struct Arc {
-        double startAngle;
-        double endAngle;
-    };
-    static QList<Arc> colourRing(int colours);
+    // The scene's image in the scene list (a new one on every read); see SceneImage.
+    QIcon sceneImage() const;
 
 signals:
     void durationChanged();
     void transitionSpeedIntChanged();
     void nameForTableViewChanged();
+    void sceneImageChanged();
 
 private:
     QPointer<LightScene> m_scene;
     NotificationCenter* m_notificationCenter;
+    SceneArtwork* m_artwork;
 };

@@ -1,9 +1,9 @@
 #include "ui/progress/ProgressOverlayViewController.h"
 
+#include "ui/kit/ViewHelpers.h"
 #include "ui/progress/ProgressOverlayBackgroundView.h"
 #include "ui/progress/ProgressOverlayToastView.h"
 
-#include <QEvent>
 #include <QLabel>
 #include <QVBoxLayout>
 
@@ -61,32 +61,13 @@ ProgressOverlayBackgroundView* ProgressOverlayViewController::view()
 
 void ProgressOverlayViewController::embed(QWidget* covered)
 {
-    ProgressOverlayBackgroundView* overlay = view();
-    if (m_covered) {
-        m_covered->removeEventFilter(this);
+    if (covered != nullptr) {
+        ViewHelpers::fill(*covered, *view());
     }
-    m_covered = covered;
-    overlay->setParent(covered);
-    overlay->setGeometry(covered->rect());
-    covered->installEventFilter(this);
-    overlay->raise();
-    overlay->show();
-}
-
-bool ProgressOverlayViewController::eventFilter(QObject* watched, QEvent* event)
-{
-    // The covered view's own layout knows nothing of the overlay: it follows the view's size itself.
-    if (watched == m_covered && event->type() == QEvent::Resize && m_view) {
-        m_view->setGeometry(m_covered->rect());
-    }
-    return QObject::eventFilter(watched, event);
 }
 
 void ProgressOverlayViewController::removeFromCoveredView()
 {
-    if (m_covered) {
-        m_covered->removeEventFilter(this);
-    }
     // Owned by the covered view once embedded; the controller takes it down.
     delete m_view.data();
 }

@@ -26,17 +26,14 @@ public:
     ProgressOverlayBackgroundView* view();
     // Lays the overlay over the whole of the covered view, following its size, on top of its children.
     void embed(QWidget* covered);
+    // Takes the overlay down; the next embed() makes a new one.
     void removeFromCoveredView();
 
 signals:
     void titleChanged();
 
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
 private:
     QString m_title;
     QPointer<ProgressOverlayBackgroundView> m_view;
     QPointer<QLabel> m_titleLabel;
-    QPointer<QWidget> m_covered;
 };

@@ -3,10 +3,13 @@
 #include "ui/favorites/FavoriteActionView.h"
 #include "ui/favorites/FavoriteButton.h"
 #include "ui/favorites/FavoritesScrollView.h"
+#include "ui/favorites/SceneArtwork.h"
+#include "ui/presentation/SceneImage.h"
 
 #include <QCoreApplication>
 #include <QEnterEvent>
 #include <QHBoxLayout>
+#include <QPainter>
 
 namespace {
 
@@ -54,6 +57,61 @@ void hover(QWidget& widget)
 }
 
 const QColor orange(255, 140, 20);
+
+// A script's artwork without scripts: a round icon and three colours.
+class SampleArtwork final : public SceneArtwork {
+public:
+    std::optional<QList<QColor>> colorsForScene(const LightScene&) override
+    {
+        return QList<QColor>{QColor(Qt::red), orange, QColor(Qt::blue)};
+    }
+    std::optional<QImage> iconForScene(const LightScene&) override
+    {
+        QImage icon(64, 64, QImage::Format_ARGB32_Premultiplied);
+        icon.fill(Qt::transparent);
+        QPainter painter(&icon);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setBrush(QColor(250, 200, 40));
+        painter.setPen(Qt::NoPen);
+        painter.drawEllipse(QRectF(8, 8, 48, 48));
+        return icon;
+    }
+};
+
+// A scene's image as the scene list shows it, 30 points square; the sample keeps the scene alive.
+class SceneImageSample final : public QWidget {
+public:
+    SceneImageSample(std::unique_ptr<LightScene> scene, SceneArtwork* artwork)
+        : m_scene(std::move(scene)), m_image(SceneImage::make(*m_scene, artwork))
+    {
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        m_image.paint(&painter, QRect(0, 0, SceneImage::side, SceneImage::side));
+    }
+
+private:
+    std::unique_ptr<LightScene> m_scene;
+    QIcon m_image;
+};
+
+GallerySample sceneImage(const QString& name, bool script)
+{
+    return {name,
+            [script]() -> std::unique_ptr<QWidget> {
+                static SampleArtwork artwork;
+                if (!script) {
+                    return std::make_unique<SceneImageSample>(rainbowScene(), nullptr);
+                }
+                const SceneParameters parameters{{QStringLiteral("scene"), SceneValue(QVariant(QStringLiteral("x")))}};
+                return std::make_unique<SceneImageSample>(
+                    std::make_unique<LightScene>(QStringLiteral("x"), QStringLiteral("Script"), parameters), &artwork);
+            },
+            QSize(SceneImage::side, SceneImage::side)};
+}
 
 } // namespace
 
@@ -109,5 +167,7 @@ QList<GallerySample> favoritesSamples()
              return std::unique_ptr<QWidget>(std::move(view));
          },
          QSize(240, 52)},
+        sceneImage(QStringLiteral("scene image classic"), false),
+        sceneImage(QStringLiteral("scene image script"), true),
     };
 }

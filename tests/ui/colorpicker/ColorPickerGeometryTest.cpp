@@ -23,6 +23,9 @@ TEST(ColorPickerGeometry, TemperatureMarkerPlacesCoolLeftAndWarmRight)
         {Qt::white, 100.5},
         {QColor::fromHsvF(40.0f / 360, 0.5f, 1), 200.5},
         {QColor::fromHsvF(40.0f / 360, 0.25f, 1), 150.5},
+        // A colour more saturated than the strip's ends stops at the edge, where the marker still shows.
+        {QColor::fromHsvF(40.0f / 360, 0.9f, 1), 200.5},
+        {QColor::fromHsvF(240.0f / 360, 1.0f, 1), 0.5},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.x);

@@ -2,12 +2,12 @@
 #include "tests/support/LogCapture.h"
 
 #include <QAbstractButton>
-#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -28,22 +28,67 @@ TEST(ViewHelpersTest, FillPutsTheChildEdgeToEdgeLessTheInsets)
     EXPECT_EQ(child.geometry(), QRect(1, 2, 296, 44));
 }
 
-TEST(ViewHelpersTest, FillRefusesWhatCannotWorkAndLogsIt)
+TEST(ViewHelpersTest, FilledChildrenLieOnTopOfEachOtherAndSizeTheContainer)
+{
+    QWidget container;
+    QLabel first(QStringLiteral("a long first text"));
+    QLabel second(QStringLiteral("b"));
+    ASSERT_TRUE(ViewHelpers::fill(container, first, QMargins(5, 5, 5, 5)));
+    ASSERT_TRUE(ViewHelpers::fill(container, second));
+    // Filling again only replaces the insets.
+    ASSERT_TRUE(ViewHelpers::fill(container, first, QMargins(10, 0, 10, 0)));
+    EXPECT_EQ(container.layout()->count(), 2);
+    EXPECT_EQ(container.sizeHint().width(), first.sizeHint().width() + 20);
+    container.resize(200, 100);
+    container.show();
+    container.layout()->activate();
+    EXPECT_EQ(first.geometry(), QRect(10, 0, 180, 100));
+    EXPECT_EQ(second.geometry(), QRect(0, 0, 200, 100));
+    EXPECT_TRUE(first.isVisible());
+    EXPECT_EQ(container.childAt(100, 50), &first); // the latest fill is on top
+}
+
+TEST(ViewHelpersTest, FillLaysTheChildOverWhatTheContainersOwnLayoutArranges)
+{
+    QWidget row;
+    auto* layout = new QHBoxLayout(&row);
+    auto* button = new QPushButton(QStringLiteral("Power"));
+    layout->addWidget(button);
+    row.resize(300, 60);
+    row.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&row));
+
+    auto* cover = new QWidget;
+    ASSERT_TRUE(ViewHelpers::fill(row, *cover, QMargins(1, 2, 3, 4)));
+    EXPECT_EQ(row.layout(), layout);
+    EXPECT_EQ(cover->parentWidget(), &row);
+    EXPECT_TRUE(cover->isVisible());
+    EXPECT_EQ(cover->geometry(), QRect(1, 2, 296, 54));
+    EXPECT_EQ(row.childAt(button->geometry().center()), cover);
+    row.resize(400, 80);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(cover->geometry(), QRect(1, 2, 396, 74));
+
+    // Taken away again, the row's controls are on top and nothing follows the row any more.
+    delete cover;
+    row.resize(200, 40);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(row.childAt(button->geometry().center()), button);
+}
+
+TEST(ViewHelpersTest, FillRefusesAChildThatHoldsTheContainerAndLogsIt)
 {
     const LogCapture log;
     QWidget container;
     QWidget inner(&container);
     EXPECT_FALSE(ViewHelpers::fill(inner, container));
     EXPECT_FALSE(ViewHelpers::fill(container, container));
-    QWidget gridded;
-    new QGridLayout(&gridded);
-    QLabel child;
-    EXPECT_FALSE(ViewHelpers::fill(gridded, child));
-    EXPECT_EQ(child.parentWidget(), nullptr);
+    EXPECT_EQ(container.parentWidget(), nullptr);
+    EXPECT_EQ(container.layout(), nullptr);
     Logger::flush();
     EXPECT_EQ(
         log.count(QStringLiteral("fill(with:insets:): fillWithSubview: not calling fillWithSubview to prevent crash")),
-        3);
+        2);
 }
 
 TEST(ViewHelpersTest, AllSubviewsAreFoundDepthFirstInTheirOrder)

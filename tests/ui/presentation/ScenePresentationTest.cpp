@@ -2,8 +2,15 @@
 #include "foundation/json/JsonCoding.h"
 #include "foundation/lightvalues/LightScene.h"
 #include "platform/NotificationCenter.h"
+#include "tests/support/ui/TransparentRender.h"
+#include "ui/favorites/SceneArtwork.h"
 
+#include <QIcon>
+#include <QImage>
 #include <QSignalSpy>
+#include <QtMath>
+
+#include <cmath>
 
 #include <gtest/gtest.h>
 
@@ -119,18 +126,126 @@ TEST(ScenePresentationTest, AGoneSceneReadsEmptyAndTakesNoWrites)
     presentation.setTransitionSpeedInt(5000);
 }
 
-TEST(ScenePresentationTest, ColourRingLeavesAGapBetweenNeighbours)
-{
-    const QList<ScenePresentation::Arc> ring = ScenePresentation::colourRing(3);
-    ASSERT_EQ(ring.size(), 3);
-    const double expected[][2] = {{25, -90}, {145, 30}, {265, 150}};
-    for (qsizetype index = 0; index < ring.size(); ++index) {
-        EXPECT_DOUBLE_EQ(ring[index].startAngle, expected[index][0]);
-        EXPECT_DOUBLE_EQ(ring[index].endAngle, expected[index][1]);
+// Stands in for the scene scripts: an icon of one colour and the colours of the ring, counting the look-ups.
+class FixedArtwork final : public SceneArtwork {
+public:
+    std::optional<QList<QColor>> colorsForScene(const LightScene&) override
+    {
+        ++lookups;
+        return colours;
     }
-    EXPECT_TRUE(ScenePresentation::colourRing(0).isEmpty());
-    EXPECT_TRUE(ScenePresentation::colourRing(-2).isEmpty());
-    EXPECT_EQ(ScenePresentation::colourRing(1).first().startAngle, 265);
+    std::optional<QImage> iconForScene(const LightScene&) override
+    {
+        ++lookups;
+        if (!iconColour) {
+            return std::nullopt;
+        }
+        QImage icon(16, 16, QImage::Format_ARGB32);
+        icon.fill(*iconColour);
+        return icon;
+    }
+
+    std::optional<QList<QColor>> colours;
+    std::optional<QColor> iconColour;
+    int lookups = 0;
+};
+
+std::unique_ptr<LightScene> scriptScene()
+{
+    const SceneParameters parameters{{QStringLiteral("scene"), SceneValue(QVariant(QStringLiteral("glow")))}};
+    return std::make_unique<LightScene>(QStringLiteral("scene-2"), QStringLiteral("Glow"), parameters);
+}
+
+// The image at the pixel ratio, read at a point given in the image's 30 points.
+QColor pixel(const QIcon& image, double ratio, QPointF at)
+{
+    const QImage drawn = image.pixmap(QSize(30, 30), ratio).toImage();
+    return drawn.pixelColor((at * ratio).toPoint());
+}
+
+// On the ring (4 in from the edges, 4 wide) at the angle in degrees, counted clockwise on screen from the right.
+QPointF onRing(double degrees)
+{
+    const double radians = qDegreesToRadians(degrees);
+    return {15 + 11 * std::cos(radians), 15 + 11 * std::sin(radians)};
+}
+
+TEST(SceneImageTest, ClassicSceneShowsItsStepsAsARingAtEveryPixelRatio)
+{
+    const auto scene = sceneWithSteps({{3000, 1000}, {3000, 1000}});
+    scene->scene()[1]->setHue(240);
+    NotificationCenter notifications;
+    const ScenePresentation presentation(*scene, notifications);
+    const QIcon image = presentation.property("sceneImage").value<QIcon>();
+    for (const double ratio : {1.0, 2.0}) {
+        EXPECT_TRUE(colorsClose(pixel(image, ratio, onRing(0)), QColor(0, 255, 0), 40)) << ratio;
+        EXPECT_TRUE(colorsClose(pixel(image, ratio, onRing(180)), QColor(0, 0, 255), 40)) << ratio;
+        EXPECT_EQ(pixel(image, ratio, {15, 15}).alpha(), 0) << ratio;
+        EXPECT_EQ(pixel(image, ratio, {1, 1}).alpha(), 0) << ratio;
+    }
+}
+
+TEST(SceneImageTest, ScriptSceneShowsItsIconInsideTheRingOfItsColours)
+{
+    const auto scene = scriptScene();
+    FixedArtwork artwork;
+    artwork.colours = QList<QColor>{Qt::red, Qt::green, Qt::blue};
+    artwork.iconColour = QColor(200, 100, 0);
+    NotificationCenter notifications;
+    const ScenePresentation presentation(*scene, notifications, &artwork);
+    const QIcon image = presentation.sceneImage();
+    EXPECT_EQ(artwork.lookups, 2);
+    // Three arcs: -90 to 25, 30 to 145 and 150 to 265 degrees.
+    for (const double ratio : {1.0, 2.0}) {
+        EXPECT_TRUE(colorsClose(pixel(image, ratio, onRing(-30)), Qt::red, 40)) << ratio;
+        EXPECT_TRUE(colorsClose(pixel(image, ratio, onRing(90)), Qt::green, 40)) << ratio;
+        EXPECT_TRUE(colorsClose(pixel(image, ratio, onRing(200)), Qt::blue, 40)) << ratio;
+        // The icon fills the image less 8 on every side.
+        EXPECT_TRUE(colorsClose(pixel(image, ratio, {9, 9}), QColor(200, 100, 0), 12)) << ratio;
+        EXPECT_TRUE(colorsClose(pixel(image, ratio, {20.5, 15}), QColor(200, 100, 0), 12)) << ratio;
+        EXPECT_EQ(pixel(image, ratio, {7, 15}).alpha(), 0) << ratio;
+    }
+    // Drawn again and again from what was looked up when the image was read.
+    EXPECT_EQ(artwork.lookups, 2);
+}
+
+TEST(SceneImageTest, ScriptSceneWithoutColoursShowsItsIconAlone)
+{
+    const auto scene = scriptScene();
+    FixedArtwork artwork;
+    artwork.iconColour = QColor(0, 0, 0);
+    NotificationCenter notifications;
+    const QIcon image = ScenePresentation(*scene, notifications, &artwork).sceneImage();
+    EXPECT_EQ(pixel(image, 1, {15, 15}), QColor(0, 0, 0));
+    EXPECT_EQ(pixel(image, 1, onRing(0)).alpha(), 0);
+    EXPECT_EQ(pixel(image, 1, onRing(180)).alpha(), 0);
+}
+
+TEST(SceneImageTest, DrawsNothingOnceTheSceneIsGone)
+{
+    auto scene = sceneWithSteps({{3000, 1000}});
+    NotificationCenter notifications;
+    const ScenePresentation presentation(*scene, notifications);
+    const QIcon image = presentation.sceneImage();
+    scene.reset();
+    const QImage drawn = image.pixmap(QSize(30, 30), 2.0).toImage();
+    for (int y = 0; y < drawn.height(); ++y) {
+        for (int x = 0; x < drawn.width(); ++x) {
+            ASSERT_EQ(drawn.pixelColor(x, y).alpha(), 0) << x << "," << y;
+        }
+    }
+    EXPECT_TRUE(presentation.sceneImage().isNull());
+}
+
+TEST(SceneImageTest, ChangesWithTheStepsAndTheParameters)
+{
+    const auto scene = scriptScene();
+    NotificationCenter notifications;
+    const ScenePresentation presentation(*scene, notifications);
+    QSignalSpy changes(&presentation, &ScenePresentation::sceneImageChanged);
+    scene->setSceneParameters(std::nullopt);
+    scene->append(QColor(Qt::red));
+    EXPECT_EQ(changes.size(), 2);
 }
 
 } // namespace

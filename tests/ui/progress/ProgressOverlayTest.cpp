@@ -11,19 +11,21 @@
 #include <QSignalSpy>
 #include <QSlider>
 #include <QTest>
+#include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
 namespace {
 
-// A light row in miniature: a button and a slider the overlay must keep from the mouse.
+// A light row in miniature: a button and a slider, laid out by the row, that the overlay must keep from the mouse.
 class CoveredRow : public ::testing::Test {
 protected:
-    CoveredRow() : button(new QPushButton(QStringLiteral("Power"), &row)), slider(new QSlider(Qt::Horizontal, &row))
+    CoveredRow() : button(new QPushButton(QStringLiteral("Power"))), slider(new QSlider(Qt::Horizontal))
     {
+        auto* layout = new QVBoxLayout(&row);
+        layout->addWidget(button);
+        layout->addWidget(slider);
         row.resize(300, 120);
-        button->setGeometry(10, 10, 80, 30);
-        slider->setGeometry(10, 60, 280, 30);
         slider->setRange(0, 100);
         row.show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(&row));
@@ -47,17 +49,21 @@ TEST_F(CoveredRow, ClicksReachTheRowOnlyWhileUncovered)
     overlay.setTitle(QStringLiteral("Activating Scene…"));
     overlay.embed(&row);
     EXPECT_EQ(overlay.view()->geometry(), row.rect());
+    const QRect track = slider->geometry();
     clickAt(button->geometry().center());
-    clickAt(QPoint(250, 75));
-    QTest::mousePress(row.windowHandle(), Qt::LeftButton, {}, QPoint(20, 75));
-    QTest::mouseMove(row.windowHandle(), QPoint(280, 75));
-    QTest::mouseRelease(row.windowHandle(), Qt::LeftButton, {}, QPoint(280, 75));
+    clickAt(QPoint(track.right() - 10, track.center().y()));
+    QTest::mousePress(row.windowHandle(), Qt::LeftButton, {}, QPoint(track.left() + 5, track.center().y()));
+    QTest::mouseMove(row.windowHandle(), QPoint(track.right() - 5, track.center().y()));
+    QTest::mouseRelease(row.windowHandle(), Qt::LeftButton, {}, QPoint(track.right() - 5, track.center().y()));
     EXPECT_EQ(clicked.count(), 1);
     EXPECT_EQ(slider->value(), 0);
 
     overlay.removeFromCoveredView();
     clickAt(button->geometry().center());
     EXPECT_EQ(clicked.count(), 2);
+    clickAt(QPoint(track.right() - 10, track.center().y()));
+    EXPECT_GT(slider->value(), 0);
+    EXPECT_EQ(row.layout()->count(), 2); // the row's own layout was left as it was
 }
 
 TEST_F(CoveredRow, OverlayFollowsTheRowAndShowsItsTitle)
