@@ -32,6 +32,9 @@
 #include "telemetry/analytics/LedgerixSetup.h"
 #include "telemetry/core/AnalyticsTracking.h"
 #include "telemetry/crash/CrashReporter.h"
+#include "ui/devicelist/PlainDeviceCell.h"
+#include "ui/devicerow/DeviceRowServices.h"
+#include "ui/devicerow/VantorTableCellView.h"
 
 #include <QApplication>
 #include <QDBusConnection>
@@ -180,8 +183,22 @@ void AppDelegate::createStatusItem()
     m_statusItemCoordinator =
         std::make_unique<StatusItemCoordinator>(*m_deviceManager, *m_clock, Preferences(UserDefaults::standard()),
                                                 std::move(services), SystemTrayStatusItem::create());
+    m_statusItemCoordinator->setCellMaker(deviceCellMaker());
     connect(m_statusItemCoordinator.get(), &StatusItemCoordinator::quitRequested, this,
             &AppDelegate::applicationShouldTerminate);
+}
+
+DeviceCellMaker AppDelegate::deviceCellMaker()
+{
+    // Key lights, ring lights and strips get the full row; any other light the plain one with its name.
+    return [this, plain = PlainDeviceCell::maker()](const QString& identifier, QWidget* parent) -> TableCellView* {
+        if (identifier != DeviceCellIdentifier::vantorCell) {
+            return plain(identifier, parent);
+        }
+        const DeviceRowServices services{NotificationCenter::defaultCenter(), Preferences(UserDefaults::standard()),
+                                         *m_clock, m_alertPresenter};
+        return new VantorTableCellView(services, parent);
+    };
 }
 
 bool AppDelegate::wasLaunchedAsLoginItem(const QStringList& arguments)

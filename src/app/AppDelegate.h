@@ -4,6 +4,8 @@
 #include "app/TrackingManager.h"
 #include "devices/manager/DeviceManagerDelegate.h"
 #include "platform/NotificationCenter.h"
+#include "ui/devicelist/DeviceCellMaker.h"
+#include "ui/kit/DialogAlertPresenter.h"
 
 #include <QObject>
 #include <QString>
@@ -99,6 +101,8 @@ private:
     void startServices();
     // The dark look, then the status item (or, without a tray, the main window in its place) with its menu.
     void createStatusItem();
+    // The rows of the device list: the full row for key lights, ring lights and strips.
+    DeviceCellMaker deviceCellMaker();
 
     TerminationSignals* m_terminationSignals;
     bool m_terminated = false;
@@ -117,5 +121,7 @@ private:
     std::unique_ptr<BackgroundServices> m_backgroundServices;
     std::unique_ptr<LaunchAtLogin> m_launchAtLogin;
     // The status item, the popover and the main window show the manager's lights: they go before it.
+    // Confirmations asked from the lights' rows.
+    DialogAlertPresenter m_alertPresenter;
     std::unique_ptr<StatusItemCoordinator> m_statusItemCoordinator;
 };

@@ -12,18 +12,19 @@
 #include "foundation/transformers/ColorTemperatureValueTransformer.h"
 #include "platform/NotificationCenter.h"
 #include "platform/PathObserver.h"
-#include "scenes/favorites/FavoritesStorage.h"
 #include "ui/colorpicker/ColorPickerButton.h"
 #include "ui/colorpicker/LumidockColorPicker.h"
 #include "ui/colorpicker/LumidockColorWell.h"
 #include "ui/devicerow/ActionImageView.h"
 #include "ui/devicerow/DeviceRowDisplay.h"
+#include "ui/devicerow/DeviceRowFavorites.h"
 #include "ui/devicerow/DeviceRowMenu.h"
 #include "ui/devicerow/DeviceRowOverlays.h"
 #include "ui/devicerow/DeviceRowSteps.h"
 #include "ui/devicerow/FirmwareUpdateOverlayView.h"
 #include "ui/devicerow/RowNameEditor.h"
 #include "ui/kit/NamedImages.h"
+#include "ui/presentation/DeletionConfirmations.h"
 #include "ui/presentation/LightPresentation.h"
 #include "ui/sliders/BrightnessSlider.h"
 #include "ui/sliders/ColorTemperatureSlider.h"
@@ -91,8 +92,14 @@ VantorTableCellView::VantorTableCellView(const DeviceRowServices& services, QWid
     : TableCellView(parent), m_services(services),
       m_widgets(DeviceRowLayout::build(*this, services.preferences.store())),
       m_menu(new DeviceRowMenu(services.alerts, *this)),
-      m_overlays(new DeviceRowOverlays(*this, *m_widgets.content, services.preferences))
+      m_overlays(new DeviceRowOverlays(*this, *m_widgets.content, services.preferences)),
+      m_favorites(new DeviceRowFavorites(*m_widgets.favoriteColorsStackView, *m_widgets.favoriteScenesStackView,
+                                         [this] { return showScenes(); }, services.notificationCenter,
+                                         DeletionConfirmations(services.alerts, services.preferences, this), nullptr,
+                                         this))
 {
+    connect(m_favorites, &DeviceRowFavorites::deviceSettingsRequested, this,
+            &VantorTableCellView::openDeviceSettings);
     connect(m_overlays, &DeviceRowOverlays::firmwareUpdateRequested, this,
             &VantorTableCellView::openDeviceSettingsAndStartFirmwareUpdate);
     m_widgets.menuButton->setMenu(m_menu->menu());
@@ -101,14 +108,6 @@ VantorTableCellView::VantorTableCellView(const DeviceRowServices& services, QWid
     connectControls();
 
     NotificationCenter& centre = m_services.notificationCenter;
-    centre.addObserver(FavoritesStorage::favoritesDidChange, nullptr, this,
-                       [this](const NotificationCenter::Notification& notification) {
-                           const std::optional<QString> serial = serialNumberOf(lightDevice());
-                           if (serial &&
-                               notification.userInfo.value(FavoritesStorage::serialNumberKey).toString() == *serial) {
-                               updateFavorites();
-                           }
-                       });
     for (const QLatin1String name : {DeviceNotifications::willUploadScene, DeviceNotifications::didUploadScene}) {
         centre.addObserver(name, nullptr, this, [this](const NotificationCenter::Notification& notification) {
             sceneUploadDidChange(notification.name, notification.userInfo);
@@ -193,6 +192,7 @@ void VantorTableCellView::objectValueDidChange()
 {
     LightDevice* light = lightDevice();
     m_menu->setLight(light);
+    m_favorites->setLight(light);
     m_lastReachable.reset();
     m_overlays->showUnreachable(false);
     if (light == nullptr) {
@@ -328,7 +328,8 @@ void VantorTableCellView::colorRefresh()
 
 void VantorTableCellView::updateFavorites()
 {
-    // filled in by the favourites strip
+    m_favorites->updateFavoriteColors();
+    m_favorites->updateFavoriteScenes();
 }
 
 // What the row shows ----------------------------------------------------------------------------------------------

@@ -14,6 +14,7 @@
 #include <memory>
 #include <optional>
 
+class DeviceRowFavorites;
 class DeviceRowMenu;
 class DeviceRowOverlays;
 class FavoriteColorsManager;
@@ -141,6 +142,8 @@ private:
     FavoriteScenesManager* m_favoriteScenesManager = nullptr;
     std::unique_ptr<SliderTooltipManager> m_sliderTooltipManager;
     DeviceRowOverlays* m_overlays;
+    // The favourite strips; they follow the stores' change notification themselves.
+    DeviceRowFavorites* m_favorites;
     // The light's reachability when last seen; the row is covered only when a light it showed reachable goes.
     std::optional<bool> m_lastReachable;
     // Whether a slider is being dragged: its change is announced once, when the mouse is released.
