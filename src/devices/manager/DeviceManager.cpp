@@ -8,7 +8,6 @@
 #include "devices/manager/FleetOperations.h"
 #include "devices/pinger/DevicePinger.h"
 #include "devices/products/DeviceFactory.h"
-#include "foundation/accessoryinfo/AccessoryInfo.h"
 #include "foundation/config/Preferences.h"
 #include "foundation/logging/Logger.h"
 #include "usb/browser/USBDeviceBrowser.h"
@@ -18,14 +17,6 @@
 #include <utility>
 
 namespace {
-
-std::optional<QString> serialNumber(const LightDevice* device)
-{
-    if (device == nullptr || device->currentAccessoryInfo() == nullptr) {
-        return std::nullopt;
-    }
-    return device->currentAccessoryInfo()->serialNumber();
-}
 
 bool isDefaultVisible(const LightDevice& device)
 {
@@ -47,7 +38,11 @@ DeviceManager::DeviceManager(DeviceServices& services, const ServiceDiscoveryFac
       m_usb(
           services.notificationCenter, *this,
           [this](std::shared_ptr<USBDevice> usbDevice) { return makeUSBDevice(std::move(usbDevice)); },
-          [this](const QPointer<LightDevice>& device) { forgetDevice(device); }),
+          [this](const QPointer<LightDevice>& device) { m_devices.forget(device); }),
+      m_devices(*this, {[this] { emit devicesAboutToChange(); }, [this] { emit devicesChanged(); },
+                        [this](LightDevice* device) { notifyDeviceDidConnect(device); },
+                        [this](LightDevice* device) { notifyDeviceDidDisconnect(device); },
+                        [this](const LightDevice* device) { return isFound(device); }}),
       m_deviceFilter(isDefaultVisible), m_deviceSortDescriptors{{QStringLiteral("name"), true, true}}
 {
     // Lights announce themselves under either type; the empty domain is the default one.
@@ -62,7 +57,6 @@ DeviceManager::~DeviceManager()
     // The lights made here report to this object while they go; let them go while it is still whole.
     m_foundDevices.clear();
     m_devices.clear();
-    m_waitingDevices.clear();
     qDeleteAll(findChildren<LightDevice*>(Qt::FindDirectChildrenOnly));
 }
 
@@ -116,23 +110,11 @@ void DeviceManager::stop()
     m_usb.stop();
 }
 
-QList<LightDevice*> DeviceManager::devices() const
-{
-    QList<LightDevice*> result;
-    result.reserve(m_devices.size());
-    for (const auto& device : m_devices) {
-        if (device != nullptr) {
-            result.append(device);
-        }
-    }
-    return result;
-}
-
 QList<LightDevice*> DeviceManager::visibleDevices() const
 {
     QList<LightDevice*> result;
-    for (const auto& device : m_devices) {
-        if (device != nullptr && m_deviceFilter(*device)) {
+    for (LightDevice* device : devices()) {
+        if (m_deviceFilter(*device)) {
             result.append(device);
         }
     }
@@ -229,23 +211,7 @@ void DeviceManager::removeDevice(const NetService& key)
     }
     const QPointer<LightDevice> device = found->device;
     m_foundDevices.erase(found);
-    forgetDevice(device);
-}
-
-void DeviceManager::forgetDevice(const QPointer<LightDevice>& device)
-{
-    if (device == nullptr) {
-        return;
-    }
-    emit devicesAboutToChange();
-    m_devices.removeAll(device);
-    emit devicesChanged();
-    m_waitingDevices.removeAll(device);
-    notifyDeviceDidDisconnect(device);
-    if (const auto serial = serialNumber(device)) {
-        placeWaitingDevices(*serial);
-    }
-    releaseIfUnused(device);
+    m_devices.forget(device);
 }
 
 void DeviceManager::setUSBBrowser(std::unique_ptr<USBDeviceBrowser> browser)
@@ -281,7 +247,7 @@ void DeviceManager::updateDevices()
 {
     const bool skipPolling = pollingSkipped();
     // A snapshot: a light that joins during the tick is first seen in the next one.
-    const QList<QPointer<LightDevice>> snapshot = m_devices;
+    const QList<QPointer<LightDevice>> snapshot = m_devices.entries();
     for (const auto& device : snapshot) {
         if (device == nullptr) {
             continue;
@@ -296,79 +262,7 @@ void DeviceManager::updateDevices()
 void DeviceManager::deviceInitialized(LightDevice* device)
 {
     LD_LOG(Debug, General, QStringLiteral("%1 %2").arg(QStringLiteral("deviceInitialized(_:)"), device->name()));
-    m_waitingDevices.removeAll(device);
-    placeDevice(device);
-}
-
-void DeviceManager::placeDevice(LightDevice* device)
-{
-    const std::optional<QString> serial = serialNumber(device);
-    const auto position = std::find_if(m_devices.begin(), m_devices.end(), [&serial](const auto& entry) {
-        const auto listed = serialNumber(entry);
-        return serial.has_value() && listed.has_value() && *listed == *serial;
-    });
-
-    if (position == m_devices.end()) {
-        emit devicesAboutToChange();
-        m_devices.append(device);
-        emit devicesChanged();
-        notifyDeviceDidConnect(device);
-        return;
-    }
-
-    LightDevice* const listed = *position;
-    if (listed != device && listed->reachable()) {
-        // Two objects for one light (found twice, or announced again before the old object noticed it moved):
-        // the listed one still answers, so it keeps its place. The new one takes over once the listed one becomes
-        // unreachable or goes away.
-        LD_LOG(Info, General,
-               QStringLiteral("%1 has the serial number %2 of the reachable light %3, which stays listed")
-                   .arg(device->description(), *serial, listed->description()));
-        m_waitingDevices.append(device);
-        return;
-    }
-
-    const bool announce = listed == device || device->reachable();
-    emit devicesAboutToChange();
-    *position = device;
-    emit devicesChanged();
-    if (listed != device) {
-        releaseIfUnused(listed);
-    }
-    if (announce) {
-        notifyDeviceDidConnect(device);
-    }
-}
-
-void DeviceManager::placeWaitingDevices(const QString& serialNumber)
-{
-    const QList<QPointer<LightDevice>> waiting = m_waitingDevices;
-    for (const auto& device : waiting) {
-        if (device != nullptr && m_waitingDevices.contains(device) && ::serialNumber(device) == serialNumber) {
-            m_waitingDevices.removeAll(device);
-            placeDevice(device);
-        }
-    }
-}
-
-void DeviceManager::releaseIfUnused(LightDevice* device)
-{
-    if (device == nullptr || device->parent() != this || m_devices.contains(device)) {
-        return;
-    }
-    if (device->isAwaitingRestart()) {
-        // Its firmware updater waits for it to come back (as a new object when it is attached by USB); the light
-        // goes once the wait has ended.
-        connect(
-            device, &LightDevice::awaitingRestartChanged, this,
-            [this, light = QPointer<LightDevice>(device)] { releaseIfUnused(light); }, Qt::SingleShotConnection);
-        return;
-    }
-    if (!isFound(device)) {
-        m_waitingDevices.removeAll(device);
-        // Later: the light may be the one whose report is being handled right now.
-        device->deleteLater();
-    }
+    m_devices.deviceInitialized(device);
 }
 
 bool DeviceManager::isFound(const LightDevice* device) const
@@ -381,7 +275,7 @@ void DeviceManager::eraseFoundDevice(std::vector<FoundDevice>::iterator entry)
 {
     const QPointer<LightDevice> device = entry->device;
     m_foundDevices.erase(entry);
-    releaseIfUnused(device);
+    m_devices.releaseIfUnused(device);
 }
 
 void DeviceManager::deviceReachabilityDidChange(LightDevice* device, bool reachable)
@@ -400,11 +294,7 @@ void DeviceManager::deviceReachabilityDidChange(LightDevice* device, bool reacha
         }
     }
     notifyDeviceDidDisconnect(device);
-    // Unlisted and unreachable: it reports its initialisation again once it is back.
-    m_waitingDevices.removeAll(device);
-    if (const auto serial = serialNumber(device); serial.has_value() && m_devices.contains(device)) {
-        placeWaitingDevices(*serial);
-    }
+    m_devices.deviceBecameUnreachable(device);
 }
 
 void DeviceManager::deviceDidHide(LightDevice* device)

@@ -4,6 +4,7 @@
 #include "devices/dnssd/BonjourBrowserDelegate.h"
 #include "devices/light/DeviceManagement.h"
 #include "devices/light/LightDevice.h"
+#include "devices/manager/DeviceList.h"
 #include "devices/manager/DeviceManagerClients.h"
 #include "devices/manager/DeviceSortDescriptor.h"
 #include "devices/manager/DeviceUpdateTimer.h"
@@ -37,10 +38,9 @@ class USBDeviceBrowser;
 // off, unhide all.
 //
 // Life of a light here: it enters the found lights when its service is accepted, enters devices when it reports
-// its initialisation, and leaves both when its service goes away. devices holds one light per serial number: a new
-// light with the serial number of a listed one takes its place only when the listed one is unreachable (or is the
-// same object); otherwise it waits, unlisted, until the listed one becomes unreachable or goes away. Lights the
-// manager made are released once they are in neither list.
+// its initialisation, and leaves both when its service goes away. devices holds one light per serial number
+// (DeviceList says how a second object for a listed light waits for its place); lights the manager made are
+// released once they are in neither list.
 //
 // Stopped (no update timer) -> start() -> started (browsers searching, update timer running) -> stop() -> stopped;
 // the lights survive a stop.
@@ -79,7 +79,7 @@ public:
     DeviceManagerDelegate* delegate() const { return m_clients.delegate(); }
 
     // The initialised lights, in the order in which they were first initialised.
-    QList<LightDevice*> devices() const;
+    QList<LightDevice*> devices() const { return m_devices.devices(); }
     // The entries of devices that the current filter accepts, in that order.
     DeviceServices& services() const override { return m_services; }
     QList<LightDevice*> visibleDevices() const override;
@@ -159,15 +159,7 @@ private:
         QPointer<LightDevice> device;
     };
 
-    // Puts an initialised light into devices, or leaves it waiting while a reachable light holds its serial number.
-    void placeDevice(LightDevice* device);
-    // Offers the place of a light that went unreachable or away to a waiting light of the same serial number.
-    void placeWaitingDevices(const QString& serialNumber);
-    // Releases a light the manager made once it is neither found nor listed.
-    void releaseIfUnused(LightDevice* device);
     void eraseFoundDevice(std::vector<FoundDevice>::iterator entry);
-    // Takes a light that is no longer found out of devices, announces its disconnection and releases it.
-    void forgetDevice(const QPointer<LightDevice>& device);
     bool isFound(const LightDevice* device) const;
 
     void notifyDeviceDidConnect(LightDevice* device);
@@ -180,9 +172,7 @@ private:
     std::vector<std::unique_ptr<BonjourBrowser>> m_bonjourBrowsers;
     std::vector<FoundDevice> m_foundDevices;
     USBAttachment m_usb;
-    QList<QPointer<LightDevice>> m_devices;
-    // Initialised lights refused a place because a reachable light holds their serial number.
-    QList<QPointer<LightDevice>> m_waitingDevices;
+    DeviceList m_devices;
     DeviceFilter m_deviceFilter;
     QList<DeviceSortDescriptor> m_deviceSortDescriptors;
     bool m_isInGroupedUpdate = false;

@@ -1,10 +1,9 @@
 #include "foundation/desktop/LaunchAtLogin.h"
 
-#include "foundation/config/DefaultsKeys.h"
+#include "foundation/config/Preferences.h"
 #include "foundation/desktop/SingleInstance.h"
 #include "foundation/logging/Logger.h"
 #include "platform/Clock.h"
-#include "platform/UserDefaults.h"
 
 #include <QDir>
 
@@ -16,7 +15,7 @@ constexpr auto kMigrationFollowUp = std::chrono::milliseconds(100);
 
 LaunchAtLogin::LaunchAtLogin(UserDefaults& defaults, Clock& clock, AutostartEntry application, AutostartEntry launcher,
                              QObject* parent)
-    : QObject(parent), m_defaults(defaults), m_clock(clock), m_application(std::move(application)),
+    : QObject(parent), m_preferences(defaults), m_clock(clock), m_application(std::move(application)),
       m_launcher(std::move(launcher))
 {
 }
@@ -62,13 +61,12 @@ void LaunchAtLogin::setShouldLaunchOnLogin(bool value)
 
 void LaunchAtLogin::updateLaunchOnLoginState()
 {
-    const QString enabledKey = DefaultsKeys::name(DefaultsKey::enabledLaunchOnLogin);
-    if (m_defaults.boolValue(enabledKey)) {
+    if (m_preferences.boolValue(DefaultsKey::enabledLaunchOnLogin)) {
         setShouldLaunchOnLogin(m_application.status() == AutostartEntry::Status::enabled);
         return;
     }
     // First launch with the application's own entry: launch at login is on by default.
-    m_defaults.setValue(enabledKey, true);
+    m_preferences.setValue(DefaultsKey::enabledLaunchOnLogin, true);
     setShouldLaunchOnLogin(true);
 }
 
@@ -82,8 +80,7 @@ LaunchAtLogin::Outcome LaunchAtLogin::launchOnLoginDidChange(bool value)
 
 bool LaunchAtLogin::syncLegacyLauncherLoginItem()
 {
-    const QString legacyKey = DefaultsKeys::name(DefaultsKey::legacyLauncherDefaultsKey);
-    if (!m_defaults.boolValue(legacyKey)) {
+    if (!m_preferences.boolValue(DefaultsKey::legacyLauncherDefaultsKey)) {
         return false;
     }
     const std::optional<QString> error =
@@ -93,13 +90,13 @@ bool LaunchAtLogin::syncLegacyLauncherLoginItem()
         LD_LOG(Error, UserInterface, QStringLiteral("could not set the launcher's login item: %1").arg(*error));
         return false;
     }
-    m_defaults.setValue(legacyKey, false);
+    m_preferences.setValue(DefaultsKey::legacyLauncherDefaultsKey, false);
     return true;
 }
 
 void LaunchAtLogin::enableLaunchOnLoginAfterMigration()
 {
-    m_defaults.setValue(DefaultsKeys::name(DefaultsKey::enabledLaunchOnLogin), true);
+    m_preferences.setValue(DefaultsKey::enabledLaunchOnLogin, true);
     setShouldLaunchOnLogin(true);
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "foundation/config/Preferences.h"
 #include "foundation/desktop/AutostartEntry.h"
 
 #include <QObject>
@@ -7,7 +8,6 @@
 #include <optional>
 
 class Clock;
-
 class UserDefaults;
 
 // The launch-at-login setting and its registration: the application's own autostart entry, and, for users of the
@@ -60,7 +60,7 @@ private:
     void enableLaunchOnLoginAfterMigration();
     Outcome applyMainAppService(bool enable);
 
-    UserDefaults& m_defaults;
+    Preferences m_preferences;
     Clock& m_clock;
     AutostartEntry m_application;
     AutostartEntry m_launcher;
