@@ -27,12 +27,7 @@ export CCACHE_NOHASHDIR=true
 export CCACHE_SLOPPINESS=pch_defines,time_macros
 export CTEST_OUTPUT_ON_FAILURE=1
 
-# Every sanitizer run: leak detection on, with the reviewed suppressions of leaks inside other libraries.
-sanitizers="$PWD/tests/support/sanitizers"
-export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
-export LSAN_OPTIONS="suppressions=$sanitizers/lsan.supp:print_suppressions=0"
-export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-export TSAN_OPTIONS="suppressions=$sanitizers/tsan.supp:ignore_noninstrumented_modules=1:halt_on_error=1"
+source scripts/sanitizer-options.sh
 
 counts=()
 failures=0

@@ -1,6 +1,7 @@
 #include "telemetry/analytics/Ledgerix.h"
 
 #include "telemetry/analytics/BatchSender.h"
+#include "telemetry/analytics/ContextReply.h"
 #include "telemetry/analytics/EnrichedEvent.h"
 #include "telemetry/analytics/MockTransport.h"
 #include "telemetry/analytics/SessionManager.h"
@@ -12,8 +13,6 @@
 #include "telemetry/core/Trackable.h"
 
 #include <QDir>
-#include <QMetaObject>
-#include <QObject>
 
 namespace {
 
@@ -194,12 +193,10 @@ void Ledgerix::switchOff(QObject* context, std::function<void()> done)
 void Ledgerix::finishStop(QObject* context, std::function<void()> done, bool switchedOff)
 {
     m_giveUpAt = (m_clock.now() + shutdownBudget).time_since_epoch().count();
-    m_worker->post([this, switchedOff, context = QPointer<QObject>(context), done = std::move(done)] {
+    m_worker->post([this, switchedOff, reply = ContextReply(context, std::move(done))] {
         stopOnWorker(switchedOff);
         m_giveUpAt = std::numeric_limits<Clock::TimePoint::rep>::max();
-        if (context && done) {
-            QMetaObject::invokeMethod(context.data(), done, Qt::QueuedConnection);
-        }
+        reply.post();
     });
 }
 

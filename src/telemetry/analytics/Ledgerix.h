@@ -5,8 +5,6 @@
 #include "telemetry/core/AnalyticsTracking.h"
 #include "telemetry/core/TelemetryLogger.h"
 
-#include <QPointer>
-
 #include <atomic>
 #include <deque>
 #include <functional>

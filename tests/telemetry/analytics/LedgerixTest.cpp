@@ -207,6 +207,21 @@ TEST_F(LedgerixTest, SwitchingOffSendsNothingMore)
     EXPECT_EQ(storedEvents(), 0);
 }
 
+TEST_F(LedgerixTest, AStopWhoseContextIsGoneEndsWithoutCallingBack)
+{
+    auto client = startedClient();
+    client->markReady();
+    bool called = false;
+    {
+        QObject context;
+        client->stop(&context, [&called] { called = true; });
+    }
+    // The worker runs stops in order: once this one is done, the first has ended too.
+    stop(*client);
+    EXPECT_FALSE(client->isRunning());
+    EXPECT_FALSE(called);
+}
+
 TEST_F(LedgerixTest, IdentifyNeedsAStartButNotReady)
 {
     LogCapture log;
