@@ -11,6 +11,7 @@
 
 #include <memory>
 
+class AlertPresenter;
 class BackgroundServices;
 class DeferredTermination;
 class DeviceManager;
@@ -91,8 +92,9 @@ private:
     // Offers to put the program among the desktop's applications when the desktop has no entry of it; the launch
     // goes on without waiting for the answer.
     void moveAppToApplicationsFolder();
-    // Makes the device services, the device manager, the logind client and the background services, and starts
-    // them: the DNS-SD browsers, the pingers, the update timer, the sleep inhibitor.
+    // Makes the device services, the scene services (whose script errors are shown to the user), the device manager,
+    // the logind client and the background services, and starts them: the DNS-SD browsers, the pingers, the update
+    // timer, the sleep inhibitor.
     void startServices();
     // 300 ms after launch.
     void completeLaunch(bool launchedAsLoginItem);
@@ -105,6 +107,8 @@ private:
     DeferredTermination* m_termination;
     std::unique_ptr<SingleInstance> m_singleInstance;
     std::unique_ptr<MoveToApplicationsOffer> m_moveToApplicationsOffer;
+    // Shows the program's alerts that belong to no window, such as a failing scene script's.
+    std::unique_ptr<AlertPresenter> m_alertPresenter;
     // The scenes layer installs its script generator and favourites stores here.
     std::unique_ptr<LightSceneServices> m_lightSceneServices;
     std::unique_ptr<DeviceServices> m_deviceServices;
