@@ -1,8 +1,9 @@
-// The scene scripts. "loadShippedScripts" loads every shipped script on this thread, as the program does at launch
-// (the render thread loads its own copies meanwhile); its counter "longestScriptMs" is the longest single script,
-// the longest stretch the main thread spends on one. "renderFullScene" renders one full scene for a strip of 300
-// LEDs on this thread, as the render thread does; "cachedColours" and "cachedIcon" are the lookups the interface
-// makes for every scene it shows, once each script answered.
+// The scene scripts. "loadShippedScripts" makes the library of the shipped scripts on this thread, as the program
+// does at launch, and turns the event loop until every script is loaded; its counter "longestStretchMs" is the
+// longest time this thread spent without coming back to its event loop meanwhile (making the library included).
+// "renderFullScene" renders one full scene for a strip of 300 LEDs on this thread, as the render thread does;
+// "cachedColours" and "cachedIcon" are the lookups the interface makes for every scene it shows, once each script
+// answered.
 
 #include "platform/SystemClock.h"
 #include "scenes/scripts/SceneScript.h"
@@ -10,6 +11,7 @@
 #include "scenes/scripts/SceneScriptLibrary.h"
 #include "scenes/scripts/ScriptWatchdog.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
 
 #include <benchmark/benchmark.h>
@@ -22,19 +24,28 @@ const QString flow = QStringLiteral("com.trandel.ld.sc.flow");
 void loadShippedScripts(benchmark::State& state)
 {
     SystemClock clock;
-    ScriptWatchdog watchdog(clock);
     const QList<SceneScriptSource> sources = SceneScriptFolders::find(shippedFolder, QString());
     double longestMs = 0;
+    const auto measure = [&longestMs](QElapsedTimer& stretch) {
+        longestMs = std::max(longestMs, static_cast<double>(stretch.nsecsElapsed()) / 1e6);
+        stretch.restart();
+    };
     for (auto _ : state) {
-        for (const SceneScriptSource& source : sources) {
-            QElapsedTimer timer;
-            timer.start();
-            benchmark::DoNotOptimize(SceneScript::load(source, watchdog));
-            longestMs = std::max(longestMs, static_cast<double>(timer.nsecsElapsed()) / 1e6);
+        QElapsedTimer stretch;
+        stretch.start();
+        auto library = std::make_unique<SceneScriptLibrary>(sources, clock);
+        measure(stretch);
+        while (!library->hasLoadedAllScenes()) {
+            QCoreApplication::processEvents();
+            measure(stretch);
         }
+        // The program keeps its scripts for its life: ending them is no part of loading.
+        state.PauseTiming();
+        library.reset();
+        state.ResumeTiming();
     }
     state.counters["scripts"] = static_cast<double>(sources.size());
-    state.counters["longestScriptMs"] = longestMs;
+    state.counters["longestStretchMs"] = longestMs;
 }
 BENCHMARK(loadShippedScripts)->Unit(benchmark::kMillisecond);
 

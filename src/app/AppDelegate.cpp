@@ -35,6 +35,8 @@
 #include "ui/devicelist/PlainDeviceCell.h"
 #include "ui/devicerow/DeviceRowServices.h"
 #include "ui/devicerow/VantorTableCellView.h"
+#include "ui/kit/DialogAlertPresenter.h"
+#include "ui/presentation/ScriptErrorAlert.h"
 
 #include <QApplication>
 #include <QDBusConnection>
@@ -156,6 +158,7 @@ void AppDelegate::moveAppToApplicationsFolder()
 
 void AppDelegate::startServices()
 {
+    m_alertPresenter = std::make_unique<DialogAlertPresenter>();
     m_lightSceneServices = std::make_unique<LightSceneServices>();
     // The pingers keep their ICMP clients; each light reads the version of its class's shipped image.
     m_deviceServices = std::make_unique<DeviceServices>(DeviceServices{*m_clock,
@@ -168,6 +171,7 @@ void AppDelegate::startServices()
         std::make_unique<SceneServices>(*m_lightSceneServices, *m_clock, UserDefaults::standard(),
                                         NotificationCenter::defaultCenter(), SceneServices::shippedScenesFolder(),
                                         SceneScriptFolders::defaultUserFolder(), TrackingManager::defaultDataFolder());
+    ScriptErrorAlert::install(m_sceneServices->library(), *m_alertPresenter);
     m_deviceManager = std::make_unique<DeviceManager>(*m_deviceServices);
     m_logind = std::make_unique<LogindClient>(QDBusConnection::systemBus());
     m_backgroundServices = std::make_unique<BackgroundServices>(*m_deviceManager, *this, *m_logind, *m_clock,
@@ -196,7 +200,7 @@ DeviceCellMaker AppDelegate::deviceCellMaker()
             return plain(identifier, parent);
         }
         const DeviceRowServices services{NotificationCenter::defaultCenter(), Preferences(UserDefaults::standard()),
-                                         *m_clock, m_alertPresenter};
+                                         *m_clock, *m_alertPresenter};
         return new VantorTableCellView(services, parent);
     };
 }

@@ -5,7 +5,6 @@
 #include "devices/manager/DeviceManagerDelegate.h"
 #include "platform/NotificationCenter.h"
 #include "ui/devicelist/DeviceCellMaker.h"
-#include "ui/kit/DialogAlertPresenter.h"
 
 #include <QObject>
 #include <QString>
@@ -13,6 +12,7 @@
 
 #include <memory>
 
+class AlertPresenter;
 class BackgroundServices;
 class DeferredTermination;
 class DeviceManager;
@@ -96,8 +96,9 @@ private:
     // Offers to put the program among the desktop's applications when the desktop has no entry of it; the launch
     // goes on without waiting for the answer.
     void moveAppToApplicationsFolder();
-    // Makes the device services, the device manager, the logind client and the background services, and starts
-    // them: the DNS-SD browsers, the pingers, the update timer, the sleep inhibitor.
+    // Makes the device services, the scene services (whose script errors are shown to the user), the device manager,
+    // the logind client and the background services, and starts them: the DNS-SD browsers, the pingers, the update
+    // timer, the sleep inhibitor.
     void startServices();
     // The dark look, then the status item (or, without a tray, the main window in its place) with its menu.
     void createStatusItem();
@@ -112,6 +113,8 @@ private:
     DeferredTermination* m_termination;
     std::unique_ptr<SingleInstance> m_singleInstance;
     std::unique_ptr<MoveToApplicationsOffer> m_moveToApplicationsOffer;
+    // Shows the program's alerts: a failing scene script's, and the confirmations asked from the lights' rows.
+    std::unique_ptr<AlertPresenter> m_alertPresenter;
     // The scenes layer installs its script generator and favourites stores here.
     std::unique_ptr<LightSceneServices> m_lightSceneServices;
     std::unique_ptr<DeviceServices> m_deviceServices;
@@ -121,7 +124,5 @@ private:
     std::unique_ptr<BackgroundServices> m_backgroundServices;
     std::unique_ptr<LaunchAtLogin> m_launchAtLogin;
     // The status item, the popover and the main window show the manager's lights: they go before it.
-    // Confirmations asked from the lights' rows.
-    DialogAlertPresenter m_alertPresenter;
     std::unique_ptr<StatusItemCoordinator> m_statusItemCoordinator;
 };

@@ -46,8 +46,8 @@ const QStringList& SceneScript::ignoredIdentifiers()
     return identifiers;
 }
 
-SceneScript::SceneScript(std::unique_ptr<QJSEngine> engine, ScriptWatchdog& watchdog)
-    : m_engine(std::move(engine)), m_watchdog(watchdog)
+SceneScript::SceneScript(SceneScriptSource source, std::unique_ptr<QJSEngine> engine, ScriptWatchdog& watchdog)
+    : m_source(std::move(source)), m_engine(std::move(engine)), m_watchdog(watchdog)
 {
 }
 
@@ -55,7 +55,7 @@ SceneScript::~SceneScript() = default;
 
 SceneScript::Loaded SceneScript::load(const SceneScriptSource& source, ScriptWatchdog& watchdog, bool logExceptions)
 {
-    std::unique_ptr<SceneScript> script(new SceneScript(std::make_unique<QJSEngine>(), watchdog));
+    std::unique_ptr<SceneScript> script(new SceneScript(source, std::make_unique<QJSEngine>(), watchdog));
     QJSEngine& engine = *script->m_engine;
     script->m_logExceptions = logExceptions;
     engine.globalObject().setProperty(QStringLiteral("console"), engine.newQObject(new ScriptConsole));

@@ -51,6 +51,8 @@ public:
     SceneScript(SceneScript&&) = delete;
     SceneScript& operator=(SceneScript&&) = delete;
 
+    // The files it was loaded from.
+    const SceneScriptSource& source() const { return m_source; }
     const QString& name() const { return m_name; }
     const QString& identifier() const { return m_identifier; }
     const std::vector<SceneParameterConfig>& parameterConfigs() const { return m_parameterConfigs; }
@@ -72,13 +74,14 @@ public:
                                                          std::optional<double> dynamism);
 
 private:
-    SceneScript(std::unique_ptr<QJSEngine> engine, ScriptWatchdog& watchdog);
+    SceneScript(SceneScriptSource source, std::unique_ptr<QJSEngine> engine, ScriptWatchdog& watchdog);
 
     bool evaluateFile(const QString& path, QString* error);
     std::optional<QJSValue> call(const QJSValue& function, const QString& name, const QJSValueList& arguments);
     std::optional<QString> callForText(const char* name, const QJSValueList& arguments);
     QJSValue global(const char* name) const;
 
+    SceneScriptSource m_source;
     std::unique_ptr<QJSEngine> m_engine;
     ScriptWatchdog& m_watchdog;
     ExceptionReporter m_reporter;

@@ -14,14 +14,12 @@ QString SceneScriptLibrary::errorDomain()
 
 SceneScriptLibrary::SceneScriptLibrary(const QList<SceneScriptSource>& sources, Clock& clock,
                                        std::chrono::milliseconds callLimit, QObject* parent)
-    : QObject(parent), m_watchdog(clock, callLimit), m_scenes(SceneScriptSet::load(sources, m_watchdog, true))
+    : QObject(parent), m_watchdog(clock, callLimit), m_sources(sources),
+      m_reporter(
+          [this](const QString& identifier, const QString& text) { handleJavaScriptException(identifier, text); })
 {
-    for (const std::unique_ptr<SceneScript>& scene : m_scenes) {
-        scene->setExceptionReporter(
-            [this](const QString& identifier, const QString& text) { handleJavaScriptException(identifier, text); });
-    }
     // The render thread's reports reach the main thread queued: it never waits for the report to be shown.
-    m_renderer = new SceneRenderer(sources, m_watchdog, [this](const QString& identifier, const QString& text) {
+    m_renderer = new SceneRenderer(m_watchdog, [this](const QString& identifier, const QString& text) {
         QMetaObject::invokeMethod(
             this, [this, identifier, text] { handleJavaScriptException(identifier, text); }, Qt::QueuedConnection);
     });
@@ -29,9 +27,7 @@ SceneScriptLibrary::SceneScriptLibrary(const QList<SceneScriptSource>& sources, 
     connect(&m_renderThread, &QThread::finished, m_renderer, &QObject::deleteLater);
     m_renderThread.setObjectName(QStringLiteral("Scene rendering"));
     m_renderThread.start();
-    SceneRenderer* renderer = m_renderer;
-    QMetaObject::invokeMethod(
-        renderer, [renderer] { renderer->load(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(this, &SceneScriptLibrary::loadNextScene, Qt::QueuedConnection);
 }
 
 SceneScriptLibrary::~SceneScriptLibrary()
@@ -41,10 +37,36 @@ SceneScriptLibrary::~SceneScriptLibrary()
     m_renderThread.wait();
 }
 
+void SceneScriptLibrary::loadNextScene()
+{
+    if (hasLoadedAllScenes()) {
+        return;
+    }
+    loadScene(m_nextSource++);
+    if (!hasLoadedAllScenes()) {
+        QMetaObject::invokeMethod(this, &SceneScriptLibrary::loadNextScene, Qt::QueuedConnection);
+    }
+}
+
+const SceneScriptSet::Scripts& SceneScriptLibrary::scenes() const
+{
+    while (!hasLoadedAllScenes()) {
+        loadScene(m_nextSource++);
+    }
+    return m_scenes;
+}
+
+void SceneScriptLibrary::loadScene(qsizetype index) const
+{
+    if (SceneScript* added = SceneScriptSet::add(m_scenes, m_sources.at(index), m_watchdog, true)) {
+        added->setExceptionReporter(m_reporter);
+    }
+}
+
 QList<SceneInfo> SceneScriptLibrary::availableScenes() const
 {
     QList<SceneInfo> scenes;
-    for (const std::unique_ptr<SceneScript>& scene : m_scenes) {
+    for (const std::unique_ptr<SceneScript>& scene : this->scenes()) {
         scenes.append({scene->name(), scene->identifier(), scene->supportsAI()});
     }
     std::stable_sort(scenes.begin(), scenes.end(), [](const SceneInfo& a, const SceneInfo& b) {
@@ -56,7 +78,7 @@ QList<SceneInfo> SceneScriptLibrary::availableScenes() const
 QStringList SceneScriptLibrary::sceneIdentifiers() const
 {
     QStringList identifiers;
-    for (const std::unique_ptr<SceneScript>& scene : m_scenes) {
+    for (const std::unique_ptr<SceneScript>& scene : scenes()) {
         identifiers.append(scene->identifier());
     }
     return identifiers;
@@ -66,14 +88,16 @@ void SceneScriptLibrary::generateSceneRequest(const QString& scriptIdentifier, c
                                               Completion completion)
 {
     MainThread::assertMainThread("SceneScriptLibrary::generateSceneRequest");
-    if (!script(scriptIdentifier, std::nullopt)) {
+    const SceneScript* found = script(scriptIdentifier, std::nullopt);
+    if (!found) {
         QMetaObject::invokeMethod(
             this, [completion = std::move(completion)] { completion(std::nullopt); }, Qt::QueuedConnection);
         return;
     }
     SceneRenderer* renderer = m_renderer;
-    QMetaObject::invokeMethod(renderer, [this, renderer, scriptIdentifier, info, completion = std::move(completion)] {
-        const std::optional<QByteArray> body = renderer->render(scriptIdentifier, info);
+    QMetaObject::invokeMethod(renderer, [this, renderer, source = found->source(), scriptIdentifier, info,
+                                         completion = std::move(completion)] {
+        const std::optional<QByteArray> body = renderer->render(source, scriptIdentifier, info);
         QMetaObject::invokeMethod(
             this, [completion, body] { completion(body); }, Qt::QueuedConnection);
     });
@@ -81,7 +105,7 @@ void SceneScriptLibrary::generateSceneRequest(const QString& scriptIdentifier, c
 
 SceneScript* SceneScriptLibrary::script(const QString& identifier, const OptionalSceneParameters& parameters) const
 {
-    return SceneScriptSet::find(m_scenes, identifier, parameters);
+    return SceneScriptSet::find(scenes(), identifier, parameters);
 }
 
 std::optional<std::vector<SceneParameterConfig>>

@@ -14,11 +14,16 @@
 
 class SceneRenderer;
 
-// The program's scene scripts, loaded once when the library is made and kept for its life.
+// The program's scene scripts, loaded once and kept for the library's life.
 //
-// Two sets of engines hold them (an engine belongs to one thread): the main thread's answer the names, colours,
-// icons and AI parameters; the render thread's render the request bodies of the lights, which come back to the
-// main thread queued. Script exceptions of both are logged every time and shown once per script and text through
+// Making a script's engine and evaluating its files takes some milliseconds, so the main thread loads one script per
+// turn of its event loop after the library is made, in load order, and stays responsive meanwhile. A question that
+// needs the scripts (which scenes there are, a lookup, a rendering) loads the rest at once first, so every answer is
+// the one of a fully loaded library.
+//
+// Two sets of engines hold the scripts (an engine belongs to one thread): the main thread's answer the names,
+// colours, icons and AI parameters; the render thread's render the request bodies of the lights, which come back to
+// the main thread queued. Script exceptions of both are logged every time and shown once per script and text through
 // the error handler, on the main thread: the render thread queues them and goes on, so no thread ever waits for
 // another. Main thread only, apart from what the render thread does on its own.
 class SceneScriptLibrary final : public QObject, public SceneGenerator, public SceneScriptCatalog {
@@ -36,6 +41,9 @@ public:
     ~SceneScriptLibrary() override;
 
     void setErrorHandler(ErrorHandler handler) { m_errorHandler = std::move(handler); }
+
+    // Whether every script has been loaded, by the turns of the event loop or on demand.
+    bool hasLoadedAllScenes() const { return m_nextSource == m_sources.size(); }
 
     QList<SceneInfo> availableScenes() const override;
     QStringList sceneIdentifiers() const override;
@@ -61,11 +69,20 @@ public:
                                                         std::optional<double> dynamism);
 
 private:
+    // Loads the next script and asks the event loop for another turn while any is left.
+    void loadNextScene();
+    // Finishes the loading: what a question about the scripts needs.
+    const SceneScriptSet::Scripts& scenes() const;
+    void loadScene(qsizetype index) const;
     SceneScript* script(const QString& identifier, const OptionalSceneParameters& parameters) const;
     void handleJavaScriptException(const QString& identifier, const QString& text);
 
-    ScriptWatchdog m_watchdog;
-    SceneScriptSet::Scripts m_scenes;
+    // Loading on demand finishes in const lookups; the answers are those of a library loaded from the start.
+    mutable ScriptWatchdog m_watchdog;
+    const QList<SceneScriptSource> m_sources;
+    SceneScript::ExceptionReporter m_reporter;
+    mutable SceneScriptSet::Scripts m_scenes;
+    mutable qsizetype m_nextSource = 0;
     QThread m_renderThread;
     SceneRenderer* m_renderer;
     ErrorHandler m_errorHandler;

@@ -2,25 +2,22 @@
 
 #include "foundation/logging/Logger.h"
 
-SceneScriptSet::Scripts SceneScriptSet::load(const QList<SceneScriptSource>& sources, ScriptWatchdog& watchdog,
-                                             bool log)
+SceneScript* SceneScriptSet::add(Scripts& scripts, const SceneScriptSource& source, ScriptWatchdog& watchdog, bool log)
 {
-    Scripts scripts;
-    for (const SceneScriptSource& source : sources) {
-        SceneScript::Loaded loaded = SceneScript::load(source, watchdog, log);
-        if (!loaded.script) {
-            if (log && loaded.error != SceneScript::LoadError::ignoredIdentifier) {
-                public_os_log(LogCategory::General, LogLevel::Error,
-                              QStringLiteral("%1: could not load JavaScript from %2: %3")
-                                  .arg(QStringLiteral("loadJavaScriptScenes()"), source.path, loaded.message));
-            }
-            continue;
+    SceneScript::Loaded loaded = SceneScript::load(source, watchdog, log);
+    if (!loaded.script) {
+        if (log && loaded.error != SceneScript::LoadError::ignoredIdentifier) {
+            public_os_log(LogCategory::General, LogLevel::Error,
+                          QStringLiteral("%1: could not load JavaScript from %2: %3")
+                              .arg(QStringLiteral("loadJavaScriptScenes()"), source.path, loaded.message));
         }
-        if (!find(scripts, loaded.script->identifier())) {
-            scripts.push_back(std::move(loaded.script));
-        }
+        return nullptr;
     }
-    return scripts;
+    if (find(scripts, loaded.script->identifier())) {
+        return nullptr;
+    }
+    scripts.push_back(std::move(loaded.script));
+    return scripts.back().get();
 }
 
 SceneScript* SceneScriptSet::find(const Scripts& scripts, const QString& identifier,

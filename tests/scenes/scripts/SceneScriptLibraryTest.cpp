@@ -207,6 +207,60 @@ TEST_F(SceneScriptLibraryTest, TheUserFolderIsMadePrivateAndAPlainFileInItsPlace
     EXPECT_EQ(log.count(QStringLiteral("because plain file exists")), 1);
 }
 
+TEST_F(SceneScriptLibraryTest, TheMainThreadLoadsAScriptATurnUnlessAQuestionNeedsThemAll)
+{
+    const QStringList identifiers = {QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c"),
+                                     QStringLiteral("d")};
+    for (const QString& identifier : identifiers) {
+        write(bundle(), identifier + QStringLiteral(".js"),
+              script(identifier, identifier.toUpper(), QStringLiteral("console.log('evaluated');")));
+    }
+    LogCapture log;
+    const auto evaluated = [&log] {
+        EXPECT_TRUE(Logger::flush());
+        return log.count(QStringLiteral("js-log: evaluated"));
+    };
+
+    auto library = load();
+    EXPECT_EQ(evaluated(), 0);
+    for (int turn = 1; turn <= 2; ++turn) {
+        QCoreApplication::processEvents();
+        EXPECT_EQ(evaluated(), turn);
+    }
+    EXPECT_FALSE(library->hasLoadedAllScenes());
+    // The answer is the whole library's, in load order.
+    EXPECT_EQ(library->sceneIdentifiers(), identifiers);
+    EXPECT_TRUE(library->hasLoadedAllScenes());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(evaluated(), 4);
+
+    // Left to the event loop, it loads them all.
+    library = load();
+    EXPECT_TRUE(waitUntil([&library] { return library->hasLoadedAllScenes(); }));
+    EXPECT_EQ(evaluated(), 8);
+    EXPECT_EQ(library->availableScenes().size(), 4);
+}
+
+TEST_F(SceneScriptLibraryTest, TheRenderThreadLoadsAScriptWhenALightFirstAsksForIt)
+{
+    for (const QString& identifier : {QStringLiteral("a"), QStringLiteral("b")}) {
+        write(bundle(), identifier + QStringLiteral(".js"),
+              script(identifier, identifier, QStringLiteral("console.log('evaluated %1');").arg(identifier)));
+    }
+    LogCapture log;
+    const auto library = load();
+    ASSERT_EQ(library->sceneIdentifiers().size(), 2);
+
+    SceneGenerator::SceneRequestInfo toggle = request(QStringLiteral("b"));
+    toggle.toggleOnly = true;
+    EXPECT_EQ(render(*library, QStringLiteral("b"), toggle), QByteArray(R"({"on":1})"));
+    EXPECT_EQ(render(*library, QStringLiteral("b"), request(QStringLiteral("b"))),
+              QByteArray(R"({"scene":{"id":"favourite-1","leds":60},"on":true,"brightness":40})"));
+    ASSERT_TRUE(Logger::flush());
+    EXPECT_EQ(log.count(QStringLiteral("js-log: evaluated a")), 1);
+    EXPECT_EQ(log.count(QStringLiteral("js-log: evaluated b")), 2);
+}
+
 TEST_F(SceneScriptLibraryTest, RequestBodiesAreRenderedOffTheMainThreadForEachKindOfChange)
 {
     write(bundle(), QStringLiteral("s.js"), script(QStringLiteral("s"), QStringLiteral("S")));
