@@ -10,12 +10,11 @@
 #include "ui/devicelist/RowKindCounts.h"
 #include "ui/devicelist/VerticalOnlyScrollView.h"
 #include "ui/kit/NamedImages.h"
+#include "ui/kit/ViewHelpers.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
-#include <QPainter>
-#include <QPainterPath>
 #include <QStackedLayout>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -26,8 +25,6 @@ namespace {
 
 const QString powerImageName = QStringLiteral("off_nobg");
 constexpr int topBarButtonSize = 28;
-constexpr qreal plateInset = 0.5;
-constexpr qreal plateCornerRadius = 3;
 
 QToolButton* topBarButton(const QString& imageName, QWidget* parent)
 {
@@ -155,22 +152,8 @@ QPixmap LumidockViewController::mainPowerButtonImage(bool lightsMostlyOn, const 
     if (!lightsMostlyOn) {
         return NamedImages::pixmap(powerImageName, size, devicePixelRatio, foreground);
     }
-    const QPixmap symbol = NamedImages::pixmap(powerImageName, size, devicePixelRatio, QColor(Qt::darkGray));
-    if (symbol.isNull()) {
-        return symbol;
-    }
-    QPixmap plate(symbol.size());
-    plate.setDevicePixelRatio(devicePixelRatio);
-    plate.fill(Qt::transparent);
-    QPainter painter(&plate);
-    painter.setRenderHint(QPainter::Antialiasing);
-    QPainterPath path;
-    path.addRoundedRect(QRectF(QPointF(0, 0), QSizeF(size)).adjusted(plateInset, plateInset, -plateInset, -plateInset),
-                        plateCornerRadius, plateCornerRadius);
-    painter.fillPath(path, Qt::white);
-    painter.drawPixmap(QPointF(0, 0), symbol);
-    painter.end();
-    return plate;
+    return ViewHelpers::symbolOnPlate(NamedImages::pixmap(powerImageName, size, devicePixelRatio, QColor(Qt::darkGray)),
+                                      Qt::white);
 }
 
 void LumidockViewController::updateMainPowerButtonImage()

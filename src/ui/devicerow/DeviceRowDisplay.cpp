@@ -6,18 +6,15 @@
 #include "foundation/transformers/ColorTemperatureValueTransformer.h"
 #include "ui/colorpicker/LumidockColorPicker.h"
 #include "ui/kit/NamedImages.h"
+#include "ui/kit/ViewHelpers.h"
 #include "ui/presentation/LightPresentation.h"
 #include "ui/sliders/TooltipSlider.h"
 
 #include <QCoreApplication>
-#include <QPainter>
-#include <QPainterPath>
 
 namespace {
 
 const QString offImageName = QStringLiteral("off_nobg");
-constexpr qreal plateInset = 0.5;
-constexpr qreal plateRadius = 3.0;
 
 const LightValues* valuesOf(const LightDevice* light)
 {
@@ -92,22 +89,8 @@ QPixmap DeviceRowDisplay::powerButtonImage(const LightDevice* light, const Toolt
     if (!plate) {
         return NamedImages::pixmap(offImageName, size, devicePixelRatio);
     }
-    const QPixmap symbol = NamedImages::pixmap(offImageName, size, devicePixelRatio, QColor(Qt::darkGray));
-    if (symbol.isNull()) {
-        return symbol;
-    }
-    QPixmap image(symbol.size());
-    image.setDevicePixelRatio(devicePixelRatio);
-    image.fill(Qt::transparent);
-    QPainter painter(&image);
-    painter.setRenderHint(QPainter::Antialiasing);
-    QPainterPath plateShape;
-    plateShape.addRoundedRect(
-        QRectF(QPointF(0, 0), QSizeF(size)).adjusted(plateInset, plateInset, -plateInset, -plateInset), plateRadius,
-        plateRadius);
-    painter.fillPath(plateShape, *plate);
-    painter.drawPixmap(0, 0, symbol);
-    return image;
+    return ViewHelpers::symbolOnPlate(NamedImages::pixmap(offImageName, size, devicePixelRatio, QColor(Qt::darkGray)),
+                                      *plate);
 }
 
 std::optional<QString> DeviceRowDisplay::powerButtonToolTip(const LightDevice* light)

@@ -93,13 +93,12 @@ VantorTableCellView::VantorTableCellView(const DeviceRowServices& services, QWid
       m_widgets(DeviceRowLayout::build(*this, services.preferences.store())),
       m_menu(new DeviceRowMenu(services.alerts, *this)),
       m_overlays(new DeviceRowOverlays(*this, *m_widgets.content, services.preferences)),
-      m_favorites(new DeviceRowFavorites(*m_widgets.favoriteColorsStackView, *m_widgets.favoriteScenesStackView,
-                                         [this] { return showScenes(); }, services.notificationCenter,
-                                         DeletionConfirmations(services.alerts, services.preferences, this), nullptr,
-                                         this))
+      m_favorites(new DeviceRowFavorites(
+          *m_widgets.favoriteColorsStackView, *m_widgets.favoriteScenesStackView, [this] { return showScenes(); },
+          services.notificationCenter, DeletionConfirmations(services.alerts, services.preferences, this), nullptr,
+          this))
 {
-    connect(m_favorites, &DeviceRowFavorites::deviceSettingsRequested, this,
-            &VantorTableCellView::openDeviceSettings);
+    connect(m_favorites, &DeviceRowFavorites::deviceSettingsRequested, this, &VantorTableCellView::openDeviceSettings);
     connect(m_overlays, &DeviceRowOverlays::firmwareUpdateRequested, this,
             &VantorTableCellView::openDeviceSettingsAndStartFirmwareUpdate);
     m_widgets.menuButton->setMenu(m_menu->menu());

@@ -6,6 +6,7 @@
 #include <QEvent>
 #include <QMetaType>
 #include <QPainter>
+#include <QPainterPath>
 #include <QPointer>
 
 namespace {
@@ -74,6 +75,26 @@ bool ViewHelpers::fill(QWidget& container, QWidget& child, const QMargins& inset
         child.show();
     }
     return true;
+}
+
+QPixmap ViewHelpers::symbolOnPlate(const QPixmap& symbol, const QColor& plate)
+{
+    if (symbol.isNull()) {
+        return symbol;
+    }
+    constexpr qreal inset = 0.5;
+    constexpr qreal cornerRadius = 3;
+    QPixmap image(symbol.size());
+    image.setDevicePixelRatio(symbol.devicePixelRatio());
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPainterPath shape;
+    shape.addRoundedRect(QRectF(QPointF(0, 0), symbol.deviceIndependentSize()).adjusted(inset, inset, -inset, -inset),
+                         cornerRadius, cornerRadius);
+    painter.fillPath(shape, plate);
+    painter.drawPixmap(QPointF(0, 0), symbol);
+    return image;
 }
 
 QPixmap ViewHelpers::tinted(const QPixmap& image, const QColor& tint, bool isTemplate)

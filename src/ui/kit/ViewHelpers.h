@@ -34,6 +34,10 @@ public:
     // other image unchanged.
     static QPixmap tinted(const QPixmap& image, const QColor& tint, bool isTemplate = true);
 
+    // A lit power button's image: the symbol (drawn dark grey) over a plate of the colour, a rectangle inset half a
+    // point with corners of 3 points. A null symbol gives a null image.
+    static QPixmap symbolOnPlate(const QPixmap& symbol, const QColor& plate);
+
     // "<short version> (<build>)" from an information map with the keys "CFBundleShortVersionString" and
     // "CFBundleVersion"; a value that is not a text counts as "1.0" and "0". None when either key is missing.
     static std::optional<QString> versionBuildString(const QVariantMap& info);
