@@ -706,6 +706,7 @@ void VantorTableCellView::refreshSettingsEntryPoints()
     m_widgets.deviceSettingsButton->setVisible(opensSettings);
     m_widgets.connectedRemoteControlImageView->setClickable(opensSettings);
     m_widgets.powerModeImageView->setClickable(opensSettings);
+    m_favorites->setOpensSettings(opensSettings);
 }
 
 void VantorTableCellView::openDeviceSettings(DeviceSettingsTab tab, bool startFirmwareUpdate)
