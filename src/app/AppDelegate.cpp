@@ -35,6 +35,7 @@
 #include "ui/devicelist/PlainDeviceCell.h"
 #include "ui/devicerow/DeviceRowServices.h"
 #include "ui/devicerow/VantorTableCellView.h"
+#include "ui/favorites/SceneArtwork.h"
 #include "ui/kit/DialogAlertPresenter.h"
 #include "ui/presentation/ScriptErrorAlert.h"
 
@@ -172,6 +173,7 @@ void AppDelegate::startServices()
                                         NotificationCenter::defaultCenter(), SceneServices::shippedScenesFolder(),
                                         SceneScriptFolders::defaultUserFolder(), TrackingManager::defaultDataFolder());
     ScriptErrorAlert::install(m_sceneServices->library(), *m_alertPresenter);
+    m_sceneArtwork = std::make_unique<LibrarySceneArtwork>(m_sceneServices->library());
     m_deviceManager = std::make_unique<DeviceManager>(*m_deviceServices);
     m_logind = std::make_unique<LogindClient>(QDBusConnection::systemBus());
     m_backgroundServices = std::make_unique<BackgroundServices>(*m_deviceManager, *this, *m_logind, *m_clock,
@@ -200,7 +202,7 @@ DeviceCellMaker AppDelegate::deviceCellMaker()
             return plain(identifier, parent);
         }
         const DeviceRowServices services{NotificationCenter::defaultCenter(), Preferences(UserDefaults::standard()),
-                                         *m_clock, *m_alertPresenter};
+                                         *m_clock, *m_alertPresenter, m_sceneArtwork.get()};
         return new VantorTableCellView(services, parent);
     };
 }

@@ -21,6 +21,7 @@ struct DeviceServices;
 class LaunchAtLogin;
 class LogindClient;
 class MoveToApplicationsOffer;
+class SceneArtwork;
 class SceneServices;
 class SingleInstance;
 class StatusItemCoordinator;
@@ -119,6 +120,8 @@ private:
     std::unique_ptr<LightSceneServices> m_lightSceneServices;
     std::unique_ptr<DeviceServices> m_deviceServices;
     std::unique_ptr<SceneServices> m_sceneServices;
+    // The script scenes' icons and colours for the lights' rows, from the scene services' library.
+    std::unique_ptr<SceneArtwork> m_sceneArtwork;
     std::unique_ptr<DeviceManager> m_deviceManager;
     std::unique_ptr<LogindClient> m_logind;
     std::unique_ptr<BackgroundServices> m_backgroundServices;

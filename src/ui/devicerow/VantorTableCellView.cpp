@@ -95,8 +95,8 @@ VantorTableCellView::VantorTableCellView(const DeviceRowServices& services, QWid
       m_overlays(new DeviceRowOverlays(*this, *m_widgets.content, services.preferences)),
       m_favorites(new DeviceRowFavorites(
           *m_widgets.favoriteColorsStackView, *m_widgets.favoriteScenesStackView, [this] { return showScenes(); },
-          services.notificationCenter, DeletionConfirmations(services.alerts, services.preferences, this), nullptr,
-          this))
+          services.notificationCenter, DeletionConfirmations(services.alerts, services.preferences, this),
+          services.sceneArtwork, this))
 {
     connect(m_favorites, &DeviceRowFavorites::deviceSettingsRequested, this, &VantorTableCellView::openDeviceSettings);
     connect(m_overlays, &DeviceRowOverlays::firmwareUpdateRequested, this,
