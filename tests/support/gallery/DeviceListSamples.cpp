@@ -5,8 +5,11 @@
 #include "tests/support/lightsim/SimulatedLight.h"
 #include "tests/support/services/TestDeviceServices.h"
 #include "tests/support/timing/ClockedWait.h"
+#include "tests/support/ui/RecordingAlertPresenter.h"
 #include "ui/devicelist/LumidockMainPopoverController.h"
 #include "ui/devicelist/LumidockViewController.h"
+#include "ui/devicelist/PlainDeviceCell.h"
+#include "ui/devicerow/VantorTableCellView.h"
 
 #include <QVBoxLayout>
 
@@ -50,18 +53,35 @@ public:
         });
         m_popover = std::make_unique<LumidockMainPopoverController>(*m_manager);
         auto* list = new LumidockViewController(*m_manager, this);
+        m_list = list;
         list->setPopoverController(m_popover.get());
+        // The rows the program shows: the full row for key lights, ring lights and strips.
+        list->setCellMaker(
+            [this, plain = PlainDeviceCell::maker()](const QString& identifier, QWidget* parent) -> TableCellView* {
+                if (identifier != DeviceCellIdentifier::vantorCell) {
+                    return plain(identifier, parent);
+                }
+                return new VantorTableCellView(DeviceRowServices{m_services.notificationCenter,
+                                                                 m_services.services.preferences, m_services.clock,
+                                                                 m_alerts},
+                                               parent);
+            });
         auto* layout = new QVBoxLayout(this);
         layout->setContentsMargins(0, 0, 0, 0);
         layout->addWidget(list);
     }
 
+    // The list and its rows follow the manager, its lights and the services: they go first.
+    ~PopoverList() override { delete m_list; }
+
 private:
     FakeNetwork m_network;
     TestDeviceServices m_services;
+    RecordingAlertPresenter m_alerts;
     std::vector<std::unique_ptr<SimulatedLight>> m_lights;
     std::unique_ptr<DeviceManager> m_manager;
     std::unique_ptr<LumidockMainPopoverController> m_popover;
+    LumidockViewController* m_list = nullptr;
 };
 
 } // namespace
