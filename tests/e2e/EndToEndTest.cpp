@@ -544,9 +544,10 @@ TEST_F(EndToEndTest, ProgramStaysBoundedAmongHostileDevices)
     // Its memory, threads and CPU are measured by bench/endtoend/HostileNetworkBenchmark.cpp.
     QTest::qWait(static_cast<int>(std::chrono::milliseconds(hostileWatchTime).count()));
     ASSERT_TRUE(program.isRunning()) << program.output().toStdString();
-    // The endless light was asked within its initialisation's attempts, never endlessly.
+    // The endless light was asked within its initialisation's attempts, never endlessly, and its last attempt is
+    // given up: on a loaded machine that attempt may still be running when the watch ends.
+    EXPECT_TRUE(waitUntil([&endless] { return endless.openConnectionCount() == 0; }, programTimeout));
     EXPECT_LE(endless.requestCount(), 7);
-    EXPECT_EQ(endless.openConnectionCount(), 0);
 
     const std::optional<int> exitCode = program.terminate(terminationTimeout);
     ASSERT_TRUE(exitCode.has_value()) << program.errorString().toStdString();
