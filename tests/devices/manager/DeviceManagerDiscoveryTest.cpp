@@ -1,4 +1,4 @@
-#include "tests/devices/manager/ManagerTestFixture.h"
+#include "tests/devices/manager/DeviceManagerFixture.h"
 
 #include "devices/dnssd/BonjourBrowser.h"
 #include "devices/light/DeviceNotifications.h"
@@ -27,24 +27,9 @@ qsizetype firstLineWith(const LogCapture& capture, const QString& text)
 
 } // namespace
 
-class DeviceManagerDiscoveryTest : public ManagerTestFixture {
+class DeviceManagerDiscoveryTest : public DeviceManagerFixture {
 protected:
-    void SetUp() override
-    {
-        ManagerTestFixture::SetUp();
-        m_deviceManager = makeManager();
-    }
-
-    void TearDown() override
-    {
-        m_deviceManager.reset();
-        ManagerTestFixture::TearDown();
-    }
-
-    DeviceManager& manager() { return *m_deviceManager; }
     FakeServiceDiscovery& vlbDiscovery() { return *m_discoveries.at(1); }
-
-    std::unique_ptr<DeviceManager> m_deviceManager;
 };
 
 TEST_F(DeviceManagerDiscoveryTest, StartAndStopRunBothBrowsersAfterAndBeforeTheUpdateTick)
@@ -100,7 +85,7 @@ TEST_F(DeviceManagerDiscoveryTest, AServiceFoundByTheBrowserReachesTheRegistryAn
                                         "md=Halvo"
                                         "\x09"
                                         "id=SN-201"));
-    BonjourBrowser& browser = *manager().bonjourBrowsers().at(1);
+    BonjourBrowser& browser = vlbBrowser();
     NotificationRecorder recorder{m_services.notificationCenter};
     manager().start();
 

@@ -1,4 +1,4 @@
-#include "tests/devices/manager/ManagerTestFixture.h"
+#include "tests/devices/manager/DeviceManagerFixture.h"
 
 #include "devices/http/HTTPDeviceConnection.h"
 #include "devices/manager/DeviceManager.h"
@@ -13,37 +13,16 @@ using namespace std::chrono_literals;
 // real manager and light objects: the good light is listed, the hostile one fails cleanly, within bounds of time,
 // requests and log.
 
-class DeviceManagerHostileTest : public ManagerTestFixture {
+class DeviceManagerHostileTest : public DeviceManagerFixture {
 protected:
     void SetUp() override
     {
-        ManagerTestFixture::SetUp();
-        m_deviceManager = makeManager();
+        DeviceManagerFixture::SetUp();
         m_good = &simulate(QStringLiteral("Halvo"), QStringLiteral("SN-GOOD"));
         m_goodService = announced(QStringLiteral("Good"), m_good->address(), m_good->port(), QStringLiteral("SN-GOOD"));
     }
 
-    void TearDown() override
-    {
-        m_deviceManager.reset();
-        ManagerTestFixture::TearDown();
-    }
-
     static NetService announced(const QString& name, const QHostAddress& address, quint16 port, const QString& id);
-
-    DeviceManager& manager() { return *m_deviceManager; }
-    BonjourBrowser& browser() { return *manager().bonjourBrowsers().at(1); }
-
-    // Offers the service and makes its light reachable.
-    QPointer<LightDevice> add(const NetService& service)
-    {
-        EXPECT_TRUE(manager().bonjourBrowserDidAddService(browser(), service));
-        QPointer<LightDevice> light = manager().foundDevice(service);
-        if (light) {
-            light->setReachable(true);
-        }
-        return light;
-    }
 
     bool goodLightListed()
     {
@@ -52,7 +31,6 @@ protected:
                !listed.first()->initializing();
     }
 
-    std::unique_ptr<DeviceManager> m_deviceManager;
     SimulatedLight* m_good = nullptr;
     NetService m_goodService{QString(), QString()};
 };
@@ -91,9 +69,9 @@ TEST_P(DeviceManagerHostileReplyTest, HostileLightFailsCleanlyWhileTheGoodOneIsL
     LogCapture capture;
 
     const QPointer<LightDevice> bad =
-        add(announced(QStringLiteral("Hostile"), QHostAddress(QStringLiteral("127.0.0.5")), hostile.port(),
-                      QStringLiteral("SN-BAD")));
-    add(m_goodService);
+        addLight(manager(), announced(QStringLiteral("Hostile"), QHostAddress(QStringLiteral("127.0.0.5")),
+                                      hostile.port(), QStringLiteral("SN-BAD")));
+    addLight(manager(), m_goodService);
     ASSERT_TRUE(advanceUntil([this] { return goodLightListed(); }));
     ASSERT_TRUE(advanceUntil([&bad] { return !bad->initializing(); }, 60s)) << "the attempts did not end";
 
@@ -119,14 +97,14 @@ INSTANTIATE_TEST_SUITE_P(Devices, DeviceManagerHostileReplyTest,
 // light's place, and once the real light's service goes, nothing stays listed as a ghost of it.
 TEST_F(DeviceManagerHostileTest, ImpostorOfAListedSerialNumberIsLeftOut)
 {
-    const QPointer<LightDevice> good = add(m_goodService);
+    const QPointer<LightDevice> good = addLight(manager(), m_goodService);
     ASSERT_TRUE(advanceUntil([this] { return goodLightListed(); }));
 
     SimulatedLight& impostor =
         simulate(QStringLiteral("Halvo"), QStringLiteral("SN-GOOD"), QStringLiteral("127.0.0.6"));
     LogCapture capture;
-    const QPointer<LightDevice> claimed =
-        add(announced(QStringLiteral("Impostor"), impostor.address(), impostor.port(), QStringLiteral("SN-GOOD")));
+    const QPointer<LightDevice> claimed = addLight(manager(), announced(QStringLiteral("Impostor"), impostor.address(),
+                                                                        impostor.port(), QStringLiteral("SN-GOOD")));
     ASSERT_TRUE(advanceUntil([&claimed] { return !claimed->initializing(); }));
     settle(10s);
 
@@ -137,7 +115,7 @@ TEST_F(DeviceManagerHostileTest, ImpostorOfAListedSerialNumberIsLeftOut)
     EXPECT_LE(impostor.requestsTo("GET", QStringLiteral("/velbrin/accessory-info")).size(), 1)
         << "an initialised impostor is not asked again and again";
 
-    manager().bonjourBrowserDidRemoveService(browser(), m_goodService);
+    manager().bonjourBrowserDidRemoveService(vlbBrowser(), m_goodService);
     EXPECT_FALSE(manager().devices().contains(good.data()));
 }
 
@@ -148,14 +126,14 @@ TEST_F(DeviceManagerHostileTest, LightAnnouncedAfterAnImpostorOfItsSerialNumberI
         simulate(QStringLiteral("Halvo"), QStringLiteral("SN-GOOD"), QStringLiteral("127.0.0.6"));
     const NetService impostorService =
         announced(QStringLiteral("Impostor"), impostor.address(), impostor.port(), QStringLiteral("SN-GOOD"));
-    const QPointer<LightDevice> claimed = add(impostorService);
+    const QPointer<LightDevice> claimed = addLight(manager(), impostorService);
     ASSERT_TRUE(advanceUntil([this, &claimed] { return manager().devices() == QList<LightDevice*>{claimed.data()}; }));
 
-    const QPointer<LightDevice> good = add(m_goodService);
+    const QPointer<LightDevice> good = addLight(manager(), m_goodService);
     ASSERT_TRUE(advanceUntil([&good] { return !good->initializing(); }));
     EXPECT_FALSE(m_good->requestsTo("GET", QStringLiteral("/velbrin/accessory-info")).isEmpty());
 
     // The listed light answers, so it keeps its place; once its service goes, the waiting light is listed.
-    manager().bonjourBrowserDidRemoveService(browser(), impostorService);
+    manager().bonjourBrowserDidRemoveService(vlbBrowser(), impostorService);
     EXPECT_EQ(manager().devices(), QList<LightDevice*>{good.data()});
 }

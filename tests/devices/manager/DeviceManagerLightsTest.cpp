@@ -1,4 +1,4 @@
-#include "tests/devices/manager/ManagerTestFixture.h"
+#include "tests/devices/manager/DeviceManagerFixture.h"
 
 #include "devices/light/DeviceNotifications.h"
 #include "devices/manager/DeviceManager.h"
@@ -46,24 +46,13 @@ constexpr LightSetup setups[] = {
 
 } // namespace
 
-class DeviceManagerLightsTest : public ManagerTestFixture {
+class DeviceManagerLightsTest : public DeviceManagerFixture {
 protected:
     void SetUp() override
     {
-        ManagerTestFixture::SetUp();
-        m_deviceManager = makeManager();
-        m_deviceManager->addClient(m_client);
+        DeviceManagerFixture::SetUp();
+        manager().addClient(m_client);
     }
-
-    void TearDown() override
-    {
-        m_deviceManager.reset();
-        ManagerTestFixture::TearDown();
-    }
-
-    DeviceManager& manager() { return *m_deviceManager; }
-    // The browser of "_vlb._tcp.", which finds these lights.
-    BonjourBrowser& vlbBrowser() { return *manager().bonjourBrowsers().at(1); }
 
     // The service a light announces itself by, as discovery hands it over once resolved.
     NetService announce(const SimulatedLight& simulated, const LightSetup& setup, const QString& name)
@@ -83,18 +72,11 @@ protected:
                 simulate(QString::fromLatin1(setup.product), QStringLiteral("SN-%1").arg(setup.deviceType),
                          QString::fromLatin1(setup.address));
             const NetService service = announce(simulated, setup, QString::fromLatin1(setup.product));
-            ASSERT_TRUE(manager().bonjourBrowserDidAddService(vlbBrowser(), service));
+            ASSERT_NE(addLight(manager(), service), nullptr);
             m_simulated.append(&simulated);
             m_netServices.append(service);
         }
-        for (const NetService& service : std::as_const(m_netServices)) {
-            manager().foundDevice(service)->setReachable(true);
-        }
-        ASSERT_TRUE(advanceUntil([this] {
-            const QList<LightDevice*> listed = manager().devices();
-            return listed.size() == 3 && std::none_of(listed.begin(), listed.end(),
-                                                      [](const LightDevice* device) { return device->initializing(); });
-        })) << "the lights did not all initialise";
+        ASSERT_TRUE(untilListed(manager(), 3)) << "the lights did not all initialise";
     }
 
     LightDevice* light(int index) { return manager().foundDevice(m_netServices.at(index)); }
@@ -118,9 +100,6 @@ protected:
     RecordingClient m_client;
     QList<SimulatedLight*> m_simulated;
     QList<NetService> m_netServices;
-
-private:
-    std::unique_ptr<DeviceManager> m_deviceManager;
 };
 
 TEST_F(DeviceManagerLightsTest, LightsBuiltFromTheirServicesAreListedWhenReachableAndInitialised)

@@ -1,4 +1,4 @@
-#include "tests/devices/manager/ManagerTestFixture.h"
+#include "tests/devices/manager/DeviceManagerFixture.h"
 
 #include "devices/light/DeviceNotifications.h"
 #include "devices/manager/DeviceManager.h"
@@ -53,22 +53,13 @@ QStringList deviceInfoLines(const LogCapture& capture)
 
 } // namespace
 
-class DeviceManagerTest : public ManagerTestFixture {
+class DeviceManagerTest : public DeviceManagerFixture {
 protected:
-    void SetUp() override
-    {
-        ManagerTestFixture::SetUp();
-        m_deviceManager = makeManager();
-    }
-
     void TearDown() override
     {
         m_lights.clear();
-        m_deviceManager.reset();
-        ManagerTestFixture::TearDown();
+        DeviceManagerFixture::TearDown();
     }
-
-    DeviceManager& manager() { return *m_deviceManager; }
 
     // A light that is not listed yet.
     FakeLight& light(const QString& name)
@@ -96,7 +87,6 @@ protected:
     }
 
 private:
-    std::unique_ptr<DeviceManager> m_deviceManager;
     std::vector<std::unique_ptr<FakeLight>> m_lights;
 };
 

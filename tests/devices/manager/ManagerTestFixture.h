@@ -45,20 +45,27 @@ protected:
         return record;
     }
 
-    // Hands the simulated light's "_vlb._tcp." service to the manager as its browser would and makes the light
-    // reachable, which starts its initialisation.
-    static LightDevice* addLight(DeviceManager& manager, const SimulatedLight& simulated, const QString& name)
+    // Hands the service to the manager as its "_vlb._tcp." browser would and makes the light reachable, which starts
+    // its initialisation.
+    static LightDevice* addLight(DeviceManager& manager, const NetService& service)
     {
-        NetService service = serviceFor(simulated, name);
-        service.setTxtRecordData(txtRecord({{QStringLiteral("dt"), QString::number(simulated.product().deviceType)},
-                                            {QStringLiteral("id"), simulated.serialNumber()}}));
         if (!manager.bonjourBrowserDidAddService(*manager.bonjourBrowsers().at(1), service)) {
-            ADD_FAILURE() << "no light for " << name.toStdString();
+            ADD_FAILURE() << "no light for " << service.name().toStdString();
             return nullptr;
         }
         LightDevice* light = manager.foundDevice(service);
         light->setReachable(true);
         return light;
+    }
+
+    // The same with the simulated light's service, its TXT record giving the product's device type and the serial
+    // number.
+    static LightDevice* addLight(DeviceManager& manager, const SimulatedLight& simulated, const QString& name)
+    {
+        NetService service = serviceFor(simulated, name);
+        service.setTxtRecordData(txtRecord({{QStringLiteral("dt"), QString::number(simulated.product().deviceType)},
+                                            {QStringLiteral("id"), simulated.serialNumber()}}));
+        return addLight(manager, service);
     }
 
     // Until the manager lists the number of lights, none of them initialising.
