@@ -4,7 +4,7 @@
 #include "foundation/config/DefaultsKeys.h"
 #include "foundation/config/PropertyList.h"
 #include "platform/UserDefaults.h"
-#include "tests/devices/manager/ManagerTestFixture.h"
+#include "tests/devices/manager/DeviceManagerFixture.h"
 #include "tests/support/services/TestDeviceServices.h"
 
 #include <QFile>
@@ -118,19 +118,18 @@ TEST_F(RegisterDefaultsTest, LinksControlsByTheUserDefaultInvertedWhileAltIsHeld
 
 } // namespace
 
-class DeviceSettingsObserverTest : public ManagerTestFixture {};
+class DeviceSettingsObserverTest : public DeviceManagerFixture {};
 
 // Only a light with a remote records the illuminance its remote measured; the others, and a notification without a
 // light, change nothing.
 TEST_F(DeviceSettingsObserverTest, RecordsTheMeasuredIlluminanceOfLightsWithARemote)
 {
-    const auto manager = makeManager();
     SimulatedLight& withRemote = simulate(QStringLiteral("Vantor Rix"), QStringLiteral("SN-RIX"));
     SimulatedLight& strano =
         simulate(QStringLiteral("Strano"), QStringLiteral("SN-STRANO"), QStringLiteral("127.0.0.2"));
-    LightDevice* rix = addLight(*manager, withRemote, QStringLiteral("Rix"));
-    LightDevice* ambient = addLight(*manager, strano, QStringLiteral("Strano"));
-    ASSERT_TRUE(untilListed(*manager, 2));
+    LightDevice* rix = addLight(manager(), withRemote, QStringLiteral("Rix"));
+    LightDevice* ambient = addLight(manager(), strano, QStringLiteral("Strano"));
+    ASSERT_TRUE(untilListed(manager(), 2));
     const auto notify = [](LightDevice* light) {
         AppDelegate::deviceSettingsChanged(
             {QString(DeviceNotifications::deviceSettingsChanged), light,

@@ -2,7 +2,7 @@
 
 #include "devices/manager/DeviceManagerDelegate.h"
 #include "foundation/desktop/LogindClient.h"
-#include "tests/devices/manager/ManagerTestFixture.h"
+#include "tests/devices/manager/DeviceManagerFixture.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/dbus/FakeLogind.h"
 #include "tests/support/dbus/PrivateBus.h"
@@ -30,17 +30,16 @@ bool isLit(const SimulatedLight& light)
 
 // The services over a device manager with two lit simulated lights, and logind as a fake on a private bus. The fake
 // answers in real time; the bound of a switch-off runs on the fixture's manual clock.
-class BackgroundServicesTest : public ManagerTestFixture {
+class BackgroundServicesTest : public DeviceManagerFixture {
 protected:
     void SetUp() override
     {
-        ManagerTestFixture::SetUp();
+        DeviceManagerFixture::SetUp();
         ASSERT_TRUE(m_bus.isRunning());
         m_logind = std::make_unique<FakeLogind>(m_bus.connect(QStringLiteral("logind")));
         ASSERT_TRUE(m_logind->registered());
         m_logindClient = std::make_unique<LogindClient>(m_bus.connect(QStringLiteral("program")));
-        m_manager = makeManager();
-        m_backgroundServices = std::make_unique<BackgroundServices>(*m_manager, m_delegate, *m_logindClient,
+        m_backgroundServices = std::make_unique<BackgroundServices>(manager(), m_delegate, *m_logindClient,
                                                                     m_services.clock, LumidockJsonRpc::Ports{0, 1});
         // The session is known (and the signals subscribed) once the first answer is back.
         ASSERT_TRUE(advanceUntil([this] { return m_logindClient->sessionActive().has_value(); }));
@@ -49,8 +48,7 @@ protected:
     void TearDown() override
     {
         m_backgroundServices.reset();
-        m_manager.reset();
-        ManagerTestFixture::TearDown();
+        DeviceManagerFixture::TearDown();
     }
 
     // Lit simulated lights found through their services and listed.
@@ -62,10 +60,10 @@ protected:
             Json lights = simulated.state(LightDocument::Lights);
             lights["lights"][0]["on"] = 1;
             simulated.setState(LightDocument::Lights, lights);
-            ASSERT_NE(addLight(*m_manager, simulated, QStringLiteral("Light %1").arg(i)), nullptr);
+            ASSERT_NE(addLight(manager(), simulated, QStringLiteral("Light %1").arg(i)), nullptr);
             m_lights.append(&simulated);
         }
-        ASSERT_TRUE(untilListed(*m_manager, count)) << "the lights did not all initialise";
+        ASSERT_TRUE(untilListed(manager(), count)) << "the lights did not all initialise";
     }
 
     // Starts the services and waits until logind has handed out their inhibitor.
@@ -96,7 +94,6 @@ protected:
     std::unique_ptr<FakeLogind> m_logind;
     std::unique_ptr<LogindClient> m_logindClient;
     AllowingDelegate m_delegate;
-    std::unique_ptr<DeviceManager> m_manager;
     std::unique_ptr<BackgroundServices> m_backgroundServices;
     QList<SimulatedLight*> m_lights;
 };
@@ -106,7 +103,7 @@ TEST_F(BackgroundServicesTest, SleepSwitchesTheLightsOffBeforeTheInhibitorGoesAn
     setDefault(QStringLiteral("turnAllDevicesOffOnSleepOrPowerOff"), true);
     bringUpLitLights(2);
     startServices();
-    EXPECT_EQ(m_manager->delegate(), &m_delegate);
+    EXPECT_EQ(manager().delegate(), &m_delegate);
     const auto lit = litWhenInhibitorClosed();
     LogCapture log;
 
@@ -114,7 +111,7 @@ TEST_F(BackgroundServicesTest, SleepSwitchesTheLightsOffBeforeTheInhibitorGoesAn
     ASSERT_TRUE(advanceUntil([this] { return inhibitorClosed(0); }));
     EXPECT_EQ(*lit, (QList<bool>{false, false})) << "both lights confirmed before the inhibitor went";
     EXPECT_FALSE(m_backgroundServices->servicesRunning());
-    EXPECT_EQ(m_manager->delegate(), nullptr);
+    EXPECT_EQ(manager().delegate(), nullptr);
     for (const SimulatedLight* light : std::as_const(m_lights)) {
         EXPECT_EQ(light->requestsTo("PUT", QStringLiteral("/velbrin/lights")).size(), 1);
     }
@@ -134,7 +131,7 @@ TEST_F(BackgroundServicesTest, SleepSwitchesTheLightsOffBeforeTheInhibitorGoesAn
     m_logind->emitPrepareForSleep(false);
     ASSERT_TRUE(advanceUntil([this] { return m_logindClient->holdsInhibitor(); }));
     EXPECT_TRUE(m_backgroundServices->servicesRunning());
-    EXPECT_EQ(m_manager->delegate(), &m_delegate);
+    EXPECT_EQ(manager().delegate(), &m_delegate);
     EXPECT_EQ(m_logind->inhibitors().size(), 2U);
 }
 

@@ -10,7 +10,7 @@
 #include "foundation/lightvalues/LightValues.h"
 #include "remote/RemoteMethods.h"
 #include "remote/RemoteProtocolHandler.h"
-#include "tests/devices/manager/ManagerTestFixture.h"
+#include "tests/devices/manager/DeviceManagerFixture.h"
 
 #include <QColor>
 #include <QCoreApplication>
@@ -38,12 +38,11 @@ struct FixedFavourites final {
 
 // A device manager with lights the test adds (a Vantor key light, a Halvo light, a Strano strip), the control
 // server's methods and protocol handler over it, and favourites every light shares.
-class RemoteFixture : public ManagerTestFixture {
+class RemoteFixture : public DeviceManagerFixture {
 protected:
     void SetUp() override
     {
-        ManagerTestFixture::SetUp();
-        m_deviceManager = std::make_unique<DeviceManager>(m_services.services);
+        DeviceManagerFixture::SetUp();
         m_methods = std::make_unique<RemoteMethods>(
             *m_deviceManager, RemoteMethods::ApplicationInfo{QStringLiteral("2.4.0"), 0, 1}, m_deviceManager.get());
         m_handler = std::make_unique<RemoteProtocolHandler>(*m_methods);
@@ -58,8 +57,7 @@ protected:
         m_handler.reset();
         m_methods.reset();
         m_lights.clear();
-        m_deviceManager.reset();
-        ManagerTestFixture::TearDown();
+        DeviceManagerFixture::TearDown();
     }
 
     // A reachable, initialised light of the product with the serial number and working values.
@@ -130,7 +128,6 @@ protected:
     static void applyQueuedChanges() { QCoreApplication::processEvents(); }
 
     FixedFavourites m_favourites;
-    std::unique_ptr<DeviceManager> m_deviceManager;
     std::unique_ptr<RemoteMethods> m_methods;
     std::unique_ptr<RemoteProtocolHandler> m_handler;
     std::vector<std::unique_ptr<LightDevice>> m_lights;

@@ -1,4 +1,4 @@
-#include "tests/devices/manager/ManagerTestFixture.h"
+#include "tests/devices/manager/DeviceManagerFixture.h"
 
 #include "devices/manager/DeviceManager.h"
 #include "devices/products/DeviceFactory.h"
@@ -26,22 +26,7 @@ NetService service(const QList<std::pair<const char*, const char*>>& entries)
 
 } // namespace
 
-class DeviceFactoryTest : public ManagerTestFixture {
-protected:
-    void SetUp() override
-    {
-        ManagerTestFixture::SetUp();
-        m_deviceManager = std::make_unique<DeviceManager>(m_services.services);
-    }
-
-    void TearDown() override
-    {
-        m_deviceManager.reset();
-        ManagerTestFixture::TearDown();
-    }
-
-    std::unique_ptr<DeviceManager> m_deviceManager;
-};
+class DeviceFactoryTest : public DeviceManagerFixture {};
 
 TEST_F(DeviceFactoryTest, TheProductTableHasOneRowForEveryDeviceTypeCode)
 {
@@ -91,7 +76,7 @@ TEST_F(DeviceFactoryTest, AServiceGetsTheClassOfItsCodeElseOfItsModelNameElseNon
         LogCapture capture;
 
         const std::optional<DeviceType> type = DeviceFactory::deviceType(c.service);
-        const std::unique_ptr<LightDevice> device = DeviceFactory::device(c.service, *m_deviceManager);
+        const std::unique_ptr<LightDevice> device = DeviceFactory::device(c.service, manager());
         const bool legacy = DeviceFactory::isLegacyServiceSupported(c.service);
 
         EXPECT_EQ(type.has_value() ? std::optional<int>(rawValue(*type)) : std::nullopt, c.deviceType);

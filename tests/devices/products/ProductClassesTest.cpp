@@ -1,4 +1,4 @@
-#include "tests/devices/manager/ManagerTestFixture.h"
+#include "tests/devices/manager/DeviceManagerFixture.h"
 
 #include "devices/light/FavoriteColorsManager.h"
 #include "devices/light/FavoriteScenesManager.h"
@@ -103,26 +103,12 @@ std::unique_ptr<LightValues> playing(const QString& id, const QString& name = QS
     return std::make_unique<LightValues>(std::make_unique<LightScene>(id, name, SceneElement::List{}), 0.0);
 }
 
-class ProductClassesTest : public ManagerTestFixture {
+class ProductClassesTest : public DeviceManagerFixture {
 protected:
-    void SetUp() override
-    {
-        ManagerTestFixture::SetUp();
-        m_deviceManager = std::make_unique<DeviceManager>(m_services.services);
-    }
-
-    void TearDown() override
-    {
-        m_deviceManager.reset();
-        ManagerTestFixture::TearDown();
-    }
-
     std::unique_ptr<LightDevice> make(DeviceType type)
     {
-        return ProductTable::row(type).make(*m_deviceManager, service(type));
+        return ProductTable::row(type).make(manager(), service(type));
     }
-
-    std::unique_ptr<DeviceManager> m_deviceManager;
 };
 
 TEST_F(ProductClassesTest, EachProductSetsItsNameFirmwareAndCapabilities)
@@ -340,7 +326,7 @@ TEST_F(ProductClassesTest, AStripKeepsTheScenesItReportsAsFavouritesOnlyWhileItP
 TEST_F(ProductClassesTest, OruStranoReportsEachChangeOfItsApiAccessOnce)
 {
     RecordingClient client;
-    m_deviceManager->addClient(client);
+    manager().addClient(client);
     const std::unique_ptr<LightDevice> made = make(DeviceType::Code54);
     auto* strip = qobject_cast<OruStranoDevice*>(made.get());
     ASSERT_NE(strip, nullptr);

@@ -1,5 +1,5 @@
 #include "securechannel/websocket/WebSocketDeviceConnection.h"
-#include "tests/devices/manager/ManagerTestFixture.h"
+#include "tests/devices/manager/DeviceManagerFixture.h"
 #include "tests/devices/secure/SecureLights.h"
 #include "tests/support/lightsim/SecureLightEndpoint.h"
 
@@ -10,40 +10,29 @@ using namespace std::chrono_literals;
 
 // How a secure channel ends: with a normal closure (1000) that the light sees as a close frame, both when the
 // device manager stops and when the light object goes away.
-class SecureChannelEndTest : public ManagerTestFixture {
+class SecureChannelEndTest : public DeviceManagerFixture {
 protected:
     void SetUp() override
     {
-        ManagerTestFixture::SetUp();
+        DeviceManagerFixture::SetUp();
         // A minute on the light's clock: a reply slowed down by a busy machine is still a reply.
         setDefault(QStringLiteral("httpRequestTimeout"), 60.0);
         m_simulated =
             &simulate(QStringLiteral("Vantor Vell Rix"), QStringLiteral("SN-SECURE-2"), QStringLiteral("127.0.0.42"));
         SecureLights::listen(*m_simulated);
-        m_deviceManager = makeManager();
         m_service = SecureLights::service(*m_simulated, QStringLiteral("Vell Rix"));
         // The browser of "_vlb._tcp." finds the light; the product table makes its object.
-        ASSERT_TRUE(m_deviceManager->bonjourBrowserDidAddService(*m_deviceManager->bonjourBrowsers().at(1), m_service));
-        m_light = m_deviceManager->foundDevice(m_service);
+        m_light = addLight(manager(), m_service);
         ASSERT_NE(m_light, nullptr);
         ASSERT_EQ(m_light->productClassName(), QStringLiteral("VantorVellRixDevice"));
-        m_light->setReachable(true);
-        ASSERT_TRUE(
-            advanceUntil([this] { return m_deviceManager->devices().contains(m_light) && !m_light->initializing(); }));
+        ASSERT_TRUE(untilListed(manager(), 1));
         ASSERT_NE(m_light->webSocketConnection(), nullptr);
         ASSERT_EQ(m_simulated->secureEndpoint()->clientCount(), 1);
-    }
-
-    void TearDown() override
-    {
-        m_deviceManager.reset();
-        ManagerTestFixture::TearDown();
     }
 
     const QList<std::optional<int>>& closings() const { return m_simulated->secureEndpoint()->closings(); }
 
     SimulatedLight* m_simulated = nullptr;
-    std::unique_ptr<DeviceManager> m_deviceManager;
     NetService m_service{QString(), QString(), QString()};
     QPointer<LightDevice> m_light;
 };

@@ -1,32 +1,16 @@
 #pragma once
 
-#include "devices/manager/DeviceManager.h"
-#include "tests/devices/manager/ManagerTestFixture.h"
+#include "tests/devices/manager/DeviceManagerFixture.h"
 
 #include <QCoreApplication>
 #include <QList>
 
-#include <memory>
 #include <vector>
 
 // A device manager over test services with simulated lights on loopback addresses of their own, the ground of the
 // list's, the popover's and the status item's tests.
-class DeviceListFixture : public ManagerTestFixture {
+class DeviceListFixture : public DeviceManagerFixture {
 protected:
-    void SetUp() override
-    {
-        ManagerTestFixture::SetUp();
-        m_deviceManager = makeManager();
-    }
-
-    void TearDown() override
-    {
-        m_deviceManager.reset();
-        ManagerTestFixture::TearDown();
-    }
-
-    DeviceManager& manager() { return *m_deviceManager; }
-
     // Simulated lights of the products, listed by the manager in this order and initialised; each with the
     // serial number "SN-<n>" and the name "Light <n>", counting on from the lights before.
     QList<LightDevice*> bringUpLights(const std::vector<const char*>& products)
@@ -37,8 +21,8 @@ protected:
             SimulatedLight& simulated = simulate(QString::fromLatin1(product), QStringLiteral("SN-%1").arg(number),
                                                  QStringLiteral("127.0.0.%1").arg(number + 1));
             m_simulations.append(&simulated);
-            lights.append(addLight(*m_deviceManager, simulated, QStringLiteral("Light %1").arg(number)));
-            if (!untilListed(*m_deviceManager, m_lightCount)) {
+            lights.append(addLight(manager(), simulated, QStringLiteral("Light %1").arg(number)));
+            if (!untilListed(manager(), m_lightCount)) {
                 ADD_FAILURE() << "light " << number << " was not listed";
             }
         }
@@ -48,7 +32,6 @@ protected:
     // Runs the deletions the event loop would run.
     static void runDeferredDeletes() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
 
-    std::unique_ptr<DeviceManager> m_deviceManager;
     // In the order of the lights, owned by the fixture.
     QList<SimulatedLight*> m_simulations;
     int m_lightCount = 0;
