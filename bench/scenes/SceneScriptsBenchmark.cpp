@@ -1,15 +1,18 @@
 // The scene scripts. "loadShippedScripts" makes the library of the shipped scripts on this thread, as the program
 // does at launch, and turns the event loop until every script is loaded; its counter "longestStretchMs" is the
 // longest time this thread spent without coming back to its event loop meanwhile (making the library included).
-// "renderFullScene" renders one full scene for a strip of 300 LEDs on this thread, as the render thread does;
-// "cachedColours" and "cachedIcon" are the lookups the interface makes for every scene it shows, once each script
-// answered.
+// "artworkRightAfterStart" is the same while a favourite's artwork is asked for on every turn, as a row drawn at
+// start-up does. "renderFullScene" renders one full scene for a strip of 300 LEDs on this thread, as the render
+// thread does; "cachedColours" and "cachedIcon" are the lookups the interface makes for every scene it shows, once
+// each script answered.
 
+#include "foundation/lightvalues/LightScene.h"
 #include "platform/SystemClock.h"
 #include "scenes/scripts/SceneScript.h"
 #include "scenes/scripts/SceneScriptFolders.h"
 #include "scenes/scripts/SceneScriptLibrary.h"
 #include "scenes/scripts/ScriptWatchdog.h"
+#include "ui/favorites/SceneArtwork.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -21,7 +24,9 @@ namespace {
 const QString shippedFolder = QStringLiteral(LUMIDOCK_RESOURCES_DIR "/javascript-scenes");
 const QString flow = QStringLiteral("com.trandel.ld.sc.flow");
 
-void loadShippedScripts(benchmark::State& state)
+// Makes the library and turns the event loop until every script is loaded, calling onTurn(library) after making it
+// and after every turn, as the interface would ask on its turns.
+template <typename OnTurn> void loadStepwise(benchmark::State& state, OnTurn onTurn)
 {
     SystemClock clock;
     const QList<SceneScriptSource> sources = SceneScriptFolders::find(shippedFolder, QString());
@@ -34,9 +39,11 @@ void loadShippedScripts(benchmark::State& state)
         QElapsedTimer stretch;
         stretch.start();
         auto library = std::make_unique<SceneScriptLibrary>(sources, clock);
+        onTurn(*library);
         measure(stretch);
         while (!library->hasLoadedAllScenes()) {
             QCoreApplication::processEvents();
+            onTurn(*library);
             measure(stretch);
         }
         // The program keeps its scripts for its life: ending them is no part of loading.
@@ -47,7 +54,24 @@ void loadShippedScripts(benchmark::State& state)
     state.counters["scripts"] = static_cast<double>(sources.size());
     state.counters["longestStretchMs"] = longestMs;
 }
+
+void loadShippedScripts(benchmark::State& state)
+{
+    loadStepwise(state, [](SceneScriptLibrary&) {});
+}
 BENCHMARK(loadShippedScripts)->Unit(benchmark::kMillisecond);
+
+// A favourite drawn on every turn from the start: its artwork waits for the library instead of loading it at once.
+void artworkRightAfterStart(benchmark::State& state)
+{
+    const LightScene scene(QStringLiteral("favourite"), QStringLiteral("Evening"), sceneParametersForIdentifier(flow));
+    loadStepwise(state, [&scene](SceneScriptLibrary& library) {
+        LibrarySceneArtwork artwork(library);
+        benchmark::DoNotOptimize(artwork.colorsForScene(scene));
+        benchmark::DoNotOptimize(artwork.iconForScene(scene));
+    });
+}
+BENCHMARK(artworkRightAfterStart)->Unit(benchmark::kMillisecond);
 
 void renderFullScene(benchmark::State& state)
 {

@@ -98,38 +98,26 @@ function zlibStored(bytes) {
     return out;
 }
 
-const base64Codes = [];
-{
-    const alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-    for (let i = 0; i < 64; ++i) {
-        base64Codes.push(alphabet.charCodeAt(i));
-    }
-}
 const paddingCode = 61;
 
+// Standard Base64 with padding. The character codes are worked out rather than looked up: the engine does arithmetic
+// in place, where reading an array's element is a call.
 function fromByteArray(bytes) {
     const length = bytes.length;
-    const whole = length - (length % 3);
-    const codes = new Uint8Array(Math.ceil(length / 3) * 4);
-    // A local name: the engine looks a script's own constants up afresh on every use.
-    const table = base64Codes;
+    const groups = Math.ceil(length / 3);
+    const codes = new Uint8Array(groups * 4);
     let n = 0;
-    for (let i = 0; i < whole; i += 3) {
+    for (let i = 0; i < length; i += 3) {
+        // Past the end an element reads as undefined, which shifts and ors as 0: the last group is filled with zeros.
         const v = (bytes[i] << 16) | (bytes[i + 1] << 8) | bytes[i + 2];
-        codes[n] = table[v >> 18];
-        codes[n + 1] = table[(v >> 12) & 63];
-        codes[n + 2] = table[(v >> 6) & 63];
-        codes[n + 3] = table[v & 63];
-        n += 4;
+        for (let shift = 18; shift >= 0; shift -= 6) {
+            const s = (v >> shift) & 63;
+            codes[n++] = s < 26 ? s + 65 : s < 52 ? s + 71 : s < 62 ? s - 4 : s === 62 ? 43 : 47;
+        }
     }
-    if (whole < length) {
-        const two = whole + 1 < length;
-        const v = (bytes[whole] << 16) | (two ? bytes[whole + 1] << 8 : 0);
-        codes[n] = table[v >> 18];
-        codes[n + 1] = table[(v >> 12) & 63];
-        codes[n + 2] = two ? table[(v >> 6) & 63] : paddingCode;
-        codes[n + 3] = paddingCode;
-        n += 4;
+    // The characters of the zeros filled in are padding.
+    for (let missing = groups * 3 - length; missing > 0; --missing) {
+        codes[n - missing] = paddingCode;
     }
     return textOfCodes(codes, n);
 }

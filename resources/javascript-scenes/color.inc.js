@@ -66,6 +66,29 @@ function gradient(palette, t) {
     return mix(palette[index % palette.length], palette[(index + 1) % palette.length], scaled - index);
 }
 
+// Gives every LED of the typed array colors the gradient's colour at led / colors.length + offset: what gradient()
+// gives there, with the mixing written out, since a call per LED costs the engine more than all of its arithmetic.
+function fillGradient(colors, palette, offset) {
+    const count = palette.length;
+    const leds = colors.length;
+    for (let led = 0; led < leds; ++led) {
+        const t = led / leds + offset;
+        const scaled = (((t % 1) + 1) % 1) * count;
+        // Not negative: truncation is Math.floor here.
+        const index = scaled | 0;
+        const a = palette[index % count];
+        const b = palette[(index + 1) % count];
+        const weight = scaled - index;
+        const red = (a >> 16) & 255;
+        const green = (a >> 8) & 255;
+        const blue = a & 255;
+        // Between two components: rounding is all that rgbColor() would do.
+        colors[led] = (((red + (((b >> 16) & 255) - red) * weight + 0.5) | 0) << 16) |
+                      (((green + (((b >> 8) & 255) - green) * weight + 0.5) | 0) << 8) |
+                      ((blue + ((b & 255) - blue) * weight + 0.5) | 0);
+    }
+}
+
 // The list of colour texts under the name, else the defaults, read as colours.
 function palette(parameters, name, defaults) {
     const given = parameters && Array.isArray(parameters[name]) ? parameters[name] : defaults;

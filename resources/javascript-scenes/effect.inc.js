@@ -4,8 +4,6 @@ function parameter(parameters, name, fallback) {
     return parameters && typeof parameters[name] === typeof fallback ? parameters[name] : fallback;
 }
 
-// The character codes of "0" to "9" and "A" to "F", and of the frames' punctuation.
-const hexDigitCodes = [48, 49, 50, 51, 52, 53, 54, 55, 56, 57, 65, 66, 67, 68, 69, 70];
 const quoteCode = 34;
 const starCode = 42;
 const commaCode = 44;
@@ -14,67 +12,71 @@ const commaCode = 44;
 const codesPerLed = 7;
 const codesPerFrame = 3;
 
-// frameCount frames of numLeds colours each; pixel(frame, led) gives the colour as 0xRRGGBB (or as [r, g, b]).
-// Equal neighbours are written once as "RRGGBB*count"; runs are separated by commas.
+// frameCount frames of numLeds colours each; fill(f, colors) writes the colours of frame f, 0xRRGGBB, into the
+// typed array colors (one per LED). Equal neighbours are written once as "RRGGBB*count"; runs are separated by
+// commas.
 //
 // The frames are most of a full scene, so they are kept as the bytes of their JSON array's elements, quoted and
-// separated by commas (the runs need no escaping), and the request takes them over as they are.
-function effect(numLeds, frameCount, frameMs, pixel) {
-    const codes = new Uint8Array(frameCount * (Math.max(0, numLeds) * codesPerLed + codesPerFrame));
+// separated by commas (the runs need no escaping), and the request takes them over as they are. Digits are worked
+// out rather than looked up: the engine does arithmetic in place, where reading an array's element is a call.
+function framesEffect(numLeds, frameCount, frameMs, fill) {
+    const leds = Math.max(0, numLeds);
+    const colors = new Int32Array(leds);
+    const codes = new Uint8Array(frameCount * (leds * codesPerLed + codesPerFrame));
     // Local names: the engine looks a script's own constants up afresh on every use.
-    const digits = hexDigitCodes;
     const comma = commaCode;
     const star = starCode;
+    const quote = quoteCode;
     let n = 0;
     for (let f = 0; f < frameCount; ++f) {
+        fill(f, colors);
         if (f > 0) {
-            codes[n++] = commaCode;
+            codes[n++] = comma;
         }
-        codes[n++] = quoteCode;
-        const start = n;
-        let previous = -1;
-        let run = 0;
+        codes[n++] = quote;
+        let previous = leds > 0 ? colors[0] : 0;
+        let run = 1;
         // One step past the last LED ends the last run.
-        for (let led = 0; led <= numLeds; ++led) {
-            let color = -1;
-            if (led < numLeds) {
-                color = pixel(f, led);
-                if (typeof color !== "number") {
-                    color = rgbColor(color[0], color[1], color[2]);
-                }
-                if (color === previous) {
-                    ++run;
-                    continue;
-                }
+        for (let led = 1; led <= leds; ++led) {
+            const color = led < leds ? colors[led] : -1;
+            if (color === previous) {
+                ++run;
+                continue;
             }
-            if (run > 0) {
-                if (n > start) {
-                    codes[n++] = comma;
+            if (led > run) {
+                codes[n++] = comma;
+            }
+            for (let shift = 20; shift >= 0; shift -= 4) {
+                const digit = (previous >> shift) & 15;
+                codes[n++] = digit < 10 ? 48 + digit : 55 + digit;
+            }
+            if (run > 1) {
+                codes[n++] = star;
+                let scale = 1;
+                while (scale * 10 <= run) {
+                    scale *= 10;
                 }
-                codes[n] = digits[(previous >> 20) & 15];
-                codes[n + 1] = digits[(previous >> 16) & 15];
-                codes[n + 2] = digits[(previous >> 12) & 15];
-                codes[n + 3] = digits[(previous >> 8) & 15];
-                codes[n + 4] = digits[(previous >> 4) & 15];
-                codes[n + 5] = digits[previous & 15];
-                n += 6;
-                if (run > 1) {
-                    codes[n++] = star;
-                    let scale = 1;
-                    while (scale * 10 <= run) {
-                        scale *= 10;
-                    }
-                    for (; scale >= 1; scale = (scale / 10) | 0) {
-                        codes[n++] = 48 + (((run / scale) | 0) % 10);
-                    }
+                for (; scale >= 1; scale = (scale / 10) | 0) {
+                    codes[n++] = 48 + (((run / scale) | 0) % 10);
                 }
             }
             previous = color;
             run = 1;
         }
-        codes[n++] = quoteCode;
+        codes[n++] = quote;
     }
-    return {format: 1, leds: numLeds, frameMs: Math.max(20, Math.round(frameMs)), frames: codes.subarray(0, n)};
+    return {format: 1, leds: leds, frameMs: Math.max(20, Math.round(frameMs)), frames: codes.subarray(0, n)};
+}
+
+// The same from each LED's colour alone: pixel(frame, led) gives it as 0xRRGGBB (or as [r, g, b]).
+function effect(numLeds, frameCount, frameMs, pixel) {
+    return framesEffect(numLeds, frameCount, frameMs, (f, colors) => {
+        const leds = colors.length;
+        for (let led = 0; led < leds; ++led) {
+            const color = pixel(f, led);
+            colors[led] = typeof color === "number" ? color : rgbColor(color[0], color[1], color[2]);
+        }
+    });
 }
 
 function lightsBody(light) {

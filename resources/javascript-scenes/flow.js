@@ -10,6 +10,6 @@ defineScene({
     ],
     render(numLeds, speed, colors, parameters) {
         const sign = parameter(parameters, "direction", 0) === 1 ? -1 : 1;
-        return effect(numLeds, 16, speed / 16, (f, led) => gradient(colors, led / Math.max(1, numLeds) + sign * f / 16));
+        return framesEffect(numLeds, 16, speed / 16, (f, leds) => fillGradient(leds, colors, sign * f / 16));
     }
 });

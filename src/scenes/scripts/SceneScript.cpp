@@ -53,12 +53,18 @@ SceneScript::SceneScript(SceneScriptSource source, std::unique_ptr<QJSEngine> en
 
 SceneScript::~SceneScript() = default;
 
-SceneScript::Loaded SceneScript::load(const SceneScriptSource& source, ScriptWatchdog& watchdog, bool logExceptions)
+std::unique_ptr<QJSEngine> SceneScript::makeEngine()
 {
-    std::unique_ptr<SceneScript> script(new SceneScript(source, std::make_unique<QJSEngine>(), watchdog));
-    QJSEngine& engine = *script->m_engine;
+    auto engine = std::make_unique<QJSEngine>();
+    engine->globalObject().setProperty(QStringLiteral("console"), engine->newQObject(new ScriptConsole));
+    return engine;
+}
+
+SceneScript::Loaded SceneScript::load(const SceneScriptSource& source, ScriptWatchdog& watchdog, bool logExceptions,
+                                      std::unique_ptr<QJSEngine> engine)
+{
+    std::unique_ptr<SceneScript> script(new SceneScript(source, engine ? std::move(engine) : makeEngine(), watchdog));
     script->m_logExceptions = logExceptions;
-    engine.globalObject().setProperty(QStringLiteral("console"), engine.newQObject(new ScriptConsole));
 
     QString error;
     for (const QString& path : source.includes + QStringList{source.path}) {
@@ -66,7 +72,7 @@ SceneScript::Loaded SceneScript::load(const SceneScriptSource& source, ScriptWat
             return {nullptr, LoadError::unreadableFile, error};
         }
     }
-    engine.evaluate(wrapper, source.path);
+    script->m_engine->evaluate(wrapper, source.path);
 
     // While loading, exceptions are at most logged: the script is nobody's yet (no reporter), so nobody is told.
     const std::optional<QString> name = script->callForText("getName", {});

@@ -7,6 +7,7 @@
 #include "scenes/scripts/SceneScriptFolders.h"
 
 #include <QByteArray>
+#include <QJSEngine>
 #include <QJSValue>
 #include <QList>
 #include <QString>
@@ -17,7 +18,6 @@
 #include <optional>
 #include <vector>
 
-class QJSEngine;
 class ScriptWatchdog;
 
 // One loaded scene script in a script engine of its own. An engine belongs to the thread that made it: a script is
@@ -43,8 +43,12 @@ public:
     // Scripts that report these identifiers are never loaded.
     static const QStringList& ignoredIdentifiers();
 
-    // Exceptions raised while the files are evaluated are logged when logExceptions is set.
-    static Loaded load(const SceneScriptSource& source, ScriptWatchdog& watchdog, bool logExceptions = true);
+    // A fresh engine with the script's console: half the cost of loading a script, so it may be made ahead.
+    static std::unique_ptr<QJSEngine> makeEngine();
+    // Exceptions raised while the files are evaluated are logged when logExceptions is set. The script gets the engine
+    // when one is given (made by makeEngine() on this thread and never used), else a new one.
+    static Loaded load(const SceneScriptSource& source, ScriptWatchdog& watchdog, bool logExceptions = true,
+                       std::unique_ptr<QJSEngine> engine = nullptr);
     ~SceneScript();
     SceneScript(const SceneScript&) = delete;
     SceneScript& operator=(const SceneScript&) = delete;

@@ -39,11 +39,18 @@ SceneScriptLibrary::~SceneScriptLibrary()
 
 void SceneScriptLibrary::loadNextScene()
 {
-    if (hasLoadedAllScenes()) {
-        return;
-    }
-    loadScene(m_nextSource++);
+    // A question may have loaded the rest meanwhile; this turn was asked for all the same.
     if (!hasLoadedAllScenes()) {
+        // Making the engine is about half of loading a script: it has a turn of its own, which keeps turns short.
+        if (m_spareEngine) {
+            loadScene(m_nextSource++);
+        } else {
+            m_spareEngine = SceneScript::makeEngine();
+        }
+    }
+    if (hasLoadedAllScenes()) {
+        emit scenesLoaded();
+    } else {
         QMetaObject::invokeMethod(this, &SceneScriptLibrary::loadNextScene, Qt::QueuedConnection);
     }
 }
@@ -58,7 +65,8 @@ const SceneScriptSet::Scripts& SceneScriptLibrary::scenes() const
 
 void SceneScriptLibrary::loadScene(qsizetype index) const
 {
-    if (SceneScript* added = SceneScriptSet::add(m_scenes, m_sources.at(index), m_watchdog, true)) {
+    if (SceneScript* added =
+            SceneScriptSet::add(m_scenes, m_sources.at(index), m_watchdog, true, std::move(m_spareEngine))) {
         added->setExceptionReporter(m_reporter);
     }
 }

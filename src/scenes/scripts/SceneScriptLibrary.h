@@ -11,15 +11,17 @@
 
 #include <functional>
 #include <map>
+#include <memory>
 
 class SceneRenderer;
 
 // The program's scene scripts, loaded once and kept for the library's life.
 //
-// Making a script's engine and evaluating its files takes some milliseconds, so the main thread loads one script per
-// turn of its event loop after the library is made, in load order, and stays responsive meanwhile. A question that
-// needs the scripts (which scenes there are, a lookup, a rendering) loads the rest at once first, so every answer is
-// the one of a fully loaded library.
+// Making a script's engine and evaluating its files takes some milliseconds, so the main thread loads the scripts on
+// turns of its event loop after the library is made, in load order, and stays responsive meanwhile: one turn makes
+// an engine, the next loads a script into it. A question that needs the scripts (which scenes there are, a lookup, a
+// rendering) loads the rest at once first, so every answer is the one of a fully loaded library; whoever can wait
+// asks after scenesLoaded instead.
 //
 // Two sets of engines hold the scripts (an engine belongs to one thread): the main thread's answer the names,
 // colours, icons and AI parameters; the render thread's render the request bodies of the lights, which come back to
@@ -68,6 +70,10 @@ public:
                                                         const std::optional<QList<AISceneColor>>& colors,
                                                         std::optional<double> dynamism);
 
+signals:
+    // Once every script is loaded, on a turn of the event loop (never inside a question).
+    void scenesLoaded();
+
 private:
     // Loads the next script and asks the event loop for another turn while any is left.
     void loadNextScene();
@@ -83,6 +89,8 @@ private:
     SceneScript::ExceptionReporter m_reporter;
     mutable SceneScriptSet::Scripts m_scenes;
     mutable qsizetype m_nextSource = 0;
+    // Made on a turn of its own for the next script to load.
+    mutable std::unique_ptr<QJSEngine> m_spareEngine;
     QThread m_renderThread;
     SceneRenderer* m_renderer;
     ErrorHandler m_errorHandler;

@@ -2,9 +2,10 @@
 
 #include "foundation/logging/Logger.h"
 
-SceneScript* SceneScriptSet::add(Scripts& scripts, const SceneScriptSource& source, ScriptWatchdog& watchdog, bool log)
+SceneScript* SceneScriptSet::add(Scripts& scripts, const SceneScriptSource& source, ScriptWatchdog& watchdog, bool log,
+                                 std::unique_ptr<QJSEngine> engine)
 {
-    SceneScript::Loaded loaded = SceneScript::load(source, watchdog, log);
+    SceneScript::Loaded loaded = SceneScript::load(source, watchdog, log, std::move(engine));
     if (!loaded.script) {
         if (log && loaded.error != SceneScript::LoadError::ignoredIdentifier) {
             public_os_log(LogCategory::General, LogLevel::Error,

@@ -4,6 +4,7 @@
 #include "ui/favorites/FavoriteAccessible.h"
 #include "ui/favorites/FavoriteGeometry.h"
 #include "ui/favorites/FavoritesDrawingHelper.h"
+#include "ui/favorites/SceneArtwork.h"
 
 #include <QPainter>
 #include <QWidget>
@@ -63,7 +64,12 @@ void FavoriteAppearance::setMouseOver(bool over)
 
 void FavoriteAppearance::setSceneArtwork(SceneArtwork* artwork)
 {
+    QObject::disconnect(m_artworkChange);
     m_artwork = artwork;
+    if (artwork != nullptr) {
+        m_artworkChange =
+            QObject::connect(artwork, &SceneArtwork::artworkChanged, &m_control, qOverload<>(&QWidget::update));
+    }
     m_control.update();
 }
 

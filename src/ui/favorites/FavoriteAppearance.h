@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QColor>
+#include <QObject>
 #include <QPointF>
 #include <QString>
 
@@ -38,7 +39,8 @@ public:
     void setShowHoverDeleteButton(bool show);
     bool isMouseOver() const { return m_isMouseOver; }
     void setMouseOver(bool over);
-    // Where a script scene's colours and icon come from; not owned, must outlive the control.
+    // Where a script scene's colours and icon come from; not owned, must outlive the control, which it redraws when
+    // it changes.
     void setSceneArtwork(SceneArtwork* artwork);
 
     // "Scene <name>", the colour as "#RRGGBB", or "Empty".
@@ -68,4 +70,6 @@ private:
     bool m_showHoverDeleteButton = false;
     bool m_isMouseOver = false;
     SceneArtwork* m_artwork = nullptr;
+    // Redraws the control when the artwork changes.
+    QMetaObject::Connection m_artworkChange;
 };

@@ -4,8 +4,16 @@
 #include "scenes/parameters/SceneParameterValues.h"
 #include "scenes/scripts/SceneScriptLibrary.h"
 
+LibrarySceneArtwork::LibrarySceneArtwork(SceneScriptLibrary& library) : m_library(library)
+{
+    connect(&library, &SceneScriptLibrary::scenesLoaded, this, &SceneArtwork::artworkChanged);
+}
+
 std::optional<QList<QColor>> LibrarySceneArtwork::colorsForScene(const LightScene& scene)
 {
+    if (!m_library.hasLoadedAllScenes()) {
+        return std::nullopt;
+    }
     const OptionalSceneParameters& parameters = scene.sceneParameters();
     const std::optional<QStringList> scriptColors = m_library.colors(scene.id(), parameters);
     const auto configs = m_library.parameterConfigs(scene.id(), parameters);
@@ -17,5 +25,8 @@ std::optional<QList<QColor>> LibrarySceneArtwork::colorsForScene(const LightScen
 
 std::optional<QImage> LibrarySceneArtwork::iconForScene(const LightScene& scene)
 {
+    if (!m_library.hasLoadedAllScenes()) {
+        return std::nullopt;
+    }
     return m_library.iconForScene(scene.id(), scene.sceneParameters());
 }

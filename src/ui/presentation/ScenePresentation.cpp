@@ -3,6 +3,7 @@
 #include "foundation/lightvalues/LightScene.h"
 #include "foundation/transformers/DurationValueTransformer.h"
 #include "platform/NotificationCenter.h"
+#include "ui/favorites/SceneArtwork.h"
 #include "ui/presentation/SceneImage.h"
 
 #include <array>
@@ -18,6 +19,9 @@ ScenePresentation::ScenePresentation(LightScene& scene, NotificationCenter& noti
     connect(&scene, &LightScene::nameChanged, this, &ScenePresentation::nameForTableViewChanged);
     connect(&scene, &LightScene::sceneChanged, this, &ScenePresentation::sceneImageChanged);
     connect(&scene, &LightScene::sceneParametersChanged, this, &ScenePresentation::sceneImageChanged);
+    if (artwork != nullptr) {
+        connect(artwork, &SceneArtwork::artworkChanged, this, &ScenePresentation::sceneImageChanged);
+    }
 }
 
 double ScenePresentation::duration() const

@@ -10,6 +10,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -207,7 +208,7 @@ TEST_F(SceneScriptLibraryTest, TheUserFolderIsMadePrivateAndAPlainFileInItsPlace
     EXPECT_EQ(log.count(QStringLiteral("because plain file exists")), 1);
 }
 
-TEST_F(SceneScriptLibraryTest, TheMainThreadLoadsAScriptATurnUnlessAQuestionNeedsThemAll)
+TEST_F(SceneScriptLibraryTest, TheMainThreadLoadsAScriptEveryTwoTurnsUnlessAQuestionNeedsThemAll)
 {
     const QStringList identifiers = {QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c"),
                                      QStringLiteral("d")};
@@ -222,23 +223,31 @@ TEST_F(SceneScriptLibraryTest, TheMainThreadLoadsAScriptATurnUnlessAQuestionNeed
     };
 
     auto library = load();
+    auto loaded = std::make_unique<QSignalSpy>(library.get(), &SceneScriptLibrary::scenesLoaded);
     EXPECT_EQ(evaluated(), 0);
-    for (int turn = 1; turn <= 2; ++turn) {
+    // One turn makes an engine, the next loads a script into it.
+    for (int turn = 1; turn <= 4; ++turn) {
         QCoreApplication::processEvents();
-        EXPECT_EQ(evaluated(), turn);
+        EXPECT_EQ(evaluated(), turn / 2) << turn;
     }
     EXPECT_FALSE(library->hasLoadedAllScenes());
-    // The answer is the whole library's, in load order.
+    // The answer is the whole library's, in load order; the news of it comes on the next turn.
     EXPECT_EQ(library->sceneIdentifiers(), identifiers);
     EXPECT_TRUE(library->hasLoadedAllScenes());
+    EXPECT_EQ(loaded->size(), 0);
     QCoreApplication::processEvents();
     EXPECT_EQ(evaluated(), 4);
+    EXPECT_EQ(loaded->size(), 1);
 
-    // Left to the event loop, it loads them all.
+    // Left to the event loop, it loads them all and says so once.
     library = load();
-    EXPECT_TRUE(waitUntil([&library] { return library->hasLoadedAllScenes(); }));
+    loaded = std::make_unique<QSignalSpy>(library.get(), &SceneScriptLibrary::scenesLoaded);
+    EXPECT_TRUE(waitUntil([&loaded] { return loaded->size() == 1; }));
+    EXPECT_TRUE(library->hasLoadedAllScenes());
     EXPECT_EQ(evaluated(), 8);
     EXPECT_EQ(library->availableScenes().size(), 4);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(loaded->size(), 1);
 }
 
 TEST_F(SceneScriptLibraryTest, TheRenderThreadLoadsAScriptWhenALightFirstAsksForIt)

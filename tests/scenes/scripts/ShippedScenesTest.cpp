@@ -7,6 +7,9 @@
 #include "tests/support/timing/EventLoopWait.h"
 #include "tests/support/timing/ManualClock.h"
 
+#include <QFile>
+#include <QJSEngine>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -24,6 +27,33 @@ QStringList shippedIdentifiers()
 }
 
 } // namespace
+
+// The byte helpers every full scene goes through, against Qt's Base64 and the strip's inflater: every remainder of
+// three for the Base64 padding, and the lengths around a stored block's limit for the zlib stream.
+TEST(ShippedBytesTest, Base64OfTheZlibStreamGivesBackTheBytes)
+{
+    QFile file(shippedFolder + QStringLiteral("/bytes.inc.js"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    QJSEngine engine;
+    ASSERT_FALSE(engine.evaluate(QString::fromUtf8(file.readAll())).isError());
+    const auto bytes = [](int length) {
+        QByteArray made(length, Qt::Uninitialized);
+        for (int i = 0; i < length; ++i) {
+            made[i] = static_cast<char>((i * 37 + 11) & 255);
+        }
+        return made;
+    };
+    const QString made = QStringLiteral("Uint8Array.from({length: %1}, (_, i) => (i * 37 + 11) & 255)");
+    for (const int length : {0, 1, 2, 3, 4, 5, 65535, 65536, 140000}) {
+        const QJSValue base64 = engine.evaluate(QStringLiteral("fromByteArray(%1)").arg(made.arg(length)));
+        EXPECT_EQ(base64.toString().toLatin1(), bytes(length).toBase64()) << length;
+        const QJSValue stream = engine.evaluate(QStringLiteral("fromByteArray(zlibStored(%1))").arg(made.arg(length)));
+        const auto decoded =
+            QByteArray::fromBase64Encoding(stream.toString().toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+        ASSERT_TRUE(decoded) << length;
+        EXPECT_EQ(ZlibInflate::inflated(*decoded, 1024 * 1024).data, bytes(length)) << length;
+    }
+}
 
 class ShippedScenesTest : public ::testing::Test {
 protected:

@@ -2,12 +2,15 @@
 #include "foundation/lightvalues/LightScene.h"
 #include "scenes/scripts/SceneScriptFolders.h"
 #include "scenes/scripts/SceneScriptLibrary.h"
+#include "tests/support/timing/EventLoopWait.h"
 #include "tests/support/timing/ManualClock.h"
 #include "tests/support/ui/TransparentRender.h"
 #include "ui/favorites/FavoriteButton.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -51,6 +54,12 @@ protected:
         m_library = std::make_unique<SceneScriptLibrary>(SceneScriptFolders::find(bundle.path(), QString()), m_clock);
     }
 
+    // The library loads on turns of the event loop.
+    void waitForLoading()
+    {
+        ASSERT_TRUE(waitUntil([this] { return m_library->hasLoadedAllScenes(); }));
+    }
+
     static void write(const QString& path, const QByteArray& content)
     {
         QFile file(path);
@@ -72,6 +81,7 @@ protected:
 TEST_F(SceneArtworkTest, ScriptColoursElseParameterColours)
 {
     LibrarySceneArtwork artwork(*m_library);
+    waitForLoading();
     EXPECT_EQ(artwork.colorsForScene(*scriptScene(QStringLiteral("glow"))),
               (QList<QColor>{QColor(255, 0, 0), QColor(0, 255, 0)}));
     EXPECT_EQ(artwork.colorsForScene(*scriptScene(QStringLiteral("plain"))),
@@ -83,6 +93,7 @@ TEST_F(SceneArtworkTest, ScriptColoursElseParameterColours)
 TEST_F(SceneArtworkTest, ButtonDrawsTheScriptsColoursAsItsRing)
 {
     LibrarySceneArtwork artwork(*m_library);
+    waitForLoading();
     FavoriteButton button;
     button.resize(32, 32);
     button.appearance().setSceneArtwork(&artwork);
@@ -94,6 +105,26 @@ TEST_F(SceneArtworkTest, ButtonDrawsTheScriptsColoursAsItsRing)
 
     button.appearance().setSceneArtwork(nullptr);
     EXPECT_EQ(renderTransparent(button).pixelColor(26, 16).alpha(), 0);
+}
+
+// Drawing right after start must not make the library load every script at once: the ring comes once it has.
+TEST_F(SceneArtworkTest, AnswersNothingUntilTheLibraryHasLoadedAndThenChanges)
+{
+    LibrarySceneArtwork artwork(*m_library);
+    QSignalSpy changes(&artwork, &SceneArtwork::artworkChanged);
+    FavoriteButton button;
+    button.resize(32, 32);
+    button.appearance().setSceneArtwork(&artwork);
+    button.appearance().setLightScene(scriptScene(QStringLiteral("glow")).get());
+    EXPECT_EQ(renderTransparent(button).pixelColor(26, 16).alpha(), 0);
+    EXPECT_FALSE(artwork.colorsForScene(*scriptScene(QStringLiteral("plain"))));
+    EXPECT_FALSE(m_library->hasLoadedAllScenes());
+
+    ASSERT_TRUE(waitUntil([&changes] { return changes.size() == 1; }));
+    EXPECT_TRUE(m_library->hasLoadedAllScenes());
+    EXPECT_TRUE(colorsClose(renderTransparent(button).pixelColor(26, 16), QColor(255, 0, 0), 40));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(changes.size(), 1);
 }
 
 } // namespace

@@ -237,15 +237,17 @@ TEST(SceneImageTest, DrawsNothingOnceTheSceneIsGone)
     EXPECT_TRUE(presentation.sceneImage().isNull());
 }
 
-TEST(SceneImageTest, ChangesWithTheStepsAndTheParameters)
+TEST(SceneImageTest, ChangesWithTheStepsTheParametersAndTheArtwork)
 {
     const auto scene = scriptScene();
+    FixedArtwork artwork;
     NotificationCenter notifications;
-    const ScenePresentation presentation(*scene, notifications);
+    const ScenePresentation presentation(*scene, notifications, &artwork);
     QSignalSpy changes(&presentation, &ScenePresentation::sceneImageChanged);
+    emit artwork.artworkChanged();
     scene->setSceneParameters(std::nullopt);
     scene->append(QColor(Qt::red));
-    EXPECT_EQ(changes.size(), 2);
+    EXPECT_EQ(changes.size(), 3);
 }
 
 } // namespace
