@@ -21,7 +21,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -33,11 +32,7 @@ public:
     explicit Fleet(int count)
     {
         m_lights = addSimulatedLights(m_manager, count);
-        if (!waitUntil([this, count] {
-                const QList<LightDevice*> listed = m_manager.devices();
-                return listed.size() == count && std::none_of(listed.begin(), listed.end(),
-                                                              [](const LightDevice* l) { return l->initializing(); });
-            })) {
+        if (!waitUntilListed(m_manager, count)) {
             qFatal("the lights did not come up");
         }
     }
