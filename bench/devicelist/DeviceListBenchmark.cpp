@@ -3,6 +3,7 @@
 // (target: at most 80 MB). The lights answer over loopback; the manager and the list are the program's own.
 
 #include "bench/support/SimulatedFleet.h"
+#include "bench/support/WidgetBenchmarks.h"
 #include "devices/light/DeviceServices.h"
 #include "devices/light/LightSceneServices.h"
 #include "devices/manager/DeviceManager.h"
@@ -17,7 +18,6 @@
 #include <QElapsedTimer>
 #include <QEvent>
 #include <QFile>
-#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
@@ -116,16 +116,5 @@ BENCHMARK(BM_ResidentMemoryWithPopoverOpen)->Arg(50)->ArgName("lights")->Iterati
 
 int main(int argc, char** argv)
 {
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    }
-    QTemporaryDir state;
-    if (state.isValid()) {
-        qputenv("XDG_STATE_HOME", state.path().toUtf8());
-    }
-    QApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runWidgetBenchmarks<QApplication>(argc, argv);
 }

@@ -13,6 +13,7 @@
 #include "app/AppDelegate.h"
 #include "bench/support/BriefRun.h"
 #include "bench/support/SimulatedFleet.h"
+#include "bench/support/WidgetBenchmarks.h"
 #include "devices/light/DeviceServices.h"
 #include "devices/light/LightSceneServices.h"
 #include "devices/manager/DeviceManager.h"
@@ -346,16 +347,5 @@ BENCHMARK(SliderDragAt60EventsPerSecond)->Iterations(1)->Unit(benchmark::kMillis
 
 int main(int argc, char** argv)
 {
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    }
-    QTemporaryDir state;
-    if (state.isValid()) {
-        qputenv("XDG_STATE_HOME", state.path().toUtf8());
-    }
-    StretchMeasuringApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runWidgetBenchmarks<StretchMeasuringApplication>(argc, argv);
 }
