@@ -3,6 +3,7 @@
 // (target: at most 80 MB). The lights answer over loopback; the manager and the list are the program's own.
 
 #include "bench/support/SimulatedFleet.h"
+#include "bench/support/WidgetBenchmarks.h"
 #include "devices/light/DeviceServices.h"
 #include "devices/light/LightSceneServices.h"
 #include "devices/manager/DeviceManager.h"
@@ -17,11 +18,9 @@
 #include <QElapsedTimer>
 #include <QEvent>
 #include <QFile>
-#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -33,11 +32,7 @@ public:
     explicit Fleet(int count)
     {
         m_lights = addSimulatedLights(m_manager, count);
-        if (!waitUntil([this, count] {
-                const QList<LightDevice*> listed = m_manager.devices();
-                return listed.size() == count && std::none_of(listed.begin(), listed.end(),
-                                                              [](const LightDevice* l) { return l->initializing(); });
-            })) {
+        if (!waitUntilListed(m_manager, count)) {
             qFatal("the lights did not come up");
         }
     }
@@ -121,16 +116,5 @@ BENCHMARK(BM_ResidentMemoryWithPopoverOpen)->Arg(50)->ArgName("lights")->Iterati
 
 int main(int argc, char** argv)
 {
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    }
-    QTemporaryDir state;
-    if (state.isValid()) {
-        qputenv("XDG_STATE_HOME", state.path().toUtf8());
-    }
-    QApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runWidgetBenchmarks<QApplication>(argc, argv);
 }

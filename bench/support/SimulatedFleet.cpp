@@ -1,17 +1,20 @@
 #include "bench/support/SimulatedFleet.h"
 
 #include "devices/manager/DeviceManager.h"
+#include "tests/support/timing/EventLoopWait.h"
 
-std::vector<std::unique_ptr<SimulatedLight>> addSimulatedLights(DeviceManager& manager, int count,
-                                                                const QString& product)
+#include <algorithm>
+
+std::vector<std::unique_ptr<SimulatedLight>> addSimulatedLights(DeviceManager& manager, const QStringList& products)
 {
-    const std::optional<SimulatedProduct> simulatedProduct = SimulatedProduct::named(product);
-    if (!simulatedProduct) {
-        qFatal("no simulated product %s", qPrintable(product));
-    }
-    const QByteArray deviceType = "dt=" + QByteArray::number(simulatedProduct->deviceType);
     std::vector<std::unique_ptr<SimulatedLight>> lights;
-    for (int index = 0; index < count; ++index) {
+    for (qsizetype index = 0; index < products.size(); ++index) {
+        const QString& product = products[index];
+        const std::optional<SimulatedProduct> simulatedProduct = SimulatedProduct::named(product);
+        if (!simulatedProduct) {
+            qFatal("no simulated product %s", qPrintable(product));
+        }
+        const QByteArray deviceType = "dt=" + QByteArray::number(simulatedProduct->deviceType);
         auto simulated = std::make_unique<SimulatedLight>(*simulatedProduct, QStringLiteral("SN%1").arg(index));
         if (!simulated->listen(QHostAddress(QStringLiteral("127.0.0.1")))) {
             qFatal("simulated light cannot listen: %s", qPrintable(simulated->errorString()));
@@ -28,4 +31,19 @@ std::vector<std::unique_ptr<SimulatedLight>> addSimulatedLights(DeviceManager& m
         lights.push_back(std::move(simulated));
     }
     return lights;
+}
+
+std::vector<std::unique_ptr<SimulatedLight>> addSimulatedLights(DeviceManager& manager, int count,
+                                                                const QString& product)
+{
+    return addSimulatedLights(manager, QStringList(count, product));
+}
+
+bool waitUntilListed(const DeviceManager& manager, int count)
+{
+    return waitUntil([&manager, count] {
+        const QList<LightDevice*> listed = manager.devices();
+        return listed.size() == count && std::none_of(listed.begin(), listed.end(),
+                                                      [](const LightDevice* light) { return light->initializing(); });
+    });
 }

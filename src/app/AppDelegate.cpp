@@ -5,7 +5,6 @@
 #include "app/DeferredTermination.h"
 #include "app/MoveToApplicationsOffer.h"
 #include "app/StatusItemCoordinator.h"
-#include "app/SystemTrayStatusItem.h"
 #include "app/TerminationSignals.h"
 #include "app/TrackingManager.h"
 #include "devices/firmware/FirmwareUpdater.h"
@@ -46,6 +45,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -76,10 +76,11 @@ TrackingManager::AnalyticsFactory AppDelegate::analyticsFactory()
     };
 }
 
-AppDelegate::AppDelegate(QObject* parent)
-    : LumidockAppDelegate(parent), m_terminationSignals(new TerminationSignals(this)),
-      m_clock(std::make_unique<SystemClock>()), m_termination(new DeferredTermination(
-                                                    *m_clock, [] { QCoreApplication::quit(); }, this))
+AppDelegate::AppDelegate(StatusItemFactory makeStatusItem, QObject* parent)
+    : LumidockAppDelegate(parent), m_makeStatusItem(std::move(makeStatusItem)),
+      m_terminationSignals(new TerminationSignals(this)), m_clock(std::make_unique<SystemClock>()),
+      m_termination(new DeferredTermination(
+          *m_clock, [] { QCoreApplication::quit(); }, this))
 {
     Logger::setSubsystem(identifier());
     // Until this copy knows it is the only one, the log files may be another copy's.
@@ -186,23 +187,21 @@ void AppDelegate::createStatusItem()
     DarkAppearance::apply();
     StatusItemCoordinator::Services services{[this] { return m_backgroundServices->servicesRunning(); },
                                              [this] { m_backgroundServices->toggleDeviceManagerEnabled(); }};
-    m_statusItemCoordinator =
-        std::make_unique<StatusItemCoordinator>(*m_deviceManager, *m_clock, Preferences(UserDefaults::standard()),
-                                                std::move(services), SystemTrayStatusItem::create());
-    m_statusItemCoordinator->setCellMaker(deviceCellMaker());
+    m_statusItemCoordinator = std::make_unique<StatusItemCoordinator>(
+        *m_deviceManager, *m_clock, Preferences(UserDefaults::standard()), std::move(services), m_makeStatusItem());
+    m_statusItemCoordinator->setCellMaker(
+        deviceCellMaker({NotificationCenter::defaultCenter(), Preferences(UserDefaults::standard()), *m_clock,
+                         *m_alertPresenter, m_sceneArtwork.get()}));
     connect(m_statusItemCoordinator.get(), &StatusItemCoordinator::quitRequested, this,
             &AppDelegate::applicationShouldTerminate);
 }
 
-DeviceCellMaker AppDelegate::deviceCellMaker()
+DeviceCellMaker AppDelegate::deviceCellMaker(const DeviceRowServices& services)
 {
-    // Key lights, ring lights and strips get the full row; any other light the plain one with its name.
-    return [this, plain = PlainDeviceCell::maker()](const QString& identifier, QWidget* parent) -> TableCellView* {
+    return [services, plain = PlainDeviceCell::maker()](const QString& identifier, QWidget* parent) -> TableCellView* {
         if (identifier != DeviceCellIdentifier::vantorCell) {
             return plain(identifier, parent);
         }
-        const DeviceRowServices services{NotificationCenter::defaultCenter(), Preferences(UserDefaults::standard()),
-                                         *m_clock, *m_alertPresenter, m_sceneArtwork.get()};
         return new VantorTableCellView(services, parent);
     };
 }

@@ -1,15 +1,18 @@
 #pragma once
 
 #include "app/LumidockAppDelegate.h"
+#include "app/SystemTrayStatusItem.h"
 #include "app/TrackingManager.h"
 #include "devices/manager/DeviceManagerDelegate.h"
 #include "platform/NotificationCenter.h"
 #include "ui/devicelist/DeviceCellMaker.h"
+#include "ui/devicerow/DeviceRowServices.h"
 
 #include <QObject>
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 
 class AlertPresenter;
@@ -45,7 +48,11 @@ public:
     // Makes no analytics client: the program has none yet, so nothing is tracked.
     static TrackingManager::AnalyticsFactory analyticsFactory();
 
-    explicit AppDelegate(QObject* parent = nullptr);
+    // Makes the status item at launch: null where the desktop has no tray.
+    using StatusItemFactory = std::function<std::unique_ptr<StatusItem>()>;
+
+    // The status item comes from the factory: the desktop's tray, unless a caller that has none brings its own.
+    explicit AppDelegate(StatusItemFactory makeStatusItem = SystemTrayStatusItem::create, QObject* parent = nullptr);
     ~AppDelegate() override;
 
     // Run from the event loop, once: the one-copy check, then (only in the one copy) log rotation, the start-up
@@ -87,6 +94,10 @@ public:
     static void registerDefaultPreferences(UserDefaults& store, const QString& resourcePath = defaultsResourcePath());
     static QString defaultsResourcePath();
 
+    // The rows of the device list: the full row for key lights, ring lights and strips, the plain one with its name
+    // for any other light.
+    static DeviceCellMaker deviceCellMaker(const DeviceRowServices& services);
+
 protected:
     bool hasVisibleDevices() const override;
     SceneScriptLibrary* sceneScriptLibrary() const override;
@@ -103,9 +114,8 @@ private:
     void startServices();
     // The dark look, then the status item (or, without a tray, the main window in its place) with its menu.
     void createStatusItem();
-    // The rows of the device list: the full row for key lights, ring lights and strips.
-    DeviceCellMaker deviceCellMaker();
 
+    const StatusItemFactory m_makeStatusItem;
     TerminationSignals* m_terminationSignals;
     bool m_terminated = false;
     // In the order of their making; each needs the ones before it, so they are destroyed in reverse (the lights go

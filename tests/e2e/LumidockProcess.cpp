@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <utility>
 
 namespace {
 
@@ -26,7 +27,7 @@ QString readText(const QString& path)
 
 } // namespace
 
-LumidockProcess::LumidockProcess() = default;
+LumidockProcess::LumidockProcess(QString program) : m_program(std::move(program)) {}
 
 LumidockProcess::~LumidockProcess()
 {
@@ -89,9 +90,9 @@ bool LumidockProcess::start(const QVariantMap& preferences)
             ::setrlimit(RLIMIT_NOFILE, &both);
         });
     }
-    m_process.start(programPath(), {});
+    m_process.start(m_program, {});
     if (!m_process.waitForStarted(startTimeout)) {
-        m_error = QStringLiteral("%1 did not start: %2").arg(programPath(), m_process.errorString());
+        m_error = QStringLiteral("%1 did not start: %2").arg(m_program, m_process.errorString());
         return false;
     }
     return true;

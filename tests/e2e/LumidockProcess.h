@@ -15,7 +15,8 @@
 // on its avahi-daemon), and draws offscreen.
 class LumidockProcess final {
 public:
-    LumidockProcess();
+    // The program built beside the tests, or another build of it (a benchmark's own launch of the program's code).
+    explicit LumidockProcess(QString program = programPath());
     ~LumidockProcess();
     LumidockProcess(const LumidockProcess&) = delete;
     LumidockProcess& operator=(const LumidockProcess&) = delete;
@@ -42,6 +43,8 @@ public:
     // the program crashed or did not end in time (it is then killed).
     std::optional<int> terminate(std::chrono::milliseconds timeout);
 
+    // The temporary home, which holds the XDG folders "config", "data", "state", "cache" and "runtime".
+    QString homePath() const { return m_home.path(); }
     // The current log file, "<state>/Lumidock/Lumidock0.log".
     QString logFilePath() const;
     // Its text now (the program writes it from a thread of its own, so a line may arrive late).
@@ -59,6 +62,7 @@ private:
     // A field of /proc/<pid>/status, such as "VmRSS" or "Threads", as a number (its first word).
     std::optional<qint64> statusField(const QByteArray& name) const;
 
+    const QString m_program;
     QTemporaryDir m_home;
     QProcess m_process;
     QString m_error;
