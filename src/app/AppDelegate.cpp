@@ -1,7 +1,6 @@
 #include "app/AppDelegate.h"
 
 #include "app/BackgroundServices.h"
-#include "app/DarkAppearance.h"
 #include "app/DeferredTermination.h"
 #include "app/MoveToApplicationsOffer.h"
 #include "app/StatusItemCoordinator.h"
@@ -36,6 +35,7 @@
 #include "ui/devicerow/DeviceRowServices.h"
 #include "ui/devicerow/VantorTableCellView.h"
 #include "ui/favorites/SceneArtwork.h"
+#include "ui/kit/DarkAppearance.h"
 #include "ui/kit/DialogAlertPresenter.h"
 #include "ui/presentation/ScriptErrorAlert.h"
 
