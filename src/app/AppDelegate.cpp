@@ -31,7 +31,6 @@
 #include "telemetry/analytics/LedgerixSetup.h"
 #include "telemetry/core/AnalyticsTracking.h"
 #include "telemetry/crash/CrashReporter.h"
-#include "ui/devicelist/PlainDeviceCell.h"
 #include "ui/devicerow/DeviceRowServices.h"
 #include "ui/devicerow/VantorTableCellView.h"
 #include "ui/favorites/SceneArtwork.h"
@@ -196,15 +195,9 @@ void AppDelegate::createStatusItem()
 
 DeviceCellMaker AppDelegate::deviceCellMaker()
 {
-    // Key lights, ring lights and strips get the full row; any other light the plain one with its name.
-    return [this, plain = PlainDeviceCell::maker()](const QString& identifier, QWidget* parent) -> TableCellView* {
-        if (identifier != DeviceCellIdentifier::vantorCell) {
-            return plain(identifier, parent);
-        }
-        const DeviceRowServices services{NotificationCenter::defaultCenter(), Preferences(UserDefaults::standard()),
-                                         *m_clock, *m_alertPresenter, m_sceneArtwork.get()};
-        return new VantorTableCellView(services, parent);
-    };
+    return VantorTableCellView::maker(DeviceRowServices{NotificationCenter::defaultCenter(),
+                                                        Preferences(UserDefaults::standard()), *m_clock,
+                                                        *m_alertPresenter, m_sceneArtwork.get()});
 }
 
 bool AppDelegate::wasLaunchedAsLoginItem(const QStringList& arguments)

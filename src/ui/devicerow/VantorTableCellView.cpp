@@ -15,6 +15,7 @@
 #include "ui/colorpicker/ColorPickerButton.h"
 #include "ui/colorpicker/LumidockColorPicker.h"
 #include "ui/colorpicker/LumidockColorWell.h"
+#include "ui/devicelist/PlainDeviceCell.h"
 #include "ui/devicerow/ActionImageView.h"
 #include "ui/devicerow/DeviceRowDisplay.h"
 #include "ui/devicerow/DeviceRowFavorites.h"
@@ -166,6 +167,16 @@ void VantorTableCellView::connectControls()
         const QWidget* focus = focusWidget() != nullptr ? focusWidget() : this;
         m_menu->menu()->popup(focus->mapToGlobal(focus->rect().center()));
     });
+}
+
+DeviceCellMaker VantorTableCellView::maker(const DeviceRowServices& services)
+{
+    return [services, plain = PlainDeviceCell::maker()](const QString& identifier, QWidget* parent) -> TableCellView* {
+        if (identifier != DeviceCellIdentifier::vantorCell) {
+            return plain(identifier, parent);
+        }
+        return new VantorTableCellView(services, parent);
+    };
 }
 
 // Lifecycle ------------------------------------------------------------------------------------------------------
