@@ -432,6 +432,8 @@ void VantorTableCellView::refreshName()
     w.nameLabel->setText(name);
     w.nameLabel->setAccessibleName(name);
     DeviceRowLayout::nameControls(w, name);
+    // The favourite buttons name the light too.
+    updateFavorites();
     if (FirmwareUpdateOverlayView* notice = m_overlays->firmwareUpdateOverlay()) {
         notice->button()->setAccessibleName(tr("Update firmware of %1").arg(name));
     }
