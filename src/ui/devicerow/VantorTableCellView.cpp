@@ -340,6 +340,7 @@ void VantorTableCellView::updateFavorites()
 {
     m_favorites->updateFavoriteColors();
     m_favorites->updateFavoriteScenes();
+    DeviceRowLayout::orderFocus(m_widgets);
 }
 
 // What the row shows ----------------------------------------------------------------------------------------------
@@ -720,6 +721,7 @@ void VantorTableCellView::refreshSettingsEntryPoints()
     m_widgets.connectedRemoteControlImageView->setClickable(opensSettings);
     m_widgets.powerModeImageView->setClickable(opensSettings);
     m_favorites->setOpensSettings(opensSettings);
+    DeviceRowLayout::orderFocus(m_widgets);
 }
 
 void VantorTableCellView::openDeviceSettings(DeviceSettingsTab tab, bool startFirmwareUpdate)
