@@ -12,7 +12,6 @@
 #include "ui/devicelist/VerticalOnlyScrollView.h"
 #include "ui/devicerow/DeviceRowFavorites.h"
 #include "ui/devicerow/VantorTableCellView.h"
-#include "ui/kit/ViewHelpers.h"
 #include "ui/sliders/BrightnessSlider.h"
 #include "ui/sliders/ColorTemperatureSlider.h"
 
