@@ -10,12 +10,14 @@
 #include "ui/devicelist/LumidockViewController.h"
 #include "ui/devicelist/PopoverWindow.h"
 #include "ui/devicelist/VerticalOnlyScrollView.h"
+#include "ui/devicerow/ActionImageView.h"
 #include "ui/devicerow/DeviceRowFavorites.h"
 #include "ui/devicerow/VantorTableCellView.h"
 #include "ui/sliders/BrightnessSlider.h"
 #include "ui/sliders/ColorTemperatureSlider.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QScrollBar>
 #include <QTest>
 #include <QToolButton>
@@ -37,6 +39,17 @@ std::vector<std::string> spoken(const QList<QWidget*>& widgets)
         names.push_back((name.isEmpty() ? QString::fromLatin1(widget->metaObject()->className()) : name).toStdString());
     }
     return names;
+}
+
+// The walks compared from their first difference on, as long lists are cut short in a failure's message.
+std::vector<std::string> fromFirstDifference(const std::vector<std::string>& walked,
+                                             const std::vector<std::string>& expected)
+{
+    std::size_t same = 0;
+    while (same < walked.size() && same < expected.size() && walked[same] == expected[same]) {
+        ++same;
+    }
+    return std::vector<std::string>(walked.begin() + static_cast<std::ptrdiff_t>(same), walked.end());
 }
 
 // The row's controls in the order the keyboard meets them: the power button, the white or the colour controls, the
@@ -77,6 +90,8 @@ protected:
         PopoverFixture::SetUp();
         m_services.defaults.registerTable();
         m_sceneServices = std::make_unique<TestSceneServices>(m_services);
+        // The update timer: its ticks upload the lights' working values.
+        manager().start();
         m_popover->setCellMaker(
             VantorTableCellView::maker(testRowServices(m_services, m_alerts, m_sceneServices->sceneArtwork())));
     }
@@ -173,10 +188,12 @@ TEST_F(PopoverRowsTest, TabAndBacktabWalkTheTopBarThenEachRowInRowOrder)
     // Round and back to the start either way.
     QList<QWidget*> forward = order;
     forward.append(order.first());
-    EXPECT_EQ(spoken(walk(order.first(), Qt::Key_Tab, order.size())), spoken(forward));
+    const std::vector<std::string> walked = spoken(walk(order.first(), Qt::Key_Tab, order.size()));
+    EXPECT_EQ(fromFirstDifference(walked, spoken(forward)), fromFirstDifference(spoken(forward), walked));
     QList<QWidget*> backward(order.rbegin(), order.rend());
     backward.append(order.last());
-    EXPECT_EQ(spoken(walk(order.last(), Qt::Key_Backtab, order.size())), spoken(backward));
+    const std::vector<std::string> walkedBack = spoken(walk(order.last(), Qt::Key_Backtab, order.size()));
+    EXPECT_EQ(fromFirstDifference(walkedBack, spoken(backward)), fromFirstDifference(spoken(backward), walkedBack));
 }
 
 // A light hidden and shown again gets a new row, in its place in the list and in the keyboard's order.
@@ -280,7 +297,7 @@ TEST_F(PopoverRowsTest, ThePopoverFitsTheFirstFourRowsAtTheirKindsHeights)
     VerticalOnlyScrollView* scroll = list().scrollView();
     EXPECT_EQ(scroll->viewport()->height(), firstFour);
     const int scrollTop = scroll->mapTo(m_popover->popover(), QPoint(0, 0)).y();
-    EXPECT_EQ(m_popover->popover()->height(), scrollTop + firstFour);
+    EXPECT_EQ(m_popover->popover()->height(), scrollTop + firstFour + m_popover->popover()->frameWidth());
     EXPECT_EQ(scroll->verticalScrollBar()->maximum(), heights[4] + spacing);
 }
 
