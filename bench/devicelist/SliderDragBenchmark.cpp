@@ -1,6 +1,6 @@
 // A brightness slider dragged in the popover's list (target: no stretch of the main thread over 16 ms, one frame at
 // 60 Hz). The list shows two key lights, a ring light and a strip with scenes, simulated on loopback, in the rows
-// the program makes (AppDelegate::deviceCellMaker) over the program's registered defaults, scene services and
+// the program makes (VantorTableCellView::maker) over the program's registered defaults, scene services and
 // favourites. The first white light's brightness slider is dragged with the mouse for 2 s: a press, a move every
 // 1/60 s sweeping the track end to end and back, a release. Meanwhile the manager ticks, uploads each change to the
 // light and polls the lights, as it does while the popover is shown.
@@ -142,7 +142,7 @@ public:
         if (!waitUntilListed(m_manager, static_cast<int>(products.size()))) {
             qFatal("the lights did not come up");
         }
-        m_popover.setCellMaker(AppDelegate::deviceCellMaker(
+        m_popover.setCellMaker(VantorTableCellView::maker(
             {m_notificationCenter, m_defaults.preferences(), m_clock, m_alerts, &m_sceneArtwork}));
         m_manager.addClient(m_popover);
         m_manager.start();

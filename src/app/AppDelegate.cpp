@@ -1,7 +1,6 @@
 #include "app/AppDelegate.h"
 
 #include "app/BackgroundServices.h"
-#include "app/DarkAppearance.h"
 #include "app/DeferredTermination.h"
 #include "app/MoveToApplicationsOffer.h"
 #include "app/StatusItemCoordinator.h"
@@ -31,10 +30,9 @@
 #include "telemetry/analytics/LedgerixSetup.h"
 #include "telemetry/core/AnalyticsTracking.h"
 #include "telemetry/crash/CrashReporter.h"
-#include "ui/devicelist/PlainDeviceCell.h"
-#include "ui/devicerow/DeviceRowServices.h"
 #include "ui/devicerow/VantorTableCellView.h"
 #include "ui/favorites/SceneArtwork.h"
+#include "ui/kit/DarkAppearance.h"
 #include "ui/kit/DialogAlertPresenter.h"
 #include "ui/presentation/ScriptErrorAlert.h"
 
@@ -190,20 +188,10 @@ void AppDelegate::createStatusItem()
     m_statusItemCoordinator = std::make_unique<StatusItemCoordinator>(
         *m_deviceManager, *m_clock, Preferences(UserDefaults::standard()), std::move(services), m_makeStatusItem());
     m_statusItemCoordinator->setCellMaker(
-        deviceCellMaker({NotificationCenter::defaultCenter(), Preferences(UserDefaults::standard()), *m_clock,
-                         *m_alertPresenter, m_sceneArtwork.get()}));
+        VantorTableCellView::maker({NotificationCenter::defaultCenter(), Preferences(UserDefaults::standard()),
+                                    *m_clock, *m_alertPresenter, m_sceneArtwork.get()}));
     connect(m_statusItemCoordinator.get(), &StatusItemCoordinator::quitRequested, this,
             &AppDelegate::applicationShouldTerminate);
-}
-
-DeviceCellMaker AppDelegate::deviceCellMaker(const DeviceRowServices& services)
-{
-    return [services, plain = PlainDeviceCell::maker()](const QString& identifier, QWidget* parent) -> TableCellView* {
-        if (identifier != DeviceCellIdentifier::vantorCell) {
-            return plain(identifier, parent);
-        }
-        return new VantorTableCellView(services, parent);
-    };
 }
 
 bool AppDelegate::wasLaunchedAsLoginItem(const QStringList& arguments)

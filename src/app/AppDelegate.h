@@ -5,8 +5,6 @@
 #include "app/TrackingManager.h"
 #include "devices/manager/DeviceManagerDelegate.h"
 #include "platform/NotificationCenter.h"
-#include "ui/devicelist/DeviceCellMaker.h"
-#include "ui/devicerow/DeviceRowServices.h"
 
 #include <QObject>
 #include <QString>
@@ -93,10 +91,6 @@ public:
     // program with "could not load default preferences": without it no key has a value.
     static void registerDefaultPreferences(UserDefaults& store, const QString& resourcePath = defaultsResourcePath());
     static QString defaultsResourcePath();
-
-    // The rows of the device list: the full row for key lights, ring lights and strips, the plain one with its name
-    // for any other light.
-    static DeviceCellMaker deviceCellMaker(const DeviceRowServices& services);
 
 protected:
     bool hasVisibleDevices() const override;

@@ -1,5 +1,4 @@
 #include "app/StatusItemCoordinator.h"
-#include "app/DarkAppearance.h"
 #include "app/StatusItem.h"
 #include "devices/light/LightDevice.h"
 #include "tests/ui/devicelist/DeviceListFixture.h"
@@ -13,7 +12,6 @@
 #include <QDialog>
 #include <QMenu>
 #include <QSignalSpy>
-#include <QStyle>
 #include <QTest>
 #include <QToolButton>
 
@@ -305,14 +303,4 @@ TEST_F(StatusItemTest, WithoutATrayTheMainWindowOpensAtLaunchAndOnReopen)
     ASSERT_NE(m_coordinator->mainWindowController(), nullptr);
     EXPECT_TRUE(m_coordinator->mainWindowController()->window()->isVisible());
     EXPECT_EQ(m_coordinator->mainWindowController()->contentViewController()->rows().size(), 1);
-}
-
-TEST(DarkAppearanceTest, GivesTheApplicationADarkPalette)
-{
-    const QPalette before = QApplication::palette();
-    DarkAppearance::apply();
-    EXPECT_LT(QApplication::palette().color(QPalette::Window).lightness(), 64);
-    EXPECT_GT(QApplication::palette().color(QPalette::WindowText).lightness(), 192);
-    EXPECT_EQ(QApplication::style()->name(), QStringLiteral("fusion"));
-    QApplication::setPalette(before);
 }

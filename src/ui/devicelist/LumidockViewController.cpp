@@ -39,6 +39,19 @@ QToolButton* topBarButton(const QString& imageName, QWidget* parent)
     return button;
 }
 
+// The widgets within `view` that Tab stops at, in the order of their window's focus chain.
+QList<QWidget*> tabStopsWithin(QWidget& view)
+{
+    QList<QWidget*> stops;
+    QWidget* start = view.window();
+    for (QWidget* widget = start->nextInFocusChain(); widget != start; widget = widget->nextInFocusChain()) {
+        if (view.isAncestorOf(widget) && (widget->focusPolicy() & Qt::TabFocus) != 0) {
+            stops.append(widget);
+        }
+    }
+    return stops;
+}
+
 } // namespace
 
 LumidockViewController::LumidockViewController(DeviceManager& manager, QWidget* parent)
@@ -278,6 +291,23 @@ void LumidockViewController::reloadData()
         layout->insertWidget(static_cast<int>(2 * index), cell);
         layout->insertSpacing(static_cast<int>(2 * index + 1), rowSpacing);
         cell->show();
+    }
+    orderRowsFocus();
+}
+
+void LumidockViewController::orderRowsFocus()
+{
+    // A row made after the others (a light that shows again) joins the window's focus chain at its end; the keyboard
+    // follows the list instead, after the top bar, each row's controls in the row's own order.
+    QWidget* previous = m_preferencesButton;
+    for (const auto& [device, cell] : m_rows) {
+        if (!cell) {
+            continue;
+        }
+        for (QWidget* control : tabStopsWithin(*cell)) {
+            QWidget::setTabOrder(previous, control);
+            previous = control;
+        }
     }
 }
 

@@ -105,6 +105,7 @@ protected:
 
 private:
     void reloadData();
+    void orderRowsFocus();
     void clearRows();
 
     DeviceManager& m_manager;

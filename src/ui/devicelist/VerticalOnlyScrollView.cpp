@@ -8,6 +8,8 @@ VerticalOnlyScrollView::VerticalOnlyScrollView(QWidget* parent) : QScrollArea(pa
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setFrameShape(QFrame::NoFrame);
     setWidgetResizable(true);
+    // The rows' controls take the keyboard, and the view scrolls to the one that has it; the view itself is no stop.
+    setFocusPolicy(Qt::NoFocus);
 }
 
 VerticalOnlyScrollView::~VerticalOnlyScrollView() = default;

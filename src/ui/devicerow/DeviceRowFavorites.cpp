@@ -67,6 +67,11 @@ LightDevice* DeviceRowFavorites::light() const
     return m_light;
 }
 
+QString DeviceRowFavorites::lightName() const
+{
+    return m_light ? m_light->name() : QString();
+}
+
 void DeviceRowFavorites::updateFavoriteColors()
 {
     if (!m_showScenes() || m_favoriteColorsManager == nullptr) {
@@ -80,6 +85,8 @@ void DeviceRowFavorites::updateFavoriteColors()
     if (count == 0) {
         showEmptyButton(m_colorStrip, tr("Add Color…", "No favorite color button"),
                         &DeviceRowFavorites::favoriteColorMoreButtonAction);
+        m_colorStrip.emptyButton->setAccessibleName(
+            tr("Add a favourite colour to %1", "accessible name of a row's Add Color button").arg(lightName()));
         return;
     }
     // White light selects no colour: its hue and saturation are left over from before.
@@ -92,6 +99,8 @@ void DeviceRowFavorites::updateFavoriteColors()
         button->appearance().setColor(colour);
         button->appearance().setLightScene(nullptr);
         button->setToolTip(QString());
+        button->setAccessibleName(
+            tr("Favourite colour %1 of %2", "accessible name of a row's favourite colour").arg(i + 1).arg(lightName()));
         button->setDelegate(this);
         button->appearance().setSelected(colour && ColourHelpers::isSimilarTo(*colour, current));
         button->appearance().setShowHoverDeleteButton(false);
@@ -112,6 +121,8 @@ void DeviceRowFavorites::updateFavoriteScenes()
     if (count == 0) {
         showEmptyButton(m_sceneStrip, tr("Add Scene…", "No favorite scene button"),
                         &DeviceRowFavorites::favoriteSceneMoreButtonAction);
+        m_sceneStrip.emptyButton->setAccessibleName(
+            tr("Add a favourite scene to %1", "accessible name of a row's Add Scene button").arg(lightName()));
         return;
     }
     const LightValues* values = m_light ? m_light->currentLightValues() : nullptr;
@@ -129,6 +140,8 @@ void DeviceRowFavorites::updateFavoriteScenes()
                 scene->name().isEmpty() ? tr("Untitled Scene", "placeholder for the names of scenes") : scene->name();
         }
         button->setToolTip(toolTip);
+        button->setAccessibleName(
+            tr("Favourite scene %1 of %2", "accessible name of a row's favourite scene").arg(j + 1).arg(lightName()));
         button->setDelegate(this);
         button->appearance().setSelected(scene && playing && playing->id() == scene->id());
         button->appearance().setShowHoverDeleteButton(false);

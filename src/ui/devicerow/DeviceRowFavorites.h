@@ -121,6 +121,8 @@ private:
     // Where the sender stands in the strip, provided favourites are shown.
     std::optional<StranoFavoriteIndex> favoriteIndex(FavoriteButton* sender, const Strip& strip) const;
     void updateFavorites();
+    // The buttons' accessible names say whose favourites they are, so that a screen reader tells the rows apart.
+    QString lightName() const;
     void favoritesDidChange(const NotificationCenter::Notification& notification);
 
     Strip m_colorStrip;

@@ -206,30 +206,6 @@ void buildControls(DeviceRowWidgets& w, UserDefaults& defaults)
     w.mainStackView->addLayout(controls);
 }
 
-void setFocusOrder(const DeviceRowWidgets& w)
-{
-    const QList<QWidget*> order = {w.powerButton,
-                                   w.decreaseTemperatureButton,
-                                   w.temperatureSlider,
-                                   w.increaseTemperatureButton,
-                                   w.colorPicker,
-                                   w.decreaseHueButton,
-                                   w.increaseHueButton,
-                                   w.decreaseSaturationButton,
-                                   w.increaseSaturationButton,
-                                   w.decreaseBrightnessButton,
-                                   w.brightnessSlider,
-                                   w.increaseBrightnessButton,
-                                   w.favoritesLine,
-                                   w.connectedRemoteControlImageView,
-                                   w.powerModeImageView,
-                                   w.menuButton,
-                                   w.deviceSettingsButton};
-    for (qsizetype i = 1; i < order.size(); ++i) {
-        QWidget::setTabOrder(order.at(i - 1), order.at(i));
-    }
-}
-
 } // namespace
 
 DeviceRowWidgets DeviceRowLayout::build(QWidget& row, UserDefaults& defaults)
@@ -255,8 +231,45 @@ DeviceRowWidgets DeviceRowLayout::build(QWidget& row, UserDefaults& defaults)
     w.mainStackView->addSpacing(titleSpacing);
     buildControls(w, defaults);
     w.mainStackView->addStretch(1);
-    setFocusOrder(w);
+    orderFocus(w);
     return w;
+}
+
+void DeviceRowLayout::orderFocus(const DeviceRowWidgets& w)
+{
+    QList<QWidget*> order = {w.powerButton,
+                             w.decreaseTemperatureButton,
+                             w.temperatureSlider,
+                             w.increaseTemperatureButton,
+                             w.colorPicker,
+                             w.colorPicker->rgbButton(),
+                             w.colorPicker->temperatureButton(),
+                             w.decreaseHueButton,
+                             w.increaseHueButton,
+                             w.decreaseSaturationButton,
+                             w.increaseSaturationButton,
+                             w.decreaseBrightnessButton,
+                             w.brightnessSlider,
+                             w.increaseBrightnessButton};
+    for (const QWidget* strip : {w.favoriteColorsStackView, w.favoriteScenesStackView}) {
+        for (int i = 0; strip->layout() != nullptr && i < strip->layout()->count(); ++i) {
+            if (QWidget* favorite = strip->layout()->itemAt(i)->widget()) {
+                order.append(favorite);
+            }
+        }
+    }
+    order += {w.connectedRemoteControlImageView, w.powerModeImageView, w.menuButton, w.deviceSettingsButton};
+    // Qt leaves a widget that takes no focus where it is in the chain, so only the others are linked.
+    QWidget* previous = nullptr;
+    for (QWidget* control : order) {
+        if (control->focusPolicy() == Qt::NoFocus) {
+            continue;
+        }
+        if (previous != nullptr) {
+            QWidget::setTabOrder(previous, control);
+        }
+        previous = control;
+    }
 }
 
 void DeviceRowLayout::nameControls(const DeviceRowWidgets& w, const QString& name)

@@ -61,6 +61,11 @@ public:
     DeviceRowLayout() = delete;
 
     static DeviceRowWidgets build(QWidget& row, UserDefaults& defaults);
+    // Runs the keyboard focus through the row's controls in reading order: the power button, the white or colour
+    // controls, the brightness, the favourites, then the title line's clickable icons, menu and settings button.
+    // A control made later (a favourite button) or that takes focus only later (a status icon that became
+    // clickable) joins the window's focus chain at its end, so the row orders its controls again after such changes.
+    static void orderFocus(const DeviceRowWidgets& widgets);
     // Gives every control an accessible name and the step buttons their tool tips, each naming the light, so that a
     // screen reader tells the rows apart.
     static void nameControls(const DeviceRowWidgets& widgets, const QString& lightName);

@@ -15,6 +15,7 @@
 #include "ui/colorpicker/ColorPickerButton.h"
 #include "ui/colorpicker/LumidockColorPicker.h"
 #include "ui/colorpicker/LumidockColorWell.h"
+#include "ui/devicelist/PlainDeviceCell.h"
 #include "ui/devicerow/ActionImageView.h"
 #include "ui/devicerow/DeviceRowDisplay.h"
 #include "ui/devicerow/DeviceRowFavorites.h"
@@ -166,6 +167,16 @@ void VantorTableCellView::connectControls()
         const QWidget* focus = focusWidget() != nullptr ? focusWidget() : this;
         m_menu->menu()->popup(focus->mapToGlobal(focus->rect().center()));
     });
+}
+
+DeviceCellMaker VantorTableCellView::maker(const DeviceRowServices& services)
+{
+    return [services, plain = PlainDeviceCell::maker()](const QString& identifier, QWidget* parent) -> TableCellView* {
+        if (identifier != DeviceCellIdentifier::vantorCell) {
+            return plain(identifier, parent);
+        }
+        return new VantorTableCellView(services, parent);
+    };
 }
 
 // Lifecycle ------------------------------------------------------------------------------------------------------
@@ -329,6 +340,7 @@ void VantorTableCellView::updateFavorites()
 {
     m_favorites->updateFavoriteColors();
     m_favorites->updateFavoriteScenes();
+    DeviceRowLayout::orderFocus(m_widgets);
 }
 
 // What the row shows ----------------------------------------------------------------------------------------------
@@ -421,6 +433,8 @@ void VantorTableCellView::refreshName()
     w.nameLabel->setText(name);
     w.nameLabel->setAccessibleName(name);
     DeviceRowLayout::nameControls(w, name);
+    // The favourite buttons name the light too.
+    updateFavorites();
     if (FirmwareUpdateOverlayView* notice = m_overlays->firmwareUpdateOverlay()) {
         notice->button()->setAccessibleName(tr("Update firmware of %1").arg(name));
     }
@@ -707,6 +721,7 @@ void VantorTableCellView::refreshSettingsEntryPoints()
     m_widgets.connectedRemoteControlImageView->setClickable(opensSettings);
     m_widgets.powerModeImageView->setClickable(opensSettings);
     m_favorites->setOpensSettings(opensSettings);
+    DeviceRowLayout::orderFocus(m_widgets);
 }
 
 void VantorTableCellView::openDeviceSettings(DeviceSettingsTab tab, bool startFirmwareUpdate)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui/colorpicker/LumidockColorPickerDelegate.h"
+#include "ui/devicelist/DeviceCellMaker.h"
 #include "ui/devicerow/DeviceRowDisplay.h"
 #include "ui/devicerow/DeviceRowLayout.h"
 #include "ui/devicerow/DeviceRowServices.h"
@@ -49,6 +50,10 @@ public:
 
     VantorTableCellView(const DeviceRowServices& services, QWidget* parent = nullptr);
     ~VantorTableCellView() override;
+
+    // The program's rows of the device list: this row for key lights, ring lights and strips ("VantorCell"), the
+    // plain one with the name for any other light.
+    static DeviceCellMaker maker(const DeviceRowServices& services);
 
     void setObjectValue(QObject* value) override;
     // The object value when it is a light.

@@ -6,9 +6,10 @@
 #include "tests/support/services/TestDeviceServices.h"
 #include "tests/support/timing/ClockedWait.h"
 #include "tests/support/ui/RecordingAlertPresenter.h"
+#include "tests/support/ui/TestRowServices.h"
+#include "tests/support/ui/TestSceneServices.h"
 #include "ui/devicelist/LumidockMainPopoverController.h"
 #include "ui/devicelist/LumidockViewController.h"
-#include "ui/devicelist/PlainDeviceCell.h"
 #include "ui/devicerow/VantorTableCellView.h"
 
 #include <QVBoxLayout>
@@ -25,6 +26,7 @@ public:
     PopoverList(const QString& product, int count)
     {
         m_network.silent = true;
+        m_services.defaults.registerTable();
         m_services.services.echoClientFactory = m_network.factory();
         m_manager = std::make_unique<DeviceManager>(m_services.services,
                                                     [] { return std::make_unique<FakeServiceDiscovery>(); });
@@ -55,17 +57,9 @@ public:
         auto* list = new LumidockViewController(*m_manager, this);
         m_list = list;
         list->setPopoverController(m_popover.get());
-        // The rows the program shows: the full row for key lights, ring lights and strips.
+        // The rows the program shows, with the favourites and scene artwork the program gives them.
         list->setCellMaker(
-            [this, plain = PlainDeviceCell::maker()](const QString& identifier, QWidget* parent) -> TableCellView* {
-                if (identifier != DeviceCellIdentifier::vantorCell) {
-                    return plain(identifier, parent);
-                }
-                return new VantorTableCellView(DeviceRowServices{m_services.notificationCenter,
-                                                                 m_services.services.preferences, m_services.clock,
-                                                                 m_alerts},
-                                               parent);
-            });
+            VantorTableCellView::maker(testRowServices(m_services, m_alerts, m_sceneServices.sceneArtwork())));
         auto* layout = new QVBoxLayout(this);
         layout->setContentsMargins(0, 0, 0, 0);
         layout->addWidget(list);
@@ -77,6 +71,7 @@ public:
 private:
     FakeNetwork m_network;
     TestDeviceServices m_services;
+    TestSceneServices m_sceneServices{m_services};
     RecordingAlertPresenter m_alerts;
     std::vector<std::unique_ptr<SimulatedLight>> m_lights;
     std::unique_ptr<DeviceManager> m_manager;

@@ -1,4 +1,5 @@
 #include "tests/support/gallery/Gallery.h"
+#include "ui/kit/DarkAppearance.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -6,13 +7,15 @@
 #include <QTextStream>
 
 // lumidock-gallery --output <folder> [--area <name>]: renders every sample of every area (or of one) into
-// <folder>/<area>/. Exits 1 when a sample could not be rendered.
+// <folder>/<area>/, in the program's dark appearance. Exits 1 when a sample could not be rendered.
 int main(int argc, char* argv[])
 {
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     }
     QApplication application(argc, argv);
+    // The controls as the program shows them.
+    DarkAppearance::apply();
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Renders the interface's controls in their states to PNG files."));
     parser.addHelpOption();

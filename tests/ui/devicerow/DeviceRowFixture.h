@@ -9,7 +9,7 @@
 #include "tests/devices/light/RecordingDeviceManagement.h"
 #include "tests/support/services/TestDeviceServices.h"
 #include "tests/support/ui/RecordingAlertPresenter.h"
-#include "ui/devicerow/DeviceRowServices.h"
+#include "tests/support/ui/TestRowServices.h"
 #include "ui/devicerow/VantorTableCellView.h"
 
 #include <QList>
@@ -59,8 +59,7 @@ protected:
 
     std::unique_ptr<VantorTableCellView> makeRow()
     {
-        return std::make_unique<VantorTableCellView>(DeviceRowServices{
-            m_services.notificationCenter, m_services.services.preferences, m_services.clock, m_alerts});
+        return std::make_unique<VantorTableCellView>(testRowServices(m_services, m_alerts));
     }
 
     // Counts the posts of a notification, keeping the object of each.

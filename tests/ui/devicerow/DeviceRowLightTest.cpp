@@ -2,6 +2,7 @@
 #include "foundation/json/JsonCoding.h"
 #include "tests/devices/light/LightTestFixture.h"
 #include "tests/support/ui/RecordingAlertPresenter.h"
+#include "tests/support/ui/TestRowServices.h"
 #include "tests/support/ui/WidgetInput.h"
 #include "ui/devicerow/DeviceRowMenu.h"
 #include "ui/devicerow/DeviceRowOverlays.h"
@@ -26,8 +27,7 @@ protected:
 
     std::unique_ptr<VantorTableCellView> makeRow()
     {
-        return std::make_unique<VantorTableCellView>(DeviceRowServices{
-            m_services.notificationCenter, m_services.services.preferences, m_services.clock, m_alerts});
+        return std::make_unique<VantorTableCellView>(testRowServices(m_services, m_alerts));
     }
 
     RecordingAlertPresenter m_alerts;

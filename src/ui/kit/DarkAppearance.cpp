@@ -1,4 +1,4 @@
-#include "app/DarkAppearance.h"
+#include "ui/kit/DarkAppearance.h"
 
 #include <QApplication>
 #include <QStyleFactory>

@@ -1,0 +1,32 @@
+#pragma once
+
+#include "platform/SystemClock.h"
+#include "scenes/services/SceneServices.h"
+#include "ui/favorites/SceneArtwork.h"
+
+#include <QTemporaryDir>
+
+struct TestDeviceServices;
+
+// The scenes layer as the program installs it at launch, over a test's services: the lights render their script
+// scenes with the shipped scene scripts and keep their favourite colours and scenes in stores over the test's user
+// defaults, seeded as the program's are; the rows draw the script scenes with the scripts' artwork. Made after the
+// test's services and ended before them, after the lights and rows that use it.
+class TestSceneServices final {
+public:
+    explicit TestSceneServices(TestDeviceServices& services);
+    ~TestSceneServices();
+    TestSceneServices(const TestSceneServices&) = delete;
+    TestSceneServices& operator=(const TestSceneServices&) = delete;
+    TestSceneServices(TestSceneServices&&) = delete;
+    TestSceneServices& operator=(TestSceneServices&&) = delete;
+
+    SceneArtwork* sceneArtwork() { return &m_sceneArtwork; }
+
+private:
+    QTemporaryDir m_folder;
+    // Renderings run in real time: a script's watchdog must not stop one while a test's clock races ahead.
+    SystemClock m_scriptClock;
+    SceneServices m_sceneServices;
+    LibrarySceneArtwork m_sceneArtwork;
+};

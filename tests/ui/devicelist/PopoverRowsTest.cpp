@@ -1,0 +1,304 @@
+#include "devices/light/LightDevice.h"
+#include "foundation/lightvalues/LightValues.h"
+#include "tests/support/ui/RecordingAlertPresenter.h"
+#include "tests/support/ui/TestRowServices.h"
+#include "tests/support/ui/TestSceneServices.h"
+#include "tests/support/ui/WidgetInput.h"
+#include "tests/ui/devicelist/PopoverFixture.h"
+#include "ui/colorpicker/ColorPickerButton.h"
+#include "ui/colorpicker/LumidockColorPicker.h"
+#include "ui/devicelist/LumidockViewController.h"
+#include "ui/devicelist/PopoverWindow.h"
+#include "ui/devicelist/VerticalOnlyScrollView.h"
+#include "ui/devicerow/ActionImageView.h"
+#include "ui/devicerow/DeviceRowFavorites.h"
+#include "ui/devicerow/VantorTableCellView.h"
+#include "ui/sliders/BrightnessSlider.h"
+#include "ui/sliders/ColorTemperatureSlider.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QScrollBar>
+#include <QTest>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+namespace {
+
+// What a screen reader says for each widget, for readable failures.
+std::vector<std::string> spoken(const QList<QWidget*>& widgets)
+{
+    std::vector<std::string> names;
+    for (QWidget* widget : widgets) {
+        const QString name = widget != nullptr ? WidgetInput::accessibleName(*widget) : QStringLiteral("(no focus)");
+        names.push_back((name.isEmpty() ? QString::fromLatin1(widget->metaObject()->className()) : name).toStdString());
+    }
+    return names;
+}
+
+// The walks compared from their first difference on, as long lists are cut short in a failure's message.
+std::vector<std::string> fromFirstDifference(const std::vector<std::string>& walked,
+                                             const std::vector<std::string>& expected)
+{
+    std::size_t same = 0;
+    while (same < walked.size() && same < expected.size() && walked[same] == expected[same]) {
+        ++same;
+    }
+    return std::vector<std::string>(walked.begin() + static_cast<std::ptrdiff_t>(same), walked.end());
+}
+
+// The row's controls in the order the keyboard meets them: the power button, the white or the colour controls, the
+// brightness, the favourites and the row's menu. Nothing opens settings here, so the settings button and the
+// clickable status icons stay out.
+QList<QWidget*> rowKeyboardOrder(const VantorTableCellView& row)
+{
+    const DeviceRowWidgets& w = row.widgets();
+    QList<QWidget*> order{w.powerButton};
+    if (w.temperatureLine->isVisibleTo(&row)) {
+        order += {w.decreaseTemperatureButton, w.temperatureSlider, w.increaseTemperatureButton};
+    } else {
+        order +=
+            {w.colorPicker,       w.colorPicker->rgbButton(), w.colorPicker->temperatureButton(), w.decreaseHueButton,
+             w.increaseHueButton, w.decreaseSaturationButton, w.increaseSaturationButton};
+    }
+    order += {w.decreaseBrightnessButton, w.brightnessSlider, w.increaseBrightnessButton};
+    if (w.favoritesLine->isVisibleTo(&row)) {
+        order += DeviceRowFavorites::arrangedSubviews(*w.favoriteColorsStackView);
+        order += DeviceRowFavorites::arrangedSubviews(*w.favoriteScenesStackView);
+    }
+    order.append(w.menuButton);
+    QList<QWidget*> shown;
+    for (QWidget* control : order) {
+        if (control->isVisibleTo(&row)) {
+            shown.append(control);
+        }
+    }
+    return shown;
+}
+
+// The popover as the program shows it: its real rows, with the favourites and scene artwork of the program's scenes
+// layer, over simulated lights on loopback.
+class PopoverRowsTest : public PopoverFixture {
+protected:
+    void SetUp() override
+    {
+        PopoverFixture::SetUp();
+        m_services.defaults.registerTable();
+        m_sceneServices = std::make_unique<TestSceneServices>(m_services);
+        // The update timer: its ticks upload the lights' working values.
+        manager().start();
+        m_popover->setCellMaker(
+            VantorTableCellView::maker(testRowServices(m_services, m_alerts, m_sceneServices->sceneArtwork())));
+    }
+
+    void TearDown() override
+    {
+        PopoverFixture::TearDown();
+        m_sceneServices.reset();
+    }
+
+    // Brings the lights of the products up and opens the popover over them as the active window; its rows.
+    QList<VantorTableCellView*> openOver(const std::vector<const char*>& products)
+    {
+        m_lights = bringUpLights(products);
+        m_popover->togglePopover(atTheTopRight);
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(m_popover->popover()));
+        QApplication::setActiveWindow(m_popover->popover());
+        return rows();
+    }
+
+    QList<VantorTableCellView*> rows()
+    {
+        QList<VantorTableCellView*> rows;
+        for (TableCellView* row : list().rows()) {
+            rows.append(qobject_cast<VantorTableCellView*>(row));
+        }
+        EXPECT_FALSE(rows.contains(nullptr));
+        return rows;
+    }
+
+    // The top bar's buttons, then each row's controls, row by row.
+    QList<QWidget*> keyboardOrder()
+    {
+        QList<QWidget*> order{list().mainPowerButton(), list().detachButton()};
+        for (const VantorTableCellView* row : rows()) {
+            order += rowKeyboardOrder(*row);
+        }
+        return order;
+    }
+
+    // Two white lights and a strip with scenes.
+    QList<VantorTableCellView*> openOverTheThree() { return openOver({"Vantor Vell", "Halvo", "Strano"}); }
+
+    LumidockViewController& list() { return *m_popover->contentViewController(); }
+
+    // Tabs from the main power button, as a user starts, until the focus reaches the target.
+    bool tabTo(QWidget* target)
+    {
+        list().mainPowerButton()->setFocus(Qt::TabFocusReason);
+        for (int press = 0; press < 100 && QApplication::focusWidget() != target; ++press) {
+            if (QApplication::focusWidget() == nullptr) {
+                return false;
+            }
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        }
+        return QApplication::focusWidget() == target;
+    }
+
+    // The focus after each press of the key, starting at `from`.
+    static QList<QWidget*> walk(QWidget* from, Qt::Key key, qsizetype presses)
+    {
+        from->setFocus(key == Qt::Key_Tab ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+        QList<QWidget*> reached{QApplication::focusWidget()};
+        for (qsizetype press = 0; press < presses && QApplication::focusWidget() != nullptr; ++press) {
+            QTest::keyClick(QApplication::focusWidget(), key);
+            reached.append(QApplication::focusWidget());
+        }
+        return reached;
+    }
+
+    // Until the simulated light of the light with the index reports the value, as the manager's ticks upload it.
+    bool untilTheLightHas(int index, const char* field, double value)
+    {
+        const SimulatedLight* simulated = m_simulations.at(index);
+        return advanceUntil([simulated, field, value] {
+            Json lights = simulated->state(LightDocument::Lights);
+            const Json& reported = lights["lights"][0][field];
+            return reported.is_number() && std::abs(reported.get<double>() - value) < 0.5;
+        });
+    }
+
+    std::unique_ptr<TestSceneServices> m_sceneServices;
+    RecordingAlertPresenter m_alerts;
+    QList<LightDevice*> m_lights;
+};
+
+TEST_F(PopoverRowsTest, TabAndBacktabWalkTheTopBarThenEachRowInRowOrder)
+{
+    const QList<VantorTableCellView*> rows = openOverTheThree();
+    ASSERT_EQ(rows.size(), 3);
+    ASSERT_FALSE(DeviceRowFavorites::arrangedSubviews(*rows.at(2)->favoriteScenesStackView()).isEmpty());
+    const QList<QWidget*> order = keyboardOrder();
+
+    // Round and back to the start either way.
+    QList<QWidget*> forward = order;
+    forward.append(order.first());
+    const std::vector<std::string> walked = spoken(walk(order.first(), Qt::Key_Tab, order.size()));
+    EXPECT_EQ(fromFirstDifference(walked, spoken(forward)), fromFirstDifference(spoken(forward), walked));
+    QList<QWidget*> backward(order.rbegin(), order.rend());
+    backward.append(order.last());
+    const std::vector<std::string> walkedBack = spoken(walk(order.last(), Qt::Key_Backtab, order.size()));
+    EXPECT_EQ(fromFirstDifference(walkedBack, spoken(backward)), fromFirstDifference(spoken(backward), walkedBack));
+}
+
+// A light hidden and shown again gets a new row, in its place in the list and in the keyboard's order.
+TEST_F(PopoverRowsTest, ARowThatComesBackTakesItsPlaceInTheKeyboardsOrder)
+{
+    openOverTheThree();
+    m_lights.at(0)->setHidden(true);
+    ASSERT_EQ(list().rows().size(), 2);
+    m_lights.at(0)->setHidden(false);
+    ASSERT_EQ(rows().size(), 3);
+    ASSERT_EQ(rows().first()->lightDevice(), m_lights.at(0));
+
+    const QList<QWidget*> order = keyboardOrder();
+    EXPECT_EQ(spoken(walk(order.first(), Qt::Key_Tab, order.size() - 1)), spoken(order));
+}
+
+TEST_F(PopoverRowsTest, ArrowKeysOnAFocusedSliderReachTheLight)
+{
+    const QList<VantorTableCellView*> rows = openOverTheThree();
+    ASSERT_EQ(rows.size(), 3);
+    const struct {
+        int row;
+        TooltipSlider* slider;
+        Qt::Key key;
+        const char* field;
+        double (*read)(const LightValues&);
+    } cases[] = {
+        {0, rows.at(0)->widgets().temperatureSlider, Qt::Key_Right, "temperature",
+         [](const LightValues& v) { return static_cast<double>(v.temperature()); }},
+        {1, rows.at(1)->widgets().brightnessSlider, Qt::Key_Right, "brightness",
+         [](const LightValues& v) { return v.brightness(); }},
+        {2, rows.at(2)->widgets().brightnessSlider, Qt::Key_Left, "brightness",
+         [](const LightValues& v) { return v.brightness(); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.field);
+        SCOPED_TRACE(c.row);
+        ASSERT_TRUE(tabTo(c.slider));
+        const LightValues& values = *m_lights.at(c.row)->currentLightValues();
+        const double before = c.read(values);
+        QTest::keyClick(c.slider, c.key);
+        const double after = c.read(*m_lights.at(c.row)->currentLightValues());
+        EXPECT_NE(after, before);
+        EXPECT_TRUE(untilTheLightHas(c.row, c.field, after));
+    }
+}
+
+TEST_F(PopoverRowsTest, SpaceOnAFocusedPowerButtonSwitchesTheLight)
+{
+    const QList<VantorTableCellView*> rows = openOverTheThree();
+    ASSERT_EQ(rows.size(), 3);
+    for (int index = 0; index < rows.size(); ++index) {
+        SCOPED_TRACE(index);
+        QToolButton* power = rows.at(index)->widgets().powerButton;
+        ASSERT_TRUE(tabTo(power));
+        const bool wasOn = m_lights.at(index)->currentLightValues()->lightIsOn();
+        QTest::keyClick(power, Qt::Key_Space);
+        EXPECT_NE(m_lights.at(index)->currentLightValues()->lightIsOn(), wasOn);
+        EXPECT_TRUE(untilTheLightHas(index, "on", wasOn ? 0 : 1));
+        EXPECT_EQ(power->isChecked(), !wasOn);
+    }
+}
+
+// Every control a user can reach or read, favourites and status icons included, says which light it is for.
+TEST_F(PopoverRowsTest, EveryRowControlNamesItsLight)
+{
+    const QList<VantorTableCellView*> rows = openOverTheThree();
+    ASSERT_EQ(rows.size(), 3);
+    for (VantorTableCellView* row : rows) {
+        const QString light = row->lightDevice()->name();
+        QList<QWidget*> controls = rowKeyboardOrder(*row);
+        const DeviceRowWidgets& w = row->widgets();
+        for (QWidget* status :
+             {static_cast<QWidget*>(w.wifiSignalStrengthImageView),
+              static_cast<QWidget*>(w.connectedRemoteControlImageView), static_cast<QWidget*>(w.batteryImageView),
+              static_cast<QWidget*>(w.usbConnectionImageView), static_cast<QWidget*>(w.powerModeImageView),
+              w.favoriteColorsStackView, w.favoriteScenesStackView}) {
+            if (status->isVisibleTo(row)) {
+                controls.append(status);
+            }
+        }
+        for (QWidget* control : controls) {
+            EXPECT_TRUE(WidgetInput::accessibleName(*control).contains(light))
+                << light.toStdString() << ": " << control->metaObject()->className() << " \""
+                << WidgetInput::accessibleName(*control).toStdString() << '"';
+        }
+    }
+}
+
+// The popover ends at the fourth row, each row as high as its kind, and the rest scrolls.
+TEST_F(PopoverRowsTest, ThePopoverFitsTheFirstFourRowsAtTheirKindsHeights)
+{
+    const QList<VantorTableCellView*> rows = openOver({"Vantor Vell", "Strano", "Oru Strano", "Halvo", "Halvo"});
+    ASSERT_EQ(rows.size(), 5);
+    const int heights[] = {135, 185, 167, 135, 135};
+    constexpr int spacing = LumidockViewController::rowSpacing;
+    for (int index = 0; index < 5; ++index) {
+        EXPECT_EQ(rows.at(index)->height(), heights[index]) << rows.at(index)->lightDevice()->name().toStdString();
+    }
+    const int firstFour = heights[0] + heights[1] + heights[2] + heights[3] + 4 * spacing;
+    VerticalOnlyScrollView* scroll = list().scrollView();
+    EXPECT_EQ(scroll->viewport()->height(), firstFour);
+    const int scrollTop = scroll->mapTo(m_popover->popover(), QPoint(0, 0)).y();
+    EXPECT_EQ(m_popover->popover()->height(), scrollTop + firstFour + m_popover->popover()->frameWidth());
+    EXPECT_EQ(scroll->verticalScrollBar()->maximum(), heights[4] + spacing);
+}
+
+} // namespace

@@ -1,0 +1,16 @@
+#include "ui/kit/DarkAppearance.h"
+
+#include <QApplication>
+#include <QStyle>
+
+#include <gtest/gtest.h>
+
+TEST(DarkAppearanceTest, GivesTheApplicationADarkPalette)
+{
+    const QPalette before = QApplication::palette();
+    DarkAppearance::apply();
+    EXPECT_LT(QApplication::palette().color(QPalette::Window).lightness(), 64);
+    EXPECT_GT(QApplication::palette().color(QPalette::WindowText).lightness(), 192);
+    EXPECT_EQ(QApplication::style()->name(), QStringLiteral("fusion"));
+    QApplication::setPalette(before);
+}
