@@ -10,12 +10,11 @@
 // but the first does) and brings the libraries into memory. The desktop entry is in place, so the offer to install
 // one does not open.
 
-#include "app/AppDelegate.h"
 #include "app/MoveToApplicationsOffer.h"
+#include "app/ProgramRun.h"
 #include "app/StatusItem.h"
 #include "foundation/config/Configuration.h"
 #include "foundation/desktop/SingleInstance.h"
-#include "platform/OpenFileLimit.h"
 #include "tests/e2e/LumidockProcess.h"
 #include "tests/support/dbus/PrivateBus.h"
 #include "tests/support/timing/EventLoopWait.h"
@@ -72,14 +71,8 @@ private:
 // The program's main() (src/app/main.cpp), with the stand-in in place of the tray.
 int runAsProgram(int argc, char** argv, qint64 mainEntered)
 {
-    OpenFileLimit::raiseToHardLimit();
-    QApplication::setApplicationName(QStringLiteral("Lumidock"));
     QApplication::setApplicationVersion(QStringLiteral(LUMIDOCK_VERSION));
-    QApplication application(argc, argv);
-    QApplication::setQuitOnLastWindowClosed(false);
-    AppDelegate delegate([mainEntered] { return std::make_unique<ReportingStatusItem>(mainEntered); });
-    QMetaObject::invokeMethod(&delegate, &AppDelegate::applicationDidFinishLaunching, Qt::QueuedConnection);
-    return QApplication::exec();
+    return runProgram(argc, argv, [mainEntered] { return std::make_unique<ReportingStatusItem>(mainEntered); });
 }
 
 struct Launch {

@@ -1,19 +1,9 @@
-#include "app/AppDelegate.h"
-#include "platform/OpenFileLimit.h"
+#include "app/ProgramRun.h"
 
 #include <QApplication>
 
 int main(int argc, char* argv[])
 {
-    // Before anything opens a descriptor: every light costs one or two while it is asked.
-    OpenFileLimit::raiseToHardLimit();
-    QApplication::setApplicationName(QStringLiteral("Lumidock"));
     QApplication::setApplicationVersion(QStringLiteral(LUMIDOCK_VERSION));
-    QApplication application(argc, argv);
-    // The program lives in the tray: closing its last window leaves it running.
-    QApplication::setQuitOnLastWindowClosed(false);
-    AppDelegate delegate;
-    // From inside the event loop, so that a launch that ends at once (another copy runs) ends it.
-    QMetaObject::invokeMethod(&delegate, &AppDelegate::applicationDidFinishLaunching, Qt::QueuedConnection);
-    return QApplication::exec();
+    return runProgram(argc, argv);
 }
