@@ -1,8 +1,9 @@
 #include "foundation/json/JsonCoding.h"
 
+#include "tests/support/IdenticalJson.h"
+
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <limits>
 #include <optional>
 #include <string>
@@ -22,43 +23,6 @@ Reference reference(const std::string& text)
     } catch (const Json::exception& e) {
         return {std::nullopt, e.what()};
     }
-}
-
-// Equal values of the same JSON types throughout: Json's own == takes 1, 1u and 1.0 for one another.
-bool identical(const Json& lhs, const Json& rhs)
-{
-    if (lhs.type() != rhs.type()) {
-        return false;
-    }
-    if (lhs.is_number_float()) {
-        const double l = lhs.get<double>();
-        const double r = rhs.get<double>();
-        return l == r && std::signbit(l) == std::signbit(r);
-    }
-    if (lhs.is_object()) {
-        if (lhs.size() != rhs.size()) {
-            return false;
-        }
-        for (auto it = lhs.begin(); it != lhs.end(); ++it) {
-            const auto match = rhs.find(it.key());
-            if (match == rhs.end() || !identical(it.value(), *match)) {
-                return false;
-            }
-        }
-        return true;
-    }
-    if (lhs.is_array()) {
-        if (lhs.size() != rhs.size()) {
-            return false;
-        }
-        for (std::size_t i = 0; i < lhs.size(); ++i) {
-            if (!identical(lhs[i], rhs[i])) {
-                return false;
-            }
-        }
-        return true;
-    }
-    return lhs == rhs;
 }
 
 std::string nested(int depth)
@@ -151,7 +115,7 @@ TEST(JsonCoding, ReadsValuesAsNlohmannReadsThem)
         const Reference expected = reference(text);
         ASSERT_TRUE(parsed.has_value()) << text;
         ASSERT_TRUE(expected.value.has_value()) << text;
-        EXPECT_TRUE(identical(*parsed, *expected.value)) << text << " read as " << parsed->dump();
+        EXPECT_TRUE(identicalJson(*parsed, *expected.value)) << text << " read as " << parsed->dump();
     }
 }
 
