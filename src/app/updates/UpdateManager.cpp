@@ -7,6 +7,7 @@
 #include "foundation/updates/SoftwareUpdater.h"
 
 #include <QCoreApplication>
+#include <QPointer>
 
 #include <algorithm>
 

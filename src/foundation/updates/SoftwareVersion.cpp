@@ -5,17 +5,17 @@
 
 namespace {
 
-enum class PartKind { number, letters };
+enum class SegmentKind { number, letters };
 
-struct Part {
-    PartKind kind;
+struct Segment {
+    SegmentKind kind;
     QStringView text;
 };
 
-bool isZero(const Part& part)
+bool isZero(const Segment& segment)
 {
-    return part.kind == PartKind::number &&
-           std::all_of(part.text.begin(), part.text.end(), [](QChar c) { return c == u'0'; });
+    return segment.kind == SegmentKind::number &&
+           std::all_of(segment.text.begin(), segment.text.end(), [](QChar c) { return c == u'0'; });
 }
 
 bool isDigit(QChar c)
@@ -23,8 +23,8 @@ bool isDigit(QChar c)
     return c >= u'0' && c <= u'9';
 }
 
-// The next part at or after the position, skipping separators; nothing at the end.
-std::optional<Part> nextPart(QStringView version, qsizetype& position)
+// The next segment at or after the position, skipping separators; nothing at the end.
+std::optional<Segment> nextSegment(QStringView version, qsizetype& position)
 {
     while (position < version.size() && !version.at(position).isLetterOrNumber()) {
         ++position;
@@ -38,7 +38,7 @@ std::optional<Part> nextPart(QStringView version, qsizetype& position)
            isDigit(version.at(position)) == digits) {
         ++position;
     }
-    return Part{digits ? PartKind::number : PartKind::letters, version.mid(start, position - start)};
+    return Segment{digits ? SegmentKind::number : SegmentKind::letters, version.mid(start, position - start)};
 }
 
 // Digit runs of any length, without converting them: a feed's "99999999999999999999" must not overflow.
@@ -61,24 +61,24 @@ int compareNumbers(QStringView a, QStringView b)
 
 // The order of a version's remaining parts against nothing: zeros change nothing ("1.0.0" is "1"), then a number
 // makes it newer and letters make it a pre-release.
-int compareRest(QStringView version, qsizetype position, const Part& first)
+int compareRest(QStringView version, qsizetype position, const Segment& first)
 {
-    std::optional<Part> part = first;
-    while (part && isZero(*part)) {
-        part = nextPart(version, position);
+    std::optional<Segment> segment = first;
+    while (segment && isZero(*segment)) {
+        segment = nextSegment(version, position);
     }
-    if (!part) {
+    if (!segment) {
         return 0;
     }
-    return part->kind == PartKind::number ? 1 : -1;
+    return segment->kind == SegmentKind::number ? 1 : -1;
 }
 
-int comparePart(const Part& a, const Part& b)
+int compareSegment(const Segment& a, const Segment& b)
 {
     if (a.kind != b.kind) {
-        return a.kind == PartKind::number ? 1 : -1;
+        return a.kind == SegmentKind::number ? 1 : -1;
     }
-    const int order = a.kind == PartKind::number ? compareNumbers(a.text, b.text) : a.text.compare(b.text);
+    const int order = a.kind == SegmentKind::number ? compareNumbers(a.text, b.text) : a.text.compare(b.text);
     return order < 0 ? -1 : (order > 0 ? 1 : 0);
 }
 
@@ -89,18 +89,18 @@ int SoftwareVersion::compare(QStringView a, QStringView b)
     qsizetype positionA = 0;
     qsizetype positionB = 0;
     for (;;) {
-        const std::optional<Part> partA = nextPart(a, positionA);
-        const std::optional<Part> partB = nextPart(b, positionB);
-        if (!partA && !partB) {
+        const std::optional<Segment> segmentA = nextSegment(a, positionA);
+        const std::optional<Segment> segmentB = nextSegment(b, positionB);
+        if (!segmentA && !segmentB) {
             return 0;
         }
-        if (!partA) {
-            return -compareRest(b, positionB, *partB);
+        if (!segmentA) {
+            return -compareRest(b, positionB, *segmentB);
         }
-        if (!partB) {
-            return compareRest(a, positionA, *partA);
+        if (!segmentB) {
+            return compareRest(a, positionA, *segmentA);
         }
-        if (const int order = comparePart(*partA, *partB); order != 0) {
+        if (const int order = compareSegment(*segmentA, *segmentB); order != 0) {
             return order;
         }
     }

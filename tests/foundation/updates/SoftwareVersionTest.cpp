@@ -14,7 +14,7 @@ struct VersionOrderCase {
 };
 
 // Each pair in both directions: a comparison that only got one direction right would pass half of them.
-TEST(SoftwareVersionTest, OrdersVersionsByTheirParts)
+TEST(SoftwareVersionTest, OrdersVersionsByTheirSegments)
 {
     const std::vector<VersionOrderCase> cases = {
         {"1.9", "1.10"},
