@@ -88,7 +88,8 @@ TEST(ConfigurationKeysTest, RawValuesAndCaseNames)
         {K::aiSceneServiceStagingURL, QStringLiteral("AI_SCENE_SERVICE_STAGING_URL"),
          QStringLiteral("aiSceneServiceStagingURL")},
         {K::ledgerixTrackingURL, QStringLiteral("LEDGERIX_TRACKING_URL"), QStringLiteral("ledgerixTrackingURL")},
-        {K::helpLinkBaseURL, QStringLiteral("HELP_LINK_BASE_URL"), QStringLiteral("helpLinkBaseURL")}};
+        {K::helpLinkBaseURL, QStringLiteral("HELP_LINK_BASE_URL"), QStringLiteral("helpLinkBaseURL")},
+        {K::updateFeedURL, QStringLiteral("UPDATE_FEED_URL"), QStringLiteral("updateFeedURL")}};
     for (const auto& [key, raw, name] : keys) {
         EXPECT_EQ(Configuration::rawValue(key), raw);
         EXPECT_EQ(Configuration::caseName(key), name);
