@@ -1,5 +1,6 @@
 #include "scenes/scripts/SceneScriptLibrary.h"
 
+#include "foundation/lightvalues/LightScene.h"
 #include "foundation/logging/Logger.h"
 #include "platform/SystemClock.h"
 #include "scenes/scripts/SceneScriptFolders.h"
@@ -522,4 +523,21 @@ function parametersForAIColors(parameters, colors, dynamism) {
               QStringLiteral(R"({"colors":["#FF0000","#0000FF"],"dynamism":null,"had":"ai","ratio":0.5,)"
                              R"("scene":"ai","speed":40,"weights":[3,1]})"));
     EXPECT_EQ(library->parametersForAIScene(QStringLiteral("plain"), {}, std::nullopt, 0.5), std::nullopt);
+
+    // A scene takes a palette when the script its "scene" names does.
+    const auto scene = [](const QString& id, const OptionalSceneParameters& parameters) {
+        auto made = std::make_unique<LightScene>(id, QStringLiteral("Evening"), SceneElement::List{});
+        made->setSceneParameters(parameters);
+        return made;
+    };
+    const SceneParameters ai = sceneParametersForIdentifier(QStringLiteral("ai"));
+    EXPECT_TRUE(library->supportsAI(*scene(QStringLiteral("favourite"), ai)));
+    EXPECT_FALSE(
+        library->supportsAI(*scene(QStringLiteral("ai"), sceneParametersForIdentifier(QStringLiteral("plain")))));
+    EXPECT_FALSE(library->supportsAI(*scene(QStringLiteral("ai"), std::nullopt)));
+    EXPECT_FALSE(
+        library->supportsAI(*scene(QStringLiteral("ai"), sceneParametersForIdentifier(QStringLiteral("gone")))));
+    SceneParameters unnamed = ai;
+    unnamed.insert_or_assign(QStringLiteral("scene"), SceneValue(Json(5)));
+    EXPECT_FALSE(library->supportsAI(*scene(QStringLiteral("ai"), unnamed)));
 }
