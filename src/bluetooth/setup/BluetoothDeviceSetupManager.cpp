@@ -260,7 +260,7 @@ void BluetoothDeviceSetupManager::characteristicsDiscovered(const QUuid& identif
     }
     SetupStatus& status = setupStatus(identifier);
     status.needWiFiCredentialFailedTimer = !session.has(ShortId::failureTimerMarker);
-    // The pending command runs once its characteristic is known to be there.
+    // Logs the characteristic of the pending command when it is there.
     const auto found = [&session, &service](ShortId characteristic, const char* command) {
         if (!session.has(characteristic)) {
             return false;
@@ -275,7 +275,7 @@ void BluetoothDeviceSetupManager::characteristicsDiscovered(const QUuid& identif
     case PostConnectCommand::none:
         break;
     case PostConnectCommand::wifiScan:
-        // Without the certificate command characteristic the question fails, and the set-up hears why.
+        // The certificate question comes first; without its characteristic it fails, and the set-up hears why.
         found(ShortId::certificateCommand, "certificate");
         certificateStepDone(identifier, CertificateInstallation(session, status, m_dataFolder).ask());
         break;
