@@ -208,7 +208,7 @@ TEST(BrightnessSliderBinding, SliderGoneFirstEndsTheBinding)
     SUCCEED();
 }
 
+#include "TooltipSliderTest.moc"
+
 } // namespace LUMIDOCK_UNITY_ID
 } // namespace
-
-#include "TooltipSliderTest.moc"
