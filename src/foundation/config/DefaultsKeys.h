@@ -41,6 +41,7 @@ enum class DefaultsKey {
     defaultEnergySavingMinimumBatteryLevel,
     hiddenDeviceIdentifiers,
     customDeviceNames,
+    knownDeviceServices,
     pingTimeout,
     pingTimeoutInARowThreshold,
     minimizePingPayload,
