@@ -175,8 +175,9 @@ void AppDelegate::startServices()
     m_sceneArtwork = std::make_unique<LibrarySceneArtwork>(m_sceneServices->library());
     m_deviceManager = std::make_unique<DeviceManager>(*m_deviceServices);
     m_logind = std::make_unique<LogindClient>(QDBusConnection::systemBus());
-    m_backgroundServices = std::make_unique<BackgroundServices>(*m_deviceManager, *this, *m_logind, *m_clock,
-                                                                LumidockJsonRpc::listeningPorts);
+    m_backgroundServices = std::make_unique<BackgroundServices>(
+        *m_deviceManager, *this, *m_logind, *m_clock, LumidockJsonRpc::listeningPorts,
+        [artwork = m_sceneArtwork.get()](const LightScene& scene) { return artwork->colorsForScene(scene); });
     m_backgroundServices->startAllServices();
 }
 

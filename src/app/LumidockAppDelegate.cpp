@@ -5,6 +5,8 @@
 #include "app/TrackingManager.h"
 #include "devices/light/DeviceNotifications.h"
 #include "devices/light/LightDevice.h"
+#include "foundation/config/BundleVersion.h"
+#include "foundation/desktop/SingleInstance.h"
 #include "foundation/logging/Logger.h"
 #include "platform/Clock.h"
 #include "telemetry/crash/SentryTracker.h"
@@ -53,7 +55,7 @@ void LumidockAppDelegate::endTracking()
 
 QString LumidockAppDelegate::identifier()
 {
-    return QStringLiteral("com.trandel.Lumidock");
+    return SingleInstance::applicationIdentifier();
 }
 
 void LumidockAppDelegate::startTracking(TrackingSetup setup)
@@ -319,7 +321,7 @@ void LumidockAppDelegate::logStatusInfo(bool version, bool network)
 {
     if (version) {
         public_os_log(LogCategory::UserInterface, LogLevel::Default,
-                      QStringLiteral("Starting up %1 v%2").arg(identifier(), QCoreApplication::applicationVersion()));
+                      QStringLiteral("Starting up %1 v%2").arg(identifier(), BundleVersion::versionString()));
     }
     if (network) {
         NetworkStatusReport::request();

@@ -44,6 +44,7 @@ enum class DefaultsKey {
     defaultEnergySavingMinimumBatteryLevel,
     hiddenDeviceIdentifiers,
     customDeviceNames,
+    knownDeviceServices,
     pingTimeout,
     pingTimeoutInARowThreshold,
     minimizePingPayload,
