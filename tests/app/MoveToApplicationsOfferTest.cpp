@@ -107,12 +107,14 @@ TEST_F(MoveToApplicationsOfferTest, TextsNameTheApplicationAndTheEntrysFolder)
 // "Don't Add" is the user's answer for good: the next starts do not ask again; a confirmed offer keeps nothing.
 TEST_F(MoveToApplicationsOfferTest, ADeclinedOfferIsNotMadeAgain)
 {
-    recordedOffer()->run(QStringLiteral("Lumidock"));
+    const std::unique_ptr<MoveToApplicationsOffer> first = recordedOffer();
+    first->run(QStringLiteral("Lumidock"));
     ASSERT_EQ(m_record.offers.size(), 1U);
     m_record.answer(false);
     EXPECT_TRUE(m_defaults.preferences().boolValue(DefaultsKey::desktopEntryOfferDeclined));
 
-    recordedOffer()->run(QStringLiteral("Lumidock"));
+    const std::unique_ptr<MoveToApplicationsOffer> next = recordedOffer();
+    next->run(QStringLiteral("Lumidock"));
     EXPECT_EQ(m_record.offers.size(), 1U);
     EXPECT_FALSE(QFile::exists(entry().path()));
 }
