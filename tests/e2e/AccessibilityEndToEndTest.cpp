@@ -319,16 +319,13 @@ TEST_P(AccessibilityEndToEndTest, RowMenuOpensThroughItsAction)
                   a11yLightLimit));
 }
 
-TEST_P(AccessibilityEndToEndTest, RowMenuRenamesAndHidesALight)
+TEST_P(AccessibilityEndToEndTest, RowMenuRenamesALight)
 {
     const QString name = a11yLights.at(0).name;
     const QString newName = QStringLiteral("Reading Lamp");
 
-    // Rename edits the name in its row; Return gives it to the light.
-    const std::optional<AccessibleObject> menu = openRowMenu(name, MenuOpening::Keyboard);
-    ASSERT_TRUE(menu);
-    const std::optional<AccessibleObject> rename = menuItem(menu, QStringLiteral("Rename\u2026"));
-    ASSERT_TRUE(rename) << "the row menu offers no Rename…";
+    // Rename edits the name in its row; Return gives it to the light, and the row's controls take it.
+    ASSERT_TRUE(openRowMenu(name, MenuOpening::Keyboard));
     ASSERT_TRUE(chooseMenuItem(QStringLiteral("Rename\u2026")));
     const std::optional<AccessibleObject> editor =
         m_program->waitForFocus({std::nullopt, QStringLiteral("Name of %1").arg(name)});
@@ -337,20 +334,25 @@ TEST_P(AccessibilityEndToEndTest, RowMenuRenamesAndHidesALight)
     ASSERT_TRUE(m_program->input().pressKey(QStringLiteral("Return")));
     EXPECT_TRUE(waitUntil([&] { return a11yDisplayName(simulated(0)) == newName; }, a11yLightLimit))
         << a11yDisplayName(simulated(0)).toStdString();
-    ASSERT_TRUE(control(AccessibleRole::CheckBox, QStringLiteral("Power of %1").arg(newName)));
+    EXPECT_TRUE(control(AccessibleRole::CheckBox, QStringLiteral("Power of %1").arg(newName)));
+    EXPECT_EQ(a11yDisplayName(simulated(1)), a11yLights.at(1).name);
+}
 
-    // Hide asks first: Cancel keeps the light, Hide takes it out of the list. Neither may end the program, whatever
-    // window asked.
-    const std::optional<AccessibleObject> hideMenu = openRowMenu(newName, MenuOpening::Keyboard);
-    ASSERT_TRUE(hideMenu);
-    if (!menuItem(hideMenu, QStringLiteral("Hide\u2026"))) {
-        // Nothing can bring a hidden light back yet, so the menu may leave Hide out.
-        GTEST_SKIP() << "the row menu offers no Hide…";
+TEST_P(AccessibilityEndToEndTest, RowMenuHidesALightAfterAsking)
+{
+    const QString name = a11yLights.at(0).name;
+    const std::optional<AccessibleObject> menu = openRowMenu(name, MenuOpening::Keyboard);
+    ASSERT_TRUE(menu);
+    if (!menuItem(menu, QStringLiteral("Hide\u2026"))) {
+        // Until a hidden light can be brought back, the menu may leave Hide out.
+        GTEST_SKIP() << "the row menu offers no Hide\u2026";
     }
+    // Hide asks first: Cancel keeps the light, Hide takes it out of the list. Neither may end the program, whatever
+    // window asked; the lights can be opened again after each.
     for (const QString& answer : {QStringLiteral("Cancel"), QStringLiteral("Hide")}) {
         SCOPED_TRACE(answer.toStdString());
         if (answer != QLatin1String("Cancel")) {
-            ASSERT_TRUE(openRowMenu(newName, MenuOpening::Keyboard));
+            ASSERT_TRUE(openRowMenu(name, MenuOpening::Keyboard));
         }
         ASSERT_TRUE(chooseMenuItem(QStringLiteral("Hide\u2026")));
         const std::optional<AccessibleObject> button = m_program->waitFor({AccessibleRole::PushButton, answer});
@@ -361,10 +363,12 @@ TEST_P(AccessibilityEndToEndTest, RowMenuRenamesAndHidesALight)
         ASSERT_TRUE(button->startAction(QStringLiteral("Press")));
         ASSERT_TRUE(m_program->waitUntilGone({AccessibleRole::PushButton, answer}));
         ASSERT_TRUE(m_program->process().isRunning()) << m_program->output().toStdString();
-        EXPECT_EQ(m_program->openLights().has_value(), true) << m_program->errorString().toStdString();
+        ASSERT_TRUE(m_program->openLights()) << m_program->errorString().toStdString();
+        if (answer == QLatin1String("Cancel")) {
+            EXPECT_TRUE(control(AccessibleRole::CheckBox, QStringLiteral("Power of %1").arg(name)));
+        }
     }
-    ASSERT_TRUE(m_program->openLights()) << m_program->errorString().toStdString();
-    EXPECT_TRUE(m_program->waitUntilGone({AccessibleRole::CheckBox, QStringLiteral("Power of %1").arg(newName)}));
+    EXPECT_TRUE(m_program->waitUntilGone({AccessibleRole::CheckBox, QStringLiteral("Power of %1").arg(name)}));
     EXPECT_TRUE(power(a11yLights.at(1).name));
 }
 
