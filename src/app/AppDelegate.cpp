@@ -152,7 +152,7 @@ void AppDelegate::moveAppToApplicationsFolder()
     m_moveToApplicationsOffer = std::make_unique<MoveToApplicationsOffer>(
         ApplicationEntry(SingleInstance::applicationIdentifier(), MoveToApplicationsOffer::shippedEntry(),
                          QCoreApplication::applicationFilePath()),
-        MoveToApplicationsOffer::messageBoxPresenter());
+        MoveToApplicationsOffer::messageBoxPresenter(), Preferences(UserDefaults::standard()));
     m_moveToApplicationsOffer->run(QGuiApplication::applicationDisplayName());
 }
 

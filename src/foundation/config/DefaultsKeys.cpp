@@ -55,6 +55,8 @@ std::vector<DefaultsKeyEntry> makeTable()
         {K::lastReviewRequestAppVersion, QLatin1String("lastReviewRequestAppVersion"), T::text, QString(), {}},
         {K::hideDeleteColorAlert, QLatin1String("hideDeleteColorAlert"), T::boolean, no, {}},
         {K::hideDeleteSceneAlert, QLatin1String("hideDeleteSceneAlert"), T::boolean, no, {}},
+        // The user answered "Don't Add" to the offer to add the program to the desktop's applications.
+        {K::desktopEntryOfferDeclined, QLatin1String("desktopEntryOfferDeclined"), T::boolean, no, {}},
 
         // Seconds, used unchanged (no range check, no fallback).
         {K::httpRequestTimeout, QLatin1String("httpRequestTimeout"), T::number, 10.0, {}},
