@@ -10,15 +10,10 @@ QString accessibleRoleName(unsigned role)
         {AccessibleRole::Dialog, QStringLiteral("dialog")},
         {AccessibleRole::Filler, QStringLiteral("filler")},
         {AccessibleRole::Frame, QStringLiteral("frame")},
-        {AccessibleRole::Label, QStringLiteral("label")},
         {AccessibleRole::MenuItem, QStringLiteral("menu item")},
-        {AccessibleRole::Panel, QStringLiteral("panel")},
         {AccessibleRole::PopupMenu, QStringLiteral("popup menu")},
         {AccessibleRole::PushButton, QStringLiteral("push button")},
         {AccessibleRole::Slider, QStringLiteral("slider")},
-        {AccessibleRole::Text, QStringLiteral("text")},
-        {AccessibleRole::Window, QStringLiteral("window")},
-        {AccessibleRole::Entry, QStringLiteral("entry")},
     };
     return names.value(static_cast<AccessibleRole>(role), QStringLiteral("role %1").arg(role));
 }

@@ -10,27 +10,18 @@ enum class AccessibleRole : unsigned {
     Dialog = 16,
     Filler = 20,
     Frame = 23,
-    Label = 29,
     MenuItem = 35,
-    Panel = 39,
     PopupMenu = 41,
     PushButton = 43,
     Slider = 51,
-    Text = 61,
-    Window = 69,
-    Entry = 79,
 };
 
 enum class AccessibleState : unsigned {
-    Active = 1,
     Checked = 4,
-    Editable = 7,
-    Enabled = 8,
     Focusable = 11,
     Focused = 12,
     Sensitive = 24,
     Showing = 25,
-    Visible = 30,
 };
 
 // The role as screen readers name it ("check box"), or its number for one the tests do not name.
