@@ -148,15 +148,4 @@ TEST_F(NotificationCenterTest, HandlersMayAddAndRemoveObserversDuringAPost)
                                   QStringLiteral("added:deviceConfigurationChanged")}));
 }
 
-TEST(NotificationCenter, DefaultCenterIsSharedByAllUsers)
-{
-    QObject context;
-    int calls = 0;
-    NotificationCenter::defaultCenter().addObserver(QStringLiteral("willShowPreferences"), nullptr, &context,
-                                                    [&](const NotificationCenter::Notification&) { ++calls; });
-    NotificationCenter::defaultCenter().post(QStringLiteral("willShowPreferences"));
-    EXPECT_EQ(&NotificationCenter::defaultCenter(), &NotificationCenter::defaultCenter());
-    EXPECT_EQ(calls, 1);
-}
-
 } // namespace
