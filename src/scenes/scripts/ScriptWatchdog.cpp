@@ -1,5 +1,7 @@
 #include "scenes/scripts/ScriptWatchdog.h"
 
+#include "platform/ThreadSignalStack.h"
+
 #include <QJSEngine>
 
 #include <algorithm>
@@ -68,6 +70,7 @@ bool ScriptWatchdog::interrupted(int token)
 
 void ScriptWatchdog::run()
 {
+    ThreadSignalStack::prepareThisThread();
     std::unique_lock<std::mutex> lock(m_mutex);
     while (!m_stopping) {
         const quint64 generation = m_generation;
