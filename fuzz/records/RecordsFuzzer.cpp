@@ -1,7 +1,9 @@
 // Feeds arbitrary bytes to the JSON readers of the light records. Whatever a light sends must never crash, hang or
 // leak; and every record that does read must survive the rest of its life: what we write of it is JSON that the
 // same reader takes back, and its copy equals it (the devices upload whenever the working copy differs from the
-// confirmed one, so an unequal copy means an upload on every tick).
+// confirmed one, so an unequal copy means an upload on every tick). Replies are parsed into the document of the reply
+// before them; every input is also read so, after the input before it, and must give the document (or the error) it
+// gives on its own.
 //
 // Input layout: the first byte selects, the rest is the document.
 // - low four bits: the reader (the position in `readers`, wrapping around);
@@ -17,6 +19,7 @@
 #include "foundation/accessoryinfo/PowerInfo.h"
 #include "foundation/accessoryinfo/WifiInfo.h"
 #include "foundation/json/JsonCoding.h"
+#include "foundation/json/KeptJsonDocument.h"
 #include "foundation/lightsettings/LEDIndicatorSetting.h"
 #include "foundation/lightsettings/LightSettings.h"
 #include "foundation/lightsettings/RemoteControlAutoMode.h"
@@ -28,6 +31,8 @@
 #include "foundation/lightvalues/SceneElement.h"
 #include "foundation/lightvalues/SceneValue.h"
 #include "foundation/logging/Logger.h"
+
+#include "tests/support/IdenticalJson.h"
 
 #include <QByteArray>
 #include <QTemporaryDir>
@@ -223,6 +228,21 @@ void readSceneValue(const QByteArray& document, const Options& /*options*/)
         "SceneValue", document, [](const Json& json) { return SceneValue::fromJson(json); }, writtenJson);
 }
 
+// Reads the document into the one read from the input before it, and compares it with the document read on its own.
+void requireReadOverThePreviousAsAlone(const QByteArray& document)
+{
+    static KeptJsonDocument kept;
+    KeptJsonDocument::Lease lease(kept);
+    QString error;
+    QString errorAlone;
+    const bool read = lease.read(document, &error);
+    const std::optional<Json> alone = JsonCoding::parse(document, &errorAlone);
+    if (read != alone.has_value() || (read && !identicalJson(lease.document(), *alone)) || error != errorAlone) {
+        qFatal("a document read over the one before differs from the document read on its own: %s",
+               document.constData());
+    }
+}
+
 using Reader = void (*)(const QByteArray& document, const Options& options);
 
 constexpr std::array<Reader, 15> readers = {
@@ -279,6 +299,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // The document is read in place: nothing may reach past its end.
     const QByteArray document =
         QByteArray::fromRawData(reinterpret_cast<const char*>(data + 1), static_cast<qsizetype>(size - 1));
+    requireReadOverThePreviousAsAlone(document);
     read(document, optionsFromBits(selector >> 4U));
     return 0;
 }

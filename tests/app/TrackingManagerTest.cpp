@@ -23,6 +23,7 @@
 #include <gtest/gtest.h>
 
 namespace {
+namespace LUMIDOCK_UNITY_ID {
 
 using namespace std::chrono_literals;
 
@@ -272,4 +273,5 @@ TEST(TrackingManagerWithoutAnalyticsTest, WithoutAClientNothingIsTrackedAndNothi
     EXPECT_FALSE(manager.distinctId().isEmpty());
 }
 
+} // namespace LUMIDOCK_UNITY_ID
 } // namespace

@@ -7,6 +7,7 @@
 #include <memory>
 
 namespace {
+namespace LUMIDOCK_UNITY_ID {
 
 // Records which observers heard what, in order.
 class NotificationCenterTest : public ::testing::Test {
@@ -148,4 +149,5 @@ TEST_F(NotificationCenterTest, HandlersMayAddAndRemoveObserversDuringAPost)
                                   QStringLiteral("added:deviceConfigurationChanged")}));
 }
 
+} // namespace LUMIDOCK_UNITY_ID
 } // namespace

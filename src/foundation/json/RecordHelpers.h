@@ -1,6 +1,7 @@
 #pragma once
 
 #include "foundation/json/JsonCoding.h"
+#include "foundation/json/KeptJsonDocument.h"
 
 #include <QByteArray>
 #include <QVariant>
@@ -26,15 +27,17 @@ inline std::optional<int> tolerantInteger(const Json& object, const char* key)
 }
 
 // Parses a reply body and reads the record from it; context (the decoding options, for the records that take
-// them) goes to T::fromJson after the JSON.
+// them) goes to T::fromJson after the JSON. The body is parsed into the document of the last body of the same record
+// this thread read: one document per record, since bodies of other records in between would change its shape.
 template <typename T, typename... Context> Decoded<T> decodeBytes(const QByteArray& bytes, const Context&... context)
 {
+    thread_local KeptJsonDocument kept;
+    KeptJsonDocument::Lease document(kept);
     QString error;
-    const std::optional<Json> json = JsonCoding::parse(bytes, &error);
-    if (!json) {
+    if (!document.read(bytes, &error)) {
         return DecodeError{error};
     }
-    return T::fromJson(*json, context...);
+    return T::fromJson(document.document(), context...);
 }
 
 // Reads every element of a JSON array with read(element, index), which gives a Decoded<T>; the first element that

@@ -1,13 +1,15 @@
 #include "foundation/json/JsonCoding.h"
 
+#include "tests/support/IdenticalJson.h"
+
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <limits>
 #include <optional>
 #include <string>
 
 namespace {
+namespace LUMIDOCK_UNITY_ID {
 
 // What nlohmann's own parser makes of the text, or its error.
 struct Reference {
@@ -22,43 +24,6 @@ Reference reference(const std::string& text)
     } catch (const Json::exception& e) {
         return {std::nullopt, e.what()};
     }
-}
-
-// Equal values of the same JSON types throughout: Json's own == takes 1, 1u and 1.0 for one another.
-bool identical(const Json& lhs, const Json& rhs)
-{
-    if (lhs.type() != rhs.type()) {
-        return false;
-    }
-    if (lhs.is_number_float()) {
-        const double l = lhs.get<double>();
-        const double r = rhs.get<double>();
-        return l == r && std::signbit(l) == std::signbit(r);
-    }
-    if (lhs.is_object()) {
-        if (lhs.size() != rhs.size()) {
-            return false;
-        }
-        for (auto it = lhs.begin(); it != lhs.end(); ++it) {
-            const auto match = rhs.find(it.key());
-            if (match == rhs.end() || !identical(it.value(), *match)) {
-                return false;
-            }
-        }
-        return true;
-    }
-    if (lhs.is_array()) {
-        if (lhs.size() != rhs.size()) {
-            return false;
-        }
-        for (std::size_t i = 0; i < lhs.size(); ++i) {
-            if (!identical(lhs[i], rhs[i])) {
-                return false;
-            }
-        }
-        return true;
-    }
-    return lhs == rhs;
 }
 
 std::string nested(int depth)
@@ -142,8 +107,6 @@ const std::string brokenDocuments[] = {
     "[-1e400]",
 };
 
-} // namespace
-
 TEST(JsonCoding, ReadsValuesAsNlohmannReadsThem)
 {
     for (const std::string& text : readDocuments) {
@@ -151,7 +114,7 @@ TEST(JsonCoding, ReadsValuesAsNlohmannReadsThem)
         const Reference expected = reference(text);
         ASSERT_TRUE(parsed.has_value()) << text;
         ASSERT_TRUE(expected.value.has_value()) << text;
-        EXPECT_TRUE(identical(*parsed, *expected.value)) << text << " read as " << parsed->dump();
+        EXPECT_TRUE(identicalJson(*parsed, *expected.value)) << text << " read as " << parsed->dump();
     }
 }
 
@@ -227,3 +190,6 @@ TEST(JsonCoding, WholeNumbersStayWithinSixtyFourBits)
     EXPECT_FALSE(JsonCoding::integralValue(Json("1")).has_value());
     EXPECT_FALSE(JsonCoding::integralValue(Json(true)).has_value());
 }
+
+} // namespace LUMIDOCK_UNITY_ID
+} // namespace

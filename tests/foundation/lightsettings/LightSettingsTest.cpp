@@ -12,6 +12,7 @@
 #include <limits>
 
 namespace {
+namespace LUMIDOCK_UNITY_ID {
 
 // Pushed settings are decoded without the light's context: no brightness limits, temperature not ignored.
 constexpr DecodingOptions noContext{false, 0.0, 0.0};
@@ -242,6 +243,58 @@ TEST(LightSettings, FailuresNameTheirPlaceInTheBody)
               1);
 }
 
+// The settings a body gives when it is parsed into a document of its own, or the reason it cannot be read.
+Decoded<LightSettings> lightSettingsFromOwnDocument(const QByteArray& body)
+{
+    QString error;
+    const std::optional<Json> json = JsonCoding::parse(body, &error);
+    return json ? LightSettings::fromJson(*json, noContext) : Decoded<LightSettings>(DecodeError{error});
+}
+
+TEST(LightSettings, ReadsEachBodyAsAloneWhateverWasReadBefore)
+{
+    // A body is parsed into the document of the body read before it: none of that may show in what it reads as.
+    const QByteArray deep =
+        QByteArray(JsonCoding::maximumNestingDepth - 2, '[') + QByteArray(JsonCoding::maximumNestingDepth - 2, ']');
+    const QByteArray bodies[] = {
+        R"({"powerOnBehavior":1,"powerOnBrightness":20,"powerOnTemperature":213,"switchOnDurationMs":100,
+            "battery":{"bypass":0,"energySaving":{"enable":1,"minimumBatteryLevel":15,"disableWifi":0,
+            "adjustBrightness":{"enable":1,"brightness":20}}},"remoteControl":{"favourites":[
+            {"brightness":50,"temperature":250},{"brightness":80,"temperature":143}],"autoMode":{"targetLuxValue":500}},
+            "ledIndicator":{"wifi":{"brightness":30},"favourite1":{"brightness":50,"color":"#FFFFFF"}}})",
+        R"({"powerOnBehavior":1.0,"powerOnTemperature":213.0,"battery":{"bypass":1.0,"energySaving":{"enable":0.0}},
+            "remoteControl":{"favourites":[{"brightness":50.0,"temperature":250.0}],"autoMode":[{"targetLuxValue":3e2}]}})",
+        R"({"powerOnHue":120,"powerOnSaturation":50,"ledIndicator":{"x":{"brightness":5}}})",
+        R"({"remoteControl":{"favourites":[{"brightness":1,"temperature":2}],"autoMode":{}},
+            "remoteControl":{"favourites":[],"autoMode":5}})",
+        R"({"ledIndicator":{"wifi":{"brightness":1},"wifi":{"brightness":2,"color":"#000000"}},"ledIndicator":{}})",
+        R"({"battery":{"bypass":1},"battery":[]})",
+        R"({"powerOnBehavior":3000000000})",
+        R"({"powerOnBrightness":1e308,"switchOnDurationMs":-2147483648,"switchOffDurationMs":18446744073709551615})",
+        "{\"ledIndicator\":{\"wifi\":{\"brightness\":1,\"color\":\"\xc3\"}}}",
+        R"({"powerOnBehavior":2,"unknown":)" + deep + "}",
+        R"({"battery":{"energySaving":)" + deep + "}}",
+        R"({"powerOnBehavior":2,)",
+        "[]",
+    };
+    const EncodingOptions allCapabilities{true, true, true, true, true};
+    for (const QByteArray& before : bodies) {
+        for (const QByteArray& body : bodies) {
+            SCOPED_TRACE(body.toStdString() + " read after " + before.toStdString());
+            (void)LightSettings::decode(before, noContext);
+            const Decoded<LightSettings> read = LightSettings::decode(body, noContext);
+            const Decoded<LightSettings> alone = lightSettingsFromOwnDocument(body);
+            ASSERT_EQ(static_cast<bool>(read), static_cast<bool>(alone)) << read.error().toStdString();
+            if (read) {
+                EXPECT_TRUE(read->isEqual(*alone.get()));
+                EXPECT_EQ(read->encodeRequest(allCapabilities), alone->encodeRequest(allCapabilities));
+            } else {
+                EXPECT_EQ(read.error(), alone.error());
+            }
+        }
+    }
+}
+
 constexpr EncodingOptions noCapabilities{};
 constexpr EncodingOptions everything{true, true, true, true, true};
 
@@ -446,4 +499,5 @@ TEST(LightSettingsDefaults, OfferedBatteryLevelsComeFromTheDefaults)
     EXPECT_EQ(LightSettings::defaultEnergySavingMinimumBatteryLevel(preferences), 40);
 }
 
+} // namespace LUMIDOCK_UNITY_ID
 } // namespace

@@ -10,6 +10,7 @@
 #include <cmath>
 
 namespace {
+namespace LUMIDOCK_UNITY_ID {
 
 // The minimum new values take, as the user's "enforcedBrightnessMinimum" would give it.
 constexpr double userMinimum = 3.0;
@@ -166,6 +167,55 @@ TEST_F(LightValuesTest, RejectsBodiesThatBreakTheRules)
     }
     EXPECT_EQ(errorText(LightValuesError::IncorrectNumberOfScenes),
               QStringLiteral("The operation couldn't be completed. (LightValuesError error 1.)"));
+}
+
+// The values a body gives when it is parsed into a document of its own, or the reason it cannot be read.
+Decoded<LightValues> lightValuesFromOwnDocument(const QByteArray& body)
+{
+    QString error;
+    const std::optional<Json> json = JsonCoding::parse(body, &error);
+    return json ? LightValues::fromJson(*json, DecodingOptions()) : Decoded<LightValues>(DecodeError{error});
+}
+
+TEST_F(LightValuesTest, ReadsEachBodyAsAloneWhateverWasReadBefore)
+{
+    // A body is parsed into the document of the body read before it: none of that may show in what it reads as.
+    const QByteArray deep =
+        QByteArray(JsonCoding::maximumNestingDepth - 4, '[') + QByteArray(JsonCoding::maximumNestingDepth - 4, ']');
+    const QByteArray bodies[] = {
+        R"({"numberOfLights":1,"lights":[{"on":1,"brightness":40,"temperature":213}]})",
+        R"({"numberOfLights":1.0,"lights":[{"on":1.0,"brightness":40.0,"temperature":213.0}]})",
+        R"({"numberOfLights":1,"lights":[{"on":0,"brightness":20,"hue":120.5,"saturation":70}]})",
+        R"({"numberOfLights":1,"lights":[{"on":1,"brightness":30,"id":"s","name":"Sunset","numberOfSceneElements":2,
+            "scene":[{"hue":10,"saturation":100,"brightness":100,"durationMs":3000,"transitionMs":1000},
+            {"hue":40,"saturation":100,"brightness":100,"durationMs":3000,"transitionMs":1000}]}]})",
+        R"({"numberOfLights":1,"lights":[{"brightness":30,"id":"r","name":"Rainbow","metaData":{"scene":"rainbow"}}]})",
+        R"({"lights":[{"on":1,"brightness":40,"temperature":213}],"lights":[{"on":true,"hue":3,"saturation":4}]})",
+        R"({"numberOfLights":1,"lights":[{"on":1,"temperature":213,"temperature":"warm"}]})",
+        R"({"numberOfLights":18446744073709551615,"lights":[{"on":1,"brightness":1e308,
+            "temperature":9223372036854775807}]})",
+        R"({"numberOfLights":1,"lights":[{"on":1,"temperature":123456789012345678901234567890}]})",
+        "{\"numberOfLights\":1,\"lights\":[{\"on\":1,\"brightness\":40,\"id\":\"\xff\"}]}",
+        R"({"numberOfLights":1,"lights":[{"on":1,"brightness":40,"temperature":213,"x":)" + deep + "}]}",
+        R"({"numberOfLights":1,"lights":[{"on":1,"x":[)" + deep + deep + "]}]}",
+        R"({"numberOfLights":1,"lights":[]})",
+        R"({"numberOfLights":1,"lights":[{"on":1,"bri)",
+    };
+    for (const QByteArray& before : bodies) {
+        for (const QByteArray& body : bodies) {
+            SCOPED_TRACE(body.toStdString() + " read after " + before.toStdString());
+            (void)LightValues::decode(before, DecodingOptions());
+            const Decoded<LightValues> read = LightValues::decode(body, DecodingOptions());
+            const Decoded<LightValues> alone = lightValuesFromOwnDocument(body);
+            ASSERT_EQ(static_cast<bool>(read), static_cast<bool>(alone)) << read.error().toStdString();
+            if (read) {
+                EXPECT_TRUE(read->isEqual(*alone.get()));
+                EXPECT_EQ(read->encodeRequest(), alone->encodeRequest());
+            } else {
+                EXPECT_EQ(read.error(), alone.error());
+            }
+        }
+    }
 }
 
 TEST_F(LightValuesTest, MetadataBecomesTheParametersOfAScriptScene)
@@ -446,4 +496,5 @@ TEST_F(LightValuesTest, ResetForSceneAnnouncesOnlyChangedColourFields)
     EXPECT_EQ(saturation.count(), 0);
 }
 
+} // namespace LUMIDOCK_UNITY_ID
 } // namespace

@@ -2,9 +2,10 @@
 
 #include <gtest/gtest.h>
 
-using namespace std::chrono_literals;
-
 namespace {
+namespace LUMIDOCK_UNITY_ID {
+
+using namespace std::chrono_literals;
 
 class LogRepeatFilterTest : public testing::Test {
 protected:
@@ -41,6 +42,17 @@ TEST_F(LogRepeatFilterTest, WritesALineOncePerMinuteWithTheCountOfItsRepeats)
                            QStringLiteral("bad JSON from light A"), QStringLiteral("something else")}));
 }
 
+TEST_F(LogRepeatFilterTest, ALineWithAPlaceholderOfItsOwnIsCountedAsItStands)
+{
+    // A light's name is outside text: it may hold what looks like a placeholder.
+    const QString line = QStringLiteral("bad JSON from light Lamp%1");
+    admit(line, 0s);
+    admit(line, 1s);
+    admit(QStringLiteral("something else"), 60s);
+    EXPECT_EQ(m_written, (QStringList{line, line + QStringLiteral(" (repeated 1 more times in the last minute)"),
+                                      QStringLiteral("something else")}));
+}
+
 TEST_F(LogRepeatFilterTest, ForgetsTheOldestLinesPastItsCapacity)
 {
     for (std::size_t n = 0; n <= LogRepeatFilter::maximumTracked; ++n) {
@@ -53,4 +65,5 @@ TEST_F(LogRepeatFilterTest, ForgetsTheOldestLinesPastItsCapacity)
     EXPECT_EQ(m_written, QStringList{QStringLiteral("line 0")});
 }
 
+} // namespace LUMIDOCK_UNITY_ID
 } // namespace

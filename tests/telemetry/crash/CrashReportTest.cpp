@@ -20,6 +20,7 @@
 #include <csignal>
 
 namespace {
+namespace LUMIDOCK_UNITY_ID {
 
 using namespace std::chrono_literals;
 
@@ -205,4 +206,5 @@ TEST(CrashRecordTest, AModuleGoesByItsFileNameWhichMayHoldBlanks)
               (SentryDebugImage{QStringLiteral("my a.so"), 0x1000, 0x100, QStringLiteral("ab12")}));
 }
 
+} // namespace LUMIDOCK_UNITY_ID
 } // namespace

@@ -16,6 +16,7 @@
 #include <future>
 
 namespace {
+namespace LUMIDOCK_UNITY_ID {
 
 using namespace std::chrono_literals;
 using Delivery = SentryClient::Delivery;
@@ -176,4 +177,5 @@ TEST_F(SentryClientTest, AnUnusableDsnLeavesTheClientOff)
     EXPECT_FALSE(other.isEnabled());
 }
 
+} // namespace LUMIDOCK_UNITY_ID
 } // namespace

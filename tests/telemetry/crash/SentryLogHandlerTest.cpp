@@ -10,6 +10,7 @@
 #include <vector>
 
 namespace {
+namespace LUMIDOCK_UNITY_ID {
 
 using Level = SentryLogHandler::Level;
 
@@ -182,4 +183,5 @@ TEST(SentryLogHandlerInTelemetryLog, HearsOnlyTheTelemetryRecordsWithoutTheHomeF
     EXPECT_EQ(client.events()[0].logger, QStringLiteral("com.velbrin.telemetry.TelemetryStore"));
 }
 
+} // namespace LUMIDOCK_UNITY_ID
 } // namespace

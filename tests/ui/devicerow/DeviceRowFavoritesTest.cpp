@@ -1,6 +1,5 @@
 #include "ui/devicerow/DeviceRowFavorites.h"
 
-#include "devices/light/DeviceNotifications.h"
 #include "devices/products/ProductTable.h"
 #include "foundation/accessoryinfo/AccessoryInfo.h"
 #include "foundation/lightvalues/LightScene.h"
@@ -12,6 +11,7 @@
 #include "tests/devices/light/LightTestFixture.h"
 #include "tests/support/ui/RecordingAlertPresenter.h"
 #include "ui/favorites/FavoriteButton.h"
+#include "ui/kit/InterfaceNotifications.h"
 
 #include <QCoreApplication>
 #include <QHBoxLayout>
@@ -20,6 +20,7 @@
 #include <QTest>
 
 namespace {
+namespace LUMIDOCK_UNITY_ID {
 
 // No scripts: the strips here play classic scenes.
 class NoSceneScripts final : public SceneScriptCatalog {
@@ -53,8 +54,6 @@ QList<bool> selection(const QList<FavoriteButton*>& buttons)
     return selected;
 }
 
-} // namespace
-
 // A row's two favourite strips over real strip lights and the scenes layer's stores on the test's user defaults.
 class DeviceRowFavoritesTest : public LightTestFixture {
 protected:
@@ -70,11 +69,11 @@ protected:
             return std::make_unique<FavoriteScenesStore>(serialNumber, useJavascriptScenes, m_services.defaults.store(),
                                                          m_services.notificationCenter, m_scripts);
         });
-        m_services.notificationCenter.addObserver(DeviceNotifications::favoriteColorDidChange, nullptr, nullptr,
+        m_services.notificationCenter.addObserver(InterfaceNotifications::favoriteColorDidChange, nullptr, nullptr,
                                                   [this](const NotificationCenter::Notification& n) {
                                                       m_posted.append({n.name, n.object});
                                                   });
-        m_services.notificationCenter.addObserver(DeviceNotifications::favoriteSceneDidChange, nullptr, nullptr,
+        m_services.notificationCenter.addObserver(InterfaceNotifications::favoriteSceneDidChange, nullptr, nullptr,
                                                   [this](const NotificationCenter::Notification& n) {
                                                       m_posted.append({n.name, n.object});
                                                   });
@@ -295,7 +294,7 @@ TEST_F(DeviceRowFavoritesTest, AClickAppliesTheFavouriteAndAnnouncesItOnce)
     EXPECT_EQ(playing(), QStringLiteral("B"));
     EXPECT_EQ(selection(sceneButtons()), (QList<bool>{false, true}));
     ASSERT_EQ(m_posted.size(), 1);
-    EXPECT_EQ(m_posted.first().name, QStringLiteral("favoriteSceneDidChange"));
+    EXPECT_EQ(m_posted.first().name, InterfaceNotifications::favoriteSceneDidChange);
     EXPECT_EQ(m_posted.first().object, &light);
 
     // The colour leaves the scene, also when the scene editor held the strip's uploads back.
@@ -311,7 +310,7 @@ TEST_F(DeviceRowFavoritesTest, AClickAppliesTheFavouriteAndAnnouncesItOnce)
     EXPECT_EQ(selection(colourButtons()), (QList<bool>{false, true}));
     EXPECT_EQ(selection(sceneButtons()), (QList<bool>{false, false}));
     ASSERT_EQ(m_posted.size(), 1);
-    EXPECT_EQ(m_posted.first().name, QStringLiteral("favoriteColorDidChange"));
+    EXPECT_EQ(m_posted.first().name, InterfaceNotifications::favoriteColorDidChange);
     EXPECT_EQ(m_posted.first().object, &light);
 
     // Editing a scene plays it and asks for the scenes tab.
@@ -454,3 +453,6 @@ TEST_F(DeviceRowFavoritesTest, AClickedColourIsWhatTheStripUploadsNext)
     EXPECT_EQ(lights["saturation"], 100);
     show(nullptr);
 }
+
+} // namespace LUMIDOCK_UNITY_ID
+} // namespace

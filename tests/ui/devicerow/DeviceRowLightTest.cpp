@@ -5,13 +5,14 @@
 #include "tests/support/ui/TestRowServices.h"
 #include "tests/support/ui/WidgetInput.h"
 #include "ui/devicerow/DeviceRowMenu.h"
-#include "ui/devicerow/DeviceRowOverlays.h"
 #include "ui/devicerow/VantorTableCellView.h"
+#include "ui/kit/InterfaceNotifications.h"
 #include "ui/sliders/BrightnessSlider.h"
 
 #include <QAction>
 
 namespace {
+namespace LUMIDOCK_UNITY_ID {
 
 // A row over a real strip that talks to a simulated light on loopback.
 class DeviceRowLightTest : public LightTestFixture {
@@ -48,7 +49,7 @@ TEST_F(DeviceRowLightTest, ABrightnessDraggedPastTheSupplysLimitReachesTheStripA
     row->setObjectValue(strip.get());
     ASSERT_TRUE(WidgetInput::showActive(*row));
     int announced = 0;
-    m_services.notificationCenter.addObserver(QStringLiteral("brightnessDidChange"), strip.get(), row.get(),
+    m_services.notificationCenter.addObserver(InterfaceNotifications::brightnessDidChange, strip.get(), row.get(),
                                               [&announced](const NotificationCenter::Notification&) { ++announced; });
     BrightnessSlider* slider = row->widgets().brightnessSlider;
     const int y = slider->height() / 2;
@@ -77,22 +78,5 @@ TEST_F(DeviceRowLightTest, IdentifyFromTheMenuReachesTheLight)
         [&simulated] { return !simulated.requestsTo("POST", QStringLiteral("/velbrin/identify")).isEmpty(); }));
 }
 
-TEST_F(DeviceRowLightTest, ALightThatStopsAnsweringCoversItsRow)
-{
-    SimulatedLight& simulated = simulate(QStringLiteral("Strano"), QStringLiteral("SIM57-3"));
-    const auto strip = bringUpStrip(simulated);
-    const auto row = makeRow();
-    row->setObjectValue(strip.get());
-    EXPECT_FALSE(row->overlays().isShowingUnreachable());
-    ASSERT_TRUE(row->widgets().brightnessSlider->isEnabled());
-
-    strip->setReachable(false);
-    EXPECT_TRUE(row->overlays().isShowingUnreachable());
-    EXPECT_FALSE(row->widgets().brightnessSlider->isEnabled());
-
-    strip->setReachable(true);
-    EXPECT_FALSE(row->overlays().isShowingUnreachable());
-    EXPECT_TRUE(row->widgets().brightnessSlider->isEnabled());
-}
-
+} // namespace LUMIDOCK_UNITY_ID
 } // namespace

@@ -13,6 +13,7 @@
 #include <memory>
 
 namespace {
+namespace LUMIDOCK_UNITY_ID {
 
 // A row-like view 300 x 100 with a hue slider 220 x 21 at (20, 50), whose action asks the manager to show the
 // value label, as the rows and tabs do.
@@ -113,7 +114,7 @@ TEST_F(SliderTooltipManagerTest, LabelStaysInsideTheView)
     EXPECT_TRUE(m_view.rect().contains(label()->geometry()));
 }
 
-TEST_F(SliderTooltipManagerTest, PressDuringTheFadeOutKeepsTheLabel)
+TEST_F(SliderTooltipManagerTest, PressDuringTheFadeOutShowsTheLabelAgain)
 {
     press(60);
     finishFade();
@@ -123,6 +124,28 @@ TEST_F(SliderTooltipManagerTest, PressDuringTheFadeOutKeepsTheLabel)
     finishFade();
     ASSERT_NE(label(), nullptr);
     EXPECT_DOUBLE_EQ(label()->opacity(), 1.0);
+    EXPECT_EQ(label()->text(), m_slider->tooltipValue());
+    // The new drag's release lets it go as any other.
+    release(80);
+    finishFade();
+    EXPECT_EQ(label(), nullptr);
+}
+
+// A key pressed while the label fades out after a release, early or late in the fade, never keeps it on screen.
+TEST_F(SliderTooltipManagerTest, AKeyDuringTheFadeOutLetsTheLabelGoAllTheSame)
+{
+    for (const int afterRelease : {50, 190}) {
+        SCOPED_TRACE(afterRelease);
+        press(60);
+        finishFade();
+        release(60);
+        m_clock.advance(std::chrono::milliseconds(afterRelease));
+        m_slider->setFocus();
+        QTest::keyClick(m_slider, Qt::Key_Right);
+        finishFade();
+        finishFade();
+        EXPECT_EQ(label(), nullptr);
+    }
 }
 
 TEST(SliderTooltipManagerWithoutView, LabelIsNeverAttached)
@@ -140,4 +163,5 @@ TEST(SliderTooltipManagerWithoutView, LabelIsNeverAttached)
     EXPECT_FALSE(manager.sliderTooltip()->isVisible());
 }
 
+} // namespace LUMIDOCK_UNITY_ID
 } // namespace
