@@ -4,6 +4,7 @@
 #include "foundation/logging/Logger.h"
 #include "telemetry/core/AnalyticsTracking.h"
 #include "telemetry/core/MachineIdSource.h"
+#include "telemetry/core/TelemetryLogger.h"
 #include "telemetry/core/UserIdentity.h"
 #include "telemetry/crash/CrashReporter.h"
 #include "telemetry/crash/SentryLogHandler.h"
@@ -35,16 +36,17 @@ TrackingManager::TrackingManager(Clock& clock, Preferences preferences, QString 
 {
     CrashReporter& reporter = *m_crashReporter;
     m_sentryTracker = std::make_unique<SentryTracker>([&reporter] {
-        return std::make_unique<SentryTransport>(reporter.client(), [&reporter] { reporter.captureCrashesAndHangs(); });
+        return std::make_unique<SentryTransport>(
+            reporter.client(),
+            SentryTransport::Hooks{[&reporter] { reporter.captureCrashesAndHangs(); }, &CrashReporter::recordUser});
     });
-    m_logObserver =
-        SentryLogHandler(QStringLiteral("com.trandel.Lumidock"), reporter.client(), m_breadcrumbs).installInLogger();
+    m_logHandler = SentryLogHandler::installInTelemetryLog(reporter.client(), m_breadcrumbs, QDir::homePath());
 }
 
 TrackingManager::~TrackingManager()
 {
     stopAnalytics();
-    Logger::removeObserver(m_logObserver);
+    TelemetryLogger::removeHandler(m_logHandler);
 }
 
 QString TrackingManager::defaultDataFolder()

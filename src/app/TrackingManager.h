@@ -20,8 +20,9 @@ class Trackable;
 class UserIdentity;
 
 // The application's owner of its telemetry: the user's identity and error tracking with its crash-report client.
-// Made once at launch and kept until the process ends. From its making, every line of the log becomes a breadcrumb
-// of the crash-report client (held until the client starts). Main thread.
+// Made once at launch and kept until the process ends. From its making, the records of the telemetry modules' own log
+// become breadcrumbs of the crash-report client (held until the client starts); nothing else the program logs
+// reaches it. Main thread.
 //
 // Error tracking starts when the user has not switched it off and "SENTRY_DSN" and "SENTRY_ENVIRONMENT" are
 // configured; without them it stays off and the log says so once. Stopping the tracker at termination leaves the
@@ -95,6 +96,6 @@ private:
     std::unique_ptr<CrashReporter> m_crashReporter;
     std::unique_ptr<SentryTracker> m_sentryTracker;
     std::unique_ptr<AnalyticsTracking> m_ledgerix;
-    int m_logObserver = -1;
+    int m_logHandler = 0;
     bool m_missingConfigurationLogged = false;
 };

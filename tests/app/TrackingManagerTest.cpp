@@ -3,6 +3,8 @@
 #include "app/AppDelegate.h"
 
 #include "foundation/json/JsonCoding.h"
+#include "foundation/logging/Logger.h"
+#include "telemetry/core/TelemetryLogger.h"
 #include "telemetry/core/UserIdentity.h"
 #include "telemetry/crash/SentryTracker.h"
 #include "telemetry/crash/TestAnalyticsTracker.h"
@@ -53,13 +55,64 @@ protected:
                             AppDelegate::analyticsFactory()};
 };
 
-TEST_F(TrackingManagerTest, WithoutADsnErrorTrackingStaysOffAndTheLogSaysSoOnce)
+TEST_F(TrackingManagerTest, WithoutAUsableDsnErrorTrackingStaysOffAndTheLogSaysWhyOnce)
 {
-    LogCapture log;
+    const struct {
+        const char* name;
+        std::optional<QByteArray> dsn;
+        const char* logged;
+    } cases[] = {
+        {"no DSN", std::nullopt, "sentryDSN not set in .plist, or String was empty"},
+        // Plain http is for loopback hosts only.
+        {"unusable DSN", "http://key@reports.example.org/1", "crash reporting stays off: "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.dsn) {
+            qputenv("SENTRY_DSN", *c.dsn);
+            qputenv("SENTRY_ENVIRONMENT", "testing");
+        }
+        TrackingManager fresh(clock, defaults.preferences(), folder.filePath(QStringLiteral("data")), recordsFolder,
+                              AppDelegate::analyticsFactory());
+        LogCapture log;
+        fresh.startErrorTracking();
+        fresh.startErrorTracking();
+        EXPECT_FALSE(fresh.sentryTracker().isRunning());
+        EXPECT_EQ(log.count(QString::fromLatin1(c.logged)), 1);
+    }
+}
+
+TEST_F(TrackingManagerTest, TheCrashReportServiceHearsNothingOfTheLightsTheNetworkOrTheHomeFolder)
+{
+    configure();
     manager.startErrorTracking();
-    manager.startErrorTracking();
-    EXPECT_FALSE(manager.sentryTracker().isRunning());
-    EXPECT_EQ(log.count(QStringLiteral("sentryDSN not set in .plist, or String was empty")), 1);
+    ASSERT_TRUE(manager.sentryTracker().isRunning());
+    const QString home = QDir::homePath();
+    // What the rest of the program logs, even as errors, never reaches the service.
+    public_os_log(LogCategory::DeviceInfo, LogLevel::Error, QStringLiteral("Serial      : SN-PRIVATE-42"));
+    public_os_log(LogCategory::Bluetooth, LogLevel::Fault, QStringLiteral("joined the network HomeNet-Private"));
+    public_os_log(LogCategory::General, LogLevel::Error, home + QStringLiteral("/scenes/mine.js could not be read"));
+    // The telemetry modules' own records do, without the home folder.
+    TelemetryLogger("TelemetryStore")
+        .log(TelemetryLogger::Level::info, QStringLiteral("TelemetryStore initialized with persistent storage at: ") +
+                                               home + QStringLiteral("/.local/share/Lumidock/TelemetryStore.sqlite"));
+    TelemetryLogger("HTTPTransport").log(TelemetryLogger::Level::error, QStringLiteral("Failed to send event"));
+    ASSERT_TRUE(waitUntil([&] { return !endpoint.requests().isEmpty(); }, 10s));
+
+    // The client sends in order: had a line of the program become a report, it would have come first.
+    const Json event = JsonCoding::parse(endpoint.eventPayloads().first()).value_or(Json());
+    EXPECT_EQ(event["message"]["formatted"], "Failed to send event");
+    const Json& breadcrumbs = event["breadcrumbs"]["values"];
+    EXPECT_TRUE(std::any_of(breadcrumbs.begin(), breadcrumbs.end(), [](const Json& breadcrumb) {
+        return breadcrumb["message"] ==
+               "TelemetryStore initialized with persistent storage at: ~/.local/share/Lumidock/TelemetryStore.sqlite";
+    })) << breadcrumbs.dump();
+    for (const HttpRequest& request : endpoint.requests()) {
+        for (const QByteArray& secret :
+             {QByteArrayLiteral("SN-PRIVATE-42"), QByteArrayLiteral("HomeNet-Private"), home.toUtf8() + '/'}) {
+            EXPECT_FALSE(request.body.contains(secret)) << secret.toStdString();
+        }
+    }
 }
 
 TEST_F(TrackingManagerTest, ReportsCarryTheApplicationsDeviceIdAndNeverTheRawMachineId)
