@@ -27,6 +27,7 @@ constexpr KeyNames keyNames[] = {
     {Configuration::Key::aiSceneServiceStagingURL, "AI_SCENE_SERVICE_STAGING_URL", "aiSceneServiceStagingURL"},
     {Configuration::Key::ledgerixTrackingURL, "LEDGERIX_TRACKING_URL", "ledgerixTrackingURL"},
     {Configuration::Key::helpLinkBaseURL, "HELP_LINK_BASE_URL", "helpLinkBaseURL"},
+    {Configuration::Key::updateFeedURL, "UPDATE_FEED_URL", "updateFeedURL"},
 };
 
 static_assert(

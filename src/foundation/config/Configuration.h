@@ -7,8 +7,8 @@
 
 // Deployment values that must not be compiled in (the crash-report endpoint and environment, the analytics key and
 // secret, the AI palette service's addresses and the password of its credentials, the addresses of the country
-// lookup and of the help articles). Each comes from the environment variable of the same name, else from the
-// user's configuration file (filePath()). Readable from any thread.
+// lookup, of the help articles and of the update feed). Each comes from the environment variable of the same name, else
+// from the user's configuration file (filePath()). Readable from any thread.
 class Configuration final {
 public:
     Configuration() = delete;
@@ -23,14 +23,15 @@ public:
         aiSceneServiceURL,
         aiSceneServiceStagingURL,
         ledgerixTrackingURL,
-        helpLinkBaseURL
+        helpLinkBaseURL,
+        updateFeedURL
     };
     enum class Error { missingKey, invalidValue };
     using Result = std::variant<QString, Error>;
 
     // "SENTRY_DSN", "SENTRY_ENVIRONMENT", "LEDGERIX_API_KEY", "LEDGERIX_SECRET", "AI_CREDENTIALS_PASSWORD",
     // "COUNTRY_LOOKUP_URL", "AI_SCENE_SERVICE_URL", "AI_SCENE_SERVICE_STAGING_URL",
-    // "LEDGERIX_TRACKING_URL", "HELP_LINK_BASE_URL".
+    // "LEDGERIX_TRACKING_URL", "HELP_LINK_BASE_URL", "UPDATE_FEED_URL".
     static QString rawValue(Key key);
     // "sentryDSN", ...: the name the messages use.
     static QString caseName(Key key);

@@ -55,6 +55,16 @@ std::vector<DefaultsKeyEntry> makeTable()
         {K::lastReviewRequestAppVersion, QLatin1String("lastReviewRequestAppVersion"), T::text, QString(), {}},
         {K::hideDeleteColorAlert, QLatin1String("hideDeleteColorAlert"), T::boolean, no, {}},
         {K::hideDeleteSceneAlert, QLatin1String("hideDeleteSceneAlert"), T::boolean, no, {}},
+        // An update feed in place of the configured one; empty: the configured feed.
+        {K::updaterFeedURL, QLatin1String("updaterFeedURL"), T::text, QString(), {}},
+        // Whether the update feed is read once a day in the background.
+        {K::automaticallyChecksForUpdates, QLatin1String("automaticallyChecksForUpdates"), T::boolean, true, {}},
+        // When the update feed was last read successfully.
+        {K::lastUpdateCheckDate,
+         QLatin1String("lastUpdateCheckDate"),
+         T::date,
+         QDateTime(QDate(2001, 1, 1), QTime(0, 0), Qt::UTC),
+         {}},
 
         // Seconds, used unchanged (no range check, no fallback).
         {K::httpRequestTimeout, QLatin1String("httpRequestTimeout"), T::number, 10.0, {}},

@@ -8,7 +8,7 @@
 #include <optional>
 #include <vector>
 
-// Every user-defaults key the program reads or writes. The first sixteen are the keys of the interface and the
+// Every user-defaults key the program reads or writes. The first nineteen are the keys of the interface and the
 // application shell; then the keys read by the device model, the light devices and discovery; last the telemetry
 // switches.
 enum class DefaultsKey {
@@ -28,6 +28,9 @@ enum class DefaultsKey {
     lastReviewRequestAppVersion,
     hideDeleteColorAlert,
     hideDeleteSceneAlert,
+    updaterFeedURL,
+    automaticallyChecksForUpdates,
+    lastUpdateCheckDate,
 
     httpRequestTimeout,
     devicesUpdateTimerInterval,

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 namespace {
+namespace LUMIDOCK_UNITY_ID {
 
 struct ValueCase {
     const char* name;
@@ -88,7 +89,8 @@ TEST(ConfigurationKeysTest, RawValuesAndCaseNames)
         {K::aiSceneServiceStagingURL, QStringLiteral("AI_SCENE_SERVICE_STAGING_URL"),
          QStringLiteral("aiSceneServiceStagingURL")},
         {K::ledgerixTrackingURL, QStringLiteral("LEDGERIX_TRACKING_URL"), QStringLiteral("ledgerixTrackingURL")},
-        {K::helpLinkBaseURL, QStringLiteral("HELP_LINK_BASE_URL"), QStringLiteral("helpLinkBaseURL")}};
+        {K::helpLinkBaseURL, QStringLiteral("HELP_LINK_BASE_URL"), QStringLiteral("helpLinkBaseURL")},
+        {K::updateFeedURL, QStringLiteral("UPDATE_FEED_URL"), QStringLiteral("updateFeedURL")}};
     for (const auto& [key, raw, name] : keys) {
         EXPECT_EQ(Configuration::rawValue(key), raw);
         EXPECT_EQ(Configuration::caseName(key), name);
@@ -109,4 +111,5 @@ TEST_F(ConfigurationTest, MissingRequiredValueIsLoggedAndAbsent)
     EXPECT_EQ(capture.lines().size(), 1u);
 }
 
+} // namespace LUMIDOCK_UNITY_ID
 } // namespace

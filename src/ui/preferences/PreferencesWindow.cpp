@@ -1,0 +1,29 @@
+#include "ui/preferences/PreferencesWindow.h"
+
+#include "ui/kit/ViewHelpers.h"
+#include "ui/preferences/PreferencesViewController.h"
+
+#include <QCloseEvent>
+
+PreferencesWindow::PreferencesWindow(PreferencesServices services, QWidget* parent)
+    : QWidget(parent, Qt::Window | Qt::WindowStaysOnTopHint),
+      m_content(new PreferencesViewController(std::move(services)))
+{
+    setWindowTitle(tr("Preferences", "preferences window title"));
+    ViewHelpers::fill(*this, *m_content);
+}
+
+PreferencesWindow::~PreferencesWindow() = default;
+
+void PreferencesWindow::showWindow()
+{
+    show();
+    raise();
+    activateWindow();
+}
+
+void PreferencesWindow::closeEvent(QCloseEvent* event)
+{
+    emit windowWillClose();
+    QWidget::closeEvent(event);
+}

@@ -1,0 +1,261 @@
+#include "ui/preferences/PreferencesViewController.h"
+#include "ui/preferences/PreferencesWindow.h"
+
+#include "devices/light/LightDevice.h"
+#include "foundation/desktop/LaunchAtLogin.h"
+#include "foundation/lightvalues/LightScene.h"
+#include "foundation/updates/SoftwareUpdater.h"
+#include "tests/support/ui/RecordingAlertPresenter.h"
+#include "tests/support/updatefeed/FakeUpdateFeed.h"
+#include "tests/ui/devicelist/DeviceListFixture.h"
+#include "ui/presentation/DeletionConfirmations.h"
+
+#include <QCheckBox>
+#include <QFile>
+#include <QLabel>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+namespace {
+
+class PreferencesTest : public DeviceListFixture {
+protected:
+    void SetUp() override
+    {
+        DeviceListFixture::SetUp();
+        m_services.defaults.registerTable();
+    }
+
+    void TearDown() override
+    {
+        m_pane.reset();
+        DeviceListFixture::TearDown();
+    }
+
+    PreferencesServices preferencesServices(QVariantMap info = {})
+    {
+        return {m_services.defaults.preferences(), manager(), nullptr, nullptr, std::move(info), {}};
+    }
+
+    // A pane on screen, as its window shows it.
+    PreferencesViewController& showPane(PreferencesServices services)
+    {
+        m_pane = std::make_unique<PreferencesViewController>(std::move(services));
+        m_pane->show();
+        return *m_pane;
+    }
+
+    void setPreference(DefaultsKey key, const QVariant& value)
+    {
+        m_services.defaults.preferences().setValue(key, value);
+    }
+    bool preference(DefaultsKey key) { return m_services.defaults.preferences().boolValue(key); }
+
+    static int bindingCount(const PreferencesViewController& pane)
+    {
+        return static_cast<int>(pane.findChildren<QObject*>(QStringLiteral("linkAccessoryBinding")).size());
+    }
+
+    std::unique_ptr<PreferencesViewController> m_pane;
+};
+
+// The description of the current choice shows, the other hides, and they swap at once while the pane is shown,
+// whether the setting changes through the check box or elsewhere.
+TEST_F(PreferencesTest, DescriptionRowsSwapWithLinkedControlsWhileShown)
+{
+    setPreference(DefaultsKey::linkAccessoryControls, true);
+    PreferencesViewController& pane = showPane(preferencesServices());
+    EXPECT_TRUE(pane.linkAccessoryDescriptionRow1()->isVisible());
+    EXPECT_FALSE(pane.linkAccessoryDescriptionRow2()->isVisible());
+    EXPECT_TRUE(pane.linkAccessoryControlsCheckBox()->isChecked());
+
+    setPreference(DefaultsKey::linkAccessoryControls, false);
+    EXPECT_FALSE(pane.linkAccessoryDescriptionRow1()->isVisible());
+    EXPECT_TRUE(pane.linkAccessoryDescriptionRow2()->isVisible());
+    EXPECT_FALSE(pane.linkAccessoryControlsCheckBox()->isChecked());
+
+    pane.linkAccessoryControlsCheckBox()->toggle();
+    EXPECT_TRUE(preference(DefaultsKey::linkAccessoryControls));
+    EXPECT_TRUE(pane.linkAccessoryDescriptionRow1()->isVisible());
+    EXPECT_FALSE(pane.linkAccessoryDescriptionRow2()->isVisible());
+}
+
+// The binding lives while the pane is shown: none while hidden, exactly one after every appearance, and what
+// changed meanwhile shows at once.
+TEST_F(PreferencesTest, ReopeningBindsOnce)
+{
+    setPreference(DefaultsKey::linkAccessoryControls, true);
+    PreferencesViewController& pane = showPane(preferencesServices());
+    for (const bool linked : {false, true, false}) {
+        pane.hide();
+        EXPECT_EQ(bindingCount(pane), 0);
+        setPreference(DefaultsKey::linkAccessoryControls, linked);
+        pane.show();
+        EXPECT_EQ(bindingCount(pane), 1);
+        EXPECT_EQ(pane.linkAccessoryDescriptionRow1()->isVisible(), linked);
+        EXPECT_EQ(pane.linkAccessoryDescriptionRow2()->isVisible(), !linked);
+    }
+}
+
+TEST_F(PreferencesTest, VersionTextAndLegalNoticeComeFromTheProgramsInformation)
+{
+    struct InfoCase {
+        QVariantMap info;
+        const char* version;
+        const char* notice;
+    };
+    const QString shortKey = QStringLiteral("CFBundleShortVersionString");
+    const QString buildKey = QStringLiteral("CFBundleVersion");
+    const QString noticeKey = QStringLiteral("NSHumanReadableCopyright");
+    const std::vector<InfoCase> cases = {
+        {{{shortKey, QStringLiteral("3.2")}, {buildKey, QStringLiteral("512")}, {noticeKey, QStringLiteral("© Us")}},
+         "Velbrin Lumidock 3.2 (512)",
+         "© Us"},
+        {{{shortKey, QStringLiteral("3.2")}}, "Velbrin Lumidock 1.0 (0)", ""},
+        {{{shortKey, 3}, {buildKey, QStringLiteral("512")}, {noticeKey, 1999}}, "Velbrin Lumidock 1.0 (512)", ""},
+    };
+    for (const InfoCase& c : cases) {
+        PreferencesViewController& pane = showPane(preferencesServices(c.info));
+        EXPECT_EQ(pane.appVersion(), QString::fromUtf8(c.version));
+        EXPECT_EQ(pane.versionTextField()->text(), QString::fromUtf8(c.version));
+        EXPECT_EQ(pane.copyrightTextField()->text(), QString::fromUtf8(c.notice));
+    }
+}
+
+// "Reset Hidden Lights" brings every hidden light back into the list and forgets the stored choice.
+TEST_F(PreferencesTest, ResetHiddenLightsBringsThemBackToTheList)
+{
+    const QList<LightDevice*> lights = bringUpLights({"Vantor Vell", "Halvo", "Strano"});
+    lights.at(0)->setHidden(true);
+    lights.at(2)->setHidden(true);
+    ASSERT_EQ(manager().visibleDevices(), QList<LightDevice*>{lights.at(1)});
+    ASSERT_FALSE(m_services.defaults.store().stringList(QStringLiteral("HiddenDeviceIdentifiers")).isEmpty());
+
+    PreferencesViewController& pane = showPane(preferencesServices());
+    QTest::mouseClick(pane.resetHiddenDevicesButton(), Qt::LeftButton);
+    EXPECT_TRUE(advanceUntil([&] { return manager().visibleDevices().size() == 3; }));
+    EXPECT_FALSE(lights.at(0)->hidden());
+    EXPECT_TRUE(m_services.defaults.store().stringList(QStringLiteral("HiddenDeviceIdentifiers")).isEmpty());
+}
+
+// After "Reset Hidden Warnings" both deletion questions that the user had silenced ask again.
+TEST_F(PreferencesTest, ResetHiddenWarningsMakesBothDeletionQuestionsAskAgain)
+{
+    setPreference(DefaultsKey::hideDeleteColorAlert, true);
+    setPreference(DefaultsKey::hideDeleteSceneAlert, true);
+    RecordingAlertPresenter alerts;
+    const DeletionConfirmations confirmations(alerts, m_services.defaults.preferences());
+    const LightScene scene(QStringLiteral("id"), QStringLiteral("Evening"), SceneElement::List{});
+    EXPECT_TRUE(confirmations.confirmColorDeletion(false));
+    EXPECT_TRUE(confirmations.confirmSceneDeletion(scene));
+    EXPECT_TRUE(alerts.alerts().isEmpty());
+
+    PreferencesViewController& pane = showPane(preferencesServices());
+    QTest::mouseClick(pane.resetHiddenWarningsButton(), Qt::LeftButton);
+    confirmations.confirmColorDeletion(false);
+    confirmations.confirmSceneDeletion(scene);
+    EXPECT_EQ(alerts.alerts().size(), 2);
+}
+
+TEST_F(PreferencesTest, TurnOffOnSleepFollowsTheSettingAndOpensItsHelp)
+{
+    std::vector<VelbrinLinkHelper> opened;
+    PreferencesServices services = preferencesServices();
+    services.openHelpArticle = [&opened](VelbrinLinkHelper article) { opened.push_back(article); };
+    PreferencesViewController& pane = showPane(std::move(services));
+    EXPECT_FALSE(pane.turnOffOnSleepCheckBox()->isChecked());
+    pane.turnOffOnSleepCheckBox()->click();
+    EXPECT_TRUE(preference(DefaultsKey::turnAllDevicesOffOnSleepOrPowerOff));
+
+    ASSERT_TRUE(pane.switchOffHelpButton()->isVisible());
+    QTest::mouseClick(pane.switchOffHelpButton(), Qt::LeftButton);
+    EXPECT_EQ(opened, std::vector<VelbrinLinkHelper>{VelbrinLinkHelper::autoSwitchOffAccessoriesHelp});
+}
+
+// Without the service a control needs, the control is not there.
+TEST_F(PreferencesTest, ControlsWithoutTheirServiceAreNotShown)
+{
+    PreferencesViewController& pane = showPane(preferencesServices());
+    EXPECT_FALSE(pane.launchAtLoginCheckBox()->isVisible());
+    EXPECT_FALSE(pane.automaticUpdatesCheckBox()->isVisible());
+    EXPECT_FALSE(pane.checkForUpdatesButton()->isVisible());
+    EXPECT_FALSE(pane.switchOffHelpButton()->isVisible());
+    EXPECT_FALSE(pane.automaticallyChecksForUpdates());
+    pane.setAutomaticallyChecksForUpdates(false);
+    pane.checkForUpdates();
+}
+
+// The update controls drive the program's updater: its daily switch both ways, and a check on request.
+TEST_F(PreferencesTest, UpdateControlsDriveTheUpdater)
+{
+    FakeUpdateFeed feed;
+    feed.setReleases({{QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("https://example.org/1")}});
+    SoftwareUpdater updater(feed.url().toString(), QStringLiteral("1"),
+                            {m_services.clock, m_services.defaults.preferences(), [] { return QDateTime(); },
+                             [](const QUrl&) { return true; }});
+    PreferencesServices services = preferencesServices();
+    services.updater = &updater;
+    PreferencesViewController& pane = showPane(std::move(services));
+    ASSERT_TRUE(pane.automaticUpdatesCheckBox()->isVisible());
+    EXPECT_TRUE(pane.automaticUpdatesCheckBox()->isChecked());
+
+    pane.automaticUpdatesCheckBox()->toggle();
+    EXPECT_FALSE(updater.automaticallyChecksForUpdates());
+    updater.setAutomaticallyChecksForUpdates(true);
+    EXPECT_TRUE(pane.automaticUpdatesCheckBox()->isChecked());
+
+    QTest::mouseClick(pane.checkForUpdatesButton(), Qt::LeftButton);
+    EXPECT_TRUE(advanceUntil([&] { return feed.requestCount() == 1; }));
+}
+
+// The check box switches launch at login: the autostart entry goes and comes back.
+TEST_F(PreferencesTest, LaunchAtLoginSwitchesTheAutostartEntry)
+{
+    QTemporaryDir home;
+    const QByteArray savedConfigHome = qgetenv("XDG_CONFIG_HOME");
+    qputenv("XDG_CONFIG_HOME", home.filePath(QStringLiteral("config")).toUtf8());
+    const QString program = QCoreApplication::applicationFilePath();
+    const AutostartEntry entry(QStringLiteral("lumidock-test"), QStringLiteral("Lumidock"), program,
+                               {LaunchAtLogin::loginItemArgument()});
+    {
+        LaunchAtLogin launchAtLogin(
+            m_services.defaults.store(), m_services.clock, entry,
+            AutostartEntry(QStringLiteral("launcher-test"), QStringLiteral("Launcher"), program));
+        launchAtLogin.updateLaunchOnLoginState();
+        ASSERT_EQ(entry.status(), AutostartEntry::Status::enabled);
+        PreferencesServices services = preferencesServices();
+        services.launchAtLogin = &launchAtLogin;
+        PreferencesViewController& pane = showPane(std::move(services));
+        ASSERT_TRUE(pane.launchAtLoginCheckBox()->isChecked());
+
+        pane.launchAtLoginCheckBox()->toggle();
+        EXPECT_FALSE(QFile::exists(entry.path()));
+        EXPECT_FALSE(launchAtLogin.shouldLaunchOnLogin());
+        pane.launchAtLoginCheckBox()->click();
+        EXPECT_EQ(entry.status(), AutostartEntry::Status::enabled);
+        m_pane.reset();
+    }
+    qputenv("XDG_CONFIG_HOME", savedConfigHome);
+}
+
+TEST_F(PreferencesTest, TheWindowFloatsAboveOthersAndSaysWhenItCloses)
+{
+    PreferencesWindow window(preferencesServices());
+    EXPECT_TRUE(window.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    window.showWindow();
+    EXPECT_EQ(bindingCount(*window.contentViewController()), 1);
+    bool closing = false;
+    QObject::connect(&window, &PreferencesWindow::windowWillClose, [&closing] { closing = true; });
+    window.close();
+    EXPECT_TRUE(closing);
+    EXPECT_EQ(bindingCount(*window.contentViewController()), 0);
+}
+
+} // namespace
