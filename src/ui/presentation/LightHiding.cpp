@@ -20,8 +20,8 @@ bool LightHiding::confirmAndHide(LightDevice& light, AlertPresenter& alerts, QWi
     const QPointer<LightDevice> guarded(&light);
     AlertPresenter::Alert alert;
     alert.messageText = tr("Hide \"%1\"?", "Alert hiding a device.").arg(light.name());
-    alert.informativeText = tr("The accessory will no longer appear in Lumidock until you click \"Reveal Hidden "
-                               "Accessories\" in the Preferences.",
+    alert.informativeText = tr("The light will no longer appear in Lumidock until you click \"Reset Hidden Lights\" in "
+                               "the Preferences.",
                                "Alert hiding a device.");
     alert.buttonTitles = {tr("Hide"), tr("Cancel")};
     const AlertPresenter::Response response = alerts.runAlert(alert, asker);

@@ -5,7 +5,7 @@ class LightDevice;
 class QWidget;
 
 // Hiding a light, from its row's menu or its settings window: the user is asked first and told where to bring the
-// light back (the preferences reveal hidden lights). The light is hidden only once the user agreed, so that it does
+// light back (the preferences' "Reset Hidden Lights"). The light is hidden only once the user agreed, so that it does
 // not leave the list, nor reach the light's stored state, while the question is open.
 class LightHiding final {
 public:

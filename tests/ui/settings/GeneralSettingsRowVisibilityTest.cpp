@@ -6,6 +6,7 @@
 #include <vector>
 
 namespace {
+namespace LUMIDOCK_UNITY_ID {
 
 using Row = GeneralSettingsRow;
 using Inputs = GeneralSettingsRowVisibility::Inputs;
@@ -108,4 +109,5 @@ TEST(GeneralSettingsRowVisibilityTest, EachRowShowsOnlyWhileWhatItEditsExists)
     }
 }
 
+} // namespace LUMIDOCK_UNITY_ID
 } // namespace

@@ -4,6 +4,7 @@
 #include "tests/devices/firmware/TestFirmwareImage.h"
 #include "tests/ui/settings/SettingsWindowFixture.h"
 #include "ui/colorpicker/LumidockColorPicker.h"
+#include "ui/preferences/PreferencesViewController.h"
 #include "ui/settings/BatteryAndLEDSettingsRows.h"
 #include "ui/settings/PowerOnSettingsRows.h"
 #include "ui/settings/RemoteSettingsRows.h"
@@ -24,6 +25,7 @@
 #include <vector>
 
 namespace {
+namespace LUMIDOCK_UNITY_ID {
 
 using Row = GeneralSettingsRow;
 
@@ -457,8 +459,11 @@ TEST_F(GeneralSettingsTabTest, HidingAsksFirstAndSaysWhereToUndoIt)
     ASSERT_EQ(m_alerts.alerts().size(), 1);
     EXPECT_EQ(m_alerts.alerts().first().alert.messageText.toStdString(),
               "Hide \"" + light.name().toStdString() + "\"?");
+    // It names the preferences' button that brings hidden lights back.
+    const PreferencesViewController preferences(
+        PreferencesServices{m_services.services.preferences, manager(), nullptr, nullptr, {}, {}});
     EXPECT_TRUE(m_alerts.alerts().first().alert.informativeText.contains(
-        QStringLiteral("\"Reveal Hidden Accessories\" in the Preferences")));
+        QStringLiteral("\"%1\" in the Preferences").arg(preferences.resetHiddenDevicesButton()->text())));
     EXPECT_FALSE(light.hidden());
     EXPECT_FALSE(hide->isChecked());
 
@@ -569,4 +574,5 @@ TEST_F(GeneralSettingsTabTest, WithoutAFirmwareFlowNoUpdateIsOffered)
     EXPECT_TRUE(tab.widgets().row(Row::availableFirmware)->isHidden());
 }
 
+} // namespace LUMIDOCK_UNITY_ID
 } // namespace

@@ -21,6 +21,7 @@
 #include <gtest/gtest.h>
 
 namespace {
+namespace LUMIDOCK_UNITY_ID {
 
 // A controller of the kind the colours and scenes tabs hold, which may keep the window open.
 class VetoingSettingsController final : public DeviceSettingsViewController {
@@ -231,4 +232,5 @@ TEST_F(LightSettingsWindowTest, ANewObjectOfTheSameLightTakesTheOldOnesPlace)
     EXPECT_EQ(lights[0]->currentLightSettings()->powerOnBrightness(), 20);
 }
 
+} // namespace LUMIDOCK_UNITY_ID
 } // namespace
