@@ -35,6 +35,7 @@
 #include "ui/kit/DarkAppearance.h"
 #include "ui/kit/DialogAlertPresenter.h"
 #include "ui/presentation/ScriptErrorAlert.h"
+#include "ui/settings/LightSettingsWindowController.h"
 
 #include <QApplication>
 #include <QDBusConnection>
@@ -188,9 +189,16 @@ void AppDelegate::createStatusItem()
                                              [this] { m_backgroundServices->toggleDeviceManagerEnabled(); }};
     m_statusItemCoordinator = std::make_unique<StatusItemCoordinator>(
         *m_deviceManager, *m_clock, Preferences(UserDefaults::standard()), std::move(services), m_makeStatusItem());
-    m_statusItemCoordinator->setCellMaker(
-        VantorTableCellView::maker({NotificationCenter::defaultCenter(), Preferences(UserDefaults::standard()),
-                                    *m_clock, *m_alertPresenter, m_sceneArtwork.get()}));
+    DeviceRowServices rows{NotificationCenter::defaultCenter(), Preferences(UserDefaults::standard()), *m_clock,
+                           *m_alertPresenter, m_sceneArtwork.get()};
+    // A row opens its light's settings window, which closes the popover the row may sit in first.
+    rows.openDeviceSettings = [this](LightDevice& light, DeviceSettingsTab tab, bool startFirmwareUpdate) {
+        const LightSettingsServices services{
+            *m_deviceManager, Preferences(UserDefaults::standard()), *m_clock, *m_alertPresenter, {}, nullptr, false};
+        LightSettingsWindowController::openDeviceSettings(
+            services, light, m_statusItemCoordinator->mainPopoverController(), tab, startFirmwareUpdate);
+    };
+    m_statusItemCoordinator->setCellMaker(VantorTableCellView::maker(rows));
     connect(m_statusItemCoordinator.get(), &StatusItemCoordinator::quitRequested, this,
             &AppDelegate::applicationShouldTerminate);
 }

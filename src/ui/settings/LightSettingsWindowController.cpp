@@ -3,7 +3,9 @@
 #include "devices/light/LightDevice.h"
 #include "platform/Clock.h"
 #include "ui/devicelist/LumidockMainPopoverController.h"
+#include "ui/devicelist/PopoverWindow.h"
 #include "ui/kit/AlertPresenter.h"
+#include "ui/kit/ModalSession.h"
 #include "ui/settings/GeneralDeviceSettingsViewController.h"
 #include "ui/settings/SettingsTabViewController.h"
 
@@ -44,10 +46,10 @@ void LightSettingsWindowController::openDeviceSettings(const LightSettingsServic
     if (tab) {
         window.m_tabs->selectTab(*tab);
     }
-    // The popover may go with the controller that closes it: it is not touched afterwards.
-    if (popoverController != nullptr && popoverController->isShown()) {
-        popoverController->togglePopover(std::nullopt);
-    }
+    // A popup cannot stay under a modal window: the session closes a shown popover first, and what that lets go of
+    // (the popover, its rows, maybe its controller) waits for the window's end. Nothing of it is touched afterwards.
+    const ModalSession popoverSession(
+        popoverController != nullptr && popoverController->isShown() ? popoverController->popover() : nullptr);
     if (startFirmwareUpdate) {
         const QPointer<GeneralDeviceSettingsViewController> general = window.m_tabs->generalViewController();
         services.clock.singleShot(firmwareUpdateDelay, &window, [general] {

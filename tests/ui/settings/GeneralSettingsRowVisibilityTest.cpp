@@ -20,6 +20,7 @@ Inputs remoteLightWithEverySectionOpen()
     inputs.supportsFavouriteLEDSetting = true;
     inputs.powerOnBehavior = 1;
     inputs.showIPAddress = true;
+    inputs.offersHiding = true;
     return inputs;
 }
 
@@ -74,6 +75,10 @@ TEST(GeneralSettingsRowVisibilityTest, EachRowShowsOnlyWhileWhatItEditsExists)
          {Row::powerOnBehavior},
          {Row::defaultsTemperature, Row::defaultsColorPicker, Row::defaultsBrightness}},
         {"attached by USB", [](Inputs& in) { in.showIPAddress = false; }, {Row::hideDevice}, {Row::ipAddress}},
+        {"nothing reveals hidden lights",
+         [](Inputs& in) { in.offersHiding = false; },
+         {Row::ipAddress},
+         {Row::hideDevice}},
         {"an update due, a limiting power supply",
          [](Inputs& in) {
              in.isFirmwareUpdateAvailable = true;

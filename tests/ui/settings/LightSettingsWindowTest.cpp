@@ -65,17 +65,16 @@ TEST_F(LightSettingsWindowTest, OpensFromARowOfThePopoverAfterClosingIt)
     DialogAlertPresenter dialogs;
     const LightSettingsServices services = settingsServices(dialogs);
     const QList<LightDevice*> lights = bringUpLights({"Strano"});
-    m_popover->setCellMaker(VantorTableCellView::maker(testRowServices(m_services, m_alerts)));
+    // The program's rows open settings windows this way.
+    DeviceRowServices rowServices = testRowServices(m_services, m_alerts);
+    rowServices.openDeviceSettings = [&services, this](LightDevice& light, DeviceSettingsTab tab, bool start) {
+        LightSettingsWindowController::openDeviceSettings(services, light, m_popover.get(), tab, start);
+    };
+    m_popover->setCellMaker(VantorTableCellView::maker(rowServices));
     m_popover->togglePopover(atTheTopRight);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(m_popover->popover()));
     auto* row = qobject_cast<VantorTableCellView*>(m_popover->contentViewController()->rows().first());
     ASSERT_NE(row, nullptr);
-    // The list opens settings windows for its rows this way.
-    QObject::connect(row, &VantorTableCellView::deviceSettingsRequested, row,
-                     [&services, row, this](DeviceSettingsTab tab, bool startFirmwareUpdate) {
-                         LightSettingsWindowController::openDeviceSettings(services, *row->lightDevice(),
-                                                                           m_popover.get(), tab, startFirmwareUpdate);
-                     });
     QPointer<QToolButton> settingsButton = row->widgets().deviceSettingsButton;
     ASSERT_TRUE(settingsButton->isVisibleTo(row));
 

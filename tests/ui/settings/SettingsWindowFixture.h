@@ -62,7 +62,8 @@ protected:
                                          m_openedLinks.append(url);
                                          return true;
                                      },
-                                     &m_firmwareFlow};
+                                     &m_firmwareFlow,
+                                     true};
     }
 
     // The light's settings window as its row opens it, but shown without a modal loop, so that the test drives it.
