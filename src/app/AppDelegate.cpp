@@ -34,6 +34,7 @@
 #include "ui/kit/DarkAppearance.h"
 #include "ui/kit/DialogAlertPresenter.h"
 #include "ui/presentation/ScriptErrorAlert.h"
+#include "ui/settings/LightSettingsWindowController.h"
 
 #include <QApplication>
 #include <QDBusConnection>
@@ -186,9 +187,16 @@ void AppDelegate::createStatusItem()
     m_statusItemCoordinator = std::make_unique<StatusItemCoordinator>(*m_deviceManager, m_services.clock,
                                                                       Preferences(m_services.userDefaults),
                                                                       std::move(services), m_makeStatusItem());
-    m_statusItemCoordinator->setCellMaker(
-        VantorTableCellView::maker({m_services.notificationCenter, Preferences(m_services.userDefaults),
-                                    m_services.clock, *m_alertPresenter, m_sceneArtwork.get()}));
+    DeviceRowServices rows{m_services.notificationCenter, Preferences(m_services.userDefaults), m_services.clock,
+                           *m_alertPresenter, m_sceneArtwork.get()};
+    // A row opens its light's settings window, which closes the popover the row may sit in first.
+    rows.openDeviceSettings = [this](LightDevice& light, DeviceSettingsTab tab, bool startFirmwareUpdate) {
+        const LightSettingsServices services{*m_deviceManager, Preferences(m_services.userDefaults), m_services.clock,
+                                             *m_alertPresenter};
+        LightSettingsWindowController::openDeviceSettings(
+            services, light, m_statusItemCoordinator->mainPopoverController(), tab, startFirmwareUpdate);
+    };
+    m_statusItemCoordinator->setCellMaker(VantorTableCellView::maker(rows));
     connect(m_statusItemCoordinator.get(), &StatusItemCoordinator::quitRequested, this,
             &AppDelegate::applicationShouldTerminate);
 }

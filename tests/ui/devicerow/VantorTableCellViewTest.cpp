@@ -476,8 +476,8 @@ TEST_F(VantorTableCellViewTest, TheMenuHidesAfterConfirmationRenamesAndIdentifie
     ASSERT_EQ(m_alerts.alerts().size(), 1);
     const AlertPresenter::Alert& alert = m_alerts.alerts().first().alert;
     EXPECT_EQ(alert.messageText, QStringLiteral("Hide \"Shelf Strip\"?"));
-    EXPECT_EQ(alert.informativeText, QStringLiteral("The accessory will no longer appear in Lumidock until you click "
-                                                    "\"Reveal Hidden Accessories\" in the Preferences."));
+    EXPECT_EQ(alert.informativeText, QStringLiteral("The light will no longer appear in Lumidock until you click "
+                                                    "\"Reset Hidden Lights\" in the Preferences."));
     EXPECT_EQ(alert.buttonTitles, (QStringList{QStringLiteral("Hide"), QStringLiteral("Cancel")}));
     EXPECT_FALSE(strip->hidden());
 
