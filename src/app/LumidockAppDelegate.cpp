@@ -12,6 +12,7 @@
 #include "telemetry/crash/SentryTracker.h"
 #include "telemetry/usage/LightTracking.h"
 #include "telemetry/usage/LightsSettingsChangedEvents.h"
+#include "ui/kit/InterfaceNotifications.h"
 
 #include <QCoreApplication>
 
@@ -24,10 +25,10 @@ const QString defaultOrigin = QStringLiteral("ui");
 
 // In the order they are observed.
 const std::array<QLatin1String, 8> trackedNotifications = {
-    DeviceNotifications::deviceDidConnect,       DeviceNotifications::lightsDidSwitch,
-    DeviceNotifications::brightnessDidChange,    LumidockAppDelegate::willShowPreferences,
-    LumidockAppDelegate::willOpenDeviceSettings, DeviceNotifications::colorTemperatureDidChange,
-    DeviceNotifications::favoriteColorDidChange, DeviceNotifications::favoriteSceneDidChange,
+    DeviceNotifications::deviceDidConnect,          DeviceNotifications::lightsDidSwitch,
+    InterfaceNotifications::brightnessDidChange,    InterfaceNotifications::willShowPreferences,
+    InterfaceNotifications::willOpenDeviceSettings, InterfaceNotifications::colorTemperatureDidChange,
+    InterfaceNotifications::favoriteColorDidChange, InterfaceNotifications::favoriteSceneDidChange,
 };
 
 } // namespace
@@ -36,21 +37,12 @@ LumidockAppDelegate::LumidockAppDelegate(QObject* parent) : QObject(parent) {}
 
 LumidockAppDelegate::~LumidockAppDelegate()
 {
-    endTracking();
-}
-
-void LumidockAppDelegate::endTracking()
-{
     unobserveTrackingNotifications();
     if (m_disconnectObserver > 0) {
         m_notificationCenter->removeObserver(m_disconnectObserver);
-        m_disconnectObserver = 0;
     }
     m_throttled.clear();
     m_trackingManager.reset();
-    // A switch the user flips from now on finds nothing to start.
-    m_notificationCenter = nullptr;
-    m_preferences.reset();
 }
 
 QString LumidockAppDelegate::identifier()
@@ -66,6 +58,8 @@ void LumidockAppDelegate::startTracking(TrackingSetup setup)
     m_clock = &setup.clock;
     m_notificationCenter = &setup.notificationCenter;
     m_preferences = setup.preferences;
+    m_hasVisibleDevices = std::move(setup.hasVisibleDevices);
+    m_sceneScriptLibrary = std::move(setup.sceneScriptLibrary);
     m_trackingManager = setup.makeTrackingManager();
     m_preferences->observe(DefaultsKey::sentryTrackingDisabled, this, [this] { applyErrorTrackingSetting(); });
     m_preferences->observe(DefaultsKey::velbrinTrackingDisabled, this, [this] { applyAnalyticsSetting(); });
@@ -156,6 +150,16 @@ void LumidockAppDelegate::unobserveTrackingNotifications()
     m_trackingObservers.clear();
 }
 
+bool LumidockAppDelegate::hasVisibleDevices() const
+{
+    return m_hasVisibleDevices && m_hasVisibleDevices();
+}
+
+SceneScriptLibrary* LumidockAppDelegate::sceneScriptLibrary() const
+{
+    return m_sceneScriptLibrary ? m_sceneScriptLibrary() : nullptr;
+}
+
 bool LumidockAppDelegate::sentryTrackingEnabled() const
 {
     return m_preferences && !m_preferences->boolValue(DefaultsKey::sentryTrackingDisabled);
@@ -184,7 +188,7 @@ void LumidockAppDelegate::deviceNotification(const NotificationCenter::Notificat
 {
     if (auto* light = qobject_cast<LightDevice*>(notification.object.data())) {
         deviceNotification(notification.name, notification.userInfo, *light);
-    } else if (notification.name == willShowPreferences && m_trackingManager) {
+    } else if (notification.name == InterfaceNotifications::willShowPreferences && m_trackingManager) {
         m_trackingManager->trackScreenView(QStringLiteral("preferences"));
     }
 }
@@ -213,17 +217,17 @@ void LumidockAppDelegate::deviceNotification(const QString& name, const QVariant
             m_trackingManager->track(std::make_shared<LightsSwitchedEvent>(std::move(*baseInfo), origin,
                                                                            values != nullptr && values->lightIsOn()));
         }
-    } else if (name == DeviceNotifications::brightnessDidChange) {
+    } else if (name == InterfaceNotifications::brightnessDidChange) {
         sendEventSelectorThrottled(&LumidockAppDelegate::sendBrightnessDidChange, device, origin);
-    } else if (name == willOpenDeviceSettings) {
+    } else if (name == InterfaceNotifications::willOpenDeviceSettings) {
         if (m_trackingManager) {
             m_trackingManager->trackScreenView(QStringLiteral("accessorySettings"));
         }
-    } else if (name == DeviceNotifications::colorTemperatureDidChange) {
+    } else if (name == InterfaceNotifications::colorTemperatureDidChange) {
         sendEventSelectorThrottled(&LumidockAppDelegate::sendColorTemperatureDidChange, device, origin);
-    } else if (name == DeviceNotifications::favoriteColorDidChange) {
+    } else if (name == InterfaceNotifications::favoriteColorDidChange) {
         sendEventSelectorThrottled(&LumidockAppDelegate::sendFavoriteColorDidChange, device, origin);
-    } else if (name == DeviceNotifications::favoriteSceneDidChange) {
+    } else if (name == InterfaceNotifications::favoriteSceneDidChange) {
         sendEventSelectorThrottled(&LumidockAppDelegate::sendFavoriteSceneDidChange, device, origin);
     }
 }

@@ -65,6 +65,8 @@ std::vector<DefaultsKeyEntry> makeTable()
          T::date,
          QDateTime(QDate(2001, 1, 1), QTime(0, 0), Qt::UTC),
          {}},
+        // The user answered "Don't Add" to the offer to add the program to the desktop's applications.
+        {K::desktopEntryOfferDeclined, QLatin1String("desktopEntryOfferDeclined"), T::boolean, no, {}},
 
         // Seconds, used unchanged (no range check, no fallback).
         {K::httpRequestTimeout, QLatin1String("httpRequestTimeout"), T::number, 10.0, {}},
