@@ -113,5 +113,7 @@ function(lumidock_add_fuzz_test)
     set_tests_properties(${ARG_TARGET}_corpus PROPERTIES FIXTURES_SETUP ${ARG_TARGET}_corpus)
     add_test(NAME ${ARG_TARGET}
         COMMAND ${ARG_TARGET} -max_total_time=${ARG_SECONDS} -rss_limit_mb=2048 -timeout=10 ${ARG_ARGS} ${corpus})
-    set_tests_properties(${ARG_TARGET} PROPERTIES FIXTURES_REQUIRED ${ARG_TARGET}_corpus TIMEOUT ${ARG_TIMEOUT})
+    # A fuzzer keeps a core busy for all its time: it takes one of the test run's cores (scripts/test.sh).
+    set_tests_properties(${ARG_TARGET} PROPERTIES FIXTURES_REQUIRED ${ARG_TARGET}_corpus TIMEOUT ${ARG_TIMEOUT}
+        RESOURCE_GROUPS cores:1)
 endfunction()
