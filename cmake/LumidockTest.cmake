@@ -95,9 +95,12 @@ function(lumidock_add_wrapped_test)
     target_link_libraries(${ARG_NAME} PRIVATE ${ARG_TARGET})
     add_dependencies(lumidock_tests ${ARG_NAME})
     add_test(NAME ${ARG_NAME} COMMAND sh ${ARG_WRAPPER} $<TARGET_FILE:${ARG_NAME}>)
+    # The wrapped programs run whole daemons and programs under test with bounds of their own: each takes one of the
+    # test run's cores (scripts/test.sh), so that the tests beside them cannot starve them past those bounds.
     set_tests_properties(${ARG_NAME} PROPERTIES
         TIMEOUT ${ARG_TIMEOUT}
-        SKIP_RETURN_CODE 77)
+        SKIP_RETURN_CODE 77
+        RESOURCE_GROUPS cores:1)
     if(ARG_ENVIRONMENT)
         set_tests_properties(${ARG_NAME} PROPERTIES ENVIRONMENT "${ARG_ENVIRONMENT}")
     endif()

@@ -26,9 +26,10 @@ export CCACHE_NOHASHDIR=true
 # Sources compiled with a precompiled header are cached too.
 export CCACHE_SLOPPINESS=pch_defines,time_macros
 export CTEST_OUTPUT_ON_FAILURE=1
-# Most tests wait (timers, daemons, child programs), so three run per core; the ones that keep a core busy (fuzzers,
-# benchmarks: RESOURCE_GROUPS "cores:1") share a pool of one slot a core, which CTest reads from this file.
-test_jobs=$((jobs * 3))
+# Most tests wait (timers, daemons, child programs), so two run per core; the ones that keep a core busy (fuzzers,
+# benchmarks, the programs run in private namespaces: RESOURCE_GROUPS "cores:1") share a pool of one slot a core,
+# which CTest reads from this file.
+test_jobs=$((jobs * 2))
 resource_spec=$(mktemp)
 trap 'rm -f "$resource_spec"' EXIT
 printf '{"version": {"major": 1, "minor": 0}, "local": [{"cores": [{"id": "0", "slots": %d}]}]}\n' "$jobs" \
