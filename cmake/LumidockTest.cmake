@@ -3,6 +3,23 @@ include(GoogleTest)
 # Builds every test program of the configuration (and nothing the tests do not need).
 add_custom_target(lumidock_tests)
 
+# Test sources keep their own names apart from every other source of their program, whether the program compiles
+# them one by one or several as one unity source, where the anonymous namespaces of all of them would be one. Each
+# test source therefore puts everything after its includes in
+#
+#     namespace {
+#     namespace LUMIDOCK_UNITY_ID {
+#     ...helpers, fixtures and tests...
+#     } // namespace LUMIDOCK_UNITY_ID
+#     } // namespace
+#
+#     #include "X.moc"   (if it declares Qt meta-objects)
+#
+# A unity build defines LUMIDOCK_UNITY_ID to a name of its own for every file it includes; elsewhere it is defined
+# empty, a second anonymous namespace. Either way nothing of the file has external linkage. What argument-dependent
+# lookup must find in the global namespace (a PrintTo or operator for a type defined elsewhere), and specialisations
+# and Q_DECLARE_METATYPE, go in a header (tests/support/QStringPrinting.h). scripts/check-sources.sh checks the form.
+#
 # lumidock_add_test(NAME <name> SOURCES <files...> LIBS <targets...> [THREADS] [TIMEOUT <seconds>])
 # A unit's test sources, compiled once into the object library <name>. All units of a folder are linked into one
 # test program, tests_<folder path>, at the end of the folder's CMakeLists.txt: a link a folder rather than a link a
@@ -17,6 +34,7 @@ function(lumidock_add_test)
     add_library(${ARG_NAME} OBJECT EXCLUDE_FROM_ALL ${ARG_SOURCES})
     target_link_libraries(${ARG_NAME} PUBLIC ${ARG_LIBS} lumidock_test_main GTest::gtest GTest::gmock Qt6::Test
         lumidock_settings)
+    target_compile_definitions(${ARG_NAME} PRIVATE LUMIDOCK_UNITY_ID=)
     set_target_properties(${ARG_NAME} PROPERTIES LUMIDOCK_TEST_TIMEOUT ${ARG_TIMEOUT})
     target_precompile_headers(${ARG_NAME} REUSE_FROM lumidock_test_pch)
     set_target_properties(${ARG_NAME} PROPERTIES LUMIDOCK_TEST_THREADS ${ARG_THREADS})

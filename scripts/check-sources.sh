@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Source checks that the compilers do not make: project includes name their path, no layer includes a higher one,
-# nothing below the interface includes a widget, and every C++ file is formatted as .clang-format says.
+# nothing below the interface includes a widget, test sources keep their names to themselves, and every C++ file is
+# formatted as .clang-format says.
 set -uo pipefail
 cd "$(dirname "$0")/.."
 
@@ -63,6 +64,47 @@ while IFS=: read -r file line text; do
     [ -n "$file" ] && fail "$file:$line: a widget below the interface layer: $text"
 done < <(printf '%s\n' "$sources" | grep -E '^src/(platform|foundation|usb|securechannel|devices|scenes|remote|telemetry|bluetooth)/' |
     xargs -r grep -n -E "^\\s*#\\s*include\\s+<(QtWidgets/)?($widget_headers)>")
+
+# Every source of a test program keeps its names in a namespace of its own, so that a unity build, which compiles
+# a folder's test sources as one, cannot make a call pick another file's helper (cmake/LumidockTest.cmake).
+test_sources=$(find tests -name CMakeLists.txt -print0 | xargs -0 awk '
+    FNR == 1 { folder = FILENAME; sub(/\/CMakeLists.txt$/, "", folder) }
+    { sub(/#.*/, "") }
+    /lumidock_add_test[ \t]*\(/ { inside = 1; mode = ""; sub(/.*lumidock_add_test[ \t]*\(/, "") }
+    inside {
+        closing = index($0, ")")
+        if (closing) { $0 = substr($0, 1, closing - 1) }
+        for (i = 1; i <= NF; i++) {
+            if ($i ~ /^(NAME|SOURCES|LIBS|TIMEOUT|THREADS)$/) { mode = $i }
+            else if (mode == "SOURCES" && $i ~ /\.cpp$/) {
+                file = $i
+                if (!sub(/^\$\{PROJECT_SOURCE_DIR\}\//, "", file)) {
+                    sub(/^\$\{CMAKE_CURRENT_SOURCE_DIR\}\//, "", file)
+                    file = folder "/" file
+                }
+                print file
+            }
+        }
+        if (closing) { inside = 0 }
+    }' | sort -u)
+while read -r file; do
+    [ -n "$file" ] || continue
+    awk '
+        function other(line) { return line !~ /^[ \t]*$/ && line !~ /^[ \t]*\/\// && line !~ /^[ \t]*#/ }
+        { lines[NR] = $0 }
+        $0 == "namespace LUMIDOCK_UNITY_ID {" { opened++ }
+        END {
+            first = 1
+            while (first <= NR && !other(lines[first])) { first++ }
+            last = NR
+            while (last > 0 && (lines[last] ~ /^[ \t]*$/ || lines[last] ~ /^[ \t]*\/\// ||
+                                lines[last] ~ /^#include "[^"]+\.moc"$/)) { last-- }
+            ok = opened == 1 && lines[first] == "namespace {" && lines[first + 1] == "namespace LUMIDOCK_UNITY_ID {" &&
+                 lines[last - 1] == "} // namespace LUMIDOCK_UNITY_ID" && lines[last] == "} // namespace"
+            exit !ok
+        }' "$file" ||
+        fail "$file: a test source keeps everything after its includes in namespace { namespace LUMIDOCK_UNITY_ID {"
+done <<<"$test_sources"
 
 while read -r file; do
     [ -n "$file" ] && fail "$file: not formatted as .clang-format says (run clang-format -i on it)"

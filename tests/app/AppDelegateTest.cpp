@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 namespace {
+namespace LUMIDOCK_UNITY_ID {
 
 class RegisterDefaultsTest : public ::testing::Test {
 protected:
@@ -116,8 +117,6 @@ TEST_F(RegisterDefaultsTest, LinksControlsByTheUserDefaultInvertedWhileAltIsHeld
     }
 }
 
-} // namespace
-
 class DeviceSettingsObserverTest : public DeviceManagerFixture {};
 
 // Only a light with a remote records the illuminance its remote measured; the others, and a notification without a
@@ -144,3 +143,6 @@ TEST_F(DeviceSettingsObserverTest, RecordsTheMeasuredIlluminanceOfLightsWithARem
     notify(rix);
     EXPECT_EQ(store.integerValue(QStringLiteral("lastMeasuredLuxValue_SN-RIX")), 320);
 }
+
+} // namespace LUMIDOCK_UNITY_ID
+} // namespace

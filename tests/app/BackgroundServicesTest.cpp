@@ -11,9 +11,10 @@
 
 #include <algorithm>
 
-using namespace std::chrono_literals;
-
 namespace {
+namespace LUMIDOCK_UNITY_ID {
+
+using namespace std::chrono_literals;
 
 class AllowingDelegate final : public DeviceManagerDelegate {
 public:
@@ -25,8 +26,6 @@ bool isLit(const SimulatedLight& light)
 {
     return light.state(LightDocument::Lights)["lights"][0]["on"] == 1;
 }
-
-} // namespace
 
 // The services over a device manager with two lit simulated lights, and logind as a fake on a private bus. The fake
 // answers in real time; the bound of a switch-off runs on the fixture's manual clock.
@@ -234,3 +233,6 @@ TEST_F(BackgroundServicesTest, StartingTwiceKeepsOneSetAndTheToggleFollowsTheSta
     EXPECT_TRUE(m_backgroundServices->servicesRunning());
     ASSERT_TRUE(advanceUntil([this] { return m_logind->inhibitors().size() == 2U && inhibitorClosed(0); }));
 }
+
+} // namespace LUMIDOCK_UNITY_ID
+} // namespace

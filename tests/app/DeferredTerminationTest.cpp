@@ -7,9 +7,10 @@
 
 #include <functional>
 
-using namespace std::chrono_literals;
-
 namespace {
+namespace LUMIDOCK_UNITY_ID {
+
+using namespace std::chrono_literals;
 
 class DeferredTerminationTest : public ::testing::Test {
 protected:
@@ -79,4 +80,5 @@ TEST_F(DeferredTerminationTest, AStepThatNeverFinishesHoldsTerminationForTheBoun
     EXPECT_EQ(m_proceeded, 1);
 }
 
+} // namespace LUMIDOCK_UNITY_ID
 } // namespace

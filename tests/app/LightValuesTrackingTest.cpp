@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 namespace {
+namespace LUMIDOCK_UNITY_ID {
 
 const QString comet = QStringLiteral("com.trandel.ld.sc.comet");
 
@@ -57,4 +58,5 @@ TEST(LightValuesTrackingTest, CountsTheStepsOfAClassicSceneAndTheColoursOfAScrip
     }
 }
 
+} // namespace LUMIDOCK_UNITY_ID
 } // namespace

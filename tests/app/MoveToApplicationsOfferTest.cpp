@@ -15,6 +15,7 @@
 #include <vector>
 
 namespace {
+namespace LUMIDOCK_UNITY_ID {
 
 // Records what would be shown; the test answers the offer when it likes.
 class RecordingPresenter final : public MoveToApplicationsOffer::Presenter {
@@ -201,4 +202,5 @@ TEST_F(MoveToApplicationsOfferTest, AnOfferThatEndsTakesItsOpenBoxWithoutAnAnswe
     EXPECT_FALSE(QFile::exists(entry().path()));
 }
 
+} // namespace LUMIDOCK_UNITY_ID
 } // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 namespace {
+namespace LUMIDOCK_UNITY_ID {
 
 using Status = NetworkStatusReport::Status;
 using Interface = NetworkStatusReport::Interface;
@@ -45,4 +46,5 @@ TEST(NetworkStatusReportTest, NamesTheInterfacesStatusAndGatewayInThreeLines)
     }
 }
 
+} // namespace LUMIDOCK_UNITY_ID
 } // namespace

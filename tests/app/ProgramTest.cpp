@@ -12,6 +12,7 @@
 #include <functional>
 
 namespace {
+namespace LUMIDOCK_UNITY_ID {
 
 // Generous: real processes on a shared build machine.
 constexpr int processWaitMs = 60000;
@@ -180,4 +181,5 @@ TEST_F(ProgramTest, OneCopyRunsAndALaterOneAsksItToReopenAndQuits)
     EXPECT_EQ(first.exitCode(), 0);
 }
 
+} // namespace LUMIDOCK_UNITY_ID
 } // namespace

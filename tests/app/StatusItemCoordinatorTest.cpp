@@ -19,9 +19,10 @@
 
 #include <algorithm>
 
-using namespace std::chrono_literals;
-
 namespace {
+namespace LUMIDOCK_UNITY_ID {
+
+using namespace std::chrono_literals;
 
 // A tray icon the test clicks; it tells the place of its icon like a tray in a top panel.
 class FakeStatusItem final : public StatusItem {
@@ -39,8 +40,6 @@ public:
     QMenu* contextMenu = nullptr;
     bool shown = false;
 };
-
-} // namespace
 
 class StatusItemTest : public DeviceListFixture {
 protected:
@@ -304,3 +303,6 @@ TEST_F(StatusItemTest, WithoutATrayTheMainWindowOpensAtLaunchAndOnReopen)
     EXPECT_TRUE(m_coordinator->mainWindowController()->window()->isVisible());
     EXPECT_EQ(m_coordinator->mainWindowController()->contentViewController()->rows().size(), 1);
 }
+
+} // namespace LUMIDOCK_UNITY_ID
+} // namespace

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 namespace {
+namespace LUMIDOCK_UNITY_ID {
 
 using namespace std::chrono_literals;
 using Captured = TestAnalyticsTracker::CapturedEvent;
@@ -314,4 +315,5 @@ TEST_F(TrackingGlueTest, AnalyticsFollowsTheUsersSwitch)
     EXPECT_TRUE(events().isEmpty());
 }
 
+} // namespace LUMIDOCK_UNITY_ID
 } // namespace

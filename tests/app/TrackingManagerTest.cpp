@@ -21,6 +21,7 @@
 #include <gtest/gtest.h>
 
 namespace {
+namespace LUMIDOCK_UNITY_ID {
 
 using namespace std::chrono_literals;
 
@@ -219,4 +220,5 @@ TEST(TrackingManagerWithoutAnalyticsTest, WithoutAClientNothingIsTrackedAndNothi
     EXPECT_FALSE(manager.distinctId().isEmpty());
 }
 
+} // namespace LUMIDOCK_UNITY_ID
 } // namespace

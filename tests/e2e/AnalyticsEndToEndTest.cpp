@@ -17,9 +17,10 @@
 #include <chrono>
 #include <optional>
 
-using namespace std::chrono_literals;
-
 namespace {
+namespace LUMIDOCK_UNITY_ID {
+
+using namespace std::chrono_literals;
 
 using namespace EndToEndTimes;
 
@@ -219,4 +220,5 @@ TEST_F(AnalyticsEndToEndTest, WhatAStalledEndpointDidNotTakeIsDeliveredOnceByThe
     EXPECT_EQ(distinctIds(m_server.received()).size(), 1);
 }
 
+} // namespace LUMIDOCK_UNITY_ID
 } // namespace

@@ -36,9 +36,10 @@
 #include <chrono>
 #include <functional>
 
-using namespace std::chrono_literals;
-
 namespace {
+namespace LUMIDOCK_UNITY_ID {
+
+using namespace std::chrono_literals;
 
 using namespace EndToEndTimes;
 
@@ -558,4 +559,5 @@ TEST_F(EndToEndTest, ProgramStaysBoundedAmongHostileDevices)
     EXPECT_TRUE(log.contains(QStringLiteral("waits until others go")));
 }
 
+} // namespace LUMIDOCK_UNITY_ID
 } // namespace

@@ -14,6 +14,7 @@
 #include <sys/prctl.h>
 
 namespace {
+namespace LUMIDOCK_UNITY_ID {
 
 // Generous: the launcher and the stand-in are real processes on a shared build machine.
 constexpr int kProcessWaitMs = 10000;
@@ -101,4 +102,5 @@ TEST_F(LauncherTest, QuitsWhenTheApplicationIsNotInstalled)
     EXPECT_EQ(runLauncher(m_folder.filePath(QStringLiteral("missing"))), 0);
 }
 
+} // namespace LUMIDOCK_UNITY_ID
 } // namespace

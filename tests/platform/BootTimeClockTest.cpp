@@ -5,6 +5,7 @@
 #include <ctime>
 
 namespace {
+namespace LUMIDOCK_UNITY_ID {
 
 using namespace std::chrono_literals;
 
@@ -31,4 +32,5 @@ TEST(BootTimeClockTest, AWaitEndsAtOnceWhenThePredicateHoldsOrTheDeadlinePassed)
     EXPECT_FALSE(clock.waitUntil(condition, lock, clock.now() - 1s, [] { return false; }));
 }
 
+} // namespace LUMIDOCK_UNITY_ID
 } // namespace

@@ -8,9 +8,10 @@
 #include <thread>
 #include <vector>
 
-using namespace std::chrono_literals;
-
 namespace {
+namespace LUMIDOCK_UNITY_ID {
+
+using namespace std::chrono_literals;
 
 // What fired, and the clock's time when it did, in milliseconds since the test began.
 struct Firing {
@@ -181,4 +182,5 @@ TEST(SystemClockTest, TimersAndSingleShotsRunOnTheEventLoop)
     EXPECT_FALSE(timer->isActive());
 }
 
+} // namespace LUMIDOCK_UNITY_ID
 } // namespace

@@ -10,6 +10,7 @@
 #include <memory>
 
 namespace {
+namespace LUMIDOCK_UNITY_ID {
 
 // Runs the work on a fresh worker thread and spins the main event loop until the worker has finished.
 void onWorker(const std::function<void()>& work)
@@ -67,4 +68,5 @@ TEST(MainThreadDeathTest, AssertionEndsTheProgramOffTheMainThread)
                  "DeviceManager::update must run on the main thread");
 }
 
+} // namespace LUMIDOCK_UNITY_ID
 } // namespace

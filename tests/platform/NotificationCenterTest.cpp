@@ -7,6 +7,7 @@
 #include <memory>
 
 namespace {
+namespace LUMIDOCK_UNITY_ID {
 
 // Records which observers heard what, in order.
 class NotificationCenterTest : public ::testing::Test {
@@ -159,4 +160,5 @@ TEST(NotificationCenter, DefaultCenterIsSharedByAllUsers)
     EXPECT_EQ(calls, 1);
 }
 
+} // namespace LUMIDOCK_UNITY_ID
 } // namespace

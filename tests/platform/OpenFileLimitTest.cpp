@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 namespace {
+namespace LUMIDOCK_UNITY_ID {
 
 TEST(OpenFileLimitTest, RaisesTheSoftLimitToTheHardOne)
 {
@@ -23,4 +24,5 @@ TEST(OpenFileLimitTest, RaisesTheSoftLimitToTheHardOne)
     EXPECT_EQ(limit, static_cast<long long>(saved.rlim_max));
 }
 
+} // namespace LUMIDOCK_UNITY_ID
 } // namespace

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 namespace {
+namespace LUMIDOCK_UNITY_ID {
 
 class PathObserverTest : public ::testing::Test {
 protected:
@@ -209,4 +210,5 @@ TEST(PathObserverDeathTest, MalformedPathEndsTheProgram)
     }
 }
 
+} // namespace LUMIDOCK_UNITY_ID
 } // namespace

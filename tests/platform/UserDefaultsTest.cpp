@@ -10,6 +10,7 @@
 #include <limits>
 
 namespace {
+namespace LUMIDOCK_UNITY_ID {
 
 // A store over a file in a temporary folder. reopen() reads the file back as the next launch would: under a new
 // name, because QSettings shares what it has cached of a file among the objects of one process.
@@ -191,4 +192,5 @@ TEST_F(UserDefaultsTest, ChangesAreSignalledPerKey)
     EXPECT_EQ(changed.at(2).at(0), QStringLiteral("b"));
 }
 
+} // namespace LUMIDOCK_UNITY_ID
 } // namespace

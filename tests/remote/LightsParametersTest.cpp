@@ -5,14 +5,13 @@
 #include <gtest/gtest.h>
 
 namespace {
+namespace LUMIDOCK_UNITY_ID {
 
 struct Case {
     const char* lights;
     // The checked object; null when the request is invalid.
     const char* checked;
 };
-
-} // namespace
 
 TEST(LightsParametersTest, KelvinBecomesMiredOfTheNearestMultipleOfFifty)
 {
@@ -97,3 +96,6 @@ TEST(LightsParametersTest, DroppedMembersAreLoggedWithTheirTextOrNil)
     EXPECT_EQ(log.count(QStringLiteral("Removing invalid lights parameter 'name' with value x from JSON")), 1);
     EXPECT_EQ(log.count(QStringLiteral("Removing invalid lights parameter 'on'")), 0);
 }
+
+} // namespace LUMIDOCK_UNITY_ID
+} // namespace

@@ -15,9 +15,10 @@
 #include <memory>
 #include <vector>
 
-using namespace std::chrono_literals;
-
 namespace {
+namespace LUMIDOCK_UNITY_ID {
+
+using namespace std::chrono_literals;
 
 const QByteArray upgradeHead =
     QByteArrayLiteral("GET / HTTP/1.1\r\nHost: 127.0.0.1\r\nUpgrade: websocket\r\n"
@@ -62,8 +63,6 @@ QByteArray rawStatus(quint16 port, const QByteArray& headerLines)
     waitUntil([&] { return socket.canReadLine(); }, 10s);
     return socket.readLine().trimmed();
 }
-
-} // namespace
 
 class LumidockJsonRpcTest : public RemoteFixture {
 protected:
@@ -315,3 +314,6 @@ TEST_F(LumidockJsonRpcTest, ASessionThatNeverReadsIsDroppedAndTheOthersServed)
     EXPECT_EQ(m_server->sessionCount(), 1);
     EXPECT_EQ(reader.socket.state(), QAbstractSocket::ConnectedState);
 }
+
+} // namespace LUMIDOCK_UNITY_ID
+} // namespace

@@ -4,6 +4,7 @@
 #include "remote/RemoteNotifications.h"
 
 namespace {
+namespace LUMIDOCK_UNITY_ID {
 
 // The wire form of the notification for the event, or "" when there is none.
 QByteArray announced(DeviceEvent event, LightDevice& light)
@@ -11,8 +12,6 @@ QByteArray announced(DeviceEvent event, LightDevice& light)
     const std::optional<JsonRpcNotification> notification = RemoteNotifications::forEvent(event, light);
     return notification ? RemoteProtocolHandler::convertToData(*notification) : QByteArray();
 }
-
-} // namespace
 
 class RemoteNotificationsTest : public RemoteFixture {};
 
@@ -80,3 +79,6 @@ TEST_F(RemoteNotificationsTest, ApplicationClosingHasNeitherParamsNorId)
                   RemoteNotifications::makeNotification(RemoteNotificationKind::applicationClosing)),
               QByteArray(R"({"jsonrpc":"2.0","method":"applicationClosing"})"));
 }
+
+} // namespace LUMIDOCK_UNITY_ID
+} // namespace

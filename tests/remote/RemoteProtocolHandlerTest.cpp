@@ -5,6 +5,7 @@
 #include "tests/support/LogCapture.h"
 
 namespace {
+namespace LUMIDOCK_UNITY_ID {
 
 struct WireCase {
     const char* request;
@@ -33,8 +34,6 @@ public:
 private:
     QObject m_context;
 };
-
-} // namespace
 
 class RemoteProtocolHandlerTest : public RemoteFixture {};
 
@@ -239,3 +238,6 @@ TEST_F(RemoteProtocolHandlerTest, StripsSwitchBetweenFavouriteScenesAndColours)
     EXPECT_EQ(strip.currentLightValues()->hue(), 240.0);
     EXPECT_EQ(posted.names, QStringList{QStringLiteral("favoriteSceneDidChange@S1:padmira")});
 }
+
+} // namespace LUMIDOCK_UNITY_ID
+} // namespace

@@ -4,13 +4,12 @@
 #include "remote/RemoteRecords.h"
 
 namespace {
+namespace LUMIDOCK_UNITY_ID {
 
 std::unique_ptr<BatteryInfo> battery(double level, int powerSource)
 {
     return BatteryInfo::fromJson({{"level", level}, {"powerSource", powerSource}}).take();
 }
-
-} // namespace
 
 class RemoteRecordsTest : public RemoteFixture {};
 
@@ -122,3 +121,6 @@ TEST_F(RemoteRecordsTest, ALightWithoutAccessoryInfoHasNoDeviceOrConfigurationRe
               Json::parse(R"({"deviceID":"K1","type":53,"firmwareVersion":"1.1.3","firmwareVersionBuild":230,
                               "name":"Light K1"})"));
 }
+
+} // namespace LUMIDOCK_UNITY_ID
+} // namespace

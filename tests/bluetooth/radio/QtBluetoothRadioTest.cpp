@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 namespace {
+namespace LUMIDOCK_UNITY_ID {
 
 // Build machines have no Bluetooth adapter: the radio must say so and stay quiet, whatever is asked of it.
 TEST(QtBluetoothRadio, WithoutAnAdapterItReportsUnsupportedAndStaysQuiet)
@@ -39,4 +40,5 @@ TEST(QtBluetoothRadio, WithoutAnAdapterItReportsUnsupportedAndStaysQuiet)
     radio.stopScan();
 }
 
+} // namespace LUMIDOCK_UNITY_ID
 } // namespace

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 namespace {
+namespace LUMIDOCK_UNITY_ID {
 
 using ShortId = BluetoothDeviceInfo::ShortId;
 using State = BluetoothDeviceInfo::State;
@@ -75,4 +76,5 @@ TEST(BluetoothDeviceInfo, ModelsAndCommands)
               (BluetoothDeviceInfo::CertificateInstallationState{false, false, false, 0}));
 }
 
+} // namespace LUMIDOCK_UNITY_ID
 } // namespace

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 namespace {
+namespace LUMIDOCK_UNITY_ID {
 
 using DataType = BluetoothSliceableData::DataType;
 
@@ -168,4 +169,5 @@ TEST(BluetoothSliceableData, PacketRefusesSlicesAndIndexesItCannotCarry)
     EXPECT_DEATH(BluetoothSliceableData::packet(QByteArray(243, 'x'), 0, true), "out of range");
 }
 
+} // namespace LUMIDOCK_UNITY_ID
 } // namespace

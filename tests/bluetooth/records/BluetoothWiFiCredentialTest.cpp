@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 namespace {
+namespace LUMIDOCK_UNITY_ID {
 
 using Error = BluetoothWiFiCredential::Error;
 using SecurityType = BluetoothWiFiInfo::SecurityType;
@@ -123,4 +124,5 @@ TEST(BluetoothWiFiCredential, MovingHandsThePasswordOver)
     EXPECT_EQ(bytesOf(third.payload()).right(10).left(8), QByteArray("hunter22"));
 }
 
+} // namespace LUMIDOCK_UNITY_ID
 } // namespace

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 namespace {
+namespace LUMIDOCK_UNITY_ID {
 
 using SecurityType = BluetoothWiFiInfo::SecurityType;
 using BandType = BluetoothWiFiInfo::BandType;
@@ -206,4 +207,5 @@ TEST(BluetoothWiFiInfo, RemovingDuplicateSsidsKeepsTheFirstOfEach)
               texts({"B/2.4G/1", "A/2.4G/2", "b/2.4G/4"}));
 }
 
+} // namespace LUMIDOCK_UNITY_ID
 } // namespace

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 namespace {
+namespace LUMIDOCK_UNITY_ID {
 
 TEST(BluetoothWiFiScanPart, APartNeedsAtLeastOneRecordByte)
 {
@@ -30,4 +31,5 @@ TEST(BluetoothWiFiScanPart, OnlyBit15MarksTheLastPart)
     }
 }
 
+} // namespace LUMIDOCK_UNITY_ID
 } // namespace

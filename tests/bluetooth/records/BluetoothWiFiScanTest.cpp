@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 namespace {
+namespace LUMIDOCK_UNITY_ID {
 
 using Progress = BluetoothWiFiScan::Progress;
 using SecurityType = BluetoothWiFiInfo::SecurityType;
@@ -99,4 +100,5 @@ TEST(BluetoothWiFiScan, APeripheralNameIsNeverAFormat)
     EXPECT_EQ(capture.count(QStringLiteral("peripheral: light %2 wifi result read 1 parts, DONE")), 1);
 }
 
+} // namespace LUMIDOCK_UNITY_ID
 } // namespace

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 namespace {
+namespace LUMIDOCK_UNITY_ID {
 
 struct CrcCase {
     const char* name;
@@ -41,4 +42,5 @@ TEST(Crc16, SetupCrcIsKermit)
     EXPECT_EQ(setupCrc16(QByteArray::fromHex("c80002000000") + "ab"), 0xB760);
 }
 
+} // namespace LUMIDOCK_UNITY_ID
 } // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 namespace {
+namespace LUMIDOCK_UNITY_ID {
 
 TEST(SecretBytes, AppendsWithinItsRoomAndWipesToNothing)
 {
@@ -59,4 +60,5 @@ TEST(SecretBytes, WipeTextLeavesAnotherHoldersCopyIntact)
     EXPECT_TRUE(literal.isEmpty());
 }
 
+} // namespace LUMIDOCK_UNITY_ID
 } // namespace

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 namespace {
+namespace LUMIDOCK_UNITY_ID {
 
 using Model = BluetoothDeviceInfo::Model;
 
@@ -89,4 +90,5 @@ TEST(SetupAdvertisement, NothingIsALightWhenNoModelIsLookedFor)
     EXPECT_FALSE(advertisement.model({}, QStringLiteral("light-1")).has_value());
 }
 
+} // namespace LUMIDOCK_UNITY_ID
 } // namespace

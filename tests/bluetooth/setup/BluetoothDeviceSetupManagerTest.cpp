@@ -4,6 +4,7 @@
 #include "securechannel/certificates/CertificateManager.h"
 #include "tests/bluetooth/records/WiFiNetworks.h"
 #include "tests/support/LogCapture.h"
+#include "tests/support/QStringPrinting.h"
 #include "tests/support/setuplight/SimulatedSetupRadio.h"
 #include "tests/support/timing/ManualClock.h"
 
@@ -11,13 +12,8 @@
 
 #include <gtest/gtest.h>
 
-// Readable failure messages for the event lists.
-inline void PrintTo(const QString& text, std::ostream* out)
-{
-    *out << '"' << text.toStdString() << '"';
-}
-
 namespace {
+namespace LUMIDOCK_UNITY_ID {
 
 using namespace std::chrono_literals;
 using Fault = SimulatedSetupLight::Fault;
@@ -508,4 +504,5 @@ TEST_F(SetupManagerTest, BadStateValuesAreLoggedAndIgnored)
     EXPECT_EQ(log.count(QStringLiteral("did update value for unhandled characteristic: 0D27FBA1")), 1);
 }
 
+} // namespace LUMIDOCK_UNITY_ID
 } // namespace

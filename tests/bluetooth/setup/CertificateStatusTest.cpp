@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 namespace {
+namespace LUMIDOCK_UNITY_ID {
 
 // A readable form of a parse result: "ack 1 0 1", "ack", "nak busy", "nak -", "none".
 QString describe(const std::optional<CertificateStatus>& status)
@@ -42,4 +43,5 @@ TEST(CertificateStatus, AnswersParseByTheFirstRuleThatApplies)
     }
 }
 
+} // namespace LUMIDOCK_UNITY_ID
 } // namespace

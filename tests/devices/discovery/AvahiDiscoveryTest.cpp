@@ -13,12 +13,13 @@
 #include <memory>
 #include <vector>
 
+namespace {
+namespace LUMIDOCK_UNITY_ID {
+
 // Discovery through a real avahi-daemon: simulated lights announce themselves on loopback addresses of a private
 // network namespace, and a browser finds, resolves, follows and loses them as a desktop would on a real network.
 
 using namespace std::chrono_literals;
-
-namespace {
 
 constexpr std::chrono::milliseconds announceTimeout{5000};
 constexpr std::chrono::milliseconds discoveryTimeout{10000};
@@ -291,4 +292,5 @@ TEST_F(AvahiDiscoveryTest, LightsAreFoundAgainAfterTheDaemonRestarts)
     EXPECT_TRUE(delegate.removed.isEmpty());
 }
 
+} // namespace LUMIDOCK_UNITY_ID
 } // namespace

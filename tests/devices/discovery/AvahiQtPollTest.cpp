@@ -12,10 +12,11 @@
 
 #include <array>
 
+namespace {
+namespace LUMIDOCK_UNITY_ID {
+
 // The Avahi event-loop adapter on the Qt loop, without a daemon: watches on a pipe, timeouts on the wall clock, and
 // the library's habit of freeing a watch or timeout from inside its own callback.
-
-namespace {
 
 class Pipe {
 public:
@@ -170,4 +171,5 @@ TEST(AvahiQtPollTest, TimeoutsFireOnceAtTheirTimeUnlessDisabled)
     api->timeout_free(never);
 }
 
+} // namespace LUMIDOCK_UNITY_ID
 } // namespace

@@ -8,11 +8,12 @@
 
 #include <functional>
 
+namespace {
+namespace LUMIDOCK_UNITY_ID {
+
 // The browser's bookkeeping, driven through a fake DNS-SD layer so that every order of reports can be played.
 
 using namespace std::chrono_literals;
-
-namespace {
 
 const QString lightName = QStringLiteral("Light");
 
@@ -389,4 +390,5 @@ TEST_F(BonjourBrowserTest, ServicesPastTheCapWaitUntilOthersGo)
     EXPECT_EQ(browser->foundServices().size(), qsizetype(BonjourBrowser::maximumFoundServices));
 }
 
+} // namespace LUMIDOCK_UNITY_ID
 } // namespace

@@ -6,19 +6,15 @@
 #include "tests/devices/firmware/TestFirmwareImage.h"
 #include "tests/devices/light/LightTestFixture.h"
 #include "tests/support/LogCapture.h"
+#include "tests/support/QStringPrinting.h"
 
 #include <QTemporaryDir>
 #include <QUrlQuery>
 
-using namespace std::chrono_literals;
-
-// Readable failure messages for the lists of delegate calls.
-void PrintTo(const QString& text, std::ostream* out)
-{
-    *out << text.toStdString();
-}
-
 namespace {
+namespace LUMIDOCK_UNITY_ID {
+
+using namespace std::chrono_literals;
 
 const QString dataPath = QStringLiteral("/velbrin/firmware-update/data");
 const QString preparePath = QStringLiteral("/velbrin/firmware-update/prepare");
@@ -422,4 +418,5 @@ TEST_F(FirmwareFlowTest, ARequestNumberOutsideTheListOnlyLogs)
     EXPECT_TRUE(rig->delegate->calls.isEmpty());
 }
 
+} // namespace LUMIDOCK_UNITY_ID
 } // namespace

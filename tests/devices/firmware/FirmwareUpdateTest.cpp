@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 namespace {
+namespace LUMIDOCK_UNITY_ID {
 
 const QString baseURL = QStringLiteral("http://127.0.0.1:9123");
 const QString noDataToSend = QStringLiteral("buildRequests(baseURL:) no data to send");
@@ -219,4 +220,5 @@ TEST_F(FirmwareUpdateTest, AClassWithoutAShippedImageFindsNone)
     }
 }
 
+} // namespace LUMIDOCK_UNITY_ID
 } // namespace

@@ -11,9 +11,10 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
-using namespace std::chrono_literals;
-
 namespace {
+namespace LUMIDOCK_UNITY_ID {
+
+using namespace std::chrono_literals;
 
 struct Outcome {
     std::optional<QByteArray> body;
@@ -29,8 +30,6 @@ struct AnswerCase {
     QString errorDomain; // empty: no error
     qint64 errorCode;
 };
-
-} // namespace
 
 // The user-defaults store, the wait helpers and the simulated light of the light tests.
 class HTTPDeviceConnectionTest : public LightTestFixture {
@@ -206,15 +205,11 @@ TEST_F(HTTPDeviceConnectionTest, ARefusedConnectionIsATransportError)
     EXPECT_EQ(outcome.error->code, QNetworkReply::ConnectionRefusedError);
 }
 
-namespace {
-
 struct HostileCase {
     const char* label;
     HostileLight::Mode mode;
     HTTPDeviceConnection::ErrorCode code;
 };
-
-} // namespace
 
 class HTTPHostileTest : public HTTPDeviceConnectionTest, public testing::WithParamInterface<HostileCase> {};
 
@@ -286,3 +281,6 @@ TEST_F(HTTPDeviceConnectionTest, RunningOutOfDescriptorsFailsOnlyTheRequest)
     EXPECT_TRUE(starved.error.has_value());
     EXPECT_FALSE(exchange(connection, request(RequestMethod::get, "/velbrin/lights")).error.has_value());
 }
+
+} // namespace LUMIDOCK_UNITY_ID
+} // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 namespace {
+namespace LUMIDOCK_UNITY_ID {
 
 using Status = HttpReplyParser::Status;
 using Failure = HttpReplyParser::Failure;
@@ -143,4 +144,5 @@ INSTANTIATE_TEST_SUITE_P(
                   {}}),
     [](const testing::TestParamInfo<ReplyCase>& info) { return std::string(info.param.label); });
 
+} // namespace LUMIDOCK_UNITY_ID
 } // namespace

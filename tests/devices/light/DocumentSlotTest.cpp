@@ -7,6 +7,7 @@
 #include <optional>
 
 namespace {
+namespace LUMIDOCK_UNITY_ID {
 
 // The least a document needs to sit in a slot.
 struct Record {
@@ -20,8 +21,6 @@ std::unique_ptr<Record> record(std::optional<int> value)
 {
     return value ? std::make_unique<Record>(Record{*value}) : nullptr;
 }
-
-} // namespace
 
 TEST(DocumentSlotTest, DiffersWhenOneCopyIsMissingOrTheyAreNotEqual)
 {
@@ -76,3 +75,6 @@ TEST(DocumentSlotTest, PollIsDueOnceTheWholeIntervalHasPassed)
     // A time before the last poll never makes a poll due.
     EXPECT_FALSE(slot.isPollDue(polled - std::chrono::seconds(1), interval));
 }
+
+} // namespace LUMIDOCK_UNITY_ID
+} // namespace

@@ -5,6 +5,7 @@
 #include <optional>
 
 namespace {
+namespace LUMIDOCK_UNITY_ID {
 
 // The constants of a light attached one way or the other and running some build (or none reported yet).
 class Constants final : public LightClassConstants {
@@ -127,4 +128,5 @@ TEST(LightClassConstantsTest, OwnTraitsLiveWithTheLightAndGenericTraitsAreNoProd
     EXPECT_EQ(generic.typeName(), QString());
 }
 
+} // namespace LUMIDOCK_UNITY_ID
 } // namespace

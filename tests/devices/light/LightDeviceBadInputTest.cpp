@@ -2,9 +2,10 @@
 
 #include "devices/http/HTTPDeviceConnection.h"
 
-using namespace std::chrono_literals;
-
 namespace {
+namespace LUMIDOCK_UNITY_ID {
+
+using namespace std::chrono_literals;
 
 struct BadInputCase {
     const char* label;
@@ -33,8 +34,6 @@ std::string caseName(const testing::TestParamInfo<BadInputCase>& info)
 {
     return info.param.label;
 }
-
-} // namespace
 
 class BadInputTest : public LightTestFixture, public testing::WithParamInterface<BadInputCase> {
 protected:
@@ -103,3 +102,6 @@ TEST_F(BadInputTest, AnUploadAnsweredWithAnUnreadableBodyConfirmsWhatWasSent)
         EXPECT_EQ(m_light->currentLightValues()->brightness(), sent);
     }
 }
+
+} // namespace LUMIDOCK_UNITY_ID
+} // namespace

@@ -3,9 +3,10 @@
 #include "devices/light/SceneGenerator.h"
 #include "tests/support/LogCapture.h"
 
-using namespace std::chrono_literals;
-
 namespace {
+namespace LUMIDOCK_UNITY_ID {
+
+using namespace std::chrono_literals;
 
 QStringList requestLines(const SimulatedLight& light)
 {
@@ -33,8 +34,6 @@ public:
     }
     QList<std::pair<QString, SceneRequestInfo>> requests;
 };
-
-} // namespace
 
 class LightDeviceCycleTest : public LightTestFixture {
 protected:
@@ -336,3 +335,6 @@ TEST_F(LightDeviceCycleTest, AScriptSceneWithoutItsScriptIsNotUploaded)
     EXPECT_FALSE(light->updatingLightValues());
     EXPECT_FALSE(light->currentLightValues()->isEqual(*light->originalLightValues())) << "the edit stays";
 }
+
+} // namespace LUMIDOCK_UNITY_ID
+} // namespace

@@ -3,9 +3,10 @@
 #include "platform/NotificationCenter.h"
 #include "tests/support/LogCapture.h"
 
-using namespace std::chrono_literals;
-
 namespace {
+namespace LUMIDOCK_UNITY_ID {
+
+using namespace std::chrono_literals;
 
 const QString finished = QStringLiteral("deviceDidFinishInitialization");
 
@@ -17,8 +18,6 @@ QStringList requestLines(const SimulatedLight& light)
     }
     return lines;
 }
-
-} // namespace
 
 class LightDeviceInitializationTest : public LightTestFixture {
 protected:
@@ -207,3 +206,6 @@ TEST_F(LightDeviceInitializationTest, ALightDestroyedMidChainHearsNothingMore)
     EXPECT_TRUE(m_manager.names().isEmpty());
     EXPECT_TRUE(m_finished.isEmpty());
 }
+
+} // namespace LUMIDOCK_UNITY_ID
+} // namespace

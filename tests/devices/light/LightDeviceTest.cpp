@@ -8,6 +8,7 @@
 #include <QRegularExpression>
 
 namespace {
+namespace LUMIDOCK_UNITY_ID {
 
 const QString customNames = QStringLiteral("CustomDeviceNames");
 const QString hiddenIdentifiers = QStringLiteral("HiddenDeviceIdentifiers");
@@ -42,8 +43,6 @@ std::unique_ptr<LightValues> lightValues(int on)
     const Json json = {{"numberOfLights", 1}, {"lights", {{{"on", on}, {"brightness", 30}, {"temperature", 200}}}}};
     return LightValues::decode(JsonCoding::dump(json), {}).take();
 }
-
-} // namespace
 
 class LightDeviceTest : public LightTestFixture {
 protected:
@@ -366,3 +365,6 @@ TEST_F(LightDeviceTest, FirmwareUpdatesAreOfferedBelowTheShippedBuild)
     m_services.services.firmwareVersionReader = {};
     EXPECT_EQ(light()->firmwareDisplayVersion(), QStringLiteral(" (0)"));
 }
+
+} // namespace LUMIDOCK_UNITY_ID
+} // namespace

@@ -5,6 +5,7 @@
 #include <QColor>
 
 namespace {
+namespace LUMIDOCK_UNITY_ID {
 
 std::unique_ptr<LightScene> scene(const char* json)
 {
@@ -27,8 +28,6 @@ int indicator(const LightDevice& light, const QString& key)
 {
     return light.currentLightSettings()->ledIndicator()->at(key)->brightness();
 }
-
-} // namespace
 
 class LightEditingTest : public LightTestFixture {
 protected:
@@ -253,3 +252,6 @@ TEST_F(LightEditingTest, IndicatorAccessorsReadAHundredForWhatTheLightDoesNotHav
     edited->setFavouriteLEDIndicatorBrightness(21);
     EXPECT_EQ(indicator(*edited, favourite1), 21);
 }
+
+} // namespace LUMIDOCK_UNITY_ID
+} // namespace

@@ -3,6 +3,7 @@
 #include <QSignalSpy>
 
 namespace {
+namespace LUMIDOCK_UNITY_ID {
 
 const QString pairingPath = QStringLiteral("/velbrin/ble/pairing");
 
@@ -21,8 +22,6 @@ std::unique_ptr<AccessoryInfo> accessoryInfoWithoutBluetooth()
 {
     return AccessoryInfo::decode(JsonCoding::dump({{"serialNumber", "SN1"}}), {}).take();
 }
-
-} // namespace
 
 using LightPairingTest = LightTestFixture;
 
@@ -182,3 +181,6 @@ TEST_F(LightPairingTest, SwitchingPairingEditsOnlyTheWorkingRecordAndTellsObserv
     light.setIsPairingRemote(true);
     EXPECT_FALSE(light.isPairingRemote());
 }
+
+} // namespace LUMIDOCK_UNITY_ID
+} // namespace

@@ -8,9 +8,10 @@
 
 #include <netdb.h>
 
-using namespace std::chrono_literals;
-
 namespace {
+namespace LUMIDOCK_UNITY_ID {
+
+using namespace std::chrono_literals;
 
 // The logged messages that match the pattern whole.
 QStringList matching(const LogCapture& capture, const QString& pattern)
@@ -24,8 +25,6 @@ QStringList matching(const LogCapture& capture, const QString& pattern)
     }
     return found;
 }
-
-} // namespace
 
 // Lights whose pingers see a scripted network: a second of the pinger's passes in 10 ms, a request times out after
 // one of them and the third timeout in a row makes the light unreachable.
@@ -142,3 +141,6 @@ TEST_F(LightReachabilityTest, PingerFollowsTheServiceItWasMadeFor)
     TestLight attached(m_manager, std::nullopt);
     EXPECT_EQ(attached.pinger(), nullptr);
 }
+
+} // namespace LUMIDOCK_UNITY_ID
+} // namespace

@@ -10,6 +10,7 @@
 #include <QSet>
 
 namespace {
+namespace LUMIDOCK_UNITY_ID {
 
 class FakeScenes final : public FavoriteScenesManager {
 public:
@@ -29,8 +30,6 @@ std::unique_ptr<AccessoryInfo> accessoryInfo(const QString& serialNumber)
     return AccessoryInfo::decode(JsonCoding::dump({{"serialNumber", JsonCoding::toStdString(serialNumber)}}), {})
         .take();
 }
-
-} // namespace
 
 using LightSupportTest = LightTestFixture;
 
@@ -202,3 +201,6 @@ TEST_F(LightSupportTest, ThePairingStateIsFetchedWithTheAccessoryInfoWhenTheMana
     ASSERT_TRUE(advanceUntil([&result] { return result; }));
     EXPECT_EQ(simulated.requests().size(), 1) << "no pairing request unless the manager asks for it";
 }
+
+} // namespace LUMIDOCK_UNITY_ID
+} // namespace

@@ -5,6 +5,7 @@
 #include <QStringList>
 
 namespace {
+namespace LUMIDOCK_UNITY_ID {
 
 // Records the scenes a light was given as favourites.
 class RecordingScenes final : public FavoriteScenesManager {
@@ -43,8 +44,6 @@ std::unique_ptr<AccessoryInfo> accessoryInfo(const QString& serialNumber)
     return AccessoryInfo::decode(JsonCoding::dump({{"serialNumber", JsonCoding::toStdString(serialNumber)}}), {})
         .take();
 }
-
-} // namespace
 
 // Lights with working values, all visible to the manager, whose controls are linked unless a test says otherwise.
 class LinkedControlsTest : public LightTestFixture {
@@ -207,3 +206,6 @@ TEST_F(LinkedControlsTest, ScenesFollowOnlyLightsOfTheSameSceneKind)
     ASSERT_NE(classic.currentLightValues()->scene(), nullptr);
     EXPECT_EQ(classic.currentLightValues()->scene()->id(), QStringLiteral("c1"));
 }
+
+} // namespace LUMIDOCK_UNITY_ID
+} // namespace

@@ -4,6 +4,7 @@
 #include "tests/support/LogCapture.h"
 
 namespace {
+namespace LUMIDOCK_UNITY_ID {
 
 QByteArray lightsBody(int on, double brightness, int temperature = 300)
 {
@@ -24,8 +25,6 @@ QByteArray accessoryInfoBody(const QString& serialNumber, const QString& display
                              {"firmwareBuildNumber", 200},
                              {"wifi-info", {{"ssid", "Home"}, {"frequencyMHz", 2437}, {"rssi", -50}}}});
 }
-
-} // namespace
 
 class ReceivedDocumentsTest : public LightTestFixture {
 protected:
@@ -167,3 +166,6 @@ TEST_F(ReceivedDocumentsTest, UnreadableAndUnknownPushesAreDroppedAndLogged)
     EXPECT_EQ(device->currentLightSettings(), nullptr);
     EXPECT_EQ(device->currentAccessoryInfo(), nullptr);
 }
+
+} // namespace LUMIDOCK_UNITY_ID
+} // namespace

@@ -13,6 +13,7 @@
 #include <vector>
 
 namespace {
+namespace LUMIDOCK_UNITY_ID {
 
 // Whether the light is gone, once the deletions the event loop would run are done.
 bool released(const QPointer<LightDevice>& light)
@@ -20,8 +21,6 @@ bool released(const QPointer<LightDevice>& light)
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     return light.isNull();
 }
-
-} // namespace
 
 // A list whose owner is a plain object and whose hooks write what they are told into one journal: "about",
 // "changed", "connect Name", "disconnect Name". The lights are the owner's children unless a test says otherwise.
@@ -267,3 +266,6 @@ TEST_F(DeviceListTest, ALightAwaitedAfterItsRestartIsReleasedOnlyOnceTheWaitEnds
     made->setAwaitingRestart(false);
     EXPECT_TRUE(released(made));
 }
+
+} // namespace LUMIDOCK_UNITY_ID
+} // namespace

@@ -9,10 +9,11 @@
 
 #include <algorithm>
 
+namespace {
+namespace LUMIDOCK_UNITY_ID {
+
 // The manager's two DNS-SD browsers: started and stopped with the manager, and the way by which found lights reach
 // its registry. The browsers search through fake DNS-SD layers, so the test plays the daemon's reports.
-
-namespace {
 
 const QStringList browserTypes = {QStringLiteral("_hap._tcp."), QStringLiteral("_vlb._tcp.")};
 
@@ -24,8 +25,6 @@ qsizetype firstLineWith(const LogCapture& capture, const QString& text)
         std::find_if(lines.begin(), lines.end(), [&text](const auto& l) { return l.message.contains(text); });
     return line != lines.end() ? line - lines.begin() : -1;
 }
-
-} // namespace
 
 class DeviceManagerDiscoveryTest : public DeviceManagerFixture {
 protected:
@@ -135,3 +134,6 @@ TEST_F(DeviceManagerDiscoveryTest, AServiceFoundByTheBrowserReachesTheRegistryAn
     EXPECT_TRUE(browser.resolvedServices().isEmpty());
     EXPECT_EQ(recorder.postsNamed(DeviceNotifications::deviceDidDisconnect).size(), 1);
 }
+
+} // namespace LUMIDOCK_UNITY_ID
+} // namespace

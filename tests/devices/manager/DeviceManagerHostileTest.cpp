@@ -7,6 +7,9 @@
 
 #include <QPointer>
 
+namespace {
+namespace LUMIDOCK_UNITY_ID {
+
 using namespace std::chrono_literals;
 
 // Devices on the network that announce themselves as lights and then misbehave, next to one good light, against the
@@ -137,3 +140,6 @@ TEST_F(DeviceManagerHostileTest, LightAnnouncedAfterAnImpostorOfItsSerialNumberI
     manager().bonjourBrowserDidRemoveService(vlbBrowser(), impostorService);
     EXPECT_EQ(manager().devices(), QList<LightDevice*>{good.data()});
 }
+
+} // namespace LUMIDOCK_UNITY_ID
+} // namespace

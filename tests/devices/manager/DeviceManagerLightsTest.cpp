@@ -12,9 +12,10 @@
 
 #include <utility>
 
-using namespace std::chrono_literals;
-
 namespace {
+namespace LUMIDOCK_UNITY_ID {
+
+using namespace std::chrono_literals;
 
 // Whether the light is gone, once the deletions the event loop would run are done.
 bool released(const QPointer<LightDevice>& light)
@@ -43,8 +44,6 @@ constexpr LightSetup setups[] = {
     {"Halvo", "HalvoDevice", 201, "127.0.0.2"},
     {"Vantor Kesh", "VantorKeshDevice", 202, "127.0.0.3"},
 };
-
-} // namespace
 
 class DeviceManagerLightsTest : public DeviceManagerFixture {
 protected:
@@ -267,3 +266,6 @@ TEST_F(DeviceManagerLightsTest, ServicesAreAddedReplacedAndRemovedThroughTheProd
     manager().bonjourBrowserDidRemoveService(vlbBrowser(), service);
     EXPECT_TRUE(manager().devices().isEmpty()) << "no light stays listed once its service is gone";
 }
+
+} // namespace LUMIDOCK_UNITY_ID
+} // namespace

@@ -14,9 +14,10 @@
 
 #include <optional>
 
-using namespace std::chrono_literals;
-
 namespace {
+namespace LUMIDOCK_UNITY_ID {
+
+using namespace std::chrono_literals;
 
 // Answers the delegate's questions with what the test set and counts them.
 class TestDelegate final : public DeviceManagerDelegate {
@@ -50,8 +51,6 @@ QStringList deviceInfoLines(const LogCapture& capture)
     }
     return lines;
 }
-
-} // namespace
 
 class DeviceManagerTest : public DeviceManagerFixture {
 protected:
@@ -556,3 +555,6 @@ TEST_F(DeviceManagerTest, ABrightnessChangeReachesTheOtherVisibleLightsOnlyWhile
         EXPECT_FALSE(tested.isInGroupedUpdate());
     }
 }
+
+} // namespace LUMIDOCK_UNITY_ID
+} // namespace

@@ -18,9 +18,10 @@
 #include <cmath>
 #include <numeric>
 
-using namespace std::chrono_literals;
-
 namespace {
+namespace LUMIDOCK_UNITY_ID {
+
+using namespace std::chrono_literals;
 
 using seconds = DevicePinger::Seconds;
 
@@ -503,4 +504,5 @@ TEST_F(DevicePingerTest, ShortErrorDescriptionPrefersTheResolversMessage)
     }
 }
 
+} // namespace LUMIDOCK_UNITY_ID
 } // namespace

@@ -16,6 +16,7 @@
 #include <algorithm>
 
 namespace {
+namespace LUMIDOCK_UNITY_ID {
 
 constexpr int waitMilliseconds = 5000;
 
@@ -249,4 +250,5 @@ TEST(IcmpEchoClientTest, ClientDestroyedWhileResolvingLeavesNothingBehind)
     hearFromAnotherClientOfLocalhost();
 }
 
+} // namespace LUMIDOCK_UNITY_ID
 } // namespace

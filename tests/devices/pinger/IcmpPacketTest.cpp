@@ -5,6 +5,7 @@
 #include <functional>
 
 namespace {
+namespace LUMIDOCK_UNITY_ID {
 
 using Layout = IcmpPacket::Layout;
 using Status = IcmpPacket::Status;
@@ -158,4 +159,5 @@ TEST(IcmpPacketTest, EchoRequestCarriesTypeIdentifierSequenceAndPayload)
     EXPECT_EQ(v6.toHex(), QByteArray("80000000beef0102")) << "the kernel fills in the ICMPv6 checksum";
 }
 
+} // namespace LUMIDOCK_UNITY_ID
 } // namespace

@@ -9,6 +9,7 @@
 #include <utility>
 
 namespace {
+namespace LUMIDOCK_UNITY_ID {
 
 // A resolved service whose TXT record holds the entries; no entries at all means no TXT data.
 NetService service(const QList<std::pair<const char*, const char*>>& entries)
@@ -23,8 +24,6 @@ NetService service(const QList<std::pair<const char*, const char*>>& entries)
     result.setTxtRecordData(record);
     return result;
 }
-
-} // namespace
 
 class DeviceFactoryTest : public DeviceManagerFixture {};
 
@@ -89,3 +88,6 @@ TEST_F(DeviceFactoryTest, AServiceGetsTheClassOfItsCodeElseOfItsModelNameElseNon
         }
     }
 }
+
+} // namespace LUMIDOCK_UNITY_ID
+} // namespace

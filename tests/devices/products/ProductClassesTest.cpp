@@ -17,6 +17,7 @@
 #include <optional>
 
 namespace {
+namespace LUMIDOCK_UNITY_ID {
 
 NetService service(DeviceType type)
 {
@@ -86,8 +87,6 @@ public:
 private:
     QStringList& m_saved;
 };
-
-} // namespace
 
 class OneColourFavourites final : public FavoriteColorsManager {
 public:
@@ -432,3 +431,6 @@ TEST_F(ProductClassesTest, AStripStartsASceneUnlessTheSameSceneRuns)
             std::make_unique<LightScene>(QStringLiteral("forest"), QStringLiteral("Forest"), SceneElement::List{}));
     EXPECT_EQ(made->currentLightValues(), nullptr);
 }
+
+} // namespace LUMIDOCK_UNITY_ID
+} // namespace

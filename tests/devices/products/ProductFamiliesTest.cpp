@@ -7,6 +7,7 @@
 #include <QSet>
 
 namespace {
+namespace LUMIDOCK_UNITY_ID {
 
 struct Families {
     bool vantor = false;
@@ -35,8 +36,6 @@ Families familiesOf(const QString& className)
     }
     return table.value(className);
 }
-
-} // namespace
 
 class ProductFamiliesTest : public ManagerTestFixture {};
 
@@ -74,3 +73,6 @@ TEST_F(ProductFamiliesTest, OnlyAKeyOrRingLightIsAnsweredAsOne)
     EXPECT_FALSE(isAnyStranoDevice(light));
     EXPECT_FALSE(isAnyStranoQuenDevice(light));
 }
+
+} // namespace LUMIDOCK_UNITY_ID
+} // namespace

@@ -6,6 +6,9 @@
 #include <QCoreApplication>
 #include <QPointer>
 
+namespace {
+namespace LUMIDOCK_UNITY_ID {
+
 using namespace std::chrono_literals;
 
 // How a secure channel ends: with a normal closure (1000) that the light sees as a close frame, both when the
@@ -65,3 +68,6 @@ TEST_F(SecureChannelEndTest, LightThatGoesAwayClosesItsChannelNormally)
     EXPECT_EQ(closings(), QList<std::optional<int>>{1000});
     EXPECT_EQ(m_simulated->secureEndpoint()->clientCount(), 0);
 }
+
+} // namespace LUMIDOCK_UNITY_ID
+} // namespace

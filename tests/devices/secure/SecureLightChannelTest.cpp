@@ -16,9 +16,10 @@
 #include <QTemporaryDir>
 #include <QUrlQuery>
 
-using namespace std::chrono_literals;
-
 namespace {
+namespace LUMIDOCK_UNITY_ID {
+
+using namespace std::chrono_literals;
 
 const QString lightsPath = QStringLiteral("/velbrin/lights");
 const QString settingsPath = QStringLiteral("/velbrin/lights/settings");
@@ -43,8 +44,6 @@ public:
     {
     }
 };
-
-} // namespace
 
 // A Vantor Vell Rix light object against a simulated light of that model that serves its API over the TLS
 // WebSocket, with a server identity from the application's own authority.
@@ -296,3 +295,6 @@ TEST_F(SecureLightChannelTest, ChannelThatCannotBeMadeIsLoggedOnceAndTriedAgainA
     EXPECT_EQ(capture.count(QStringLiteral("could not create WebSocket device connection: ")), 1);
     EXPECT_TRUE(m_simulated->requests().isEmpty());
 }
+
+} // namespace LUMIDOCK_UNITY_ID
+} // namespace

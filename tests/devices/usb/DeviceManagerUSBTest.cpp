@@ -9,9 +9,10 @@
 
 #include <QTest>
 
-using namespace std::chrono_literals;
-
 namespace {
+namespace LUMIDOCK_UNITY_ID {
+
+using namespace std::chrono_literals;
 
 const QString lightsPath = QStringLiteral("/velbrin/lights");
 
@@ -216,4 +217,5 @@ TEST_F(DeviceManagerUSBTest, OnlyTheLightProductsOfTheVendorMakeLights)
     }
 }
 
+} // namespace LUMIDOCK_UNITY_ID
 } // namespace

@@ -11,9 +11,10 @@
 #include <QTemporaryDir>
 #include <QUrlQuery>
 
-using namespace std::chrono_literals;
-
 namespace {
+namespace LUMIDOCK_UNITY_ID {
+
+using namespace std::chrono_literals;
 
 const QString dataPath = QStringLiteral("/velbrin/firmware-update/data");
 
@@ -140,4 +141,5 @@ TEST_F(FirmwareUSBTest, ARefusedPieceEndsTheUpdateAtOnceWithoutAResend)
     EXPECT_EQ(updater.firmwareUpdate(), nullptr);
 }
 
+} // namespace LUMIDOCK_UNITY_ID
 } // namespace

@@ -8,9 +8,10 @@
 #include "usb/connection/USBDeviceConnection.h"
 #include "usb/hid/USBDevice.h"
 
-using namespace std::chrono_literals;
-
 namespace {
+namespace LUMIDOCK_UNITY_ID {
+
+using namespace std::chrono_literals;
 
 const QString accessoryInfoPath = QStringLiteral("/velbrin/accessory-info");
 
@@ -165,4 +166,5 @@ TEST_F(LightDeviceUSBTest, ALightGoingAwayWithARequestUnansweredEndsAtOnce)
     EXPECT_FALSE(completed);
 }
 
+} // namespace LUMIDOCK_UNITY_ID
 } // namespace

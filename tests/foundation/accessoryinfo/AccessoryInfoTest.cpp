@@ -8,6 +8,7 @@
 #include <functional>
 
 namespace {
+namespace LUMIDOCK_UNITY_ID {
 
 // A full reply as a light sends it.
 constexpr const char* fullReply = R"({
@@ -280,4 +281,5 @@ TEST(AccessoryInfo, ChangesAreAnnounced)
     EXPECT_EQ(info->property("powerInfo").value<PowerInfo*>(), nullptr);
 }
 
+} // namespace LUMIDOCK_UNITY_ID
 } // namespace

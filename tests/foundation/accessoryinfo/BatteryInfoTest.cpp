@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 namespace {
+namespace LUMIDOCK_UNITY_ID {
 
 using Source = BatteryInfo::PowerSource;
 using Status = BatteryInfo::ChargeStatus;
@@ -146,4 +147,5 @@ TEST(BatteryInfo, ChangesAnnounceTheDerivedValues)
     EXPECT_EQ(level.count(), 1);
 }
 
+} // namespace LUMIDOCK_UNITY_ID
 } // namespace

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 namespace {
+namespace LUMIDOCK_UNITY_ID {
 
 using Paired = BluetoothInfo::PairedState;
 using Pairing = BluetoothInfo::PairingState;
@@ -130,4 +131,5 @@ TEST(BluetoothInfo, PairingChangesAreAnnounced)
     EXPECT_EQ(info->property("remoteControl").value<RemoteControlInfo*>(), nullptr);
 }
 
+} // namespace LUMIDOCK_UNITY_ID
 } // namespace

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 namespace {
+namespace LUMIDOCK_UNITY_ID {
 
 using Mode = PowerInfo::OperationMode;
 
@@ -161,4 +162,5 @@ TEST(PowerInfo, PowerModeIsAnnouncedWhenItsInputsChange)
     EXPECT_EQ(info->property("powerMode").value<Mode>(), Mode::Mode4);
 }
 
+} // namespace LUMIDOCK_UNITY_ID
 } // namespace

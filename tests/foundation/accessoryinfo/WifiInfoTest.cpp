@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 namespace {
+namespace LUMIDOCK_UNITY_ID {
 
 using Strength = WifiInfo::SignalStrength;
 
@@ -115,4 +116,5 @@ TEST(WifiInfo, RssiChangesAnnounceTheDerivedValues)
     EXPECT_FALSE(info->property("ssid").isValid());
 }
 
+} // namespace LUMIDOCK_UNITY_ID
 } // namespace

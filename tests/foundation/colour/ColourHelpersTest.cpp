@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 namespace {
+namespace LUMIDOCK_UNITY_ID {
 
 QColor rgb(double red, double green, double blue)
 {
@@ -143,4 +144,5 @@ TEST(ColourHelpersTest, ChangesBrightnessOnlyAndCapsIt)
     }
 }
 
+} // namespace LUMIDOCK_UNITY_ID
 } // namespace

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 namespace {
+namespace LUMIDOCK_UNITY_ID {
 
 struct ValueCase {
     const char* name;
@@ -110,4 +111,5 @@ TEST_F(ConfigurationTest, MissingRequiredValueIsLoggedAndAbsent)
     EXPECT_EQ(capture.lines().size(), 1u);
 }
 
+} // namespace LUMIDOCK_UNITY_ID
 } // namespace

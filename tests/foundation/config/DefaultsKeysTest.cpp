@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 namespace {
+namespace LUMIDOCK_UNITY_ID {
 
 TEST(DefaultsKeysTest, EveryKeyHasOneEntryFoundByItsExactName)
 {
@@ -125,4 +126,5 @@ TEST(DefaultsKeysTest, FavouritesKeysRestrictTheSerialNumberAlike)
     EXPECT_EQ(DefaultsKeys::favoriteColorsKey(serial), QStringLiteral("favoriteColors_S%2F1"));
 }
 
+} // namespace LUMIDOCK_UNITY_ID
 } // namespace

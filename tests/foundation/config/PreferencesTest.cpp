@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 namespace {
+namespace LUMIDOCK_UNITY_ID {
 
 using PreferencesTest = TableDefaultsStore;
 
@@ -94,4 +95,5 @@ TEST_F(PreferencesTest, ListsAndDictionariesReadInTheirTableType)
     EXPECT_TRUE(empty.preferences().dictionary(DefaultsKey::customDeviceNames).isEmpty());
 }
 
+} // namespace LUMIDOCK_UNITY_ID
 } // namespace

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 namespace {
+namespace LUMIDOCK_UNITY_ID {
 
 QByteArray xml(const QByteArray& body)
 {
@@ -72,4 +73,5 @@ TEST(PropertyListTest, ReadsOnlyFilesHoldingADictionary)
     EXPECT_FALSE(PropertyList::readDictionary(folder.path()).has_value());
 }
 
+} // namespace LUMIDOCK_UNITY_ID
 } // namespace

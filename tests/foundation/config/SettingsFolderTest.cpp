@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 namespace {
+namespace LUMIDOCK_UNITY_ID {
 
 constexpr QFile::Permissions ownerOnly = QFile::ReadOwner | QFile::WriteOwner;
 constexpr QFile::Permissions ownerFolder = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner;
@@ -44,4 +45,5 @@ TEST(SettingsFolderTest, FolderAndFileStayPrivateThroughSaves)
     }
 }
 
+} // namespace LUMIDOCK_UNITY_ID
 } // namespace

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 namespace {
+namespace LUMIDOCK_UNITY_ID {
 
 QString readAll(const QString& path)
 {
@@ -86,4 +87,5 @@ TEST_F(ApplicationEntryTest, FailuresAreReportedAndWriteNothing)
     EXPECT_FALSE(entry().isInstalled());
 }
 
+} // namespace LUMIDOCK_UNITY_ID
 } // namespace

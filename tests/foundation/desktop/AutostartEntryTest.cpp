@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 namespace {
+namespace LUMIDOCK_UNITY_ID {
 
 class AutostartEntryTest : public AutostartFolder {
 protected:
@@ -93,4 +94,5 @@ TEST_F(AutostartEntryTest, FailuresAreReportedNotHidden)
     EXPECT_TRUE(error->contains(AutostartEntry::folder()));
 }
 
+} // namespace LUMIDOCK_UNITY_ID
 } // namespace

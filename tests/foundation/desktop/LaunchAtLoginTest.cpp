@@ -13,6 +13,7 @@
 #include <memory>
 
 namespace {
+namespace LUMIDOCK_UNITY_ID {
 
 class LaunchAtLoginTest : public AutostartFolder {
 protected:
@@ -119,4 +120,5 @@ TEST_F(LaunchAtLoginTest, LauncherUsersWritingOnKeepTheLauncherOnOnce)
     EXPECT_FALSE(QFile::exists(m_application.path()));
 }
 
+} // namespace LUMIDOCK_UNITY_ID
 } // namespace

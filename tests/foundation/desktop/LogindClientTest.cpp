@@ -12,6 +12,7 @@
 #include <memory>
 
 namespace {
+namespace LUMIDOCK_UNITY_ID {
 
 // Generous: the peers are real daemons on a shared build machine.
 constexpr int kBusWaitMs = 10000;
@@ -162,4 +163,5 @@ TEST(LogindClientWithoutLogindTest, RunsWithoutSystemBus)
     EXPECT_EQ(log.count(QStringLiteral("no system bus")), 1);
 }
 
+} // namespace LUMIDOCK_UNITY_ID
 } // namespace

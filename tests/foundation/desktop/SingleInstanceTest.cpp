@@ -11,6 +11,7 @@
 #include <memory>
 
 namespace {
+namespace LUMIDOCK_UNITY_ID {
 
 // Generous: the peers are real daemons on a shared build machine.
 constexpr int kBusWaitMs = 10000;
@@ -62,4 +63,5 @@ TEST(SingleInstanceTest, WithoutSessionBusALockFileKeepsOneCopy)
     qunsetenv("XDG_RUNTIME_DIR");
 }
 
+} // namespace LUMIDOCK_UNITY_ID
 } // namespace

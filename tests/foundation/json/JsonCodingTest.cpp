@@ -9,6 +9,7 @@
 #include <string>
 
 namespace {
+namespace LUMIDOCK_UNITY_ID {
 
 // What nlohmann's own parser makes of the text, or its error.
 struct Reference {
@@ -106,8 +107,6 @@ const std::string brokenDocuments[] = {
     "[-1e400]",
 };
 
-} // namespace
-
 TEST(JsonCoding, ReadsValuesAsNlohmannReadsThem)
 {
     for (const std::string& text : readDocuments) {
@@ -191,3 +190,6 @@ TEST(JsonCoding, WholeNumbersStayWithinSixtyFourBits)
     EXPECT_FALSE(JsonCoding::integralValue(Json("1")).has_value());
     EXPECT_FALSE(JsonCoding::integralValue(Json(true)).has_value());
 }
+
+} // namespace LUMIDOCK_UNITY_ID
+} // namespace

@@ -5,6 +5,7 @@
 #include <functional>
 
 namespace {
+namespace LUMIDOCK_UNITY_ID {
 
 using Wording = StrictMemberReader::Wording;
 
@@ -12,8 +13,6 @@ Json parsed(const char* text)
 {
     return Json::parse(text);
 }
-
-} // namespace
 
 TEST(StrictMemberReader, MissingAndNullMembersAreAbsentWithoutError)
 {
@@ -149,3 +148,6 @@ TEST(StrictMemberReader, CallerFailuresUseTheSamePlaceNames)
     StrictMemberReader topLevel(Json::array(), Wording::Located);
     EXPECT_EQ(topLevel.error(), QStringLiteral("top level: expected an object"));
 }
+
+} // namespace LUMIDOCK_UNITY_ID
+} // namespace

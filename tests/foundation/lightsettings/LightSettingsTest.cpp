@@ -12,6 +12,7 @@
 #include <limits>
 
 namespace {
+namespace LUMIDOCK_UNITY_ID {
 
 // Pushed settings are decoded without the light's context: no brightness limits, temperature not ignored.
 constexpr DecodingOptions noContext{false, 0.0, 0.0};
@@ -498,4 +499,5 @@ TEST(LightSettingsDefaults, OfferedBatteryLevelsComeFromTheDefaults)
     EXPECT_EQ(LightSettings::defaultEnergySavingMinimumBatteryLevel(preferences), 40);
 }
 
+} // namespace LUMIDOCK_UNITY_ID
 } // namespace

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 namespace {
+namespace LUMIDOCK_UNITY_ID {
 
 const Json complete =
     Json::parse(R"({"id":"RC-0042","firmwareBuildNumber":7,"firmwareVersion":"2.1","accessoryId":"A"})");
@@ -76,4 +77,5 @@ TEST(RemoteControlInfo, CopiesCompareByEveryMember)
     }
 }
 
+} // namespace LUMIDOCK_UNITY_ID
 } // namespace

@@ -12,6 +12,7 @@
 #include <functional>
 
 namespace {
+namespace LUMIDOCK_UNITY_ID {
 
 const QString autoModeMessage = QStringLiteral("could not decode mode from respose, will try to decode array: ");
 
@@ -229,4 +230,5 @@ TEST(RemoteControlFavourite, ReadsTheEnforcedMinimumOnEveryRead)
     EXPECT_EQ(favourite.brightness(), 0.5) << "the favourite is never clamped";
 }
 
+} // namespace LUMIDOCK_UNITY_ID
 } // namespace

@@ -5,6 +5,7 @@
 #include <vector>
 
 namespace {
+namespace LUMIDOCK_UNITY_ID {
 
 TEST(DeviceTypeTest, KnowsExactlyTheTwelveCodesInProductTableOrder)
 {
@@ -59,4 +60,5 @@ TEST(DeviceTypeTest, UsbLightsAreKnownByVendorAndProduct)
     }
 }
 
+} // namespace LUMIDOCK_UNITY_ID
 } // namespace

@@ -11,6 +11,7 @@
 #include <cmath>
 
 namespace {
+namespace LUMIDOCK_UNITY_ID {
 
 Json parsed(const char* text)
 {
@@ -390,4 +391,5 @@ TEST(LightSceneTest, ReservedParameterKeysByName)
     }
 }
 
+} // namespace LUMIDOCK_UNITY_ID
 } // namespace

@@ -10,6 +10,7 @@
 #include <cmath>
 
 namespace {
+namespace LUMIDOCK_UNITY_ID {
 
 // The minimum new values take, as the user's "enforcedBrightnessMinimum" would give it.
 constexpr double userMinimum = 3.0;
@@ -495,4 +496,5 @@ TEST_F(LightValuesTest, ResetForSceneAnnouncesOnlyChangedColourFields)
     EXPECT_EQ(saturation.count(), 0);
 }
 
+} // namespace LUMIDOCK_UNITY_ID
 } // namespace

@@ -7,6 +7,7 @@
 #include <cmath>
 
 namespace {
+namespace LUMIDOCK_UNITY_ID {
 
 Json parsed(const char* text)
 {
@@ -158,4 +159,5 @@ TEST(SceneElementTest, TransitionSpeedsMapSecondsToElementTransitions)
     }
 }
 
+} // namespace LUMIDOCK_UNITY_ID
 } // namespace

@@ -10,6 +10,7 @@
 #include <limits>
 
 namespace {
+namespace LUMIDOCK_UNITY_ID {
 
 Json parsed(const char* text)
 {
@@ -166,4 +167,5 @@ TEST(SceneValueTest, UnwrappedValuesArePlainDataForScripts)
     EXPECT_EQ(SceneValue(parsed("\"a\"")).unwrappedValue(), QVariant(QStringLiteral("a")));
 }
 
+} // namespace LUMIDOCK_UNITY_ID
 } // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 namespace {
+namespace LUMIDOCK_UNITY_ID {
 
 struct TextCase {
     const char* label;
@@ -39,4 +40,5 @@ TEST(LogLineTextLengthTest, CutsLongLinesAndSaysHowMuchWasLeftOut)
     EXPECT_EQ(LogLineText::shortened(emoji, 4), QStringLiteral("aaa... (3 more characters)"));
 }
 
+} // namespace LUMIDOCK_UNITY_ID
 } // namespace

@@ -2,9 +2,10 @@
 
 #include <gtest/gtest.h>
 
-using namespace std::chrono_literals;
-
 namespace {
+namespace LUMIDOCK_UNITY_ID {
+
+using namespace std::chrono_literals;
 
 class LogRepeatFilterTest : public testing::Test {
 protected:
@@ -53,4 +54,5 @@ TEST_F(LogRepeatFilterTest, ForgetsTheOldestLinesPastItsCapacity)
     EXPECT_EQ(m_written, QStringList{QStringLiteral("line 0")});
 }
 
+} // namespace LUMIDOCK_UNITY_ID
 } // namespace

@@ -19,6 +19,7 @@
 #include <vector>
 
 namespace {
+namespace LUMIDOCK_UNITY_ID {
 
 // Points the logger at a fresh state folder under the application name "Lumidock Beta" (so the folder and the
 // files lose the blank), and puts the environment and the name back afterwards.
@@ -397,4 +398,5 @@ INSTANTIATE_TEST_SUITE_P(
                       FailureCase{"NoBaseFolder", false, QStringLiteral("could not get base dir for logging")}),
     [](const ::testing::TestParamInfo<FailureCase>& info) { return std::string(info.param.name); });
 
+} // namespace LUMIDOCK_UNITY_ID
 } // namespace

@@ -6,6 +6,7 @@
 #include <limits>
 
 namespace {
+namespace LUMIDOCK_UNITY_ID {
 
 using seconds = std::chrono::duration<double>;
 
@@ -143,4 +144,5 @@ TEST(UrlRequestTest, TimeoutFollowsTheSettingButNeverBecomesUnlimited)
     }
 }
 
+} // namespace LUMIDOCK_UNITY_ID
 } // namespace

@@ -10,6 +10,7 @@
 #include <deque>
 
 namespace {
+namespace LUMIDOCK_UNITY_ID {
 
 // A reply record whose decoding fails unless the body is an object with a number "value"; it keeps the options it
 // was decoded with.
@@ -457,6 +458,7 @@ TEST(RequestSendableTest, DescriptionsOfRequestsAndErrors)
     EXPECT_EQ(timedOut.text(), QStringLiteral("Error Domain=NSURLErrorDomain Code=-1001 \"The request timed out.\""));
 }
 
+} // namespace LUMIDOCK_UNITY_ID
 } // namespace
 
 #include "RequestSendableTest.moc"

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 namespace {
+namespace LUMIDOCK_UNITY_ID {
 
 // The wire form: each entry behind its one-byte length.
 QByteArray record(std::initializer_list<QByteArray> entries)
@@ -46,4 +47,5 @@ TEST(TxtRecordTest, ReadsOneKeysValue)
     }
 }
 
+} // namespace LUMIDOCK_UNITY_ID
 } // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 namespace {
+namespace LUMIDOCK_UNITY_ID {
 
 QUrl url(const char* text)
 {
@@ -68,4 +69,5 @@ TEST(UrlHelpersTest, ReadsTheFirstValueOfAParameter)
     }
 }
 
+} // namespace LUMIDOCK_UNITY_ID
 } // namespace

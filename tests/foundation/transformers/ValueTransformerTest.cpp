@@ -13,6 +13,7 @@
 #include <limits>
 
 namespace {
+namespace LUMIDOCK_UNITY_ID {
 
 enum class Direction { Forward, Reverse };
 
@@ -292,4 +293,5 @@ TEST(ValueTransformerDeathTest, ReverseOfAOneWayTransformerIsAProgrammingError)
     EXPECT_DEATH(transformer->reverseTransformedValue(QVariant()), "does not allow");
 }
 
+} // namespace LUMIDOCK_UNITY_ID
 } // namespace

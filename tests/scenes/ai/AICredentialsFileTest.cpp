@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 namespace {
+namespace LUMIDOCK_UNITY_ID {
 
 using Failure = AICredentialsFile::Failure;
 
@@ -140,4 +141,5 @@ TEST_F(AICredentialsFileTest, SigningKeyUsesTheConfiguredPassword)
     EXPECT_EQ(capture.count(QStringLiteral("aiCredentialsPassword not set")), 1);
 }
 
+} // namespace LUMIDOCK_UNITY_ID
 } // namespace

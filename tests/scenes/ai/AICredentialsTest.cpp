@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 namespace {
+namespace LUMIDOCK_UNITY_ID {
 
 using KeyResult = std::variant<QString, ArtificialIntelligenceConnectorError>;
 
@@ -53,4 +54,5 @@ TEST(AICredentialsTest, RefusesAnythingButAnObjectOfTexts)
     }
 }
 
+} // namespace LUMIDOCK_UNITY_ID
 } // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 namespace {
+namespace LUMIDOCK_UNITY_ID {
 
 using Error = ArtificialIntelligenceConnectorError;
 
@@ -206,4 +207,5 @@ TEST(AISceneReplyTest, EveryStatusHasItsOutcome)
     }
 }
 
+} // namespace LUMIDOCK_UNITY_ID
 } // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 namespace {
+namespace LUMIDOCK_UNITY_ID {
 
 using Error = ArtificialIntelligenceConnectorError;
 
@@ -34,4 +35,5 @@ TEST(ArtificialIntelligenceConnectorErrorTest, CodesAndDescriptions)
     EXPECT_NE(Error::httpError(404), Error::authorizationError(404));
 }
 
+} // namespace LUMIDOCK_UNITY_ID
 } // namespace

@@ -21,6 +21,7 @@
 #include <sys/stat.h>
 
 namespace {
+namespace LUMIDOCK_UNITY_ID {
 
 using Connector = ArtificialIntelligenceSceneConnector;
 using Error = ArtificialIntelligenceConnectorError;
@@ -295,4 +296,5 @@ TEST_F(ArtificialIntelligenceSceneConnectorTest, TheConfigurationGivesTheAddress
     qunsetenv("AI_SCENE_SERVICE_STAGING_URL");
 }
 
+} // namespace LUMIDOCK_UNITY_ID
 } // namespace

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 namespace {
+namespace LUMIDOCK_UNITY_ID {
 
 using Failure = PasswordEncryptedData::Failure;
 
@@ -106,4 +107,5 @@ TEST(PasswordEncryptedDataTest, TheSealingHelperWritesThePublishedVectors)
     EXPECT_EQ(decrypt(sealWithPassword(longer, password)), (std::variant<QByteArray, Failure>(longer)));
 }
 
+} // namespace LUMIDOCK_UNITY_ID
 } // namespace

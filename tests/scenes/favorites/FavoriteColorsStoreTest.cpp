@@ -5,6 +5,7 @@
 #include "tests/scenes/favorites/FavoritesTestFixture.h"
 
 namespace {
+namespace LUMIDOCK_UNITY_ID {
 
 const QString serial = QStringLiteral("SN-1");
 
@@ -28,8 +29,6 @@ QStringList shippedHexes()
     }
     return texts;
 }
-
-} // namespace
 
 class FavoriteColorsStoreTest : public FavoritesTestFixture {
 protected:
@@ -136,3 +135,6 @@ TEST_F(FavoriteColorsStoreTest, AListEmptiedByTheUserStaysEmptyAfterARestart)
     restartDefaults();
     EXPECT_EQ(makeStore()->colorsCount(), 0);
 }
+
+} // namespace LUMIDOCK_UNITY_ID
+} // namespace

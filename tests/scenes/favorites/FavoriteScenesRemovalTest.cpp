@@ -8,6 +8,7 @@
 #include "tests/scenes/favorites/FavoritesTestFixture.h"
 
 namespace {
+namespace LUMIDOCK_UNITY_ID {
 
 std::unique_ptr<LightScene> classic(const QString& id)
 {
@@ -15,8 +16,6 @@ std::unique_ptr<LightScene> classic(const QString& id)
     steps.push_back(std::make_unique<SceneElement>());
     return std::make_unique<LightScene>(id, id, std::move(steps));
 }
-
-} // namespace
 
 // A strip playing one of its favourites when a favourite is removed.
 class FavoriteScenesRemovalTest : public LightTestFixture {
@@ -87,3 +86,6 @@ TEST_F(FavoriteScenesRemovalTest, TheStripPlaysTheFirstRemainingFavouriteOrRetur
         EXPECT_EQ(store->scenesCount(), c.favourites.size() - 1);
     }
 }
+
+} // namespace LUMIDOCK_UNITY_ID
+} // namespace

@@ -7,6 +7,7 @@
 #include "tests/support/LogCapture.h"
 
 namespace {
+namespace LUMIDOCK_UNITY_ID {
 
 const QString serial = QStringLiteral("SN/2");
 
@@ -43,8 +44,6 @@ SceneInfo script(const char* name, const QString& identifier)
 {
     return {QString::fromLatin1(name), identifier, false};
 }
-
-} // namespace
 
 class FavoriteScenesStoreTest : public FavoritesTestFixture {
 protected:
@@ -321,3 +320,6 @@ TEST_F(FavoriteScenesStoreTest, RemovalsOutsideTheListAnswerFalse)
     EXPECT_EQ(storedIdentifiers(), (QStringList{QStringLiteral("A"), QStringLiteral("C")}));
     EXPECT_EQ(m_changes.size(), 1);
 }
+
+} // namespace LUMIDOCK_UNITY_ID
+} // namespace

@@ -8,6 +8,7 @@
 #include <limits>
 
 namespace {
+namespace LUMIDOCK_UNITY_ID {
 
 using ValueType = SceneParameterConfig::ValueType;
 using Unit = SceneParameterConfig::Unit;
@@ -218,4 +219,5 @@ TEST(SceneParameterConfigTest, ReadsChoiceIntegersFromAnyValue)
     }
 }
 
+} // namespace LUMIDOCK_UNITY_ID
 } // namespace

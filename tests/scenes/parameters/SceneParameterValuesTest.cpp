@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 namespace {
+namespace LUMIDOCK_UNITY_ID {
 
 using ValueType = SceneParameterConfig::ValueType;
 
@@ -292,4 +293,5 @@ TEST(SceneParameterValuesTest, ReplacesOneColourOfAList)
     EXPECT_EQ(fresh->sceneParameters(), sceneParametersFromJson(R"({"scene":"id-1","list":["#FF0000","#00FF00"]})"));
 }
 
+} // namespace LUMIDOCK_UNITY_ID
 } // namespace

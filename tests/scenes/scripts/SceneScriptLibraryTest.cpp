@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 namespace {
+namespace LUMIDOCK_UNITY_ID {
 
 // A script that keeps the contract; `extra` is evaluated after it and may replace any of its functions.
 QByteArray script(const QString& identifier, const QString& name, const QString& extra = QString())
@@ -49,8 +50,6 @@ SceneGenerator::SceneRequestInfo request(const QString& identifier)
     info.parameters = {{QStringLiteral("scene"), identifier}};
     return info;
 }
-
-} // namespace
 
 class SceneScriptLibraryTest : public ::testing::Test {
 protected:
@@ -385,3 +384,6 @@ function parametersForAIColors(parameters, colors, dynamism) {
                              R"("scene":"ai","speed":40,"weights":[3,1]})"));
     EXPECT_EQ(library->parametersForAIScene(QStringLiteral("plain"), {}, std::nullopt, 0.5), std::nullopt);
 }
+
+} // namespace LUMIDOCK_UNITY_ID
+} // namespace

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 namespace {
+namespace LUMIDOCK_UNITY_ID {
 
 const QString shippedFolder = QStringLiteral(LUMIDOCK_RESOURCES_DIR "/javascript-scenes");
 
@@ -25,8 +26,6 @@ QStringList shippedIdentifiers()
     }
     return identifiers;
 }
-
-} // namespace
 
 // The byte helpers every full scene goes through, against Qt's Base64 and the strip's inflater: every remainder of
 // three for the Base64 padding, and the lengths around a stored block's limit for the zlib stream.
@@ -189,3 +188,6 @@ TEST_F(ShippedScenesTest, PalettesBecomeTheColoursAndSpeedOfTheScenesThatTakeThe
     }
     EXPECT_GE(palettes, 8);
 }
+
+} // namespace LUMIDOCK_UNITY_ID
+} // namespace

@@ -12,6 +12,9 @@
 
 #include <QTemporaryDir>
 
+namespace {
+namespace LUMIDOCK_UNITY_ID {
+
 // A Strano Quen strip on a simulated light, with the program's scene services over the shipped scripts.
 class SceneServicesTest : public LightTestFixture {
 protected:
@@ -105,3 +108,6 @@ TEST_F(SceneServicesTest, TheProgramsStoresKeepTheScenesAStripReports)
     ASSERT_NE(store->scene(QStringLiteral("from-the-strip")), nullptr);
     EXPECT_EQ(store->index(reported), 12);
 }
+
+} // namespace LUMIDOCK_UNITY_ID
+} // namespace

@@ -8,6 +8,7 @@
 #include <QTemporaryDir>
 
 namespace {
+namespace LUMIDOCK_UNITY_ID {
 
 TEST(CSR, RequestHasTheLightsLayoutAndVerifies)
 {
@@ -73,4 +74,5 @@ TEST(CSR, PrintableStringAttributesRefuseOtherCharacters)
     }
 }
 
+} // namespace LUMIDOCK_UNITY_ID
 } // namespace

@@ -13,6 +13,7 @@
 #include <optional>
 
 namespace {
+namespace LUMIDOCK_UNITY_ID {
 
 const QString folderName = QStringLiteral("pki_Vantor_Vell_Rix");
 
@@ -108,4 +109,5 @@ TEST(CertificateAuthorityFolder, TightensLooseModesAndLogsThem)
     }
 }
 
+} // namespace LUMIDOCK_UNITY_ID
 } // namespace

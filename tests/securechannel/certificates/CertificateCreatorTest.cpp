@@ -13,6 +13,7 @@
 #include <QTemporaryDir>
 
 namespace {
+namespace LUMIDOCK_UNITY_ID {
 
 QByteArray bytesOf(const ASN1_STRING* value)
 {
@@ -266,4 +267,5 @@ TEST_F(CertificateCreatorTest, IntermediateWithoutSubjectKeyIdentifierFails)
     }
 }
 
+} // namespace LUMIDOCK_UNITY_ID
 } // namespace

@@ -13,6 +13,7 @@
 #include <functional>
 
 namespace {
+namespace LUMIDOCK_UNITY_ID {
 
 const QString folderName = QStringLiteral("pki_Vantor_Vell_Rix");
 
@@ -454,4 +455,5 @@ TEST_F(IssuedCredentials, SerialNumbersStayWithinTwentyOctets)
     }
 }
 
+} // namespace LUMIDOCK_UNITY_ID
 } // namespace

@@ -12,6 +12,7 @@
 #include <vector>
 
 namespace {
+namespace LUMIDOCK_UNITY_ID {
 
 using Kind = JsonRpcReceivedMessage::Kind;
 
@@ -317,4 +318,5 @@ TEST(JsonRpc, IdentifiersCountUpAndAreUniqueAcrossThreads)
     EXPECT_FALSE(unique.contains(QStringLiteral("0")));
 }
 
+} // namespace LUMIDOCK_UNITY_ID
 } // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 namespace {
+namespace LUMIDOCK_UNITY_ID {
 
 const QUrl base(QStringLiteral("wss://light.local:443"));
 
@@ -161,4 +162,5 @@ TEST(DeviceRequestMapping, NotificationNamesMapExactlyToDocuments)
     }
 }
 
+} // namespace LUMIDOCK_UNITY_ID
 } // namespace

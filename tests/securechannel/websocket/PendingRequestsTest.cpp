@@ -7,9 +7,10 @@
 
 #include <map>
 
-using namespace std::chrono_literals;
-
 namespace {
+namespace LUMIDOCK_UNITY_ID {
+
+using namespace std::chrono_literals;
 
 // How each request ended, by the name the test gave it: the body of its reply, or "timeout", or "error <code>".
 class PendingRequestsTest : public ::testing::Test {
@@ -137,4 +138,5 @@ TEST_F(PendingRequestsTest, ACompletionMayAddRequestsOrDestroyTheTable)
     EXPECT_EQ(table, nullptr);
 }
 
+} // namespace LUMIDOCK_UNITY_ID
 } // namespace

@@ -8,9 +8,10 @@
 #include <QSignalSpy>
 #include <QStringList>
 
-using namespace std::chrono_literals;
-
 namespace {
+namespace LUMIDOCK_UNITY_ID {
+
+using namespace std::chrono_literals;
 
 // Writes down every report as a short line: "connect", "error", "disconnect 1000", "pong", "text ...", "data 3".
 class RecordingDelegate final : public WebSocketConnectionDelegate {
@@ -170,4 +171,5 @@ TEST_F(SocketraTest, PingsUntilDisconnected)
     EXPECT_EQ(afterDisconnection, QStringList{QStringLiteral("disconnect 1000")});
 }
 
+} // namespace LUMIDOCK_UNITY_ID
 } // namespace

@@ -8,9 +8,10 @@
 #include <QSignalSpy>
 #include <QtEndian>
 
-using namespace std::chrono_literals;
-
 namespace {
+namespace LUMIDOCK_UNITY_ID {
+
+using namespace std::chrono_literals;
 
 Json parsed(const std::optional<QByteArray>& bytes)
 {
@@ -377,4 +378,5 @@ TEST_F(WebSocketDeviceConnectionTest, OversizedMessageClosesTheChannelCleanly)
     expectUsable();
 }
 
+} // namespace LUMIDOCK_UNITY_ID
 } // namespace

@@ -8,9 +8,10 @@
 #include <QSslKey>
 #include <QWebSocket>
 
-using namespace std::chrono_literals;
-
 namespace {
+namespace LUMIDOCK_UNITY_ID {
+
+using namespace std::chrono_literals;
 
 QSslCertificate qtCertificate(const X509Certificate& certificate)
 {
@@ -146,4 +147,5 @@ TEST_F(WebSocketTLSSessionDelegateTest, LightRequiresAClientLeafOfItsAuthority)
     }
 }
 
+} // namespace LUMIDOCK_UNITY_ID
 } // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 namespace {
+namespace LUMIDOCK_UNITY_ID {
 
 struct ParseCase {
     const char* name;
@@ -67,4 +68,5 @@ TEST(HttpRequestParser, SplitsTargetAndFramesPipelinedRequests)
     EXPECT_EQ(result.request.header("content-length"), "3");
 }
 
+} // namespace LUMIDOCK_UNITY_ID
 } // namespace

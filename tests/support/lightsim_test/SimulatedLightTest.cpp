@@ -9,9 +9,10 @@
 
 #include <gtest/gtest.h>
 
-using namespace std::chrono_literals;
-
 namespace {
+namespace LUMIDOCK_UNITY_ID {
+
+using namespace std::chrono_literals;
 
 struct Reply {
     int status = 0;       // 0 when no HTTP answer arrived
@@ -250,8 +251,6 @@ TEST_F(SimulatedLightTest, FirmwareUpdateRestartsWithTheImagesBuild)
     EXPECT_EQ(info["firmwareBuildNumber"], 213);
 }
 
-} // namespace
-
 TEST_F(SimulatedLightTest, AQuenStripKeepsTheEffectOfItsScriptSceneAndReportsTheScene)
 {
     SimulatedLight quen(*SimulatedProduct::named(QStringLiteral("Strano Quen")), QStringLiteral("SIM206-1"));
@@ -294,3 +293,6 @@ TEST_F(SimulatedLightTest, AQuenStripKeepsTheEffectOfItsScriptSceneAndReportsThe
               200);
     EXPECT_FALSE(quen.sceneEffect());
 }
+
+} // namespace LUMIDOCK_UNITY_ID
+} // namespace

@@ -13,6 +13,7 @@
 #include <thread>
 
 namespace {
+namespace LUMIDOCK_UNITY_ID {
 
 TEST(ContextReplyTest, RunsOnceOnTheContextsThread)
 {
@@ -77,4 +78,5 @@ TEST(ContextReplyTest, AContextDeletedWhileAWorkerPostsIsNeverReached)
     EXPECT_EQ(calls, 0);
 }
 
+} // namespace LUMIDOCK_UNITY_ID
 } // namespace

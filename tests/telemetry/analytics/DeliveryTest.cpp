@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 namespace {
+namespace LUMIDOCK_UNITY_ID {
 
 using namespace std::chrono_literals;
 
@@ -202,4 +203,5 @@ TEST_F(BatchSenderTest, PeriodicDeliveryRunsEveryFlushInterval)
     EXPECT_TRUE(waitUntil([this] { return server.received().size() == 1; }));
 }
 
+} // namespace LUMIDOCK_UNITY_ID
 } // namespace

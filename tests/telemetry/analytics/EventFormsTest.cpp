@@ -17,6 +17,7 @@
 #include <limits>
 
 namespace {
+namespace LUMIDOCK_UNITY_ID {
 
 TEST(EnrichedEventTest, LaterLayersWinAndTheClientOwnsItsKeys)
 {
@@ -164,4 +165,5 @@ TEST(LedgerixSetupTest, TheTemplateTakesTheApplicationCodeAndMustBeSafe)
     }
 }
 
+} // namespace LUMIDOCK_UNITY_ID
 } // namespace

@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 namespace {
+namespace LUMIDOCK_UNITY_ID {
 
 using namespace std::chrono_literals;
 
@@ -243,4 +244,5 @@ TEST_F(LedgerixTest, IdentifyNeedsAStartButNotReady)
     stop(*client);
 }
 
+} // namespace LUMIDOCK_UNITY_ID
 } // namespace

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 namespace {
+namespace LUMIDOCK_UNITY_ID {
 
 using namespace std::chrono_literals;
 
@@ -215,4 +216,5 @@ TEST(SessionEndEventTest, DurationIsWholePositiveMilliseconds)
     EXPECT_EQ(SessionEndEvent::duration(std::nullopt, secondsSince1970(5.0)), std::nullopt);
 }
 
+} // namespace LUMIDOCK_UNITY_ID
 } // namespace

@@ -13,6 +13,7 @@
 #include <sqlite3.h>
 
 namespace {
+namespace LUMIDOCK_UNITY_ID {
 
 QStringList namesOf(const std::vector<StoredEvent>& events)
 {
@@ -170,4 +171,5 @@ TEST(TelemetryStoreDateTest, SessionTimesRoundTripInMilliseconds)
     EXPECT_EQ(TelemetryStore::parseDate(QStringLiteral("yesterday")), std::nullopt);
 }
 
+} // namespace LUMIDOCK_UNITY_ID
 } // namespace

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 namespace {
+namespace LUMIDOCK_UNITY_ID {
 
 using Info = AppContext::ApplicationInfo;
 
@@ -89,4 +90,5 @@ TEST(AppContextTest, RunningApplicationIsDescribedByItsOwnNames)
     EXPECT_EQ(context.appBuildNumber, QStringLiteral("0"));
 }
 
+} // namespace LUMIDOCK_UNITY_ID
 } // namespace

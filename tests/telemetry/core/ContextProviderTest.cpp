@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 namespace {
+namespace LUMIDOCK_UNITY_ID {
 
 using namespace std::chrono_literals;
 
@@ -150,4 +151,5 @@ TEST(ContextProviderAddressTest, TheLookupAddressComesFromTheConfigurationAndPla
     qunsetenv("COUNTRY_LOOKUP_URL");
 }
 
+} // namespace LUMIDOCK_UNITY_ID
 } // namespace

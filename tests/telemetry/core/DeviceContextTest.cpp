@@ -11,6 +11,7 @@
 #include <map>
 
 namespace {
+namespace LUMIDOCK_UNITY_ID {
 
 using Files = std::map<QString, QByteArray>;
 
@@ -163,4 +164,5 @@ TEST_F(DeviceContextTest, CurrentComputerIsRead)
     EXPECT_EQ(context.properties().size(), 19u);
 }
 
+} // namespace LUMIDOCK_UNITY_ID
 } // namespace

@@ -8,6 +8,7 @@
 #include <limits>
 
 namespace {
+namespace LUMIDOCK_UNITY_ID {
 
 using PropertyValueTestValues::secondsAfter1970;
 using PropertyValueTestValues::written;
@@ -85,4 +86,5 @@ TEST(PropertyValueCodingTest, MalformedCodedFormsAreRefused)
     EXPECT_FALSE(PropertyValueCoding::decode(deep).has_value());
 }
 
+} // namespace LUMIDOCK_UNITY_ID
 } // namespace

@@ -10,6 +10,7 @@
 #include <vector>
 
 namespace {
+namespace LUMIDOCK_UNITY_ID {
 
 using PropertyValueTestValues::secondsAfter1970;
 using PropertyValueTestValues::written;
@@ -62,4 +63,5 @@ TEST(PropertyValueEqualityTest, DatesCompareAsTheyAreKept)
               PropertyValueEquality::hash(PropertyValue::dateSinceReferenceDate(kept), 7));
 }
 
+} // namespace LUMIDOCK_UNITY_ID
 } // namespace

@@ -8,6 +8,7 @@
 #include <limits>
 
 namespace {
+namespace LUMIDOCK_UNITY_ID {
 
 using PropertyValueTestValues::secondsAfter1970;
 using PropertyValueTestValues::written;
@@ -44,4 +45,5 @@ TEST(PropertyValueJsonTest, JsonFormsOfSingleValues)
     }
 }
 
+} // namespace LUMIDOCK_UNITY_ID
 } // namespace

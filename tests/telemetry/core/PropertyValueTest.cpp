@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 namespace {
+namespace LUMIDOCK_UNITY_ID {
 
 using PropertyValueTestValues::secondsAfter1970;
 using PropertyValueTestValues::written;
@@ -79,4 +80,5 @@ TEST(PropertyValueTest, MembersGiveWhatTheirHelpersGive)
     EXPECT_EQ(PropertyValue::validateForMixpanel(properties).errors.size(), 1u);
 }
 
+} // namespace LUMIDOCK_UNITY_ID
 } // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 namespace {
+namespace LUMIDOCK_UNITY_ID {
 
 QString repeated(const char* piece, int count)
 {
@@ -165,4 +166,5 @@ TEST(PropertyValueValidatorTest, ValueCheckNamesPathsFromTheRoot)
     EXPECT_EQ(inMap.errors[0].path(), QStringLiteral("mode.a[1]"));
 }
 
+} // namespace LUMIDOCK_UNITY_ID
 } // namespace

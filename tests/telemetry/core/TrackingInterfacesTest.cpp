@@ -7,6 +7,7 @@
 #include <vector>
 
 namespace {
+namespace LUMIDOCK_UNITY_ID {
 
 TEST(TrackingInterfacesTest, ErrorLevelsAreMadeFromTheirExactWords)
 {
@@ -91,4 +92,5 @@ TEST(TrackingInterfacesTest, TrackingErrorDescriptions)
     EXPECT_EQ(TrackingError::transportFailed(underlying).underlying(), underlying);
 }
 
+} // namespace LUMIDOCK_UNITY_ID
 } // namespace

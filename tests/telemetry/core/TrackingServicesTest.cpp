@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 namespace {
+namespace LUMIDOCK_UNITY_ID {
 
 TrackedError numberedError(int number)
 {
@@ -84,4 +85,5 @@ TEST_F(TrackingServicesTest, ReadingAnalyticsOrIdentityBeforeConfigurationEndsTh
     EXPECT_DEATH(services.identity(), "TrackingServices.identity accessed before configure\\(\\) was called");
 }
 
+} // namespace LUMIDOCK_UNITY_ID
 } // namespace

@@ -16,6 +16,7 @@
 #include <vector>
 
 namespace {
+namespace LUMIDOCK_UNITY_ID {
 
 // The machine id as the test wants it: readable (an id) or not (nothing).
 class FixedMachineIdSource final : public MachineIdSource {
@@ -241,4 +242,5 @@ TEST_F(UserIdentityTest, FailedSaveLeavesNoUserId)
     EXPECT_TRUE(run->cloudKitUserId().has_value());
 }
 
+} // namespace LUMIDOCK_UNITY_ID
 } // namespace

@@ -17,6 +17,7 @@
 #include <csignal>
 
 namespace {
+namespace LUMIDOCK_UNITY_ID {
 
 using namespace std::chrono_literals;
 
@@ -146,4 +147,5 @@ TEST(CrashRecordTest, AModulePathMayHoldBlanks)
               (SentryDebugImage{QStringLiteral("/opt/my lib/a.so"), 0x1000, 0x100, QStringLiteral("ab12")}));
 }
 
+} // namespace LUMIDOCK_UNITY_ID
 } // namespace

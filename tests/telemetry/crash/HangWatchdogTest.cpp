@@ -13,6 +13,7 @@
 #include <thread>
 
 namespace {
+namespace LUMIDOCK_UNITY_ID {
 
 using namespace std::chrono_literals;
 
@@ -47,4 +48,5 @@ TEST(HangWatchdogTest, AMainLoopBlockedForThreeSecondsGivesOneAppHangEvent)
     EXPECT_EQ(event["level"], "error");
 }
 
+} // namespace LUMIDOCK_UNITY_ID
 } // namespace

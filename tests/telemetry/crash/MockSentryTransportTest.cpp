@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 namespace {
+namespace LUMIDOCK_UNITY_ID {
 
 TrackedError someError()
 {
@@ -86,4 +87,5 @@ TEST(MockSentryTransport, AMessageIsLoggedAsWrittenAndNotRecorded)
     EXPECT_TRUE(transport.breadcrumbs().isEmpty());
 }
 
+} // namespace LUMIDOCK_UNITY_ID
 } // namespace

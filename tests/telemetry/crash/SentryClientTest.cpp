@@ -15,6 +15,7 @@
 #include <future>
 
 namespace {
+namespace LUMIDOCK_UNITY_ID {
 
 using namespace std::chrono_literals;
 using Delivery = SentryClient::Delivery;
@@ -174,4 +175,5 @@ TEST_F(SentryClientTest, AnUnusableDsnLeavesTheClientOff)
     EXPECT_FALSE(other.isEnabled());
 }
 
+} // namespace LUMIDOCK_UNITY_ID
 } // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 namespace {
+namespace LUMIDOCK_UNITY_ID {
 
 struct Valid {
     const char* text;
@@ -72,4 +73,5 @@ TEST(SentryDsn, AuthHeaderCarriesThePublicKeyOnly)
     EXPECT_EQ(header, QStringLiteral("Sentry sentry_version=7, sentry_client=lumidock/1.4.0, sentry_key=pub"));
 }
 
+} // namespace LUMIDOCK_UNITY_ID
 } // namespace

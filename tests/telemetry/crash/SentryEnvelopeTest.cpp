@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 namespace {
+namespace LUMIDOCK_UNITY_ID {
 
 using std::chrono::milliseconds;
 
@@ -121,4 +122,5 @@ TEST(SentryEnvelope, LeavesOutWhatTheEventDoesNotHave)
     EXPECT_EQ(readEnvelope(SentryEnvelope::build(event, sentAt)).items.size(), 1U);
 }
 
+} // namespace LUMIDOCK_UNITY_ID
 } // namespace

@@ -8,6 +8,7 @@
 #include <vector>
 
 namespace {
+namespace LUMIDOCK_UNITY_ID {
 
 using Level = SentryLogHandler::Level;
 
@@ -170,4 +171,5 @@ TEST(SentryLogHandlerInLogger, TurnsLogLinesAtOrAboveItsLevelIntoBreadcrumbs)
     EXPECT_EQ(client.events()[0].logger, QStringLiteral("lumidock"));
 }
 
+} // namespace LUMIDOCK_UNITY_ID
 } // namespace

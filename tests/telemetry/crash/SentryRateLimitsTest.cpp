@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 namespace {
+namespace LUMIDOCK_UNITY_ID {
 
 using Clock = std::chrono::system_clock;
 using std::chrono::seconds;
@@ -50,4 +51,5 @@ TEST(SentryRateLimits, ReadsWhenErrorReportsMayBeSentAgain)
     }
 }
 
+} // namespace LUMIDOCK_UNITY_ID
 } // namespace

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 namespace {
+namespace LUMIDOCK_UNITY_ID {
 
 TrackedError numberedError(int number)
 {
@@ -131,4 +132,5 @@ TEST(ErrorDeduplicatorTest, TellsErrorsApartByTypeDescriptionDomainAndCode)
     EXPECT_FALSE(deduplicator.shouldTrack(base));
 }
 
+} // namespace LUMIDOCK_UNITY_ID
 } // namespace

@@ -8,6 +8,7 @@
 #include <limits>
 
 namespace {
+namespace LUMIDOCK_UNITY_ID {
 
 using Clock = std::chrono::system_clock;
 
@@ -186,4 +187,5 @@ TEST_F(TestAnalyticsTrackerTest, ADateThatCannotBeWrittenIsAnError)
     EXPECT_TRUE(std::holds_alternative<QString>(tracker.exportToJSON()));
 }
 
+} // namespace LUMIDOCK_UNITY_ID
 } // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 namespace {
+namespace LUMIDOCK_UNITY_ID {
 
 using Clock = std::chrono::system_clock;
 
@@ -59,4 +60,5 @@ TEST(TestErrorTracker, MessagesAreNotRecordedAndResetStartsOver)
     EXPECT_TRUE(tracker.isRunning());
 }
 
+} // namespace LUMIDOCK_UNITY_ID
 } // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 namespace {
+namespace LUMIDOCK_UNITY_ID {
 
 TEST(TestIdentityProvider, IsIdentifiedOnlyWhileAUserIdIsSet)
 {
@@ -22,4 +23,5 @@ TEST(TestIdentityProvider, IsIdentifiedOnlyWhileAUserIdIsSet)
     EXPECT_EQ(identity.deviceId(), QStringLiteral("test-device-id"));
 }
 
+} // namespace LUMIDOCK_UNITY_ID
 } // namespace

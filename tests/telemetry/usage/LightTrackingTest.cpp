@@ -12,6 +12,7 @@
 #include <limits>
 
 namespace {
+namespace LUMIDOCK_UNITY_ID {
 
 // The accessory info a light reports, with the given Wi-Fi record (none: no record).
 std::unique_ptr<AccessoryInfo> accessoryInfo(const QString& serialNumber, std::optional<Json> wifi)
@@ -168,4 +169,5 @@ TEST(LightTrackingWholeNumbersTest, CutTowardsZeroOrRoundHalvesAwayWithinTheInte
     }
 }
 
+} // namespace LUMIDOCK_UNITY_ID
 } // namespace

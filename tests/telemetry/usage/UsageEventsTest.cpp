@@ -7,6 +7,7 @@
 #include <memory>
 
 namespace {
+namespace LUMIDOCK_UNITY_ID {
 
 const DeviceBaseInfo keyLight{QStringLiteral("Velbrin"), QStringLiteral("Vantor"), 53, QStringLiteral("SN-1")};
 
@@ -82,4 +83,5 @@ INSTANTIATE_TEST_SUITE_P(
                             {QStringLiteral("num_scene_elements"), 4}})}),
     [](const testing::TestParamInfo<EventCase>& info) { return std::string(info.param.name); });
 
+} // namespace LUMIDOCK_UNITY_ID
 } // namespace

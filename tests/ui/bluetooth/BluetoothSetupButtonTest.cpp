@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 namespace {
+namespace LUMIDOCK_UNITY_ID {
 
 TEST(BluetoothSetupButton, LayoutPlacesImageTitleAndSubtitle)
 {
@@ -119,4 +120,5 @@ TEST(BluetoothSetupButton, DrawsImageAboveTheTitle)
     EXPECT_LT(rendered.pixelColor(100, 20).red(), 200); // above the image's top edge at 24
 }
 
+} // namespace LUMIDOCK_UNITY_ID
 } // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 namespace {
+namespace LUMIDOCK_UNITY_ID {
 
 TEST(ColorPickerGeometry, FieldLeavesAStripAtTheRight)
 {
@@ -93,4 +94,5 @@ TEST(ColorPickerGeometry, MarkerPointsSitOnTheGridAndDragsStayInTheField)
     EXPECT_EQ(ColorPickerGeometry::clampedToField({250, -3}, {200, 80}), QPointF(200, 0));
 }
 
+} // namespace LUMIDOCK_UNITY_ID
 } // namespace

@@ -13,6 +13,7 @@
 #include <functional>
 
 namespace {
+namespace LUMIDOCK_UNITY_ID {
 
 using PickerType = LumidockColorPicker::PickerType;
 
@@ -309,4 +310,5 @@ TEST_F(ColorPickerTest, AccessibleNamesRolesAndValue)
     EXPECT_EQ(m_picker.type(), PickerType::temperature);
 }
 
+} // namespace LUMIDOCK_UNITY_ID
 } // namespace

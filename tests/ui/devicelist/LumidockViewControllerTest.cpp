@@ -19,9 +19,10 @@
 
 #include <algorithm>
 
-using namespace std::chrono_literals;
-
 namespace {
+namespace LUMIDOCK_UNITY_ID {
+
+using namespace std::chrono_literals;
 
 constexpr int spacing = LumidockViewController::rowSpacing;
 
@@ -38,8 +39,6 @@ struct HeightCase {
     int popover;
     int window;
 };
-
-} // namespace
 
 class ListHeightTest : public DeviceListFixture, public ::testing::WithParamInterface<HeightCase> {};
 
@@ -211,3 +210,6 @@ TEST_F(DeviceListTest, WheelEventsWithASidewaysPartAlsoReachTheEnclosingView)
     wheel(QPoint(30, -30));
     EXPECT_EQ(around.wheels, 2);
 }
+
+} // namespace LUMIDOCK_UNITY_ID
+} // namespace

@@ -29,6 +29,7 @@
 #include <vector>
 
 namespace {
+namespace LUMIDOCK_UNITY_ID {
 
 // What a screen reader says for each widget, for readable failures.
 std::vector<std::string> spoken(const QList<QWidget*>& widgets)
@@ -301,4 +302,5 @@ TEST_F(PopoverRowsTest, ThePopoverFitsTheFirstFourRowsAtTheirKindsHeights)
     EXPECT_EQ(scroll->verticalScrollBar()->maximum(), heights[4] + spacing);
 }
 
+} // namespace LUMIDOCK_UNITY_ID
 } // namespace

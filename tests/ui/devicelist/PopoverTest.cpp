@@ -15,6 +15,9 @@
 
 #include <gtest/gtest.h>
 
+namespace {
+namespace LUMIDOCK_UNITY_ID {
+
 using PopoverTest = PopoverFixture;
 
 // Each opening makes a new popover with a new list; a second toggle closes it at once and leaves none.
@@ -182,3 +185,6 @@ TEST(PopoverPlacementTest, OpensAtTheIconOrElseAtThePointerWithinTheScreen)
         EXPECT_EQ(PopoverPlacement::topLeft(popover, c.icon, c.pointer, screen), c.expected) << c.name;
     }
 }
+
+} // namespace LUMIDOCK_UNITY_ID
+} // namespace

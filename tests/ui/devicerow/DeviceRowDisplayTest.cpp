@@ -8,6 +8,7 @@
 #include <QSignalSpy>
 
 namespace {
+namespace LUMIDOCK_UNITY_ID {
 
 class DeviceRowDisplayTest : public DeviceRowFixture {
 protected:
@@ -144,4 +145,5 @@ TEST_F(DeviceRowDisplayTest, TheSettingsImageMarksAnAvailableUpdate)
     EXPECT_EQ(DeviceRowDisplay::deviceSettingsButtonImageName(nullptr), QStringLiteral("devicesettings"));
 }
 
+} // namespace LUMIDOCK_UNITY_ID
 } // namespace

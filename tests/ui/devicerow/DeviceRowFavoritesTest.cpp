@@ -20,6 +20,7 @@
 #include <QTest>
 
 namespace {
+namespace LUMIDOCK_UNITY_ID {
 
 // No scripts: the strips here play classic scenes.
 class NoSceneScripts final : public SceneScriptCatalog {
@@ -52,8 +53,6 @@ QList<bool> selection(const QList<FavoriteButton*>& buttons)
     }
     return selected;
 }
-
-} // namespace
 
 // A row's two favourite strips over real strip lights and the scenes layer's stores on the test's user defaults.
 class DeviceRowFavoritesTest : public LightTestFixture {
@@ -454,3 +453,6 @@ TEST_F(DeviceRowFavoritesTest, AClickedColourIsWhatTheStripUploadsNext)
     EXPECT_EQ(lights["saturation"], 100);
     show(nullptr);
 }
+
+} // namespace LUMIDOCK_UNITY_ID
+} // namespace

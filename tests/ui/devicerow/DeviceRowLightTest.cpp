@@ -12,6 +12,7 @@
 #include <QAction>
 
 namespace {
+namespace LUMIDOCK_UNITY_ID {
 
 // A row over a real strip that talks to a simulated light on loopback.
 class DeviceRowLightTest : public LightTestFixture {
@@ -95,4 +96,5 @@ TEST_F(DeviceRowLightTest, ALightThatStopsAnsweringCoversItsRow)
     EXPECT_TRUE(row->widgets().brightnessSlider->isEnabled());
 }
 
+} // namespace LUMIDOCK_UNITY_ID
 } // namespace

@@ -5,6 +5,7 @@
 #include <functional>
 
 namespace {
+namespace LUMIDOCK_UNITY_ID {
 
 struct StepCase {
     const char* what;
@@ -40,4 +41,5 @@ TEST(DeviceRowStepsTest, StepsStayWithinTheControlsAndTheLightsLimits)
     }
 }
 
+} // namespace LUMIDOCK_UNITY_ID
 } // namespace

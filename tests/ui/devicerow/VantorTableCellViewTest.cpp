@@ -25,6 +25,7 @@
 #include <QToolButton>
 
 namespace {
+namespace LUMIDOCK_UNITY_ID {
 
 class VantorTableCellViewTest : public DeviceRowFixture {
 protected:
@@ -569,4 +570,5 @@ TEST_F(VantorTableCellViewTest, TheKeyboardAloneWorksTheRow)
     EXPECT_DOUBLE_EQ(white->currentLightValues()->brightness(), 51);
 }
 
+} // namespace LUMIDOCK_UNITY_ID
 } // namespace

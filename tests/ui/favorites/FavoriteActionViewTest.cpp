@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 namespace {
+namespace LUMIDOCK_UNITY_ID {
 
 class FavoriteActionViewTest : public ::testing::Test {
 protected:
@@ -197,4 +198,5 @@ TEST(FavoriteCollectionViewItem, HoldsAnEnabledActionView)
     EXPECT_EQ(item.focusProxy(), item.favoriteActionView());
 }
 
+} // namespace LUMIDOCK_UNITY_ID
 } // namespace

@@ -13,6 +13,7 @@
 #include <cmath>
 
 namespace {
+namespace LUMIDOCK_UNITY_ID {
 
 class Delegate final : public QObject, public FavoriteButtonDelegate {
     Q_OBJECT
@@ -225,6 +226,7 @@ TEST_F(FavoriteButtonTest, AccessibleAsACheckableButtonWithItsContentAsValue)
     EXPECT_EQ(clicked.count(), 1);
 }
 
+} // namespace LUMIDOCK_UNITY_ID
 } // namespace
 
 #include "FavoriteButtonTest.moc"

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 namespace {
+namespace LUMIDOCK_UNITY_ID {
 
 struct SquareCase {
     QRectF bounds;
@@ -105,4 +106,5 @@ TEST(FavoriteGeometry, ShadowBlendsBlackAndKeepsAlpha)
     EXPECT_EQ(FavoriteGeometry::arcColor(translucent, false, false).alpha(), 128);
 }
 
+} // namespace LUMIDOCK_UNITY_ID
 } // namespace

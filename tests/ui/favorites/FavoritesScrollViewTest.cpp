@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 namespace {
+namespace LUMIDOCK_UNITY_ID {
 
 TEST(FavoritesScrollView, InsetsCentreAThirtyTwoPointBand)
 {
@@ -51,4 +52,5 @@ TEST(FavoritesScrollView, NeverScrollsByWheelNorShowsScrollers)
     EXPECT_EQ(content->x(), -100);
 }
 
+} // namespace LUMIDOCK_UNITY_ID
 } // namespace

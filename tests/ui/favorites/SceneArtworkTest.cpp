@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 namespace {
+namespace LUMIDOCK_UNITY_ID {
 
 // A script keeping the contract, with a colour list parameter and, optionally, colours of its own.
 QByteArray script(const QString& identifier, const QString& extra)
@@ -127,4 +128,5 @@ TEST_F(SceneArtworkTest, AnswersNothingUntilTheLibraryHasLoadedAndThenChanges)
     EXPECT_EQ(changes.size(), 1);
 }
 
+} // namespace LUMIDOCK_UNITY_ID
 } // namespace

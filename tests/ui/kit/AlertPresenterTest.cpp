@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 namespace {
+namespace LUMIDOCK_UNITY_ID {
 
 // What the user does in the message box once it shows.
 struct UserAnswer {
@@ -156,4 +157,5 @@ TEST(RecordingAlertPresenterTest, AnswersAsScriptedAndCancelsOtherwise)
     EXPECT_FALSE(presenter.finishSheet(QDialog::Accepted));
 }
 
+} // namespace LUMIDOCK_UNITY_ID
 } // namespace

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 namespace {
+namespace LUMIDOCK_UNITY_ID {
 
 using Edge = BackgroundView::Edge;
 
@@ -82,4 +83,5 @@ TEST(BackgroundViewTest, DefaultsAreTheStyleColoursAndOnePixelLines)
     }
 }
 
+} // namespace LUMIDOCK_UNITY_ID
 } // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 namespace {
+namespace LUMIDOCK_UNITY_ID {
 
 struct HueCase {
     const char* name;
@@ -28,4 +29,5 @@ INSTANTIATE_TEST_SUITE_P(
                       HueCase{"grey made from an HSV hue", QColor::fromHsvF(0.5f, 0, 0.5f), 0},
                       HueCase{"HSL cyan", QColor::fromHslF(0.5f, 1, 0.5f), 180}, HueCase{"no colour", QColor(), 0}));
 
+} // namespace LUMIDOCK_UNITY_ID
 } // namespace

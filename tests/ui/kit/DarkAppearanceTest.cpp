@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+namespace {
+namespace LUMIDOCK_UNITY_ID {
+
 TEST(DarkAppearanceTest, GivesTheApplicationADarkPalette)
 {
     const QPalette before = QApplication::palette();
@@ -14,3 +17,6 @@ TEST(DarkAppearanceTest, GivesTheApplicationADarkPalette)
     EXPECT_EQ(QApplication::style()->name(), QStringLiteral("fusion"));
     QApplication::setPalette(before);
 }
+
+} // namespace LUMIDOCK_UNITY_ID
+} // namespace

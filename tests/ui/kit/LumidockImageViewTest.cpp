@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 namespace {
+namespace LUMIDOCK_UNITY_ID {
 
 // A window whose only content is the image, at a known place on the screen.
 class ImageWindow : public ::testing::Test {
@@ -59,4 +60,5 @@ TEST_F(ImageWindow, OtherButtonsLeaveTheWindowWhereItIs)
     EXPECT_EQ(window.pos(), start);
 }
 
+} // namespace LUMIDOCK_UNITY_ID
 } // namespace

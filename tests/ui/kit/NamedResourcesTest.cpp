@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 namespace {
+namespace LUMIDOCK_UNITY_ID {
 
 int opaquePixels(const QImage& image)
 {
@@ -90,4 +91,5 @@ TEST(NamedColorsTest, KnownNamesHaveAColourAndOthersNone)
     EXPECT_FALSE(NamedColors::color(QString()).isValid());
 }
 
+} // namespace LUMIDOCK_UNITY_ID
 } // namespace

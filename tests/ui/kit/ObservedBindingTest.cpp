@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 namespace {
+namespace LUMIDOCK_UNITY_ID {
 
 using Input = ObservedBinding::Input;
 
@@ -131,4 +132,5 @@ TEST(ObservedWidgetBindingTest, HiddenWhileAnyInputHoldsAndEnabledWhileAllDo)
     EXPECT_FALSE(enabled->isEnabled());
 }
 
+} // namespace LUMIDOCK_UNITY_ID
 } // namespace

@@ -7,6 +7,7 @@
 #include <limits>
 
 namespace {
+namespace LUMIDOCK_UNITY_ID {
 
 struct NumberCase {
     double value;
@@ -52,4 +53,5 @@ INSTANTIATE_TEST_SUITE_P(Cases, UiTextPercentTest,
                                            PercentCase{-0.001, "0%"}, PercentCase{1.2, "120%"},
                                            PercentCase{0.289999, "29%"}));
 
+} // namespace LUMIDOCK_UNITY_ID
 } // namespace

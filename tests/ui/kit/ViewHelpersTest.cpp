@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 namespace {
+namespace LUMIDOCK_UNITY_ID {
 
 TEST(ViewHelpersTest, FillPutsTheChildEdgeToEdgeLessTheInsets)
 {
@@ -141,4 +142,5 @@ TEST(ViewHelpersTest, VersionBuildString)
     EXPECT_EQ(ViewHelpers::versionBuildString({}), std::nullopt);
 }
 
+} // namespace LUMIDOCK_UNITY_ID
 } // namespace

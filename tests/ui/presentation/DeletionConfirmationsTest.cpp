@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 namespace {
+namespace LUMIDOCK_UNITY_ID {
 
 using Response = AlertPresenter::Response;
 
@@ -93,4 +94,5 @@ TEST_F(DeletionConfirmationsTest, ASuppressedKindProceedsWithoutAskingUntilWarni
     EXPECT_EQ(m_presenter.alerts().size(), 3);
 }
 
+} // namespace LUMIDOCK_UNITY_ID
 } // namespace

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 namespace {
+namespace LUMIDOCK_UNITY_ID {
 
 struct EditCase {
     const char16_t* text;
@@ -58,4 +59,5 @@ TEST(JSONStringFormatterTest, AFieldKeepsItsTextWhenAnEditWouldAddAControlCharac
     EXPECT_EQ(field.text(), QStringLiteral("abe"));
 }
 
+} // namespace LUMIDOCK_UNITY_ID
 } // namespace

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 namespace {
+namespace LUMIDOCK_UNITY_ID {
 
 class LightPresentationTest : public ::testing::Test {
 protected:
@@ -117,4 +118,5 @@ TEST_F(LightPresentationTest, ALightThatGoesAwayReadsAsALightWithoutRecords)
     EXPECT_EQ(presentation.wifiInfoTooltip(), std::nullopt);
 }
 
+} // namespace LUMIDOCK_UNITY_ID
 } // namespace

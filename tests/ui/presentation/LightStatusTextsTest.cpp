@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 namespace {
+namespace LUMIDOCK_UNITY_ID {
 
 using Texts = LightStatusTexts;
 using Optional = std::optional<QString>;
@@ -175,4 +176,5 @@ TEST(LightStatusTextsTest, SettingsTitleAndButtonNameTheProduct)
     EXPECT_EQ(Texts::settingsWindowTitle(QStringLiteral("%1 %2")), QStringLiteral("%1 %2 Settings"));
 }
 
+} // namespace LUMIDOCK_UNITY_ID
 } // namespace

@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 namespace {
+namespace LUMIDOCK_UNITY_ID {
 
 // A classic scene whose steps have these display and transition times.
 std::unique_ptr<LightScene> sceneWithSteps(const std::vector<std::pair<double, double>>& times)
@@ -250,4 +251,5 @@ TEST(SceneImageTest, ChangesWithTheStepsTheParametersAndTheArtwork)
     EXPECT_EQ(changes.size(), 3);
 }
 
+} // namespace LUMIDOCK_UNITY_ID
 } // namespace

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 namespace {
+namespace LUMIDOCK_UNITY_ID {
 
 // Its colours fail on the main thread, its on/off request on the render thread.
 const QByteArray failingScript = R"(
@@ -24,8 +25,6 @@ function toggleSceneOnRequest(sceneID, lightsOn) { throw new Error("no toggle");
 )";
 
 const QString prefix = QStringLiteral("Error while evaluating javascript for scene: ");
-
-} // namespace
 
 TEST(ScriptErrorAlertTest, EachFailureOfAScriptIsShownOnceAfterTheCallThatFailed)
 {
@@ -66,3 +65,6 @@ TEST(ScriptErrorAlertTest, EachFailureOfAScriptIsShownOnceAfterTheCallThatFailed
         EXPECT_EQ(shown.alert.style, AlertPresenter::Style::Warning);
     }
 }
+
+} // namespace LUMIDOCK_UNITY_ID
+} // namespace

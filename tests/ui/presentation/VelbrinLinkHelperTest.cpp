@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 namespace {
+namespace LUMIDOCK_UNITY_ID {
 
 const QString base = QStringLiteral("https://links.example.test/l/");
 
@@ -62,4 +63,5 @@ TEST(VelbrinLinkHelperTest, OpensTheConfiguredAddressAndNothingWithoutOne)
     qunsetenv("HELP_LINK_BASE_URL");
 }
 
+} // namespace LUMIDOCK_UNITY_ID
 } // namespace

@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 namespace {
+namespace LUMIDOCK_UNITY_ID {
 
 // A light row in miniature: a button and a slider, laid out by the row, that the overlay must keep from the mouse.
 class CoveredRow : public ::testing::Test {
@@ -110,4 +111,5 @@ TEST(ProgressPanelController, MessageIsStoredAsGivenAndShown)
     EXPECT_EQ(panel.progressIndicator()->maximum(), 0); // busy, no fraction
 }
 
+} // namespace LUMIDOCK_UNITY_ID
 } // namespace

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 namespace {
+namespace LUMIDOCK_UNITY_ID {
 
 using RowRange = SceneParametersGridView::RowRange;
 
@@ -154,4 +155,5 @@ TEST_F(SceneParametersGridViewTest, AccessibleAsANamedContainer)
     EXPECT_EQ(accessible->text(QAccessible::Name), QStringLiteral("Scene Parameters"));
 }
 
+} // namespace LUMIDOCK_UNITY_ID
 } // namespace

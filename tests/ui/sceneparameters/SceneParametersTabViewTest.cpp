@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 namespace {
+namespace LUMIDOCK_UNITY_ID {
 
 TEST(SceneParametersTabView, EdgeLinesOnTheHalfPixelGrid)
 {
@@ -43,4 +44,5 @@ TEST(SceneParametersTabView, DrawsWhatIsSetAndNothingElse)
     EXPECT_TRUE(colorsClose(pixel(50, 0), QColor(255, 0, 0)));
 }
 
+} // namespace LUMIDOCK_UNITY_ID
 } // namespace

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 namespace {
+namespace LUMIDOCK_UNITY_ID {
 
 void expectColor(const QColor& actual, const QColor& expected, double tolerance = 0.003)
 {
@@ -154,4 +155,5 @@ TEST(LightSliderGradient, TemperatureColoursOfSliderAndPicker)
     }
 }
 
+} // namespace LUMIDOCK_UNITY_ID
 } // namespace

@@ -12,6 +12,7 @@
 #include <memory>
 
 namespace {
+namespace LUMIDOCK_UNITY_ID {
 
 class LightSliderTooltip : public ::testing::Test {
 protected:
@@ -85,4 +86,5 @@ TEST_F(LightSliderTooltip, ValueOutsideTheTransformersRangeShowsNothing)
     EXPECT_EQ(temperature.tooltipValue(), QString());
 }
 
+} // namespace LUMIDOCK_UNITY_ID
 } // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 namespace {
+namespace LUMIDOCK_UNITY_ID {
 
 void expectRect(const QRectF& actual, const QRectF& expected)
 {
@@ -121,4 +122,5 @@ TEST(SliderGeometry, ClampedIntoMovesARectangleInsideTheBounds)
     }
 }
 
+} // namespace LUMIDOCK_UNITY_ID
 } // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 namespace {
+namespace LUMIDOCK_UNITY_ID {
 
 void expectColor(const QColor& actual, const QColor& expected)
 {
@@ -62,4 +63,5 @@ TEST(SliderGradient, DisabledLookHalvesTheOpacity)
     EXPECT_NEAR(faded.alphaF(), 0.5, 0.01);
 }
 
+} // namespace LUMIDOCK_UNITY_ID
 } // namespace

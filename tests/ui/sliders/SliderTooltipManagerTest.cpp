@@ -13,6 +13,7 @@
 #include <memory>
 
 namespace {
+namespace LUMIDOCK_UNITY_ID {
 
 // A row-like view 300 x 100 with a hue slider 220 x 21 at (20, 50), whose action asks the manager to show the
 // value label, as the rows and tabs do.
@@ -140,4 +141,5 @@ TEST(SliderTooltipManagerWithoutView, LabelIsNeverAttached)
     EXPECT_FALSE(manager.sliderTooltip()->isVisible());
 }
 
+} // namespace LUMIDOCK_UNITY_ID
 } // namespace

@@ -13,6 +13,7 @@
 #include <vector>
 
 namespace {
+namespace LUMIDOCK_UNITY_ID {
 
 // A slider 220 points wide: its knob's centre travels from x = 10 to x = 210.
 class TooltipSliderInput : public ::testing::Test {
@@ -207,6 +208,7 @@ TEST(BrightnessSliderBinding, SliderGoneFirstEndsTheBinding)
     SUCCEED();
 }
 
+} // namespace LUMIDOCK_UNITY_ID
 } // namespace
 
 #include "TooltipSliderTest.moc"

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 namespace {
+namespace LUMIDOCK_UNITY_ID {
 
 FakeHidDevice::Identity lightAt(qint32 locationId)
 {
@@ -131,4 +132,5 @@ TEST_F(USBDeviceBrowserTest, AStoppedBrowserReportsNothingAndAStartAnnouncesTheP
     EXPECT_EQ(m_recorder.seen[4].name, QStringLiteral("USBDeviceDisconnected"));
 }
 
+} // namespace LUMIDOCK_UNITY_ID
 } // namespace

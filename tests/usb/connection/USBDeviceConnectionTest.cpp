@@ -16,9 +16,10 @@
 #include <cerrno>
 #include <deque>
 
-using namespace std::chrono_literals;
-
 namespace {
+namespace LUMIDOCK_UNITY_ID {
+
+using namespace std::chrono_literals;
 
 constexpr quint8 success = 0;
 constexpr quint8 accepted = 1;
@@ -495,4 +496,5 @@ TEST_F(USBDeviceConnectionTest, DestroyingTheConnectionEndsTheWaitAndDropsOutsta
     EXPECT_EQ(m_light.requests().size(), 1u);
 }
 
+} // namespace LUMIDOCK_UNITY_ID
 } // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 namespace {
+namespace LUMIDOCK_UNITY_ID {
 
 QByteArray hex(const char* text)
 {
@@ -115,4 +116,5 @@ INSTANTIATE_TEST_SUITE_P(Cases, USBCommandLimits,
                                            LimitCase{"emptyText", 0, 64, 1}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+} // namespace LUMIDOCK_UNITY_ID
 } // namespace

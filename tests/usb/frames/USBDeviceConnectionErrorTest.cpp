@@ -5,6 +5,7 @@
 #include <cerrno>
 
 namespace {
+namespace LUMIDOCK_UNITY_ID {
 
 struct ErrorCase {
     const char* name;
@@ -68,4 +69,5 @@ TEST(IoReturnName, SystemTextWhenThereIsOneElseHex)
     }
 }
 
+} // namespace LUMIDOCK_UNITY_ID
 } // namespace

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 namespace {
+namespace LUMIDOCK_UNITY_ID {
 
 using Outcome = USBMessageAssembler::Outcome;
 
@@ -93,4 +94,5 @@ TEST(USBMessageAssembler, ASequenceThatNeverEndsIsAbandonedAt255Frames)
     EXPECT_EQ(assembler.payload(), QByteArray("end"));
 }
 
+} // namespace LUMIDOCK_UNITY_ID
 } // namespace

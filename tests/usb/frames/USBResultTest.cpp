@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 namespace {
+namespace LUMIDOCK_UNITY_ID {
 
 QByteArray hex(const char* text)
 {
@@ -121,4 +122,5 @@ TEST(LittleEndian, ReadsTwoBytesLeastSignificantFirst)
     }
 }
 
+} // namespace LUMIDOCK_UNITY_ID
 } // namespace

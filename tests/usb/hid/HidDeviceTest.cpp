@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 namespace {
+namespace LUMIDOCK_UNITY_ID {
 
 TEST(HidDevice, DeliversInputReportsAndRemovalToEveryHandlerOnTheDeviceThread)
 {
@@ -75,4 +76,5 @@ TEST(HidDevice, RemovingAHandlerWaitsForItsRunningCall)
     EXPECT_FALSE(removedWhileRunning);
 }
 
+} // namespace LUMIDOCK_UNITY_ID
 } // namespace

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 namespace {
+namespace LUMIDOCK_UNITY_ID {
 
 struct DescriptorCase {
     const char* name;
@@ -88,4 +89,5 @@ INSTANTIATE_TEST_SUITE_P(
         DescriptorCase{"noCollection", QByteArray::fromHex("750895088102"), 8, std::nullopt, std::nullopt}),
     [](const auto& info) { return std::string(info.param.name); });
 
+} // namespace LUMIDOCK_UNITY_ID
 } // namespace

@@ -5,6 +5,7 @@
 #include <cerrno>
 
 namespace {
+namespace LUMIDOCK_UNITY_ID {
 
 TEST(HidrawDevice, ReadsBusVendorAndProductOfTheHidId)
 {
@@ -60,4 +61,5 @@ TEST(HidrawDevice, AMissingNodeFailsToOpenAndCannotBeWritten)
     EXPECT_EQ(device.maxInputReportSize(), 0);
 }
 
+} // namespace LUMIDOCK_UNITY_ID
 } // namespace

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 namespace {
+namespace LUMIDOCK_UNITY_ID {
 
 std::shared_ptr<USBDevice> makeDevice(qint32 location, quint16 product = 0x00BC, QString name = QStringLiteral("A"),
                                       qint64 reportSize = 64)
@@ -75,4 +76,5 @@ TEST(USBDeviceInfo, EqualByVendorAndProductAndMatchesUsageOnlyWhenSet)
     }
 }
 
+} // namespace LUMIDOCK_UNITY_ID
 } // namespace

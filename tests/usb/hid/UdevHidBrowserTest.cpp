@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 namespace {
+namespace LUMIDOCK_UNITY_ID {
 
 // Build machines have no HID devices: this checks the browser thread's life (start, restart, stop) and that no
 // other hidraw node (a keyboard, say) is handed over.
@@ -33,4 +34,5 @@ TEST(UdevHidBrowser, StartsAndStopsItsThreadAndHandsOverNoForeignDevice)
     EXPECT_EQ(terminated + failed, 2);
 }
 
+} // namespace LUMIDOCK_UNITY_ID
 } // namespace
