@@ -1,4 +1,5 @@
 #include "ui/favorites/FavoriteCollectionView.h"
+#include "tests/support/QStringPrinting.h"
 #include "tests/support/ui/DesktopDrag.h"
 #include "tests/support/ui/WidgetInput.h"
 #include "ui/favorites/FavoriteActionView.h"
@@ -14,6 +15,7 @@
 #include <optional>
 
 namespace {
+namespace LUMIDOCK_UNITY_ID {
 
 const QString letterDragType = QStringLiteral("com.example.letter.index");
 
@@ -194,4 +196,5 @@ TEST_F(FavoriteCollectionViewTest, OnlyItsOwnDragWithOneIndexIsTaken)
     EXPECT_EQ(letterView.draggedIndex(signedIndex), 2);
 }
 
+} // namespace LUMIDOCK_UNITY_ID
 } // namespace
