@@ -10,6 +10,7 @@ packages=(
     nlohmann-json3-dev libssl-dev openssl zlib1g-dev libudev-dev libavahi-client-dev libplist-dev libsystemd-dev
     libsqlite3-dev libunwind-dev
     avahi-daemon avahi-utils libnss-mdns dbus desktop-file-utils iproute2 nftables python3-websockets
+    xvfb x11-xkb-utils x11-utils openbox trayer xdotool at-spi2-core
     googletest libgtest-dev libgmock-dev libbenchmark-dev
 )
 

@@ -2,9 +2,9 @@
 // does at launch, and turns the event loop until every script is loaded; its counter "longestStretchMs" is the
 // longest time this thread spent without coming back to its event loop meanwhile (making the library included).
 // "artworkRightAfterStart" is the same while a favourite's artwork is asked for on every turn, as a row drawn at
-// start-up does. "renderFullScene" renders one full scene for a strip of 300 LEDs on this thread, as the render
-// thread does; "cachedColours" and "cachedIcon" are the lookups the interface makes for every scene it shows, once
-// each script answered.
+// start-up does. "renderFullScene/<script>" renders the full scene of each shipped script for a strip of 300 LEDs on
+// this thread, as the render thread does; "cachedColours" and "cachedIcon" are the lookups the interface makes for
+// every scene it shows, once each script answered.
 
 #include "foundation/lightvalues/LightScene.h"
 #include "platform/SystemClock.h"
@@ -15,7 +15,9 @@
 #include "ui/favorites/SceneArtwork.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFileInfo>
 
 #include <benchmark/benchmark.h>
 
@@ -73,19 +75,20 @@ void artworkRightAfterStart(benchmark::State& state)
 }
 BENCHMARK(artworkRightAfterStart)->Unit(benchmark::kMillisecond);
 
-void renderFullScene(benchmark::State& state)
+// The full scene of one shipped script for a strip of state.range(0) LEDs, rendered on this thread as the render
+// thread renders it; the scene's parameters are the script's defaults.
+void renderFullScene(benchmark::State& state, const QString& file)
 {
     SystemClock clock;
     ScriptWatchdog watchdog(clock);
-    QList<SceneScriptSource> sources = SceneScriptFolders::find(shippedFolder, QString());
     SceneScript::Loaded loaded;
-    for (const SceneScriptSource& source : sources) {
-        if (source.path.endsWith(QStringLiteral("/flow.js"))) {
+    for (const SceneScriptSource& source : SceneScriptFolders::find(shippedFolder, QString())) {
+        if (QFileInfo(source.path).fileName() == file) {
             loaded = SceneScript::load(source, watchdog);
         }
     }
     if (!loaded.script) {
-        state.SkipWithError("flow.js did not load");
+        state.SkipWithError(qPrintable(file + QStringLiteral(" did not load")));
         return;
     }
     SceneGenerator::SceneRequestInfo info;
@@ -94,15 +97,30 @@ void renderFullScene(benchmark::State& state)
     info.ledCount = static_cast<int>(state.range(0));
     info.lightOn = true;
     info.brightness = 40;
-    info.parameters = {{QStringLiteral("scene"), flow}};
+    info.parameters = {{QStringLiteral("scene"), loaded.script->identifier()}};
     std::size_t bytes = 0;
     for (auto _ : state) {
         const std::optional<QByteArray> body = loaded.script->requestBody(info);
         bytes = body ? static_cast<std::size_t>(body->size()) : 0;
     }
+    if (bytes == 0) {
+        state.SkipWithError(qPrintable(file + QStringLiteral(" rendered no body")));
+    }
     state.counters["bodyBytes"] = static_cast<double>(bytes);
 }
-BENCHMARK(renderFullScene)->Arg(300)->Unit(benchmark::kMillisecond);
+
+// One entry per shipped scene script, found in the folder, so that a script added later is measured as well.
+const bool fullScenesRegistered = [] {
+    const QStringList files = QDir(shippedFolder).entryList({QStringLiteral("*.js")}, QDir::Files, QDir::Name);
+    for (const QString& file : files) {
+        if (file.endsWith(QLatin1String(".inc.js"))) {
+            continue;
+        }
+        const std::string name = "renderFullScene/" + QFileInfo(file).completeBaseName().toStdString();
+        benchmark::RegisterBenchmark(name.c_str(), renderFullScene, file)->Arg(300)->Unit(benchmark::kMillisecond);
+    }
+    return true;
+}();
 
 // A lookup of the library once the script answered it.
 template <typename Lookup> void cachedLookup(benchmark::State& state, Lookup lookup)

@@ -22,31 +22,6 @@ function colorHex(color) {
     return (0x1000000 + (color & 0xffffff)).toString(16).substring(1).toUpperCase();
 }
 
-// Hue in degrees, saturation and value 0 to 1.
-function hsv(hue, saturation, value) {
-    const h = (((hue % 360) + 360) % 360) / 60;
-    const c = value * saturation;
-    const x = c * (1 - Math.abs((h % 2) - 1));
-    const m = value - c;
-    const high = (c + m) * 255;
-    const middle = (x + m) * 255;
-    const low = m * 255;
-    switch (Math.floor(h) % 6) {
-    case 0:
-        return rgbColor(high, middle, low);
-    case 1:
-        return rgbColor(middle, high, low);
-    case 2:
-        return rgbColor(low, high, middle);
-    case 3:
-        return rgbColor(low, middle, high);
-    case 4:
-        return rgbColor(middle, low, high);
-    default:
-        return rgbColor(high, low, middle);
-    }
-}
-
 function mix(a, b, t) {
     const red = (a >> 16) & 255;
     const green = (a >> 8) & 255;
@@ -59,20 +34,24 @@ function dim(color, factor) {
     return rgbColor(((color >> 16) & 255) * factor, ((color >> 8) & 255) * factor, (color & 255) * factor);
 }
 
-// The colour at position t (0 to 1, wrapping) of a closed gradient through the palette.
-function gradient(palette, t) {
-    const scaled = (((t % 1) + 1) % 1) * palette.length;
-    const index = Math.floor(scaled);
-    return mix(palette[index % palette.length], palette[(index + 1) % palette.length], scaled - index);
+// The position of every LED of a strip along a gradient, led / leds times the scale, for fillGradient() and
+// fillHues().
+function stripPositions(leds, scale) {
+    const positions = new Float64Array(Math.max(0, leds));
+    for (let led = 0; led < leds; ++led) {
+        positions[led] = led / leds * scale;
+    }
+    return positions;
 }
 
-// Gives every LED of the typed array colors the gradient's colour at led / colors.length + offset: what gradient()
-// gives there, with the mixing written out, since a call per LED costs the engine more than all of its arithmetic.
-function fillGradient(colors, palette, offset) {
+// Gives every LED of the typed array colors the colour at positions[led] + offset (0 to 1, wrapping) of a closed
+// gradient through the palette: mix() of the two neighbouring colours, written out, since a call per LED costs the
+// engine more than all of its arithmetic.
+function fillGradient(colors, palette, positions, offset) {
     const count = palette.length;
     const leds = colors.length;
     for (let led = 0; led < leds; ++led) {
-        const t = led / leds + offset;
+        const t = positions[led] + offset;
         const scaled = (((t % 1) + 1) % 1) * count;
         // Not negative: truncation is Math.floor here.
         const index = scaled | 0;
@@ -86,6 +65,70 @@ function fillGradient(colors, palette, offset) {
         colors[led] = (((red + (((b >> 16) & 255) - red) * weight + 0.5) | 0) << 16) |
                       (((green + (((b >> 8) & 255) - green) * weight + 0.5) | 0) << 8) |
                       ((blue + ((b & 255) - blue) * weight + 0.5) | 0);
+    }
+}
+
+// Gives every LED of colors the colour dim() makes of source[led] with the factor, or with factors[led] when
+// factors are given; colors and source may be one array.
+function fillDimmed(colors, source, factor, factors) {
+    const leds = colors.length;
+    for (let led = 0; led < leds; ++led) {
+        const color = source[led];
+        const f = factors ? factors[led] : factor;
+        const red = ((color >> 16) & 255) * f;
+        const green = ((color >> 8) & 255) * f;
+        const blue = (color & 255) * f;
+        colors[led] = ((red <= 0 ? 0 : red >= 255 ? 255 : (red + 0.5) | 0) << 16) |
+                      ((green <= 0 ? 0 : green >= 255 ? 255 : (green + 0.5) | 0) << 8) |
+                      (blue <= 0 ? 0 : blue >= 255 ? 255 : (blue + 0.5) | 0);
+    }
+}
+
+// Gives every LED of colors the colour of the hue (positions[led] + offset) * 360 degrees at the saturation (0 to 1)
+// and the full value, written out as fillGradient() is.
+function fillHues(colors, positions, offset, saturation) {
+    const leds = colors.length;
+    const c = saturation;
+    const m = 1 - c;
+    const high = (c + m) * 255;
+    const low = m * 255;
+    for (let led = 0; led < leds; ++led) {
+        const hue = (positions[led] + offset) * 360;
+        const h = (((hue % 360) + 360) % 360) / 60;
+        const middle = (c * (1 - Math.abs((h % 2) - 1)) + m) * 255;
+        let red = high;
+        let green = middle;
+        let blue = low;
+        switch (Math.floor(h) % 6) {
+        case 0:
+            break;
+        case 1:
+            red = middle;
+            green = high;
+            break;
+        case 2:
+            red = low;
+            green = high;
+            blue = middle;
+            break;
+        case 3:
+            red = low;
+            green = middle;
+            blue = high;
+            break;
+        case 4:
+            red = middle;
+            green = low;
+            blue = high;
+            break;
+        default:
+            green = low;
+            blue = middle;
+            break;
+        }
+        colors[led] = ((red <= 0 ? 0 : red >= 255 ? 255 : (red + 0.5) | 0) << 16) |
+                      ((green <= 0 ? 0 : green >= 255 ? 255 : (green + 0.5) | 0) << 8) |
+                      (blue <= 0 ? 0 : blue >= 255 ? 255 : (blue + 0.5) | 0);
     }
 }
 

@@ -10,9 +10,21 @@ defineScene({
     ],
     render(numLeds, speed, colors, parameters) {
         const variation = parameter(parameters, "variation", 60) / 100;
-        return effect(numLeds, 16, speed / 16, (f, led) => {
-            const wave = Math.sin((led / Math.max(1, numLeds)) * 6.283 + f * 0.39) * 0.5 + 0.5;
-            return dim(gradient(colors, led / Math.max(1, numLeds) + f / 16), 1 - variation * wave * 0.7);
+        const positions = stripPositions(numLeds, 1);
+        const factors = new Float64Array(Math.max(0, numLeds));
+        // The gradient moves along the strip while a wave of darkness passes over it.
+        return framesEffect(numLeds, 16, speed / 16, (f, leds) => {
+            fillGradient(leds, colors, positions, f / 16);
+            // Local names: the engine looks up what a function shares with its surroundings afresh on every use.
+            const count = leds.length;
+            const at = positions;
+            const waves = factors;
+            const depth = variation;
+            const sin = Math.sin;
+            for (let led = 0; led < count; ++led) {
+                waves[led] = 1 - depth * (sin(at[led] * 6.283 + f * 0.39) * 0.5 + 0.5) * 0.7;
+            }
+            fillDimmed(leds, leds, 0, waves);
         });
     }
 });

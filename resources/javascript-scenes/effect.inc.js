@@ -22,7 +22,8 @@ const codesPerFrame = 3;
 function framesEffect(numLeds, frameCount, frameMs, fill) {
     const leds = Math.max(0, numLeds);
     const colors = new Int32Array(leds);
-    const codes = new Uint8Array(frameCount * (leds * codesPerLed + codesPerFrame));
+    // Every byte up to the end of the frames is written below.
+    const codes = new Uint8Array(reusedBuffer("frames", frameCount * (leds * codesPerLed + codesPerFrame)));
     // Local names: the engine looks a script's own constants up afresh on every use.
     const comma = commaCode;
     const star = starCode;
@@ -46,10 +47,19 @@ function framesEffect(numLeds, frameCount, frameMs, fill) {
             if (led > run) {
                 codes[n++] = comma;
             }
-            for (let shift = 20; shift >= 0; shift -= 4) {
-                const digit = (previous >> shift) & 15;
-                codes[n++] = digit < 10 ? 48 + digit : 55 + digit;
-            }
+            let digit = (previous >> 20) & 15;
+            codes[n] = digit + (digit < 10 ? 48 : 55);
+            digit = (previous >> 16) & 15;
+            codes[n + 1] = digit + (digit < 10 ? 48 : 55);
+            digit = (previous >> 12) & 15;
+            codes[n + 2] = digit + (digit < 10 ? 48 : 55);
+            digit = (previous >> 8) & 15;
+            codes[n + 3] = digit + (digit < 10 ? 48 : 55);
+            digit = (previous >> 4) & 15;
+            codes[n + 4] = digit + (digit < 10 ? 48 : 55);
+            digit = previous & 15;
+            codes[n + 5] = digit + (digit < 10 ? 48 : 55);
+            n += 6;
             if (run > 1) {
                 codes[n++] = star;
                 let scale = 1;
@@ -102,7 +112,9 @@ function deflatedSceneRequest(scene, lightsOn, brightness, parameters) {
     const length = text.length;
     const head = utf8Bytes(text.substring(0, length - 5));
     const tail = utf8Bytes(text.substring(length - 5));
-    const bytes = new Uint8Array(head.length + effect.frames.length + tail.length);
+    // Filled whole by the three parts; the stream below copies it.
+    const size = head.length + effect.frames.length + tail.length;
+    const bytes = new Uint8Array(reusedBuffer("body", size), 0, size);
     bytes.set(head, 0);
     bytes.set(effect.frames, head.length);
     bytes.set(tail, head.length + effect.frames.length);

@@ -10,6 +10,7 @@ defineScene({
     ],
     render(numLeds, speed, colors, parameters) {
         const sign = parameter(parameters, "direction", 0) === 1 ? -1 : 1;
-        return framesEffect(numLeds, 16, speed / 16, (f, leds) => fillGradient(leds, colors, sign * f / 16));
+        const positions = stripPositions(numLeds, 1);
+        return framesEffect(numLeds, 16, speed / 16, (f, leds) => fillGradient(leds, colors, positions, sign * f / 16));
     }
 });

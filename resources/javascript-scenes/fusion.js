@@ -10,9 +10,12 @@ defineScene({
     ],
     render(numLeds, speed, colors, parameters) {
         const last = colors[colors.length - 1];
-        return effect(numLeds, 16, speed / 16, (f, led) => {
-            const t = Math.abs(led / Math.max(1, numLeds - 1) - 0.5) * 2;
-            return dim(mix(colors[0], last, t), Math.sin(f / 16 * 6.283) * 0.25 + 0.75);
-        });
+        // The strip's colours stay; only their brightness breathes from frame to frame.
+        const mixed = new Int32Array(Math.max(0, numLeds));
+        for (let led = 0; led < numLeds; ++led) {
+            mixed[led] = mix(colors[0], last, Math.abs(led / Math.max(1, numLeds - 1) - 0.5) * 2);
+        }
+        return framesEffect(numLeds, 16, speed / 16,
+                            (f, leds) => fillDimmed(leds, mixed, Math.sin(f / 16 * 6.283) * 0.25 + 0.75, null));
     }
 });

@@ -10,13 +10,22 @@ defineScene({
     ],
     render(numLeds, speed, colors, parameters) {
         const density = parameter(parameters, "density", 20) / 100;
+        const dark = dim(colors[0], 0.1);
+        // One pseudo-random sequence through every LED of every frame: whether the LED flashes, then its colour.
         let seed = 7;
-        const random = () => {
-            seed = (seed * 16807) % 2147483647;
-            return seed / 2147483647;
-        };
-        return effect(numLeds, 16, speed / 16, (f, led) => {
-            return random() < density ? colors[Math.floor(random() * colors.length)] : dim(colors[0], 0.1);
+        return framesEffect(numLeds, 16, speed / 16, (f, leds) => {
+            const count = leds.length;
+            let s = seed;
+            for (let led = 0; led < count; ++led) {
+                s = (s * 16807) % 2147483647;
+                if (s / 2147483647 < density) {
+                    s = (s * 16807) % 2147483647;
+                    leds[led] = colors[Math.floor(s / 2147483647 * colors.length)];
+                } else {
+                    leds[led] = dark;
+                }
+            }
+            seed = s;
         });
     }
 });

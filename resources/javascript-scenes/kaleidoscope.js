@@ -10,11 +10,13 @@ defineScene({
     ],
     render(numLeds, speed, colors, parameters) {
         const mirrors = parameter(parameters, "mirrors", 3);
-        return effect(numLeds, 16, speed / 16, (f, led) => {
-            const segment = Math.max(1, numLeds / (mirrors * 2));
+        // Each LED's place in its mirrored segment is the same in every frame; the gradient moves through them.
+        const segment = Math.max(1, numLeds / (mirrors * 2));
+        const positions = new Float64Array(Math.max(0, numLeds));
+        for (let led = 0; led < numLeds; ++led) {
             const inSegment = led % (2 * segment);
-            const t = (inSegment < segment ? inSegment : 2 * segment - inSegment) / segment;
-            return gradient(colors, t / 2 + f / 16);
-        });
+            positions[led] = (inSegment < segment ? inSegment : 2 * segment - inSegment) / segment / 2;
+        }
+        return framesEffect(numLeds, 16, speed / 16, (f, leds) => fillGradient(leds, colors, positions, f / 16));
     }
 });

@@ -13,8 +13,7 @@ defineScene({
     render(numLeds, speed, colors, parameters) {
         const saturation = parameter(parameters, "saturation", 100) / 100;
         const repeats = parameter(parameters, "repeats", 1);
-        return effect(numLeds, 16, speed / 16, (f, led) => {
-            return hsv((led / Math.max(1, numLeds) * repeats + f / 16) * 360, saturation, 1);
-        });
+        const positions = stripPositions(numLeds, repeats);
+        return framesEffect(numLeds, 16, speed / 16, (f, leds) => fillHues(leds, positions, f / 16, saturation));
     }
 });

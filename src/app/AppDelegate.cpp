@@ -152,7 +152,7 @@ void AppDelegate::moveAppToApplicationsFolder()
     m_moveToApplicationsOffer = std::make_unique<MoveToApplicationsOffer>(
         ApplicationEntry(SingleInstance::applicationIdentifier(), MoveToApplicationsOffer::shippedEntry(),
                          QCoreApplication::applicationFilePath()),
-        MoveToApplicationsOffer::messageBoxPresenter());
+        MoveToApplicationsOffer::messageBoxPresenter(), Preferences(UserDefaults::standard()));
     m_moveToApplicationsOffer->run(QGuiApplication::applicationDisplayName());
 }
 
@@ -175,8 +175,9 @@ void AppDelegate::startServices()
     m_sceneArtwork = std::make_unique<LibrarySceneArtwork>(m_sceneServices->library());
     m_deviceManager = std::make_unique<DeviceManager>(*m_deviceServices);
     m_logind = std::make_unique<LogindClient>(QDBusConnection::systemBus());
-    m_backgroundServices = std::make_unique<BackgroundServices>(*m_deviceManager, *this, *m_logind, *m_clock,
-                                                                LumidockJsonRpc::listeningPorts);
+    m_backgroundServices = std::make_unique<BackgroundServices>(
+        *m_deviceManager, *this, *m_logind, *m_clock, LumidockJsonRpc::listeningPorts,
+        [artwork = m_sceneArtwork.get()](const LightScene& scene) { return artwork->colorsForScene(scene); });
     m_backgroundServices->startAllServices();
 }
 

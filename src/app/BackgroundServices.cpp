@@ -23,9 +23,11 @@ void logHandler(const QString& name)
 } // namespace
 
 BackgroundServices::BackgroundServices(DeviceManager& manager, DeviceManagerDelegate& delegate, LogindClient& logind,
-                                       Clock& clock, LumidockJsonRpc::Ports remoteControlPorts, QObject* parent)
+                                       Clock& clock, LumidockJsonRpc::Ports remoteControlPorts,
+                                       RemoteRecords::SceneColors sceneColors, QObject* parent)
     : QObject(parent), m_manager(manager), m_delegate(delegate), m_logind(logind), m_clock(clock),
-      m_remoteControlPorts(remoteControlPorts), m_switchOffBound(clock.createTimer(Timer::Mode::singleShot))
+      m_remoteControlPorts(remoteControlPorts), m_sceneColors(std::move(sceneColors)),
+      m_switchOffBound(clock.createTimer(Timer::Mode::singleShot))
 {
     connect(m_switchOffBound.get(), &Timer::timeout, this, [this] {
         LD_LOG(Error, DeviceInfo,
@@ -56,7 +58,7 @@ void BackgroundServices::startAllServices()
     m_manager.setDelegate(&m_delegate);
     m_manager.start();
     if (!m_jsonRpcManager) {
-        m_jsonRpcManager = LumidockJsonRpc::create(1, m_manager, m_clock, m_remoteControlPorts);
+        m_jsonRpcManager = LumidockJsonRpc::create(1, m_manager, m_clock, m_remoteControlPorts, m_sceneColors);
         if (m_jsonRpcManager) {
             m_manager.addClient(*m_jsonRpcManager);
         }
@@ -79,7 +81,8 @@ void BackgroundServices::stopAllServices()
 
 bool BackgroundServices::servicesRunning() const
 {
-    return m_manager.isStarted();
+    // Other programs rely on the control server while the services are on: without it they are reported off.
+    return m_manager.isStarted() && m_jsonRpcManager != nullptr;
 }
 
 void BackgroundServices::toggleDeviceManagerEnabled()
@@ -186,7 +189,7 @@ void BackgroundServices::prepareForShutdown(bool start)
     }
     // The shutdown was cancelled: the lock stands again for the next one.
     cancelSwitchOff();
-    if (servicesRunning()) {
+    if (m_manager.isStarted()) {
         m_logind.takeInhibitor();
     }
 }

@@ -18,7 +18,8 @@ class Timer;
 
 // The services that run in the background while the user's session is in front: the device manager's discovery,
 // polling and timers, and the local control server that other programs use (a client of the manager; when none of
-// its ports is free the other services run without it). They start at launch, stop before the machine sleeps and while
+// its ports is free the other services run without it, but count as not running, so that the switch shows it and its
+// next use tries the server again). They start at launch, stop before the machine sleeps and while
 // the session is switched away, and start again on wake and when the session comes back. Each service has its one place
 // in startAllServices() and, in reverse, in stopAllServices().
 //
@@ -40,15 +41,17 @@ public:
 
     // Everything given outlives the services; the delegate answers the device manager while they run. Follows the
     // logind client's sleep, shutdown and session events from now on. The control server listens on the first free
-    // port of `remoteControlPorts` while the services run.
+    // port of `remoteControlPorts` while the services run, and reports the colours of script scenes from the source.
     BackgroundServices(DeviceManager& manager, DeviceManagerDelegate& delegate, LogindClient& logind, Clock& clock,
-                       LumidockJsonRpc::Ports remoteControlPorts, QObject* parent = nullptr);
+                       LumidockJsonRpc::Ports remoteControlPorts, RemoteRecords::SceneColors sceneColors = {},
+                       QObject* parent = nullptr);
     ~BackgroundServices() override;
 
     void startAllServices();
     void stopAllServices();
+    // The device manager and the control server both run.
     bool servicesRunning() const;
-    // Stops running services, starts stopped ones.
+    // Stops running services, starts stopped ones (a missing control server is tried again).
     void toggleDeviceManagerEnabled();
 
     void userSessionDidBecomeActive();
@@ -76,6 +79,7 @@ private:
     LogindClient& m_logind;
     Clock& m_clock;
     const LumidockJsonRpc::Ports m_remoteControlPorts;
+    const RemoteRecords::SceneColors m_sceneColors;
     // Made when the services start, released (telling its sessions that the application closes) when they stop.
     std::unique_ptr<LumidockJsonRpc> m_jsonRpcManager;
     const std::unique_ptr<Timer> m_switchOffBound;

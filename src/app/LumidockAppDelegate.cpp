@@ -5,11 +5,14 @@
 #include "app/TrackingManager.h"
 #include "devices/light/DeviceNotifications.h"
 #include "devices/light/LightDevice.h"
+#include "foundation/config/BundleVersion.h"
+#include "foundation/desktop/SingleInstance.h"
 #include "foundation/logging/Logger.h"
 #include "platform/Clock.h"
 #include "telemetry/crash/SentryTracker.h"
 #include "telemetry/usage/LightTracking.h"
 #include "telemetry/usage/LightsSettingsChangedEvents.h"
+#include "ui/kit/InterfaceNotifications.h"
 
 #include <QCoreApplication>
 
@@ -22,10 +25,10 @@ const QString defaultOrigin = QStringLiteral("ui");
 
 // In the order they are observed.
 const std::array<QLatin1String, 8> trackedNotifications = {
-    DeviceNotifications::deviceDidConnect,       DeviceNotifications::lightsDidSwitch,
-    DeviceNotifications::brightnessDidChange,    LumidockAppDelegate::willShowPreferences,
-    LumidockAppDelegate::willOpenDeviceSettings, DeviceNotifications::colorTemperatureDidChange,
-    DeviceNotifications::favoriteColorDidChange, DeviceNotifications::favoriteSceneDidChange,
+    DeviceNotifications::deviceDidConnect,          DeviceNotifications::lightsDidSwitch,
+    InterfaceNotifications::brightnessDidChange,    InterfaceNotifications::willShowPreferences,
+    InterfaceNotifications::willOpenDeviceSettings, InterfaceNotifications::colorTemperatureDidChange,
+    InterfaceNotifications::favoriteColorDidChange, InterfaceNotifications::favoriteSceneDidChange,
 };
 
 } // namespace
@@ -53,7 +56,7 @@ void LumidockAppDelegate::endTracking()
 
 QString LumidockAppDelegate::identifier()
 {
-    return QStringLiteral("com.trandel.Lumidock");
+    return SingleInstance::applicationIdentifier();
 }
 
 void LumidockAppDelegate::startTracking(TrackingSetup setup)
@@ -182,7 +185,7 @@ void LumidockAppDelegate::deviceNotification(const NotificationCenter::Notificat
 {
     if (auto* light = qobject_cast<LightDevice*>(notification.object.data())) {
         deviceNotification(notification.name, notification.userInfo, *light);
-    } else if (notification.name == willShowPreferences && m_trackingManager) {
+    } else if (notification.name == InterfaceNotifications::willShowPreferences && m_trackingManager) {
         m_trackingManager->trackScreenView(QStringLiteral("preferences"));
     }
 }
@@ -211,17 +214,17 @@ void LumidockAppDelegate::deviceNotification(const QString& name, const QVariant
             m_trackingManager->track(std::make_shared<LightsSwitchedEvent>(std::move(*baseInfo), origin,
                                                                            values != nullptr && values->lightIsOn()));
         }
-    } else if (name == DeviceNotifications::brightnessDidChange) {
+    } else if (name == InterfaceNotifications::brightnessDidChange) {
         sendEventSelectorThrottled(&LumidockAppDelegate::sendBrightnessDidChange, device, origin);
-    } else if (name == willOpenDeviceSettings) {
+    } else if (name == InterfaceNotifications::willOpenDeviceSettings) {
         if (m_trackingManager) {
             m_trackingManager->trackScreenView(QStringLiteral("accessorySettings"));
         }
-    } else if (name == DeviceNotifications::colorTemperatureDidChange) {
+    } else if (name == InterfaceNotifications::colorTemperatureDidChange) {
         sendEventSelectorThrottled(&LumidockAppDelegate::sendColorTemperatureDidChange, device, origin);
-    } else if (name == DeviceNotifications::favoriteColorDidChange) {
+    } else if (name == InterfaceNotifications::favoriteColorDidChange) {
         sendEventSelectorThrottled(&LumidockAppDelegate::sendFavoriteColorDidChange, device, origin);
-    } else if (name == DeviceNotifications::favoriteSceneDidChange) {
+    } else if (name == InterfaceNotifications::favoriteSceneDidChange) {
         sendEventSelectorThrottled(&LumidockAppDelegate::sendFavoriteSceneDidChange, device, origin);
     }
 }
@@ -319,7 +322,7 @@ void LumidockAppDelegate::logStatusInfo(bool version, bool network)
 {
     if (version) {
         public_os_log(LogCategory::UserInterface, LogLevel::Default,
-                      QStringLiteral("Starting up %1 v%2").arg(identifier(), QCoreApplication::applicationVersion()));
+                      QStringLiteral("Starting up %1 v%2").arg(identifier(), BundleVersion::versionString()));
     }
     if (network) {
         NetworkStatusReport::request();

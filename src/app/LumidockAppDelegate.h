@@ -38,11 +38,6 @@ class LumidockAppDelegate : public QObject {
     Q_DISABLE_COPY_MOVE(LumidockAppDelegate)
 
 public:
-    // Posted by the interface: before the preferences window shows (no object), when a light's device settings open
-    // (the light), when the popover opens.
-    static constexpr QLatin1String willShowPreferences{"willShowPreferences"};
-    static constexpr QLatin1String willOpenDeviceSettings{"willOpenDeviceSettings"};
-    static constexpr QLatin1String willOpenMainPopover{"willOpenMainPopover"};
     // The user-info key of a change's origin; without it the change came from the application's own controls.
     static constexpr QLatin1String originKey{"origin"};
 

@@ -84,38 +84,40 @@ QString MoveToApplicationsOffer::shippedEntry()
     return QString::fromUtf8(file.readAll());
 }
 
-MoveToApplicationsOffer::MoveToApplicationsOffer(ApplicationEntry entry, std::unique_ptr<Presenter> presenter)
-    : m_entry(std::move(entry)), m_presenter(std::move(presenter))
+MoveToApplicationsOffer::MoveToApplicationsOffer(ApplicationEntry entry, std::unique_ptr<Presenter> presenter,
+                                                 Preferences preferences)
+    : m_entry(std::move(entry)), m_presenter(std::move(presenter)), m_preferences(preferences)
 {
 }
 
 MoveToApplicationsOffer::~MoveToApplicationsOffer() = default;
 
-MoveToApplicationsOffer::Texts MoveToApplicationsOffer::texts(const QString& displayName)
+MoveToApplicationsOffer::Texts MoveToApplicationsOffer::texts(const QString& displayName, const QString& folder)
 {
-    const QString name = displayName.isEmpty()
-                             ? translated("The App", "move app to Applications folder (fallback app name)")
-                             : displayName;
-    // The placeholder stays in the translated text so that a translation may put the name where its grammar wants.
-    return {translated("Move to Applications folder?", "move app to Applications folder (title)"),
-            translated("%@ needs to be moved to your Applications folder in order to work properly.",
-                       "move app to Applications folder (message with app name at the start)")
-                .replace(QLatin1String("%@"), name),
-            translated("Move to Applications Folder", "move app to Applications folder (OK button)"),
-            translated("Don't Move", "move app to Applications folder (cancel button)")};
+    const QString name =
+        displayName.isEmpty() ? translated("The App", "add the desktop entry (fallback app name)") : displayName;
+    // On this desktop a program is among the applications by its entry in an applications folder: nothing moves.
+    return {translated("Add to Applications?", "add the desktop entry (title)"),
+            translated("%1 is not among your desktop's applications yet. Add it, so that your desktop's menus and "
+                       "launchers list it? Its entry is written to %2.",
+                       "add the desktop entry (message: the app's name, then the folder of the entry)")
+                .arg(name, folder),
+            translated("Add to Applications", "add the desktop entry (OK button)"),
+            translated("Don't Add", "add the desktop entry (cancel button)")};
 }
 
 void MoveToApplicationsOffer::run(const QString& displayName)
 {
-    if (m_entry.isInstalled()) {
+    if (m_entry.isInstalled() || m_preferences.boolValue(DefaultsKey::desktopEntryOfferDeclined)) {
         return;
     }
-    m_presenter->offer(texts(displayName), [this](bool confirmed) { answered(confirmed); });
+    m_presenter->offer(texts(displayName, ApplicationEntry::folder()), [this](bool confirmed) { answered(confirmed); });
 }
 
 void MoveToApplicationsOffer::answered(bool confirmed)
 {
     if (!confirmed) {
+        m_preferences.setValue(DefaultsKey::desktopEntryOfferDeclined, true);
         return;
     }
     if (const std::optional<QString> error = m_entry.install()) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "foundation/config/Preferences.h"
 #include "foundation/desktop/ApplicationEntry.h"
 
 #include <QString>
@@ -9,10 +10,11 @@
 #include <memory>
 
 // The offer, made at launch, to put the program among the desktop's applications: when the desktop finds no entry
-// of the application (the program runs from the folder it was built in), the user is asked whether to install one
-// in their own data folder. The question never holds up the launch: it is shown, the launch goes on, and the answer
-// arrives later. Confirmed, the entry is written; declined, nothing is. A write that fails is logged and shown in
-// an error alert.
+// of the application (the program runs from the folder it was built in), the user is asked whether to add one to
+// their own applications folder (~/.local/share/applications). The question never holds up the launch: it is
+// shown, the launch goes on, and the answer arrives later. Confirmed, the entry is written; declined ("Don't Add"),
+// nothing is, and the decline is kept ("desktopEntryOfferDeclined"), so that the question is not asked again. A
+// write that fails is logged and shown in an error alert.
 class MoveToApplicationsOffer final {
     Q_DISABLE_COPY_MOVE(MoveToApplicationsOffer)
 
@@ -41,13 +43,16 @@ public:
     // The text of the entry that is installed with the program, shipped inside it.
     static QString shippedEntry();
 
-    MoveToApplicationsOffer(ApplicationEntry entry, std::unique_ptr<Presenter> presenter);
+    // The decline is kept in the preferences' store.
+    MoveToApplicationsOffer(ApplicationEntry entry, std::unique_ptr<Presenter> presenter, Preferences preferences);
     ~MoveToApplicationsOffer();
 
-    // The translated texts of the offer for the application's display name; "The App" stands in for a missing one.
-    static Texts texts(const QString& displayName);
+    // The translated texts of the offer for the application's display name and the folder the entry goes to; "The
+    // App" stands in for a missing name.
+    static Texts texts(const QString& displayName, const QString& folder);
 
-    // Makes the offer unless the desktop already has an entry of the application; returns at once.
+    // Makes the offer unless the desktop already has an entry of the application or the user declined it before;
+    // returns at once.
     void run(const QString& displayName);
 
 private:
@@ -55,4 +60,5 @@ private:
 
     ApplicationEntry m_entry;
     std::unique_ptr<Presenter> m_presenter;
+    Preferences m_preferences;
 };

@@ -7,6 +7,7 @@
 #include "ui/devicelist/LumidockMainPopoverController.h"
 #include "ui/devicelist/LumidockViewController.h"
 #include "ui/devicelist/LumidockWindowController.h"
+#include "ui/kit/ModalSession.h"
 
 #include <QAction>
 #include <QApplication>
@@ -26,7 +27,8 @@ void logHandler(const QString& name)
 
 void StatusItemCoordinator::DeleteLater::operator()(QObject* object) const
 {
-    object->deleteLater();
+    // Not while a question asked from its rows is open.
+    ModalSession::deleteLater(object);
 }
 
 StatusItemCoordinator::StatusItemCoordinator(DeviceManager& manager, Clock& clock, Preferences preferences,
@@ -130,9 +132,14 @@ void StatusItemCoordinator::completeLaunch(bool launchedAsLoginItem)
     logHandler(QStringLiteral("completeLaunch(launchedAsLoginItem:) %1")
                    .arg(launchedAsLoginItem ? QStringLiteral("YES") : QStringLiteral("NO")));
     m_shouldHandleReopen = true;
-    if (!launchedAsLoginItem) {
-        statusMenuItemClicked(Qt::LeftButton, QGuiApplication::queryKeyboardModifiers());
+    if (launchedAsLoginItem) {
+        return;
     }
+    // A question asked at launch (the offer to add the program to the desktop's applications) is modal, and a click
+    // does nothing while it is open: the click waits for its answer. Without a tray nothing else would open the
+    // window.
+    ModalSession::afterModalWindows(
+        this, [this] { statusMenuItemClicked(Qt::LeftButton, QGuiApplication::queryKeyboardModifiers()); });
 }
 
 bool StatusItemCoordinator::applicationShouldHandleReopen(bool hasVisibleWindows)

@@ -73,7 +73,8 @@ public:
     // Schedules completeLaunch().
     void scheduleCompleteLaunch(bool launchedAsLoginItem);
     // From now on reopen requests are answered; unless the program was started at login, a click on the user's
-    // behalf (with the keys held now) opens the popover, or the main window without a tray.
+    // behalf (with the keys held then) opens the popover, or the main window without a tray: at once, or once a
+    // modal question open now is answered.
     void completeLaunch(bool launchedAsLoginItem);
     // The program was started again: once the launch is complete, with no window showing and no popover shown,
     // the standard action. Always true.
@@ -119,7 +120,8 @@ private:
     QAction* m_quitAction = nullptr;
     std::unique_ptr<StatusItem> m_statusItem;
     DeviceCellMaker m_cellMaker;
-    // Released later when let go: each may be the one whose callback lets it go.
+    // Released later when let go: each may be the one whose callback lets it go, or hold a row whose question is
+    // open.
     struct DeleteLater {
         void operator()(QObject* object) const;
     };

@@ -1,5 +1,6 @@
 #include "remote/LumidockJsonRpc.h"
 
+#include "foundation/config/BundleVersion.h"
 #include "foundation/logging/Logger.h"
 #include "remote/HandshakeFront.h"
 #include "remote/RemoteNotifications.h"
@@ -13,19 +14,19 @@ namespace {
 RemoteMethods::ApplicationInfo applicationInfo()
 {
     const QString version = QCoreApplication::applicationVersion();
-    // The program carries no build number apart from its version.
-    return {version.isEmpty() ? QStringLiteral("1.0.0") : version, 0, 1};
+    return {version.isEmpty() ? QStringLiteral("1.0.0") : version, BundleVersion::buildNumber(), 1};
 }
 
 } // namespace
 
 std::unique_ptr<LumidockJsonRpc> LumidockJsonRpc::create(int interfaceRevision, DeviceManager& manager, Clock& clock,
-                                                         Ports ports)
+                                                         Ports ports, RemoteRecords::SceneColors sceneColors)
 {
     if (interfaceRevision != 1) {
         return nullptr;
     }
-    std::unique_ptr<LumidockJsonRpc> server(new LumidockJsonRpc(manager, clock, applicationInfo()));
+    std::unique_ptr<LumidockJsonRpc> server(
+        new LumidockJsonRpc(manager, clock, applicationInfo(), std::move(sceneColors)));
     for (int offset = 0; offset < ports.count; ++offset) {
         if (server->m_front->listen(static_cast<quint16>(ports.first + offset))) {
             return server;
@@ -35,9 +36,11 @@ std::unique_ptr<LumidockJsonRpc> LumidockJsonRpc::create(int interfaceRevision, 
     return nullptr;
 }
 
-LumidockJsonRpc::LumidockJsonRpc(DeviceManager& manager, Clock& clock, RemoteMethods::ApplicationInfo info)
+LumidockJsonRpc::LumidockJsonRpc(DeviceManager& manager, Clock& clock, RemoteMethods::ApplicationInfo info,
+                                 RemoteRecords::SceneColors sceneColors)
     : m_front(new HandshakeFront(clock, this)), m_sessions(new WebSocketSessions(this)),
-      m_methods(manager, std::move(info), this), m_handler(m_methods)
+      m_sceneColors(std::move(sceneColors)), m_methods(manager, std::move(info), m_sceneColors, this),
+      m_handler(m_methods)
 {
     connect(m_front, &HandshakeFront::accepted, m_sessions, &WebSocketSessions::handleConnection);
     connect(m_sessions, &WebSocketSessions::textReceived, this, &LumidockJsonRpc::handleText);
@@ -89,7 +92,8 @@ void LumidockJsonRpc::deviceEvent(DeviceEvent event, LightDevice* device)
     if (m_sessions->count() == 0 || !device) {
         return;
     }
-    if (const std::optional<JsonRpcNotification> notification = RemoteNotifications::forEvent(event, *device)) {
+    if (const std::optional<JsonRpcNotification> notification =
+            RemoteNotifications::forEvent(event, *device, m_sceneColors)) {
         sendNotification(*notification);
     }
 }

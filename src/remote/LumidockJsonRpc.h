@@ -39,9 +39,10 @@ public:
 
     // A listening server on the first free port of the given ones (port 0: any free port; the program uses
     // `listeningPorts`), or nothing for another revision than 1 or when none of the ports opens ("Failed to create
-    // Websocket"). The manager and the clock outlive the server.
+    // Websocket"). The manager and the clock outlive the server. Script scenes among the favourites report the
+    // colours the source derives.
     static std::unique_ptr<LumidockJsonRpc> create(int interfaceRevision, DeviceManager& manager, Clock& clock,
-                                                   Ports ports);
+                                                   Ports ports, RemoteRecords::SceneColors sceneColors = {});
     ~LumidockJsonRpc() override;
 
     quint16 port() const;
@@ -57,11 +58,13 @@ public:
     void deviceEvent(DeviceEvent event, LightDevice* device) override;
 
 private:
-    LumidockJsonRpc(DeviceManager& manager, Clock& clock, RemoteMethods::ApplicationInfo info);
+    LumidockJsonRpc(DeviceManager& manager, Clock& clock, RemoteMethods::ApplicationInfo info,
+                    RemoteRecords::SceneColors sceneColors);
     void handleText(QWebSocket* session, const QByteArray& text);
 
     HandshakeFront* m_front;
     WebSocketSessions* m_sessions;
+    RemoteRecords::SceneColors m_sceneColors;
     RemoteMethods m_methods;
     RemoteProtocolHandler m_handler;
 };

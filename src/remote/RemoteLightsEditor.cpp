@@ -46,6 +46,12 @@ RemoteLightChange RemoteLightsEditor::applyValidatedLights(Json lights, LightDev
         postRemoteChangeNotifications(light, changes);
         return changes;
     }
+    // The scene goes before any colour is written: with linked controls the linked strips copy the scene along
+    // with hue and saturation, and would take up the scene this light is leaving (and, for a linked request to
+    // every strip, hand it back to the strips already done).
+    if (lights.contains("scene")) {
+        values->setScene(nullptr);
+    }
     if (const auto on = lights.find("on"); on != lights.end()) {
         changes.on = on->get<bool>() != values->lightIsOn();
         values->setOn(on->get<bool>() ? 1 : 0);
@@ -66,9 +72,6 @@ RemoteLightChange RemoteLightsEditor::applyValidatedLights(Json lights, LightDev
         const auto mired = temperature->get<qint64>();
         changes.temperature = mired != values->temperature();
         values->setTemperature(mired);
-    }
-    if (lights.contains("scene")) {
-        values->setScene(nullptr);
     }
     postRemoteChangeNotifications(light, changes);
     return changes;

@@ -15,8 +15,10 @@ const QString everyLight = QStringLiteral("0.0.0.0");
 
 } // namespace
 
-RemoteMethods::RemoteMethods(DeviceManager& manager, ApplicationInfo info, QObject* context)
-    : m_manager(manager), m_info(std::move(info)), m_context(context), m_editor(manager.services().notificationCenter)
+RemoteMethods::RemoteMethods(DeviceManager& manager, ApplicationInfo info, RemoteRecords::SceneColors sceneColors,
+                             QObject* context)
+    : m_manager(manager), m_info(std::move(info)), m_sceneColors(std::move(sceneColors)), m_context(context),
+      m_editor(manager.services().notificationCenter)
 {
 }
 
@@ -52,7 +54,7 @@ RemoteMethods::Result RemoteMethods::getDeviceConfiguration(const QString& devic
     }
     std::optional<Json> configuration;
     if (const std::optional<Json> lights = RemoteRecords::lightsDictionary(*light)) {
-        configuration = RemoteRecords::configurationDictionary(*light, *lights, true);
+        configuration = RemoteRecords::configurationDictionary(*light, *lights, true, m_sceneColors);
     }
     if (!configuration) {
         LD_LOG(Error, JsonRpc,

@@ -3,6 +3,7 @@
 #include "foundation/json/JsonCoding.h"
 #include "remote/RPCError.h"
 #include "remote/RemoteLightsEditor.h"
+#include "remote/RemoteRecords.h"
 
 #include <QList>
 #include <QObject>
@@ -31,8 +32,10 @@ public:
         qint64 interfaceRevision = 1;
     };
 
-    // The changes are queued on the context's event loop and dropped when it is gone.
-    RemoteMethods(DeviceManager& manager, ApplicationInfo info, QObject* context);
+    // The changes are queued on the context's event loop and dropped when it is gone. The favourite scenes report
+    // the colours the source derives for script scenes.
+    RemoteMethods(DeviceManager& manager, ApplicationInfo info, RemoteRecords::SceneColors sceneColors,
+                  QObject* context);
 
     Result getApplicationInfo() const;
     Result getDevices() const;
@@ -47,6 +50,7 @@ private:
 
     DeviceManager& m_manager;
     ApplicationInfo m_info;
+    RemoteRecords::SceneColors m_sceneColors;
     QObject* m_context;
     RemoteLightsEditor m_editor;
 };

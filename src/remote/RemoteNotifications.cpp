@@ -35,7 +35,8 @@ JsonRpcNotification RemoteNotifications::makeNotification(RemoteNotificationKind
     return JsonRpcNotification(QString(method(kind)), std::move(params));
 }
 
-std::optional<JsonRpcNotification> RemoteNotifications::forEvent(DeviceEvent event, LightDevice& light)
+std::optional<JsonRpcNotification> RemoteNotifications::forEvent(DeviceEvent event, LightDevice& light,
+                                                                 const RemoteRecords::SceneColors& sceneColors)
 {
     switch (event) {
     case DeviceEvent::deviceDidConnect:
@@ -46,9 +47,9 @@ std::optional<JsonRpcNotification> RemoteNotifications::forEvent(DeviceEvent eve
         return deviceRenamed(light);
     case DeviceEvent::deviceConfigurationDidChange:
     case DeviceEvent::batteryInfoDidChange:
-        return configuration(light, RemoteNotificationKind::deviceConfigurationChanged, true);
+        return configuration(light, RemoteNotificationKind::deviceConfigurationChanged, true, sceneColors);
     case DeviceEvent::willUploadScene:
-        return configuration(light, RemoteNotificationKind::deviceConfigurationIsChanging, false);
+        return configuration(light, RemoteNotificationKind::deviceConfigurationIsChanging, false, sceneColors);
     case DeviceEvent::deviceApiEnabledDidChange:
         return light.apiAccessDisabled() ? deviceRemoved(light) : deviceAdded(light);
     default:
@@ -91,7 +92,8 @@ std::optional<JsonRpcNotification> RemoteNotifications::deviceRenamed(LightDevic
 }
 
 std::optional<JsonRpcNotification> RemoteNotifications::configuration(LightDevice& light, RemoteNotificationKind kind,
-                                                                      bool addFavorites)
+                                                                      bool addFavorites,
+                                                                      const RemoteRecords::SceneColors& sceneColors)
 {
     const char* operation = "sendDeviceConfigurationDidChange(_:method:addFavorites:)";
     if (light.hidden()) {
@@ -100,7 +102,7 @@ std::optional<JsonRpcNotification> RemoteNotifications::configuration(LightDevic
     }
     std::optional<Json> record;
     if (const std::optional<Json> lights = RemoteRecords::lightsDictionary(light)) {
-        record = RemoteRecords::configurationDictionary(light, *lights, addFavorites);
+        record = RemoteRecords::configurationDictionary(light, *lights, addFavorites, sceneColors);
     }
     if (!record) {
         LD_LOG(Error, JsonRpc,

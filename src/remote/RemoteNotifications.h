@@ -1,6 +1,7 @@
 #pragma once
 
 #include "devices/light/DeviceEvent.h"
+#include "remote/RemoteRecords.h"
 #include "securechannel/jsonrpc/JsonRpcNotification.h"
 
 #include <QLatin1String>
@@ -33,15 +34,17 @@ public:
     static JsonRpcNotification makeNotification(RemoteNotificationKind kind, std::optional<Json> params = std::nullopt);
 
     // The notification for an event of the light; nothing for an event clients are not told of, or a light that is
-    // not announced (logged).
-    static std::optional<JsonRpcNotification> forEvent(DeviceEvent event, LightDevice& light);
+    // not announced (logged). Script scenes among the favourites report the colours the source derives.
+    static std::optional<JsonRpcNotification> forEvent(DeviceEvent event, LightDevice& light,
+                                                       const RemoteRecords::SceneColors& sceneColors = {});
 
 private:
     static std::optional<JsonRpcNotification> deviceAdded(LightDevice& light);
     static std::optional<JsonRpcNotification> deviceRemoved(LightDevice& light);
     static std::optional<JsonRpcNotification> deviceRenamed(LightDevice& light);
     static std::optional<JsonRpcNotification> configuration(LightDevice& light, RemoteNotificationKind kind,
-                                                            bool addFavorites);
+                                                            bool addFavorites,
+                                                            const RemoteRecords::SceneColors& sceneColors);
     static std::optional<JsonRpcNotification> withDeviceRecord(LightDevice& light, RemoteNotificationKind kind,
                                                                const char* operation);
 };

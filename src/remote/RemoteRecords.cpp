@@ -91,13 +91,26 @@ Json RemoteRecords::colorDictionary(const QColor& colour)
                  jsonNumber(BrightnessValueTransformer().reverseTransformedValue(static_cast<double>(hsv.valueF())))}};
 }
 
-Json RemoteRecords::sceneDictionary(const LightScene& scene)
+Json RemoteRecords::sceneDictionary(const LightScene& scene, const SceneColors& sceneColors)
 {
-    // The steps stored with the scene; script colours need the scripts, which this layer does not reach.
+    const auto step = [](const SceneElement& element) {
+        return Json{{"hue", element.hue()}, {"saturation", element.saturation()}, {"brightness", element.brightness()}};
+    };
     Json elements = Json::array();
-    for (const SceneElement* element : scene.scene()) {
-        elements.push_back(
-            {{"hue", element->hue()}, {"saturation", element->saturation()}, {"brightness", element->brightness()}});
+    std::optional<QList<QColor>> derived;
+    if (!scene.isLegacyScene() && sceneColors) {
+        derived = sceneColors(scene);
+    }
+    if (derived) {
+        for (const QColor& colour : *derived) {
+            if (const std::unique_ptr<SceneElement> element = SceneElement::fromColor(colour)) {
+                elements.push_back(step(*element));
+            }
+        }
+    } else {
+        for (const SceneElement* element : scene.scene()) {
+            elements.push_back(step(*element));
+        }
     }
     return Json{{"id", JsonCoding::toStdString(scene.id())},
                 {"name", JsonCoding::toStdString(scene.name())},
@@ -117,7 +130,7 @@ std::optional<Json> RemoteRecords::favoriteColorsList(LightDevice& light)
     return list;
 }
 
-std::optional<Json> RemoteRecords::favoriteScenesList(LightDevice& light)
+std::optional<Json> RemoteRecords::favoriteScenesList(LightDevice& light, const SceneColors& sceneColors)
 {
     FavoriteScenesManager* store = FavoriteScenesManager::manager(&light);
     if (!store) {
@@ -127,13 +140,14 @@ std::optional<Json> RemoteRecords::favoriteScenesList(LightDevice& light)
     const qsizetype count = store->favoriteSceneIdentifiers().size();
     for (int index = 0; index < count; ++index) {
         if (const std::unique_ptr<LightScene> scene = store->scene(index)) {
-            list.push_back(sceneDictionary(*scene));
+            list.push_back(sceneDictionary(*scene, sceneColors));
         }
     }
     return list;
 }
 
-std::optional<Json> RemoteRecords::configurationDictionary(LightDevice& light, const Json& lights, bool addFavorites)
+std::optional<Json> RemoteRecords::configurationDictionary(LightDevice& light, const Json& lights, bool addFavorites,
+                                                           const SceneColors& sceneColors)
 {
     const AccessoryInfo* info = light.currentAccessoryInfo();
     if (!info) {
@@ -147,7 +161,7 @@ std::optional<Json> RemoteRecords::configurationDictionary(LightDevice& light, c
         if (std::optional<Json> colours = favoriteColorsList(light)) {
             record["favoriteColors"] = std::move(*colours);
         }
-        if (std::optional<Json> scenes = favoriteScenesList(light)) {
+        if (std::optional<Json> scenes = favoriteScenesList(light, sceneColors)) {
             record["favoriteScenes"] = std::move(*scenes);
         }
     }

@@ -14,9 +14,13 @@ public:
     // Nothing for a head that is no HTTP request.
     static std::optional<UpgradeRequest> parse(const QByteArray& head);
 
-    // Only pages that carry no web origin may connect: an empty Origin, "null" (a sandboxed or opaque origin) or
-    // "file://" (a local file). A request without an Origin, or with a web page's, is refused, so that no web site
-    // the user visits can drive the lights through the user's browser.
+    // Allowed: an empty Origin, "null" or "file://", which the local programs that use the server send. Refused: no
+    // Origin, and any other value, such as the origin of a web page ("https://example.com") that a browser sends
+    // for an ordinary page's scripts. This keeps out the pages the user visits, but not every web site: a browser
+    // sends "null" for an opaque origin (a sandboxed frame, a data: URL, a redirect across origins), so a web site
+    // that puts its script in a sandboxed frame still reaches the server through the user's browser; so does a
+    // local file opened in the browser. Nor is it any check of the peer: every program on this computer can send
+    // one of the allowed values.
     static bool isOriginAllowed(const std::optional<QByteArray>& origin);
 
     const QByteArray& target() const { return m_target; }

@@ -8,6 +8,7 @@
 #include "tests/support/dbus/PrivateBus.h"
 
 #include <QSignalSpy>
+#include <QTcpServer>
 
 #include <algorithm>
 
@@ -232,6 +233,34 @@ TEST_F(BackgroundServicesTest, StartingTwiceKeepsOneSetAndTheToggleFollowsTheSta
     m_backgroundServices->toggleDeviceManagerEnabled();
     EXPECT_TRUE(m_backgroundServices->servicesRunning());
     ASSERT_TRUE(advanceUntil([this] { return m_logind->inhibitors().size() == 2U && inhibitorClosed(0); }));
+}
+
+// With every port of the control server taken the services count as off, which the switch shows; its next use tries
+// the server again instead of stopping the device manager.
+TEST_F(BackgroundServicesTest, WithoutAFreePortTheServicesCountAsOffAndTheToggleRetriesTheServer)
+{
+    QTcpServer takenPort;
+    ASSERT_TRUE(takenPort.listen(QHostAddress::LocalHost));
+    m_backgroundServices = std::make_unique<BackgroundServices>(
+        manager(), m_delegate, *m_logindClient, m_services.clock, LumidockJsonRpc::Ports{takenPort.serverPort(), 1});
+    LogCapture capture;
+    startServices();
+    EXPECT_TRUE(manager().isStarted());
+    EXPECT_FALSE(m_backgroundServices->servicesRunning());
+
+    m_backgroundServices->toggleDeviceManagerEnabled();
+    EXPECT_TRUE(manager().isStarted()) << "the toggle stopped the services instead of trying the server again";
+    EXPECT_FALSE(m_backgroundServices->servicesRunning());
+    EXPECT_EQ(capture.count(QStringLiteral("Failed to create Websocket")), 2);
+
+    takenPort.close();
+    m_backgroundServices->toggleDeviceManagerEnabled();
+    EXPECT_TRUE(m_backgroundServices->servicesRunning());
+    settle(1s);
+    EXPECT_EQ(m_logind->inhibitors().size(), 1U) << "the services took their inhibitor once";
+
+    m_backgroundServices->toggleDeviceManagerEnabled();
+    EXPECT_FALSE(manager().isStarted());
 }
 
 } // namespace LUMIDOCK_UNITY_ID

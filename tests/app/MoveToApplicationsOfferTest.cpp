@@ -3,6 +3,7 @@
 #include "tests/foundation/desktop/ApplicationsFolders.h"
 #include "tests/foundation/desktop/ValidDesktopEntry.h"
 #include "tests/support/LogCapture.h"
+#include "tests/support/TestDefaultsStore.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -69,10 +70,12 @@ protected:
     }
     std::unique_ptr<MoveToApplicationsOffer> recordedOffer()
     {
-        return std::make_unique<MoveToApplicationsOffer>(entry(), std::make_unique<RecordingPresenter>(m_record));
+        return std::make_unique<MoveToApplicationsOffer>(entry(), std::make_unique<RecordingPresenter>(m_record),
+                                                         m_defaults.preferences());
     }
 
     RecordingPresenter::Record m_record;
+    TestDefaultsStore m_defaults;
 };
 
 TEST_F(MoveToApplicationsOfferTest, ShippedEntryIsTheInstalledFile)
@@ -83,20 +86,38 @@ TEST_F(MoveToApplicationsOfferTest, ShippedEntryIsTheInstalledFile)
     EXPECT_EQ(MoveToApplicationsOffer::shippedEntry(), QString::fromUtf8(installed.readAll()));
 }
 
-TEST_F(MoveToApplicationsOfferTest, TextsNameTheApplication)
+// The offer says what happens here: the program is added to the desktop's applications, nothing is moved.
+TEST_F(MoveToApplicationsOfferTest, TextsNameTheApplicationAndTheEntrysFolder)
 {
     const std::pair<QString, QString> names[] = {
         {QStringLiteral("Lumidock"), QStringLiteral("Lumidock")},
         {QString(), QStringLiteral("The App")},
     };
     for (const auto& [displayName, shown] : names) {
-        const MoveToApplicationsOffer::Texts texts = MoveToApplicationsOffer::texts(displayName);
-        EXPECT_EQ(texts.title, QStringLiteral("Move to Applications folder?"));
-        EXPECT_EQ(texts.message,
-                  shown + QStringLiteral(" needs to be moved to your Applications folder in order to work properly."));
-        EXPECT_EQ(texts.confirmButton, QStringLiteral("Move to Applications Folder"));
-        EXPECT_EQ(texts.cancelButton, QStringLiteral("Don't Move"));
+        const MoveToApplicationsOffer::Texts texts =
+            MoveToApplicationsOffer::texts(displayName, QStringLiteral("/home/user/.local/share/applications"));
+        EXPECT_EQ(texts.title, QStringLiteral("Add to Applications?"));
+        EXPECT_EQ(texts.message, shown + QStringLiteral(" is not among your desktop's applications yet. Add it, so "
+                                                        "that your desktop's menus and launchers list it? Its entry "
+                                                        "is written to /home/user/.local/share/applications."));
+        EXPECT_EQ(texts.confirmButton, QStringLiteral("Add to Applications"));
+        EXPECT_EQ(texts.cancelButton, QStringLiteral("Don't Add"));
     }
+}
+
+// "Don't Add" is the user's answer for good: the next starts do not ask again; a confirmed offer keeps nothing.
+TEST_F(MoveToApplicationsOfferTest, ADeclinedOfferIsNotMadeAgain)
+{
+    const std::unique_ptr<MoveToApplicationsOffer> first = recordedOffer();
+    first->run(QStringLiteral("Lumidock"));
+    ASSERT_EQ(m_record.offers.size(), 1U);
+    m_record.answer(false);
+    EXPECT_TRUE(m_defaults.preferences().boolValue(DefaultsKey::desktopEntryOfferDeclined));
+
+    const std::unique_ptr<MoveToApplicationsOffer> next = recordedOffer();
+    next->run(QStringLiteral("Lumidock"));
+    EXPECT_EQ(m_record.offers.size(), 1U);
+    EXPECT_FALSE(QFile::exists(entry().path()));
 }
 
 TEST_F(MoveToApplicationsOfferTest, NoOfferWhenTheDesktopHasAnEntry)
@@ -112,10 +133,12 @@ TEST_F(MoveToApplicationsOfferTest, OnlyAConfirmedOfferWritesTheEntry)
     for (const bool confirmed : {false, true}) {
         SCOPED_TRACE(confirmed ? "confirmed" : "declined");
         m_record = {};
+        m_defaults.preferences().setValue(DefaultsKey::desktopEntryOfferDeclined, QVariant());
         const std::unique_ptr<MoveToApplicationsOffer> offer = recordedOffer();
         offer->run(QStringLiteral("Lumidock"));
         ASSERT_EQ(m_record.offers.size(), 1U);
-        EXPECT_EQ(m_record.offers[0].message, MoveToApplicationsOffer::texts(QStringLiteral("Lumidock")).message);
+        EXPECT_EQ(m_record.offers[0].message,
+                  MoveToApplicationsOffer::texts(QStringLiteral("Lumidock"), ApplicationEntry::folder()).message);
         // Nothing is written before the user answers.
         EXPECT_FALSE(QFile::exists(entry().path()));
 
@@ -150,7 +173,8 @@ TEST_F(MoveToApplicationsOfferTest, FailedWriteIsLoggedAndPresented)
 // button the user presses.
 TEST_F(MoveToApplicationsOfferTest, MessageBoxesNeverWaitForTheUser)
 {
-    const MoveToApplicationsOffer::Texts texts = MoveToApplicationsOffer::texts(QStringLiteral("Lumidock"));
+    const MoveToApplicationsOffer::Texts texts =
+        MoveToApplicationsOffer::texts(QStringLiteral("Lumidock"), ApplicationEntry::folder());
     struct Case {
         const char* name;
         bool blocked;
@@ -167,7 +191,9 @@ TEST_F(MoveToApplicationsOfferTest, MessageBoxesNeverWaitForTheUser)
         if (c.blocked) {
             blockApplicationsFolder();
         }
-        MoveToApplicationsOffer offer(entry(), MoveToApplicationsOffer::messageBoxPresenter());
+        m_defaults.preferences().setValue(DefaultsKey::desktopEntryOfferDeclined, QVariant());
+        MoveToApplicationsOffer offer(entry(), MoveToApplicationsOffer::messageBoxPresenter(),
+                                      m_defaults.preferences());
         offer.run(QStringLiteral("Lumidock"));
 
         std::vector<QMessageBox*> boxes = openBoxes();
@@ -193,7 +219,8 @@ TEST_F(MoveToApplicationsOfferTest, AnOfferThatEndsTakesItsOpenBoxWithoutAnAnswe
 {
     QPointer<QMessageBox> box;
     {
-        MoveToApplicationsOffer offer(entry(), MoveToApplicationsOffer::messageBoxPresenter());
+        MoveToApplicationsOffer offer(entry(), MoveToApplicationsOffer::messageBoxPresenter(),
+                                      m_defaults.preferences());
         offer.run(QStringLiteral("Lumidock"));
         ASSERT_EQ(openBoxes().size(), 1U);
         box = openBoxes()[0];

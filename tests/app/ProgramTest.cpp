@@ -1,3 +1,4 @@
+#include "foundation/config/BundleVersion.h"
 #include "tests/support/dbus/PrivateBus.h"
 #include "tests/support/timing/EventLoopWait.h"
 
@@ -107,7 +108,9 @@ TEST_F(ProgramTest, EndsCleanlyOnTerminationSignals)
 
         const QStringList lines = readAll(current).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
         ASSERT_FALSE(lines.isEmpty());
-        EXPECT_TRUE(lines[0].endsWith(QStringLiteral(" default Starting up com.trandel.Lumidock v0.1.0")))
+        // The bundle identifier of the desktop entry, and the version with the build number.
+        EXPECT_TRUE(lines[0].endsWith(QStringLiteral(" default Starting up com.trandel.AccessoryLumidock v") +
+                                      BundleVersion::versionString()))
             << lines[0].toStdString();
         // Whether an avahi-daemon answers or not, these come in this order.
         const QStringList order = {

@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QMenu>
+#include <QMessageBox>
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
@@ -302,6 +303,36 @@ TEST_F(StatusItemTest, WithoutATrayTheMainWindowOpensAtLaunchAndOnReopen)
     ASSERT_NE(m_coordinator->mainWindowController(), nullptr);
     EXPECT_TRUE(m_coordinator->mainWindowController()->window()->isVisible());
     EXPECT_EQ(m_coordinator->mainWindowController()->contentViewController()->rows().size(), 1);
+}
+
+// A first start asks at launch whether to add the program to the desktop's applications. The click on the user's
+// behalf waits for the answer: then the main window opens (without a tray nothing else would open it), or the
+// popover with a tray.
+TEST_F(StatusItemTest, TheLaunchsClickWaitsForTheLaunchQuestion)
+{
+    bringUpLights({"Vantor Vell"});
+    for (const bool withTray : {false, true}) {
+        SCOPED_TRACE(withTray ? "with a tray" : "without a tray");
+        makeCoordinator(withTray);
+        auto* question = new QMessageBox(QMessageBox::Question, QStringLiteral("Lumidock"), QStringLiteral("Add?"));
+        question->setAttribute(Qt::WA_DeleteOnClose);
+        question->open();
+        m_coordinator->completeLaunch(false);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(m_coordinator->mainWindowController(), nullptr);
+        EXPECT_FALSE(popoverShown());
+
+        question->close();
+        QCoreApplication::processEvents();
+        if (withTray) {
+            EXPECT_TRUE(popoverShown());
+        } else {
+            ASSERT_NE(m_coordinator->mainWindowController(), nullptr);
+            EXPECT_TRUE(m_coordinator->mainWindowController()->window()->isVisible());
+        }
+        m_coordinator.reset();
+        runDeferredDeletes();
+    }
 }
 
 } // namespace LUMIDOCK_UNITY_ID

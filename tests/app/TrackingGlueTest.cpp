@@ -6,6 +6,7 @@
 #include "remote/RemoteLightsEditor.h"
 #include "telemetry/crash/TestAnalyticsTracker.h"
 #include "tests/devices/manager/ManagerTestFixture.h"
+#include "ui/kit/InterfaceNotifications.h"
 
 #include <QTemporaryDir>
 
@@ -273,10 +274,10 @@ TEST_F(TrackingGlueTest, ScreensOpenedAreTrackedByName)
 {
     startTracking();
     const auto light = readLight(QStringLiteral("SN-1"));
-    m_services.notificationCenter.post(LumidockAppDelegate::willShowPreferences);
-    post(LumidockAppDelegate::willOpenDeviceSettings, light.get());
+    m_services.notificationCenter.post(InterfaceNotifications::willShowPreferences);
+    post(InterfaceNotifications::willOpenDeviceSettings, light.get());
     // Not among the observed notifications.
-    m_services.notificationCenter.post(LumidockAppDelegate::willOpenMainPopover);
+    m_services.notificationCenter.post(InterfaceNotifications::willOpenMainPopover);
 
     const QList<Captured> tracked = events();
     ASSERT_EQ(tracked.size(), 2);

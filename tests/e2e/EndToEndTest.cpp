@@ -516,8 +516,9 @@ TEST_F(EndToEndTest, OutsideProgramControlsLightsThroughTheLocalServer)
 }
 
 // The program among hostile devices, with the desktop's open-file limit: a light that sends an endless body, and
-// then 500 services that each answer with a serial number of their own. It stays up, keeps its good light, asks the
-// endless light only within its attempts, and its log stays bounded.
+// then 500 services that each answer with a serial number of their own. It stays up, keeps its good light, finds and
+// initialises a light announced after the flood, asks the endless light only within its attempts, and its log stays
+// bounded.
 TEST_F(EndToEndTest, ProgramStaysBoundedAmongHostileDevices)
 {
     addLights({{.number = 5, .product = QStringLiteral("Vantor")}});
@@ -541,6 +542,9 @@ TEST_F(EndToEndTest, ProgramStaysBoundedAmongHostileDevices)
     const std::unique_ptr<ServiceFlood> flood = LightNetwork::flood(QStringLiteral("Flood"), 500, 8, fresh.port());
     ASSERT_TRUE(waitUntil([&flood] { return flood->isEstablished(); }, programTimeout));
     ASSERT_TRUE(waitUntil([&fresh] { return fresh.requestCount() > 100; }, programTimeout));
+    // The 501st service: a flood must not fill the places real lights need.
+    addLights({{.number = 6, .product = QStringLiteral("Halvo")}});
+    EXPECT_TRUE(initialisedBy(program, 6));
 
     // Its memory, threads and CPU are measured by bench/endtoend/HostileNetworkBenchmark.cpp.
     QTest::qWait(static_cast<int>(std::chrono::milliseconds(hostileWatchTime).count()));
@@ -556,7 +560,39 @@ TEST_F(EndToEndTest, ProgramStaysBoundedAmongHostileDevices)
     const QString log = program.logText();
     EXPECT_LT(QFileInfo(program.logFilePath()).size(), logLimit);
     EXPECT_TRUE(log.contains(QStringLiteral("Serial      : %1\n").arg(m_network.light(5).serialNumber())));
-    EXPECT_TRUE(log.contains(QStringLiteral("waits until others go")));
+    // The 500 services fit below the cap: none of them, and not the light after them, had to wait for a place.
+    EXPECT_FALSE(log.contains(QStringLiteral("waits until others go")));
+}
+
+// A device that announces the TXT id of another light, just before that light, and answers with a serial number of
+// its own: the light is known by the serial number it reports, so the program still contacts and lists the real one.
+TEST_F(EndToEndTest, ProgramContactsALightWhoseIdAnotherDeviceClaims)
+{
+    LumidockProcess program;
+    ASSERT_TRUE(program.start()) << program.errorString().toStdString();
+    SimulatedLight claimer(*SimulatedProduct::named(QStringLiteral("Halvo")), QStringLiteral("HOST31"));
+    ASSERT_TRUE(claimer.listen(LightNetwork::address(9), 0)) << claimer.errorString().toStdString();
+    // The real light 10 announces the id "L10".
+    ServiceFlood claim({.prefix = QStringLiteral("Claimer"),
+                        .count = 1,
+                        .hostName = LightNetwork::hostName(9),
+                        .address = LightNetwork::address(9),
+                        .port = claimer.port(),
+                        .txt = [](int) {
+                            return QList<QByteArray>{"dt=201", "md=Halvo", "id=L10"};
+                        }});
+    claim.publish();
+    ASSERT_TRUE(waitUntil([&claim] { return claim.isEstablished(); }, announceTimeout));
+    addLights({{.number = 10, .product = QStringLiteral("Halvo")}});
+
+    EXPECT_TRUE(initialisedBy(program, 10));
+    EXPECT_TRUE(waitUntil([&claimer] { return !claimer.requests().isEmpty(); }, programTimeout));
+    const std::optional<int> exitCode = program.terminate(terminationTimeout);
+    ASSERT_TRUE(exitCode.has_value()) << program.errorString().toStdString();
+    const QString log = program.logText();
+    EXPECT_TRUE(log.contains(QStringLiteral("Serial      : %1\n").arg(m_network.light(10).serialNumber())))
+        << log.toStdString();
+    EXPECT_TRUE(log.contains(QStringLiteral("Serial      : HOST31\n"))) << log.toStdString();
 }
 
 } // namespace LUMIDOCK_UNITY_ID

@@ -43,8 +43,9 @@ protected:
     void SetUp() override
     {
         DeviceManagerFixture::SetUp();
-        m_methods = std::make_unique<RemoteMethods>(
-            *m_deviceManager, RemoteMethods::ApplicationInfo{QStringLiteral("2.4.0"), 0, 1}, m_deviceManager.get());
+        m_methods = std::make_unique<RemoteMethods>(*m_deviceManager,
+                                                    RemoteMethods::ApplicationInfo{QStringLiteral("2.4.0"), 0, 1},
+                                                    RemoteRecords::SceneColors(), m_deviceManager.get());
         m_handler = std::make_unique<RemoteProtocolHandler>(*m_methods);
         m_services.scenes.favoriteColors().setFactory([this](const QString&) { return share(); });
         m_services.scenes.favoriteScenes().setFactory([this](const QString&, bool) { return share(); });

@@ -1,6 +1,7 @@
 #include "tests/remote/RemoteFixture.h"
 
 #include "devices/light/DeviceNotifications.h"
+#include "devices/manager/DeviceManagerDelegate.h"
 #include "platform/NotificationCenter.h"
 #include "tests/support/LogCapture.h"
 
@@ -33,6 +34,13 @@ public:
 
 private:
     QObject m_context;
+};
+
+// The user has linked the lights' controls.
+class LinkingRemoteDelegate final : public DeviceManagerDelegate {
+public:
+    bool shouldLinkAccessoryControls(DeviceManager&) override { return true; }
+    bool canPollDevices(DeviceManager&) override { return true; }
 };
 
 class RemoteProtocolHandlerTest : public RemoteFixture {};
@@ -237,6 +245,40 @@ TEST_F(RemoteProtocolHandlerTest, StripsSwitchBetweenFavouriteScenesAndColours)
     EXPECT_EQ(strip.currentLightValues()->scene(), nullptr);
     EXPECT_EQ(strip.currentLightValues()->hue(), 240.0);
     EXPECT_EQ(posted.names, QStringList{QStringLiteral("favoriteSceneDidChange@S1:padmira")});
+}
+
+// With the controls linked, a strip copies the scene along with a colour to the other strips: a remote colour change
+// leaves the scene before it writes the colour, so no strip takes up the scene being left.
+TEST_F(RemoteProtocolHandlerTest, AColourChangeLeavesTheSceneBeforeLinkedStripsCopyIt)
+{
+    LinkingRemoteDelegate linking;
+    manager().setDelegate(&linking);
+    const auto playingAt = [](double hue) {
+        std::unique_ptr<LightValues> values = playing(QStringLiteral("aurora"));
+        values->setHue(hue);
+        return values;
+    };
+    LightDevice& first = addLight(DeviceType::Code57, QStringLiteral("S1"), playingAt(120));
+    LightDevice& second = addLight(DeviceType::Code57, QStringLiteral("S2"), colour(10, 50));
+    const auto set = [this](const char* serial, const char* lights) {
+        reply(QByteArrayLiteral(R"({"jsonrpc":"2.0","method":"setDeviceConfiguration","params":{"deviceID":")") +
+              serial + R"(","lights":)" + lights + "}}");
+        applyQueuedChanges();
+    };
+
+    set("S1", R"({"hue":200})");
+    EXPECT_EQ(first.currentLightValues()->scene(), nullptr);
+    EXPECT_EQ(second.currentLightValues()->scene(), nullptr) << "the linked strip took up the scene being left";
+    EXPECT_EQ(second.currentLightValues()->hue(), 200.0);
+
+    // Every strip: the second, still in its scene at another hue, must not hand the scene back to the first.
+    first.setCurrentLightValues(playingAt(120));
+    second.setCurrentLightValues(playingAt(10));
+    set("0.0.0.0", R"({"hue":120})");
+    EXPECT_EQ(first.currentLightValues()->scene(), nullptr) << "the next strip restarted the scene on the first";
+    EXPECT_EQ(second.currentLightValues()->scene(), nullptr);
+    EXPECT_EQ(second.currentLightValues()->hue(), 120.0);
+    manager().setDelegate(nullptr);
 }
 
 } // namespace LUMIDOCK_UNITY_ID

@@ -1,4 +1,5 @@
 #include "tests/remote/RemoteFixture.h"
+#include "tests/support/SceneParametersJson.h"
 
 #include "foundation/accessoryinfo/BatteryInfo.h"
 #include "remote/RemoteRecords.h"
@@ -98,6 +99,37 @@ TEST_F(RemoteRecordsTest, ConfigurationGathersFavouritesInTheStoresOrder)
                                      "sceneElements":[{"hue":30.0,"saturation":100.0,"brightness":50.0}]}]})"));
     EXPECT_EQ(*RemoteRecords::configurationDictionary(strip, lights, false),
               Json::parse(R"({"deviceID":"S1","lights":)" + lights.dump() + "}"));
+}
+
+// A script scene shows the colours its script derives; a classic scene, and a script scene whose script gives none,
+// report the steps stored with them.
+TEST_F(RemoteRecordsTest, ScriptScenesReportTheColoursTheirScriptDerives)
+{
+    const LightScene script(QStringLiteral("fire"), QStringLiteral("Fire"),
+                            sceneParametersFromJson(R"({"scene":"fire","speed":3})"));
+    SceneElement::List steps;
+    steps.push_back(std::make_unique<SceneElement>());
+    steps.back()->setHue(30);
+    const LightScene classic(QStringLiteral("sunset"), QStringLiteral("Sunset"), std::move(steps));
+    QStringList asked;
+    const RemoteRecords::SceneColors colours = [&asked](const LightScene& scene) -> std::optional<QList<QColor>> {
+        asked.append(scene.id());
+        if (scene.id() != QStringLiteral("fire")) {
+            return std::nullopt;
+        }
+        return QList<QColor>{QColor::fromHsvF(0.5, 1.0, 1.0), QColor::fromHsvF(0.0, 0.5, 0.25)};
+    };
+
+    EXPECT_EQ(RemoteRecords::sceneDictionary(script, colours).at("sceneElements"),
+              Json::parse(R"([{"hue":180.0,"saturation":100.0,"brightness":100.0},
+                              {"hue":1.0,"saturation":50.0,"brightness":25.0}])"));
+    EXPECT_EQ(RemoteRecords::sceneDictionary(classic, colours).at("sceneElements"),
+              Json::parse(R"([{"hue":30.0,"saturation":0.0,"brightness":0.0}])"));
+    EXPECT_EQ(asked, QStringList{QStringLiteral("fire")}) << "a classic scene is not a script's";
+    const LightScene unknown(QStringLiteral("gone"), QStringLiteral("Gone"),
+                             sceneParametersFromJson(R"({"scene":"gone"})"));
+    EXPECT_EQ(RemoteRecords::sceneDictionary(unknown, colours).at("sceneElements"), Json::array());
+    EXPECT_EQ(RemoteRecords::sceneDictionary(script).at("sceneElements"), Json::array()) << "without a source";
 }
 
 TEST_F(RemoteRecordsTest, EmptyStoresGiveEmptyListsAndLightsWithoutScenesNoSceneList)

@@ -55,9 +55,6 @@ public:
     virtual void setNotifying(const QUuid& peripheral, const QUuid& service, const QUuid& characteristic,
                               bool enabled) = 0;
 
-    // The ATT MTU agreed with the connected peripheral (one write carries at most mtu - 3 bytes), or 0 or less when
-    // the stack does not tell.
-    virtual int mtu(const QUuid& peripheral) const = 0;
     // How the peripheral appears in log lines.
     virtual QString description(const QUuid& peripheral) const = 0;
 

@@ -35,6 +35,7 @@ SetupAdvertisement advertisement(const QBluetoothDeviceInfo& info)
         data.append(info.manufacturerData(manufacturers.first()));
         result.manufacturerData = data;
     }
+    // Unknown on BlueZ (see the class comment): a light that takes no connection drops out when it fails to connect.
     result.connectable = true;
     return result;
 }
@@ -123,7 +124,8 @@ void QtBluetoothRadio::stopScan()
 void QtBluetoothRadio::scanFailed()
 {
     LD_LOG(Error, Bluetooth,
-           QStringLiteral("Bluetooth scan failed: %1 (%2)").arg(m_agent->errorString()).arg(m_agent->error()));
+           QStringLiteral("Bluetooth scan failed: %1 (%2)")
+               .arg(m_agent->errorString(), QString::number(m_agent->error())));
     switch (m_agent->error()) {
     case QBluetoothDeviceDiscoveryAgent::PoweredOffError:
         updateState(State::poweredOff);
@@ -352,12 +354,6 @@ void QtBluetoothRadio::setNotifying(const QUuid& identifier, const QUuid& servic
     }
     found->writeDescriptor(configuration, enabled ? QLowEnergyCharacteristic::CCCDEnableNotification
                                                   : QLowEnergyCharacteristic::CCCDDisable);
-}
-
-int QtBluetoothRadio::mtu(const QUuid& identifier) const
-{
-    const auto found = m_peripherals.find(identifier);
-    return found == m_peripherals.end() || !found->second.controller ? 0 : found->second.controller->mtu();
 }
 
 QString QtBluetoothRadio::description(const QUuid& identifier) const

@@ -19,9 +19,15 @@ class QLowEnergyService;
 // denied). A failing scan is not restarted by itself: it waits for the next start, so a missing or refused adapter
 // never makes it spin. Qt Bluetooth delivers its signals on the main thread, where this object lives.
 //
-// Peripherals are named by a UUID derived from their Bluetooth address. Qt reports neither the connectable flag of
-// an advertisement nor which write failed, so advertisements count as connectable (BlueZ lists the devices it can
-// reach) and a failed write is matched to the oldest write still waiting on its service.
+// Peripherals are named by a UUID derived from their Bluetooth address. Qt does not report which write failed, so a
+// failed write is matched to the oldest write still waiting on its service.
+//
+// Whether an advertisement is connectable cannot be known here, so every one counts as connectable. The radio says it
+// in the advertising PDU's type (connectable or not), not in the advertised data; the kernel passes it to BlueZ, but
+// BlueZ's Device1 objects on D-Bus carry no such property, and their AdvertisingFlags hold the advertised Flags field
+// (discoverable modes, BR/EDR support), which says nothing of it. Neither does QBluetoothDeviceInfo, and BlueZ lists
+// non-connectable advertisers (beacons) like any other. A light that takes no connection fails its connection attempt
+// and is removed like any light that fails to connect.
 class QtBluetoothRadio final : public BluetoothRadio {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(QtBluetoothRadio)
@@ -48,7 +54,6 @@ public:
     void read(const QUuid& peripheral, const QUuid& service, const QUuid& characteristic) override;
     void setNotifying(const QUuid& peripheral, const QUuid& service, const QUuid& characteristic,
                       bool enabled) override;
-    int mtu(const QUuid& peripheral) const override;
     QString description(const QUuid& peripheral) const override;
 
 private:

@@ -218,9 +218,10 @@ void BluetoothDeviceSetupManager::removePeripheral(const QUuid& identifier)
         return;
     }
     std::erase_if(m_peripherals, [&identifier](const auto& entry) { return entry.first == identifier; });
-    // The progress stays for a light found again, but what was scheduled for this connection ends with it.
+    // The progress stays for a light found again. Its state reads end with the connection; its join's failure timer
+    // does not: a light that drops the link after taking the credential still ends its join with a report.
     if (const auto found = m_setupStatuses.find(identifier); found != m_setupStatuses.end()) {
-        found->second->cancelTimers();
+        found->second->statePollTimer.reset();
     }
     emit didRemoveBluetoothDevice(identifier);
 }
@@ -259,7 +260,7 @@ void BluetoothDeviceSetupManager::characteristicsDiscovered(const QUuid& identif
     }
     SetupStatus& status = setupStatus(identifier);
     status.needWiFiCredentialFailedTimer = !session.has(ShortId::failureTimerMarker);
-    // The pending command runs once its characteristic is known to be there.
+    // Logs the characteristic of the pending command when it is there.
     const auto found = [&session, &service](ShortId characteristic, const char* command) {
         if (!session.has(characteristic)) {
             return false;
@@ -274,9 +275,9 @@ void BluetoothDeviceSetupManager::characteristicsDiscovered(const QUuid& identif
     case PostConnectCommand::none:
         break;
     case PostConnectCommand::wifiScan:
-        if (found(ShortId::certificateCommand, "certificate")) {
-            CertificateInstallation(session, status, m_dataFolder).ask();
-        }
+        // The certificate question comes first; without its characteristic it fails, and the set-up hears why.
+        found(ShortId::certificateCommand, "certificate");
+        certificateStepDone(identifier, CertificateInstallation(session, status, m_dataFolder).ask());
         break;
     case PostConnectCommand::identify:
         if (found(ShortId::identify, "identify")) {
@@ -316,6 +317,7 @@ void BluetoothDeviceSetupManager::valueWritten(const QUuid& identifier, const QU
     const SetupLink session = link(identifier);
     if (!error.isEmpty()) {
         LD_LOG(Error, Bluetooth, QStringLiteral("%1 failed write value: %2").arg(session.logPrefix(), error));
+        writeFailed(identifier, characteristic);
         return;
     }
     LD_LOG(Debug, Bluetooth,
@@ -327,6 +329,20 @@ void BluetoothDeviceSetupManager::valueWritten(const QUuid& identifier, const QU
     }
     if (is(characteristic, ShortId::wifiCredential)) {
         m_wifiJoin.wifiCredentialWritten(setupStatus(identifier));
+    }
+}
+
+void BluetoothDeviceSetupManager::writeFailed(const QUuid& identifier, const QUuid& characteristic)
+{
+    // A refused write is never read back, so the flow that waits for its answer ends here. A certificate packet
+    // needs nothing: the question after the packets finds the item missing.
+    if (is(characteristic, ShortId::certificateCommand)) {
+        certificateStepDone(identifier, {CertificateInstallation::Outcome::Kind::failed,
+                                         QStringLiteral("the light refused a certificate command")});
+    } else if (is(characteristic, ShortId::state)) {
+        emit didFailToReadWiFiNetworksFromBluetooth(identifier);
+    } else if (is(characteristic, ShortId::wifiConnectionBehavior) || is(characteristic, ShortId::wifiCredential)) {
+        m_wifiJoin.finishJoin(setupStatus(identifier), false);
     }
 }
 
@@ -361,13 +377,15 @@ void BluetoothDeviceSetupManager::stateResultReceived(const QUuid& identifier, c
     const QString prefix = link(identifier).logPrefix();
     if (value.size() != 1) {
         LD_LOG(Error, Bluetooth,
-               QStringLiteral("%1 wrong state data length (need %2, got %3)").arg(prefix).arg(1).arg(value.size()));
+               QStringLiteral("%1 wrong state data length (need %2, got %3)")
+                   .arg(prefix, QString::number(1), QString::number(value.size())));
         return;
     }
     const quint8 rawValue = static_cast<quint8>(value.at(0));
     const std::optional<State> state = BluetoothDeviceInfo::state(rawValue);
     if (!state) {
-        LD_LOG(Error, Bluetooth, QStringLiteral("%1 could not get state for raw value %2").arg(prefix).arg(rawValue));
+        LD_LOG(Error, Bluetooth,
+               QStringLiteral("%1 could not get state for raw value %2").arg(prefix, QString::number(rawValue)));
         return;
     }
     LD_LOG(Debug, Bluetooth, QStringLiteral("%1 state: %2").arg(prefix, BluetoothDeviceInfo::name(*state)));
@@ -385,6 +403,10 @@ void BluetoothDeviceSetupManager::stateResultReceived(const QUuid& identifier, c
         m_wifiJoin.scheduleStateRead(setupStatus(identifier));
         break;
     case State::wifiScanDone:
+        break;
+    case State::errorScan:
+        // The light's scan failed: no result is coming.
+        emit didFailToReadWiFiNetworksFromBluetooth(identifier);
         break;
     case State::wifiConnected:
         m_wifiJoin.finishJoin(setupStatus(identifier), true);
@@ -445,7 +467,9 @@ void BluetoothDeviceSetupManager::certificateStepDone(const QUuid& identifier,
 
 void BluetoothDeviceSetupManager::writeWifiScanningState(const QUuid& identifier)
 {
-    WiFiScanning(link(identifier), setupStatus(identifier)).start();
+    if (!WiFiScanning(link(identifier), setupStatus(identifier)).start()) {
+        emit didFailToReadWiFiNetworksFromBluetooth(identifier);
+    }
 }
 
 void BluetoothDeviceSetupManager::wifiScanningResultReceived(const QUuid& identifier, const QByteArray& value)

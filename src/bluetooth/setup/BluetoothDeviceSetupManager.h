@@ -30,8 +30,12 @@ struct SetupStatus;
 // Per light, once connected: its set-up service and characteristics are discovered and IPv4 notifications switched
 // on; then the pending command runs. For a Wi-Fi scan, the light's certificates are checked and installed first
 // (CertificateInstallation), then it scans and reports its networks (WiFiScanning). After the user's choice, the
-// light is handed the network and followed until it has joined or failed (WiFiJoin). The light's timers end with its
-// connection, so nothing from an earlier attempt reports on a later one.
+// light is handed the network and followed until it has joined or failed (WiFiJoin). The state reads end with the
+// light's connection; the join's failure timer runs on after a disconnect, so a light that drops its link after
+// taking the credential still ends its join with a report, and it ends with stop().
+//
+// Every flow ends in a report, also where the light gives nothing more to wait for: a missing characteristic, a
+// refused write, an answer that is no answer, a failed scan.
 //
 // Everything runs on the main thread; every report is a signal.
 class BluetoothDeviceSetupManager final : public QObject {
@@ -72,11 +76,12 @@ signals:
     void didFailToUploadCertificatesToBluetoothDevice(const QUuid& deviceIdentifier, const QString& reason);
     void didReadWiFiNetworksFromBluetooth(const QUuid& deviceIdentifier,
                                           const std::vector<BluetoothWiFiInfo>& networks);
-    // The light's scan ended without a network it could be given (none, or only open ones).
+    // The light's scan ended without a network it could be given (none, or only open ones), failed, or could not
+    // be started.
     void didFailToReadWiFiNetworksFromBluetooth(const QUuid& deviceIdentifier);
     void bluetoothDidReceiveIPAddress(const QUuid& deviceIdentifier, const QString& address);
     void bluetoothDidConnectToWiFi(const QUuid& deviceIdentifier);
-    // Also when the credential could not be sent at all.
+    // Also when the behaviour or the credential could not be sent at all.
     void bluetoothDidFailToConnectToWiFi(const QUuid& deviceIdentifier);
 
 private:
@@ -97,6 +102,8 @@ private:
     void characteristicsDiscovered(const QUuid& identifier, const QUuid& service);
     void notificationStateUpdated(const QUuid& identifier, const QUuid& characteristic, const QString& error);
     void valueWritten(const QUuid& identifier, const QUuid& characteristic, const QString& error);
+    // Ends the flow that waited for the refused write.
+    void writeFailed(const QUuid& identifier, const QUuid& characteristic);
     void valueUpdated(const QUuid& identifier, const QUuid& characteristic, const QByteArray& value);
 
     // The session.

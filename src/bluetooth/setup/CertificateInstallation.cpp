@@ -4,9 +4,8 @@
 #include "bluetooth/setup/CertificateStatus.h"
 #include "bluetooth/setup/SetupStatus.h"
 #include "foundation/logging/Logger.h"
+#include "foundation/requests/Utf8Text.h"
 #include "securechannel/certificates/CertificateManager.h"
-
-#include <QStringDecoder>
 
 #include <array>
 #include <vector>
@@ -27,16 +26,6 @@ Outcome failed(const QString& reason)
     return {Outcome::Kind::failed, reason};
 }
 
-std::optional<QString> utf8Text(const QByteArray& value)
-{
-    QStringDecoder decoder(QStringDecoder::Utf8);
-    QString text = decoder.decode(value);
-    if (decoder.hasError()) {
-        return std::nullopt;
-    }
-    return text;
-}
-
 } // namespace
 
 CertificateInstallation::CertificateInstallation(const SetupLink& link, SetupStatus& status, const QString& dataFolder)
@@ -44,10 +33,10 @@ CertificateInstallation::CertificateInstallation(const SetupLink& link, SetupSta
 {
 }
 
-void CertificateInstallation::ask()
+Outcome CertificateInstallation::ask()
 {
     m_status.uploadCount = 0;
-    writeCommand(installationStateCommand);
+    return writeCommand(installationStateCommand);
 }
 
 Outcome CertificateInstallation::resume()
@@ -56,28 +45,32 @@ Outcome CertificateInstallation::resume()
     return writeCertificatesAndKeys();
 }
 
-void CertificateInstallation::writeCommand(const QString& command)
+Outcome CertificateInstallation::writeCommand(const QString& command)
 {
-    if (m_link.write(ShortId::certificateCommand, BluetoothDeviceInfo::commandData(command))) {
-        LD_LOG(Debug, Bluetooth,
-               QStringLiteral("%1 will write certificate %2 command").arg(m_link.logPrefix(), command));
-    } else {
+    if (!m_link.write(ShortId::certificateCommand, BluetoothDeviceInfo::commandData(command))) {
         LD_LOG(Error, Bluetooth,
                QStringLiteral("%1 could not write certificate %2 command, characteristic unavailable")
                    .arg(m_link.logPrefix(), command));
+        return failed(QStringLiteral("the light has no certificate command characteristic"));
     }
+    LD_LOG(Debug, Bluetooth, QStringLiteral("%1 will write certificate %2 command").arg(m_link.logPrefix(), command));
+    return {};
 }
 
 Outcome CertificateInstallation::answerReceived(const QByteArray& value)
 {
+    // Each command is answered by the one read that follows it: an answer that says nothing leaves nothing to wait
+    // for.
     const std::optional<QString> answer = utf8Text(value);
-    if (value.isNull() || !answer) {
-        return {};
+    if (!answer) {
+        LD_LOG(Error, Bluetooth,
+               QStringLiteral("%1 got a certificate answer that is not UTF-8").arg(m_link.logPrefix()));
+        return failed(QStringLiteral("the light's answer could not be read"));
     }
     LD_LOG(Debug, Bluetooth, QStringLiteral("%1 got certificate state: %2").arg(m_link.logPrefix(), *answer));
     const std::optional<CertificateStatus> status = CertificateStatus::parse(*answer);
     if (!status) {
-        return {};
+        return failed(QStringLiteral("the light's answer is no certificate answer"));
     }
     if (status->kind == CertificateStatus::Kind::nak) {
         const QString reason = status->reason.value_or(QStringLiteral("no reason"));
@@ -105,19 +98,16 @@ Outcome CertificateInstallation::installationStateReceived(const QString& answer
     if (previous >= maximumRetryCount) {
         LD_LOG(Error, Bluetooth,
                QStringLiteral("%1 failed to install certificates after %2 retries")
-                   .arg(m_link.logPrefix())
-                   .arg(previous + 1));
+                   .arg(m_link.logPrefix(), QString::number(previous + 1)));
         return failed(QStringLiteral("the light still lacks certificates after %1 answers").arg(previous + 1));
     }
-    writeCommand(initCommand);
-    return {};
+    return writeCommand(initCommand);
 }
 
 Outcome CertificateInstallation::writeCertificatesAndKeys()
 {
     if (!m_status.certificateInstallationState) {
-        writeCommand(installationStateCommand);
-        return {};
+        return writeCommand(installationStateCommand);
     }
     const BluetoothDeviceInfo::CertificateInstallationState state = *m_status.certificateInstallationState;
     m_status.certificateInstallationState.reset();
@@ -136,13 +126,14 @@ Outcome CertificateInstallation::writeCertificatesAndKeys()
         return {Outcome::Kind::complete, {}};
     }
     if (!m_link.has(ShortId::certificateData)) {
-        return {};
+        LD_LOG(Error, Bluetooth,
+               QStringLiteral("%1 could not write certificates, characteristic unavailable").arg(m_link.logPrefix()));
+        return failed(QStringLiteral("the light has no certificate data characteristic"));
     }
     if (m_status.uploadCount >= maximumUploadsPerRun) {
         LD_LOG(Error, Bluetooth,
                QStringLiteral("%1 took %2 certificate uploads without installing them, giving up")
-                   .arg(m_link.logPrefix())
-                   .arg(m_status.uploadCount));
+                   .arg(m_link.logPrefix(), QString::number(m_status.uploadCount)));
         return failed(QStringLiteral("the light does not install the certificates it receives"));
     }
     if (const Outcome outcome = ensureCertificateManager(); outcome.kind == Outcome::Kind::failed) {
@@ -166,11 +157,7 @@ Outcome CertificateInstallation::writeCertificatesAndKeys()
         }
         const qsizetype count = static_cast<qsizetype>(itemPackets->size());
         for (qsizetype index = 0; index < count; ++index) {
-            SecretBytes& packet = (*itemPackets)[static_cast<std::size_t>(index)];
-            if (!m_link.fitsOneWrite(packet.size(), QStringLiteral("certificate packets"))) {
-                return failed(QStringLiteral("the connection's MTU is too small for the certificate packets"));
-            }
-            packets.push_back(std::move(packet));
+            packets.push_back(std::move((*itemPackets)[static_cast<std::size_t>(index)]));
             numbers.emplace_back(index + 1, count);
         }
     }
@@ -183,8 +170,7 @@ Outcome CertificateInstallation::writeCertificatesAndKeys()
                    .arg(packets[i].size()));
         m_link.write(ShortId::certificateData, packets[i].view());
     }
-    writeCommand(installationStateCommand);
-    return {};
+    return writeCommand(installationStateCommand);
 }
 
 Outcome CertificateInstallation::ensureCertificateManager()

@@ -13,7 +13,8 @@ struct SetupStatus;
 // holds all three. Every command is read back for its answer by the session.
 //
 // A run ends without success on a refusal (NAK), on the fourth installation-state answer in a row that lacks an item,
-// when the light keeps taking uploads without ever holding the items, or when an item cannot be made or sent; the
+// when the light keeps taking uploads without ever holding the items, when an item cannot be made or sent, when a
+// characteristic of the exchange is missing, or on an answer that is no answer (nothing else would follow it); the
 // outcome says why, so the set-up does not wait for ever.
 class CertificateInstallation final {
 public:
@@ -32,7 +33,7 @@ public:
     CertificateInstallation(const SetupLink& link, SetupStatus& status, const QString& dataFolder);
 
     // A new run, asking the light first: the uploads counted so far are forgotten.
-    void ask();
+    Outcome ask();
     // A new run that uploads what the stored state lacks, or asks when none is stored; complete at once when the
     // light lacks nothing.
     Outcome resume();
@@ -40,7 +41,8 @@ public:
     Outcome answerReceived(const QByteArray& value);
 
 private:
-    void writeCommand(const QString& command);
+    // Fails when the light lacks the command characteristic.
+    Outcome writeCommand(const QString& command);
     Outcome writeCertificatesAndKeys();
     Outcome installationStateReceived(const QString& answer, int srvc, int cacr, int tlsk);
     // Whether the light's certificate manager exists, creating it on first use.

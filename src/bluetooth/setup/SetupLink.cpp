@@ -1,14 +1,10 @@
 #include "bluetooth/setup/SetupLink.h"
 
 #include "bluetooth/radio/BluetoothRadio.h"
-#include "foundation/logging/Logger.h"
 
 #include <algorithm>
 
 namespace {
-
-// An ATT write request spends 3 bytes of the MTU on its own header.
-constexpr int attWriteHeaderLength = 3;
 
 const QUuid& setupService()
 {
@@ -71,18 +67,4 @@ bool SetupLink::setNotifying(BluetoothDeviceInfo::ShortId characteristic, bool e
     }
     m_radio.setNotifying(m_peripheral, setupService(), BluetoothDeviceInfo::uuid(characteristic), enabled);
     return true;
-}
-
-bool SetupLink::fitsOneWrite(qsizetype length, const QString& what) const
-{
-    const int mtu = m_radio.mtu(m_peripheral);
-    if (mtu <= 0 || length <= mtu - attWriteHeaderLength) {
-        return true;
-    }
-    LD_LOG(Error, Bluetooth,
-           QStringLiteral("%1 cannot take %2 of %3 bytes (at most %4 a write)")
-               .arg(logPrefix(), what)
-               .arg(length)
-               .arg(mtu - attWriteHeaderLength));
-    return false;
 }

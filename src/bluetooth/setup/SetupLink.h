@@ -9,7 +9,9 @@
 class BluetoothRadio;
 
 // One light's set-up service as the flows use it: a characteristic is found as the first with its UUID in the first
-// discovered set-up service, and every write is a write with response. Cheap to make for each step.
+// discovered set-up service, and every write is a write with response. A value longer than one ATT write carries
+// (the MTU less 3 bytes) goes as a long write, which the Bluetooth stack makes of a write with response by itself:
+// nothing here splits or refuses values by the MTU. Cheap to make for each step.
 class SetupLink final {
 public:
     SetupLink(BluetoothRadio& radio, const QUuid& peripheral);
@@ -26,9 +28,6 @@ public:
     bool write(BluetoothDeviceInfo::ShortId characteristic, QByteArrayView value) const;
     bool read(BluetoothDeviceInfo::ShortId characteristic) const;
     bool setNotifying(BluetoothDeviceInfo::ShortId characteristic, bool enabled) const;
-    // Whether a value of that length fits one write on this connection; a longer one would go as a long write,
-    // which the lights do not take. Logs the refusal, naming the value. True when the MTU is not known.
-    bool fitsOneWrite(qsizetype length, const QString& what) const;
 
 private:
     BluetoothRadio& m_radio;

@@ -5,9 +5,3 @@
 SetupStatus::SetupStatus(const QUuid& peripheralIdentifier) : peripheralIdentifier(peripheralIdentifier) {}
 
 SetupStatus::~SetupStatus() = default;
-
-void SetupStatus::cancelTimers()
-{
-    wiFiCredentialFailedTimer.reset();
-    statePollTimer.reset();
-}

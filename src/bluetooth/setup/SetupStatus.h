@@ -21,10 +21,6 @@ struct SetupStatus {
     SetupStatus& operator=(const SetupStatus&) = delete;
     ~SetupStatus();
 
-    // Stops the state polling and the join's failure timer: nothing started for an earlier connection may report
-    // on a later one.
-    void cancelTimers();
-
     QUuid peripheralIdentifier;
     std::optional<BluetoothDeviceInfo::CertificateInstallationState> certificateInstallationState;
     // The authority issuing this light's items; released once the light holds them all, which clears the server

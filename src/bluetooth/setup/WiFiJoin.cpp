@@ -77,9 +77,6 @@ bool WiFiJoin::writeWiFiCredential(SetupStatus& status)
     if (bytes == nullptr) {
         return false;
     }
-    if (!session.fitsOneWrite(bytes->size(), QStringLiteral("WiFi credentials"))) {
-        return false;
-    }
     LD_LOG(Debug, Bluetooth, QStringLiteral("Sending WiFi credentials (%1 bytes)").arg(bytes->size()));
     session.write(ShortId::wifiCredential, bytes->view());
     if (status.needWiFiCredentialFailedTimer.value_or(false)) {

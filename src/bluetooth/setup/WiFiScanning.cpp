@@ -11,16 +11,16 @@ using ShortId = BluetoothDeviceInfo::ShortId;
 
 WiFiScanning::WiFiScanning(const SetupLink& link, SetupStatus& status) : m_link(link), m_status(status) {}
 
-void WiFiScanning::start()
+bool WiFiScanning::start()
 {
-    if (!m_link.has(ShortId::state)) {
-        return;
+    if (!m_link.has(ShortId::state) || !m_link.setNotifying(ShortId::wifiScanResults, true)) {
+        LD_LOG(Error, Bluetooth,
+               QStringLiteral("%1 could not start a WiFi scan, characteristic unavailable").arg(m_link.logPrefix()));
+        return false;
     }
-    if (m_link.setNotifying(ShortId::wifiScanResults, true)) {
-        LD_LOG(Debug, Bluetooth, QStringLiteral("%1 will enable WiFi scanning notification").arg(m_link.logPrefix()));
-    }
+    LD_LOG(Debug, Bluetooth, QStringLiteral("%1 will enable WiFi scanning notification").arg(m_link.logPrefix()));
     const char scan = static_cast<char>(BluetoothDeviceInfo::State::wifiScanning);
-    m_link.write(ShortId::state, QByteArrayView(&scan, 1));
+    return m_link.write(ShortId::state, QByteArrayView(&scan, 1));
 }
 
 BluetoothWiFiScan::Progress WiFiScanning::partReceived(const QByteArray& value)

@@ -14,8 +14,9 @@ class WiFiScanning final {
 public:
     WiFiScanning(const SetupLink& link, SetupStatus& status);
 
-    // Nothing is sent to a light without the state characteristic.
-    void start();
+    // False, with nothing sent, for a light without the state or the scan results characteristic: its scan could
+    // never report.
+    bool start();
     // One notified part of the results: `scanning` while more are to come.
     BluetoothWiFiScan::Progress partReceived(const QByteArray& value);
 

@@ -87,6 +87,15 @@ QList<NetService> BonjourBrowser::resolvedServices() const
     return services;
 }
 
+QList<NetService> BonjourBrowser::waitingServices() const
+{
+    QList<NetService> services;
+    for (const WaitingService& waiting : m_waitingServices) {
+        services.append(waiting.service);
+    }
+    return services;
+}
+
 std::optional<BonjourBrowser::ServiceStatistics> BonjourBrowser::statistics(const NetService& service) const
 {
     const FoundService* entry = found(service);
@@ -118,9 +127,23 @@ void BonjourBrowser::stop()
 void BonjourBrowser::retryResolve()
 {
     reviveWithdrawn();
+    takeUpWaitingServices();
     for (const NetService& service : foundServices()) {
         resolveIfNeeded(service);
     }
+}
+
+void BonjourBrowser::resolveAgain(const NetService& service)
+{
+    FoundService* entry = found(service);
+    if (entry == nullptr) {
+        return;
+    }
+    m_resolvedServices.removeAll(service);
+    entry->statistics.resolved = false;
+    entry->statistics.resolving = false;
+    entry->statistics.lastResolveStart.reset();
+    resolveIfNeeded(service);
 }
 
 void BonjourBrowser::resolveIfNeeded(const NetService& service)
@@ -157,22 +180,123 @@ void BonjourBrowser::didFindService(const NetService& service, bool moreComing)
 
 void BonjourBrowser::track(const NetService& service)
 {
-    if (m_foundServices.size() >= maximumFoundServices) {
-        if (!m_waitingServices.contains(service) && m_waitingServices.size() < qsizetype(maximumWaitingServices)) {
-            m_waitingServices.append(service);
-        }
-        if (!m_waitingLogged) {
-            m_waitingLogged = true;
-            LD_LOG(Error, General,
-                   QStringLiteral("%1 follows %2 services already; %3 waits until others go")
-                       .arg(description())
-                       .arg(maximumFoundServices)
-                       .arg(serviceDescription(service)));
-        }
+    const bool known = isKnown(service);
+    if (m_foundServices.size() >= maximumFoundServices && !displaceUnknownFor(known)) {
+        wait(service, known);
         return;
     }
-    m_foundServices.push_back({service, ServiceStatistics{}});
+    m_foundServices.push_back({service, ServiceStatistics{}, known});
     resolveIfNeeded(service);
+}
+
+void BonjourBrowser::wait(const NetService& service, bool known)
+{
+    const bool waiting = std::any_of(m_waitingServices.cbegin(), m_waitingServices.cend(),
+                                     [&service](const WaitingService& w) { return w.service == service; });
+    if (!waiting && m_waitingServices.size() < maximumWaitingServices) {
+        const auto at = known ? std::find_if(m_waitingServices.begin(), m_waitingServices.end(),
+                                             [](const WaitingService& w) { return !w.known; })
+                              : m_waitingServices.end();
+        m_waitingServices.insert(at, {service, known});
+    }
+    if (!m_waitingLogged) {
+        m_waitingLogged = true;
+        LD_LOG(Error, General,
+               QStringLiteral("%1 follows %2 services already; %3 waits until others go")
+                   .arg(description())
+                   .arg(maximumFoundServices)
+                   .arg(serviceDescription(service)));
+    }
+}
+
+bool BonjourBrowser::displaceUnknownFor(bool known)
+{
+    if (!known) {
+        return false;
+    }
+    const auto newestUnknown = std::find_if(m_foundServices.crbegin(), m_foundServices.crend(),
+                                            [](const FoundService& e) { return !e.known; });
+    if (newestUnknown == m_foundServices.crend()) {
+        return false;
+    }
+    const NetService displaced = newestUnknown->service;
+    LD_LOG(Info, General,
+           QStringLiteral("%1 gives the place of %2 to a light seen before")
+               .arg(description(), serviceDescription(displaced)));
+    release(displaced);
+    return true;
+}
+
+void BonjourBrowser::takeUpWaitingServices()
+{
+    if (m_waitingServices.empty()) {
+        return;
+    }
+    const Clock::TimePoint now = m_clock.now();
+    std::vector<NetService> givenUp;
+    for (const FoundService& entry : m_foundServices) {
+        if (givenUp.size() == m_waitingServices.size()) {
+            break;
+        }
+        if (hasGivenUp(entry, now)) {
+            givenUp.push_back(entry.service);
+        }
+    }
+    // The waiting ones to take up are chosen first, so that the services giving their places wait behind them.
+    const auto taken = m_waitingServices.begin() + static_cast<std::ptrdiff_t>(givenUp.size());
+    const std::vector<WaitingService> next(m_waitingServices.begin(), taken);
+    m_waitingServices.erase(m_waitingServices.begin(), taken);
+    for (const NetService& service : givenUp) {
+        LD_LOG(Info, General,
+               QStringLiteral("%1 gives the place of %2, which gave up, to a waiting service")
+                   .arg(description(), serviceDescription(service)));
+        release(service);
+    }
+    for (const WaitingService& waiting : next) {
+        m_foundServices.push_back({waiting.service, ServiceStatistics{}, waiting.known});
+        resolveIfNeeded(waiting.service);
+    }
+}
+
+bool BonjourBrowser::hasGivenUp(const FoundService& entry, Clock::TimePoint now)
+{
+    const ServiceStatistics& statistics = entry.statistics;
+    // Every service has the time of a resolution and of its light's first answers to come up.
+    if (statistics.resolving ||
+        (statistics.lastResolveStart.has_value() && now - *statistics.lastResolveStart <= minimumResolveAge)) {
+        return false;
+    }
+    if (!statistics.resolved || !m_resolvedServices.contains(entry.service)) {
+        // Its resolution failed, or it is no light the delegate took.
+        return true;
+    }
+    BonjourBrowserDelegate* receiver = delegate();
+    return receiver != nullptr && receiver->bonjourBrowserHasGivenUpService(*this, entry.service);
+}
+
+void BonjourBrowser::release(const NetService& service)
+{
+    FoundService* entry = found(service);
+    if (entry == nullptr) {
+        return;
+    }
+    const NetService leaving = entry->service;
+    const bool known = entry->known;
+    m_discovery->forget(service);
+    std::erase_if(m_foundServices, [&service](const FoundService& e) { return e.service == service; });
+    if (m_resolvedServices.removeAll(service) > 0) {
+        if (BonjourBrowserDelegate* receiver = delegate()) {
+            receiver->bonjourBrowserDidRemoveService(*this, leaving);
+        }
+    }
+    // Still announced: it has its turn again once a place frees.
+    wait(service, known);
+}
+
+bool BonjourBrowser::isKnown(const NetService& service)
+{
+    BonjourBrowserDelegate* receiver = delegate();
+    return receiver != nullptr && receiver->bonjourBrowserIsKnownService(*this, service);
 }
 
 void BonjourBrowser::untrack(const NetService& service)
@@ -180,10 +304,12 @@ void BonjourBrowser::untrack(const NetService& service)
     // Ends its resolution and TXT monitoring, whether it was accepted or not.
     m_discovery->forget(service);
     std::erase_if(m_foundServices, [&service](const FoundService& e) { return e.service == service; });
-    while (!m_waitingServices.isEmpty() && m_foundServices.size() < maximumFoundServices) {
-        track(m_waitingServices.takeFirst());
+    while (!m_waitingServices.empty() && m_foundServices.size() < maximumFoundServices) {
+        const WaitingService next = m_waitingServices.front();
+        m_waitingServices.erase(m_waitingServices.begin());
+        track(next.service);
     }
-    if (m_waitingServices.isEmpty()) {
+    if (m_waitingServices.empty()) {
         m_waitingLogged = false;
     }
 }
@@ -204,7 +330,7 @@ void BonjourBrowser::reviveWithdrawn()
             // Not seen by the search: a failed resolution ends it (see didNotResolve).
             ServiceStatistics statistics;
             statistics.discoveryCount = 0;
-            m_foundServices.push_back({withdrawn.service, statistics});
+            m_foundServices.push_back({withdrawn.service, statistics, isKnown(withdrawn.service)});
             resolveIfNeeded(withdrawn.service);
         }
     }
@@ -215,7 +341,7 @@ void BonjourBrowser::didRemoveService(const NetService& service, bool moreComing
     logCallback(
         LogLevel::Debug, "netServiceBrowser(_:didRemove:moreComing:)",
         QStringLiteral("%1 %2 More coming: %3").arg(description(), serviceDescription(service), boolText(moreComing)));
-    if (m_waitingServices.removeAll(service) > 0) {
+    if (std::erase_if(m_waitingServices, [&service](const WaitingService& w) { return w.service == service; }) > 0) {
         return;
     }
     FoundService* entry = found(service);

@@ -31,8 +31,14 @@ class ServiceDiscovery;
 // is gone for good.
 //
 // At most maximumFoundServices are tracked at once, however many a network announces: past that, new services wait
-// (at most maximumWaitingServices, the rest are dropped) and are taken up, in the order they came, as others go. The
-// first service that has to wait is logged; the next such line comes only after the waiting list emptied.
+// (at most maximumWaitingServices, the rest are dropped) and are taken up, in the order they came, as others go. A
+// cap that a flood fills must not lock real lights out, so:
+// - the services of lights seen in earlier runs (the delegate knows them by name) wait before the others, and one
+//   that finds no room takes the place of the newest service of a light never seen;
+// - every sweep gives the places of services that gave up (their resolution failed, they are no light the delegate
+//   took, or the delegate says their light failed) to waiting ones; those go back to the end of the waiting list.
+// A service has the pause of a resolution (30 s) to come up before it counts as given up.
+// The first service that has to wait is logged; the next such line comes only after the waiting list emptied.
 //
 // The browser is created stopped, runs between start() and stop(), and can be started again: stopping empties its
 // lists, so a new start finds, resolves and offers every light anew. When the DNS-SD daemon goes away, the search
@@ -60,7 +66,8 @@ public:
     static constexpr std::chrono::milliseconds resolveTimeout{15000};
     static constexpr std::chrono::milliseconds minimumResolveAge{30000};
     static constexpr std::chrono::milliseconds retryResolveInterval{15000};
-    static constexpr std::size_t maximumFoundServices = 256;
+    // Each costs a light object with its pinger and connection, some 16 KiB and no thread of its own.
+    static constexpr std::size_t maximumFoundServices = 1024;
     static constexpr std::size_t maximumWaitingServices = 4096;
 
     // Searches through the avahi-daemon. The type in its fully qualified form ("_vlb._tcp."); an empty domain
@@ -87,8 +94,8 @@ public:
     QList<NetService> resolvedServices() const;
     // Nothing for a service that is not found.
     std::optional<ServiceStatistics> statistics(const NetService& service) const;
-    // The services waiting for room, in the order they came.
-    QList<NetService> waitingServices() const { return m_waitingServices; }
+    // The services waiting for room: those of known lights first, each kind in the order it came.
+    QList<NetService> waitingServices() const;
 
     // Starts the search and the retry sweep. Not called twice without stop() in between.
     void start();
@@ -98,11 +105,20 @@ public:
     // The retry sweep: resolves again every found service that is neither resolved nor resolving and whose last
     // attempt began more than 30 s ago, and every accepted service the search removed more than 30 s ago.
     void retryResolve();
+    // Resolves an accepted service again and offers it anew, as when it was first found: the delegate let its light
+    // go and wants it back. Nothing for a service that is not found.
+    void resolveAgain(const NetService& service);
 
 private:
     struct FoundService {
         NetService service;
         ServiceStatistics statistics;
+        // The delegate knew it from an earlier run when it was found.
+        bool known = false;
+    };
+    struct WaitingService {
+        NetService service;
+        bool known = false;
     };
     struct WithdrawnService {
         NetService service;
@@ -124,6 +140,16 @@ private:
     void resolveIfNeeded(const NetService& service);
     // Starts tracking a service the search reported, or lets it wait when there is no room.
     void track(const NetService& service);
+    // Puts the service on the waiting list, after the known ones when it is known, else at the end.
+    void wait(const NetService& service, bool known);
+    // For a known service, frees the place of the newest service of a light never seen; false when there is none.
+    bool displaceUnknownFor(bool known);
+    // Gives the places of the services that gave up to waiting ones.
+    void takeUpWaitingServices();
+    bool hasGivenUp(const FoundService& entry, Clock::TimePoint now);
+    // Stops tracking a found service (telling the delegate when it had accepted it) and puts it back to wait.
+    void release(const NetService& service);
+    bool isKnown(const NetService& service);
     // Stops tracking a found service and takes up the first waiting one.
     void untrack(const NetService& service);
     // Finds the accepted services the search removed more than 30 s ago again, to be resolved once more.
@@ -141,7 +167,7 @@ private:
     QString m_domain;
     std::vector<FoundService> m_foundServices;
     QList<NetService> m_resolvedServices;
-    QList<NetService> m_waitingServices;
+    std::vector<WaitingService> m_waitingServices;
     std::vector<WithdrawnService> m_withdrawnServices;
     bool m_waitingLogged = false;
     std::unique_ptr<Timer> m_retryResolveTimer;

@@ -8,3 +8,13 @@ std::weak_ptr<BonjourBrowserDelegate> BonjourBrowserDelegate::weakReference() co
 {
     return m_self;
 }
+
+bool BonjourBrowserDelegate::bonjourBrowserIsKnownService(BonjourBrowser&, const NetService&)
+{
+    return false;
+}
+
+bool BonjourBrowserDelegate::bonjourBrowserHasGivenUpService(BonjourBrowser&, const NetService&)
+{
+    return false;
+}

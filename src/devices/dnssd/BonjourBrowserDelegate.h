@@ -20,8 +20,15 @@ public:
     // A resolved service of a supported light. True when the delegate made a light for it: the service is then
     // accepted, and its removal will be reported.
     virtual bool bonjourBrowserDidAddService(BonjourBrowser& browser, const NetService& service) = 0;
-    // An accepted service went away (withdrawn, or its TXT record emptied).
+    // An accepted service went away (withdrawn, or its TXT record emptied, or it gave its place to another).
     virtual void bonjourBrowserDidRemoveService(BonjourBrowser& browser, const NetService& service) = 0;
+
+    // Whether the service is one of a light seen in an earlier run (known by its name alone: a service waiting for
+    // room is not resolved yet). Such services are taken up before others. None is, unless the delegate says so.
+    virtual bool bonjourBrowserIsKnownService(BonjourBrowser& browser, const NetService& service);
+    // Whether an accepted service's light has failed: it does not answer, or its initialisation ended without a
+    // place among the lights. Its place may then go to a service that waits. None has, unless the delegate says so.
+    virtual bool bonjourBrowserHasGivenUpService(BonjourBrowser& browser, const NetService& service);
 
     // A reference that expires when this delegate is destroyed; it never keeps the delegate alive.
     std::weak_ptr<BonjourBrowserDelegate> weakReference() const;

@@ -69,7 +69,8 @@ HttpExchange::HttpExchange(const UrlRequest& request, Clock& clock, QObject* par
       m_deadline(clock.createTimer(Timer::Mode::singleShot)), m_parser(request.method == "HEAD")
 {
     // A light is only ever reached directly.
-    m_socket->setProxy(QNetworkProxy::NoProxy);
+    static const QNetworkProxy direct(QNetworkProxy::NoProxy);
+    m_socket->setProxy(direct);
     connect(m_deadline.get(), &Timer::timeout, this, &HttpExchange::timedOut);
     connect(m_socket, &QTcpSocket::connected, this, &HttpExchange::sendRequest);
     connect(m_socket, &QTcpSocket::readyRead, this, &HttpExchange::readReply);

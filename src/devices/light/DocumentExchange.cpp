@@ -1,7 +1,5 @@
 #include "devices/light/DocumentExchange.h"
 
-#include "devices/light/DeviceManagement.h"
-#include "devices/light/LightDevice.h"
 #include "devices/light/ReplyHelpers.h"
 #include "foundation/config/DefaultsKeys.h"
 #include "foundation/config/Preferences.h"
@@ -27,12 +25,12 @@ bool isUsableReply(const std::unique_ptr<T>& record, const std::optional<HttpRes
 
 } // namespace
 
-DocumentExchange::DocumentExchange(LightDevice& light)
-    : m_light(light), m_lightValuesPollInterval(m_light.preferences().seconds(DefaultsKey::lightValuesPollInterval)),
-      m_lightSettingsPollInterval(m_light.preferences().seconds(DefaultsKey::lightSettingsPollInterval)),
-      m_batteryInfoPollInterval(m_light.preferences().seconds(DefaultsKey::batteryInfoPollInterval))
+DocumentExchange::DocumentExchange(DocumentExchangeHost& host)
+    : m_host(host), m_lightValuesPollInterval(host.preferences().seconds(DefaultsKey::lightValuesPollInterval)),
+      m_lightSettingsPollInterval(host.preferences().seconds(DefaultsKey::lightSettingsPollInterval)),
+      m_batteryInfoPollInterval(host.preferences().seconds(DefaultsKey::batteryInfoPollInterval))
 {
-    const Clock::TimePoint now = m_light.clock().now();
+    const Clock::TimePoint now = m_host.clock().now();
     m_lightValues.setLastPollTime(now);
     m_lightSettings.setLastPollTime(now);
     m_accessoryInfo.setLastPollTime(now);
@@ -50,28 +48,20 @@ void DocumentExchange::clearInFlight()
 
 void DocumentExchange::receiveDataFromDevicesIfNeeded()
 {
-    if (m_light.initializing() || !m_light.reachable() || m_light.hidden() || m_light.isSendingFirmware() ||
-        m_light.preventUpload()) {
+    if (m_host.isBusy() || m_host.preventUpload() || m_host.pushesChanges()) {
         return;
     }
-    // Such a light pushes its changes; asking would only repeat them.
-    if (m_light.supportsWebSockets() && m_light.startWebSocketConnection()) {
-        return;
-    }
-    if (m_light.supportsUSBReports()) {
-        return;
-    }
-    const Clock::TimePoint now = m_light.clock().now();
+    const Clock::TimePoint now = m_host.clock().now();
     if (m_lightValues.isPollDue(now, m_lightValuesPollInterval)) {
         requestGetLightValues({});
         m_lightValues.setLastPollTime(now);
     } else if (m_lightSettings.isPollDue(now, m_lightSettingsPollInterval)) {
         requestGetLightSettings({});
         m_lightSettings.setLastPollTime(now);
-    } else if (m_accessoryInfo.isPollDue(now, m_accessoryInfoPollIntervalManager.interval(m_light.preferences()))) {
+    } else if (m_accessoryInfo.isPollDue(now, m_accessoryInfoPollIntervalManager.interval(m_host.preferences()))) {
         requestGetAccessoryInfo({});
         m_accessoryInfo.setLastPollTime(now);
-    } else if (m_light.hasBattery() && m_batteryInfo.isPollDue(now, m_batteryInfoPollInterval)) {
+    } else if (m_host.hasBattery() && m_batteryInfo.isPollDue(now, m_batteryInfoPollInterval)) {
         requestGetBatteryInfo({});
         m_batteryInfo.setLastPollTime(now);
     }
@@ -85,7 +75,7 @@ void DocumentExchange::poll(RequestUrl path, DocumentSlot<T>* guarded, ReceivedH
         ReplyHelpers::complete(completionHandler, false);
         return;
     }
-    const std::shared_ptr<DeviceRequest> request = m_light.createRequest(RequestMethod::get, path);
+    const std::shared_ptr<DeviceRequest> request = m_host.createRequest(RequestMethod::get, path);
     if (!request) {
         ReplyHelpers::complete(completionHandler, false);
         return;
@@ -93,17 +83,19 @@ void DocumentExchange::poll(RequestUrl path, DocumentSlot<T>* guarded, ReceivedH
     if (guarded) {
         guarded->setInFlight(true);
     }
-    const bool sent = ReplyHelpers::sendDecoding<T>(
-        m_light, request,
-        [guarded, handler, completionHandler](LightDevice& light, std::unique_ptr<T> record,
-                                              const std::optional<HttpResponse>& response,
-                                              const std::optional<TransportError>&) {
-            // The slot belongs to the light, which is still there.
-            if (guarded) {
-                guarded->setInFlight(false);
-            }
-            (light.documentExchange().*handler)(std::move(record), response, completionHandler);
-        });
+    RequestSendable* connection = m_host.deviceConnection();
+    const bool sent =
+        connection != nullptr &&
+        ReplyHelpers::sendDecoding<T>(*connection, m_host.decodingOptions(), m_host.replyContext(), request,
+                                      [this, guarded, handler, completionHandler](
+                                          std::unique_ptr<T> record, const std::optional<HttpResponse>& response,
+                                          const std::optional<TransportError>&) {
+                                          // The exchange and its slots live as long as the reply context.
+                                          if (guarded) {
+                                              guarded->setInFlight(false);
+                                          }
+                                          (this->*handler)(std::move(record), response, completionHandler);
+                                      });
     if (!sent) {
         if (guarded) {
             guarded->setInFlight(false);
@@ -146,7 +138,7 @@ void DocumentExchange::lightValuesReceived(std::unique_ptr<LightValues> values,
     }
     if (response->statusCode == 403) {
         LD_LOG(Info, Network, QStringLiteral("got %1 (API forbidden)").arg(response->statusCode));
-        m_light.updateApiForbidden(true);
+        m_host.updateApiForbidden(true);
         ReplyHelpers::complete(completionHandler, false);
         return;
     }
@@ -156,15 +148,15 @@ void DocumentExchange::lightValuesReceived(std::unique_ptr<LightValues> values,
     }
     if (!m_lightValues.isConfirmed(*values)) {
         std::unique_ptr<LightValues> working = values->copy();
-        m_light.setOriginalLightValues(std::move(values));
+        m_host.setOriginalLightValues(std::move(values));
         if (!m_lightValues.isWorking(*working)) {
-            m_light.manager().report(DeviceEvent::deviceConfigurationWillChange, &m_light);
-            m_light.willChangeCurrentLightValues(*working);
-            m_light.setCurrentLightValues(std::move(working));
-            m_light.manager().report(DeviceEvent::deviceConfigurationDidChange, &m_light);
+            m_host.report(DeviceEvent::deviceConfigurationWillChange);
+            m_host.willChangeCurrentLightValues(*working);
+            m_host.setCurrentLightValues(std::move(working));
+            m_host.report(DeviceEvent::deviceConfigurationDidChange);
         }
     }
-    m_light.updateApiForbidden(false);
+    m_host.updateApiForbidden(false);
     ReplyHelpers::complete(completionHandler, true);
 }
 
@@ -177,10 +169,10 @@ void DocumentExchange::lightSettingsReceived(std::unique_ptr<LightSettings> sett
     }
     if (!m_lightSettings.isConfirmed(*settings)) {
         std::unique_ptr<LightSettings> working = settings->copy();
-        m_light.setOriginalLightSettings(std::move(settings));
+        m_host.setOriginalLightSettings(std::move(settings));
         if (!m_lightSettings.isWorking(*working)) {
-            m_light.setCurrentLightSettings(std::move(working));
-            m_light.manager().report(DeviceEvent::deviceSettingsDidChange, &m_light);
+            m_host.setCurrentLightSettings(std::move(working));
+            m_host.report(DeviceEvent::deviceSettingsDidChange);
         }
     }
     ReplyHelpers::complete(completionHandler, true);
@@ -193,24 +185,25 @@ void DocumentExchange::accessoryInfoReceived(std::unique_ptr<AccessoryInfo> acce
     if (!isUsableReply(accessoryInfo, response, completionHandler)) {
         return;
     }
-    if (!m_light.manager().shouldDownloadBluetoothPairing(&m_light)) {
+    if (!m_host.shouldDownloadBluetoothPairing()) {
         applyAccessoryInfo(std::move(accessoryInfo));
         ReplyHelpers::complete(completionHandler, true);
         return;
     }
     std::shared_ptr<AccessoryInfo> received(std::move(accessoryInfo));
-    QPointer<LightDevice> light(&m_light);
-    m_light.requestGetBLEPairing([light, received, completionHandler](std::optional<BluetoothInfo::PairingState> state,
-                                                                      const std::optional<TransportError>&) {
-        if (!light) {
-            return;
-        }
-        if (state && received->bluetoothInfo()) {
-            received->bluetoothInfo()->setPairing(*state);
-        }
-        light->documentExchange().applyAccessoryInfo(received->copy());
-        ReplyHelpers::complete(completionHandler, true);
-    });
+    QPointer<QObject> context(&m_host.replyContext());
+    m_host.requestGetBLEPairing(
+        [this, context, received, completionHandler](std::optional<BluetoothInfo::PairingState> state,
+                                                     const std::optional<TransportError>&) {
+            if (!context) {
+                return;
+            }
+            if (state && received->bluetoothInfo()) {
+                received->bluetoothInfo()->setPairing(*state);
+            }
+            applyAccessoryInfo(received->copy());
+            ReplyHelpers::complete(completionHandler, true);
+        });
 }
 
 void DocumentExchange::batteryInfoReceived(std::unique_ptr<BatteryInfo> batteryInfo,
@@ -221,8 +214,8 @@ void DocumentExchange::batteryInfoReceived(std::unique_ptr<BatteryInfo> batteryI
         return;
     }
     if (!m_batteryInfo.isConfirmed(*batteryInfo)) {
-        m_light.setBatteryInfo(std::move(batteryInfo));
-        m_light.manager().report(DeviceEvent::batteryInfoDidChange, &m_light);
+        m_host.setBatteryInfo(std::move(batteryInfo));
+        m_host.report(DeviceEvent::batteryInfoDidChange);
     }
     ReplyHelpers::complete(completionHandler, true);
 }
@@ -233,30 +226,25 @@ void DocumentExchange::applyAccessoryInfo(std::unique_ptr<AccessoryInfo> accesso
 {
     bool changed = false;
     if (!m_accessoryInfo.isConfirmed(*accessoryInfo)) {
-        m_light.setOriginalAccessoryInfo(accessoryInfo->copy());
+        m_host.setOriginalAccessoryInfo(accessoryInfo->copy());
         changed = true;
     }
     if (!m_accessoryInfo.isWorking(*accessoryInfo)) {
-        m_light.setCurrentAccessoryInfo(std::move(accessoryInfo));
-        m_light.updateHiddenState();
-        m_light.adoptDisplayName();
-        if (m_light.supportsSetAccessoryInfo() && m_accessoryInfo.working()) {
-            m_light.setWifiInfo(ReplyHelpers::copyOf(m_accessoryInfo.working()->wifiInfo()));
-        }
+        m_host.adoptCurrentAccessoryInfo(std::move(accessoryInfo));
         changed = true;
     }
     if (!m_reportedInitialized) {
         m_reportedInitialized = true;
-        m_light.manager().deviceInitialized(&m_light);
+        m_host.reportInitialized();
     }
     if (changed) {
-        m_light.manager().report(DeviceEvent::deviceInfoDidChange, &m_light);
+        m_host.report(DeviceEvent::deviceInfoDidChange);
     }
 }
 
 template <typename T> std::unique_ptr<T> DocumentExchange::decodePushed(RequestUrl url, const QByteArray& data) const
 {
-    Decoded<T> decoded = T::decode(data, m_light.decodingOptions());
+    Decoded<T> decoded = T::decode(data, m_host.decodingOptions());
     if (!decoded) {
         LD_LOG(Error, Network, QStringLiteral("dropped pushed %1: %2").arg(rawValue(url), decoded.error()));
     }
@@ -273,18 +261,18 @@ void DocumentExchange::handleReceivedData(RequestUrl url, const std::optional<QB
     case RequestUrl::lightsSettings:
         if (std::unique_ptr<LightSettings> settings = decodePushed<LightSettings>(url, *data);
             settings && !m_lightSettings.isConfirmed(*settings)) {
-            m_light.setCurrentLightSettings(settings->copy());
-            m_light.setOriginalLightSettings(std::move(settings));
-            m_light.manager().report(DeviceEvent::deviceSettingsDidChange, &m_light);
+            m_host.setCurrentLightSettings(settings->copy());
+            m_host.setOriginalLightSettings(std::move(settings));
+            m_host.report(DeviceEvent::deviceSettingsDidChange);
         }
         return;
     case RequestUrl::lights:
         if (std::unique_ptr<LightValues> values = decodePushed<LightValues>(url, *data);
             values && !m_lightValues.isConfirmed(*values)) {
-            m_light.manager().report(DeviceEvent::deviceConfigurationWillChange, &m_light);
-            m_light.setCurrentLightValues(values->copy());
-            m_light.setOriginalLightValues(std::move(values));
-            m_light.manager().report(DeviceEvent::deviceConfigurationDidChange, &m_light);
+            m_host.report(DeviceEvent::deviceConfigurationWillChange);
+            m_host.setCurrentLightValues(values->copy());
+            m_host.setOriginalLightValues(std::move(values));
+            m_host.report(DeviceEvent::deviceConfigurationDidChange);
         }
         return;
     case RequestUrl::accessoryInfo:

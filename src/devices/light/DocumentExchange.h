@@ -1,6 +1,7 @@
 #pragma once
 
 #include "devices/light/AccessoryInfoPollIntervalManager.h"
+#include "devices/light/DocumentExchangeHost.h"
 #include "devices/light/DocumentSlot.h"
 #include "foundation/accessoryinfo/AccessoryInfo.h"
 #include "foundation/accessoryinfo/BatteryInfo.h"
@@ -18,8 +19,6 @@
 #include <memory>
 #include <optional>
 
-class LightDevice;
-
 // Where a document that a light sent on its own came from.
 enum class ReceivedDataSource { webSocket, usb };
 
@@ -27,15 +26,15 @@ enum class ReceivedDataSource { webSocket, usb };
 // what the light replies or pushes, reporting each change to the light's manager; DocumentUploads sends the edits.
 // The light's setters replace the copies, so every replacement is announced by the light.
 //
-// At most one request per document is in flight. Replies hold the light weakly.
+// At most one request per document is in flight. Replies hold the host's reply context weakly.
 //
 // Main thread only.
 class DocumentExchange final {
 public:
     using PollCompletion = std::function<void(bool success)>;
 
-    // The poll intervals are read once, here.
-    explicit DocumentExchange(LightDevice& light);
+    // The poll intervals are read once, here. The host outlives the exchange.
+    explicit DocumentExchange(DocumentExchangeHost& host);
     DocumentExchange(const DocumentExchange&) = delete;
     DocumentExchange& operator=(const DocumentExchange&) = delete;
 
@@ -87,7 +86,7 @@ private:
     // The pushed document decoded like a reply; nothing (logged) when it does not decode.
     template <typename T> std::unique_ptr<T> decodePushed(RequestUrl url, const QByteArray& data) const;
 
-    LightDevice& m_light;
+    DocumentExchangeHost& m_host;
     DocumentSlot<LightValues> m_lightValues;
     DocumentSlot<LightSettings> m_lightSettings;
     DocumentSlot<AccessoryInfo> m_accessoryInfo;

@@ -1,11 +1,8 @@
 #include "devices/light/DocumentUploads.h"
 
-#include "devices/light/DeviceManagement.h"
-#include "devices/light/DeviceServices.h"
 #include "devices/light/DocumentExchange.h"
-#include "devices/light/LightDevice.h"
-#include "devices/light/LightSceneServices.h"
 #include "devices/light/ReplyHelpers.h"
+#include "devices/light/SceneGenerator.h"
 #include "foundation/logging/Logger.h"
 #include "foundation/requests/RequestSendable.h"
 #include "foundation/requests/Utf8Text.h"
@@ -13,20 +10,20 @@
 
 #include <QPointer>
 
-DocumentUploads::DocumentUploads(LightDevice& light, DocumentExchange& documents)
-    : m_light(light), m_documents(documents)
+DocumentUploads::DocumentUploads(DocumentUploadsHost& host, DocumentExchange& documents)
+    : m_host(host), m_documents(documents)
 {
 }
 
 bool DocumentUploads::sendDataToDevicesIfNeeded()
 {
-    if (m_light.initializing() || !m_light.reachable() || m_light.hidden() || m_light.isSendingFirmware()) {
+    if (m_host.isBusy()) {
         return true;
     }
-    if (m_light.preventUpload()) {
+    if (m_host.preventUpload()) {
         return false;
     }
-    const Clock::TimePoint now = m_light.clock().now();
+    const Clock::TimePoint now = m_host.clock().now();
     if (m_documents.lightValues().differs()) {
         if (!m_documents.lightValues().backoff().isWaiting(now)) {
             requestSetLightValues({});
@@ -44,7 +41,7 @@ bool DocumentUploads::sendDataToDevicesIfNeeded()
     }
     m_documents.lightSettings().backoff().reset();
     const AccessoryInfo* working = m_documents.accessoryInfo().working();
-    if (!m_light.supportsSetAccessoryInfo() || !working ||
+    if (!m_host.supportsSetAccessoryInfo() || !working ||
         working->hasSameDisplayName(m_documents.accessoryInfo().confirmed())) {
         m_documents.accessoryInfo().backoff().reset();
         return false;
@@ -60,7 +57,10 @@ template <typename T, typename Handler>
 bool DocumentUploads::sendUpload(DocumentSlot<T>& slot, const std::shared_ptr<DeviceRequest>& request, Handler handler)
 {
     slot.setInFlight(true);
-    const bool sent = ReplyHelpers::sendDecoding<T>(m_light, request, std::move(handler));
+    RequestSendable* connection = m_host.deviceConnection();
+    const bool sent =
+        connection != nullptr && ReplyHelpers::sendDecoding<T>(*connection, m_host.decodingOptions(),
+                                                               m_host.replyContext(), request, std::move(handler));
     if (!sent) {
         slot.setInFlight(false);
     }
@@ -78,12 +78,12 @@ void DocumentUploads::uploadAnswered(DocumentSlot<T>& slot, const std::optional<
         return;
     }
     if (!ReplyHelpers::hasStatus(response, 200) || !accept()) {
-        if (!slot.backoff().recordFailure(m_light.clock().now(), response.has_value())) {
+        if (!slot.backoff().recordFailure(m_host.clock().now(), response.has_value())) {
             return;
         }
         LD_LOG(Error, Network,
                QStringLiteral("%1 did not take the %2 %3 times in a row (last status %4), the change is dropped")
-                   .arg(m_light.description(), document, QString::number(UploadBackoff::maxRefusals),
+                   .arg(m_host.description(), document, QString::number(UploadBackoff::maxRefusals),
                         QString::number(response ? response->statusCode : 0)));
         revert();
         return;
@@ -99,13 +99,13 @@ void DocumentUploads::requestSetLightValues(Completion completionHandler)
     }
     m_documents.lightValues().setInFlight(true);
     const LightValues* working = m_documents.lightValues().working();
-    if (m_light.useJavascriptScenes() && m_documents.accessoryInfo().working() && working && working->scene()) {
+    if (m_host.useJavascriptScenes() && m_documents.accessoryInfo().working() && working && working->scene()) {
         uploadScriptScene(std::move(completionHandler));
         return;
     }
     const std::optional<QByteArray> body = working ? working->encodeRequest() : std::nullopt;
     const std::shared_ptr<DeviceRequest> request =
-        body ? m_light.createRequest(RequestMethod::put, RequestUrl::lights, body) : nullptr;
+        body ? m_host.createRequest(RequestMethod::put, RequestUrl::lights, *body) : nullptr;
     if (!request) {
         m_documents.lightValues().setInFlight(false);
         ReplyHelpers::complete(completionHandler);
@@ -133,7 +133,7 @@ void DocumentUploads::uploadScriptScene(Completion completionHandler)
 
     // A classic scene has no script to render it; a script that is not loaded cannot either. The difference
     // stays, so a later tick tries again once the script is there.
-    SceneGenerator* generator = m_light.manager().services().scenes.generator();
+    SceneGenerator* generator = m_host.sceneGenerator();
     const std::optional<QString> script = scene.isLegacyScene() ? std::nullopt : sceneID(*scene.sceneParameters());
     if (!generator || !script || !generator->sceneScriptIdentifiers().contains(*script)) {
         m_documents.lightValues().setInFlight(false);
@@ -142,50 +142,49 @@ void DocumentUploads::uploadScriptScene(Completion completionHandler)
     }
     info.parameters = scene.sceneParametersForJavascript();
 
-    QPointer<LightDevice> light(&m_light);
-    generator->generateSceneRequest(
-        *script, info,
-        [light, fullScene, completionHandler = std::move(completionHandler)](const std::optional<QByteArray>& body) {
-            if (!light) {
-                return;
-            }
-            DocumentUploads& uploads = light->documentUploads();
-            const std::shared_ptr<DeviceRequest> request =
-                body ? light->createRequest(RequestMethod::put, RequestUrl::lights, body) : nullptr;
-            if (!request) {
-                uploads.m_documents.lightValues().setInFlight(false);
-                ReplyHelpers::complete(completionHandler);
-                return;
-            }
-            request->setDeflated(fullScene);
-            if (fullScene && !light->fastSwitchesJavascriptScenes()) {
-                light->manager().report(DeviceEvent::willUploadScene, light);
-            }
-            uploads.sendLightValues(request, fullScene, completionHandler);
-        });
+    QPointer<QObject> context(&m_host.replyContext());
+    generator->generateSceneRequest(*script, info,
+                                    [this, context, fullScene, completionHandler = std::move(completionHandler)](
+                                        const std::optional<QByteArray>& body) {
+                                        if (!context) {
+                                            return;
+                                        }
+                                        const std::shared_ptr<DeviceRequest> request =
+                                            body ? m_host.createRequest(RequestMethod::put, RequestUrl::lights, *body)
+                                                 : nullptr;
+                                        if (!request) {
+                                            m_documents.lightValues().setInFlight(false);
+                                            ReplyHelpers::complete(completionHandler);
+                                            return;
+                                        }
+                                        request->setDeflated(fullScene);
+                                        if (fullScene && !m_host.fastSwitchesJavascriptScenes()) {
+                                            m_host.report(DeviceEvent::willUploadScene);
+                                        }
+                                        sendLightValues(request, fullScene, completionHandler);
+                                    });
 }
 
 void DocumentUploads::sendLightValues(const std::shared_ptr<DeviceRequest>& request, bool fullScene,
                                       Completion completionHandler)
 {
     std::shared_ptr<const LightValues> sentCopy(ReplyHelpers::copyOf(m_documents.lightValues().working()));
-    const bool sent =
-        sendUpload(m_documents.lightValues(), request,
-                   [sentCopy, fullScene, completionHandler](LightDevice& light, std::unique_ptr<LightValues> reply,
-                                                            const std::optional<HttpResponse>& response,
-                                                            const std::optional<TransportError>&) {
-                       DocumentUploads& uploads = light.documentUploads();
-                       // Without a reply there is nothing to confirm when nothing was there to send either.
-                       const bool answered = reply || sentCopy;
-                       if (answered) {
-                           uploads.lightValuesUploaded(std::move(reply), response, sentCopy.get());
-                       }
-                       uploads.m_documents.lightValues().setInFlight(false);
-                       ReplyHelpers::complete(completionHandler);
-                       if (answered && fullScene) {
-                           light.manager().report(DeviceEvent::didUploadScene, &light);
-                       }
-                   });
+    const bool sent = sendUpload(m_documents.lightValues(), request,
+                                 [this, sentCopy, fullScene, completionHandler](
+                                     std::unique_ptr<LightValues> reply, const std::optional<HttpResponse>& response,
+                                     const std::optional<TransportError>&) {
+                                     // Without a reply there is nothing to confirm when nothing was there to send
+                                     // either.
+                                     const bool answered = reply || sentCopy;
+                                     if (answered) {
+                                         lightValuesUploaded(std::move(reply), response, sentCopy.get());
+                                     }
+                                     m_documents.lightValues().setInFlight(false);
+                                     ReplyHelpers::complete(completionHandler);
+                                     if (answered && fullScene) {
+                                         m_host.report(DeviceEvent::didUploadScene);
+                                     }
+                                 });
     if (!sent) {
         ReplyHelpers::complete(completionHandler);
     }
@@ -201,21 +200,21 @@ void DocumentUploads::lightValuesUploaded(std::unique_ptr<LightValues> reply,
             if (m_documents.lightValues().isConfirmed(*confirmed)) {
                 // The light kept its state: what was sent counts as confirmed, so the edit is not sent
                 // again.
-                m_light.setOriginalLightValues(ReplyHelpers::copyOf(sentCopy));
+                m_host.setOriginalLightValues(ReplyHelpers::copyOf(sentCopy));
                 return true;
             }
             if (m_documents.lightValues().isWorking(*confirmed)) {
-                m_light.manager().report(DeviceEvent::deviceConfigurationWillChange, &m_light);
+                m_host.report(DeviceEvent::deviceConfigurationWillChange);
             }
-            m_light.setOriginalLightValues(std::move(confirmed));
-            m_light.manager().report(DeviceEvent::deviceConfigurationDidChange, &m_light);
+            m_host.setOriginalLightValues(std::move(confirmed));
+            m_host.report(DeviceEvent::deviceConfigurationDidChange);
             return true;
         });
 }
 
 void DocumentUploads::revertLightValues()
 {
-    m_light.setCurrentLightValues(m_documents.lightValues().confirmedCopy());
+    m_host.setCurrentLightValues(m_documents.lightValues().confirmedCopy());
 }
 
 void DocumentUploads::requestSetLightSettings(Completion completionHandler)
@@ -225,9 +224,9 @@ void DocumentUploads::requestSetLightSettings(Completion completionHandler)
         return;
     }
     std::shared_ptr<const LightSettings> sentCopy(m_documents.lightSettings().working()->copy());
-    const std::optional<QByteArray> body = sentCopy->encodeRequest(m_light.encodingOptions());
+    const std::optional<QByteArray> body = sentCopy->encodeRequest(m_host.encodingOptions());
     const std::shared_ptr<DeviceRequest> request =
-        body ? m_light.createRequest(RequestMethod::put, RequestUrl::lightsSettings, body) : nullptr;
+        body ? m_host.createRequest(RequestMethod::put, RequestUrl::lightsSettings, *body) : nullptr;
     if (!request) {
         ReplyHelpers::complete(completionHandler);
         return;
@@ -235,14 +234,13 @@ void DocumentUploads::requestSetLightSettings(Completion completionHandler)
     LD_LOG(Debug, Network,
            QStringLiteral("send %1 %2 %3")
                .arg(rawValue(request->method()), request->url().path(), utf8Text(*body).value_or(QString())));
-    const bool sent =
-        sendUpload(m_documents.lightSettings(), request,
-                   [sentCopy, completionHandler](LightDevice& light, std::unique_ptr<LightSettings> reply,
-                                                 const std::optional<HttpResponse>& response,
-                                                 const std::optional<TransportError>&) {
-                       light.documentUploads().lightSettingsUploaded(std::move(reply), response, *sentCopy);
-                       ReplyHelpers::complete(completionHandler);
-                   });
+    const bool sent = sendUpload(m_documents.lightSettings(), request,
+                                 [this, sentCopy, completionHandler](std::unique_ptr<LightSettings> reply,
+                                                                     const std::optional<HttpResponse>& response,
+                                                                     const std::optional<TransportError>&) {
+                                     lightSettingsUploaded(std::move(reply), response, *sentCopy);
+                                     ReplyHelpers::complete(completionHandler);
+                                 });
     if (!sent) {
         ReplyHelpers::complete(completionHandler);
     }
@@ -262,9 +260,9 @@ void DocumentUploads::lightSettingsUploaded(std::unique_ptr<LightSettings> reply
                 return false;
             }
             const bool workingConfirmed = m_documents.lightSettings().isWorking(*confirmed);
-            m_light.setOriginalLightSettings(std::move(confirmed));
+            m_host.setOriginalLightSettings(std::move(confirmed));
             if (workingConfirmed) {
-                m_light.manager().report(DeviceEvent::deviceSettingsDidChange, &m_light);
+                m_host.report(DeviceEvent::deviceSettingsDidChange);
             }
             return true;
         });
@@ -272,7 +270,7 @@ void DocumentUploads::lightSettingsUploaded(std::unique_ptr<LightSettings> reply
 
 void DocumentUploads::revertLightSettings()
 {
-    m_light.setCurrentLightSettings(m_documents.lightSettings().confirmedCopy());
+    m_host.setCurrentLightSettings(m_documents.lightSettings().confirmedCopy());
 }
 
 void DocumentUploads::requestSetAccessoryInfo(Completion completionHandler)
@@ -283,19 +281,20 @@ void DocumentUploads::requestSetAccessoryInfo(Completion completionHandler)
     }
     std::shared_ptr<const AccessoryInfo> sentCopy(m_documents.accessoryInfo().working()->copy());
     const std::shared_ptr<DeviceRequest> request =
-        m_light.createRequest(RequestMethod::put, RequestUrl::accessoryInfo, sentCopy->encodeRequest());
-    if (!request) {
+        m_host.createRequest(RequestMethod::put, RequestUrl::accessoryInfo, sentCopy->encodeRequest());
+    RequestSendable* connection = m_host.deviceConnection();
+    if (!request || connection == nullptr) {
         ReplyHelpers::complete(completionHandler);
         return;
     }
     m_documents.accessoryInfo().setInFlight(true);
-    QPointer<LightDevice> light(&m_light);
-    const bool sent = m_light.deviceConnection()->sendRequest(
-        request, [light, sentCopy, completionHandler](const std::optional<QByteArray>&,
-                                                      const std::optional<HttpResponse>& response,
-                                                      const std::optional<TransportError>&) {
-            if (light) {
-                light->documentUploads().accessoryInfoUploaded(response, *sentCopy);
+    QPointer<QObject> context(&m_host.replyContext());
+    const bool sent = connection->sendRequest(
+        request, [this, context, sentCopy, completionHandler](const std::optional<QByteArray>&,
+                                                              const std::optional<HttpResponse>& response,
+                                                              const std::optional<TransportError>&) {
+            if (context) {
+                accessoryInfoUploaded(response, *sentCopy);
                 ReplyHelpers::complete(completionHandler);
             }
         });
@@ -311,7 +310,7 @@ void DocumentUploads::accessoryInfoUploaded(const std::optional<HttpResponse>& r
     uploadAnswered(
         m_documents.accessoryInfo(), response, QStringLiteral("display name"), [this] { revertDisplayName(); },
         [this, &sentCopy] {
-            m_light.setOriginalAccessoryInfo(sentCopy.copy());
+            m_host.setOriginalAccessoryInfo(sentCopy.copy());
             return true;
         });
 }
@@ -322,6 +321,6 @@ void DocumentUploads::revertDisplayName()
     if (AccessoryInfo* working = m_documents.accessoryInfo().working()) {
         const AccessoryInfo* confirmed = m_documents.accessoryInfo().confirmed();
         working->setDisplayName(confirmed ? confirmed->displayName() : std::nullopt);
-        m_light.adoptDisplayName();
+        m_host.adoptDisplayName();
     }
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "devices/light/DocumentSlot.h"
+#include "devices/light/DocumentUploadsHost.h"
 #include "foundation/accessoryinfo/AccessoryInfo.h"
 #include "foundation/lightsettings/LightSettings.h"
 #include "foundation/lightvalues/LightValues.h"
@@ -14,7 +15,6 @@
 #include <optional>
 
 class DocumentExchange;
-class LightDevice;
 
 // The uploads of a light's working copies: the first pending difference (light values, then settings, then the
 // display name) goes out, and the reply confirms it, puts the working copy back or counts a refusal.
@@ -22,14 +22,15 @@ class LightDevice;
 // An upload the light keeps refusing (any answer but 200 and 400; for the settings also a 200 that leaves them
 // unchanged) is resent with a growing pause; after UploadBackoff::maxRefusals refusals in a row the working copy
 // falls back to the confirmed one and the light logs it, so a refused edit is neither resent for ever nor lost
-// without a trace. Replies hold the light weakly.
+// without a trace. Replies hold the host's reply context weakly.
 //
 // Main thread only.
 class DocumentUploads final {
 public:
     using Completion = std::function<void()>;
 
-    DocumentUploads(LightDevice& light, DocumentExchange& documents);
+    // The host and the exchange, whose document slots are uploaded, outlive the uploads.
+    DocumentUploads(DocumentUploadsHost& host, DocumentExchange& documents);
     DocumentUploads(const DocumentUploads&) = delete;
     DocumentUploads& operator=(const DocumentUploads&) = delete;
 
@@ -65,6 +66,6 @@ private:
     // Puts back the light's own display name, for a name the light refused.
     void revertDisplayName();
 
-    LightDevice& m_light;
+    DocumentUploadsHost& m_host;
     DocumentExchange& m_documents;
 };

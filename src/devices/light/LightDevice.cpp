@@ -35,9 +35,9 @@ LightDevice::LightDevice(DeviceManagement& manager, std::optional<NetService> bo
                          QObject* parent)
     : QObject(parent), LightClassConstants(std::move(traits)), m_manager(manager),
       m_uid(QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper()), m_capabilities(*this), m_naming(*this),
-      m_transport(*this, std::move(bonjourService), std::move(usbDevice)), m_documents(*this),
-      m_uploads(*this, m_documents), m_initialization(*this), m_reachability(*this), m_editor(*this),
-      m_linkedControls(*this), m_remotePairing(*this)
+      m_transport(*this, std::move(bonjourService), std::move(usbDevice)), m_documentHost(*this),
+      m_documents(m_documentHost), m_uploads(m_documentHost, m_documents), m_initialization(*this),
+      m_reachability(*this), m_editor(*this), m_linkedControls(*this), m_remotePairing(*this)
 {
     m_reachability.startPinger(m_transport.bonjourService());
 }

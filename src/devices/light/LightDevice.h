@@ -8,6 +8,7 @@
 #include "devices/light/LightCapabilities.h"
 #include "devices/light/LightClassConstants.h"
 #include "devices/light/LightDeviceReachability.h"
+#include "devices/light/LightDocumentHost.h"
 #include "devices/light/LightEditor.h"
 #include "devices/light/LightInitialization.h"
 #include "devices/light/LightNaming.h"
@@ -443,6 +444,8 @@ private:
     bool m_sendingFirmware = false;
     bool m_awaitingRestart = false;
 
+    // The light as its document parts see it.
+    LightDocumentHost m_documentHost;
     DocumentExchange m_documents;
     DocumentUploads m_uploads;
     QMetaObject::Connection m_lightIsOnConnection;

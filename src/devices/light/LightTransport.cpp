@@ -34,6 +34,14 @@ LightTransport::~LightTransport()
 
 std::optional<QString> LightTransport::baseURL(bool webSockets) const
 {
+    if (!m_baseURL || m_baseURL->first != webSockets) {
+        m_baseURL.emplace(webSockets, formBaseURL(webSockets));
+    }
+    return m_baseURL->second;
+}
+
+std::optional<QString> LightTransport::formBaseURL(bool webSockets) const
+{
     if (m_usbDevice) {
         return usbBaseURL();
     }
@@ -80,13 +88,21 @@ std::shared_ptr<DeviceRequest> LightTransport::createRequest(const std::optional
         LD_LOG(Error, Network, QStringLiteral("baseURL not set (for creating URL from %1)").arg(rawValue(path)));
         return nullptr;
     }
-    const QString text = *base + rawValue(path);
-    const QUrl url(text, QUrl::StrictMode);
-    if (!url.isValid()) {
-        LD_LOG(Error, Network, QStringLiteral("could not create URL from %1").arg(text));
-        return nullptr;
+    if (*base != m_requestBase) {
+        m_requestBase = *base;
+        m_requestURLs.clear();
     }
-    return std::make_shared<DeviceRequest>(method, url, std::move(data));
+    auto made = m_requestURLs.find(path);
+    if (made == m_requestURLs.end()) {
+        const QString text = *base + rawValue(path);
+        const QUrl url(text, QUrl::StrictMode);
+        if (!url.isValid()) {
+            LD_LOG(Error, Network, QStringLiteral("could not create URL from %1").arg(text));
+            return nullptr;
+        }
+        made = m_requestURLs.emplace(path, url).first;
+    }
+    return std::make_shared<DeviceRequest>(method, made->second, std::move(data));
 }
 
 RequestSendable* LightTransport::deviceConnection()

@@ -5,9 +5,12 @@
 #include "foundation/requests/DeviceRequest.h"
 
 #include <QString>
+#include <QUrl>
 
+#include <map>
 #include <memory>
 #include <optional>
+#include <utility>
 
 class HTTPDeviceConnection;
 class LightDevice;
@@ -49,6 +52,7 @@ public:
     void cancelHttpRequests();
 
 private:
+    std::optional<QString> formBaseURL(bool webSockets) const;
     // "http://usb-<location in hex>": never reaches a network, the connection sends only the path and query.
     QString usbBaseURL() const;
     RequestSendable* usbDeviceConnection();
@@ -62,4 +66,9 @@ private:
     std::unique_ptr<WebSocketDeviceConnection> m_webSocketConnection;
     // Spaces the attempts to make the secure channel while it cannot be made.
     UploadBackoff m_webSocketCreationBackoff;
+    // Every poll of the update tick makes a request: its base URL (for the one scheme asked for) and the URL of each
+    // path are formed once, since neither the service nor the device changes. The URLs are those of one base.
+    mutable std::optional<std::pair<bool, std::optional<QString>>> m_baseURL;
+    mutable QString m_requestBase;
+    mutable std::map<RequestUrl, QUrl> m_requestURLs;
 };

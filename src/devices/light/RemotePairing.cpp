@@ -184,9 +184,9 @@ void RemotePairing::requestGetBLEPairing(PairingCompletion completionHandler)
     const bool sent =
         request &&
         ReplyHelpers::sendDecoding<PairingBluetoothInfo>(
-            m_light, request,
-            [completionHandler](LightDevice&, std::unique_ptr<PairingBluetoothInfo> reply,
-                                const std::optional<HttpResponse>&, const std::optional<TransportError>& error) {
+            *m_light.deviceConnection(), m_light.decodingOptions(), m_light, request,
+            [completionHandler](std::unique_ptr<PairingBluetoothInfo> reply, const std::optional<HttpResponse>&,
+                                const std::optional<TransportError>& error) {
                 std::optional<BluetoothInfo::PairingState> state;
                 if (reply && reply->pairingStatus()) {
                     state = *reply->pairingStatus() == 1 ? BluetoothInfo::PairingState::Pairing

@@ -1,8 +1,12 @@
 #pragma once
 
-#include "devices/light/LightDevice.h"
+#include "foundation/json/JsonCoding.h"
+#include "foundation/requests/DeviceRequest.h"
 #include "foundation/requests/HttpResponse.h"
+#include "foundation/requests/RequestSendable.h"
+#include "foundation/requests/TransportError.h"
 
+#include <QObject>
 #include <QPointer>
 
 #include <functional>
@@ -32,19 +36,19 @@ struct ReplyHelpers final {
         return response && response->statusCode == status;
     }
 
-    // Sends the request on the light's connection and hands the reply, decoded as T with the light's limits, to the
-    // handler while the light exists. False when the connection did not take the request.
+    // Sends the request on the connection and hands the reply, decoded as T with the limits, to the handler while
+    // the context exists. False when the connection did not take the request.
     template <typename T, typename Handler>
-    static bool sendDecoding(LightDevice& light, const std::shared_ptr<DeviceRequest>& request, Handler handler)
+    static bool sendDecoding(RequestSendable& connection, const DecodingOptions& limits, QObject& context,
+                             const std::shared_ptr<DeviceRequest>& request, Handler handler)
     {
-        QPointer<LightDevice> weak(&light);
-        const DecodingOptions limits = light.decodingOptions();
-        return light.deviceConnection()->sendRequestReturningResponse<T>(
+        QPointer<QObject> weak(&context);
+        return connection.sendRequestReturningResponse<T>(
             request, limits.ignoreTemperature, limits.deviceMinimumBrightness, limits.deviceMaximumBrightness,
             [weak, handler = std::move(handler)](std::unique_ptr<T> record, const std::optional<HttpResponse>& response,
                                                  const std::optional<TransportError>& error) {
                 if (weak) {
-                    handler(*weak, std::move(record), response, error);
+                    handler(std::move(record), response, error);
                 }
             });
     }

@@ -23,6 +23,12 @@ bool isDefaultVisible(const LightDevice& device)
     return !device.hidden() && device.reachable();
 }
 
+std::optional<QString> txtId(const NetService& service)
+{
+    std::optional<QString> id = service.txtRecordValue(QStringLiteral("id"));
+    return id && !id->isEmpty() ? id : std::nullopt;
+}
+
 } // namespace
 
 DeviceManager::DeviceManager(DeviceServices& services, QObject* parent)
@@ -34,7 +40,7 @@ DeviceManager::DeviceManager(DeviceServices& services, QObject* parent)
 DeviceManager::DeviceManager(DeviceServices& services, const ServiceDiscoveryFactory& makeServiceDiscovery,
                              QObject* parent)
     : QObject(parent), m_services(services), m_updateTimer(services.clock, services.preferences),
-      m_clients(services.notificationCenter),
+      m_clients(services.notificationCenter), m_knownLights(services.preferences),
       m_usb(
           services.notificationCenter, *this,
           [this](std::shared_ptr<USBDevice> usbDevice) { return makeUSBDevice(std::move(usbDevice)); },
@@ -107,6 +113,8 @@ void DeviceManager::stop()
     for (const auto& browser : m_bonjourBrowsers) {
         browser->stop();
     }
+    // The browsers forget their services: a new start finds every light anew.
+    m_setAsideServices.clear();
     m_usb.stop();
 }
 
@@ -168,16 +176,19 @@ bool DeviceManager::bonjourBrowserDidAddService(BonjourBrowser&, const NetServic
     device->setParent(this);
 
     // The same light announced again (under another name, or by its other service type) carries the same "id": an
-    // earlier entry whose light never came up stops being a found light. Any device can claim any "id", though: a
-    // listed light keeps its entry (dropping it would leave it listed after its service went), and the newcomer is
-    // judged by its serial number like any other light once it has initialised.
-    const std::optional<QString> id = service.txtRecordValue(QStringLiteral("id"));
-    if (id.has_value() && !id->isEmpty()) {
-        const auto earlier =
-            std::find_if(m_foundDevices.begin(), m_foundDevices.end(), [&id, &service](const FoundDevice& f) {
-                return !(f.service == service) && f.service.txtRecordValue(QStringLiteral("id")) == id;
-            });
+    // earlier entry whose light never came up is set aside. Any device can claim any "id", though: a listed light
+    // keeps its entry (dropping it would leave it listed after its service went), and the newcomer is judged by its
+    // serial number like any other light once it has initialised; should that differ from its id, what it set
+    // aside is taken up again (checkIdClaim).
+    if (const std::optional<QString> id = txtId(service)) {
+        const auto earlier = earlierClaimOf(service, *id);
         if (earlier != m_foundDevices.end() && !m_devices.contains(earlier->device)) {
+            LD_LOG(Debug, General,
+                   QStringLiteral("%1 carries the id %2 of %3, which is set aside")
+                       .arg(service.name(), *id, earlier->service.name()));
+            if (m_setAsideServices.size() < maximumSetAside) {
+                m_setAsideServices.push_back(earlier->service);
+            }
             eraseFoundDevice(earlier);
         } else if (earlier != m_foundDevices.end()) {
             LD_LOG(Info, General,
@@ -199,7 +210,58 @@ void DeviceManager::bonjourBrowserDidRemoveService(BonjourBrowser&, const NetSer
 {
     LD_LOG(Debug, General,
            QStringLiteral("%1 %2").arg(QStringLiteral("bonjourBrowserDidRemoveService(_:service:)"), service.name()));
+    std::erase(m_setAsideServices, service);
     removeDevice(service);
+}
+
+bool DeviceManager::bonjourBrowserIsKnownService(BonjourBrowser&, const NetService& service)
+{
+    return m_knownLights.wasSeenBefore(service.name());
+}
+
+bool DeviceManager::bonjourBrowserHasGivenUpService(BonjourBrowser&, const NetService& service)
+{
+    const LightDevice* device = foundDevice(service);
+    return device == nullptr || !device->reachable() || (!device->initializing() && !m_devices.contains(device));
+}
+
+std::vector<DeviceManager::FoundDevice>::iterator DeviceManager::earlierClaimOf(const NetService& service,
+                                                                                const QString& id)
+{
+    return std::find_if(m_foundDevices.begin(), m_foundDevices.end(), [&id, &service](const FoundDevice& f) {
+        if (f.service == service || txtId(f.service) != id) {
+            return false;
+        }
+        // A light is known by the serial number it reports: once that is another, its id claims nothing.
+        const AccessoryInfo* info = f.device ? f.device->currentAccessoryInfo() : nullptr;
+        return info == nullptr || info->serialNumber() == id;
+    });
+}
+
+void DeviceManager::checkIdClaim(const LightDevice& device)
+{
+    const std::optional<NetService>& service = device.bonjourService();
+    const AccessoryInfo* info = device.currentAccessoryInfo();
+    const std::optional<QString> id = service ? txtId(*service) : std::nullopt;
+    if (!id || info == nullptr || info->serialNumber() == *id) {
+        return;
+    }
+    std::vector<NetService> claimed;
+    std::erase_if(m_setAsideServices, [&id, &claimed](const NetService& setAside) {
+        if (txtId(setAside) != id) {
+            return false;
+        }
+        claimed.push_back(setAside);
+        return true;
+    });
+    for (const NetService& setAside : claimed) {
+        LD_LOG(Info, General,
+               QStringLiteral("%1 reports the serial number %2, not its id %3: %4 is taken up again")
+                   .arg(service->name(), info->serialNumber(), *id, setAside.name()));
+        for (const auto& browser : m_bonjourBrowsers) {
+            browser->resolveAgain(setAside);
+        }
+    }
 }
 
 void DeviceManager::removeDevice(const NetService& key)
@@ -263,6 +325,10 @@ void DeviceManager::deviceInitialized(LightDevice* device)
 {
     LD_LOG(Debug, General, QStringLiteral("%1 %2").arg(QStringLiteral("deviceInitialized(_:)"), device->name()));
     m_devices.deviceInitialized(device);
+    if (m_devices.contains(device) && device->bonjourService()) {
+        m_knownLights.recordListed(device->bonjourService()->name());
+    }
+    checkIdClaim(*device);
 }
 
 bool DeviceManager::isFound(const LightDevice* device) const

@@ -8,6 +8,7 @@
 #include "devices/manager/DeviceManagerClients.h"
 #include "devices/manager/DeviceSortDescriptor.h"
 #include "devices/manager/DeviceUpdateTimer.h"
+#include "devices/manager/KnownLights.h"
 #include "devices/manager/USBAttachment.h"
 #include "platform/NotificationCenter.h"
 
@@ -41,6 +42,10 @@ class USBDeviceBrowser;
 // its initialisation, and leaves both when its service goes away. devices holds one light per serial number
 // (DeviceList says how a second object for a listed light waits for its place); lights the manager made are
 // released once they are in neither list.
+//
+// A service's TXT "id" is only a claim: a light is known by the serial number it reports. A service whose id an
+// earlier, not yet listed light claims sets that light aside; should the newcomer report another serial number than
+// its id, its claim is void, and the services it set aside are resolved and initialised again.
 //
 // Stopped (no update timer) -> start() -> started (browsers searching, update timer running) -> stop() -> stopped;
 // the lights survive a stop.
@@ -107,6 +112,11 @@ public:
     bool bonjourBrowserDidAddService(BonjourBrowser& browser, const NetService& service) override;
     // The service went away: its light is removed.
     void bonjourBrowserDidRemoveService(BonjourBrowser& browser, const NetService& service) override;
+    // A service of a light listed in an earlier run.
+    bool bonjourBrowserIsKnownService(BonjourBrowser& browser, const NetService& service) override;
+    // The service's light is gone (set aside), does not answer, or ended its initialisation without a place in
+    // devices.
+    bool bonjourBrowserHasGivenUpService(BonjourBrowser& browser, const NetService& service) override;
     // Removes the light found under the key from both lists and announces its disconnection; nothing for an
     // unknown key.
     void removeDevice(const NetService& key);
@@ -161,6 +171,11 @@ private:
 
     void eraseFoundDevice(std::vector<FoundDevice>::iterator entry);
     bool isFound(const LightDevice* device) const;
+    // The earlier found light that claims the service's TXT id and has not reported another serial number.
+    std::vector<FoundDevice>::iterator earlierClaimOf(const NetService& service, const QString& id);
+    // The light reported its serial number: when its service's id names another, the services set aside for that id
+    // are taken up again.
+    void checkIdClaim(const LightDevice& device);
 
     void notifyDeviceDidConnect(LightDevice* device);
     void notifyDeviceDidDisconnect(LightDevice* device);
@@ -171,6 +186,10 @@ private:
     DeviceManagerClients m_clients;
     std::vector<std::unique_ptr<BonjourBrowser>> m_bonjourBrowsers;
     std::vector<FoundDevice> m_foundDevices;
+    // Services whose lights were set aside for a newer service with the same TXT id, at most maximumSetAside.
+    std::vector<NetService> m_setAsideServices;
+    static constexpr std::size_t maximumSetAside = 1024;
+    KnownLights m_knownLights;
     USBAttachment m_usb;
     DeviceList m_devices;
     DeviceFilter m_deviceFilter;

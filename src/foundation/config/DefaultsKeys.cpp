@@ -65,6 +65,8 @@ std::vector<DefaultsKeyEntry> makeTable()
          T::date,
          QDateTime(QDate(2001, 1, 1), QTime(0, 0), Qt::UTC),
          {}},
+        // The user answered "Don't Add" to the offer to add the program to the desktop's applications.
+        {K::desktopEntryOfferDeclined, QLatin1String("desktopEntryOfferDeclined"), T::boolean, no, {}},
 
         // Seconds, used unchanged (no range check, no fallback).
         {K::httpRequestTimeout, QLatin1String("httpRequestTimeout"), T::number, 10.0, {}},
@@ -94,6 +96,8 @@ std::vector<DefaultsKeyEntry> makeTable()
         {K::hiddenDeviceIdentifiers, QLatin1String("HiddenDeviceIdentifiers"), T::textList, QVariantList(), {}},
         // A light's internal name to the name the user gave it.
         {K::customDeviceNames, QLatin1String("CustomDeviceNames"), T::dictionary, QVariantMap(), {}},
+        // The names of the services of the lights listed in earlier runs, the most recent first.
+        {K::knownDeviceServices, QLatin1String("knownDeviceServices"), T::textList, QVariantList(), {}},
         // Seconds; outside 0.1 to 60 the pinger uses 1.0.
         {K::pingTimeout, QLatin1String("pingTimeout"), T::number, 1.0, DefaultsReaderRule{0.1, 60.0, 1.0}},
         // Outside 1 to 15 the pinger uses 3.

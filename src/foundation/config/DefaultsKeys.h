@@ -8,7 +8,7 @@
 #include <optional>
 #include <vector>
 
-// Every user-defaults key the program reads or writes. The first nineteen are the keys of the interface and the
+// Every user-defaults key the program reads or writes. The first twenty are the keys of the interface and the
 // application shell; then the keys read by the device model, the light devices and discovery; last the telemetry
 // switches.
 enum class DefaultsKey {
@@ -31,6 +31,7 @@ enum class DefaultsKey {
     updaterFeedURL,
     automaticallyChecksForUpdates,
     lastUpdateCheckDate,
+    desktopEntryOfferDeclined,
 
     httpRequestTimeout,
     devicesUpdateTimerInterval,
@@ -44,6 +45,7 @@ enum class DefaultsKey {
     defaultEnergySavingMinimumBatteryLevel,
     hiddenDeviceIdentifiers,
     customDeviceNames,
+    knownDeviceServices,
     pingTimeout,
     pingTimeoutInARowThreshold,
     minimizePingPayload,

@@ -34,7 +34,8 @@ void LogRepeatFilter::closeOldest(const Writer& write)
     const Held held = found->second;
     m_repeats.erase(found);
     if (held.repeats > 0) {
-        write(held.category, held.level,
-              QStringLiteral("%1 (repeated %2 more times in the last minute)").arg(line).arg(held.repeats));
+        write(
+            held.category, held.level,
+            QStringLiteral("%1 (repeated %2 more times in the last minute)").arg(line, QString::number(held.repeats)));
     }
 }

@@ -202,10 +202,9 @@ void ArtificialIntelligenceSceneConnector::send(const UrlRequest& request, Compl
         AISceneReply::Outcome outcome = AISceneReply::handle(status.toInt(), body);
         const auto* own = outcome.error ? std::get_if<Error>(&*outcome.error) : nullptr;
         if (own && own->errorCase() == Error::Case::httpError) {
-            logNetworkError(__LINE__, QStringLiteral("could not handle request %1: %2 %3")
-                                          .arg(description)
-                                          .arg(status.toInt())
-                                          .arg(utf8Text(body).value_or(QString())));
+            logNetworkError(__LINE__,
+                            QStringLiteral("could not handle request %1: %2 %3")
+                                .arg(description, QString::number(status.toInt()), utf8Text(body).value_or(QString())));
         }
         completion(std::move(outcome.colors), outcome.dynamism, std::move(outcome.error));
     });

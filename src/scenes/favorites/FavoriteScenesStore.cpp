@@ -96,7 +96,13 @@ LightScene* FavoriteScenesStore::storedScene(int index)
     return found == m_scenes.end() ? nullptr : found->second.get();
 }
 
-LightScene* FavoriteScenesStore::scene(const QString& identifier)
+std::unique_ptr<LightScene> FavoriteScenesStore::scene(const QString& identifier)
+{
+    const LightScene* stored = storedScene(identifier);
+    return stored ? stored->copy() : nullptr;
+}
+
+LightScene* FavoriteScenesStore::storedScene(const QString& identifier)
 {
     loadScenesIfNeeded();
     return storedScene(static_cast<int>(m_identifiers->indexOf(identifier)));
@@ -204,7 +210,7 @@ bool FavoriteScenesStore::saveOrAppend(const LightScene& scene)
         append(scene);
         return true;
     }
-    const LightScene* stored = this->scene(scene.id());
+    const LightScene* stored = storedScene(scene.id());
     if (!stored || stored->isEqual(scene)) {
         return false;
     }
@@ -213,7 +219,7 @@ bool FavoriteScenesStore::saveOrAppend(const LightScene& scene)
     return true;
 }
 
-LightScene* FavoriteScenesStore::createNewScene()
+std::unique_ptr<LightScene> FavoriteScenesStore::createNewScene()
 {
     SceneElement::List elements;
     if (std::unique_ptr<SceneElement> element = SceneElement::fromColor(ColourHelpers::velbrinBlue())) {
@@ -224,7 +230,7 @@ LightScene* FavoriteScenesStore::createNewScene()
     return this->scene(scene.id());
 }
 
-LightScene* FavoriteScenesStore::createNewJavacsriptScene(const QString& scriptIdentifier)
+std::unique_ptr<LightScene> FavoriteScenesStore::createNewJavacsriptScene(const QString& scriptIdentifier)
 {
     for (const SceneInfo& script : m_scripts.availableScenes()) {
         if (script.identifier == scriptIdentifier) {
@@ -255,7 +261,7 @@ bool FavoriteScenesStore::reset(LightScene& scene)
     const LightScene& original = **found;
     scene.update(original);
     // The favourite itself returns to its default too, and is written: the reset must outlive the program.
-    if (LightScene* stored = this->scene(original.id()); stored && stored != &scene) {
+    if (LightScene* stored = storedScene(original.id())) {
         stored->update(original);
     }
     didChange();

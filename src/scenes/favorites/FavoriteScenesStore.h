@@ -25,6 +25,10 @@ struct SceneInfo;
 // The list loads on first use, scene by scene: a stored scene that does not read is logged and skipped, and stored
 // text that did not read whole is kept aside under "unreadableFavoriteScenes_<serial>" before the list is written
 // over it. Every change is written at once and announced once. Main thread only.
+//
+// The store hands out values: every scene it returns is an independent copy that belongs to the caller, which later
+// changes of the store never touch (nor free) and whose own changes reach the favourites only through save(),
+// saveOrAppend() or reset(). An editor holds its copy for as long as it likes.
 class FavoriteScenesStore final : public FavoriteScenesManager {
 public:
     // The scripts counted as offered when nothing else is known about a light.
@@ -48,8 +52,8 @@ public:
     QStringList favoriteSceneIdentifiers() override;
     // A copy of the favourite at the index, or nothing.
     std::unique_ptr<LightScene> scene(int index) override;
-    // The stored favourite with the id (owned by the store), or nothing.
-    LightScene* scene(const QString& identifier);
+    // A copy of the favourite with the id, or nothing.
+    std::unique_ptr<LightScene> scene(const QString& identifier);
     std::optional<int> index(const LightScene& scene);
 
     // Removes the favourite with the scene's id; false when there is none (nothing written then).
@@ -66,13 +70,13 @@ public:
     void append(const LightScene& scene);
     // Stores the scene: true when the list changed, false when it was already stored alike or is refused.
     bool saveOrAppend(const LightScene& scene) override;
-    // A new classic scene of one blue step, appended.
-    LightScene* createNewScene();
+    // A new classic scene of one blue step, appended; the copy returned is the caller's.
+    std::unique_ptr<LightScene> createNewScene();
     // A new script scene of the installed script, appended; nothing for an unknown script.
-    LightScene* createNewJavacsriptScene(const QString& scriptIdentifier);
+    std::unique_ptr<LightScene> createNewJavacsriptScene(const QString& scriptIdentifier);
     // Whether a shipped default scene has the scene's id.
     bool canReset(const LightScene& scene);
-    // Makes the scene (and the favourite with its id) the shipped default again and writes the list.
+    // Makes the given scene (and the favourite with its id) the shipped default again and writes the list.
     bool reset(LightScene& scene);
 
     void loadScenesIfNeeded();
@@ -87,6 +91,7 @@ public:
 
 private:
     LightScene* storedScene(int index);
+    LightScene* storedScene(const QString& identifier);
     std::optional<std::vector<std::unique_ptr<LightScene>>> decodeStoredScenes(const QString& text);
     void store(std::unique_ptr<LightScene> scene);
     void give(LightDevice& light, const QString& removedIdentifier);

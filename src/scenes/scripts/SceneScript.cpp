@@ -1,6 +1,7 @@
 #include "scenes/scripts/SceneScript.h"
 
 #include "foundation/logging/Logger.h"
+#include "foundation/requests/Utf8Text.h"
 #include "scenes/scripts/ScriptValues.h"
 #include "scenes/scripts/ScriptWatchdog.h"
 
@@ -8,7 +9,6 @@
 #include <QFileInfo>
 #include <QJSEngine>
 #include <QObject>
-#include <QStringDecoder>
 
 namespace {
 
@@ -28,14 +28,17 @@ void logException(const QString& text)
 
 } // namespace
 
-// The console of a script: console.log(text) goes to the program's log.
+// The console of a script: console.log(text) goes to the program's log. It runs inside the script's watched call, but
+// its text is made here: bounded like every value taken from a script.
 class ScriptConsole final : public QObject {
     Q_OBJECT
 
 public:
     Q_INVOKABLE void log(const QJSValue& text) const
     {
-        public_os_log(LogCategory::General, LogLevel::Default, QStringLiteral("js-log: %1").arg(text.toString()));
+        QString error;
+        const std::optional<QString> line = ScriptValues::toText(text, &error);
+        public_os_log(LogCategory::General, LogLevel::Default, QStringLiteral("js-log: %1").arg(line.value_or(error)));
     }
 };
 
@@ -67,12 +70,16 @@ SceneScript::Loaded SceneScript::load(const SceneScriptSource& source, ScriptWat
     script->m_logExceptions = logExceptions;
 
     QString error;
-    for (const QString& path : source.includes + QStringList{source.path}) {
-        if (!script->evaluateFile(path, &error)) {
+    for (const QString& path : source.includes) {
+        if (!script->evaluateFile(path, true, &error)) {
             return {nullptr, LoadError::unreadableFile, error};
         }
     }
-    script->m_engine->evaluate(wrapper, source.path);
+    if (!script->evaluateFile(source.path, false, &error)) {
+        return {nullptr, error.isEmpty() ? LoadError::unreadableFile : LoadError::stoppedFile, error};
+    }
+    script->guarded(QStringLiteral("generateBase64Request"),
+                    [&script] { return script->m_engine->evaluate(wrapper, script->m_source.path); });
 
     // While loading, exceptions are at most logged: the script is nobody's yet (no reporter), so nobody is told.
     const std::optional<QString> name = script->callForText("getName", {});
@@ -86,21 +93,15 @@ SceneScript::Loaded SceneScript::load(const SceneScriptSource& source, ScriptWat
     if (ignoredIdentifiers().contains(*identifier)) {
         return {nullptr, LoadError::ignoredIdentifier, QStringLiteral("ignored identifier")};
     }
-    const std::optional<QJSValue> parameters =
-        script->call(script->global("getParameters"), QStringLiteral("getParameters"), {});
-    if (!parameters || !parameters->isArray()) {
+    bool complete = true;
+    std::optional<std::vector<SceneParameterConfig>> configs = script->readParameters(&complete);
+    if (!configs) {
         return {nullptr, LoadError::noParams, QStringLiteral("no parameters")};
     }
-    const quint32 count = parameters->property(QStringLiteral("length")).toUInt();
-    for (quint32 i = 0; i < count; ++i) {
-        const QJSValue description = parameters->property(i);
-        std::optional<SceneParameterConfig> config =
-            description.isObject() ? SceneParameterConfig::fromConfig(description.toVariant().toMap()) : std::nullopt;
-        if (!config) {
-            return {nullptr, LoadError::incompleteParams, QStringLiteral("incomplete parameters")};
-        }
-        script->m_parameterConfigs.push_back(std::move(*config));
+    if (!complete) {
+        return {nullptr, LoadError::incompleteParams, QStringLiteral("incomplete parameters")};
     }
+    script->m_parameterConfigs = std::move(*configs);
     script->m_name = *name;
     script->m_identifier = *identifier;
     script->m_parametersForAIColors = script->global("parametersForAIColors");
@@ -108,24 +109,35 @@ SceneScript::Loaded SceneScript::load(const SceneScriptSource& source, ScriptWat
     return {std::move(script), std::nullopt, QString()};
 }
 
-bool SceneScript::evaluateFile(const QString& path, QString* error)
+bool SceneScript::evaluateFile(const QString& path, bool include, QString* error)
 {
+    if (include && m_watchdog.hasStoppedFile(path)) {
+        return true;
+    }
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         *error = file.errorString();
         return false;
     }
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    const QString text = decoder.decode(file.readAll());
-    if (decoder.hasError()) {
-        *error = QStringLiteral("%1 is not UTF-8 text").arg(QFileInfo(path).fileName());
+    const QString fileName = QFileInfo(path).fileName();
+    const std::optional<QString> text = utf8Text(file.readAll());
+    if (!text) {
+        *error = QStringLiteral("%1 is not UTF-8 text").arg(fileName);
         return false;
     }
-    const QJSValue result = m_engine->evaluate(text, path);
-    if (result.isError() && m_logExceptions) {
-        logException(result.toString());
+    if (guarded(fileName, [this, &text, &path] { return m_engine->evaluate(*text, path); }) != Outcome::stopped) {
+        return true;
     }
-    return true;
+    // A file that never ends would cost the limit again for every script and on every thread.
+    m_watchdog.noteStoppedFile(path);
+    if (include) {
+        public_os_log(LogCategory::General, LogLevel::Error,
+                      QStringLiteral("%1 is left out of every scene script loaded from now on").arg(fileName));
+        return true;
+    }
+    *error = QStringLiteral("%1 ran longer than %2 ms and was stopped")
+                 .arg(fileName, QString::number(m_watchdog.limit().count()));
+    return false;
 }
 
 QJSValue SceneScript::global(const char* name) const
@@ -133,27 +145,34 @@ QJSValue SceneScript::global(const char* name) const
     return m_engine->globalObject().property(QString::fromLatin1(name));
 }
 
-std::optional<QJSValue> SceneScript::call(const QJSValue& function, const QString& name, const QJSValueList& arguments)
+SceneScript::Outcome SceneScript::guarded(const QString& what, const std::function<QJSValue()>& step,
+                                          const Conversion& convert)
 {
     QString exception;
-    QJSValue result;
-    if (!function.isCallable()) {
-        exception = QStringLiteral("TypeError: %1 is not a function").arg(name);
-    } else {
+    Outcome outcome = Outcome::succeeded;
+    {
         const ScriptWatchdog::Watch watch(m_watchdog, *m_engine);
-        result = function.call(arguments);
+        const QJSValue result = step();
+        QString rejection;
+        const bool converted =
+            watch.interrupted() || m_engine->hasError() || result.isError() || !convert || convert(result, &rejection);
         if (watch.interrupted()) {
-            exception =
-                QStringLiteral("%1 ran longer than %2 ms and was stopped").arg(name).arg(m_watchdog.limit().count());
+            outcome = Outcome::stopped;
+            exception = QStringLiteral("%1 ran longer than %2 ms and was stopped")
+                            .arg(what, QString::number(m_watchdog.limit().count()));
             static_cast<void>(m_engine->catchError());
         } else if (m_engine->hasError()) {
             exception = m_engine->catchError().toString();
         } else if (result.isError()) {
             exception = result.toString();
+        } else if (!rejection.isEmpty()) {
+            exception = QStringLiteral("%1 gave a value too large to take (%2)").arg(what, rejection);
+        } else if (!converted) {
+            return Outcome::failed;
         }
     }
     if (exception.isEmpty()) {
-        return result;
+        return outcome;
     }
     if (m_logExceptions) {
         logException(exception);
@@ -161,16 +180,66 @@ std::optional<QJSValue> SceneScript::call(const QJSValue& function, const QStrin
     if (m_reporter) {
         m_reporter(m_identifier, exception);
     }
-    return std::nullopt;
+    return outcome == Outcome::succeeded ? Outcome::failed : outcome;
+}
+
+SceneScript::Outcome SceneScript::call(const QJSValue& function, const QString& name, const QJSValueList& arguments,
+                                       const Conversion& convert)
+{
+    return guarded(
+        name,
+        [this, &function, &name, &arguments] {
+            // Calling what is no function fails as it would in the script.
+            return function.isCallable() ? function.call(arguments)
+                                         : m_engine->newErrorObject(QJSValue::TypeError,
+                                                                    QStringLiteral("%1 is not a function").arg(name));
+        },
+        convert);
 }
 
 std::optional<QString> SceneScript::callForText(const char* name, const QJSValueList& arguments)
 {
-    const std::optional<QJSValue> result = call(global(name), QString::fromLatin1(name), arguments);
-    if (!result || result->isUndefined() || result->isNull()) {
-        return std::nullopt;
-    }
-    return result->toString();
+    std::optional<QString> text;
+    const Outcome outcome =
+        call(global(name), QString::fromLatin1(name), arguments, [&text](const QJSValue& result, QString* error) {
+            // Null and undefined have no string form that means anything: no result, and nothing to report.
+            if (result.isUndefined() || result.isNull()) {
+                return false;
+            }
+            text = ScriptValues::toText(result, error);
+            return text.has_value();
+        });
+    return outcome == Outcome::succeeded ? text : std::nullopt;
+}
+
+std::optional<std::vector<SceneParameterConfig>> SceneScript::readParameters(bool* complete)
+{
+    std::optional<std::vector<SceneParameterConfig>> configs;
+    const Outcome outcome =
+        call(global("getParameters"), QStringLiteral("getParameters"), {},
+             [&configs, complete](const QJSValue& result, QString* error) {
+                 if (!result.isArray()) {
+                     return false;
+                 }
+                 const std::optional<Json> descriptions = ScriptValues::toJson(result, error);
+                 if (!descriptions) {
+                     return false;
+                 }
+                 configs.emplace();
+                 for (const Json& description : *descriptions) {
+                     std::optional<SceneParameterConfig> config =
+                         description.is_object()
+                             ? SceneParameterConfig::fromConfig(SceneValue(description).unwrappedValue().toMap())
+                             : std::nullopt;
+                     if (!config) {
+                         *complete = false;
+                         return true;
+                     }
+                     configs->push_back(std::move(*config));
+                 }
+                 return true;
+             });
+    return outcome == Outcome::succeeded ? std::move(configs) : std::nullopt;
 }
 
 std::optional<QStringList> SceneScript::colors()
@@ -179,20 +248,27 @@ std::optional<QStringList> SceneScript::colors()
     if (function.isUndefined()) {
         return std::nullopt;
     }
-    const std::optional<QJSValue> result = call(function, QStringLiteral("getColors"), {});
-    if (!result || !result->isArray()) {
-        return std::nullopt;
-    }
-    QStringList colours;
-    const quint32 count = result->property(QStringLiteral("length")).toUInt();
-    for (quint32 i = 0; i < count; ++i) {
-        const QJSValue element = result->property(i);
-        if (!element.isString()) {
-            return std::nullopt;
-        }
-        colours.append(element.toString());
-    }
-    return colours;
+    std::optional<QStringList> colours;
+    const Outcome outcome =
+        call(function, QStringLiteral("getColors"), {}, [&colours](const QJSValue& result, QString* error) {
+            if (!result.isArray()) {
+                return false;
+            }
+            const std::optional<Json> list = ScriptValues::toJson(result, error);
+            if (!list) {
+                return false;
+            }
+            QStringList texts;
+            for (const Json& element : *list) {
+                if (!element.is_string()) {
+                    return false;
+                }
+                texts.append(JsonCoding::toQString(element.get<std::string>()));
+            }
+            colours = std::move(texts);
+            return true;
+        });
+    return outcome == Outcome::succeeded ? colours : std::nullopt;
 }
 
 std::optional<QByteArray> SceneScript::iconData()
@@ -255,14 +331,20 @@ std::optional<SceneParameters> SceneScript::parametersForAIColors(const ScenePar
         plain.setProperty(key, m_engine->toScriptValue(value.unwrappedValue()));
     }
     const QJSValue dynamismValue = dynamism ? QJSValue(*dynamism) : QJSValue(QJSValue::NullValue);
-    const std::optional<QJSValue> result =
-        call(m_parametersForAIColors, QStringLiteral("parametersForAIColors"), {plain, palette, dynamismValue});
-    if (!result || !result->isObject() || result->isArray() || result->isCallable()) {
+    std::optional<Json> object;
+    const Outcome outcome = call(m_parametersForAIColors, QStringLiteral("parametersForAIColors"),
+                                 {plain, palette, dynamismValue}, [&object](const QJSValue& result, QString* error) {
+                                     if (!result.isObject() || result.isArray() || result.isCallable()) {
+                                         return false;
+                                     }
+                                     object = ScriptValues::toJson(result, error);
+                                     return object.has_value();
+                                 });
+    if (outcome != Outcome::succeeded || !object) {
         return std::nullopt;
     }
     SceneParameters made = sceneParametersForIdentifier(m_identifier);
-    const Json object = ScriptValues::toJson(*result);
-    for (auto it = object.begin(); it != object.end(); ++it) {
+    for (auto it = object->begin(); it != object->end(); ++it) {
         made.insert_or_assign(JsonCoding::toQString(it.key()), SceneValue(it.value()));
     }
     return made;

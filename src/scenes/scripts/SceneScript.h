@@ -24,13 +24,23 @@ class ScriptWatchdog;
 // loaded and called on one thread only.
 //
 // Loading evaluates the include files and the script, adds the wrapper that renders the full scene, and checks the
-// contract: a name, an identifier and a parameter list whose every description reads. Every call is watched by the
-// watchdog; an exception or an interruption is logged every time, handed to the exception reporter, and the call
-// yields nothing.
+// contract: a name, an identifier and a parameter list whose every description reads. Everything the script runs is
+// watched by the watchdog: each file's evaluation, the wrapper's, every call, and the conversion of what a call gives
+// (bounded, see ScriptValues). An exception, an interruption or a value too large to take is logged every time,
+// handed to the exception reporter, and the step yields nothing. A script whose own file the watchdog had to stop is
+// not loaded; an include file it had to stop is left out of every later script, on every thread.
 class SceneScript final {
 public:
     // Why a script is not loaded.
-    enum class LoadError { ignoredIdentifier, noIdentifier, noName, noParams, incompleteParams, unreadableFile };
+    enum class LoadError {
+        ignoredIdentifier,
+        noIdentifier,
+        noName,
+        noParams,
+        incompleteParams,
+        unreadableFile,
+        stoppedFile
+    };
     struct Loaded {
         std::unique_ptr<SceneScript> script;
         std::optional<LoadError> error;
@@ -80,9 +90,22 @@ public:
 private:
     SceneScript(SceneScriptSource source, std::unique_ptr<QJSEngine> engine, ScriptWatchdog& watchdog);
 
-    bool evaluateFile(const QString& path, QString* error);
-    std::optional<QJSValue> call(const QJSValue& function, const QString& name, const QJSValueList& arguments);
+    // How a guarded step ended.
+    enum class Outcome { succeeded, failed, stopped };
+    // What a step does with the value it got, under the same watch: false when it cannot use it, with the reason
+    // when that is worth a report (a value too large), without one when the value is merely of another kind.
+    using Conversion = std::function<bool(const QJSValue& result, QString* error)>;
+
+    // Runs one step of the script under the watchdog (evaluating a file or calling a function) and then the
+    // conversion of its value. An exception, an interruption or a reported conversion failure is logged and handed
+    // to the reporter.
+    Outcome guarded(const QString& what, const std::function<QJSValue()>& step, const Conversion& convert = {});
+    // False, with the reason, when the file cannot be read or the watchdog had to stop it.
+    bool evaluateFile(const QString& path, bool include, QString* error);
+    Outcome call(const QJSValue& function, const QString& name, const QJSValueList& arguments,
+                 const Conversion& convert);
     std::optional<QString> callForText(const char* name, const QJSValueList& arguments);
+    std::optional<std::vector<SceneParameterConfig>> readParameters(bool* complete);
     QJSValue global(const char* name) const;
 
     SceneScriptSource m_source;

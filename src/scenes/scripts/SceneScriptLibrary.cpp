@@ -1,5 +1,6 @@
 #include "scenes/scripts/SceneScriptLibrary.h"
 
+#include "foundation/lightvalues/LightScene.h"
 #include "platform/MainThread.h"
 #include "scenes/scripts/SceneRenderer.h"
 
@@ -184,6 +185,16 @@ std::optional<QImage> SceneScriptLibrary::iconForScene(const QString& identifier
         cached = m_imageCache.emplace(found->identifier(), image.isNull() ? std::nullopt : std::optional(image)).first;
     }
     return cached->second;
+}
+
+bool SceneScriptLibrary::supportsAI(const LightScene& scene) const
+{
+    if (!scene.isJavascriptScene()) {
+        return false;
+    }
+    const std::optional<QString> identifier = sceneID(*scene.sceneParameters());
+    const SceneScript* found = identifier ? script(*identifier, scene.sceneParameters()) : nullptr;
+    return found != nullptr && found->supportsAI();
 }
 
 std::optional<SceneParameters>

@@ -13,6 +13,7 @@
 #include <map>
 #include <memory>
 
+class LightScene;
 class SceneRenderer;
 
 // The program's scene scripts, loaded once and kept for the library's life.
@@ -66,6 +67,9 @@ public:
     std::optional<QByteArray> iconDataForScene(const QString& identifier, const OptionalSceneParameters& parameters);
     // The icon as an image; nothing when its text is no image.
     std::optional<QImage> iconForScene(const QString& identifier, const OptionalSceneParameters& parameters);
+    // Whether the scene can take an AI palette: a script scene whose "scene" text names a loaded script (found as the
+    // lookups find it) that turns palettes into parameters.
+    bool supportsAI(const LightScene& scene) const;
     std::optional<SceneParameters> parametersForAIScene(const QString& identifier, const SceneParameters& parameters,
                                                         const std::optional<QList<AISceneColor>>& colors,
                                                         std::optional<double> dynamism);

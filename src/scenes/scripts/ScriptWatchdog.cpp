@@ -66,6 +66,18 @@ bool ScriptWatchdog::interrupted(int token)
     return found != m_entries.end() && found->second.interrupted;
 }
 
+void ScriptWatchdog::noteStoppedFile(const QString& path)
+{
+    const std::lock_guard<std::mutex> lock(m_mutex);
+    m_stoppedFiles.insert(path);
+}
+
+bool ScriptWatchdog::hasStoppedFile(const QString& path)
+{
+    const std::lock_guard<std::mutex> lock(m_mutex);
+    return m_stoppedFiles.contains(path);
+}
+
 void ScriptWatchdog::run()
 {
     std::unique_lock<std::mutex> lock(m_mutex);

@@ -2,6 +2,9 @@
 
 #include "platform/Clock.h"
 
+#include <QSet>
+#include <QString>
+
 #include <chrono>
 #include <condition_variable>
 #include <map>
@@ -14,6 +17,9 @@ class QJSEngine;
 // the watchdog's own sleeps until the earliest deadline of the calls being watched and interrupts the engines whose
 // deadline has passed (QJSEngine::setInterrupted may be called from any thread). It only ever waits on its own
 // condition: a call being watched never waits for it.
+//
+// It also keeps the script files whose evaluation it had to stop, for every thread: a file that never ends costs the
+// limit once, not once for every script that includes it on every thread.
 class ScriptWatchdog final {
 public:
     // Longer than any rendering of ours; short enough that a stuck script does not hold a light's upload for long.
@@ -47,6 +53,10 @@ public:
 
     std::chrono::milliseconds limit() const { return m_limit; }
 
+    // Any thread.
+    void noteStoppedFile(const QString& path);
+    bool hasStoppedFile(const QString& path);
+
 private:
     struct Entry {
         QJSEngine* engine;
@@ -69,5 +79,6 @@ private:
     // Counts arms, so that the thread notices a new, earlier deadline.
     quint64 m_generation = 0;
     bool m_stopping = false;
+    QSet<QString> m_stoppedFiles;
     std::thread m_thread;
 };

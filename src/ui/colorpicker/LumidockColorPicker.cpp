@@ -8,8 +8,10 @@
 #include "ui/colorpicker/LumidockColorPickerAccessible.h"
 #include "ui/colorpicker/LumidockColorPickerDelegate.h"
 #include "ui/colorpicker/LumidockColorWell.h"
+#include "ui/kit/AccessibleEvents.h"
 #include "ui/sliders/ColorTemperatureSliderCell.h"
 
+#include <QAccessible>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -76,6 +78,7 @@ LumidockColorPicker::LumidockColorPicker(UserDefaults& defaults, QWidget* parent
     for (ColorPickerButton* button : {m_rgbButton, m_temperatureButton}) {
         connect(button, &QAbstractButton::clicked, this, [this, button] { typeButtonAction(button); });
     }
+    connect(m_colorWell, &LumidockColorWell::colorChanged, this, &LumidockColorPicker::announceValue);
     updateButtonIcons();
     updateTypeButtons();
 }
@@ -186,6 +189,13 @@ void LumidockColorPicker::setType(PickerType type)
     setStoredPickerType(type);
     update();
     updateTypeButtons();
+    announceValue();
+}
+
+void LumidockColorPicker::announceValue()
+{
+    QAccessibleValueChangeEvent event(this, LumidockColorPickerAccessible::valueText(*this));
+    AccessibleEvents::update(event);
 }
 
 void LumidockColorPicker::updateTypeButtons()

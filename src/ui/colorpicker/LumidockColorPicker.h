@@ -81,6 +81,8 @@ protected:
 
 private:
     void setType(PickerType type);
+    // Tells assistive tools the picker's value (its colour and mode) changed.
+    void announceValue();
     void setStoredPickerType(PickerType type);
     QString storedPickerTypeKey() const;
     void updateTypeButtons();

@@ -36,9 +36,13 @@ QString LumidockColorPickerAccessible::text(QAccessible::Text type) const
     if (type != QAccessible::Value) {
         return QAccessibleWidget::text(type);
     }
-    const auto* picker = static_cast<const LumidockColorPicker*>(widget());
-    const QString colour = picker->color().isValid() ? ColourHelpers::hexString(picker->color()) : QString();
-    switch (picker->type()) {
+    return valueText(*static_cast<const LumidockColorPicker*>(widget()));
+}
+
+QString LumidockColorPickerAccessible::valueText(const LumidockColorPicker& picker)
+{
+    const QString colour = picker.color().isValid() ? ColourHelpers::hexString(picker.color()) : QString();
+    switch (picker.type()) {
     case LumidockColorPicker::PickerType::rgb:
         return QCoreApplication::translate("LumidockColorPicker", "%1, colour").arg(colour);
     case LumidockColorPicker::PickerType::temperature:

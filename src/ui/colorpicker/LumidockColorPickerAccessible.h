@@ -14,4 +14,6 @@ public:
     static void install();
 
     QString text(QAccessible::Text type) const override;
+    // The value text: "#RRGGBB, colour" or "#RRGGBB, white temperature" by the picker's mode.
+    static QString valueText(const LumidockColorPicker& picker);
 };

@@ -19,8 +19,12 @@ LumidockColorWell::LumidockColorWell(QWidget* parent) : QWidget(parent)
 
 void LumidockColorWell::setColor(const QColor& color)
 {
+    if (color == m_color) {
+        return;
+    }
     m_color = color;
     update();
+    emit colorChanged(color);
 }
 
 QColor LumidockColorWell::displayColor() const

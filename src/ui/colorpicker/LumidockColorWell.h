@@ -17,6 +17,9 @@ public:
     // The colour with its hue and saturation at full brightness, opaque; the colour as it is when it has no RGB form.
     QColor displayColor() const;
 
+signals:
+    void colorChanged(const QColor& color);
+
 protected:
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;

@@ -7,6 +7,8 @@
 #include "ui/devicelist/LumidockWindowController.h"
 #include "ui/devicelist/PopoverPlacement.h"
 #include "ui/devicelist/PopoverWindow.h"
+#include "ui/kit/InterfaceNotifications.h"
+#include "ui/kit/ModalSession.h"
 
 #include <QCursor>
 #include <QGuiApplication>
@@ -16,7 +18,6 @@
 
 namespace {
 
-const QString willOpenMainPopover = QStringLiteral("willOpenMainPopover");
 const QString toggleName = QStringLiteral("togglePopover(_:)");
 
 void logFlow(const QString& format, const QString& operation)
@@ -93,7 +94,7 @@ void LumidockMainPopoverController::togglePopover(const std::optional<PopoverAnc
     } else {
         if (m_popover) {
             m_popover->disconnect(this);
-            m_popover->deleteLater();
+            ModalSession::deleteLater(m_popover);
         }
         auto* popover = new PopoverWindow;
         auto* content = new LumidockViewController(m_manager, popover);
@@ -113,7 +114,7 @@ void LumidockMainPopoverController::togglePopover(const std::optional<PopoverAnc
             popoverDidClose(reason);
         });
         logFlow(QStringLiteral("%1 Create Popover"), toggleName);
-        m_manager.services().notificationCenter.post(willOpenMainPopover);
+        m_manager.services().notificationCenter.post(InterfaceNotifications::willOpenMainPopover);
         m_popover = popover;
         m_content = content;
     }
@@ -173,7 +174,8 @@ void LumidockMainPopoverController::popoverDidClose(PopoverCloseReason reason)
     logFlow(QStringLiteral("%1"), QStringLiteral("popoverDidClose(_:)"));
     if (m_popover) {
         m_popover->disconnect(this);
-        m_popover->deleteLater();
+        // Not while a question asked from one of its rows is open: the row goes on once it is answered.
+        ModalSession::deleteLater(m_popover);
     }
     m_popover = nullptr;
     m_content = nullptr;

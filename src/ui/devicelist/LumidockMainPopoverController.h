@@ -45,7 +45,8 @@ public:
     void setCellMaker(DeviceCellMaker maker);
 
     // Closes a shown popover. Otherwise makes a new one and, given an anchor, shows it there; without an anchor
-    // (another window closing the popover) nothing is shown. Posts "willOpenMainPopover" for every new popover.
+    // (another window closing the popover) nothing is shown. Posts InterfaceNotifications::willOpenMainPopover for
+    // every new popover.
     void togglePopover(const std::optional<PopoverAnchor>& sender);
     // The popover's window while it exists.
     PopoverWindow* popover() const;

@@ -9,6 +9,7 @@
 #include "ui/devicelist/PlainDeviceCell.h"
 #include "ui/devicelist/RowKindCounts.h"
 #include "ui/devicelist/VerticalOnlyScrollView.h"
+#include "ui/kit/ModalSession.h"
 #include "ui/kit/NamedImages.h"
 #include "ui/kit/ViewHelpers.h"
 
@@ -320,9 +321,9 @@ void LumidockViewController::clearRows()
     }
     for (auto& [device, cell] : m_rows) {
         if (cell) {
-            // Later: the row may be the one whose signal made the list change.
+            // Later: the row may be the one whose signal made the list change, or one whose question is open.
             cell->hide();
-            cell->deleteLater();
+            ModalSession::deleteLater(cell);
         }
     }
     m_rows.clear();

@@ -3,6 +3,7 @@
 #include "devices/manager/DeviceManager.h"
 #include "foundation/logging/Logger.h"
 #include "ui/devicelist/LumidockViewController.h"
+#include "ui/kit/AccessibleWindow.h"
 #include "ui/kit/ViewHelpers.h"
 
 #include <QCoreApplication>
@@ -13,6 +14,7 @@ LumidockWindowController::LumidockWindowController(DeviceManager& manager, QObje
     : QObject(parent), m_window(std::make_unique<QWidget>()), m_content(new LumidockViewController(manager))
 {
     m_window->setWindowTitle(QCoreApplication::applicationName());
+    AccessibleWindow::declare(*m_window);
     ViewHelpers::fill(*m_window, *m_content);
     m_window->installEventFilter(this);
     manager.addClient(*this);

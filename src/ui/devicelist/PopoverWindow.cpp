@@ -1,10 +1,15 @@
 #include "ui/devicelist/PopoverWindow.h"
 
+#include "ui/kit/AccessibleWindow.h"
+
+#include <QCoreApplication>
 #include <QHideEvent>
 
 PopoverWindow::PopoverWindow(QWidget* parent) : QFrame(parent, Qt::Popup | Qt::FramelessWindowHint)
 {
     setFrameShape(QFrame::StyledPanel);
+    setWindowTitle(QCoreApplication::applicationName());
+    AccessibleWindow::declare(*this);
 }
 
 PopoverWindow::~PopoverWindow() = default;

@@ -2,7 +2,10 @@
 
 #include "devices/light/LightDevice.h"
 #include "devices/products/ProductFamilies.h"
+#include "foundation/accessoryinfo/PowerInfo.h"
 #include "foundation/colour/ColourHelpers.h"
+#include "foundation/logging/Logger.h"
+#include "foundation/transformers/BrightnessValueTransformer.h"
 #include "foundation/transformers/ColorTemperatureValueTransformer.h"
 #include "ui/colorpicker/LumidockColorPicker.h"
 #include "ui/kit/NamedImages.h"
@@ -35,6 +38,20 @@ std::optional<QColor> firstSceneColour(const LightValues& values)
 QColor trackColour(const TooltipSlider& slider, double value)
 {
     return slider.cell().knobColor(value);
+}
+
+const PowerInfo* powerInfoOf(const LightDevice* light)
+{
+    return light != nullptr && light->currentAccessoryInfo() != nullptr ? light->currentAccessoryInfo()->powerInfo()
+                                                                        : nullptr;
+}
+
+std::optional<double> brightnessPosition(const std::optional<int>& brightness)
+{
+    if (!brightness) {
+        return std::nullopt;
+    }
+    return ValueTransformer::floatingValue(BrightnessValueTransformer().transformedValue(*brightness));
 }
 
 } // namespace
@@ -123,6 +140,22 @@ std::optional<QString> DeviceRowDisplay::powerButtonToolTip(const LightDevice* l
     return format.arg(light->typeName());
 }
 
+QString DeviceRowDisplay::powerButtonDescription(const LightDevice* light)
+{
+    const LightValues* values = valuesOf(light);
+    if (values == nullptr) {
+        return {};
+    }
+    const QString format =
+        values->lightIsOn()
+            ? QCoreApplication::translate("VantorTableCellView", "Switch %1 off",
+                                          "description of a light row's power button while the light is on (its name)")
+            : QCoreApplication::translate(
+                  "VantorTableCellView", "Switch %1 on",
+                  "description of a light row's power button while the light is off (its name)");
+    return format.arg(light->name());
+}
+
 bool DeviceRowDisplay::colorTemperatureMode(const LightDevice* light)
 {
     return light == nullptr || family(*light) != Family::strano;
@@ -173,6 +206,48 @@ std::optional<QColor> DeviceRowDisplay::hueSaturationBasedColor(const LightDevic
 bool DeviceRowDisplay::apiAccessDisabled(const LightDevice* light)
 {
     return light != nullptr && light->apiAccessDisabled();
+}
+
+bool DeviceRowDisplay::isActivatingScene(const LightDevice* light)
+{
+    if (light == nullptr || !isAnyStranoQuenDevice(*light) || light->preventUpload()) {
+        return false;
+    }
+    const LightValues* original = light->originalLightValues();
+    const LightValues* current = light->currentLightValues();
+    if (original == nullptr && current == nullptr) {
+        return false;
+    }
+    return original == nullptr || current == nullptr || !original->isEqual(*current);
+}
+
+std::optional<double> DeviceRowDisplay::brightnessLimit(const LightDevice* light)
+{
+    const PowerInfo* power = powerInfoOf(light);
+    return power != nullptr ? brightnessPosition(power->maximumBrightness()) : std::nullopt;
+}
+
+std::optional<double> DeviceRowDisplay::brightnessMaxStop(const LightDevice* light)
+{
+    const PowerInfo* power = powerInfoOf(light);
+    return power != nullptr ? brightnessPosition(power->maxBrightnessStop(light->supportsProperPowerMode()))
+                            : std::nullopt;
+}
+
+QColor DeviceRowDisplay::normalizedPickerColor(const QColor& colour)
+{
+    if (!colour.isValid()) {
+        LD_LOG(Debug, UserInterface,
+               QStringLiteral("could not convert to RGB color in %1")
+                   .arg(QStringLiteral("colorPicker(_:normalizeColor:)")));
+        return colour;
+    }
+    const std::unique_ptr<LightValues> values = LightValues::fromColor(colour.toRgb(), 0.0);
+    if (!values || values->temperatureBased()) {
+        return colour.toRgb();
+    }
+    return ColourHelpers::fromVelbrinHsb(values->hue(), values->saturation(), values->brightness(), true)
+        .value_or(colour.toRgb());
 }
 
 DeviceRowDisplay::StatusImage DeviceRowDisplay::statusImage(StatusIcon icon, const LightDevice* light,

@@ -40,6 +40,9 @@ public:
     static QPixmap powerButtonImage(const LightDevice* light, const TooltipSlider* temperatureSlider,
                                     const LumidockColorPicker* colorPicker, QSize size, qreal devicePixelRatio);
     static std::optional<QString> powerButtonToolTip(const LightDevice* light);
+    // What the power button does, naming the light (the tool tip names the product): a screen reader tells the rows'
+    // buttons apart by it. Empty without a light or its values.
+    static QString powerButtonDescription(const LightDevice* light);
 
     static bool colorTemperatureMode(const LightDevice* light);
     static bool showScenes(const LightDevice* light);
@@ -48,6 +51,17 @@ public:
     // The light's colour with its brightness; nothing in white-temperature mode.
     static std::optional<QColor> hueSaturationBasedColor(const LightDevice* light);
     static bool apiAccessDisabled(const LightDevice* light);
+
+    // Whether a script scene is on its way to a strip of script scenes that does not switch them fast: its working
+    // values differ from those it confirmed and it uploads.
+    static bool isActivatingScene(const LightDevice* light);
+    // Brightness slider positions: the highest the power supply allows (the slider goes no further), and where its
+    // "MAX" mark stands (the supply's rule may show none). Nothing without power info.
+    static std::optional<double> brightnessLimit(const LightDevice* light);
+    static std::optional<double> brightnessMaxStop(const LightDevice* light);
+    // The colour the colour picker shows for a colour: the one the light would take, in its own units (whole degrees
+    // of hue from 1, whole percent of saturation and brightness); white and unconvertible colours as they are.
+    static QColor normalizedPickerColor(const QColor& colour);
 
     // The status icons of the title line, in their order there.
     enum class StatusIcon { wifi, remoteControl, battery, usbConnection, powerMode };

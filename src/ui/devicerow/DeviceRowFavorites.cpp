@@ -1,6 +1,5 @@
 #include "ui/devicerow/DeviceRowFavorites.h"
 
-#include "devices/light/DeviceNotifications.h"
 #include "devices/light/FavoriteColorsManager.h"
 #include "devices/light/FavoriteScenesManager.h"
 #include "devices/light/LightDevice.h"
@@ -13,6 +12,8 @@
 #include "scenes/favorites/FavoriteScenesStore.h"
 #include "scenes/favorites/FavoritesStorage.h"
 #include "ui/favorites/FavoriteButton.h"
+#include "ui/kit/InterfaceNotifications.h"
+#include "ui/kit/ModalSession.h"
 
 #include <QBoxLayout>
 #include <QPushButton>
@@ -204,8 +205,8 @@ void DeviceRowFavorites::removeFromStrip(Strip& strip, QWidget* view)
 {
     strip.layout->removeWidget(view);
     view->hide();
-    // Later: the button may be the one whose click or menu got us here.
-    view->deleteLater();
+    // Later: the button may be the one whose click, menu or deletion question got us here.
+    ModalSession::deleteLater(view);
 }
 
 QList<QWidget*> DeviceRowFavorites::arrangedSubviews(const QWidget& strip)
@@ -264,7 +265,7 @@ void DeviceRowFavorites::favoriteColorButtonAction(FavoriteButton* sender)
     found->light->ensureColorMode(colour);
     found->light->setHueSaturationBasedColor(*colour, true);
     updateFavorites();
-    m_notificationCenter.post(DeviceNotifications::favoriteColorDidChange, found->light);
+    m_notificationCenter.post(InterfaceNotifications::favoriteColorDidChange, found->light);
 }
 
 void DeviceRowFavorites::favoriteSceneButtonAction(FavoriteButton* sender)
@@ -279,7 +280,7 @@ void DeviceRowFavorites::favoriteSceneButtonAction(FavoriteButton* sender)
     }
     found->light->ensureSceneMode(std::move(scene));
     updateFavorites();
-    m_notificationCenter.post(DeviceNotifications::favoriteSceneDidChange, found->light);
+    m_notificationCenter.post(InterfaceNotifications::favoriteSceneDidChange, found->light);
 }
 
 void DeviceRowFavorites::favoriteColorMoreButtonAction()

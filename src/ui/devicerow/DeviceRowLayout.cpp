@@ -4,6 +4,7 @@
 #include "ui/colorpicker/LumidockColorPicker.h"
 #include "ui/colorpicker/LumidockColorWell.h"
 #include "ui/devicerow/ActionImageView.h"
+#include "ui/devicerow/DeviceRowFavorites.h"
 #include "ui/devicerow/RowNameEditor.h"
 #include "ui/sliders/BrightnessSlider.h"
 #include "ui/sliders/ColorTemperatureSlider.h"
@@ -18,8 +19,11 @@
 
 namespace {
 
+// A strip with scenes stacks, from top to bottom, the margin, the title, its gap, the picker, the brightness and the
+// favourites, with a line's spacing before each of the last two, and the margin again: 6 + 20 + 18 + 76 + 6 + 22 +
+// 6 + 24 + 6 = 184 points of its 185. The margins give up what the favourite buttons need to be drawn whole.
 constexpr int horizontalMargin = 12;
-constexpr int verticalMargin = 8;
+constexpr int verticalMargin = 6;
 constexpr int titleHeight = 20;
 // The gap under the title line.
 constexpr int titleSpacing = 18;
@@ -27,8 +31,9 @@ constexpr int lineSpacing = 6;
 constexpr int iconSide = 16;
 constexpr int stepButtonSide = 22;
 constexpr int powerButtonSide = 36;
+// The picker's well and two mode buttons, one above the other.
 constexpr int pickerHeight = 76;
-constexpr int favoritesHeight = 18;
+constexpr int favoritesHeight = DeviceRowFavorites::favoriteButtonSide;
 
 QPalette darkPalette(QPalette palette)
 {
@@ -182,6 +187,19 @@ void buildControls(DeviceRowWidgets& w, UserDefaults& defaults)
     QWidget* brightnessLine =
         sliderLine(w.content, w.decreaseBrightnessButton, w.brightnessSlider, w.increaseBrightnessButton);
 
+    auto* values = new QVBoxLayout();
+    values->setSpacing(lineSpacing);
+    values->addWidget(w.temperatureLine);
+    values->addWidget(w.colorLine);
+    values->addWidget(brightnessLine);
+
+    auto* controls = new QHBoxLayout();
+    controls->setSpacing(8);
+    controls->addWidget(w.powerButton, 0, Qt::AlignTop);
+    controls->addLayout(values, 1);
+    w.mainStackView->addLayout(controls);
+
+    // Under the power button as well: the row's whole width holds six favourite colours and six scenes.
     w.favoritesLine = new QWidget(w.content);
     auto* favorites = new QHBoxLayout(w.favoritesLine);
     favorites->setContentsMargins(0, 0, 0, 0);
@@ -191,19 +209,8 @@ void buildControls(DeviceRowWidgets& w, UserDefaults& defaults)
     favorites->addStretch(1);
     favorites->addWidget(w.favoriteScenesStackView);
     w.favoritesLine->setFixedHeight(favoritesHeight);
-
-    auto* values = new QVBoxLayout();
-    values->setSpacing(lineSpacing);
-    values->addWidget(w.temperatureLine);
-    values->addWidget(w.colorLine);
-    values->addWidget(brightnessLine);
-    values->addWidget(w.favoritesLine);
-
-    auto* controls = new QHBoxLayout();
-    controls->setSpacing(8);
-    controls->addWidget(w.powerButton, 0, Qt::AlignTop);
-    controls->addLayout(values, 1);
-    w.mainStackView->addLayout(controls);
+    w.mainStackView->addSpacing(lineSpacing);
+    w.mainStackView->addWidget(w.favoritesLine);
 }
 
 } // namespace
@@ -277,9 +284,10 @@ void DeviceRowLayout::nameControls(const DeviceRowWidgets& w, const QString& nam
     // Marked for the translators here, translated below.
     const QList<std::pair<QWidget*, const char*>> names = {
         {w.powerButton, QT_TRANSLATE_NOOP("DeviceRowLayout", "Power of %1")},
-        {w.decreaseTemperatureButton, QT_TRANSLATE_NOOP("DeviceRowLayout", "Warmer white of %1")},
+        // Fewer mired at the slider's cool end, more at its warm end.
+        {w.decreaseTemperatureButton, QT_TRANSLATE_NOOP("DeviceRowLayout", "Cooler white of %1")},
         {w.temperatureSlider, QT_TRANSLATE_NOOP("DeviceRowLayout", "White temperature of %1")},
-        {w.increaseTemperatureButton, QT_TRANSLATE_NOOP("DeviceRowLayout", "Cooler white of %1")},
+        {w.increaseTemperatureButton, QT_TRANSLATE_NOOP("DeviceRowLayout", "Warmer white of %1")},
         {w.colorPicker, QT_TRANSLATE_NOOP("DeviceRowLayout", "Colour of %1")},
         {w.colorPicker->rgbButton(), QT_TRANSLATE_NOOP("DeviceRowLayout", "Colour mode of %1")},
         {w.colorPicker->temperatureButton(), QT_TRANSLATE_NOOP("DeviceRowLayout", "White mode of %1")},

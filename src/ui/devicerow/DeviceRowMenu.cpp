@@ -5,12 +5,13 @@
 
 #include <QMenu>
 
-DeviceRowMenu::DeviceRowMenu(AlertPresenter& alerts, QWidget& row)
+DeviceRowMenu::DeviceRowMenu(AlertPresenter& alerts, QWidget& row, bool offersHide)
     : QObject(&row), m_alerts(alerts), m_row(&row), m_menu(new QMenu(&row)),
       m_hide(m_menu->addAction(tr("Hide\u2026", "light row menu"))),
       m_rename(m_menu->addAction(tr("Rename\u2026", "light row menu"))),
-      m_identify(m_menu->addAction(tr("Identify", "light row menu")))
+      m_identify(m_menu->addAction(tr("Identify", "light row menu"))), m_offersHide(offersHide)
 {
+    m_hide->setVisible(offersHide);
     connect(m_hide, &QAction::triggered, this, &DeviceRowMenu::hideLight);
     connect(m_rename, &QAction::triggered, this, &DeviceRowMenu::renameRequested);
     connect(m_identify, &QAction::triggered, this, &DeviceRowMenu::identifyLight);
@@ -22,7 +23,8 @@ DeviceRowMenu::~DeviceRowMenu() = default;
 void DeviceRowMenu::setLight(LightDevice* light)
 {
     m_light = light;
-    for (QAction* action : {m_hide, m_rename, m_identify}) {
+    m_hide->setEnabled(light != nullptr && m_offersHide);
+    for (QAction* action : {m_rename, m_identify}) {
         action->setEnabled(light != nullptr);
     }
 }
@@ -30,7 +32,8 @@ void DeviceRowMenu::setLight(LightDevice* light)
 void DeviceRowMenu::hideLight()
 {
     // The light is hidden only once the user agreed: hiding it first would take it, and with it this row, out of
-    // the list while the question is still open.
+    // the list while the question is still open. The question itself closes the popover (ModalSession); what it
+    // closes is let go of only once it is answered, so the row is still there to go on.
     const QPointer<LightDevice> light = m_light;
     if (!light) {
         return;

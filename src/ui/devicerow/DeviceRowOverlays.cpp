@@ -23,27 +23,16 @@ FirmwareUpdateOverlayView* DeviceRowOverlays::firmwareUpdateOverlay() const
 
 void DeviceRowOverlays::showActivatingSceneProgress(bool show)
 {
-    cover(m_progressOverlayController, m_progressShown, show, tr("Activating Scene\u2026", "progress view"));
-}
-
-void DeviceRowOverlays::showUnreachable(bool show)
-{
-    cover(m_unreachableOverlayController, m_unreachableShown, show,
-          tr("Not Reachable", "light row overlay while the light does not answer"));
-}
-
-void DeviceRowOverlays::cover(ProgressOverlayViewController*& controller, bool& shown, bool show, const QString& title)
-{
-    if (show && controller == nullptr) {
-        controller = new ProgressOverlayViewController(this);
-        controller->setTitle(title);
+    if (show && m_progressOverlayController == nullptr) {
+        m_progressOverlayController = new ProgressOverlayViewController(this);
+        m_progressOverlayController->setTitle(tr("Activating Scene\u2026", "progress view"));
     }
-    if (show && !shown) {
-        controller->embed(&m_row);
-    } else if (!show && controller != nullptr) {
-        controller->removeFromCoveredView();
+    if (show && !m_progressShown) {
+        m_progressOverlayController->embed(&m_row);
+    } else if (!show && m_progressOverlayController != nullptr) {
+        m_progressOverlayController->removeFromCoveredView();
     }
-    shown = show;
+    m_progressShown = show;
     refreshControlsEnabled();
 }
 
@@ -73,7 +62,7 @@ void DeviceRowOverlays::showFirmwareUpdateOverlay(bool show)
 
 void DeviceRowOverlays::refreshControlsEnabled()
 {
-    m_controls.setEnabled(!m_progressShown && !m_unreachableShown && !m_firmwareOverlay);
+    m_controls.setEnabled(!m_progressShown && !m_firmwareOverlay);
 }
 
 bool DeviceRowOverlays::eventFilter(QObject* watched, QEvent* event)

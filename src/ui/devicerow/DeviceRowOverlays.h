@@ -9,9 +9,9 @@ class FirmwareUpdateOverlayView;
 class ProgressOverlayViewController;
 class QWidget;
 
-// The covers of a light row: "Activating Scene…" while the light uploads a script scene, "Not Reachable" while a
-// light the row showed reachable does not answer, and the notice of an important firmware update, which the user
-// can turn off ("disableFirmwareUpdateOverlay"). Showing the notice takes the scene progress away.
+// The covers of a light row: "Activating Scene…" while the light uploads a script scene, and the notice of an
+// important firmware update, which the user can turn off ("disableFirmwareUpdateOverlay"). Showing the notice takes
+// the scene progress away. (A light that stops answering needs no cover: the list takes its row away.)
 //
 // The covers decide the row's controls together: they are enabled only while none is shown, whichever came or went
 // last. The notice's own button is not among them, so it stays usable. Main thread only.
@@ -25,11 +25,9 @@ public:
     ~DeviceRowOverlays() override;
 
     void showActivatingSceneProgress(bool show);
-    void showUnreachable(bool show);
     void showFirmwareUpdateOverlay(bool show);
 
     bool isShowingActivatingSceneProgress() const { return m_progressShown; }
-    bool isShowingUnreachable() const { return m_unreachableShown; }
     // Null while the notice is not shown.
     FirmwareUpdateOverlayView* firmwareUpdateOverlay() const;
     // Made on first use and kept.
@@ -43,16 +41,12 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    // Lays the cover over the row or takes it away; the controller is made with its title on first use.
-    void cover(ProgressOverlayViewController*& controller, bool& shown, bool show, const QString& title);
     void refreshControlsEnabled();
 
     QWidget& m_row;
     QWidget& m_controls;
     Preferences m_preferences;
     ProgressOverlayViewController* m_progressOverlayController = nullptr;
-    ProgressOverlayViewController* m_unreachableOverlayController = nullptr;
     QPointer<FirmwareUpdateOverlayView> m_firmwareOverlay;
     bool m_progressShown = false;
-    bool m_unreachableShown = false;
 };

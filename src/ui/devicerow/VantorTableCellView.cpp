@@ -4,26 +4,22 @@
 #include "devices/light/FavoriteColorsManager.h"
 #include "devices/light/FavoriteScenesManager.h"
 #include "devices/light/LightDevice.h"
-#include "devices/products/ProductFamilies.h"
-#include "foundation/accessoryinfo/PowerInfo.h"
-#include "foundation/colour/ColourHelpers.h"
 #include "foundation/logging/Logger.h"
 #include "foundation/transformers/BrightnessValueTransformer.h"
 #include "foundation/transformers/ColorTemperatureValueTransformer.h"
 #include "platform/NotificationCenter.h"
 #include "platform/PathObserver.h"
-#include "ui/colorpicker/ColorPickerButton.h"
 #include "ui/colorpicker/LumidockColorPicker.h"
 #include "ui/colorpicker/LumidockColorWell.h"
 #include "ui/devicelist/PlainDeviceCell.h"
 #include "ui/devicerow/ActionImageView.h"
-#include "ui/devicerow/DeviceRowDisplay.h"
 #include "ui/devicerow/DeviceRowFavorites.h"
 #include "ui/devicerow/DeviceRowMenu.h"
 #include "ui/devicerow/DeviceRowOverlays.h"
 #include "ui/devicerow/DeviceRowSteps.h"
 #include "ui/devicerow/FirmwareUpdateOverlayView.h"
 #include "ui/devicerow/RowNameEditor.h"
+#include "ui/kit/InterfaceNotifications.h"
 #include "ui/kit/NamedImages.h"
 #include "ui/presentation/DeletionConfirmations.h"
 #include "ui/presentation/LightPresentation.h"
@@ -36,43 +32,14 @@
 #include <QContextMenuEvent>
 #include <QLabel>
 #include <QMenu>
-#include <QMetaMethod>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QToolButton>
 
 namespace {
 
 using StatusIcon = DeviceRowDisplay::StatusIcon;
-const QString willOpenDeviceSettings = QStringLiteral("willOpenDeviceSettings");
 constexpr int statusIconSide = 16;
-
-// The paths the row follows on its light, in the order their handlers first run.
-const QStringList observedKeyPaths = {
-    QStringLiteral("currentLightValues.lightIsOn"),
-    QStringLiteral("currentLightValues.temperature"),
-    QStringLiteral("currentLightValues.hue"),
-    QStringLiteral("currentLightValues.saturation"),
-    QStringLiteral("currentLightValues.brightness"),
-    QStringLiteral("currentAccessoryInfo.serialNumber"),
-    QStringLiteral("currentAccessoryInfo.bluetoothInfo.paired"),
-    QStringLiteral("currentLightValues.scene"),
-    QStringLiteral("batteryInfo.status"),
-    QStringLiteral("batteryInfo.level"),
-    QStringLiteral("batteryInfo.powerSource"),
-    QStringLiteral("wifiInfo.rssi"),
-    QStringLiteral("currentAccessoryInfo.powerInfo.powerMode"),
-    QStringLiteral("usbDevice.name"),
-    QStringLiteral("currentAccessoryInfo.firmwareBuildNumber"),
-};
-
-// What the row shows beyond those: the slider of white mode, the name and whether the light takes commands.
-const QStringList boundKeyPaths = {
-    QStringLiteral("currentLightValues.temperatureBased"),
-    QStringLiteral("name"),
-    QStringLiteral("apiAccessDisabled"),
-    QStringLiteral("connectedRemoteControlImage"),
-    QStringLiteral("reachable"),
-};
 
 std::optional<QString> serialNumberOf(const LightDevice* light)
 {
@@ -89,10 +56,59 @@ std::optional<double> sliderPosition(const ValueTransformer& transformer, const 
 
 } // namespace
 
+const std::vector<VantorTableCellView::ObservedKeyPath>& VantorTableCellView::observedKeyPaths()
+{
+    using Row = VantorTableCellView;
+    const auto colour = [](Row& row) { row.colorRefresh(); };
+    const auto battery = [](Row& row) { row.updateStatusIcon(StatusIcon::battery); };
+    // In the order their handlers first run: the light's values and identity, then its status, then what the row
+    // shows besides (the slider of white mode, the name, whether the light takes commands).
+    static const std::vector<ObservedKeyPath> paths = {
+        {QLatin1String("currentLightValues.lightIsOn"), colour},
+        {QLatin1String("currentLightValues.temperature"), colour},
+        {QLatin1String("currentLightValues.hue"), colour},
+        {QLatin1String("currentLightValues.saturation"), colour},
+        {QLatin1String("currentLightValues.brightness"), colour},
+        {QLatin1String("currentAccessoryInfo.serialNumber"),
+         [](Row& row) { row.m_widgets.colorPicker->setDeviceIdentifier(serialNumberOf(row.lightDevice())); }},
+        {QLatin1String("currentAccessoryInfo.bluetoothInfo.paired"),
+         [](Row& row) { row.updateStatusIcon(StatusIcon::remoteControl); }},
+        {QLatin1String("currentLightValues.scene"),
+         [](Row& row) {
+             row.updateFavorites();
+             row.refreshValueControls();
+         }},
+        {QLatin1String("batteryInfo.status"), battery},
+        {QLatin1String("batteryInfo.level"), battery},
+        {QLatin1String("batteryInfo.powerSource"), battery},
+        {QLatin1String("wifiInfo.rssi"), [](Row& row) { row.updateStatusIcon(StatusIcon::wifi); }},
+        {QLatin1String("currentAccessoryInfo.powerInfo.powerMode"),
+         [](Row& row) {
+             row.updateStatusIcon(StatusIcon::powerMode);
+             row.updateBrightnessSliderMaxStop();
+         }},
+        // A light's USB device is given when it is made and never changes, so its name is read once.
+        {QLatin1String("usbDevice.name"), [](Row& row) { row.updateStatusIcon(StatusIcon::usbConnection); }, true},
+        {QLatin1String("currentAccessoryInfo.firmwareBuildNumber"),
+         [](Row& row) {
+             const LightDevice* light = row.lightDevice();
+             row.showFirmwareUpdateOverlay(light != nullptr && light->isCriticalFirmwareUpdateAvailable());
+             // Scene support and the update mark of the settings button depend on the build as well.
+             row.refreshFamilyLayout();
+         }},
+        {QLatin1String("currentLightValues.temperatureBased"), [](Row& row) { row.refreshValueControls(); }},
+        {QLatin1String("name"), [](Row& row) { row.refreshName(); }},
+        {QLatin1String("apiAccessDisabled"), [](Row& row) { row.refreshApiAccess(); }},
+        {QLatin1String("connectedRemoteControlImage"),
+         [](Row& row) { row.updateStatusIcon(StatusIcon::remoteControl); }},
+    };
+    return paths;
+}
+
 VantorTableCellView::VantorTableCellView(const DeviceRowServices& services, QWidget* parent)
     : TableCellView(parent), m_services(services),
       m_widgets(DeviceRowLayout::build(*this, services.preferences.store())),
-      m_menu(new DeviceRowMenu(services.alerts, *this)),
+      m_menu(new DeviceRowMenu(services.alerts, *this, services.preferencesRevealHiddenLights)),
       m_overlays(new DeviceRowOverlays(*this, *m_widgets.content, services.preferences)),
       m_favorites(new DeviceRowFavorites(
           *m_widgets.favoriteColorsStackView, *m_widgets.favoriteScenesStackView, [this] { return showScenes(); },
@@ -106,6 +122,7 @@ VantorTableCellView::VantorTableCellView(const DeviceRowServices& services, QWid
     m_widgets.colorPicker->setDelegate(this);
     m_widgets.brightnessSlider->bindBaseColor(this, QStringLiteral("brightnessColor"));
     connectControls();
+    showSettingsEntryPoints();
 
     NotificationCenter& centre = m_services.notificationCenter;
     for (const QLatin1String name : {DeviceNotifications::willUploadScene, DeviceNotifications::didUploadScene}) {
@@ -139,11 +156,12 @@ void VantorTableCellView::connectControls()
         {w.decreaseBrightnessButton, &VantorTableCellView::decreaseBrightness},
         {w.increaseBrightnessButton, &VantorTableCellView::increaseBrightness},
         {w.deviceSettingsButton, &VantorTableCellView::openGeneralSettings},
-        {w.powerButton, &VantorTableCellView::togglePower},
     };
     for (const auto& [button, action] : steps) {
         connect(button, &QToolButton::clicked, this, action);
     }
+    // The state change, not the click: assistive tools switch a check box through its toggle, which clicks nothing.
+    connect(w.powerButton, &QToolButton::toggled, this, &VantorTableCellView::powerButtonToggled);
     connect(w.connectedRemoteControlImageView, &ActionImageView::clicked, this,
             &VantorTableCellView::openGeneralSettings);
     connect(w.powerModeImageView, &ActionImageView::clicked, this, &VantorTableCellView::openGeneralSettings);
@@ -203,8 +221,6 @@ void VantorTableCellView::objectValueDidChange()
     LightDevice* light = lightDevice();
     m_menu->setLight(light);
     m_favorites->setLight(light);
-    m_lastReachable.reset();
-    m_overlays->showUnreachable(false);
     if (light == nullptr) {
         m_overlays->showActivatingSceneProgress(false);
         m_favoriteColorsManager = nullptr;
@@ -246,83 +262,21 @@ void VantorTableCellView::observeObjectValue()
     // The new observations run their handlers at once; the old ones end only when they are replaced.
     auto observations = std::make_unique<QObject>();
     const QPointer<VantorTableCellView> self(this);
-    for (const QStringList* paths : {&observedKeyPaths, &boundKeyPaths}) {
-        for (const QString& path : *paths) {
-            if (path == QLatin1String("usbDevice.name")) {
-                // A light's USB device is given when it is made and never changes, so its name is read once.
-                observedKeyPathDidChange(path);
-                continue;
-            }
-            new PathObserver(
-                light, path,
-                [self, path](const QVariant&) {
-                    if (self) {
-                        self->observedKeyPathDidChange(path);
-                    }
-                },
-                observations.get());
+    for (const ObservedKeyPath& path : observedKeyPaths()) {
+        if (path.readOnce) {
+            path.handler(*this);
+            continue;
         }
+        new PathObserver(
+            light, path.keyPath,
+            [self, handler = path.handler](const QVariant&) {
+                if (self) {
+                    handler(*self);
+                }
+            },
+            observations.get());
     }
     m_observedObjectValueObservations = std::move(observations);
-}
-
-void VantorTableCellView::observedKeyPathDidChange(const QString& keyPath)
-{
-    const int index = static_cast<int>(observedKeyPaths.indexOf(keyPath));
-    switch (index) {
-    case 0:
-    case 1:
-    case 2:
-    case 3:
-    case 4:
-        colorRefresh();
-        return;
-    case 5:
-        m_widgets.colorPicker->setDeviceIdentifier(serialNumberOf(lightDevice()));
-        return;
-    case 6:
-        updateStatusIcon(StatusIcon::remoteControl);
-        return;
-    case 7:
-        updateFavorites();
-        refreshValueControls();
-        return;
-    case 8:
-    case 9:
-    case 10:
-        updateStatusIcon(StatusIcon::battery);
-        return;
-    case 11:
-        updateStatusIcon(StatusIcon::wifi);
-        return;
-    case 12:
-        updateStatusIcon(StatusIcon::powerMode);
-        updateBrightnessSliderMaxStop();
-        return;
-    case 13:
-        updateStatusIcon(StatusIcon::usbConnection);
-        return;
-    case 14: {
-        const LightDevice* light = lightDevice();
-        showFirmwareUpdateOverlay(light != nullptr && light->isCriticalFirmwareUpdateAvailable());
-        // Scene support and the update mark of the settings button depend on the build as well.
-        refreshFamilyLayout();
-        return;
-    }
-    default:
-        break;
-    }
-    if (keyPath == QLatin1String("name")) {
-        refreshName();
-    } else if (keyPath == QLatin1String("connectedRemoteControlImage")) {
-        updateStatusIcon(StatusIcon::remoteControl);
-    } else if (keyPath == QLatin1String("reachable")) {
-        reachabilityDidChange();
-    } else if (keyPath == QLatin1String("apiAccessDisabled")) {
-        refreshApiAccess();
-    } else {
-        refreshValueControls();
-    }
 }
 
 void VantorTableCellView::colorRefresh()
@@ -399,10 +353,16 @@ void VantorTableCellView::refreshValueControls()
         w.brightnessSlider->setDoubleValue(
             sliderPosition(BrightnessValueTransformer(), values->brightness()).value_or(0.0));
     }
-    w.powerButton->setChecked(values != nullptr && values->lightIsOn());
+    const bool on = values != nullptr && values->lightIsOn();
+    {
+        // The button follows the light; only the user's toggles go to the light.
+        const QSignalBlocker blocker(w.powerButton);
+        w.powerButton->setChecked(on);
+    }
     w.powerButton->setIcon(QIcon(DeviceRowDisplay::powerButtonImage(light, w.temperatureSlider, w.colorPicker,
                                                                     w.powerButton->iconSize(), devicePixelRatioF())));
     w.powerButton->setToolTip(powerButtonToolTip().value_or(QString()));
+    w.powerButton->setAccessibleDescription(DeviceRowDisplay::powerButtonDescription(light));
     emit brightnessColorChanged();
 }
 
@@ -421,7 +381,7 @@ void VantorTableCellView::refreshFamilyLayout()
     setFixedHeight(rowHeight(light));
     w.deviceSettingsButton->setIcon(NamedImages::icon(deviceSettingsButtonImageName()));
     w.deviceSettingsButton->setToolTip(m_presentation ? m_presentation->settingsButtonTooltip() : QString());
-    refreshSettingsEntryPoints();
+    DeviceRowLayout::orderFocus(w);
     refreshApiAccess();
 }
 
@@ -433,8 +393,9 @@ void VantorTableCellView::refreshName()
     w.nameLabel->setText(name);
     w.nameLabel->setAccessibleName(name);
     DeviceRowLayout::nameControls(w, name);
-    // The favourite buttons name the light too.
+    // The favourite buttons and the power button's description name the light too.
     updateFavorites();
+    refreshValueControls();
     if (FirmwareUpdateOverlayView* notice = m_overlays->firmwareUpdateOverlay()) {
         notice->button()->setAccessibleName(tr("Update firmware of %1").arg(name));
     }
@@ -458,13 +419,9 @@ void VantorTableCellView::sliderValueChanged(TooltipSlider* sender)
     LightDevice* light = lightDevice();
     const bool isBrightness = sender == m_widgets.brightnessSlider;
     // The power supply's limit: the slider goes back to it, as the light's values would cut the brightness anyway.
-    if (isBrightness && light != nullptr && light->currentAccessoryInfo() != nullptr &&
-        light->currentAccessoryInfo()->powerInfo() != nullptr) {
-        const std::optional<double> limit = sliderPosition(
-            BrightnessValueTransformer(), light->currentAccessoryInfo()->powerInfo()->maximumBrightness());
-        if (limit && sender->doubleValue() > *limit) {
-            sender->setDoubleValue(*limit);
-        }
+    if (const std::optional<double> limit = DeviceRowDisplay::brightnessLimit(light);
+        isBrightness && limit && sender->doubleValue() > *limit) {
+        sender->setDoubleValue(*limit);
     }
     if (!m_sliderTooltipManager) {
         m_sliderTooltipManager = std::make_unique<SliderTooltipManager>(this, m_services.clock);
@@ -484,7 +441,8 @@ void VantorTableCellView::sliderValueChanged(TooltipSlider* sender)
         }
     });
 
-    // A drag is one change for whoever counts them: it is announced when the mouse lets go, a key at once.
+    // A drag is one change for whoever counts them: it is announced when the mouse lets go (or the slider ends the
+    // drag as it is disabled or hidden), a key at once.
     switch (sender->currentEvent()) {
     case TooltipSlider::EventKind::mouseDown:
         m_sliderTracking = true;
@@ -500,8 +458,8 @@ void VantorTableCellView::sliderValueChanged(TooltipSlider* sender)
         break;
     }
     if (light != nullptr) {
-        m_services.notificationCenter.post(isBrightness ? DeviceNotifications::brightnessDidChange
-                                                        : DeviceNotifications::colorTemperatureDidChange,
+        m_services.notificationCenter.post(isBrightness ? InterfaceNotifications::brightnessDidChange
+                                                        : InterfaceNotifications::colorTemperatureDidChange,
                                            light);
     }
 }
@@ -509,14 +467,7 @@ void VantorTableCellView::sliderValueChanged(TooltipSlider* sender)
 void VantorTableCellView::updateBrightnessSliderMaxStop()
 {
     BrightnessSlider* slider = m_widgets.brightnessSlider;
-    const LightDevice* light = lightDevice();
-    const PowerInfo* power = light != nullptr && light->currentAccessoryInfo() != nullptr
-                                 ? light->currentAccessoryInfo()->powerInfo()
-                                 : nullptr;
-    const std::optional<int> stop =
-        power != nullptr ? power->maxBrightnessStop(light->supportsProperPowerMode()) : std::nullopt;
-    const std::optional<double> position =
-        stop ? sliderPosition(BrightnessValueTransformer(), *stop) : std::optional<double>();
+    const std::optional<double> position = DeviceRowDisplay::brightnessMaxStop(lightDevice());
     if (!position) {
         slider->removeMaxStop();
         return;
@@ -528,44 +479,43 @@ void VantorTableCellView::updateBrightnessSliderMaxStop()
 }
 
 template <typename Value>
-void VantorTableCellView::stepColour(Value (LightValues::*read)() const, void (LightValues::*write)(Value),
+void VantorTableCellView::stepColour(Value (LightValues::*read)() const, void (LightDevice::*write)(Value),
                                      Value (*step)(Value))
 {
-    // A step of the colour or the white leaves a running scene.
-    editValues([read, write, step](LightDevice&, LightValues& values) {
-        (values.*write)(step((values.*read)()));
-        values.setScene(nullptr);
-    });
+    // Through the light's own setter, which leaves a running scene before it writes the colour: the linked lights
+    // copy each change, and would take the colour up together with the scene this light is leaving.
+    editValues(
+        [read, write, step](LightDevice& light, LightValues& values) { (light.*write)(step((values.*read)())); });
 }
 
 void VantorTableCellView::decreaseColorTemperature()
 {
-    stepColour(&LightValues::temperature, &LightValues::setTemperature, &DeviceRowSteps::decreasedTemperature);
+    stepColour(&LightValues::temperature, &LightDevice::setColorTemperature, &DeviceRowSteps::decreasedTemperature);
 }
 
 void VantorTableCellView::increaseColorTemperature()
 {
-    stepColour(&LightValues::temperature, &LightValues::setTemperature, &DeviceRowSteps::increasedTemperature);
+    stepColour(&LightValues::temperature, &LightDevice::setColorTemperature, &DeviceRowSteps::increasedTemperature);
 }
 
 void VantorTableCellView::decreaseHue()
 {
-    stepColour(&LightValues::hue, &LightValues::setHue, &DeviceRowSteps::decreasedHue);
+    stepColour(&LightValues::hue, &LightDevice::setHue, &DeviceRowSteps::decreasedHue);
 }
 
 void VantorTableCellView::increaseHue()
 {
-    stepColour(&LightValues::hue, &LightValues::setHue, &DeviceRowSteps::increasedHue);
+    stepColour(&LightValues::hue, &LightDevice::setHue, &DeviceRowSteps::increasedHue);
 }
 
 void VantorTableCellView::decreaseSaturation()
 {
-    stepColour(&LightValues::saturation, &LightValues::setSaturation, &DeviceRowSteps::decreasedSaturation);
+    stepColour(&LightValues::saturation, &LightDevice::setSaturation, &DeviceRowSteps::decreasedSaturation);
 }
 
 void VantorTableCellView::increaseSaturation()
 {
-    stepColour(&LightValues::saturation, &LightValues::setSaturation, &DeviceRowSteps::increasedSaturation);
+    stepColour(&LightValues::saturation, &LightDevice::setSaturation, &DeviceRowSteps::increasedSaturation);
 }
 
 void VantorTableCellView::decreaseBrightness()
@@ -584,10 +534,14 @@ void VantorTableCellView::increaseBrightness()
     });
 }
 
-void VantorTableCellView::togglePower()
+void VantorTableCellView::powerButtonToggled(bool on)
 {
-    editValues([](LightDevice&, LightValues& values) { values.setLightIsOn(!values.lightIsOn()); });
-    // The button shows the light's state, not its own toggle.
+    editValues([on](LightDevice&, LightValues& values) {
+        if (values.lightIsOn() != on) {
+            values.setLightIsOn(on);
+        }
+    });
+    // The button shows the light's state: a light without values takes no toggle.
     refreshValueControls();
 }
 
@@ -614,18 +568,7 @@ void VantorTableCellView::colorPickerDidChange(LumidockColorPicker*, const QColo
 
 std::optional<QColor> VantorTableCellView::colorPickerNormalizeColor(LumidockColorPicker*, const QColor& color)
 {
-    if (!color.isValid()) {
-        LD_LOG(Debug, UserInterface,
-               QStringLiteral("could not convert to RGB color in %1")
-                   .arg(QStringLiteral("colorPicker(_:normalizeColor:)")));
-        return color;
-    }
-    const std::unique_ptr<LightValues> values = LightValues::fromColor(color.toRgb(), 0.0);
-    if (!values || values->temperatureBased()) {
-        return color.toRgb();
-    }
-    return ColourHelpers::fromVelbrinHsb(values->hue(), values->saturation(), values->brightness(), true)
-        .value_or(color.toRgb());
+    return DeviceRowDisplay::normalizedPickerColor(color);
 }
 
 // Status icons, overlays and settings -----------------------------------------------------------------------------
@@ -651,16 +594,7 @@ void VantorTableCellView::updateStatusIcon(StatusIcon icon)
 
 bool VantorTableCellView::isActivatingScene() const
 {
-    const LightDevice* light = lightDevice();
-    if (light == nullptr || !isAnyStranoQuenDevice(*light) || light->preventUpload()) {
-        return false;
-    }
-    const LightValues* original = light->originalLightValues();
-    const LightValues* current = light->currentLightValues();
-    if (original == nullptr && current == nullptr) {
-        return false;
-    }
-    return original == nullptr || current == nullptr || !original->isEqual(*current);
+    return DeviceRowDisplay::isActivatingScene(lightDevice());
 }
 
 void VantorTableCellView::sceneUploadDidChange(const QString& name, const QVariantMap& userInfo)
@@ -683,21 +617,10 @@ void VantorTableCellView::showActivatingSceneProgress(bool show)
     m_overlays->showActivatingSceneProgress(show);
 }
 
-void VantorTableCellView::reachabilityDidChange()
-{
-    const LightDevice* light = lightDevice();
-    const bool reachable = light != nullptr && light->reachable();
-    if (reachable) {
-        m_overlays->showUnreachable(false);
-    } else if (m_lastReachable.value_or(false)) {
-        m_overlays->showUnreachable(true);
-    }
-    m_lastReachable = reachable;
-}
-
 void VantorTableCellView::showFirmwareUpdateOverlay(bool show)
 {
-    m_overlays->showFirmwareUpdateOverlay(show);
+    // The notice's one button starts the update in the settings window: without that window it would be a dead end.
+    m_overlays->showFirmwareUpdateOverlay(show && opensSettings());
     refreshName();
 }
 
@@ -712,27 +635,30 @@ void VantorTableCellView::refreshApiAccess()
     }
 }
 
-void VantorTableCellView::refreshSettingsEntryPoints()
+bool VantorTableCellView::opensSettings() const
 {
-    // Without anyone to open the settings window, the controls that would only open it are left out.
-    const bool opensSettings =
-        isSignalConnected(QMetaMethod::fromSignal(&VantorTableCellView::deviceSettingsRequested));
-    m_widgets.deviceSettingsButton->setVisible(opensSettings);
-    m_widgets.connectedRemoteControlImageView->setClickable(opensSettings);
-    m_widgets.powerModeImageView->setClickable(opensSettings);
-    m_favorites->setOpensSettings(opensSettings);
+    return static_cast<bool>(m_services.openDeviceSettings);
+}
+
+void VantorTableCellView::showSettingsEntryPoints()
+{
+    // Without a settings window, the controls that would only open it are left out.
+    const bool opens = opensSettings();
+    m_widgets.deviceSettingsButton->setVisible(opens);
+    m_widgets.connectedRemoteControlImageView->setClickable(opens);
+    m_widgets.powerModeImageView->setClickable(opens);
+    m_favorites->setOpensSettings(opens);
     DeviceRowLayout::orderFocus(m_widgets);
 }
 
 void VantorTableCellView::openDeviceSettings(DeviceSettingsTab tab, bool startFirmwareUpdate)
 {
     LightDevice* light = lightDevice();
-    if (light == nullptr ||
-        !isSignalConnected(QMetaMethod::fromSignal(&VantorTableCellView::deviceSettingsRequested))) {
+    if (light == nullptr || !opensSettings()) {
         return;
     }
-    m_services.notificationCenter.post(willOpenDeviceSettings, light);
-    emit deviceSettingsRequested(startFirmwareUpdate ? DeviceSettingsTab::General : tab, startFirmwareUpdate);
+    m_services.notificationCenter.post(InterfaceNotifications::willOpenDeviceSettings, light);
+    m_services.openDeviceSettings(*light, startFirmwareUpdate ? DeviceSettingsTab::General : tab, startFirmwareUpdate);
 }
 
 void VantorTableCellView::openDeviceSettingsAndStartFirmwareUpdate()
@@ -755,27 +681,8 @@ void VantorTableCellView::beginRename()
     m_widgets.nameEditor->begin(light->name());
 }
 
-// Events ----------------------------------------------------------------------------------------------------------
-
 void VantorTableCellView::contextMenuEvent(QContextMenuEvent* event)
 {
     m_menu->menu()->popup(event->globalPos());
     event->accept();
-}
-
-void VantorTableCellView::connectNotify(const QMetaMethod& signal)
-{
-    TableCellView::connectNotify(signal);
-    if (signal == QMetaMethod::fromSignal(&VantorTableCellView::deviceSettingsRequested)) {
-        refreshSettingsEntryPoints();
-    }
-}
-
-void VantorTableCellView::disconnectNotify(const QMetaMethod& signal)
-{
-    TableCellView::disconnectNotify(signal);
-    if (signal == QMetaMethod::fromSignal(&VantorTableCellView::deviceSettingsRequested)) {
-        // Qt tells of a disconnection while it still holds the lock that asking about connections takes.
-        QMetaObject::invokeMethod(this, &VantorTableCellView::refreshSettingsEntryPoints, Qt::QueuedConnection);
-    }
 }

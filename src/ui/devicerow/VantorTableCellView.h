@@ -14,6 +14,7 @@
 
 #include <memory>
 #include <optional>
+#include <vector>
 
 class DeviceRowFavorites;
 class DeviceRowMenu;
@@ -34,9 +35,13 @@ class TooltipSlider;
 // tick. It follows the light through property-path observations made when it gets the light (each runs once at
 // once) and ended when it gets another or none, and through the manager's scene-upload notifications.
 //
-// Overlays can cover the row: "Activating Scene…" while the light uploads a script scene, "Not Reachable" while a
-// light the row showed reachable does not answer, and a notice while the light needs an important firmware update.
-// The row's controls are enabled only while none covers it; the notice's own button stays usable. Main thread only.
+// Overlays can cover the row: "Activating Scene…" while the light uploads a script scene, and a notice while the
+// light needs an important firmware update (where a settings window can run the update). The row's controls are
+// enabled only while none covers it; the notice's own button stays usable.
+//
+// The row offers only what leads somewhere: the controls that open the settings window exist only where the
+// services bring a way to open it, and "Hide…" only where the preferences can bring a hidden light back. Main thread
+// only.
 class VantorTableCellView final : public TableCellView, public LumidockColorPickerDelegate {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(VantorTableCellView)
@@ -68,6 +73,7 @@ public:
     FavoriteColorsManager* favoriteColorsManager() const { return m_favoriteColorsManager; }
     FavoriteScenesManager* favoriteScenesManager() const { return m_favoriteScenesManager; }
     DeviceRowMenu& rowMenu() const { return *m_menu; }
+    DeviceRowFavorites& favorites() const { return *m_favorites; }
 
     // Display properties (DeviceRowDisplay), for the row's light.
     std::optional<QString> powerButtonToolTip() const;
@@ -100,28 +106,31 @@ public:
     void showActivatingSceneProgress(bool show);
     void showFirmwareUpdateOverlay(bool show);
     const DeviceRowOverlays& overlays() const { return *m_overlays; }
-    // Announces "willOpenDeviceSettings" and asks for the settings window on the tab (the general tab when a
-    // firmware update is to start); nothing without a light or while nobody opens settings windows.
+    // Announces InterfaceNotifications::willOpenDeviceSettings and opens the settings window on the tab (the general
+    // tab when a firmware update is to start) through the services; nothing without a light or a settings window.
     void openDeviceSettings(DeviceSettingsTab tab, bool startFirmwareUpdate);
     void openDeviceSettingsAndStartFirmwareUpdate();
 
 signals:
     void brightnessColorChanged();
     void showScenesChanged();
-    // The settings window of the row's light is wanted. While nothing is connected the row offers no way to open
-    // settings but the firmware notice's button.
-    void deviceSettingsRequested(DeviceSettingsTab tab, bool startFirmwareUpdate);
 
 protected:
     void contextMenuEvent(QContextMenuEvent* event) override;
-    void connectNotify(const QMetaMethod& signal) override;
-    void disconnectNotify(const QMetaMethod& signal) override;
 
 private:
+    // A property path the row follows on its light, with what the row does when it changes (and once at once).
+    struct ObservedKeyPath {
+        QLatin1String keyPath;
+        void (*handler)(VantorTableCellView& row);
+        // Read once when the row gets its light: the value never changes on a light.
+        bool readOnce = false;
+    };
+    static const std::vector<ObservedKeyPath>& observedKeyPaths();
+
     void connectControls();
     void objectValueDidChange();
     void observeObjectValue();
-    void observedKeyPathDidChange(const QString& keyPath);
     void colorRefresh();
     void updateStatusIcon(DeviceRowDisplay::StatusIcon icon);
     void updateFavorites();
@@ -129,16 +138,17 @@ private:
     void refreshValueControls();
     void refreshFamilyLayout();
     void refreshName();
-    void refreshSettingsEntryPoints();
+    bool opensSettings() const;
+    void showSettingsEntryPoints();
     void refreshApiAccess();
-    void reachabilityDidChange();
-    void togglePower();
+    // The power button's state changed, by a click, a key or an assistive tool: the light follows.
+    void powerButtonToggled(bool on);
     void openGeneralSettings();
     void beginRename();
     // Writes the value of the light's working values through the setter, when the light has them.
     template <typename Edit> void editValues(Edit edit);
     template <typename Value>
-    void stepColour(Value (LightValues::*read)() const, void (LightValues::*write)(Value), Value (*step)(Value));
+    void stepColour(Value (LightValues::*read)() const, void (LightDevice::*write)(Value), Value (*step)(Value));
 
     DeviceRowServices m_services;
     DeviceRowWidgets m_widgets;
@@ -149,8 +159,6 @@ private:
     DeviceRowOverlays* m_overlays;
     // The favourite strips; they follow the stores' change notification themselves.
     DeviceRowFavorites* m_favorites;
-    // The light's reachability when last seen; the row is covered only when a light it showed reachable goes.
-    std::optional<bool> m_lastReachable;
     // Whether a slider is being dragged: its change is announced once, when the mouse is released.
     bool m_sliderTracking = false;
     std::unique_ptr<LightPresentation> m_presentation;

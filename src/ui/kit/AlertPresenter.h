@@ -38,11 +38,13 @@ public:
     AlertPresenter(const AlertPresenter&) = delete;
     AlertPresenter& operator=(const AlertPresenter&) = delete;
 
-    // Shows the alert over the parent's window (or alone without one) and returns when the user has answered.
+    // Shows the alert over the parent's window (or alone without one) and returns when the user has answered. The
+    // parent is the widget that asks; asked from inside the popover, the alert closes it first and stands alone.
     virtual Response runAlert(const Alert& alert, QWidget* parent) = 0;
 
     // Runs the dialog application-modally and returns its result code (QDialog::DialogCode or a done() value);
-    // queued work of the main thread keeps running meanwhile.
+    // queued work of the main thread keeps running meanwhile. Make the dialog with the asker's top-level window as
+    // parent, never with a row; made from inside the popover, it closes the popover first.
     virtual int runModal(QDialog& dialog) = 0;
 
     // Shows the dialog window-modally over the window of its parent widget (create it with that parent) and returns

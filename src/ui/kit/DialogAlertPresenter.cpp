@@ -1,10 +1,14 @@
 #include "ui/kit/DialogAlertPresenter.h"
 
+#include "ui/kit/ModalSession.h"
+
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QDialog>
 #include <QMessageBox>
 #include <QPushButton>
+
+#include <memory>
 
 namespace {
 
@@ -25,7 +29,8 @@ QMessageBox::Icon iconFor(AlertPresenter::Style style)
 
 AlertPresenter::Response DialogAlertPresenter::runAlert(const Alert& alert, QWidget* parent)
 {
-    QMessageBox box(parent);
+    const ModalSession session(parent);
+    QMessageBox box(session.parentWindow());
     box.setIcon(iconFor(alert.style));
     box.setText(alert.messageText);
     box.setInformativeText(alert.informativeText);
@@ -55,16 +60,20 @@ AlertPresenter::Response DialogAlertPresenter::runAlert(const Alert& alert, QWid
 
 int DialogAlertPresenter::runModal(QDialog& dialog)
 {
+    const ModalSession session(dialog.parentWidget());
     dialog.setWindowModality(Qt::ApplicationModal);
     return dialog.exec();
 }
 
 void DialogAlertPresenter::beginSheet(QDialog& sheet, std::function<void(int result)> completion)
 {
+    // The session lasts until the sheet ends: the connection, and with it the session, goes when the sheet finishes
+    // or is destroyed.
+    auto session = std::make_shared<ModalSession>(sheet.parentWidget());
     sheet.setWindowModality(Qt::WindowModal);
     QObject::connect(
         &sheet, &QDialog::finished, &sheet,
-        [completion = std::move(completion)](int result) {
+        [completion = std::move(completion), session = std::move(session)](int result) {
             if (completion) {
                 completion(result);
             }

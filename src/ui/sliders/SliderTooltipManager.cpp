@@ -47,12 +47,11 @@ void SliderTooltipManager::show(TooltipSlider* slider)
 
 void SliderTooltipManager::beginTooltip(TooltipSlider* slider)
 {
+    // A label still fading out after the last release goes now: the press starts a drag with a label of its own.
+    finishFade();
     if (m_sliderTooltip == nullptr) {
         m_sliderTooltip = new SliderTooltipTextField(slider->tooltipValue());
         m_sliderTooltip->configureAppearance();
-    } else if (m_fadeCompletion) {
-        // A press while the label fades out keeps it.
-        fade(1.0, {});
     }
     updateTooltip(slider);
 }
@@ -117,6 +116,8 @@ void SliderTooltipManager::placeLabel(TooltipSlider* slider)
 void SliderTooltipManager::fade(double target, std::function<void()> completion)
 {
     m_fadeTimer->stop();
+    // A fade never drops the completion of the one it replaces (a fade-out's removes the label): it runs first.
+    finishFade();
     m_fadeCompletion = std::move(completion);
     if (m_sliderTooltip == nullptr) {
         finishFade();
@@ -144,6 +145,7 @@ void SliderTooltipManager::fadeStep()
 
 void SliderTooltipManager::finishFade()
 {
+    m_fadeTimer->stop();
     if (m_fadeCompletion) {
         std::exchange(m_fadeCompletion, {})();
     }

@@ -16,8 +16,9 @@ class TooltipSlider;
 // Shows a slider's value in a label that floats 30 points above the knob while the user drags: the label appears
 // (fading in over 0.2 s) on the mouse press, follows the knob and its value on every drag, and fades out and goes on
 // the release. Value changes from the keyboard or from code create no label, but move and update a label that is
-// shown. One manager serves every slider of a hosting view (a device row, a settings tab), into which it puts the
-// label; it holds the view weakly and the label strongly. Main thread only.
+// shown; a label fading out goes as it would have gone, and a press during its fade-out starts with a new one. One
+// manager serves every slider of a hosting view (a device row, a settings tab), into which it puts the label; it holds
+// the view weakly and the label strongly. Main thread only.
 class SliderTooltipManager final {
 public:
     SliderTooltipManager(QWidget* viewForTooltip, Clock& clock);
@@ -37,9 +38,11 @@ public:
     static constexpr std::chrono::milliseconds fadeDuration{200};
 
 private:
-    // Moves the label's opacity to the target over the fade duration, then runs the completion.
+    // Moves the label's opacity to the target over the fade duration, then runs the completion. The completion of
+    // a fade it replaces runs at once.
     void fade(double target, std::function<void()> completion);
     void fadeStep();
+    // Ends the fade under way, running its completion.
     void finishFade();
     void placeLabel(TooltipSlider* slider);
 

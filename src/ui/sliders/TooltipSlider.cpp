@@ -2,15 +2,18 @@
 
 #include "foundation/transformers/ValueTransformer.h"
 #include "foundation/transformers/ValueTransformerRegistry.h"
+#include "ui/kit/AccessibleEvents.h"
 #include "ui/sliders/SliderGeometry.h"
 #include "ui/sliders/TooltipSliderAccessible.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -52,6 +55,9 @@ void TooltipSlider::setDoubleValue(double value)
     m_cell->setDoubleValue(value);
     if (doubleValue() != before) {
         update();
+        // Every change, whoever made it: a screen reader says the new value.
+        QAccessibleValueChangeEvent event(this, doubleValue());
+        AccessibleEvents::update(event);
         emit valueChanged(doubleValue());
     }
 }
@@ -153,6 +159,32 @@ void TooltipSlider::changeEvent(QEvent* event)
     if (event->type() == QEvent::LayoutDirectionChange || event->type() == QEvent::EnabledChange) {
         update();
     }
+    // A disabled slider hears no mouse release: a cover that shows while the mouse is down would leave the drag
+    // open for good. It ends here, as the release would have ended it.
+    if (event->type() == QEvent::EnabledChange && !isEnabled() && m_tracking) {
+        m_tracking = false;
+        sendAction(EventKind::mouseUp);
+    }
+}
+
+void TooltipSlider::hideEvent(QHideEvent* event)
+{
+    QWidget::hideEvent(event);
+    // Hidden, the slider hears no release either. It may be hidden as its window is being destroyed, with the
+    // receivers of its action half gone: the release is sent from the event loop, where a slider that went with its
+    // window sends nothing.
+    if (m_tracking) {
+        m_tracking = false;
+        m_releasePending = true;
+        QMetaObject::invokeMethod(this, &TooltipSlider::sendPendingRelease, Qt::QueuedConnection);
+    }
+}
+
+void TooltipSlider::sendPendingRelease()
+{
+    if (std::exchange(m_releasePending, false)) {
+        sendAction(EventKind::mouseUp);
+    }
 }
 
 void TooltipSlider::mousePressEvent(QMouseEvent* event)
@@ -161,6 +193,8 @@ void TooltipSlider::mousePressEvent(QMouseEvent* event)
         QWidget::mousePressEvent(event);
         return;
     }
+    // The release of a drag that hiding the slider cut short comes first.
+    sendPendingRelease();
     m_tracking = true;
     const double fraction = SliderGeometry::fractionAt(event->position().x(), SliderGeometry::trackBand(size()),
                                                        layoutDirection() == Qt::RightToLeft);
@@ -238,6 +272,7 @@ double TooltipSlider::keyboardStep() const
 
 void TooltipSlider::userChange(double value, EventKind kind, bool sendUnchanged)
 {
+    sendPendingRelease();
     const double before = doubleValue();
     setDoubleValue(m_cell->snappedValue(value));
     if (sendUnchanged || doubleValue() != before) {

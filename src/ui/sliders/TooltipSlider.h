@@ -13,10 +13,12 @@
 // the light allows. Its value label floats above the knob while the user drags (SliderTooltipManager).
 //
 // action() is the control's action: sent while the user changes the value (mouse press, each drag, mouse release,
-// a key), with currentEvent() telling which, so that a receiver can show, move or hide the value label. Changes made
-// in code send valueChanged() only. Keyboard: the arrow keys move by a hundredth of the range (a tick mark when the
-// slider takes only those), Page Up and Page Down by a tenth, Home and End to the ends; right-to-left layout puts
-// the minimum at the right.
+// a key), with currentEvent() telling which, so that a receiver can show, move or hide the value label. A drag that
+// the slider's disabling cuts short ends with a release all the same, and one that its hiding cuts short with a
+// release from the event loop. Changes made in code send
+// valueChanged() only. Every change of the value is announced to assistive tools. Keyboard: the arrow keys move by a
+// hundredth of the range (a tick mark when the slider takes only those), Page Up and Page Down by a tenth, Home and End
+// to the ends; right-to-left layout puts the minimum at the right.
 class TooltipSlider : public QWidget {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(TooltipSlider)
@@ -77,8 +79,10 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
 private:
+    void sendPendingRelease();
     // A change by the user: snapped to the tick marks where asked, then the action with the event's kind.
     void userChange(double value, EventKind kind, bool sendUnchanged);
     void sendAction(EventKind kind);
@@ -88,4 +92,6 @@ private:
     std::optional<QString> m_maxStopLabel;
     EventKind m_currentEvent = EventKind::none;
     bool m_tracking = false;
+    // A drag ended by hiding the slider, whose release is still to be sent.
+    bool m_releasePending = false;
 };

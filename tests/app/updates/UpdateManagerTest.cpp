@@ -14,9 +14,10 @@
 #include <memory>
 #include <vector>
 
-using namespace std::chrono_literals;
-
 namespace {
+namespace LUMIDOCK_UNITY_ID {
+
+using namespace std::chrono_literals;
 
 const QUrl updateManagerReleasePage(QStringLiteral("https://example.org/releases/3.3"));
 
@@ -274,4 +275,5 @@ TEST_F(UpdateManagerTest, ReleasedManagerLeavesTheUpdater)
     EXPECT_EQ(m_updater->delegate(), nullptr);
 }
 
+} // namespace LUMIDOCK_UNITY_ID
 } // namespace

@@ -30,7 +30,6 @@ TEST(QtBluetoothRadio, WithoutAnAdapterItReportsUnsupportedAndStaysQuiet)
     radio.read(unknown, unknown, unknown);
     radio.writeWithResponse(unknown, unknown, unknown, QByteArrayView("x"));
     EXPECT_TRUE(radio.services(unknown).empty());
-    EXPECT_EQ(radio.mtu(unknown), 0);
     // A failed scan is reported once as a state, never retried on its own.
     ASSERT_TRUE(waitUntil([&states] { return states.size() > 1; }));
     QCoreApplication::processEvents();

@@ -81,6 +81,8 @@ protected:
     SimulatedSetupLight::Options options(Fault fault = Fault::none) const
     {
         SimulatedSetupLight::Options options;
+        // An advertised name is outside text: every log line naming the light must take it as it stands.
+        options.localName = QStringLiteral("Lamp%1");
         options.expectedRoot = m_root;
         options.networkRecords = {wifiRecord(wifiNetwork("Home", 1)), wifiRecord(wifiNetwork("Guest", 2)),
                                   withBadCrc(wifiRecord(wifiNetwork("Broken", 3))),
@@ -124,6 +126,12 @@ protected:
     BluetoothWiFiInfo home() const { return wifiNetwork("Home", 1); }
 
     QStringList takeEvents() { return std::exchange(m_events, {}); }
+    // The last report, the one that ended a flow; empty when there was none.
+    QString lastEvent()
+    {
+        const QStringList events = takeEvents();
+        return events.isEmpty() ? QString() : events.last();
+    }
 
     std::vector<QByteArray> writesTo(ShortId characteristic) const
     {
@@ -288,15 +296,6 @@ TEST_F(SetupManagerTest, ALightHoldingItsItemsOnlyReportsThem)
               (QStringList{QStringLiteral("certificates installed"), QStringLiteral("networks Home,Guest")}));
 }
 
-TEST_F(SetupManagerTest, AStackThatDoesNotTellTheMtuStillGetsTheItems)
-{
-    SimulatedSetupLight::Options lightOptions = options();
-    lightOptions.mtu = 0;
-    const QUuid light = scannedLight(lightOptions);
-    EXPECT_TRUE(m_radio.light(light).certificates().isComplete());
-    EXPECT_TRUE(takeEvents().contains(QStringLiteral("certificates installed")));
-}
-
 TEST_F(SetupManagerTest, OnlyTheMissingItemIsUploaded)
 {
     SimulatedSetupLight::Options lightOptions = options();
@@ -311,31 +310,105 @@ TEST_F(SetupManagerTest, ACertificateExchangeThatCannotSucceedIsReported)
 {
     struct Case {
         Fault fault;
-        int mtu;
+        std::optional<ShortId> missing;
         QStringList commands;
         qsizetype uploads;
+        const char* logged;
     };
     const QString ask = QStringLiteral("CMD_INST_STATE");
     const QString init = QStringLiteral("CMD_INIT");
     const std::vector<Case> cases{
-        {Fault::nakInstallationState, 247, {ask}, 0},
-        {Fault::nakInit, 247, {ask, init}, 0},
+        {Fault::nakInstallationState, std::nullopt, {ask}, 0, "could not update certificate installation status: busy"},
+        {Fault::nakInit, std::nullopt, {ask, init}, 0, "could not update certificate installation status: no reason"},
         // Three answers lacking items without an upload between them are retried; the fourth ends the run.
-        {Fault::answerInitWithState, 247, {ask, init, init, init}, 0},
+        {Fault::answerInitWithState,
+         std::nullopt,
+         {ask, init, init, init},
+         0,
+         "failed to install certificates after 4 retries"},
         // A light that takes every upload but never installs gets three.
-        {Fault::neverInstall, 247, {ask, init, ask, init, ask, init, ask, init}, 3},
-        // Packets of 244 bytes do not fit a write of the default MTU.
-        {Fault::none, 23, {ask, init}, 0},
+        {Fault::neverInstall,
+         std::nullopt,
+         {ask, init, ask, init, ask, init, ask, init},
+         3,
+         "took 3 certificate uploads without installing them"},
+        // An answer cut inside a character is no acknowledgement.
+        {Fault::truncatedInitAnswer, std::nullopt, {ask, init}, 0, "got a certificate answer that is not UTF-8"},
+        {Fault::none,
+         ShortId::certificateData,
+         {ask, init},
+         0,
+         "could not write certificates, characteristic unavailable"},
+        {Fault::none,
+         ShortId::certificateCommand,
+         {},
+         0,
+         "could not write certificate CMD_INST_STATE command, characteristic unavailable"},
     };
     for (const Case& test : cases) {
+        LogCapture log;
         SimulatedSetupLight::Options lightOptions = options(test.fault);
-        lightOptions.mtu = test.mtu;
+        if (test.missing) {
+            std::erase(lightOptions.characteristics, *test.missing);
+        }
         const QUuid light = scannedLight(lightOptions);
         const SimulatedSetupLight& simulated = m_radio.light(light);
-        EXPECT_EQ(simulated.commands(), test.commands) << static_cast<int>(test.fault);
-        EXPECT_EQ(simulated.certificates().framesReceived().size(), test.uploads * 3) << static_cast<int>(test.fault);
-        EXPECT_EQ(takeEvents().last(), QStringLiteral("certificates failed")) << static_cast<int>(test.fault);
+        const QString label = QString::fromLatin1(test.logged);
+        EXPECT_EQ(simulated.commands(), test.commands) << label.toStdString();
+        EXPECT_EQ(simulated.certificates().framesReceived().size(), test.uploads * 3) << label.toStdString();
+        EXPECT_EQ(lastEvent(), QStringLiteral("certificates failed")) << label.toStdString();
+        EXPECT_EQ(log.count(QStringLiteral("peripheral: Lamp%1 (")), log.count(QStringLiteral("peripheral: ")));
+        EXPECT_EQ(log.count(label), 1) << label.toStdString();
         EXPECT_EQ(simulated.state(), BluetoothDeviceInfo::State::connected);
+        m_manager.stop();
+    }
+}
+
+TEST_F(SetupManagerTest, AScanThatCannotReportIsAFailure)
+{
+    const std::vector<std::pair<Fault, std::optional<ShortId>>> cases{
+        {Fault::failingScan, std::nullopt},
+        {Fault::none, ShortId::wifiScanResults},
+        {Fault::none, ShortId::state},
+    };
+    for (const auto& [fault, missing] : cases) {
+        SimulatedSetupLight::Options lightOptions = options(fault);
+        lightOptions.hasRootCertificate = lightOptions.hasDeviceChain = lightOptions.hasDeviceKey = true;
+        if (missing) {
+            std::erase(lightOptions.characteristics, *missing);
+        }
+        scannedLight(lightOptions);
+        EXPECT_EQ(takeEvents(), (QStringList{QStringLiteral("certificates installed"), QStringLiteral("no networks")}))
+            << static_cast<int>(fault);
+        m_manager.stop();
+    }
+}
+
+TEST_F(SetupManagerTest, ARefusedWriteEndsTheFlowThatWaitsForItsAnswer)
+{
+    struct Case {
+        ShortId refused;
+        bool joining;
+        QString report;
+    };
+    const std::vector<Case> cases{
+        {ShortId::certificateCommand, false, QStringLiteral("certificates failed")},
+        {ShortId::state, false, QStringLiteral("no networks")},
+        {ShortId::wifiConnectionBehavior, true, QStringLiteral("join failed")},
+        {ShortId::wifiCredential, true, QStringLiteral("join failed")},
+    };
+    for (const Case& test : cases) {
+        SimulatedSetupLight::Options lightOptions = options();
+        lightOptions.refusedWrites = {test.refused};
+        const QUuid light = scannedLight(lightOptions);
+        if (test.joining) {
+            takeEvents();
+            EXPECT_TRUE(m_manager.setWiFiCredentials(light, home(), password, Behavior::bestRSSI));
+            settle();
+            EXPECT_EQ(takeEvents(), QStringList{test.report}) << static_cast<int>(test.refused);
+        } else {
+            EXPECT_EQ(lastEvent(), test.report) << static_cast<int>(test.refused);
+        }
         m_manager.stop();
     }
 }
@@ -346,7 +419,7 @@ TEST_F(SetupManagerTest, AScanWithOnlyOpenNetworksIsReportedAsAFailure)
     lightOptions.networkRecords = {wifiRecord(wifiNetwork("Cafe", 1, 0, SecurityType::open)),
                                    wifiRecord(wifiNetwork("Library", 2, 1, SecurityType::open))};
     const QUuid light = scannedLight(lightOptions);
-    EXPECT_EQ(takeEvents().last(), QStringLiteral("no networks"));
+    EXPECT_EQ(lastEvent(), QStringLiteral("no networks"));
 
     // Asked again, the light holding its items scans again at once.
     m_radio.light(light).options().networkRecords.push_back(wifiRecord(wifiNetwork("Home", 3)));
@@ -419,52 +492,55 @@ TEST_F(SetupManagerTest, ACredentialTooLongForTheLightIsReportedAndNotSent)
     EXPECT_EQ(static_cast<quint8>(writesTo(ShortId::wifiCredential).front().at(0)), 104);
 }
 
-TEST_F(SetupManagerTest, ACredentialTheConnectionCannotCarryInOneWriteIsNotSent)
-{
-    SimulatedSetupLight::Options lightOptions = options();
-    lightOptions.hasRootCertificate = lightOptions.hasDeviceChain = lightOptions.hasDeviceKey = true;
-    lightOptions.mtu = 23;
-    const QUuid light = scannedLight(lightOptions);
-    takeEvents();
-    ASSERT_TRUE(m_manager.setWiFiCredentials(light, home(), password, Behavior::bestRSSI));
-    settle();
-    EXPECT_EQ(takeEvents(), QStringList{QStringLiteral("join failed")});
-    EXPECT_TRUE(writesTo(ShortId::wifiCredential).empty());
-}
-
-TEST_F(SetupManagerTest, ADisconnectOrStopEndsTheLightsTimers)
+TEST_F(SetupManagerTest, TheJoinsFailureTimerOutlivesADisconnectAndEndsWithAStop)
 {
     SimulatedSetupLight::Options lightOptions = options(Fault::silentJoin);
     std::erase(lightOptions.characteristics, ShortId::failureTimerMarker);
     const QUuid light = scannedLight(lightOptions);
-    ASSERT_TRUE(m_manager.setWiFiCredentials(light, home(), password, Behavior::bestRSSI));
-    settle();
-    takeEvents();
+    const auto join = [this, light] {
+        ASSERT_TRUE(m_manager.setWiFiCredentials(light, home(), password, Behavior::bestRSSI));
+        settle();
+        takeEvents();
+    };
+    const auto reconnect = [this, light] {
+        m_radio.advertise(light);
+        settle();
+        ASSERT_TRUE(m_manager.connectAndStartWifiScanForPeripheral(light));
+        settle();
+        advance(2s);
+        takeEvents();
+    };
+    join();
 
+    // The light drops its link after taking the credential: its state reads end, the join still ends in a report
+    // 60 s after the write.
     advance(30s);
     m_radio.disconnectLight(light);
     settle();
     EXPECT_EQ(takeEvents(), QStringList{QStringLiteral("removed")});
     EXPECT_FALSE(m_manager.setWiFiCredentials(light, home(), password, Behavior::bestRSSI));
     const int reads = m_radio.light(light).stateReads();
-    advance(40s);
+    advance(29900ms);
     EXPECT_TRUE(takeEvents().isEmpty());
     EXPECT_EQ(m_radio.light(light).stateReads(), reads);
-
-    // Found again, the light resumes from its stored progress; only the new attempt's timer reports.
-    m_radio.advertise(light);
-    settle();
-    ASSERT_TRUE(m_manager.connectAndStartWifiScanForPeripheral(light));
-    settle();
-    ASSERT_TRUE(m_manager.setWiFiCredentials(light, home(), password, Behavior::bestRSSI));
-    settle();
-    advance(59900ms);
-    EXPECT_EQ(takeEvents().count(QStringLiteral("join failed")), 0);
     advance(200ms);
-    EXPECT_EQ(takeEvents().count(QStringLiteral("join failed")), 1);
+    EXPECT_EQ(takeEvents(), QStringList{QStringLiteral("join failed")});
 
-    ASSERT_TRUE(m_manager.setWiFiCredentials(light, home(), password, Behavior::bestRSSI));
+    // Found again and handed the network anew after a drop, the light gets one report, 60 s after the last write.
+    reconnect();
+    join();
+    advance(10s);
+    m_radio.disconnectLight(light);
     settle();
+    reconnect();
+    join();
+    advance(58s);
+    EXPECT_TRUE(takeEvents().isEmpty());
+    advance(2s);
+    EXPECT_EQ(takeEvents(), QStringList{QStringLiteral("join failed")});
+
+    // Stopping the manager forgets the light and its join.
+    join();
     m_manager.stop();
     advance(61s);
     EXPECT_TRUE(takeEvents().isEmpty());
@@ -477,11 +553,11 @@ TEST_F(SetupManagerTest, ALightWithoutTheSetupServiceIsDisconnected)
     lightOptions.hasSetupService = false;
     const QUuid light = scannedLight(lightOptions);
     EXPECT_FALSE(m_radio.isConnected(light));
-    EXPECT_EQ(takeEvents().last(), QStringLiteral("removed"));
+    EXPECT_EQ(lastEvent(), QStringLiteral("removed"));
 
     lightOptions.refusesConnection = true;
     const QUuid refusing = scannedLight(lightOptions);
-    EXPECT_EQ(takeEvents().last(), QStringLiteral("removed"));
+    EXPECT_EQ(lastEvent(), QStringLiteral("removed"));
     EXPECT_FALSE(m_manager.connectAndStartWifiScanForPeripheral(refusing));
 }
 

@@ -390,5 +390,70 @@ TEST_F(BonjourBrowserTest, ServicesPastTheCapWaitUntilOthersGo)
     EXPECT_EQ(browser->foundServices().size(), qsizetype(BonjourBrowser::maximumFoundServices));
 }
 
+// A flood that fills the cap does not keep lights seen before out: they wait before the others, and one that finds
+// no room takes the place of the newest service of a light never seen, which waits again.
+TEST_F(BonjourBrowserTest, LightsSeenBeforeGoBeforeTheFlood)
+{
+    const auto flood = [](std::size_t n) { return QStringLiteral("Flood %1").arg(n); };
+    const std::size_t cap = BonjourBrowser::maximumFoundServices;
+    // All but the last of the flood were seen before too.
+    delegate.knownNames = {QStringLiteral("Known 1"), QStringLiteral("Known 2")};
+    for (std::size_t n = 0; n + 1 < cap; ++n) {
+        delegate.knownNames.append(flood(n));
+    }
+    for (std::size_t n = 0; n < cap; ++n) {
+        accept(flood(n));
+    }
+    find(QStringLiteral("Stranger"));
+    find(QStringLiteral("Known 1"));
+    EXPECT_EQ(resolveCalls(QStringLiteral("Known 1")), 1);
+    EXPECT_EQ(delegate.removedCount(flood(cap - 1)), 1) << "the light never seen gives its place";
+    EXPECT_EQ(discovery->count(QStringLiteral("forget %1").arg(flood(cap - 1))), 1);
+    EXPECT_EQ(browser->foundServices().size(), qsizetype(cap));
+
+    // No light never seen is left to give its place: a known one waits, but before every other.
+    find(QStringLiteral("Known 2"));
+    EXPECT_EQ(resolveCalls(QStringLiteral("Known 2")), 0);
+    EXPECT_EQ(browser->waitingServices(),
+              (QList<NetService>{service(QStringLiteral("Known 2")), service(QStringLiteral("Stranger")),
+                                 service(flood(cap - 1))}));
+}
+
+// Every sweep gives the places of services that gave up (a failed resolution, a service no light was made for, a light
+// the delegate says failed) to waiting ones, but only once they had the time to come up; they wait again.
+TEST_F(BonjourBrowserTest, WaitingServicesTakeThePlacesOfThoseThatGaveUp)
+{
+    const auto flood = [](std::size_t n) { return QStringLiteral("Flood %1").arg(n); };
+    const std::size_t cap = BonjourBrowser::maximumFoundServices;
+    for (std::size_t n = 0; n < cap; ++n) {
+        find(flood(n));
+        if (n == 5) {
+            emit discovery->resolveFailed(service(flood(n)), QStringLiteral("{code = -15}"));
+        } else if (n == 6) {
+            resolve(txtRecord({"md=Printer"}), flood(n));
+        } else {
+            resolve(supportedTxt, flood(n));
+        }
+    }
+    for (const QString& name :
+         {QStringLiteral("Good 1"), QStringLiteral("Good 2"), QStringLiteral("Good 3"), QStringLiteral("Good 4")}) {
+        find(name);
+    }
+    delegate.givenUpNames = {flood(3)};
+    // Resolution, answers and initialisation take their time: nothing gives up within 30 s of its resolution.
+    clock.advance(30s);
+    EXPECT_EQ(resolveCalls(QStringLiteral("Good 1")), 0);
+
+    clock.advance(15s);
+    EXPECT_EQ(delegate.removedCount(flood(3)), 1);
+    EXPECT_EQ(delegate.removedCount(flood(5)), 0) << "never accepted, so never removed";
+    for (const QString& name : {QStringLiteral("Good 1"), QStringLiteral("Good 2"), QStringLiteral("Good 3")}) {
+        EXPECT_EQ(resolveCalls(name), 1) << name.toStdString();
+    }
+    EXPECT_EQ(browser->waitingServices(), (QList<NetService>{service(QStringLiteral("Good 4")), service(flood(3)),
+                                                             service(flood(5)), service(flood(6))}));
+    EXPECT_EQ(browser->foundServices().size(), qsizetype(cap));
+}
+
 } // namespace LUMIDOCK_UNITY_ID
 } // namespace

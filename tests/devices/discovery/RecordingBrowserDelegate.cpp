@@ -23,6 +23,16 @@ void RecordingBrowserDelegate::bonjourBrowserDidRemoveService(BonjourBrowser&, c
     removed.append(service);
 }
 
+bool RecordingBrowserDelegate::bonjourBrowserIsKnownService(BonjourBrowser&, const NetService& service)
+{
+    return knownNames.contains(service.name());
+}
+
+bool RecordingBrowserDelegate::bonjourBrowserHasGivenUpService(BonjourBrowser&, const NetService& service)
+{
+    return givenUpNames.contains(service.name());
+}
+
 const NetService* RecordingBrowserDelegate::lastAdded(const QString& name) const
 {
     const auto last = std::find_if(added.crbegin(), added.crend(),

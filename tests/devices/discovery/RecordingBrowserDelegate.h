@@ -4,17 +4,23 @@
 #include "devices/dnssd/BonjourBrowserDelegate.h"
 
 #include <QList>
+#include <QStringList>
 
-// Records what a browser offers and removes, and answers offers with accept (true at first).
+// Records what a browser offers and removes, and answers offers with accept (true at first); the services named in
+// knownNames are of lights seen before, and those in givenUpNames have lights that failed.
 class RecordingBrowserDelegate final : public BonjourBrowserDelegate {
 public:
     bool bonjourBrowserDidAddService(BonjourBrowser& browser, const NetService& service) override;
     void bonjourBrowserDidRemoveService(BonjourBrowser& browser, const NetService& service) override;
+    bool bonjourBrowserIsKnownService(BonjourBrowser& browser, const NetService& service) override;
+    bool bonjourBrowserHasGivenUpService(BonjourBrowser& browser, const NetService& service) override;
 
     // Every offer, in order, with the service as offered (resolved data included).
     QList<NetService> added;
     QList<NetService> removed;
     bool accept = true;
+    QStringList knownNames;
+    QStringList givenUpNames;
 
     // The last offer of a service with that name, if any.
     const NetService* lastAdded(const QString& name) const;

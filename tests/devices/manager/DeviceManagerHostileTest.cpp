@@ -3,6 +3,7 @@
 #include "devices/http/HTTPDeviceConnection.h"
 #include "devices/manager/DeviceManager.h"
 #include "tests/support/LogCapture.h"
+#include "tests/support/fakediscovery/FakeServiceDiscovery.h"
 #include "tests/support/lightsim/HostileLight.h"
 
 #include <QPointer>
@@ -139,6 +140,72 @@ TEST_F(DeviceManagerHostileTest, LightAnnouncedAfterAnImpostorOfItsSerialNumberI
     // The listed light answers, so it keeps its place; once its service goes, the waiting light is listed.
     manager().bonjourBrowserDidRemoveService(vlbBrowser(), impostorService);
     EXPECT_EQ(manager().devices(), QList<LightDevice*>{good.data()});
+}
+
+// A light is known by the serial number it reports, not by the TXT id its service claims. A device that claims the id
+// of a light still initialising sets that light aside; once it reports another serial number its claim is void, and
+// the light's service is resolved and initialised again.
+TEST_F(DeviceManagerHostileTest, AVoidIdClaimGivesBackTheLightItSetAside)
+{
+    BonjourBrowser& browser = vlbBrowser();
+    browser.setDelegate(&manager());
+    browser.start();
+    FakeServiceDiscovery& discovery = *m_discoveries.at(1);
+    const auto announce = [&discovery](const NetService& service) {
+        emit discovery.serviceFound(NetService(service.name(), service.type(), service.domain()), false);
+        emit discovery.resolved(service);
+    };
+    SimulatedLight& claimer = simulate(QStringLiteral("Halvo"), QStringLiteral("HOST31"), QStringLiteral("127.0.0.6"));
+    const NetService claim =
+        announced(QStringLiteral("Claimer"), claimer.address(), claimer.port(), QStringLiteral("SN-GOOD"));
+    LogCapture capture;
+
+    announce(m_goodService);
+    ASSERT_NE(manager().foundDevice(m_goodService), nullptr);
+    announce(claim);
+    EXPECT_EQ(manager().foundDevice(m_goodService), nullptr) << "a light still initialising is set aside";
+    LightDevice* const claimed = manager().foundDevice(claim);
+    ASSERT_NE(claimed, nullptr);
+    claimed->setReachable(true);
+    ASSERT_TRUE(advanceUntil([this, claimed] { return manager().devices() == QList<LightDevice*>{claimed}; }));
+
+    EXPECT_EQ(discovery.count(QStringLiteral("resolve Good 15000")), 2) << "the real light was not taken up again";
+    EXPECT_EQ(capture.count(QStringLiteral("Claimer reports the serial number HOST31, not its id SN-GOOD")), 1);
+    announce(m_goodService);
+    LightDevice* const good = manager().foundDevice(m_goodService);
+    ASSERT_NE(good, nullptr);
+    good->setReachable(true);
+    ASSERT_TRUE(advanceUntil([this] { return manager().devices().size() == 2; }));
+    EXPECT_TRUE(manager().devices().contains(good));
+    EXPECT_FALSE(m_good->requestsTo("GET", QStringLiteral("/velbrin/accessory-info")).isEmpty());
+}
+
+// What the browser asks before it gives a service's place to one that waits: a light it does not have (set aside),
+// one that does not answer, or one whose initialisation ended without a place in the list has given up.
+TEST_F(DeviceManagerHostileTest, LightsThatFailedOrStoppedAnsweringHaveGivenUp)
+{
+    SimulatedLight& impostor =
+        simulate(QStringLiteral("Halvo"), QStringLiteral("SN-GOOD"), QStringLiteral("127.0.0.6"));
+    const NetService impostorService =
+        announced(QStringLiteral("Impostor"), impostor.address(), impostor.port(), QStringLiteral("SN-OTHER"));
+    const NetService silentService =
+        announced(QStringLiteral("Silent"), QHostAddress(QStringLiteral("127.0.0.7")), 9, QStringLiteral("SN-SILENT"));
+    LightDevice* good = addLight(manager(), m_goodService);
+    ASSERT_TRUE(advanceUntil([this] { return goodLightListed(); }));
+    LightDevice* waiting = addLight(manager(), impostorService);
+    ASSERT_TRUE(advanceUntil([waiting] { return !waiting->initializing(); }));
+    ASSERT_TRUE(manager().bonjourBrowserDidAddService(vlbBrowser(), silentService));
+
+    const auto givenUp = [this](const NetService& service) {
+        return manager().bonjourBrowserHasGivenUpService(vlbBrowser(), service);
+    };
+    EXPECT_FALSE(givenUp(m_goodService));
+    EXPECT_TRUE(givenUp(impostorService)) << "initialised without a place: its serial number is listed";
+    EXPECT_TRUE(givenUp(silentService)) << "never answered";
+    EXPECT_TRUE(givenUp(announced(QStringLiteral("Unknown"), QHostAddress(QStringLiteral("127.0.0.8")), 9,
+                                  QStringLiteral("SN-UNKNOWN"))));
+    good->setReachable(false);
+    EXPECT_TRUE(givenUp(m_goodService)) << "stopped answering";
 }
 
 } // namespace LUMIDOCK_UNITY_ID

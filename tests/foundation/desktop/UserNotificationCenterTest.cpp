@@ -15,6 +15,7 @@
 #include <optional>
 
 namespace {
+namespace LUMIDOCK_UNITY_ID {
 
 const QString notifiedDesktopEntry = QStringLiteral("com.trandel.AccessoryLumidock");
 
@@ -169,4 +170,5 @@ TEST_F(UserNotificationCenterTest, WithoutAServerNothingIsShownAndTheLogSaysSo)
     EXPECT_EQ(log.count(QStringLiteral("no notification server answers")), 1);
 }
 
+} // namespace LUMIDOCK_UNITY_ID
 } // namespace

@@ -10,6 +10,7 @@
 #include <vector>
 
 namespace {
+namespace LUMIDOCK_UNITY_ID {
 
 std::string readerNesting(int depth)
 {
@@ -63,8 +64,6 @@ const std::vector<std::string> readerBrokenTexts = {
     R"({"a":1e400})",
     "{\"a\":" + readerNesting(JsonCoding::maximumNestingDepth) + "}",
 };
-
-} // namespace
 
 TEST(JsonReader, ReadsEachDocumentOverAnyOtherAsItReadsAfresh)
 {
@@ -128,3 +127,6 @@ TEST(KeptJsonDocument, ALeaseTakenWhileAnotherLastsReadsIntoADocumentOfItsOwn)
     }
     EXPECT_TRUE(identicalJson(outer.document(), parsedAfresh(R"({"a":[1,2,3]})")));
 }
+
+} // namespace LUMIDOCK_UNITY_ID
+} // namespace

@@ -42,6 +42,17 @@ TEST_F(LogRepeatFilterTest, WritesALineOncePerMinuteWithTheCountOfItsRepeats)
                            QStringLiteral("bad JSON from light A"), QStringLiteral("something else")}));
 }
 
+TEST_F(LogRepeatFilterTest, ALineWithAPlaceholderOfItsOwnIsCountedAsItStands)
+{
+    // A light's name is outside text: it may hold what looks like a placeholder.
+    const QString line = QStringLiteral("bad JSON from light Lamp%1");
+    admit(line, 0s);
+    admit(line, 1s);
+    admit(QStringLiteral("something else"), 60s);
+    EXPECT_EQ(m_written, (QStringList{line, line + QStringLiteral(" (repeated 1 more times in the last minute)"),
+                                      QStringLiteral("something else")}));
+}
+
 TEST_F(LogRepeatFilterTest, ForgetsTheOldestLinesPastItsCapacity)
 {
     for (std::size_t n = 0; n <= LogRepeatFilter::maximumTracked; ++n) {

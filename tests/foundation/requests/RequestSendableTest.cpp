@@ -458,7 +458,7 @@ TEST(RequestSendableTest, DescriptionsOfRequestsAndErrors)
     EXPECT_EQ(timedOut.text(), QStringLiteral("Error Domain=NSURLErrorDomain Code=-1001 \"The request timed out.\""));
 }
 
+#include "RequestSendableTest.moc"
+
 } // namespace LUMIDOCK_UNITY_ID
 } // namespace
-
-#include "RequestSendableTest.moc"

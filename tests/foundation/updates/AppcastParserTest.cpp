@@ -6,6 +6,7 @@
 #include <vector>
 
 namespace {
+namespace LUMIDOCK_UNITY_ID {
 
 QList<AppcastItem> parsedAppcastItems(const QByteArray& feed)
 {
@@ -112,4 +113,5 @@ TEST(AppcastParserTest, CapsTextsAndItems)
     EXPECT_EQ(parsedAppcastItems(appcastWithItems(many)).size(), AppcastParser::maximumItems);
 }
 
+} // namespace LUMIDOCK_UNITY_ID
 } // namespace

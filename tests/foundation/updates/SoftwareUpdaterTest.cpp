@@ -14,9 +14,10 @@
 #include <optional>
 #include <vector>
 
-using namespace std::chrono_literals;
-
 namespace {
+namespace LUMIDOCK_UNITY_ID {
+
+using namespace std::chrono_literals;
 
 // Answers as the test says and records what it is told.
 class RecordingUpdaterDelegate final : public SoftwareUpdaterDelegate {
@@ -269,4 +270,5 @@ TEST_F(SoftwareUpdaterTest, UserCheckJoinsTheCheckUnderWay)
     EXPECT_EQ(m_feed.requestCount(), 1);
 }
 
+} // namespace LUMIDOCK_UNITY_ID
 } // namespace

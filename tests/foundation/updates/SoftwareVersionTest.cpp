@@ -7,6 +7,7 @@
 #include <vector>
 
 namespace {
+namespace LUMIDOCK_UNITY_ID {
 
 struct VersionOrderCase {
     const char* older;
@@ -48,4 +49,5 @@ TEST(SoftwareVersionTest, SpellingsOfOneVersionAreEqual)
     }
 }
 
+} // namespace LUMIDOCK_UNITY_ID
 } // namespace

@@ -173,6 +173,22 @@ TEST_F(ArtificialIntelligenceSceneConnectorTest, ServiceErrorsReachTheCaller)
     EXPECT_EQ(m_production.signatureChecks(), QList<bool>(std::size(cases), true));
 }
 
+TEST_F(ArtificialIntelligenceSceneConnectorTest, AnAddressThatLooksLikeAFormatIsLoggedAsItStands)
+{
+    // The address comes from the user's configuration; percent-encoded, "%01" reads like a placeholder.
+    QUrl address = m_production.url();
+    address.setPath(QStringLiteral("/scenes%01"), QUrl::StrictMode);
+    const auto client = connector({address, m_staging.url()});
+    m_production.queueReply({500, QByteArrayLiteral("overloaded")});
+    LogCapture log;
+    Result result;
+    ASSERT_TRUE(client->sendAISceneRequest(false, QString(), 6, result.completion()));
+    ASSERT_TRUE(waitUntil([&] { return result.calls > 0; }));
+    EXPECT_EQ(log.count(QStringLiteral("could not handle request POST ") + address.toString(QUrl::FullyEncoded) +
+                        QStringLiteral(": 500 overloaded")),
+              1);
+}
+
 TEST_F(ArtificialIntelligenceSceneConnectorTest, ASignatureUnderAnotherKeyIsRefused)
 {
     // The production key sent to the staging service.

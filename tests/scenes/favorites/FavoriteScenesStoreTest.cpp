@@ -262,7 +262,7 @@ TEST_F(FavoriteScenesStoreTest, NewScenesAreAppendedAnnouncedOnceAndOutliveARest
 {
     m_scripts.scripts = {script("Flow", QStringLiteral("flow"))};
     auto scripted = makeStore(true);
-    const LightScene* made = scripted->createNewJavacsriptScene(QStringLiteral("flow"));
+    const auto made = scripted->createNewJavacsriptScene(QStringLiteral("flow"));
     ASSERT_NE(made, nullptr);
     const QString id = made->id();
     EXPECT_EQ(made->name(), QStringLiteral("Flow"));
@@ -276,18 +276,39 @@ TEST_F(FavoriteScenesStoreTest, NewScenesAreAppendedAnnouncedOnceAndOutliveARest
     storeScenes({sceneJson(QStringLiteral("A"))});
     m_changes.clear();
     const auto legacy = makeStore(false);
-    const LightScene* blue = legacy->createNewScene();
+    const auto blue = legacy->createNewScene();
     ASSERT_NE(blue, nullptr);
     EXPECT_EQ(blue->count(), 1);
     EXPECT_EQ(storedIdentifiers(), (QStringList{QStringLiteral("A"), blue->id()}));
     EXPECT_EQ(m_changes.size(), 1);
 }
 
+TEST_F(FavoriteScenesStoreTest, ScenesHandedOutAreTheCallersCopiesAcrossSavesAndStores)
+{
+    const auto legacy = makeStore(false);
+    const auto made = legacy->createNewScene();
+    ASSERT_TRUE(made);
+    const QString id = made->id();
+    const auto held = legacy->scene(id);
+    ASSERT_TRUE(held);
+
+    // Editing what the caller holds changes no favourite until it is saved.
+    held->setName(QStringLiteral("Mine"));
+    EXPECT_EQ(legacy->scene(id)->name(), QString());
+    // Saving and storing replace the favourites; what the callers hold stays whole.
+    legacy->save(*decode(sceneJson(id, QStringLiteral("Evening"))));
+    legacy->append(*decode(sceneJson(QStringLiteral("B"))));
+    legacy->setScenes({});
+    EXPECT_EQ(made->id(), id);
+    EXPECT_EQ(made->count(), 1);
+    EXPECT_EQ(held->name(), QStringLiteral("Mine"));
+}
+
 TEST_F(FavoriteScenesStoreTest, AResetRestoresTheShippedSceneAndIsWritten)
 {
     const QString shippedId = shippedIdentifiers().first();
     auto legacy = makeStore(false);
-    LightScene* favourite = legacy->scene(shippedId);
+    auto favourite = legacy->scene(shippedId);
     const QString shippedName = favourite->name();
     ASSERT_TRUE(legacy->saveOrAppend(*decode(sceneJson(shippedId, QStringLiteral("Mine")))));
     favourite = legacy->scene(shippedId);

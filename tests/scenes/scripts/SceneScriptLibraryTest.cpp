@@ -1,5 +1,6 @@
 #include "scenes/scripts/SceneScriptLibrary.h"
 
+#include "foundation/lightvalues/LightScene.h"
 #include "foundation/logging/Logger.h"
 #include "platform/SystemClock.h"
 #include "scenes/scripts/SceneScriptFolders.h"
@@ -15,8 +16,13 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+
 namespace {
 namespace LUMIDOCK_UNITY_ID {
+
+using namespace std::chrono_literals;
 
 // A script that keeps the contract; `extra` is evaluated after it and may replace any of its functions.
 QByteArray script(const QString& identifier, const QString& name, const QString& extra = QString())
@@ -50,6 +56,39 @@ SceneGenerator::SceneRequestInfo request(const QString& identifier)
     info.parameters = {{QStringLiteral("scene"), identifier}};
     return info;
 }
+
+// While a script spins on the thread that loads it, that thread cannot move the watchdog's clock: this one moves it
+// past the limit each time the script logs that it is about to spin ("js-log: spinning ..."), so only a script that
+// never returns is stopped.
+class SpinReleaser final {
+public:
+    SpinReleaser(ManualClock& clock, std::chrono::milliseconds limit)
+        : m_thread([this, &clock, limit] {
+              int released = 0;
+              while (!m_done) {
+                  const int spinning = m_log.count(QStringLiteral("js-log: spinning"));
+                  if (spinning > released) {
+                      clock.advance(limit + 1ms);
+                      released = spinning;
+                  }
+                  std::this_thread::yield();
+              }
+          })
+    {
+    }
+    ~SpinReleaser()
+    {
+        m_done = true;
+        m_thread.join();
+    }
+    SpinReleaser(const SpinReleaser&) = delete;
+    SpinReleaser& operator=(const SpinReleaser&) = delete;
+
+private:
+    LogCapture m_log;
+    std::atomic<bool> m_done{false};
+    std::thread m_thread;
+};
 
 class SceneScriptLibraryTest : public ::testing::Test {
 protected:
@@ -339,6 +378,106 @@ TEST_F(SceneScriptLibraryTest, TheWatchdogStopsAScriptThatNeverReturnsAndReports
     EXPECT_EQ(render(*library, QStringLiteral("loop"), rename), QByteArray(R"({"brightness":40})"));
 }
 
+TEST_F(SceneScriptLibraryTest, EndlessLoopsAtTheTopLevelOfAFileAreStoppedOnEitherThread)
+{
+    write(bundle(), QStringLiteral("a.js"), script(QStringLiteral("a"), QStringLiteral("A")));
+    write(bundle(), QStringLiteral("b.js"), script(QStringLiteral("b"), QStringLiteral("B")));
+    write(user(), QStringLiteral("spin.inc.js"), "console.log('spinning in an include'); for (;;) {}");
+    write(user(), QStringLiteral("loop.js"),
+          script(QStringLiteral("loop"), QStringLiteral("Loop"),
+                 QStringLiteral("console.log('spinning in a script'); while (true) {}")));
+    LogCapture log;
+    std::unique_ptr<SceneScriptLibrary> library;
+    {
+        const SpinReleaser releaser(m_clock, ScriptWatchdog::defaultLimit);
+        library = load();
+        EXPECT_EQ(library->sceneIdentifiers(), (QStringList{QStringLiteral("a"), QStringLiteral("b")}));
+    }
+    ASSERT_TRUE(Logger::flush());
+    // The include file spun once, for the first script; every later script, on either thread, goes without it.
+    EXPECT_EQ(log.count(QStringLiteral("js-log: spinning in an include")), 1);
+    EXPECT_EQ(log.count(QStringLiteral(
+                  "Exception while evaluating JavaScript: spin.inc.js ran longer than 1000 ms and was stopped")),
+              1);
+    EXPECT_EQ(log.count(QStringLiteral("spin.inc.js is left out of every scene script loaded from now on")), 1);
+    // A script that spins at its top level is not loaded.
+    EXPECT_EQ(log.count(QStringLiteral("loop.js: loop.js ran longer than 1000 ms and was stopped")), 1);
+    EXPECT_TRUE(m_shown.isEmpty());
+
+    SceneGenerator::SceneRequestInfo toggle = request(QStringLiteral("a"));
+    toggle.toggleOnly = true;
+    EXPECT_EQ(render(*library, QStringLiteral("a"), toggle), QByteArray(R"({"on":1})"));
+
+    // A script changed on disk since the main thread loaded it spins on the render thread: stopped there, while the
+    // main thread goes on turning its event loop, and the render thread renders on.
+    write(bundle(), QStringLiteral("b.js"),
+          script(QStringLiteral("b"), QStringLiteral("B"), QStringLiteral("for (;;) {}")));
+    toggle.parameters = {{QStringLiteral("scene"), QStringLiteral("b")}};
+    EXPECT_EQ(render(*library, QStringLiteral("b"), toggle, true), std::nullopt);
+    toggle.parameters = {{QStringLiteral("scene"), QStringLiteral("a")}};
+    EXPECT_EQ(render(*library, QStringLiteral("a"), toggle), QByteArray(R"({"on":1})"));
+    ASSERT_TRUE(Logger::flush());
+    EXPECT_EQ(log.count(QStringLiteral("js-log: spinning in an include")), 1);
+}
+
+TEST_F(SceneScriptLibraryTest, AResultTooLargeToTakeIsAReportedErrorNotAFreeze)
+{
+    const QString huge = QStringLiteral("new Array(4294967295)");
+    write(bundle(), QStringLiteral("noname.js"),
+          script(QStringLiteral("noname"), QString(), QStringLiteral("getName = () => %1;").arg(huge)));
+    write(bundle(), QStringLiteral("big.js"),
+          script(QStringLiteral("big"), QStringLiteral("Big"),
+                 QStringLiteral(R"(
+getIcon = () => %1;
+getColors = () => %1;
+parametersForAIColors = () => ({colors: %1});
+changeSceneNameRequest = () => [%1];
+toggleSceneOnRequest = () => { console.log(%1); return "logged"; };
+changeBrightnessRequest = () => ({toString() { console.log("spinning in a toString"); for (;;) {} }});
+)")
+                     .arg(huge)));
+    LogCapture log;
+    const auto library = load();
+    const QString big = QStringLiteral("big");
+    EXPECT_EQ(library->sceneIdentifiers(), QStringList{big});
+    EXPECT_EQ(log.count(QStringLiteral("Exception while evaluating JavaScript: getName gave a value too large to take "
+                                       "(more than 65536 elements)")),
+              1);
+
+    const QString tooLarge = QStringLiteral("Error while evaluating javascript for scene: %1 gave a value too large "
+                                            "to take (more than 65536 elements)");
+    EXPECT_EQ(library->iconDataForScene(big, std::nullopt), std::nullopt);
+    EXPECT_EQ(m_shown.last(), tooLarge.arg(QStringLiteral("getIcon")));
+    EXPECT_EQ(library->colors(big, std::nullopt), std::nullopt);
+    EXPECT_EQ(m_shown.last(), tooLarge.arg(QStringLiteral("getColors")));
+    EXPECT_EQ(library->parametersForAIScene(big, sceneParametersForIdentifier(big), std::nullopt, std::nullopt),
+              std::nullopt);
+    EXPECT_EQ(m_shown.last(), tooLarge.arg(QStringLiteral("parametersForAIColors")));
+
+    // The render thread takes no more than the main thread, and neither does the console.
+    SceneGenerator::SceneRequestInfo info = request(big);
+    info.sceneNameOnly = true;
+    EXPECT_EQ(render(*library, big, info), std::nullopt);
+    EXPECT_TRUE(waitUntil([&] { return m_shown.size() == 4; }));
+    EXPECT_EQ(m_shown.last(), tooLarge.arg(QStringLiteral("changeSceneNameRequest")));
+    info.sceneNameOnly = false;
+    info.toggleOnly = true;
+    EXPECT_EQ(render(*library, big, info), QByteArray("logged"));
+    ASSERT_TRUE(Logger::flush());
+    EXPECT_EQ(log.count(QStringLiteral("js-log: more than 65536 elements")), 1);
+
+    // A value's own toString() runs under the watchdog as well.
+    info.toggleOnly = false;
+    info.brightnessOnly = true;
+    {
+        const SpinReleaser releaser(m_clock, ScriptWatchdog::defaultLimit);
+        EXPECT_EQ(render(*library, big, info), std::nullopt);
+    }
+    EXPECT_TRUE(waitUntil([&] { return m_shown.size() == 5; }));
+    EXPECT_EQ(m_shown.last(), QStringLiteral("Error while evaluating javascript for scene: changeBrightnessRequest "
+                                             "ran longer than 1000 ms and was stopped"));
+}
+
 TEST_F(SceneScriptLibraryTest, AMainThreadCallThatNeverReturnsIsStoppedToo)
 {
     write(bundle(), QStringLiteral("loop.js"),
@@ -383,6 +522,23 @@ function parametersForAIColors(parameters, colors, dynamism) {
               QStringLiteral(R"({"colors":["#FF0000","#0000FF"],"dynamism":null,"had":"ai","ratio":0.5,)"
                              R"("scene":"ai","speed":40,"weights":[3,1]})"));
     EXPECT_EQ(library->parametersForAIScene(QStringLiteral("plain"), {}, std::nullopt, 0.5), std::nullopt);
+
+    // A scene takes a palette when the script its "scene" names does.
+    const auto scene = [](const QString& id, const OptionalSceneParameters& parameters) {
+        auto made = std::make_unique<LightScene>(id, QStringLiteral("Evening"), SceneElement::List{});
+        made->setSceneParameters(parameters);
+        return made;
+    };
+    const SceneParameters ai = sceneParametersForIdentifier(QStringLiteral("ai"));
+    EXPECT_TRUE(library->supportsAI(*scene(QStringLiteral("favourite"), ai)));
+    EXPECT_FALSE(
+        library->supportsAI(*scene(QStringLiteral("ai"), sceneParametersForIdentifier(QStringLiteral("plain")))));
+    EXPECT_FALSE(library->supportsAI(*scene(QStringLiteral("ai"), std::nullopt)));
+    EXPECT_FALSE(
+        library->supportsAI(*scene(QStringLiteral("ai"), sceneParametersForIdentifier(QStringLiteral("gone")))));
+    SceneParameters unnamed = ai;
+    unnamed.insert_or_assign(QStringLiteral("scene"), SceneValue(Json(5)));
+    EXPECT_FALSE(library->supportsAI(*scene(QStringLiteral("ai"), unnamed)));
 }
 
 } // namespace LUMIDOCK_UNITY_ID

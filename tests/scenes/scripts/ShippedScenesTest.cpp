@@ -28,7 +28,8 @@ QStringList shippedIdentifiers()
 }
 
 // The byte helpers every full scene goes through, against Qt's Base64 and the strip's inflater: every remainder of
-// three for the Base64 padding, and the lengths around a stored block's limit for the zlib stream.
+// three for the Base64 padding, and the lengths around a stored block's limit for the zlib stream. The helpers read
+// 32-bit words where the bytes start at a multiple of four, and bytes one at a time elsewhere: both roads are taken.
 TEST(ShippedBytesTest, Base64OfTheZlibStreamGivesBackTheBytes)
 {
     QFile file(shippedFolder + QStringLiteral("/bytes.inc.js"));
@@ -42,15 +43,21 @@ TEST(ShippedBytesTest, Base64OfTheZlibStreamGivesBackTheBytes)
         }
         return made;
     };
-    const QString made = QStringLiteral("Uint8Array.from({length: %1}, (_, i) => (i * 37 + 11) & 255)");
-    for (const int length : {0, 1, 2, 3, 4, 5, 65535, 65536, 140000}) {
-        const QJSValue base64 = engine.evaluate(QStringLiteral("fromByteArray(%1)").arg(made.arg(length)));
-        EXPECT_EQ(base64.toString().toLatin1(), bytes(length).toBase64()) << length;
-        const QJSValue stream = engine.evaluate(QStringLiteral("fromByteArray(zlibStored(%1))").arg(made.arg(length)));
-        const auto decoded =
-            QByteArray::fromBase64Encoding(stream.toString().toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
-        ASSERT_TRUE(decoded) << length;
-        EXPECT_EQ(ZlibInflate::inflated(*decoded, 1024 * 1024).data, bytes(length)) << length;
+    for (const int skipped : {0, 1}) {
+        // The bytes from the skipped one on: a view that starts off a multiple of four when one is skipped.
+        for (const int length : {0, 1, 2, 3, 4, 5, 11, 12, 13, 65535, 65536, 140000}) {
+            const QString input =
+                QStringLiteral("Uint8Array.from({length: %1}, (_, i) => (i * 37 + 11) & 255).subarray(%2)")
+                    .arg(QString::number(length + skipped), QString::number(skipped));
+            const QByteArray expected = bytes(length + skipped).mid(skipped);
+            const QJSValue base64 = engine.evaluate(QStringLiteral("fromByteArray(%1)").arg(input));
+            EXPECT_EQ(base64.toString().toLatin1(), expected.toBase64()) << length << " " << skipped;
+            const QJSValue stream = engine.evaluate(QStringLiteral("fromByteArray(zlibStored(%1))").arg(input));
+            const auto decoded =
+                QByteArray::fromBase64Encoding(stream.toString().toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+            ASSERT_TRUE(decoded) << length << " " << skipped;
+            EXPECT_EQ(ZlibInflate::inflated(*decoded, 1024 * 1024).data, expected) << length << " " << skipped;
+        }
     }
 }
 

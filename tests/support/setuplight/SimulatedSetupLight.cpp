@@ -35,6 +35,9 @@ SimulatedSetupLight::SimulatedSetupLight(const QUuid& identifier, Options option
 
 QString SimulatedSetupLight::write(ShortId characteristic, const QByteArray& value)
 {
+    if (m_options.refusedWrites.count(characteristic) != 0) {
+        return QStringLiteral("write not permitted");
+    }
     switch (characteristic) {
     case ShortId::certificateCommand:
         commandReceived(QString::fromUtf8(value));
@@ -116,6 +119,8 @@ void SimulatedSetupLight::commandReceived(const QString& command)
             m_commandAnswer = QByteArrayLiteral("NAK");
         } else if (m_options.fault == Fault::answerInitWithState) {
             m_commandAnswer = installationState().toUtf8();
+        } else if (m_options.fault == Fault::truncatedInitAnswer) {
+            m_commandAnswer = QByteArrayLiteral("ACK\xE2\x82");
         } else {
             m_commandAnswer = QByteArrayLiteral("ACK");
         }
@@ -158,8 +163,12 @@ QByteArray SimulatedSetupLight::stateRead()
 {
     ++m_stateReads;
     if (m_state == State::wifiScanning && m_readsLeft-- <= 0) {
-        m_state = State::wifiScanDone;
-        sendScanResults();
+        if (m_options.fault == Fault::failingScan) {
+            m_state = State::errorScan;
+        } else {
+            m_state = State::wifiScanDone;
+            sendScanResults();
+        }
     } else if (m_state == State::wifiCredentialReceived && m_options.fault != Fault::silentJoin && m_readsLeft-- <= 0) {
         if (m_options.fault == Fault::wrongPassword || m_credential->second != m_options.password) {
             m_state = State::errorWrongPassword;

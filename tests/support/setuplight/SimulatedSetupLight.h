@@ -34,17 +34,20 @@ public:
         nakInit,              // answers "CMD_INIT" with NAK
         neverInstall,         // acknowledges "CMD_INIT" and takes the items, but never reports them installed
         answerInitWithState,  // answers "CMD_INIT" with its installation state instead of ACK
+        truncatedInitAnswer,  // answers "CMD_INIT" with ACK followed by the first two bytes of a three-byte character
+        failingScan,          // ends every scan in errorScan, without results
         wrongPassword,        // ends every join with errorWrongPassword
         silentJoin,           // takes the credential and stays in wifiCredentialReceived, never announcing an address
     };
 
     struct Options {
         SetupAdvertisement advertisement = defaultAdvertisement();
+        // The name it advertises, which the radio shows in its description of the light.
+        QString localName = QStringLiteral("VVR-Setup");
         // The characteristics of its set-up service, in order; by default all of them.
         std::vector<ShortId> characteristics = allCharacteristics();
         bool hasSetupService = true;
         bool refusesConnection = false;
-        int mtu = 247;
         // Items the light holds already.
         bool hasRootCertificate = false;
         bool hasDeviceChain = false;
@@ -59,6 +62,8 @@ public:
         QString password;
         std::array<quint8, 4> ipAddress{192, 168, 1, 23};
         Fault fault = Fault::none;
+        // Writes to these fail as a light refuses them.
+        std::set<ShortId> refusedWrites;
     };
 
     static SetupAdvertisement defaultAdvertisement();

@@ -238,14 +238,11 @@ void SimulatedSetupRadio::setNotifying(const QUuid& identifier, const QUuid&, co
     });
 }
 
-int SimulatedSetupRadio::mtu(const QUuid& identifier) const
-{
-    return m_lights.at(identifier).light->options().mtu;
-}
-
 QString SimulatedSetupRadio::description(const QUuid& identifier) const
 {
-    return QStringLiteral("<SimulatedSetupLight %1>").arg(identifier.toString(QUuid::WithoutBraces));
+    const auto found = m_lights.find(identifier);
+    const QString name = found == m_lights.end() ? QString() : found->second.light->options().localName;
+    return QStringLiteral("%1 (%2)").arg(name, identifier.toString(QUuid::WithoutBraces));
 }
 
 bool SimulatedSetupRadio::settle()

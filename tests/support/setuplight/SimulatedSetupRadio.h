@@ -54,7 +54,6 @@ public:
     void read(const QUuid& peripheral, const QUuid& service, const QUuid& characteristic) override;
     void setNotifying(const QUuid& peripheral, const QUuid& service, const QUuid& characteristic,
                       bool enabled) override;
-    int mtu(const QUuid& peripheral) const override;
     QString description(const QUuid& peripheral) const override;
 
 private:

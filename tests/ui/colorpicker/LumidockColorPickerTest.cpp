@@ -1,6 +1,7 @@
 #include "ui/colorpicker/LumidockColorPicker.h"
 #include "foundation/colour/ColourHelpers.h"
 #include "tests/support/TestDefaultsStore.h"
+#include "tests/support/ui/AccessibleEventRecorder.h"
 #include "ui/colorpicker/ColorPickerButton.h"
 #include "ui/colorpicker/LumidockColorPickerDelegate.h"
 #include "ui/colorpicker/LumidockColorWell.h"
@@ -308,6 +309,20 @@ TEST_F(ColorPickerTest, AccessibleNamesRolesAndValue)
     m_picker.temperatureButton()->setFocus();
     QTest::keyClick(m_picker.temperatureButton(), Qt::Key_Space);
     EXPECT_EQ(m_picker.type(), PickerType::temperature);
+}
+
+// A screen reader hears the picker's new value, the colour it shows with its mode, whenever either changes.
+TEST_F(ColorPickerTest, ColourAndModeChangesAreAnnouncedToAssistiveTools)
+{
+    useMode(PickerType::rgb);
+    AccessibleEventRecorder recorder;
+    m_picker.colorWell()->setColor(Qt::red);
+    m_picker.colorWell()->setColor(Qt::red);
+    QTest::mouseClick(m_picker.temperatureButton(), Qt::LeftButton);
+    m_picker.colorWell()->setColor(QColor(255, 200, 150));
+    EXPECT_EQ(recorder.valueChanges(&m_picker),
+              (QVariantList{QStringLiteral("#FF0000, colour"), QStringLiteral("#FF0000, white temperature"),
+                            QStringLiteral("#FFC896, white temperature")}));
 }
 
 } // namespace LUMIDOCK_UNITY_ID

@@ -4,6 +4,7 @@
 #include "ui/devicelist/LumidockMainPopoverController.h"
 #include "ui/devicelist/LumidockWindowController.h"
 #include "ui/devicelist/LumidockWindowCoordinator.h"
+#include "ui/kit/InterfaceNotifications.h"
 
 #include <memory>
 #include <vector>
@@ -56,7 +57,7 @@ protected:
         DeviceListFixture::TearDown();
     }
 
-    // The "willOpenMainPopover" posts so far.
+    // The posts of InterfaceNotifications::willOpenMainPopover so far.
     int opens() const { return m_opens; }
 
     std::unique_ptr<RecordingCoordinator> m_coordinator;
@@ -64,6 +65,6 @@ protected:
 
 private:
     int m_opens = 0;
-    int m_observer = m_services.notificationCenter.addObserver(QStringLiteral("willOpenMainPopover"), nullptr, nullptr,
-                                                               [this](const auto&) { ++m_opens; });
+    int m_observer = m_services.notificationCenter.addObserver(InterfaceNotifications::willOpenMainPopover, nullptr,
+                                                               nullptr, [this](const auto&) { ++m_opens; });
 };

@@ -1,5 +1,8 @@
 #include "devices/light/LightDevice.h"
+#include "foundation/lightvalues/LightScene.h"
 #include "foundation/lightvalues/LightValues.h"
+#include "scenes/favorites/FavoriteColorsStore.h"
+#include "scenes/favorites/FavoriteScenesStore.h"
 #include "tests/support/ui/RecordingAlertPresenter.h"
 #include "tests/support/ui/TestRowServices.h"
 #include "tests/support/ui/TestSceneServices.h"
@@ -7,24 +10,34 @@
 #include "tests/ui/devicelist/PopoverFixture.h"
 #include "ui/colorpicker/ColorPickerButton.h"
 #include "ui/colorpicker/LumidockColorPicker.h"
+#include "ui/colorpicker/LumidockColorWell.h"
 #include "ui/devicelist/LumidockViewController.h"
 #include "ui/devicelist/PopoverWindow.h"
 #include "ui/devicelist/VerticalOnlyScrollView.h"
 #include "ui/devicerow/ActionImageView.h"
 #include "ui/devicerow/DeviceRowFavorites.h"
+#include "ui/devicerow/DeviceRowMenu.h"
 #include "ui/devicerow/VantorTableCellView.h"
+#include "ui/favorites/FavoriteButton.h"
+#include "ui/kit/DialogAlertPresenter.h"
 #include "ui/sliders/BrightnessSlider.h"
 #include "ui/sliders/ColorTemperatureSlider.h"
 
+#include <QAbstractButton>
+#include <QAction>
 #include <QApplication>
 #include <QLabel>
+#include <QMenu>
+#include <QMessageBox>
 #include <QScrollBar>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -80,6 +93,37 @@ QList<QWidget*> rowKeyboardOrder(const VantorTableCellView& row)
         }
     }
     return shown;
+}
+
+// Runs the step once `ready` holds, looking again at every turn of whichever event loop runs (a menu's or a
+// dialog's included), a bounded number of turns.
+void onceReadyInPopover(std::function<bool()> ready, std::function<void()> step, int turns = 10000)
+{
+    QTimer::singleShot(0, [ready = std::move(ready), step = std::move(step), turns]() mutable {
+        if (ready()) {
+            step();
+        } else if (turns == 0) {
+            ADD_FAILURE() << "what the test waited for never showed";
+        } else {
+            onceReadyInPopover(std::move(ready), std::move(step), turns - 1);
+        }
+    });
+}
+
+QMessageBox* shownMessageBox()
+{
+    return qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+}
+
+void clickMessageBoxButton(QMessageBox& box, const QString& title)
+{
+    for (QAbstractButton* button : box.buttons()) {
+        if (button->text() == title) {
+            button->click();
+            return;
+        }
+    }
+    ADD_FAILURE() << "no button " << title.toStdString();
 }
 
 // The popover as the program shows it: its real rows, with the favourites and scene artwork of the program's scenes
@@ -300,6 +344,130 @@ TEST_F(PopoverRowsTest, ThePopoverFitsTheFirstFourRowsAtTheirKindsHeights)
     const int scrollTop = scroll->mapTo(m_popover->popover(), QPoint(0, 0)).y();
     EXPECT_EQ(m_popover->popover()->height(), scrollTop + firstFour + m_popover->popover()->frameWidth());
     EXPECT_EQ(scroll->verticalScrollBar()->maximum(), heights[4] + spacing);
+}
+
+// A strip row at its 185 points with six favourite scenes besides its six favourite colours draws every button
+// whole: none leaves the row or is cut by the line it stands in, and nothing else of the row is cut for them.
+TEST_F(PopoverRowsTest, AStripsSixFavouriteScenesAreDrawnWhole)
+{
+    const QList<VantorTableCellView*> rows = openOverTheThree();
+    ASSERT_EQ(rows.size(), 3);
+    VantorTableCellView* strip = rows.at(2);
+    FavoriteScenesStore* scenes = strip->favorites().favoriteScenesManager();
+    ASSERT_NE(scenes, nullptr);
+    for (int index = scenes->scenesCount(); index < 8; ++index) {
+        SceneElement::List steps;
+        steps.push_back(SceneElement::fromColor(QColor::fromHsv(index * 40, 255, 255)));
+        scenes->append(
+            LightScene(QStringLiteral("popover-scene-%1").arg(index), QStringLiteral("Scene"), std::move(steps)));
+    }
+    QList<QWidget*> favourites = DeviceRowFavorites::arrangedSubviews(*strip->favoriteScenesStackView());
+    ASSERT_EQ(favourites.size(), DeviceRowFavorites::maximumShownScenes);
+    favourites += DeviceRowFavorites::arrangedSubviews(*strip->favoriteColorsStackView());
+    ASSERT_EQ(strip->height(), 185);
+
+    // As the row is drawn on the screen.
+    const QPixmap shot = strip->grab();
+    EXPECT_EQ(shot.deviceIndependentSize().toSize(), strip->size());
+    for (QWidget* favourite : favourites) {
+        ASSERT_TRUE(qobject_cast<FavoriteButton*>(favourite) != nullptr);
+        EXPECT_EQ(favourite->size(), QSize(24, 24));
+    }
+    const LumidockColorPicker* picker = strip->widgets().colorPicker;
+    QList<QWidget*> drawn = favourites;
+    drawn += {picker->colorWell(), picker->rgbButton(), picker->temperatureButton(), strip->widgets().brightnessSlider,
+              strip->widgets().powerButton};
+    for (QWidget* control : drawn) {
+        SCOPED_TRACE(WidgetInput::accessibleName(*control).toStdString());
+        const QRect inRow(control->mapTo(strip, QPoint(0, 0)), control->size());
+        EXPECT_TRUE(strip->rect().contains(inRow)) << "at " << inRow.y() << " of " << strip->height();
+        EXPECT_EQ(control->visibleRegion(), QRegion(control->rect()));
+    }
+}
+
+// The rows with the program's own dialogs: a question asked from a row in the popover, answered by the user.
+class PopoverQuestionsTest : public PopoverRowsTest {
+protected:
+    void SetUp() override
+    {
+        PopoverRowsTest::SetUp();
+        DeviceRowServices services = testRowServices(m_services, m_dialogs, m_sceneServices->sceneArtwork());
+        services.preferencesRevealHiddenLights = true;
+        m_popover->setCellMaker(VantorTableCellView::maker(services));
+    }
+
+    // When the question shows: the popover is closed (nothing can close it under the question), the row that asked
+    // is still there, and the user answers.
+    void answerQuestion(const QPointer<VantorTableCellView>& row, const QString& answer)
+    {
+        QPointer<PopoverWindow> popover = m_popover->popover();
+        onceReadyInPopover([] { return shownMessageBox() != nullptr; },
+                           [this, row, popover, answer] {
+                               ++m_questions;
+                               EXPECT_TRUE(popover.isNull() || !popover->isVisible());
+                               EXPECT_FALSE(m_popover->isShown());
+                               EXPECT_EQ(shownMessageBox()->parentWidget(), nullptr);
+                               EXPECT_FALSE(row.isNull());
+                               clickMessageBoxButton(*shownMessageBox(), answer);
+                           });
+    }
+
+    DialogAlertPresenter m_dialogs;
+    int m_questions = 0;
+};
+
+// The path a user takes: the row's menu button, "Hide…", the confirmation. The program goes on, the light is
+// hidden, and the popover, closed by the question, and the row go only after it.
+TEST_F(PopoverQuestionsTest, HidingALightFromItsRowMenu)
+{
+    const QList<VantorTableCellView*> rows = openOverTheThree();
+    ASSERT_EQ(rows.size(), 3);
+    const QPointer<VantorTableCellView> row = rows.at(1);
+    const QPointer<PopoverWindow> popover = m_popover->popover();
+    const QPointer<QToolButton> menuButton = row->widgets().menuButton;
+    QAction* hide = row->rowMenu().hideAction();
+    onceReadyInPopover([] { return qobject_cast<QMenu*>(QApplication::activePopupWidget()) != nullptr; },
+                       [hide] {
+                           auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+                           menu->setActiveAction(hide);
+                           QTest::keyClick(menu, Qt::Key_Return);
+                       });
+    answerQuestion(row, QStringLiteral("Hide"));
+
+    // The button's menu runs while the button is pressed.
+    QTest::mousePress(menuButton, Qt::LeftButton);
+    if (menuButton) {
+        QTest::mouseRelease(menuButton, Qt::LeftButton);
+    }
+    EXPECT_EQ(m_questions, 1);
+    EXPECT_TRUE(m_lights.at(1)->hidden());
+    EXPECT_FALSE(m_lights.at(0)->hidden());
+    EXPECT_FALSE(m_popover->isShown());
+    ASSERT_EQ(m_coordinator->closes.size(), 1U);
+    runDeferredDeletes();
+    EXPECT_TRUE(popover.isNull());
+    EXPECT_TRUE(row.isNull());
+}
+
+// Deleting a favourite from a row in the popover asks first; the answer goes to the row that asked.
+TEST_F(PopoverQuestionsTest, DeletingAFavouriteColourAfterTheConfirmation)
+{
+    const QList<VantorTableCellView*> rows = openOverTheThree();
+    ASSERT_EQ(rows.size(), 3);
+    const QPointer<VantorTableCellView> strip = rows.at(2);
+    FavoriteColorsStore* colours = strip->favorites().favoriteColorsManager();
+    ASSERT_NE(colours, nullptr);
+    const int before = colours->colorsCount();
+    const QList<QWidget*> buttons = DeviceRowFavorites::arrangedSubviews(*strip->favoriteColorsStackView());
+    ASSERT_GE(buttons.size(), 2);
+
+    answerQuestion(strip, QStringLiteral("Delete"));
+    strip->favorites().favoriteColorDeleteMenuAction(qobject_cast<FavoriteButton*>(buttons.at(1)));
+    EXPECT_EQ(m_questions, 1);
+    EXPECT_EQ(colours->colorsCount(), before - 1);
+    ASSERT_FALSE(strip.isNull());
+    EXPECT_EQ(DeviceRowFavorites::arrangedSubviews(*strip->favoriteColorsStackView()).size(), before - 1);
+    EXPECT_FALSE(m_popover->isShown());
 }
 
 } // namespace LUMIDOCK_UNITY_ID

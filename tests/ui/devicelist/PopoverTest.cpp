@@ -7,6 +7,7 @@
 #include "ui/devicelist/PopoverWindow.h"
 #include "ui/kit/TableCellView.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QSet>
 #include <QSignalSpy>
@@ -88,12 +89,17 @@ TEST_F(PopoverTest, DetachingHandsAWindowOfThePopoversSizeToTheCoordinator)
     bringUpLights({"Vantor Vell", "Halvo"});
     m_popover->togglePopover(atTheTopRight);
     const QSize size = m_popover->popover()->size();
+    // Both are the application's windows to a screen reader, named after it.
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(m_popover->popover())->role(), QAccessible::Window);
 
     QTest::mouseClick(m_popover->contentViewController()->detachButton(), Qt::LeftButton);
 
     EXPECT_EQ(m_coordinator->made, 1);
     ASSERT_NE(m_coordinator->opened, nullptr);
     EXPECT_EQ(m_coordinator->opened->window()->size(), size);
+    QAccessibleInterface* window = QAccessible::queryAccessibleInterface(m_coordinator->opened->window());
+    EXPECT_EQ(window->role(), QAccessible::Window);
+    EXPECT_EQ(window->text(QAccessible::Name), QCoreApplication::applicationName());
     EXPECT_EQ(m_coordinator->opened->contentViewController()->rows().size(), 2);
     EXPECT_EQ(m_coordinator->opened->contentViewController()->detachButton()->isVisibleTo(
                   m_coordinator->opened->contentViewController()),

@@ -1,6 +1,5 @@
 #include "ui/devicerow/DeviceRowFavorites.h"
 
-#include "devices/light/DeviceNotifications.h"
 #include "devices/products/ProductTable.h"
 #include "foundation/accessoryinfo/AccessoryInfo.h"
 #include "foundation/lightvalues/LightScene.h"
@@ -12,6 +11,7 @@
 #include "tests/devices/light/LightTestFixture.h"
 #include "tests/support/ui/RecordingAlertPresenter.h"
 #include "ui/favorites/FavoriteButton.h"
+#include "ui/kit/InterfaceNotifications.h"
 
 #include <QCoreApplication>
 #include <QHBoxLayout>
@@ -69,11 +69,11 @@ protected:
             return std::make_unique<FavoriteScenesStore>(serialNumber, useJavascriptScenes, m_services.defaults.store(),
                                                          m_services.notificationCenter, m_scripts);
         });
-        m_services.notificationCenter.addObserver(DeviceNotifications::favoriteColorDidChange, nullptr, nullptr,
+        m_services.notificationCenter.addObserver(InterfaceNotifications::favoriteColorDidChange, nullptr, nullptr,
                                                   [this](const NotificationCenter::Notification& n) {
                                                       m_posted.append({n.name, n.object});
                                                   });
-        m_services.notificationCenter.addObserver(DeviceNotifications::favoriteSceneDidChange, nullptr, nullptr,
+        m_services.notificationCenter.addObserver(InterfaceNotifications::favoriteSceneDidChange, nullptr, nullptr,
                                                   [this](const NotificationCenter::Notification& n) {
                                                       m_posted.append({n.name, n.object});
                                                   });
@@ -294,7 +294,7 @@ TEST_F(DeviceRowFavoritesTest, AClickAppliesTheFavouriteAndAnnouncesItOnce)
     EXPECT_EQ(playing(), QStringLiteral("B"));
     EXPECT_EQ(selection(sceneButtons()), (QList<bool>{false, true}));
     ASSERT_EQ(m_posted.size(), 1);
-    EXPECT_EQ(m_posted.first().name, QStringLiteral("favoriteSceneDidChange"));
+    EXPECT_EQ(m_posted.first().name, InterfaceNotifications::favoriteSceneDidChange);
     EXPECT_EQ(m_posted.first().object, &light);
 
     // The colour leaves the scene, also when the scene editor held the strip's uploads back.
@@ -310,7 +310,7 @@ TEST_F(DeviceRowFavoritesTest, AClickAppliesTheFavouriteAndAnnouncesItOnce)
     EXPECT_EQ(selection(colourButtons()), (QList<bool>{false, true}));
     EXPECT_EQ(selection(sceneButtons()), (QList<bool>{false, false}));
     ASSERT_EQ(m_posted.size(), 1);
-    EXPECT_EQ(m_posted.first().name, QStringLiteral("favoriteColorDidChange"));
+    EXPECT_EQ(m_posted.first().name, InterfaceNotifications::favoriteColorDidChange);
     EXPECT_EQ(m_posted.first().object, &light);
 
     // Editing a scene plays it and asks for the scenes tab.

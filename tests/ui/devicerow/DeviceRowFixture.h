@@ -57,9 +57,29 @@ protected:
         light.setCurrentAccessoryInfo(std::move(info));
     }
 
-    std::unique_ptr<VantorTableCellView> makeRow()
+    // What the program hands a row, from the test's services: without a settings window and without "Hide…".
+    DeviceRowServices rowServices() { return testRowServices(m_services, m_alerts); }
+
+    std::unique_ptr<VantorTableCellView> makeRow() { return makeRow(rowServices()); }
+    std::unique_ptr<VantorTableCellView> makeRow(const DeviceRowServices& services)
     {
-        return std::make_unique<VantorTableCellView>(testRowServices(m_services, m_alerts));
+        return std::make_unique<VantorTableCellView>(services);
+    }
+
+    // A row that opens settings windows by recording the requests: the light, the tab and whether to update.
+    struct SettingsRequest {
+        LightDevice* light;
+        DeviceSettingsTab tab;
+        bool startFirmwareUpdate;
+        bool operator==(const SettingsRequest&) const = default;
+    };
+    std::unique_ptr<VantorTableCellView> makeRowOpeningSettings()
+    {
+        DeviceRowServices services = rowServices();
+        services.openDeviceSettings = [this](LightDevice& light, DeviceSettingsTab tab, bool start) {
+            m_settingsRequests.append({&light, tab, start});
+        };
+        return makeRow(services);
     }
 
     // Counts the posts of a notification, keeping the object of each.
@@ -76,4 +96,5 @@ protected:
     RecordingDeviceManagement m_manager{m_services.services};
     RecordingAlertPresenter m_alerts;
     std::map<QString, QList<QPointer<QObject>>> m_posts;
+    QList<SettingsRequest> m_settingsRequests;
 };

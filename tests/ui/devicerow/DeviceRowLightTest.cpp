@@ -5,8 +5,8 @@
 #include "tests/support/ui/TestRowServices.h"
 #include "tests/support/ui/WidgetInput.h"
 #include "ui/devicerow/DeviceRowMenu.h"
-#include "ui/devicerow/DeviceRowOverlays.h"
 #include "ui/devicerow/VantorTableCellView.h"
+#include "ui/kit/InterfaceNotifications.h"
 #include "ui/sliders/BrightnessSlider.h"
 
 #include <QAction>
@@ -49,7 +49,7 @@ TEST_F(DeviceRowLightTest, ABrightnessDraggedPastTheSupplysLimitReachesTheStripA
     row->setObjectValue(strip.get());
     ASSERT_TRUE(WidgetInput::showActive(*row));
     int announced = 0;
-    m_services.notificationCenter.addObserver(QStringLiteral("brightnessDidChange"), strip.get(), row.get(),
+    m_services.notificationCenter.addObserver(InterfaceNotifications::brightnessDidChange, strip.get(), row.get(),
                                               [&announced](const NotificationCenter::Notification&) { ++announced; });
     BrightnessSlider* slider = row->widgets().brightnessSlider;
     const int y = slider->height() / 2;
@@ -76,24 +76,6 @@ TEST_F(DeviceRowLightTest, IdentifyFromTheMenuReachesTheLight)
     row->rowMenu().identifyAction()->trigger();
     EXPECT_TRUE(advanceUntil(
         [&simulated] { return !simulated.requestsTo("POST", QStringLiteral("/velbrin/identify")).isEmpty(); }));
-}
-
-TEST_F(DeviceRowLightTest, ALightThatStopsAnsweringCoversItsRow)
-{
-    SimulatedLight& simulated = simulate(QStringLiteral("Strano"), QStringLiteral("SIM57-3"));
-    const auto strip = bringUpStrip(simulated);
-    const auto row = makeRow();
-    row->setObjectValue(strip.get());
-    EXPECT_FALSE(row->overlays().isShowingUnreachable());
-    ASSERT_TRUE(row->widgets().brightnessSlider->isEnabled());
-
-    strip->setReachable(false);
-    EXPECT_TRUE(row->overlays().isShowingUnreachable());
-    EXPECT_FALSE(row->widgets().brightnessSlider->isEnabled());
-
-    strip->setReachable(true);
-    EXPECT_FALSE(row->overlays().isShowingUnreachable());
-    EXPECT_TRUE(row->widgets().brightnessSlider->isEnabled());
 }
 
 } // namespace LUMIDOCK_UNITY_ID

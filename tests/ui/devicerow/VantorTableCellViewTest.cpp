@@ -1,5 +1,4 @@
 #include "foundation/accessoryinfo/PowerInfo.h"
-#include "tests/support/timing/EventLoopWait.h"
 #include "tests/support/ui/WidgetInput.h"
 #include "tests/ui/devicerow/DeviceRowFixture.h"
 #include "tests/ui/presentation/RecordsForTests.h"
@@ -10,12 +9,15 @@
 #include "ui/devicerow/DeviceRowOverlays.h"
 #include "ui/devicerow/FirmwareUpdateOverlayView.h"
 #include "ui/devicerow/RowNameEditor.h"
+#include "ui/kit/InterfaceNotifications.h"
 #include "ui/kit/ViewHelpers.h"
 #include "ui/progress/ProgressOverlayViewController.h"
 #include "ui/sliders/BrightnessSlider.h"
 #include "ui/sliders/ColorTemperatureSlider.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
+#include <QAccessibleActionInterface>
 #include <QAction>
 #include <QLabel>
 #include <QMenu>
@@ -63,6 +65,16 @@ protected:
             }
         }
         return enabled;
+    }
+
+    // A row of the popover's width showing the light, in an active window, as a user meets it.
+    std::unique_ptr<VantorTableCellView> showRowOf(LightDevice& light)
+    {
+        auto row = makeRow();
+        row->resize(360, row->height());
+        row->setObjectValue(&light);
+        EXPECT_TRUE(WidgetInput::showActive(*row));
+        return row;
     }
 
     void postUpload(const QString& name, LightDevice* device)
@@ -159,7 +171,7 @@ TEST_F(VantorTableCellViewTest, AnotherLightEndsTheObservationsOfTheFirst)
     second->currentLightValues()->setBrightness(70);
     EXPECT_NEAR(w.brightnessSlider->doubleValue(), 0.3, 1e-9);
     EXPECT_TRUE(w.nameLabel->text().isEmpty());
-    EXPECT_FALSE(row->rowMenu().hideAction()->isEnabled());
+    EXPECT_FALSE(row->rowMenu().renameAction()->isEnabled());
 
     // An object that is not a light counts as none.
     QObject notALight;
@@ -171,11 +183,8 @@ TEST_F(VantorTableCellViewTest, DraggingPastThePowerLimitSnapsBackAndAnnouncesOn
 {
     const auto strip = makeStrip();
     strip->currentAccessoryInfo()->setPowerInfo(powerRecord(3, 60));
-    const auto row = makeRow();
-    row->resize(360, row->height());
-    row->setObjectValue(strip.get());
-    ASSERT_TRUE(WidgetInput::showActive(*row));
-    auto& brightness = record(QStringLiteral("brightnessDidChange"));
+    const auto row = showRowOf(*strip);
+    auto& brightness = record(InterfaceNotifications::brightnessDidChange);
     BrightnessSlider* slider = row->widgets().brightnessSlider;
     // The power supply limits the light: its mark stands at the limit.
     EXPECT_NEAR(slider->maxStop(), 0.6, 1e-9);
@@ -203,11 +212,8 @@ TEST_F(VantorTableCellViewTest, WithoutPowerInfoTheSliderGoesToTheTop)
 {
     const auto white = makeLight(DeviceType::Code53);
     giveValues(*white, true, 20, 250);
-    const auto row = makeRow();
-    row->resize(360, row->height());
-    row->setObjectValue(white.get());
-    ASSERT_TRUE(WidgetInput::showActive(*row));
-    auto& temperature = record(QStringLiteral("colorTemperatureDidChange"));
+    const auto row = showRowOf(*white);
+    auto& temperature = record(InterfaceNotifications::colorTemperatureDidChange);
     BrightnessSlider* brightness = row->widgets().brightnessSlider;
     const int y = brightness->height() / 2;
     WidgetInput::drag(*brightness, {2, y}, {brightness->width() + 20, y});
@@ -359,13 +365,8 @@ TEST_F(VantorTableCellViewTest, AnUploadUnderWayShowsWhenTheRowGetsItsLight)
 TEST_F(VantorTableCellViewTest, ACriticalUpdateLeavesOnlyItsButtonUsable)
 {
     const auto tavo = makeLightNeedingFirmware();
-    const auto row = makeRow();
-    QList<std::pair<DeviceSettingsTab, bool>> requests;
-    QObject::connect(row.get(), &VantorTableCellView::deviceSettingsRequested,
-                     [&requests](DeviceSettingsTab tab, bool start) {
-                         requests.append({tab, start});
-                     });
-    auto& opened = record(QStringLiteral("willOpenDeviceSettings"));
+    const auto row = makeRowOpeningSettings();
+    auto& opened = record(InterfaceNotifications::willOpenDeviceSettings);
     row->setObjectValue(tavo.get());
 
     FirmwareUpdateOverlayView* overlay = row->overlays().firmwareUpdateOverlay();
@@ -376,8 +377,8 @@ TEST_F(VantorTableCellViewTest, ACriticalUpdateLeavesOnlyItsButtonUsable)
     EXPECT_EQ(row->deviceSettingsButtonImageName(), QStringLiteral("devicesettings_update"));
 
     overlay->button()->click();
-    ASSERT_EQ(requests.size(), 1);
-    EXPECT_EQ(requests.first(), std::make_pair(DeviceSettingsTab::General, true));
+    const QList<SettingsRequest> update = {{tavo.get(), DeviceSettingsTab::General, true}};
+    EXPECT_EQ(m_settingsRequests, update);
     ASSERT_EQ(opened.size(), 1);
     EXPECT_EQ(opened.first(), tavo.get());
 
@@ -393,7 +394,7 @@ TEST_F(VantorTableCellViewTest, ACriticalUpdateLeavesOnlyItsButtonUsable)
 TEST_F(VantorTableCellViewTest, BothOverlaysTogetherKeepTheControlsDisabled)
 {
     const auto tavo = makeLightNeedingFirmware();
-    const auto row = makeRow();
+    const auto row = makeRowOpeningSettings();
     row->setObjectValue(tavo.get());
     ASSERT_NE(row->overlays().firmwareUpdateOverlay(), nullptr);
 
@@ -414,50 +415,62 @@ TEST_F(VantorTableCellViewTest, TheUserCanTurnTheFirmwareNoticeOff)
 {
     m_services.services.preferences.setValue(DefaultsKey::disableFirmwareUpdateOverlay, true);
     const auto tavo = makeLightNeedingFirmware();
-    const auto row = makeRow();
+    const auto row = makeRowOpeningSettings();
     row->setObjectValue(tavo.get());
     EXPECT_EQ(row->overlays().firmwareUpdateOverlay(), nullptr);
     EXPECT_EQ(enabledControls(*row).size(), controls(*row).size());
 }
 
-TEST_F(VantorTableCellViewTest, SettingsAreOfferedOnlyWhileSomeoneOpensThem)
+// Until the program has a settings window, nothing in the row leads to one: no settings button, no clickable status
+// icon, no "Add …" button and no firmware notice, whose one button would start the update there.
+TEST_F(VantorTableCellViewTest, SettingsAreOfferedOnlyWhereASettingsWindowOpens)
 {
     const auto strip = makeStrip();
     strip->currentAccessoryInfo()->setPowerInfo(powerRecord(1, 40));
-    const auto row = makeRow();
-    row->setObjectValue(strip.get());
-    const DeviceRowWidgets& w = row->widgets();
-    auto& opened = record(QStringLiteral("willOpenDeviceSettings"));
-    EXPECT_FALSE(w.deviceSettingsButton->isVisibleTo(row.get()));
-    EXPECT_FALSE(w.powerModeImageView->isClickable());
-    row->openDeviceSettings(DeviceSettingsTab::Colors, false);
-    EXPECT_TRUE(opened.isEmpty());
+    const auto tavo = makeLightNeedingFirmware();
+    auto& opened = record(InterfaceNotifications::willOpenDeviceSettings);
+    for (const bool opens : {false, true}) {
+        SCOPED_TRACE(opens ? "with a settings window" : "without");
+        m_settingsRequests.clear();
+        opened.clear();
+        const auto row = opens ? makeRowOpeningSettings() : makeRow();
+        row->setObjectValue(strip.get());
+        const DeviceRowWidgets& w = row->widgets();
+        EXPECT_EQ(w.deviceSettingsButton->isVisibleTo(row.get()), opens);
+        EXPECT_EQ(w.powerModeImageView->isClickable(), opens);
+        EXPECT_EQ(w.connectedRemoteControlImageView->isClickable(), opens);
 
-    QList<std::pair<DeviceSettingsTab, bool>> requests;
-    const QMetaObject::Connection connection = QObject::connect(
-        row.get(), &VantorTableCellView::deviceSettingsRequested, [&requests](DeviceSettingsTab tab, bool start) {
-            requests.append({tab, start});
-        });
-    EXPECT_TRUE(w.deviceSettingsButton->isVisibleTo(row.get()));
-    EXPECT_TRUE(w.powerModeImageView->isClickable());
-    w.deviceSettingsButton->click();
-    QTest::mouseClick(w.powerModeImageView, Qt::LeftButton);
-    row->openDeviceSettings(DeviceSettingsTab::Scenes, false);
-    const QList<std::pair<DeviceSettingsTab, bool>> expected = {
-        {DeviceSettingsTab::General, false}, {DeviceSettingsTab::General, false}, {DeviceSettingsTab::Scenes, false}};
-    EXPECT_EQ(requests, expected);
-    EXPECT_EQ(opened.size(), 3);
+        w.deviceSettingsButton->click();
+        QTest::mouseClick(w.powerModeImageView, Qt::LeftButton);
+        row->openDeviceSettings(DeviceSettingsTab::Scenes, false);
+        const QList<SettingsRequest> expected = {{strip.get(), DeviceSettingsTab::General, false},
+                                                 {strip.get(), DeviceSettingsTab::General, false},
+                                                 {strip.get(), DeviceSettingsTab::Scenes, false}};
+        EXPECT_EQ(m_settingsRequests, opens ? expected : QList<SettingsRequest>{});
+        EXPECT_EQ(opened.size(), opens ? 3 : 0);
 
-    QObject::disconnect(connection);
-    EXPECT_TRUE(waitUntil([&w, &row] { return !w.deviceSettingsButton->isVisibleTo(row.get()); }));
+        row->setObjectValue(tavo.get());
+        EXPECT_EQ(row->overlays().firmwareUpdateOverlay() != nullptr, opens);
+        EXPECT_EQ(enabledControls(*row).size() == controls(*row).size(), !opens);
+    }
 }
 
 TEST_F(VantorTableCellViewTest, TheMenuHidesAfterConfirmationRenamesAndIdentifies)
 {
     const auto strip = makeStrip();
-    const auto row = makeRow();
+    // Until the preferences can reveal hidden lights, nothing could bring a hidden light back: no "Hide…".
+    const auto withoutReveal = makeRow();
+    withoutReveal->setObjectValue(strip.get());
+    EXPECT_FALSE(withoutReveal->rowMenu().hideAction()->isVisible());
+    EXPECT_FALSE(withoutReveal->rowMenu().hideAction()->isEnabled());
+    EXPECT_TRUE(withoutReveal->rowMenu().renameAction()->isVisible());
+
+    DeviceRowServices services = rowServices();
+    services.preferencesRevealHiddenLights = true;
+    const auto row = makeRow(services);
     row->setObjectValue(strip.get());
     DeviceRowMenu& menu = row->rowMenu();
+    EXPECT_TRUE(menu.hideAction()->isVisible());
 
     menu.hideAction()->trigger();
     ASSERT_EQ(m_alerts.alerts().size(), 1);
@@ -513,8 +526,7 @@ TEST_F(VantorTableCellViewTest, TheMenuOpensFromTheMouseAndTheKeyboard)
 TEST_F(VantorTableCellViewTest, EveryControlNamesItsLight)
 {
     const auto strip = makeStrip();
-    const auto row = makeRow();
-    QObject::connect(row.get(), &VantorTableCellView::deviceSettingsRequested, [](DeviceSettingsTab, bool) {});
+    const auto row = makeRowOpeningSettings();
     row->setObjectValue(strip.get());
     QList<QWidget*> named = controls(*row);
     for (QWidget* widget : ViewHelpers::allSubviews<QWidget>(*row)) {
@@ -568,6 +580,125 @@ TEST_F(VantorTableCellViewTest, TheKeyboardAloneWorksTheRow)
     w.brightnessSlider->setFocus();
     QTest::keyClick(w.brightnessSlider, Qt::Key_Right);
     EXPECT_DOUBLE_EQ(white->currentLightValues()->brightness(), 51);
+}
+
+// Assistive tools switch a check box through its Toggle action, which toggles the button without clicking it: the
+// light follows the button's state, and the button's description names the light it switches.
+TEST_F(VantorTableCellViewTest, ThePowerButtonsAccessibleActionsReachTheLight)
+{
+    const auto white = makeLight(DeviceType::Code53, QStringLiteral("Key Light"));
+    giveValues(*white, true);
+    const auto row = makeRow();
+    row->setObjectValue(white.get());
+    QToolButton* power = row->widgets().powerButton;
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(power);
+    ASSERT_NE(accessible, nullptr);
+    ASSERT_NE(accessible->actionInterface(), nullptr);
+    EXPECT_EQ(accessible->text(QAccessible::Description), QStringLiteral("Switch Key Light off"));
+    EXPECT_EQ(power->toolTip(), QStringLiteral("Switch Vantor off"));
+
+    for (const QString& action :
+         {QAccessibleActionInterface::toggleAction(), QAccessibleActionInterface::pressAction()}) {
+        SCOPED_TRACE(action.toStdString());
+        const bool wasOn = white->currentLightValues()->lightIsOn();
+        accessible->actionInterface()->doAction(action);
+        EXPECT_NE(white->currentLightValues()->lightIsOn(), wasOn);
+        EXPECT_NE(power->isChecked(), wasOn);
+        EXPECT_EQ(accessible->text(QAccessible::Description),
+                  wasOn ? QStringLiteral("Switch Key Light on") : QStringLiteral("Switch Key Light off"));
+    }
+
+    // A light without values takes no toggle: the button stays as the light is.
+    const auto bare = makeLight(DeviceType::Code53, QStringLiteral("Bare"));
+    row->setObjectValue(bare.get());
+    power->toggle();
+    EXPECT_FALSE(power->isChecked());
+    EXPECT_TRUE(accessible->text(QAccessible::Description).isEmpty());
+}
+
+// Each white step button does what its name says: fewer mired is a cooler white, more a warmer one.
+TEST_F(VantorTableCellViewTest, TheWhiteStepButtonsAreNamedByWhatTheyDo)
+{
+    const auto white = makeLight(DeviceType::Code53, QStringLiteral("Key Light"));
+    giveValues(*white, true, 50, 250);
+    const auto row = makeRow();
+    row->setObjectValue(white.get());
+    const DeviceRowWidgets& w = row->widgets();
+    for (QToolButton* button : {w.decreaseTemperatureButton, w.increaseTemperatureButton}) {
+        const QString name = WidgetInput::accessibleName(*button);
+        SCOPED_TRACE(name.toStdString());
+        const qint64 before = white->currentLightValues()->temperature();
+        button->click();
+        const qint64 after = white->currentLightValues()->temperature();
+        if (name.startsWith(QStringLiteral("Warmer white"))) {
+            EXPECT_GT(after, before);
+        } else {
+            EXPECT_TRUE(name.startsWith(QStringLiteral("Cooler white")));
+            EXPECT_LT(after, before);
+        }
+        EXPECT_TRUE(name.endsWith(QStringLiteral("Key Light")));
+    }
+}
+
+// A colour step on a strip playing a scene leaves the scene first: the strips linked to it take the new colour up
+// without the scene, instead of the scene being started on them with it.
+TEST_F(VantorTableCellViewTest, ColourStepsLeaveTheSceneOnLinkedStripsToo)
+{
+    const auto first = makeStrip(QStringLiteral("STRIP-1"), QStringLiteral("First"));
+    const auto second = makeStrip(QStringLiteral("STRIP-2"), QStringLiteral("Second"));
+    for (LightDevice* strip : {first.get(), second.get()}) {
+        strip->currentAccessoryInfo()->setFirmwareBuildNumber(230);
+        ASSERT_TRUE(strip->supportsScenes());
+    }
+    m_manager.setVisibleDevices({first.get(), second.get()});
+    m_manager.setLinksAccessoryControls(true);
+    const auto row = makeRow();
+    row->setObjectValue(first.get());
+    const DeviceRowWidgets& w = row->widgets();
+    const auto playScene = [](LightDevice& strip) {
+        SceneElement::List steps;
+        steps.push_back(SceneElement::fromColor(Qt::red));
+        strip.currentLightValues()->setScene(
+            std::make_unique<LightScene>(QStringLiteral("linked"), QStringLiteral("Linked"), std::move(steps)));
+    };
+    const std::pair<QToolButton*, double (LightValues::*)() const> steps[] = {
+        {w.increaseHueButton, &LightValues::hue},
+        {w.decreaseSaturationButton, &LightValues::saturation},
+    };
+    for (const auto& [button, read] : steps) {
+        SCOPED_TRACE(button->accessibleName().toStdString());
+        playScene(*second);
+        playScene(*first);
+        ASSERT_NE(second->currentLightValues()->scene(), nullptr);
+        button->click();
+        EXPECT_EQ(first->currentLightValues()->scene(), nullptr);
+        EXPECT_EQ(second->currentLightValues()->scene(), nullptr);
+        EXPECT_EQ((second->currentLightValues()->*read)(), (first->currentLightValues()->*read)());
+    }
+}
+
+// A cover that shows while the brightness is dragged ends the drag: it is announced as a release would announce it,
+// and the keyboard's changes after it are announced again.
+TEST_F(VantorTableCellViewTest, ACoverOverADragEndsItAndAnnouncesIt)
+{
+    const auto strip = makeStrip();
+    const auto row = showRowOf(*strip);
+    auto& brightness = record(InterfaceNotifications::brightnessDidChange);
+    BrightnessSlider* slider = row->widgets().brightnessSlider;
+    const int y = slider->height() / 2;
+
+    QTest::mousePress(slider, Qt::LeftButton, {}, QPoint(slider->width() / 4, y));
+    QTest::mouseMove(slider, QPoint(slider->width() / 2, y));
+    EXPECT_TRUE(brightness.isEmpty());
+    row->showActivatingSceneProgress(true);
+    ASSERT_FALSE(slider->isEnabled());
+    ASSERT_EQ(brightness.size(), 1);
+    EXPECT_EQ(brightness.first(), strip.get());
+
+    row->showActivatingSceneProgress(false);
+    slider->setFocus();
+    QTest::keyClick(slider, Qt::Key_Right);
+    EXPECT_EQ(brightness.size(), 2);
 }
 
 } // namespace LUMIDOCK_UNITY_ID

@@ -226,7 +226,7 @@ TEST_F(FavoriteButtonTest, AccessibleAsACheckableButtonWithItsContentAsValue)
     EXPECT_EQ(clicked.count(), 1);
 }
 
+#include "FavoriteButtonTest.moc"
+
 } // namespace LUMIDOCK_UNITY_ID
 } // namespace
-
-#include "FavoriteButtonTest.moc"

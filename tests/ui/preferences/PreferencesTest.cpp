@@ -24,6 +24,7 @@
 #include <vector>
 
 namespace {
+namespace LUMIDOCK_UNITY_ID {
 
 class PreferencesTest : public DeviceListFixture {
 protected:
@@ -258,4 +259,5 @@ TEST_F(PreferencesTest, TheWindowFloatsAboveOthersAndSaysWhenItCloses)
     EXPECT_EQ(bindingCount(*window.contentViewController()), 0);
 }
 
+} // namespace LUMIDOCK_UNITY_ID
 } // namespace

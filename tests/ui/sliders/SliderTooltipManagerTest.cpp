@@ -114,7 +114,7 @@ TEST_F(SliderTooltipManagerTest, LabelStaysInsideTheView)
     EXPECT_TRUE(m_view.rect().contains(label()->geometry()));
 }
 
-TEST_F(SliderTooltipManagerTest, PressDuringTheFadeOutKeepsTheLabel)
+TEST_F(SliderTooltipManagerTest, PressDuringTheFadeOutShowsTheLabelAgain)
 {
     press(60);
     finishFade();
@@ -124,6 +124,28 @@ TEST_F(SliderTooltipManagerTest, PressDuringTheFadeOutKeepsTheLabel)
     finishFade();
     ASSERT_NE(label(), nullptr);
     EXPECT_DOUBLE_EQ(label()->opacity(), 1.0);
+    EXPECT_EQ(label()->text(), m_slider->tooltipValue());
+    // The new drag's release lets it go as any other.
+    release(80);
+    finishFade();
+    EXPECT_EQ(label(), nullptr);
+}
+
+// A key pressed while the label fades out after a release, early or late in the fade, never keeps it on screen.
+TEST_F(SliderTooltipManagerTest, AKeyDuringTheFadeOutLetsTheLabelGoAllTheSame)
+{
+    for (const int afterRelease : {50, 190}) {
+        SCOPED_TRACE(afterRelease);
+        press(60);
+        finishFade();
+        release(60);
+        m_clock.advance(std::chrono::milliseconds(afterRelease));
+        m_slider->setFocus();
+        QTest::keyClick(m_slider, Qt::Key_Right);
+        finishFade();
+        finishFade();
+        EXPECT_EQ(label(), nullptr);
+    }
 }
 
 TEST(SliderTooltipManagerWithoutView, LabelIsNeverAttached)

@@ -1,4 +1,5 @@
 #include "ui/sliders/TooltipSlider.h"
+#include "tests/support/ui/AccessibleEventRecorder.h"
 #include "ui/sliders/BrightnessSlider.h"
 #include "ui/sliders/HueSliderCell.h"
 
@@ -9,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -101,6 +103,76 @@ TEST_F(TooltipSliderInput, TickMarkValuesOnlySnapsUserChanges)
     // Values set in code are kept as they are.
     m_slider.setDoubleValue(333);
     EXPECT_DOUBLE_EQ(m_slider.doubleValue(), 333.0);
+}
+
+// A slider that a cover disables, or that goes out of sight, while the mouse is down never hears the release: the
+// drag ends there, as the release would have ended it (hidden, from the event loop), and the keyboard works as
+// before.
+TEST(TooltipSliderCutShort, DisablingOrHidingMidDragEndsTheDragAsAReleaseWould)
+{
+    const std::pair<const char*, std::function<void(QWidget & row, bool cut)>> cuts[] = {
+        {"its row disabled", [](QWidget& row, bool cut) { row.setEnabled(!cut); }},
+        {"its row hidden", [](QWidget& row, bool cut) { row.setVisible(!cut); }},
+    };
+    for (const auto& [name, cutShort] : cuts) {
+        SCOPED_TRACE(name);
+        QWidget row;
+        row.resize(240, 40);
+        auto* slider = new TooltipSlider(std::make_unique<HueSliderCell>(), &row);
+        slider->setGeometry(10, 10, 220, 21);
+        row.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&row));
+        std::vector<TooltipSlider::EventKind> kinds;
+        QObject::connect(slider, &TooltipSlider::action, slider,
+                         [&kinds](TooltipSlider* sender) { kinds.push_back(sender->currentEvent()); });
+
+        QTest::mousePress(slider, Qt::LeftButton, {}, QPoint(60, 10));
+        QTest::mouseMove(slider, QPoint(110, 10));
+        cutShort(row, true);
+        QCoreApplication::processEvents();
+        const std::vector<TooltipSlider::EventKind> dragged = {
+            TooltipSlider::EventKind::mouseDown, TooltipSlider::EventKind::other, TooltipSlider::EventKind::mouseUp};
+        EXPECT_EQ(kinds, dragged);
+
+        // Once uncovered: the lost release changes nothing, and a key is a change of its own.
+        cutShort(row, false);
+        QTest::mouseRelease(slider, Qt::LeftButton, {}, QPoint(110, 10));
+        EXPECT_EQ(kinds.size(), 3u);
+        slider->setFocus();
+        QTest::keyClick(slider, Qt::Key_Right);
+        ASSERT_EQ(kinds.size(), 4u);
+        EXPECT_EQ(kinds.back(), TooltipSlider::EventKind::other);
+    }
+}
+
+// A slider that goes with its window mid-drag sends nothing more: the receivers of its action may be half gone.
+TEST(TooltipSliderCutShort, ASliderGoingWithItsWindowMidDragSendsNothingMore)
+{
+    int actions = 0;
+    {
+        QWidget row;
+        auto* slider = new TooltipSlider(std::make_unique<HueSliderCell>(), &row);
+        slider->setGeometry(10, 10, 220, 21);
+        row.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&row));
+        QObject::connect(slider, &TooltipSlider::action, &row, [&actions] { ++actions; });
+        QTest::mousePress(slider, Qt::LeftButton, {}, QPoint(60, 10));
+    }
+    QCoreApplication::processEvents();
+    EXPECT_EQ(actions, 1);
+}
+
+// Whoever changes the value, a screen reader hears the new one; a value set again unchanged says nothing.
+TEST_F(TooltipSliderInput, EveryValueChangeIsAnnouncedToAssistiveTools)
+{
+    AccessibleEventRecorder recorder;
+    m_slider.setDoubleValue(0.3);
+    m_slider.setDoubleValue(0.3);
+    m_slider.setFocus();
+    QTest::keyClick(&m_slider, Qt::Key_End);
+    QTest::mousePress(&m_slider, Qt::LeftButton, {}, QPoint(110, 10));
+    QTest::mouseRelease(&m_slider, Qt::LeftButton, {}, QPoint(110, 10));
+    EXPECT_EQ(recorder.valueChanges(&m_slider), (QVariantList{0.3, 1.0, 0.5}));
 }
 
 TEST_F(TooltipSliderInput, CodeChangesSendNoAction)
@@ -208,7 +280,7 @@ TEST(BrightnessSliderBinding, SliderGoneFirstEndsTheBinding)
     SUCCEED();
 }
 
+#include "TooltipSliderTest.moc"
+
 } // namespace LUMIDOCK_UNITY_ID
 } // namespace
-
-#include "TooltipSliderTest.moc"

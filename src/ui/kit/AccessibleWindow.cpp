@@ -1,0 +1,36 @@
+#include "ui/kit/AccessibleWindow.h"
+
+#include <QAccessible>
+#include <QAccessibleWidget>
+#include <QWidget>
+
+namespace {
+
+constexpr const char* declaredProperty = "lumidockAccessibleWindow";
+
+// Consulted before Qt's own factory, which makes a plain widget a "client" area (a filler to assistive tools).
+QAccessibleInterface* windowFactory(const QString& /*className*/, QObject* object)
+{
+    auto* widget = qobject_cast<QWidget*>(object);
+    if (widget == nullptr || !widget->isWindow() || !AccessibleWindow::isDeclared(*widget)) {
+        return nullptr;
+    }
+    return new QAccessibleWidget(widget, QAccessible::Window);
+}
+
+} // namespace
+
+void AccessibleWindow::declare(QWidget& window)
+{
+    static const bool installed = [] {
+        QAccessible::installFactory(windowFactory);
+        return true;
+    }();
+    Q_UNUSED(installed);
+    window.setProperty(declaredProperty, true);
+}
+
+bool AccessibleWindow::isDeclared(const QWidget& window)
+{
+    return window.property(declaredProperty).toBool();
+}

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QPointer>
+
+#include <functional>
+
+class QObject;
+class QWidget;
+
+// The one rule of the interface's modal windows: a question never destroys what asked it.
+//
+// A modal window runs an event loop of its own inside the action that asked the question, and the action goes on
+// with its row, list or window once the user has answered. Meanwhile the window system, the lights and the user go
+// on as well: the popover closes when another window shows, a light's row leaves the list, the main window closes.
+// So, while a session runs:
+// - What the interface lets go of meanwhile (a closed popover, a row that left its list, a closed main window) is
+//   deleted only once no session runs any more: deleteLater() here, in place of QObject's.
+// - A modal window asked for from inside a popup (the status item's popover) closes the popup first: a popup cannot
+//   stay open under a modal window, and closing it before the question, at the asker's request, leaves nothing to
+//   happen under the question. The modal window then stands alone, over no window.
+// - Otherwise the modal window belongs to the asker's top-level window, never to the asker itself.
+//
+// The alert presenter begins a session for every alert, modal run and sheet. Main thread only.
+class ModalSession final {
+public:
+    // Begins a session for a modal window asked for from the widget (none: from no window in particular).
+    explicit ModalSession(QWidget* asker);
+    ~ModalSession();
+    ModalSession(const ModalSession&) = delete;
+    ModalSession& operator=(const ModalSession&) = delete;
+
+    // The window the modal window is to belong to: the asker's top-level window; none for an asker in a popup, a
+    // window that is gone or no asker.
+    QWidget* parentWindow() const { return m_parentWindow; }
+
+    static bool isRunning();
+    // The object's QObject::deleteLater() once no session runs; at once when none runs.
+    static void deleteLater(QObject* object);
+    // Runs the work once the application shows no modal window, at once when it shows none; never when the context
+    // is gone by then. A question shown at launch holds up what would do nothing while it is open (a click on the
+    // user's behalf).
+    static void afterModalWindows(QObject* context, std::function<void()> work);
+
+private:
+    QPointer<QWidget> m_parentWindow;
+};

@@ -1,0 +1,180 @@
+// The document exchange and uploads of a light without the light: a small host stands in for it, over a real HTTP
+// connection to a simulated light, with time on the manual clock.
+
+#include "devices/http/HTTPDeviceConnection.h"
+#include "devices/light/DocumentExchange.h"
+#include "devices/light/DocumentExchangeHost.h"
+#include "devices/light/DocumentUploads.h"
+#include "devices/light/DocumentUploadsHost.h"
+#include "devices/light/UploadBackoff.h"
+#include "foundation/config/Preferences.h"
+#include "tests/support/lightsim/SimulatedLight.h"
+#include "tests/support/services/TestDeviceServices.h"
+#include "tests/support/timing/ClockedWait.h"
+
+#include <QStringList>
+
+#include <gtest/gtest.h>
+
+namespace {
+namespace LUMIDOCK_UNITY_ID {
+
+using namespace std::chrono_literals;
+
+// Plays the light for both parts: its copies live in the exchange's slots, its reports are recorded.
+class DocumentPartsTestHost final : public DocumentExchangeHost, public DocumentUploadsHost {
+public:
+    DocumentPartsTestHost(TestDeviceServices& services, const SimulatedLight& simulated)
+        : m_services(services), m_baseUrl(simulated.baseUrl().toString()),
+          m_connection(services.services.preferences, services.clock)
+    {
+    }
+
+    QObject& replyContext() override { return m_context; }
+    Clock& clock() const override { return m_services.clock; }
+    const Preferences& preferences() const override { return m_services.services.preferences; }
+    bool isBusy() const override { return false; }
+    bool preventUpload() const override { return false; }
+    bool pushesChanges() override { return false; }
+    bool hasBattery() const override { return false; }
+    bool supportsSetAccessoryInfo() const override { return false; }
+    bool useJavascriptScenes() const override { return false; }
+    bool fastSwitchesJavascriptScenes() const override { return false; }
+    SceneGenerator* sceneGenerator() override { return nullptr; }
+    QString description() const override { return QStringLiteral("parts host"); }
+
+    std::shared_ptr<DeviceRequest> createRequest(RequestMethod method, RequestUrl path) const override
+    {
+        return std::make_shared<DeviceRequest>(method, QUrl(m_baseUrl + rawValue(path)));
+    }
+    std::shared_ptr<DeviceRequest> createRequest(RequestMethod method, RequestUrl path,
+                                                 const QByteArray& body) const override
+    {
+        return std::make_shared<DeviceRequest>(method, QUrl(m_baseUrl + rawValue(path)), body);
+    }
+    RequestSendable* deviceConnection() override { return &m_connection; }
+    DecodingOptions decodingOptions() const override { return {}; }
+    EncodingOptions encodingOptions() const override { return {}; }
+
+    void setOriginalLightValues(std::unique_ptr<LightValues> values) override
+    {
+        exchange.lightValues().setConfirmed(std::move(values));
+    }
+    void setCurrentLightValues(std::unique_ptr<LightValues> values) override
+    {
+        exchange.lightValues().setWorking(std::move(values));
+    }
+    void setOriginalLightSettings(std::unique_ptr<LightSettings> settings) override
+    {
+        exchange.lightSettings().setConfirmed(std::move(settings));
+    }
+    void setCurrentLightSettings(std::unique_ptr<LightSettings> settings) override
+    {
+        exchange.lightSettings().setWorking(std::move(settings));
+    }
+    void setOriginalAccessoryInfo(std::unique_ptr<AccessoryInfo> accessoryInfo) override
+    {
+        exchange.accessoryInfo().setConfirmed(std::move(accessoryInfo));
+    }
+    void adoptCurrentAccessoryInfo(std::unique_ptr<AccessoryInfo> accessoryInfo) override
+    {
+        exchange.accessoryInfo().setWorking(std::move(accessoryInfo));
+    }
+    void setBatteryInfo(std::unique_ptr<BatteryInfo> batteryInfo) override
+    {
+        exchange.batteryInfo().setConfirmed(std::move(batteryInfo));
+    }
+    void adoptDisplayName() override {}
+    void updateApiForbidden(bool forbidden) override
+    {
+        reports.append(QStringLiteral("apiForbidden %1").arg(forbidden));
+    }
+    void willChangeCurrentLightValues(const LightValues&) override {}
+    void report(DeviceEvent event) override { reports.append(QStringLiteral("event %1").arg(int(event))); }
+    void reportInitialized() override { reports.append(QStringLiteral("initialized")); }
+    bool shouldDownloadBluetoothPairing() override { return false; }
+    void requestGetBLEPairing(PairingCompletion completionHandler) override
+    {
+        completionHandler(std::nullopt, std::nullopt);
+    }
+
+private:
+    TestDeviceServices& m_services;
+    QString m_baseUrl;
+    HTTPDeviceConnection m_connection;
+    QObject m_context;
+
+public:
+    // After what they use of the host.
+    DocumentExchange exchange{*this};
+    DocumentUploads uploads{*this, exchange};
+    QStringList reports;
+};
+
+class DocumentPartsTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_simulated.listen(QHostAddress(QStringLiteral("127.0.0.1"))));
+        m_simulated.setStallClock(m_services.clock);
+    }
+
+    bool untilIdle(const DocumentPartsTestHost& host)
+    {
+        return advanceUntil(m_services.clock, [&host] {
+            return !host.exchange.lightValues().inFlight() && !host.exchange.accessoryInfo().inFlight();
+        });
+    }
+
+    TestDeviceServices m_services;
+    SimulatedLight m_simulated{*SimulatedProduct::named(QStringLiteral("Halvo")), QStringLiteral("PARTS-1")};
+};
+
+// The exchange fetches and adopts what the light reports; the first accessory info makes the light known once.
+TEST_F(DocumentPartsTest, ExchangeAdoptsWhatTheLightReportsAndReportsItOnce)
+{
+    DocumentPartsTestHost host(m_services, m_simulated);
+    host.exchange.requestGetAccessoryInfo({});
+    host.exchange.requestGetLightValues({});
+    ASSERT_TRUE(untilIdle(host));
+    ASSERT_NE(host.exchange.accessoryInfo().working(), nullptr);
+    EXPECT_EQ(host.exchange.accessoryInfo().working()->serialNumber(), QStringLiteral("PARTS-1"));
+    ASSERT_NE(host.exchange.lightValues().working(), nullptr);
+    EXPECT_EQ(host.reports.count(QStringLiteral("initialized")), 1);
+
+    host.exchange.requestGetAccessoryInfo({});
+    ASSERT_TRUE(untilIdle(host));
+    EXPECT_EQ(host.reports.count(QStringLiteral("initialized")), 1);
+}
+
+// An edit the light refuses is sent again only after the pause, on the host's clock, and given up after the
+// refusals in a row: the working copy falls back to the confirmed one.
+TEST_F(DocumentPartsTest, UploadsWaitOnTheHostsClockAndGiveARefusedEditUp)
+{
+    DocumentPartsTestHost host(m_services, m_simulated);
+    host.exchange.requestGetLightValues({});
+    ASSERT_TRUE(untilIdle(host));
+    const double confirmed = host.exchange.lightValues().confirmed()->brightness();
+    m_simulated.faults().add(RequestMatch::to("PUT", QStringLiteral("/velbrin/lights")), Fault::withStatus(500),
+                             FaultScript::always);
+    host.exchange.lightValues().working()->setBrightness(confirmed == 40.0 ? 60.0 : 40.0);
+
+    int sent = 0;
+    for (int tick = 0; tick < 400 && host.exchange.lightValues().differs(); ++tick) {
+        host.uploads.sendDataToDevicesIfNeeded();
+        ASSERT_TRUE(untilIdle(host));
+        sent = static_cast<int>(m_simulated.requestsTo("PUT", QStringLiteral("/velbrin/lights")).size());
+        if (tick == 0) {
+            host.uploads.sendDataToDevicesIfNeeded();
+            EXPECT_EQ(m_simulated.requestsTo("PUT", QStringLiteral("/velbrin/lights")).size(), 1)
+                << "resent within the pause";
+        }
+        m_services.clock.advance(100ms);
+    }
+    EXPECT_EQ(sent, UploadBackoff::maxRefusals);
+    EXPECT_FALSE(host.exchange.lightValues().differs());
+    EXPECT_EQ(host.exchange.lightValues().working()->brightness(), confirmed);
+}
+
+} // namespace LUMIDOCK_UNITY_ID
+} // namespace

@@ -1,0 +1,153 @@
+#include "tests/e2e/DesktopProgram.h"
+
+#include "tests/support/desktop/DesktopInput.h"
+#include "tests/support/desktop/DesktopSession.h"
+#include "tests/support/desktop/TrayHost.h"
+#include "tests/support/timing/EventLoopWait.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <chrono>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+// Until the program has started and registered with the accessibility bus, on a loaded two-core machine.
+constexpr auto registerLimit = 30s;
+// Until a window, a menu or a control shows, or the focus arrives, after what a person did.
+constexpr auto showLimit = 10s;
+// A click right after the popover closed by itself is taken as the click that closed it and opens nothing.
+constexpr auto secondClickAfter = 2s;
+
+const QString applicationIdentifier = QStringLiteral("com.trandel.AccessoryLumidock");
+
+bool isPlainWindow(const AccessibleObject& window)
+{
+    const std::optional<unsigned> role = window.role();
+    return role && *role != static_cast<unsigned>(AccessibleRole::PopupMenu) &&
+           *role != static_cast<unsigned>(AccessibleRole::Dialog) &&
+           *role != static_cast<unsigned>(AccessibleRole::Alert);
+}
+
+} // namespace
+
+DesktopProgram::DesktopProgram(DesktopSession& desktop, TrayHost* tray)
+    : m_desktop(desktop), m_tray(tray), m_input(std::make_unique<DesktopInput>(desktop)),
+      m_client(desktop.accessibilityBusAddress())
+{
+}
+
+DesktopProgram::~DesktopProgram() = default;
+
+bool DesktopProgram::start()
+{
+    if (!m_client.isConnected()) {
+        m_error = m_client.errorString();
+        return false;
+    }
+    // Installed, the program has its desktop entry, and does not offer to add one.
+    const QString entries = QDir(m_process.homePath()).filePath(QStringLiteral("data/applications"));
+    QDir().mkpath(entries);
+    const QString shippedEntry =
+        QDir(qEnvironmentVariable("LUMIDOCK_TEST_SOURCE_DIR"))
+            .filePath(QStringLiteral("resources/desktop/%1.desktop").arg(applicationIdentifier));
+    if (!QFile::copy(shippedEntry, QDir(entries).filePath(applicationIdentifier + QStringLiteral(".desktop")))) {
+        m_error = QStringLiteral("cannot install the desktop entry %1").arg(shippedEntry);
+        return false;
+    }
+    const auto variables = m_desktop.variables();
+    for (auto variable = variables.cbegin(); variable != variables.cend(); ++variable) {
+        m_process.setEnvironmentValue(variable.key(), variable.value());
+    }
+    m_process.setEnvironmentValue(QStringLiteral("QT_LINUX_ACCESSIBILITY_ALWAYS_ON"), QStringLiteral("1"));
+    if (!m_process.start()) {
+        m_error = m_process.errorString();
+        return false;
+    }
+    m_application = m_client.waitForApplication(m_process.processId(), registerLimit);
+    if (!m_application) {
+        m_error =
+            QStringLiteral("the program did not register with the accessibility bus; it wrote:\n%1").arg(output());
+        return false;
+    }
+    return true;
+}
+
+std::optional<AccessibleObject> DesktopProgram::lightsWindow() const
+{
+    if (!m_application) {
+        return std::nullopt;
+    }
+    for (const AccessibleObject& window : m_client.windows(*m_application)) {
+        if (window.hasState(AccessibleState::Showing) && isPlainWindow(window)) {
+            return window;
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<AccessibleObject> DesktopProgram::openLights()
+{
+    std::optional<AccessibleObject> window;
+    const auto shown = [&] { return (window = lightsWindow()).has_value(); };
+    if (shown() || !m_tray) {
+        if (!window && !waitUntil(shown, showLimit)) {
+            m_error = QStringLiteral("the main window did not show");
+        }
+        return window;
+    }
+    std::optional<QRect> icon;
+    if (!waitUntil([&] { return (icon = m_tray->iconGeometry(m_process.processId())).has_value(); }, showLimit)) {
+        m_error = QStringLiteral("the program put no icon in the tray");
+        return std::nullopt;
+    }
+    for (int click = 0; click < 2 && !window; ++click) {
+        if (!m_input->click(icon->center())) {
+            m_error = m_desktop.errorString();
+            return std::nullopt;
+        }
+        waitUntil(shown, click == 0 ? secondClickAfter : showLimit);
+    }
+    if (!window) {
+        m_error = QStringLiteral("a click on the tray icon opened no popover");
+    }
+    return window;
+}
+
+std::optional<AccessibleObject> DesktopProgram::find(const AccessibilityClient::Query& query) const
+{
+    return m_application ? m_client.find(*m_application, query) : std::nullopt;
+}
+
+std::optional<AccessibleObject> DesktopProgram::waitFor(const AccessibilityClient::Query& query) const
+{
+    return m_application ? m_client.waitFor(*m_application, query, showLimit) : std::nullopt;
+}
+
+bool DesktopProgram::waitUntilGone(const AccessibilityClient::Query& query) const
+{
+    return waitUntil([&] { return !find(query); }, showLimit);
+}
+
+std::optional<AccessibleObject> DesktopProgram::waitForFocus(const AccessibilityClient::Query& query) const
+{
+    std::optional<AccessibleObject> match;
+    waitUntil(
+        [&] {
+            const std::optional<AccessibleObject> focus = m_client.focused();
+            if (focus && (!query.role || focus->role() == static_cast<unsigned>(*query.role)) &&
+                (!query.name || focus->name() == *query.name)) {
+                match = focus;
+            }
+            return match.has_value();
+        },
+        showLimit);
+    return match;
+}
+
+QString DesktopProgram::output() const
+{
+    return m_process.output();
+}

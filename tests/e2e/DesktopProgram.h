@@ -1,0 +1,65 @@
+#pragma once
+
+#include "tests/e2e/LumidockProcess.h"
+#include "tests/support/accessibility/AccessibilityClient.h"
+
+#include <QString>
+
+#include <chrono>
+#include <optional>
+
+class DesktopInput;
+class DesktopSession;
+class TrayHost;
+
+// The real program on a test's desktop, driven as a screen-reader user drives it: through its accessibility
+// interface (controls found by role and name, pressed through their actions, set through their values), the keyboard
+// and, for the tray icon, the mouse. With a tray host the program lives in the tray and shows its lights in the
+// popover that a click on its icon opens; without one it shows them in its main window.
+//
+// Each window of the program adds what a person does to reach it here (openLights() for the list of lights); the
+// flows inside a window find their controls with find() and waitFor().
+class DesktopProgram final {
+public:
+    // The tray host, when there is one, is the desktop's; it outlives the program.
+    DesktopProgram(DesktopSession& desktop, TrayHost* tray);
+    ~DesktopProgram();
+    DesktopProgram(const DesktopProgram&) = delete;
+    DesktopProgram& operator=(const DesktopProgram&) = delete;
+
+    // Starts the program as installed (its desktop entry in place, so that it asks nothing at the first start),
+    // with the accessibility interface on, and waits until its application is on the accessibility bus. False (see
+    // errorString()) when it does not start or does not register.
+    bool start();
+    QString errorString() const { return m_error; }
+    LumidockProcess& process() { return m_process; }
+    AccessibilityClient& accessibility() { return m_client; }
+    DesktopInput& input() { return *m_input; }
+    bool hasTray() const { return m_tray != nullptr; }
+
+    // The window that lists the lights, showing: the popover, opened by a click on the tray icon unless it is open,
+    // or the main window. Nothing (see errorString()) when it does not show.
+    std::optional<AccessibleObject> openLights();
+
+    std::optional<AccessibleObject> find(const AccessibilityClient::Query& query) const;
+    std::optional<AccessibleObject> waitFor(const AccessibilityClient::Query& query) const;
+    // Waits until nothing in the program's windows matches any longer.
+    bool waitUntilGone(const AccessibilityClient::Query& query) const;
+    // Waits until the keyboard focus is on an object that matches.
+    std::optional<AccessibleObject> waitForFocus(const AccessibilityClient::Query& query) const;
+
+    // What the program wrote, for failure messages.
+    QString output() const;
+
+private:
+    // The showing window or pop-up that holds the lights' rows.
+    std::optional<AccessibleObject> lightsWindow() const;
+
+    DesktopSession& m_desktop;
+    TrayHost* m_tray;
+    std::unique_ptr<DesktopInput> m_input;
+    AccessibilityClient m_client;
+    LumidockProcess m_process;
+    std::optional<AccessibleObject> m_application;
+    QString m_error;
+};

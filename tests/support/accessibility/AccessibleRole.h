@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QString>
+
+// The roles and states of the AT-SPI protocol that the tests look for, with the protocol's raw values (a role is a
+// number on the bus; states are bits of two 32-bit words).
+enum class AccessibleRole : unsigned {
+    Alert = 2,
+    CheckBox = 7,
+    Dialog = 16,
+    Filler = 20,
+    Frame = 23,
+    MenuItem = 35,
+    PopupMenu = 41,
+    PushButton = 43,
+    Slider = 51,
+};
+
+enum class AccessibleState : unsigned {
+    Checked = 4,
+    Focusable = 11,
+    Focused = 12,
+    Sensitive = 24,
+    Showing = 25,
+};
+
+// The role as screen readers name it ("check box"), or its number for one the tests do not name.
+QString accessibleRoleName(unsigned role);

@@ -1,0 +1,261 @@
+#include "tests/support/desktop/DesktopSession.h"
+
+#include "tests/support/timing/EventLoopWait.h"
+
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QDir>
+#include <QFile>
+#include <QStandardPaths>
+#include <QUuid>
+
+#include <chrono>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+// Each part serves within this on a loaded two-core machine, or it does not start at all.
+constexpr auto startLimit = 15s;
+constexpr auto toolLimit = 10s;
+constexpr auto stopLimit = 5s;
+
+const QString xvfbProgram = QStringLiteral("Xvfb");
+const QString busLauncherProgram = QStringLiteral("/usr/libexec/at-spi-bus-launcher");
+const QString registryProgram = QStringLiteral("/usr/libexec/at-spi2-registryd");
+const QString windowManagerProgram = QStringLiteral("openbox");
+
+int milliseconds(std::chrono::milliseconds duration)
+{
+    return static_cast<int>(duration.count());
+}
+
+void stop(QProcess& process)
+{
+    if (process.state() == QProcess::NotRunning) {
+        return;
+    }
+    process.terminate();
+    if (!process.waitForFinished(milliseconds(stopLimit))) {
+        process.kill();
+        process.waitForFinished(milliseconds(stopLimit));
+    }
+}
+
+bool isProgramAvailable(const QString& program)
+{
+    return QFile::exists(program) || !QStandardPaths::findExecutable(program).isEmpty();
+}
+
+} // namespace
+
+DesktopSession::DesktopSession() = default;
+
+DesktopSession::~DesktopSession()
+{
+    for (auto program = m_programs.rbegin(); program != m_programs.rend(); ++program) {
+        stop(**program);
+    }
+    m_sessionBus.reset();
+    if (m_server) {
+        stop(*m_server);
+    }
+}
+
+bool DesktopSession::fail(const QString& error, bool unavailable)
+{
+    m_error = error;
+    m_unavailable = unavailable;
+    return false;
+}
+
+bool DesktopSession::start()
+{
+    if (!m_folder.isValid()) {
+        return fail(QStringLiteral("no temporary folder: %1").arg(m_folder.errorString()));
+    }
+    for (const QString& program : {xvfbProgram, busLauncherProgram, registryProgram, windowManagerProgram}) {
+        if (!isProgramAvailable(program)) {
+            return fail(QStringLiteral("%1 is missing: run scripts/install-deps.sh").arg(program),
+                        program != windowManagerProgram);
+        }
+    }
+    // The accessibility bus keeps its socket in the runtime folder, which only its user may enter.
+    QDir(m_folder.path()).mkdir(QStringLiteral("runtime"));
+    QFile::setPermissions(m_folder.filePath(QStringLiteral("runtime")),
+                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    m_running = startDisplay() && startAccessibilityBus() && startWindowManager();
+    return m_running;
+}
+
+bool DesktopSession::startDisplay()
+{
+    // With -displayfd the server takes the first display number free on this machine and writes it to the
+    // descriptor once it accepts clients: no clash with a session beside it, and no guessing when it is ready.
+    m_server = std::make_unique<QProcess>();
+    m_server->setStandardErrorFile(m_folder.filePath(QStringLiteral("xvfb.log")));
+    m_server->start(xvfbProgram,
+                    {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"), QStringLiteral("0"),
+                     QStringLiteral("1280x1024x24"), QStringLiteral("-nolisten"), QStringLiteral("tcp")});
+    waitUntil([this] { return m_server->canReadLine() || m_server->state() == QProcess::NotRunning; }, startLimit);
+    const QString number = QString::fromLatin1(m_server->readLine()).trimmed();
+    if (number.isEmpty()) {
+        return fail(QStringLiteral("Xvfb did not start: %1").arg(programOutput(QStringLiteral("xvfb"))), true);
+    }
+    m_display = QLatin1Char(':') + number;
+    m_sessionBus = std::make_unique<PrivateBus>();
+    if (!m_sessionBus->isRunning()) {
+        return fail(QStringLiteral("the session bus did not start"), true);
+    }
+    return true;
+}
+
+bool DesktopSession::startAccessibilityBus()
+{
+    // The launcher starts the accessibility bus at once and tells its address on the session bus, where
+    // applications and assistive technologies ask for it.
+    if (!startProgram(QStringLiteral("at-spi-bus-launcher"), busLauncherProgram,
+                      {QStringLiteral("--launch-immediately"), QStringLiteral("--a11y=1")})) {
+        m_unavailable = true;
+        return false;
+    }
+    const QString sessionConnection = QStringLiteral("desktop-session-") + QUuid::createUuid().toString();
+    QDBusConnection sessionBus = m_sessionBus->connect(sessionConnection);
+    waitUntil(
+        [&] {
+            const QDBusMessage reply = sessionBus.call(
+                QDBusMessage::createMethodCall(QStringLiteral("org.a11y.Bus"), QStringLiteral("/org/a11y/bus"),
+                                               QStringLiteral("org.a11y.Bus"), QStringLiteral("GetAddress")),
+                QDBus::BlockWithGui, milliseconds(toolLimit));
+            if (reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty()) {
+                m_accessibilityBus = reply.arguments().constFirst().toString();
+            }
+            return !m_accessibilityBus.isEmpty();
+        },
+        startLimit);
+    if (m_accessibilityBus.isEmpty()) {
+        return fail(QStringLiteral("the accessibility bus did not start: %1")
+                        .arg(programOutput(QStringLiteral("at-spi-bus-launcher"))),
+                    true);
+    }
+
+    // The registry lists the applications for assistive technologies; programs look for it when they start.
+    if (!startProgram(QStringLiteral("at-spi2-registryd"), registryProgram, {})) {
+        m_unavailable = true;
+        return false;
+    }
+    const QString accessibilityConnection = QStringLiteral("desktop-accessibility-") + QUuid::createUuid().toString();
+    bool registered = false;
+    {
+        const QDBusConnection accessibilityBus =
+            QDBusConnection::connectToBus(m_accessibilityBus, accessibilityConnection);
+        registered = accessibilityBus.isConnected() && waitUntil(
+                                                           [&accessibilityBus] {
+                                                               return accessibilityBus.interface()->isServiceRegistered(
+                                                                   QStringLiteral("org.a11y.atspi.Registry"));
+                                                           },
+                                                           startLimit);
+    }
+    QDBusConnection::disconnectFromBus(accessibilityConnection);
+    if (!registered) {
+        return fail(QStringLiteral("the accessibility registry did not start: %1")
+                        .arg(programOutput(QStringLiteral("at-spi2-registryd"))),
+                    true);
+    }
+    return true;
+}
+
+bool DesktopSession::startWindowManager()
+{
+    if (!startProgram(QStringLiteral("openbox"), windowManagerProgram, {QStringLiteral("--sm-disable")})) {
+        return false;
+    }
+    // A window manager announces itself on the root window once it manages the screen.
+    const bool managing = waitUntil(
+        [this] {
+            const std::optional<QString> check =
+                runTool(QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK")});
+            return check && check->contains(QStringLiteral("window id"));
+        },
+        startLimit);
+    return managing ||
+           fail(QStringLiteral("openbox did not manage the screen: %1").arg(programOutput(QStringLiteral("openbox"))));
+}
+
+QMap<QString, std::optional<QString>> DesktopSession::variables() const
+{
+    return {
+        {QStringLiteral("DISPLAY"), m_display},
+        {QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), m_sessionBus ? m_sessionBus->address() : QString()},
+        {QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb")},
+        {QStringLiteral("XDG_SESSION_TYPE"), QStringLiteral("x11")},
+        {QStringLiteral("WAYLAND_DISPLAY"), std::nullopt},
+        {QStringLiteral("AT_SPI_BUS_ADDRESS"), std::nullopt},
+    };
+}
+
+QProcessEnvironment DesktopSession::environment() const
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    const auto variables = this->variables();
+    for (auto variable = variables.cbegin(); variable != variables.cend(); ++variable) {
+        if (variable.value()) {
+            environment.insert(variable.key(), *variable.value());
+        } else {
+            environment.remove(variable.key());
+        }
+    }
+    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_folder.filePath(QStringLiteral("runtime")));
+    return environment;
+}
+
+QProcess* DesktopSession::startProgram(const QString& name, const QString& program, const QStringList& arguments)
+{
+    auto process = std::make_unique<QProcess>();
+    process->setProcessEnvironment(environment());
+    // A file rather than a pipe: a program that writes much never waits for a reader.
+    process->setProcessChannelMode(QProcess::MergedChannels);
+    process->setStandardOutputFile(m_folder.filePath(name + QStringLiteral(".log")));
+    process->start(program, arguments);
+    if (!process->waitForStarted(milliseconds(startLimit))) {
+        fail(QStringLiteral("%1 did not start: %2").arg(program, process->errorString()));
+        return nullptr;
+    }
+    m_programs.push_back(std::move(process));
+    return m_programs.back().get();
+}
+
+void DesktopSession::stopProgram(QProcess* process)
+{
+    const auto found =
+        std::find_if(m_programs.begin(), m_programs.end(), [process](const auto& p) { return p.get() == process; });
+    if (found != m_programs.end()) {
+        stop(**found);
+        m_programs.erase(found);
+    }
+}
+
+QString DesktopSession::programOutput(const QString& name) const
+{
+    QFile file(m_folder.filePath(name + QStringLiteral(".log")));
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
+std::optional<QString> DesktopSession::runTool(const QString& program, const QStringList& arguments)
+{
+    QProcess tool;
+    tool.setProcessEnvironment(environment());
+    tool.start(program, arguments);
+    // With the event loop running: the test's simulated peers keep answering meanwhile.
+    const bool ended = waitUntil([&tool] { return tool.state() == QProcess::NotRunning; }, toolLimit);
+    if (!ended) {
+        stop(tool);
+    }
+    if (!ended || tool.exitStatus() != QProcess::NormalExit || tool.exitCode() != 0) {
+        m_error = QStringLiteral("%1 %2 failed: %3")
+                      .arg(program, arguments.join(QLatin1Char(' ')), QString::fromUtf8(tool.readAllStandardError()));
+        return std::nullopt;
+    }
+    return QString::fromUtf8(tool.readAllStandardOutput());
+}

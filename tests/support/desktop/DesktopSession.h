@@ -1,0 +1,74 @@
+#pragma once
+
+#include "tests/support/dbus/PrivateBus.h"
+
+#include <QMap>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+// A desktop of the test's own, as a person's session has it, for driving real programs through their windows and
+// their accessibility interface: an X server without a screen (Xvfb, on the first free display number, so that
+// sessions run side by side), a private session bus, the AT-SPI accessibility bus with its registry (at-spi2-core)
+// and a window manager (openbox). Programs started with its variables draw on this display and register their
+// accessibility trees on this bus; nothing reaches the machine's own session.
+//
+// Everything it started is stopped when it goes, in reverse order, by process id.
+class DesktopSession final {
+public:
+    DesktopSession();
+    ~DesktopSession();
+    DesktopSession(const DesktopSession&) = delete;
+    DesktopSession& operator=(const DesktopSession&) = delete;
+
+    // Starts the parts in order, each waited for until it serves; false (see errorString()) at the first that does
+    // not. Only a display or an accessibility bus that cannot start makes a test skip: isUnavailable() then.
+    bool start();
+    bool isRunning() const { return m_running; }
+    bool isUnavailable() const { return m_unavailable; }
+    // Why it did not start, or why the last tool failed.
+    QString errorString() const { return m_error; }
+
+    // ":N".
+    QString display() const { return m_display; }
+    QString accessibilityBusAddress() const { return m_accessibilityBus; }
+    // What a program of this desktop needs in its environment (an unset value: the variable taken away): the
+    // display, the session bus, the X11 platform of Qt.
+    QMap<QString, std::optional<QString>> variables() const;
+
+    // Starts a program of the desktop (a tray host) that it stops with the rest, its output in the session's folder
+    // under the name; null with errorString() set when it does not start.
+    QProcess* startProgram(const QString& name, const QString& program, const QStringList& arguments);
+    // Stops a program it started, by its process id.
+    void stopProgram(QProcess* process);
+    // What a program it started wrote so far.
+    QString programOutput(const QString& name) const;
+
+    // Runs a short tool of the desktop (xdotool, xprop) to its end; its standard output, or nothing (with
+    // errorString() set) when it failed or did not end in time.
+    std::optional<QString> runTool(const QString& program, const QStringList& arguments);
+
+private:
+    bool startDisplay();
+    bool startAccessibilityBus();
+    bool startWindowManager();
+    QProcessEnvironment environment() const;
+    bool fail(const QString& error, bool unavailable = false);
+
+    QTemporaryDir m_folder;
+    // The X server outlives the bus and the programs on it.
+    std::unique_ptr<QProcess> m_server;
+    std::unique_ptr<PrivateBus> m_sessionBus;
+    std::vector<std::unique_ptr<QProcess>> m_programs;
+    QString m_display;
+    QString m_accessibilityBus;
+    QString m_error;
+    bool m_running = false;
+    bool m_unavailable = false;
+};
