@@ -63,7 +63,7 @@ private:
     bool m_usesFolder = useFolder(m_folder);
     TestDeviceServices m_services;
     DeviceManager m_manager{m_services.services};
-    RemoteMethods m_methods{m_manager, {QStringLiteral("1.0.0"), 0, 1}, &m_manager};
+    RemoteMethods m_methods{m_manager, {QStringLiteral("1.0.0"), 0, 1}, {}, &m_manager};
     RemoteProtocolHandler m_handler{m_methods};
     std::vector<std::unique_ptr<LightDevice>> m_lights;
 };

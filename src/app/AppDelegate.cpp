@@ -22,7 +22,6 @@
 #include "foundation/desktop/SingleInstance.h"
 #include "foundation/logging/Logger.h"
 #include "platform/NotificationCenter.h"
-#include "platform/SystemClock.h"
 #include "platform/UserDefaults.h"
 #include "scenes/scripts/SceneScriptFolders.h"
 #include "scenes/services/SceneServices.h"
@@ -74,24 +73,19 @@ TrackingManager::AnalyticsFactory AppDelegate::analyticsFactory()
     };
 }
 
-AppDelegate::AppDelegate(StatusItemFactory makeStatusItem, QObject* parent)
-    : LumidockAppDelegate(parent), m_makeStatusItem(std::move(makeStatusItem)),
-      m_terminationSignals(new TerminationSignals(this)), m_clock(std::make_unique<SystemClock>()),
-      m_termination(new DeferredTermination(
-          *m_clock, [] { QCoreApplication::quit(); }, this))
+AppDelegate::AppDelegate(ApplicationServices services, StatusItemFactory makeStatusItem, QObject* parent)
+    : QObject(parent), m_services(services), m_makeStatusItem(std::move(makeStatusItem)),
+      m_terminationSignals(new TerminationSignals(this)), m_termination(new DeferredTermination(
+                                                              m_services.clock, [] { QCoreApplication::quit(); }, this))
 {
-    Logger::setSubsystem(identifier());
+    Logger::setSubsystem(LumidockAppDelegate::identifier());
     // Until this copy knows it is the only one, the log files may be another copy's.
     hold_log_file();
     connect(m_terminationSignals, &TerminationSignals::received, this, &AppDelegate::applicationShouldTerminate);
     connect(qApp, &QCoreApplication::aboutToQuit, this, &AppDelegate::applicationWillTerminate);
 }
 
-AppDelegate::~AppDelegate()
-{
-    // Tracking's timers and the tracking manager run on the clock, which goes with this object.
-    endTracking();
-}
+AppDelegate::~AppDelegate() = default;
 
 void AppDelegate::applicationDidFinishLaunching()
 {
@@ -101,21 +95,24 @@ void AppDelegate::applicationDidFinishLaunching()
     // Only the one copy may shift the log files: a later copy would move the running one's file from under it. The
     // lines of the check itself follow into the fresh file.
     rotate_logs();
-    logStatusInfo(true, true);
+    LumidockAppDelegate::logStatusInfo(true, true);
 
-    const QString configurationFile = Configuration::filePath();
-    SettingsFolder::preparePrivate(configurationFile);
-    UserDefaults::setStandard(std::make_unique<UserDefaults>(configurationFile));
-    registerDefaultPreferences(UserDefaults::standard());
+    // The store reads the file lazily: the folder is made private before anything is written into it.
+    SettingsFolder::preparePrivate(Configuration::filePath());
+    registerDefaultPreferences(m_services.userDefaults);
     moveAppToApplicationsFolder();
-    startTracking({*m_clock, NotificationCenter::defaultCenter(), Preferences(UserDefaults::standard()), [this] {
-                       return std::make_unique<TrackingManager>(
-                           *m_clock, Preferences(UserDefaults::standard()), TrackingManager::defaultDataFolder(),
-                           CrashReporter::defaultRecordsFolder().value_or(QString()), analyticsFactory());
-                   }});
+    const Preferences preferences(m_services.userDefaults);
+    m_tracking.startTracking({m_services.clock, m_services.notificationCenter, preferences,
+                              [this, preferences] {
+                                  return std::make_unique<TrackingManager>(
+                                      m_services.clock, preferences, TrackingManager::defaultDataFolder(),
+                                      CrashReporter::defaultRecordsFolder().value_or(QString()), analyticsFactory());
+                              },
+                              [this] { return m_deviceManager && !m_deviceManager->visibleDevices().isEmpty(); },
+                              [this] { return m_sceneServices ? &m_sceneServices->library() : nullptr; }});
     startServices();
-    NotificationCenter::defaultCenter().addObserver(DeviceNotifications::deviceSettingsChanged, nullptr, this,
-                                                    &AppDelegate::deviceSettingsChanged);
+    m_services.notificationCenter.addObserver(DeviceNotifications::deviceSettingsChanged, nullptr, this,
+                                              &AppDelegate::deviceSettingsChanged);
     createStatusItem();
     connect(m_singleInstance.get(), &SingleInstance::reopenRequested, this, [this] {
         const QWidgetList windows = QApplication::topLevelWidgets();
@@ -126,10 +123,10 @@ void AppDelegate::applicationDidFinishLaunching()
     const bool launchedAsLoginItem = wasLaunchedAsLoginItem(QCoreApplication::arguments());
     m_statusItemCoordinator->scheduleCompleteLaunch(launchedAsLoginItem);
     const QString programFolder = QCoreApplication::applicationDirPath();
-    m_launchAtLogin = std::make_unique<LaunchAtLogin>(UserDefaults::standard(), *m_clock,
+    m_launchAtLogin = std::make_unique<LaunchAtLogin>(m_services.userDefaults, m_services.clock,
                                                       LaunchAtLogin::applicationEntry(programFolder),
                                                       LaunchAtLogin::launcherEntry(programFolder));
-    m_clock->singleShot(launchAtLoginDelay, this, [this] { m_launchAtLogin->updateLaunchOnLoginState(); });
+    m_services.clock.singleShot(launchAtLoginDelay, this, [this] { m_launchAtLogin->updateLaunchOnLoginState(); });
 }
 
 bool AppDelegate::checkSingleInstance()
@@ -152,7 +149,7 @@ void AppDelegate::moveAppToApplicationsFolder()
     m_moveToApplicationsOffer = std::make_unique<MoveToApplicationsOffer>(
         ApplicationEntry(SingleInstance::applicationIdentifier(), MoveToApplicationsOffer::shippedEntry(),
                          QCoreApplication::applicationFilePath()),
-        MoveToApplicationsOffer::messageBoxPresenter(), Preferences(UserDefaults::standard()));
+        MoveToApplicationsOffer::messageBoxPresenter(), Preferences(m_services.userDefaults));
     m_moveToApplicationsOffer->run(QGuiApplication::applicationDisplayName());
 }
 
@@ -161,22 +158,22 @@ void AppDelegate::startServices()
     m_alertPresenter = std::make_unique<DialogAlertPresenter>();
     m_lightSceneServices = std::make_unique<LightSceneServices>();
     // The pingers keep their ICMP clients; each light reads the version of its class's shipped image.
-    m_deviceServices = std::make_unique<DeviceServices>(DeviceServices{*m_clock,
-                                                                       NotificationCenter::defaultCenter(),
-                                                                       Preferences(UserDefaults::standard()),
+    m_deviceServices = std::make_unique<DeviceServices>(DeviceServices{m_services.clock,
+                                                                       m_services.notificationCenter,
+                                                                       Preferences(m_services.userDefaults),
                                                                        *m_lightSceneServices,
                                                                        {},
                                                                        FirmwareUpdater::shippedVersionReader()});
     m_sceneServices =
-        std::make_unique<SceneServices>(*m_lightSceneServices, *m_clock, UserDefaults::standard(),
-                                        NotificationCenter::defaultCenter(), SceneServices::shippedScenesFolder(),
+        std::make_unique<SceneServices>(*m_lightSceneServices, m_services.clock, m_services.userDefaults,
+                                        m_services.notificationCenter, SceneServices::shippedScenesFolder(),
                                         SceneScriptFolders::defaultUserFolder(), TrackingManager::defaultDataFolder());
     ScriptErrorAlert::install(m_sceneServices->library(), *m_alertPresenter);
     m_sceneArtwork = std::make_unique<LibrarySceneArtwork>(m_sceneServices->library());
     m_deviceManager = std::make_unique<DeviceManager>(*m_deviceServices);
     m_logind = std::make_unique<LogindClient>(QDBusConnection::systemBus());
     m_backgroundServices = std::make_unique<BackgroundServices>(
-        *m_deviceManager, *this, *m_logind, *m_clock, LumidockJsonRpc::listeningPorts,
+        *m_deviceManager, *this, *m_logind, m_services.clock, LumidockJsonRpc::listeningPorts,
         [artwork = m_sceneArtwork.get()](const LightScene& scene) { return artwork->colorsForScene(scene); });
     m_backgroundServices->startAllServices();
 }
@@ -186,11 +183,12 @@ void AppDelegate::createStatusItem()
     DarkAppearance::apply();
     StatusItemCoordinator::Services services{[this] { return m_backgroundServices->servicesRunning(); },
                                              [this] { m_backgroundServices->toggleDeviceManagerEnabled(); }};
-    m_statusItemCoordinator = std::make_unique<StatusItemCoordinator>(
-        *m_deviceManager, *m_clock, Preferences(UserDefaults::standard()), std::move(services), m_makeStatusItem());
+    m_statusItemCoordinator = std::make_unique<StatusItemCoordinator>(*m_deviceManager, m_services.clock,
+                                                                      Preferences(m_services.userDefaults),
+                                                                      std::move(services), m_makeStatusItem());
     m_statusItemCoordinator->setCellMaker(
-        VantorTableCellView::maker({NotificationCenter::defaultCenter(), Preferences(UserDefaults::standard()),
-                                    *m_clock, *m_alertPresenter, m_sceneArtwork.get()}));
+        VantorTableCellView::maker({m_services.notificationCenter, Preferences(m_services.userDefaults),
+                                    m_services.clock, *m_alertPresenter, m_sceneArtwork.get()}));
     connect(m_statusItemCoordinator.get(), &StatusItemCoordinator::quitRequested, this,
             &AppDelegate::applicationShouldTerminate);
 }
@@ -225,22 +223,12 @@ void AppDelegate::deviceSettingsChanged(const NotificationCenter::Notification& 
 bool AppDelegate::shouldLinkAccessoryControls(DeviceManager&)
 {
     const bool optionHeld = QGuiApplication::keyboardModifiers().testFlag(Qt::AltModifier);
-    return Preferences(UserDefaults::standard()).boolValue(DefaultsKey::linkAccessoryControls) != optionHeld;
+    return Preferences(m_services.userDefaults).boolValue(DefaultsKey::linkAccessoryControls) != optionHeld;
 }
 
 bool AppDelegate::canPollDevices(DeviceManager&)
 {
     return true;
-}
-
-bool AppDelegate::hasVisibleDevices() const
-{
-    return m_deviceManager && !m_deviceManager->visibleDevices().isEmpty();
-}
-
-SceneScriptLibrary* AppDelegate::sceneScriptLibrary() const
-{
-    return m_sceneServices ? &m_sceneServices->library() : nullptr;
 }
 
 void AppDelegate::applicationWillTerminate()
@@ -249,7 +237,7 @@ void AppDelegate::applicationWillTerminate()
         return;
     }
     m_terminated = true;
-    stopTrackingForApplicationShouldTerminate();
+    m_tracking.stopTrackingForApplicationShouldTerminate();
     logHandler(QStringLiteral("applicationWillTerminate(_:)"));
     m_statusItemCoordinator.reset();
     if (m_backgroundServices) {

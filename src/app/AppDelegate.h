@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/ApplicationServices.h"
 #include "app/LumidockAppDelegate.h"
 #include "app/SystemTrayStatusItem.h"
 #include "app/TrackingManager.h"
@@ -26,31 +27,32 @@ class SceneArtwork;
 class SceneServices;
 class SingleInstance;
 class StatusItemCoordinator;
-class SystemClock;
 class TerminationSignals;
-class UserDefaults;
 
 // The application delegate: owns the program's launch sequence and its termination. Created right after the
-// application object. The launch first makes sure that this is the only copy of the program in the session (a later
-// copy asks the running one to reopen and quits, without a dialog nobody may be there to answer); only then are
-// the log files rotated and the rest set up. It is the device manager's delegate, makes and starts the services at
-// launch and stops them when the program ends; they are destroyed with it, in the reverse order of their making.
+// application object, with the program's services (ApplicationServices), which it hands on to everything it makes. The
+// launch first makes sure that this is the only copy of the program in the session (a later copy asks the running one
+// to reopen and quits, without a dialog nobody may be there to answer); only then are the log files rotated and the
+// rest set up. It is the device manager's delegate, makes and starts the services at launch and stops them when the
+// program ends; they are destroyed with it, in the reverse order of their making.
 //
 // Termination is deferred (DeferredTermination): SIGTERM, SIGINT and a quit request run its steps first, bounded, and
 // the event loop then ends, which runs applicationWillTerminate().
-class AppDelegate final : public LumidockAppDelegate, public DeviceManagerDelegate {
+class AppDelegate final : public QObject, public DeviceManagerDelegate {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(AppDelegate)
 
 public:
-    // Makes no analytics client: the program has none yet, so nothing is tracked.
+    // Makes the program's analytics client, started, from the configured ingestion address, key and secret; nothing
+    // (and analytics stays off) when one of them is missing.
     static TrackingManager::AnalyticsFactory analyticsFactory();
 
     // Makes the status item at launch: null where the desktop has no tray.
     using StatusItemFactory = std::function<std::unique_ptr<StatusItem>()>;
 
     // The status item comes from the factory: the desktop's tray, unless a caller that has none brings its own.
-    explicit AppDelegate(StatusItemFactory makeStatusItem = SystemTrayStatusItem::create, QObject* parent = nullptr);
+    explicit AppDelegate(ApplicationServices services, StatusItemFactory makeStatusItem = SystemTrayStatusItem::create,
+                         QObject* parent = nullptr);
     ~AppDelegate() override;
 
     // Run from the event loop, once: the one-copy check, then (only in the one copy) log rotation, the start-up
@@ -92,9 +94,8 @@ public:
     static void registerDefaultPreferences(UserDefaults& store, const QString& resourcePath = defaultsResourcePath());
     static QString defaultsResourcePath();
 
-protected:
-    bool hasVisibleDevices() const override;
-    SceneScriptLibrary* sceneScriptLibrary() const override;
+    // The tracking glue: the tracking manager, the usage events and the user's tracking switches.
+    LumidockAppDelegate& tracking() { return m_tracking; }
 
 private:
     // True when another copy runs: it was asked to reopen and this one is terminating.
@@ -109,12 +110,12 @@ private:
     // The dark look, then the status item (or, without a tray, the main window in its place) with its menu.
     void createStatusItem();
 
+    const ApplicationServices m_services;
     const StatusItemFactory m_makeStatusItem;
     TerminationSignals* m_terminationSignals;
     bool m_terminated = false;
     // In the order of their making; each needs the ones before it, so they are destroyed in reverse (the lights go
     // with the manager, before the services they run on).
-    const std::unique_ptr<SystemClock> m_clock;
     DeferredTermination* m_termination;
     std::unique_ptr<SingleInstance> m_singleInstance;
     std::unique_ptr<MoveToApplicationsOffer> m_moveToApplicationsOffer;
@@ -132,4 +133,6 @@ private:
     std::unique_ptr<LaunchAtLogin> m_launchAtLogin;
     // The status item, the popover and the main window show the manager's lights: they go before it.
     std::unique_ptr<StatusItemCoordinator> m_statusItemCoordinator;
+    // Made first and gone first: its observers hear the lights, and it asks the manager for them.
+    LumidockAppDelegate m_tracking;
 };

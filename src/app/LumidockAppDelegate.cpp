@@ -37,21 +37,12 @@ LumidockAppDelegate::LumidockAppDelegate(QObject* parent) : QObject(parent) {}
 
 LumidockAppDelegate::~LumidockAppDelegate()
 {
-    endTracking();
-}
-
-void LumidockAppDelegate::endTracking()
-{
     unobserveTrackingNotifications();
     if (m_disconnectObserver > 0) {
         m_notificationCenter->removeObserver(m_disconnectObserver);
-        m_disconnectObserver = 0;
     }
     m_throttled.clear();
     m_trackingManager.reset();
-    // A switch the user flips from now on finds nothing to start.
-    m_notificationCenter = nullptr;
-    m_preferences.reset();
 }
 
 QString LumidockAppDelegate::identifier()
@@ -67,6 +58,8 @@ void LumidockAppDelegate::startTracking(TrackingSetup setup)
     m_clock = &setup.clock;
     m_notificationCenter = &setup.notificationCenter;
     m_preferences = setup.preferences;
+    m_hasVisibleDevices = std::move(setup.hasVisibleDevices);
+    m_sceneScriptLibrary = std::move(setup.sceneScriptLibrary);
     m_trackingManager = setup.makeTrackingManager();
     m_preferences->observe(DefaultsKey::sentryTrackingDisabled, this, [this] { applyErrorTrackingSetting(); });
     m_preferences->observe(DefaultsKey::velbrinTrackingDisabled, this, [this] { applyAnalyticsSetting(); });
@@ -155,6 +148,16 @@ void LumidockAppDelegate::unobserveTrackingNotifications()
         m_notificationCenter->removeObserver(token);
     }
     m_trackingObservers.clear();
+}
+
+bool LumidockAppDelegate::hasVisibleDevices() const
+{
+    return m_hasVisibleDevices && m_hasVisibleDevices();
+}
+
+SceneScriptLibrary* LumidockAppDelegate::sceneScriptLibrary() const
+{
+    return m_sceneScriptLibrary ? m_sceneScriptLibrary() : nullptr;
 }
 
 bool LumidockAppDelegate::sentryTrackingEnabled() const

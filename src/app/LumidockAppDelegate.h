@@ -22,9 +22,9 @@ class SceneScriptLibrary;
 class Timer;
 class TrackingManager;
 
-// The application delegate's tracking glue: it owns the tracking manager, starts error tracking and analytics at
-// launch unless the user switched them off (and follows the user's switches afterwards), stops them before the
-// program ends, and turns the notifications of the lights and the interface into usage events.
+// The application delegate's tracking glue (the delegate owns one): it owns the tracking manager, starts error tracking
+// and analytics at launch unless the user switched them off (and follows the user's switches afterwards), stops them
+// before the program ends, and turns the notifications of the lights and the interface into usage events.
 //
 // Switching a light or a light being found is tracked at once. Changes of brightness, colour temperature and
 // favourite colour or scene come in bursts (a slider being dragged), so each kind of change of one light from one
@@ -33,7 +33,7 @@ class TrackingManager;
 // analytics client is dropped.
 //
 // Main thread only.
-class LumidockAppDelegate : public QObject {
+class LumidockAppDelegate final : public QObject {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(LumidockAppDelegate)
 
@@ -46,12 +46,16 @@ public:
     // The application's identifier: the subsystem of every journal entry.
     static QString identifier();
 
-    // What tracking needs of the program; each outlives the delegate.
+    // What tracking needs of the program; each outlives the glue.
     struct TrackingSetup {
         Clock& clock;
         NotificationCenter& notificationCenter;
         Preferences preferences;
         std::function<std::unique_ptr<TrackingManager>()> makeTrackingManager;
+        // Whether the device manager shows any light; empty: there is none.
+        std::function<bool()> hasVisibleDevices = {};
+        // The loaded scene scripts, which count a script scene's colours; empty, or null before the services start.
+        std::function<SceneScriptLibrary*()> sceneScriptLibrary = {};
     };
 
     // A sender of a throttled event: the light and the origin of its change.
@@ -105,16 +109,6 @@ public:
     // state of the network once in the log (NetworkStatusReport), unless a report is already under way.
     static void logStatusInfo(bool version, bool network);
 
-protected:
-    // Ends tracking for good: no observers, no throttled events, no tracking manager. The application calls it
-    // before the clock it handed over goes.
-    void endTracking();
-
-    // Whether the device manager shows any light; without one there is none.
-    virtual bool hasVisibleDevices() const { return false; }
-    // The loaded scene scripts, which count a script scene's colours; none before the services start.
-    virtual SceneScriptLibrary* sceneScriptLibrary() const { return nullptr; }
-
 private:
     struct ThrottledRequest {
         QPointer<LightDevice> device;
@@ -134,11 +128,15 @@ private:
     void delayedPerform(ThrottledRequest& request);
     void applyErrorTrackingSetting();
     void applyAnalyticsSetting();
+    bool hasVisibleDevices() const;
+    SceneScriptLibrary* sceneScriptLibrary() const;
 
     std::unique_ptr<TrackingManager> m_trackingManager;
     Clock* m_clock = nullptr;
     NotificationCenter* m_notificationCenter = nullptr;
     std::optional<Preferences> m_preferences;
+    std::function<bool()> m_hasVisibleDevices;
+    std::function<SceneScriptLibrary*()> m_sceneScriptLibrary;
     std::vector<int> m_trackingObservers;
     int m_disconnectObserver = 0;
     std::vector<std::unique_ptr<ThrottledRequest>> m_throttled;

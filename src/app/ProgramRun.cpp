@@ -1,6 +1,10 @@
 #include "app/ProgramRun.h"
 
+#include "foundation/config/Configuration.h"
+#include "platform/NotificationCenter.h"
 #include "platform/OpenFileLimit.h"
+#include "platform/SystemClock.h"
+#include "platform/UserDefaults.h"
 
 #include <QApplication>
 
@@ -14,7 +18,11 @@ int runProgram(int argc, char* argv[], AppDelegate::StatusItemFactory makeStatus
     QApplication application(argc, argv);
     // The program lives in the tray: closing its last window leaves it running.
     QApplication::setQuitOnLastWindowClosed(false);
-    AppDelegate delegate(std::move(makeStatusItem));
+    // The program's services, made here and nowhere else; they outlive the delegate, which hands them on.
+    SystemClock clock;
+    NotificationCenter notificationCenter;
+    UserDefaults userDefaults(Configuration::filePath());
+    AppDelegate delegate({clock, notificationCenter, userDefaults}, std::move(makeStatusItem));
     // From inside the event loop, so that a launch that ends at once (another copy runs) ends it.
     QMetaObject::invokeMethod(&delegate, &AppDelegate::applicationDidFinishLaunching, Qt::QueuedConnection);
     return QApplication::exec();

@@ -9,12 +9,6 @@ NotificationCenter::NotificationCenter(QObject* parent) : QObject(parent) {}
 // The removal connections have this centre as their receiver, so they end with it.
 NotificationCenter::~NotificationCenter() = default;
 
-NotificationCenter& NotificationCenter::defaultCenter()
-{
-    static NotificationCenter center;
-    return center;
-}
-
 int NotificationCenter::addObserver(const QString& name, const QObject* object, QObject* context, Handler handler)
 {
     MainThread::assertMainThread("NotificationCenter::addObserver");

@@ -30,8 +30,6 @@ public:
     explicit NotificationCenter(QObject* parent = nullptr);
     ~NotificationCenter() override;
 
-    static NotificationCenter& defaultCenter();
-
     // Observes the name, from any sender (object null) or only from the given object; an observation of one object
     // ends when that object dies. The observation ends with removeObserver(token) or when the context dies (a null
     // context: only through removeObserver). Tokens are positive and never reused.

@@ -7,12 +7,6 @@
 
 namespace {
 
-std::unique_ptr<UserDefaults>& standardInstance()
-{
-    static std::unique_ptr<UserDefaults> instance;
-    return instance;
-}
-
 // The settings file keeps numbers and Booleans as text, a one-element string list as a single text and an empty
 // list as nothing, so every read converts from those forms too.
 
@@ -149,20 +143,6 @@ UserDefaults::UserDefaults(const QString& settingsFilePath, QObject* parent)
 }
 
 UserDefaults::~UserDefaults() = default;
-
-UserDefaults& UserDefaults::standard()
-{
-    auto& instance = standardInstance();
-    if (!instance) {
-        qFatal("UserDefaults::standard() used before a store was installed");
-    }
-    return *instance;
-}
-
-void UserDefaults::setStandard(std::unique_ptr<UserDefaults> defaults)
-{
-    standardInstance() = std::move(defaults);
-}
 
 void UserDefaults::registerDefaults(const QVariantMap& defaults)
 {

@@ -21,11 +21,6 @@ public:
     explicit UserDefaults(const QString& settingsFilePath, QObject* parent = nullptr);
     ~UserDefaults() override;
 
-    // The program's store, installed at launch. Only the application reaches it here: it hands the store on to
-    // everything else (the device services record, callers of the foundation records), and tests hand theirs.
-    static UserDefaults& standard();
-    static void setStandard(std::unique_ptr<UserDefaults> defaults);
-
     // Adds to the registered defaults (the layer under the user's values); a key registered again takes the new
     // default. Several parts of the program register their own keys.
     void registerDefaults(const QVariantMap& defaults);

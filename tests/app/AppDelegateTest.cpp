@@ -20,28 +20,26 @@ namespace LUMIDOCK_UNITY_ID {
 
 class RegisterDefaultsTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(m_folder.isValid());
-        UserDefaults::setStandard(std::make_unique<UserDefaults>(m_folder.filePath(QStringLiteral("test.conf"))));
-    }
-    void TearDown() override { UserDefaults::setStandard(nullptr); }
+    void SetUp() override { ASSERT_TRUE(m_folder.isValid()); }
+
+    UserDefaults& store() { return m_services.defaults.store(); }
 
     QTemporaryDir m_folder;
+    TestDeviceServices m_services;
 };
 
 TEST_F(RegisterDefaultsTest, ShippedResourceRegistersEveryKey)
 {
-    AppDelegate::registerDefaultPreferences(UserDefaults::standard());
+    AppDelegate::registerDefaultPreferences(store());
 
-    const QVariantMap registered = UserDefaults::standard().registeredDefaults();
+    const QVariantMap registered = store().registeredDefaults();
     const QString source =
         qEnvironmentVariable("LUMIDOCK_TEST_SOURCE_DIR") + QStringLiteral("/resources/Defaults.plist");
     EXPECT_EQ(registered, PropertyList::readDictionary(source));
     for (const DefaultsKeyEntry& entry : DefaultsKeys::table()) {
-        EXPECT_TRUE(UserDefaults::standard().contains(entry.name)) << QString(entry.name).toStdString();
+        EXPECT_TRUE(store().contains(entry.name)) << QString(entry.name).toStdString();
     }
-    EXPECT_DOUBLE_EQ(UserDefaults::standard().doubleValue(QStringLiteral("pingTimeout")), 1.0);
+    EXPECT_DOUBLE_EQ(store().doubleValue(QStringLiteral("pingTimeout")), 1.0);
 }
 
 struct BrokenCase {
@@ -66,8 +64,7 @@ TEST_P(BrokenDefaultsTest, EndsTheProgram)
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(*c.content);
     }
-    EXPECT_DEATH(AppDelegate::registerDefaultPreferences(UserDefaults::standard(), path),
-                 "could not load default preferences");
+    EXPECT_DEATH(AppDelegate::registerDefaultPreferences(store(), path), "could not load default preferences");
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -88,10 +85,9 @@ INSTANTIATE_TEST_SUITE_P(
 // The application delegate's answers to the device manager, over the shipped defaults.
 TEST_F(RegisterDefaultsTest, LinksControlsByTheUserDefaultInvertedWhileAltIsHeldAndAlwaysAllowsPolling)
 {
-    AppDelegate::registerDefaultPreferences(UserDefaults::standard());
-    AppDelegate delegate;
-    TestDeviceServices services;
-    DeviceManager manager(services.services);
+    AppDelegate::registerDefaultPreferences(store());
+    AppDelegate delegate({m_services.clock, m_services.notificationCenter, store()});
+    DeviceManager manager(m_services.services);
     // Key events reach the application's modifier state only through a window.
     QWindow window;
     window.show();
@@ -104,7 +100,7 @@ TEST_F(RegisterDefaultsTest, LinksControlsByTheUserDefaultInvertedWhileAltIsHeld
     } cases[] = {{false, false, false}, {true, false, true}, {false, true, true}, {true, true, false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(::testing::Message() << "linked " << c.linked << ", Alt held " << c.altHeld);
-        UserDefaults::standard().setValue(QStringLiteral("LinkAccessoryControls"), c.linked);
+        store().setValue(QStringLiteral("LinkAccessoryControls"), c.linked);
         if (c.altHeld) {
             QTest::keyPress(&window, Qt::Key_Alt, Qt::AltModifier);
         }

@@ -21,9 +21,10 @@
 #include <chrono>
 #include <memory>
 
-using namespace std::chrono_literals;
-
 namespace {
+namespace LUMIDOCK_UNITY_ID {
+
+using namespace std::chrono_literals;
 
 using Query = AccessibilityClient::Query;
 
@@ -425,4 +426,5 @@ INSTANTIATE_TEST_SUITE_P(Desktops, AccessibilityEndToEndTest,
                              return info.param == DesktopKind::Tray ? "Tray" : "MainWindow";
                          });
 
+} // namespace LUMIDOCK_UNITY_ID
 } // namespace

@@ -149,16 +149,5 @@ TEST_F(NotificationCenterTest, HandlersMayAddAndRemoveObserversDuringAPost)
                                   QStringLiteral("added:deviceConfigurationChanged")}));
 }
 
-TEST(NotificationCenter, DefaultCenterIsSharedByAllUsers)
-{
-    QObject context;
-    int calls = 0;
-    NotificationCenter::defaultCenter().addObserver(QStringLiteral("willShowPreferences"), nullptr, &context,
-                                                    [&](const NotificationCenter::Notification&) { ++calls; });
-    NotificationCenter::defaultCenter().post(QStringLiteral("willShowPreferences"));
-    EXPECT_EQ(&NotificationCenter::defaultCenter(), &NotificationCenter::defaultCenter());
-    EXPECT_EQ(calls, 1);
-}
-
 } // namespace LUMIDOCK_UNITY_ID
 } // namespace

@@ -60,10 +60,6 @@ TEST_F(UserDefaultsTest, UserValuesLieOverRegisteredDefaults)
     defaults->setValue(QStringLiteral("httpRequestTimeout"), 9);
     defaults->setValue(QStringLiteral("httpRequestTimeout"), QVariant());
     EXPECT_EQ(defaults->integerValue(QStringLiteral("httpRequestTimeout")), 5);
-
-    UserDefaults::setStandard(std::move(defaults));
-    EXPECT_EQ(UserDefaults::standard().stringValue(QStringLiteral("unregistered")), QStringLiteral("x"));
-    UserDefaults::setStandard(nullptr);
 }
 
 struct TypedRead {

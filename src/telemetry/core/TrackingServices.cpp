@@ -3,12 +3,6 @@
 #include "telemetry/core/AnalyticsTracking.h"
 #include "telemetry/core/IdentityProviding.h"
 
-TrackingServices& TrackingServices::shared()
-{
-    static TrackingServices services;
-    return services;
-}
-
 void TrackingServices::configure(std::shared_ptr<AnalyticsTracking> analytics,
                                  std::shared_ptr<ErrorTracking> errorTracking,
                                  std::shared_ptr<IdentityProviding> identity)

@@ -19,9 +19,6 @@ public:
     TrackingServices() = default;
     Q_DISABLE_COPY_MOVE(TrackingServices)
 
-    // The program's instance. Tests make their own.
-    static TrackingServices& shared();
-
     // Replaces all three services and hands the queued errors to the new error tracker before returning.
     void configure(std::shared_ptr<AnalyticsTracking> analytics, std::shared_ptr<ErrorTracking> errorTracking,
                    std::shared_ptr<IdentityProviding> identity);
