@@ -455,6 +455,17 @@ TEST_F(VantorTableCellViewTest, SettingsAreOfferedOnlyWhereASettingsWindowOpens)
     }
 }
 
+// A settings window that cannot update firmware yet gets no firmware notice either: the light stays usable.
+TEST_F(VantorTableCellViewTest, TheFirmwareNoticeWaitsForAWindowThatUpdates)
+{
+    const auto tavo = makeLightNeedingFirmware();
+    const auto row = makeRowOpeningSettings(false);
+    row->setObjectValue(tavo.get());
+    EXPECT_EQ(row->overlays().firmwareUpdateOverlay(), nullptr);
+    EXPECT_EQ(enabledControls(*row).size(), controls(*row).size());
+    EXPECT_TRUE(row->widgets().deviceSettingsButton->isVisibleTo(row.get()));
+}
+
 TEST_F(VantorTableCellViewTest, TheMenuHidesAfterConfirmationRenamesAndIdentifies)
 {
     const auto strip = makeStrip();
