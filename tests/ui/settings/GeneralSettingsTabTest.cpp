@@ -461,7 +461,7 @@ TEST_F(GeneralSettingsTabTest, HidingAsksFirstAndSaysWhereToUndoIt)
               "Hide \"" + light.name().toStdString() + "\"?");
     // It names the preferences' button that brings hidden lights back.
     const PreferencesViewController preferences(
-        PreferencesServices{m_services.services.preferences, manager(), nullptr, nullptr, {}, {}});
+        PreferencesServices{m_services.services.preferences, manager(), nullptr, nullptr, {}, {}, {}});
     EXPECT_TRUE(m_alerts.alerts().first().alert.informativeText.contains(
         QStringLiteral("\"%1\" in the Preferences").arg(preferences.resetHiddenDevicesButton()->text())));
     EXPECT_FALSE(light.hidden());
