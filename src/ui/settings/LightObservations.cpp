@@ -16,6 +16,6 @@ void LightObservations::observe(LightDevice* light, const Paths& paths)
     m_owner = std::make_unique<QObject>();
     for (const auto& [path, handler] : paths) {
         new PathObserver(
-            light, path, [handler](const QVariant&) { handler(); }, m_owner.get());
+            light, path, [run = handler](const QVariant&) { run(); }, m_owner.get());
     }
 }
