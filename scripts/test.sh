@@ -70,11 +70,13 @@ run_tests() {
     local folder=$1 name=$2 status=0
     timed "$name: tests" ctest --test-dir "$folder" --output-on-failure -j "$test_jobs" \
         --resource-spec-file "$resource_spec" --output-junit tests.xml || status=$?
-    local report="$folder/tests.xml" total failed skipped
+    local report="$folder/tests.xml" total failed skipped disabled
     total=$(sed -n 's/^\s*tests="\([0-9]*\)".*/\1/p' "$report" | head -n 1)
     failed=$(sed -n 's/^\s*failures="\([0-9]*\)".*/\1/p' "$report" | head -n 1)
     skipped=$(sed -n 's/^\s*skipped="\([0-9]*\)".*/\1/p' "$report" | head -n 1)
-    total=${total:-0} failed=${failed:-0} skipped=${skipped:-0}
+    # A test disabled in this build did not run: it counts as skipped.
+    disabled=$(sed -n 's/^\s*disabled="\([0-9]*\)".*/\1/p' "$report" | head -n 1)
+    total=${total:-0} failed=${failed:-0} skipped=$((${skipped:-0} + ${disabled:-0}))
     counts+=("$name: $((total - skipped)) ran, $((total - skipped - failed)) passed, $skipped skipped, $failed failed")
     all_passed=$((all_passed + total - skipped - failed))
     all_failed=$((all_failed + failed))
