@@ -105,6 +105,9 @@ void FirmwareUpdateViewController::showStep(Step step)
     m_step = step;
     m_steps->setCurrentIndex(static_cast<int>(step));
     FirmwareUpdateDetailViewController* view = stepView(step);
+    if (const std::optional<QString> text = nameText(step)) {
+        view->textLabel()->setText(*text);
+    }
     // The step's own button takes the keyboard, and a screen reader reads the step's text.
     if (step == Step::confirm) {
         m_confirm->beginButton()->setFocus();
@@ -126,7 +129,6 @@ void FirmwareUpdateViewController::beginUpdate()
     if (!m_firmwareUpdate) {
         return;
     }
-    const QString name = m_light->name();
     FirmwareUpdater& updater = FirmwareUpdater::forLight(*m_light);
     updater.setFirmwareDelegate(this);
     if (!updater.requestPrepareFirmwareUpdate(std::move(m_firmwareUpdate))) {
@@ -134,10 +136,6 @@ void FirmwareUpdateViewController::beginUpdate()
         m_confirm->beginButton()->setEnabled(false);
         return;
     }
-    //: FirmwareUpdateWindow_Text_Preparing
-    setText(Step::preparing, tr("Please do not switch \"%1\" off while the update is in progress.",
-                                "Device is preparing for firmware update")
-                                 .arg(name));
     showStep(Step::preparing);
 }
 
@@ -178,10 +176,6 @@ void FirmwareUpdateViewController::firmwareUpdatePrepared()
         firmwareUpdateFailed(std::nullopt);
         return;
     }
-    //: FirmwareUpdateWindow_Text_Progress
-    setText(Step::uploading,
-            tr("Please do not switch \"%1\" off while the update is in progress.", "Firmware is uploaded to the device")
-                .arg(m_light->name()));
     const int count = static_cast<int>(requests.size());
     progressBar()->setRange(0, count);
     progressBar()->setValue(std::min(openingProgress, count));
@@ -201,10 +195,6 @@ void FirmwareUpdateViewController::firmwareDataUploaded()
     if (!m_light) {
         return;
     }
-    //: FirmwareUpdateWindow_Text_Reboot
-    setText(Step::restarting, tr("\"%1\" is restarting and will be available soon.",
-                                 "Firmware upload successful, wait for device to restart")
-                                  .arg(m_light->name()));
     showStep(Step::restarting);
     FirmwareUpdater::forLight(*m_light).requestExecuteFirmwareUpdate();
 }
@@ -226,18 +216,41 @@ void FirmwareUpdateViewController::firmwareUpdateFailed(const std::optional<Tran
     if (error) {
         logError(function, QStringLiteral("undelaying error: %1").arg(error->text()));
     }
-    QString name;
-    if (m_light) {
-        name = m_light->name();
-    } else {
-        name = tr("Unknown", "Name for unknown device");
+    if (!m_light) {
         logError(function, QStringLiteral("nuller is no LightDevice"));
     }
-    //: FirmwareUpdateWindow_Text_Error
-    setText(Step::failed, tr("\"%1\" failed to update firmware. Please restart the accessory and try to update again.",
-                             "Firmware update failed, should restart device")
-                              .arg(name));
     showStep(Step::failed);
+}
+
+std::optional<QString> FirmwareUpdateViewController::nameText(Step step) const
+{
+    const QString name = m_light ? m_light->name() : tr("Unknown", "Name for unknown device");
+    switch (step) {
+    case Step::preparing:
+        //: FirmwareUpdateWindow_Text_Preparing
+        return tr("Please do not switch \"%1\" off while the update is in progress.",
+                  "Device is preparing for firmware update")
+            .arg(name);
+    case Step::uploading:
+        //: FirmwareUpdateWindow_Text_Progress
+        return tr("Please do not switch \"%1\" off while the update is in progress.",
+                  "Firmware is uploaded to the device")
+            .arg(name);
+    case Step::restarting:
+        //: FirmwareUpdateWindow_Text_Reboot
+        return tr("\"%1\" is restarting and will be available soon.",
+                  "Firmware upload successful, wait for device to restart")
+            .arg(name);
+    case Step::failed:
+        //: FirmwareUpdateWindow_Text_Error
+        return tr("\"%1\" failed to update firmware. Please restart the accessory and try to update again.",
+                  "Firmware update failed, should restart device")
+            .arg(name);
+    case Step::confirm:
+    case Step::success:
+        break;
+    }
+    return std::nullopt;
 }
 
 bool FirmwareUpdateViewController::isUnderWay() const

@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <memory>
+#include <optional>
 
 class ConfirmUpdateViewController;
 class FirmwareUpdate;
@@ -45,6 +46,7 @@ public:
     ConfirmUpdateViewController* confirmStep() const { return m_confirm; }
     // The upload's bar: from 0 to the number of data requests.
     QProgressBar* progressBar() const;
+    // Shows the step, with its text where that names only the light.
     void showStep(Step step);
 
     // Sends the prepare request. The light being unable to take it leaves the confirm step, with Update disabled.
@@ -64,6 +66,9 @@ public:
 
 private:
     bool isUnderWay() const;
+    // The text of a step that names only the light, set as the step shows; nothing for the others, whose texts
+    // come with what they report.
+    std::optional<QString> nameText(Step step) const;
     void setText(Step step, const QString& text);
 
     QPointer<LightDevice> m_light;
