@@ -13,6 +13,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QStackedWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -25,6 +26,9 @@ using Indicator = FirmwareUpdateDetailViewController::Indicator;
 constexpr QSize sheetSize{420, 170};
 // The bar opens a little ahead, so that it shows at once that the upload has begun.
 constexpr int openingProgress = 2;
+// The bar follows the pieces at most this often. A bar repaints at once for every value that moves it by a pixel, and
+// the pieces come faster than a screen shows them: drawing each would slow the upload it shows.
+constexpr std::chrono::milliseconds barRefreshInterval{40};
 
 void logError(const QString& function, const QString& message)
 {
@@ -58,8 +62,8 @@ FirmwareUpdateViewController::FirmwareUpdateViewController(LightDevice& light,
                                                            std::unique_ptr<FirmwareUpdate> firmwareUpdate,
                                                            ImageOrigin origin, QWidget* parent)
     : QDialog(parent), m_light(&light), m_firmwareUpdate(std::move(firmwareUpdate)),
-      m_sentVersion(m_firmwareUpdate->displayVersion()), m_steps(new QStackedWidget(this)),
-      m_confirm(new ConfirmUpdateViewController(m_steps))
+      m_sentVersion(m_firmwareUpdate->displayVersion()), m_barRefresh(new QTimer(this)),
+      m_steps(new QStackedWidget(this)), m_confirm(new ConfirmUpdateViewController(m_steps))
 {
     setWindowTitle(tr("Firmware Update", "title of the firmware update sheet"));
     m_steps->addWidget(m_confirm);
@@ -76,6 +80,9 @@ FirmwareUpdateViewController::FirmwareUpdateViewController(LightDevice& light,
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(m_steps);
     resize(sheetSize);
+    m_barRefresh->setSingleShot(true);
+    m_barRefresh->setInterval(barRefreshInterval);
+    connect(m_barRefresh, &QTimer::timeout, this, [this] { progressBar()->setValue(m_uploadProgress); });
     if (const AccessoryInfo* info = light.currentAccessoryInfo()) {
         setText(Step::confirm, confirmationText(*m_firmwareUpdate, origin, light, *info));
     }
@@ -177,20 +184,25 @@ void FirmwareUpdateViewController::firmwareUpdatePrepared()
         return;
     }
     const int count = static_cast<int>(requests.size());
+    m_uploadProgress = std::min(openingProgress, count);
     progressBar()->setRange(0, count);
-    progressBar()->setValue(std::min(openingProgress, count));
+    progressBar()->setValue(m_uploadProgress);
     updater.requestUploadFirmwareData(requests, 0);
 }
 
 bool FirmwareUpdateViewController::firmwareDataRequestSent()
 {
     // The head start means the count runs out before the last pieces: the bar stays full rather than past its end.
-    progressBar()->setValue(std::min(progressBar()->value() + 1, progressBar()->maximum()));
+    m_uploadProgress = std::min(m_uploadProgress + 1, progressBar()->maximum());
+    if (!m_barRefresh->isActive()) {
+        m_barRefresh->start();
+    }
     return true;
 }
 
 void FirmwareUpdateViewController::firmwareDataUploaded()
 {
+    m_barRefresh->stop();
     progressBar()->setValue(progressBar()->maximum());
     if (!m_light) {
         return;

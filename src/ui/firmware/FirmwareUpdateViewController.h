@@ -15,6 +15,7 @@ class FirmwareUpdateDetailViewController;
 class LightDevice;
 class QProgressBar;
 class QStackedWidget;
+class QTimer;
 
 // The sheet over a light's settings window that runs one firmware update: it asks first, then follows the light's
 // updater through its steps and says how it ended. The light does the work (FirmwareUpdater); the sheet starts it,
@@ -76,6 +77,9 @@ private:
     // The version of the image sent, for the success text.
     QString m_sentVersion;
     Step m_step = Step::confirm;
+    // The pieces the light took, plus the bar's head start; the bar shows it at its own pace.
+    int m_uploadProgress = 0;
+    QTimer* m_barRefresh;
     QStackedWidget* m_steps;
     ConfirmUpdateViewController* m_confirm;
 };
