@@ -30,8 +30,7 @@ int PendingCrashReports::send(const QString& folder, SentryClient& client)
         const QFileInfo oldest = records.takeFirst();
         public_os_log(LogCategory::Telemetry, LogLevel::Info,
                       QStringLiteral("crash record %1 dropped: only the newest %2 are kept")
-                          .arg(oldest.fileName())
-                          .arg(maximumWaitingRecords));
+                          .arg(oldest.fileName(), QString::number(maximumWaitingRecords)));
         QFile::remove(oldest.filePath());
     }
     int sent = 0;
