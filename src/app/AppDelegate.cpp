@@ -33,6 +33,7 @@
 #include "telemetry/analytics/LedgerixSetup.h"
 #include "telemetry/core/AnalyticsTracking.h"
 #include "telemetry/crash/CrashReporter.h"
+#include "ui/colors/ColorSelectionViewController.h"
 #include "ui/devicerow/VantorTableCellView.h"
 #include "ui/favorites/SceneArtwork.h"
 #include "ui/kit/DarkAppearance.h"
@@ -225,6 +226,7 @@ void AppDelegate::createStatusItem()
         LightSettingsServices services{*m_deviceManager, Preferences(m_services.userDefaults), m_services.clock,
                                        *m_alertPresenter};
         services.preferencesRevealHiddenLights = true;
+        services.makeTabContent = ColorSelectionViewController::colorsTabMaker(m_services.notificationCenter);
         LightSettingsWindowController::openDeviceSettings(
             services, light, m_statusItemCoordinator->mainPopoverController(), tab, startFirmwareUpdate);
     };
