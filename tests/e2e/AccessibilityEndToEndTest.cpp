@@ -14,8 +14,6 @@
 #include "tests/support/netns/LightNetwork.h"
 #include "tests/support/timing/EventLoopWait.h"
 
-#include <QTest>
-
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -32,8 +30,6 @@ enum class DesktopKind { MainWindow, Tray };
 
 // Until a change made in the program has reached the simulated light.
 constexpr auto a11yLightLimit = 10s;
-// Long enough for a menu to open after the action that opens it was asked for.
-constexpr auto a11yMenuOpenTime = 1s;
 // More than the items of any menu of a row.
 constexpr int a11yMenuLength = 10;
 // How far the keyboard focus may go round the window before it must have come back.
@@ -208,11 +204,14 @@ protected:
                 ADD_FAILURE() << "no menu action on " << a11yDescribe(button);
                 return std::nullopt;
             }
-            QTest::qWait(static_cast<int>(std::chrono::milliseconds(a11yMenuOpenTime).count()));
+            if (!m_program->waitForMenu()) {
+                ADD_FAILURE() << "the menu of " << name.toStdString() << " did not show";
+                return std::nullopt;
+            }
         }
-        // The menu opens with no item chosen and tells nobody: Down takes the focus to its first item, and with it
-        // the screen reader into the menu. After the key that opened it, the key reaches the menu; after an action,
-        // the menu had a moment to open first.
+        // The menu opens with no item chosen and tells the screen reader only that it shows: Down takes the focus to
+        // its first item, and with it the screen reader into the menu. After the key that opened it, the key reaches
+        // the menu; after an action, once the menu shows.
         const std::optional<AccessibleObject> item =
             m_program->input().pressKey(QStringLiteral("Down"))
                 ? m_program->waitForFocus({AccessibleRole::MenuItem, std::nullopt})
