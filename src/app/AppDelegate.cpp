@@ -33,6 +33,7 @@
 #include "telemetry/analytics/LedgerixSetup.h"
 #include "telemetry/core/AnalyticsTracking.h"
 #include "telemetry/crash/CrashReporter.h"
+#include "ui/colors/ColorSelectionViewController.h"
 #include "ui/devicerow/VantorTableCellView.h"
 #include "ui/favorites/SceneArtwork.h"
 #include "ui/firmware/FirmwareUpdateSheets.h"
@@ -230,6 +231,7 @@ void AppDelegate::createStatusItem()
                                        *m_alertPresenter};
         services.preferencesRevealHiddenLights = true;
         services.firmwareUpdates = m_firmwareUpdates.get();
+        services.makeTabContent = ColorSelectionViewController::colorsTabMaker(m_services.notificationCenter);
         LightSettingsWindowController::openDeviceSettings(
             services, light, m_statusItemCoordinator->mainPopoverController(), tab, startFirmwareUpdate);
     };

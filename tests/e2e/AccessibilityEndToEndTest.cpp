@@ -6,8 +6,6 @@
 #include "tests/support/desktop/DesktopInput.h"
 #include "tests/support/timing/EventLoopWait.h"
 
-#include <QTest>
-
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -22,8 +20,6 @@ using Query = AccessibilityClient::Query;
 
 // Until a change made in the program has reached the simulated light.
 constexpr auto a11yLightLimit = 10s;
-// Long enough for a menu to open after the action that opens it was asked for.
-constexpr auto a11yMenuOpenTime = 1s;
 // How far the keyboard focus may go round the window before it must have come back.
 constexpr int a11yTabLimit = 120;
 
@@ -152,7 +148,10 @@ protected:
                 ADD_FAILURE() << "no menu action on " << a11yDescribe(button);
                 return std::nullopt;
             }
-            QTest::qWait(static_cast<int>(std::chrono::milliseconds(a11yMenuOpenTime).count()));
+            if (!m_program->waitForMenu()) {
+                ADD_FAILURE() << "the menu of " << name.toStdString() << " did not show";
+                return std::nullopt;
+            }
         }
         const std::optional<AccessibleObject> menu = m_program->enterMenu();
         if (!menu) {

@@ -275,6 +275,13 @@ std::optional<AccessibleObject> DesktopProgram::waitForFocus(const Accessibility
     return match;
 }
 
+std::optional<AccessibleObject> DesktopProgram::waitForMenu() const
+{
+    std::optional<AccessibleObject> menu;
+    waitUntil([&] { return (menu = m_client.shownMenu()).has_value(); }, showLimit);
+    return menu;
+}
+
 QString DesktopProgram::output() const
 {
     return m_process.output();

@@ -64,6 +64,8 @@ public:
     bool waitUntilGone(const AccessibilityClient::Query& query) const;
     // Waits until the keyboard focus is on an object that matches.
     std::optional<AccessibleObject> waitForFocus(const AccessibilityClient::Query& query) const;
+    // Waits until a pop-up menu shows; the menu.
+    std::optional<AccessibleObject> waitForMenu() const;
 
     // What the program wrote, for failure messages.
     QString output() const;

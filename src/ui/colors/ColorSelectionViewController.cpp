@@ -50,18 +50,20 @@ QToolButton* brightnessStepButton(const QString& symbol, const QString& name, QW
 
 } // namespace
 
-ColorSelectionViewController::ColorSelectionViewController(Preferences preferences, Clock& clock,
-                                                           AlertPresenter& alerts,
+ColorSelectionViewController::ColorSelectionViewController(const LightSettingsServices& services,
                                                            NotificationCenter& notificationCenter, QWidget* parent)
-    : QWidget(parent), m_clock(clock), m_colorPicker(new LumidockColorPicker(preferences.store(), this)),
+    : DeviceSettingsViewController(services.deviceManager, parent), m_clock(services.clock),
+      m_colorPicker(new LumidockColorPicker(services.preferences.store(), this)),
       m_brightnessSlider(new BrightnessSlider(this)),
       m_decreaseBrightnessButton(
           brightnessStepButton(QStringLiteral("\u2212"), tr("Decrease brightness", "colour selection button"), this)),
       m_increaseBrightnessButton(
           brightnessStepButton(QStringLiteral("+"), tr("Increase brightness", "colour selection button"), this)),
-      m_favoriteColors(
-          new FavoriteColorStrip(m_target, DeletionConfirmations(alerts, preferences, this), notificationCenter, this))
+      m_favoriteColors(new FavoriteColorStrip(
+          m_target, DeletionConfirmations(services.alerts, services.preferences, this), notificationCenter, this))
 {
+    // The base keeps the picker's remembered mode with the light shown.
+    setColorPicker(m_colorPicker);
     m_colorPicker->setDelegate(this);
     m_colorPicker->setFixedHeight(pickerHeight);
     m_brightnessSlider->setAccessibleName(tr("Brightness", "colour selection slider"));
@@ -97,6 +99,17 @@ ColorSelectionViewController::~ColorSelectionViewController()
     setRepresentedObject(nullptr);
 }
 
+DeviceSettingsTabMaker ColorSelectionViewController::colorsTabMaker(NotificationCenter& notificationCenter)
+{
+    return [&notificationCenter](const LightSettingsServices& services,
+                                 DeviceSettingsTab tab) -> std::unique_ptr<DeviceSettingsViewController> {
+        if (tab != DeviceSettingsTab::Colors) {
+            return nullptr;
+        }
+        return std::make_unique<ColorSelectionViewController>(services, notificationCenter);
+    };
+}
+
 void ColorSelectionViewController::setColorIndex(qsizetype index)
 {
     m_target.setColorIndex(index);
@@ -127,15 +140,19 @@ FavoriteColorsStore* ColorSelectionViewController::favoriteColorsManager() const
     return m_favoriteColors->favoriteColorsManager();
 }
 
-LightDevice* ColorSelectionViewController::lightDevice() const
+void ColorSelectionViewController::startObserving()
 {
-    return m_light;
+    DeviceSettingsViewController::startObserving();
+    observeLight();
 }
 
-void ColorSelectionViewController::setRepresentedObject(LightDevice* light)
+void ColorSelectionViewController::stopObserving()
 {
-    m_light = light;
-    observeLight();
+    DeviceSettingsViewController::stopObserving();
+    m_observedObjectValueObservations.reset();
+    m_target.setLight(nullptr);
+    m_favoriteColors->setFavoriteColorsManager(nullptr);
+    refreshBrightnessControls();
 }
 
 void ColorSelectionViewController::observeLight()
@@ -182,16 +199,13 @@ void ColorSelectionViewController::observedKeyPathDidChange(const QString& keyPa
 {
     LightDevice* light = lightDevice();
     if (keyPath == serialNumberPath) {
-        // The picker keeps its mode per light; the favourites belong to the serial number.
-        if (light != nullptr && light->currentAccessoryInfo() != nullptr) {
-            colorPicker()->setDeviceIdentifier(light->currentAccessoryInfo()->serialNumber());
-        }
+        // The favourites belong to the serial number (the base gives it to the picker).
         m_target.setLight(light);
         lookUpFavorites();
     } else if (const std::optional<QColor> colour = hueSaturationBasedColor()) {
         const bool lightValue = keyPath != scenePath && keyPath != sceneParametersPath;
-        colorPicker()->colorWell()->setColor(*colour);
-        colorPicker()->setColor(*colour, lightValue, lightValue);
+        m_colorPicker->colorWell()->setColor(*colour);
+        m_colorPicker->setColor(*colour, lightValue, lightValue);
     }
     m_favoriteColors->reloadData();
     refreshBrightnessControls();

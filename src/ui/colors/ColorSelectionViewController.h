@@ -1,23 +1,20 @@
 #pragma once
 
-#include "foundation/config/Preferences.h"
 #include "ui/colorpicker/LumidockColorPickerDelegate.h"
 #include "ui/colors/ColorSelectionTarget.h"
+#include "ui/settings/DeviceSettingsViewController.h"
+#include "ui/settings/LightSettingsServices.h"
 
 #include <QColor>
-#include <QPointer>
-#include <QWidget>
 
 #include <memory>
 #include <optional>
 
-class AlertPresenter;
 class BrightnessSlider;
 class Clock;
 class FavoriteColorStrip;
 class FavoriteColorsStore;
 class FavoriteScenesStore;
-class LightDevice;
 class NotificationCenter;
 class QToolButton;
 class SliderTooltipManager;
@@ -32,8 +29,10 @@ class TooltipSlider;
 //
 // While it shows a light it follows what it edits of it (the light's values, or its scene and the scene's
 // parameters) and shows every change in the picker, the slider and the favourites' selection ring. Only while the
-// light's own colour is edited may the picker switch between colour and white, preferring white for a white.
-class ColorSelectionViewController final : public QWidget, public LumidockColorPickerDelegate {
+// light's own colour is edited may the picker switch between colour and white, preferring white for a white. Like
+// every editor of the settings window it is one of the device manager's clients while it shows a light, asking for
+// polling while its window is visible, and moves to the new object of a light found again.
+class ColorSelectionViewController final : public DeviceSettingsViewController, public LumidockColorPickerDelegate {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(ColorSelectionViewController)
     // What the brightness slider tints its track with: the edited colour, or white.
@@ -44,16 +43,16 @@ class ColorSelectionViewController final : public QWidget, public LumidockColorP
 public:
     static constexpr qsizetype notFound = ColorSelectionTarget::notFound;
 
-    // The picker keeps its modes in the preferences; the confirmation of a deletion goes through the presenter; the
-    // strip follows the favourites' notifications; the slider's label hides on the clock. All outlive the view.
-    ColorSelectionViewController(Preferences preferences, Clock& clock, AlertPresenter& alerts,
-                                 NotificationCenter& notificationCenter, QWidget* parent = nullptr);
+    // Of the settings window's services: the device manager whose client it is, the preferences where the picker
+    // keeps its modes, the presenter that asks before a favourite goes, the clock on which the slider's label hides.
+    // The strip follows the favourites' notifications. All outlive the view.
+    ColorSelectionViewController(const LightSettingsServices& services, NotificationCenter& notificationCenter,
+                                 QWidget* parent = nullptr);
     ~ColorSelectionViewController() override;
 
-    // The light shown, or none; it may be destroyed while shown.
-    LightDevice* lightDevice() const;
-    void setRepresentedObject(LightDevice* light);
-    LumidockColorPicker* colorPicker() const { return m_colorPicker; }
+    // Makes the content of a settings window's colours tab: the selection of the light's own colour. Nothing for the
+    // other tabs.
+    static DeviceSettingsTabMaker colorsTabMaker(NotificationCenter& notificationCenter);
 
     // The scene step or colour-list entry edited; notFound for the light's own colour or a "color" parameter.
     qsizetype colorIndex() const { return m_target.colorIndex(); }
@@ -94,9 +93,13 @@ public:
 signals:
     void selectionChanged();
 
+protected:
+    void startObserving() override;
+    void stopObserving() override;
+
 private:
     // Follows what the target edits of the light, each path running observedKeyPathDidChange() at once and on
-    // every change.
+    // every change; lets go of everything without a light.
     void observeLight();
     void observedKeyPathDidChange(const QString& keyPath);
     // The light's favourites, from its serial number.
@@ -104,7 +107,6 @@ private:
     void refreshBrightnessControls();
 
     Clock& m_clock;
-    QPointer<LightDevice> m_light;
     ColorSelectionTarget m_target;
     LumidockColorPicker* m_colorPicker;
     BrightnessSlider* m_brightnessSlider;

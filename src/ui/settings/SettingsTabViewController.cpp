@@ -3,6 +3,7 @@
 #include "devices/light/LightDevice.h"
 #include "devices/manager/DeviceManager.h"
 #include "ui/settings/DeviceSettingsTabSlot.h"
+#include "ui/settings/DeviceSettingsViewController.h"
 #include "ui/settings/GeneralDeviceSettingsViewController.h"
 
 #include <QTabBar>
@@ -20,6 +21,10 @@ SettingsTabViewController::SettingsTabViewController(const LightSettingsServices
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(m_tabView);
     connect(m_tabView, &QTabWidget::currentChanged, this, &SettingsTabViewController::tabWillBeSelected);
+    if (m_services.makeTabContent) {
+        m_colors->setController(m_services.makeTabContent(m_services, DeviceSettingsTab::Colors).release());
+        m_scenes->setController(m_services.makeTabContent(m_services, DeviceSettingsTab::Scenes).release());
+    }
     for (DeviceSettingsTabSlot* slot : {m_colors, m_scenes}) {
         connect(slot, &DeviceSettingsTabSlot::controllerChanged, this,
                 [this, slot] { tabWillBeSelected(m_tabView->indexOf(slot)); });

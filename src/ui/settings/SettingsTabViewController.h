@@ -13,8 +13,8 @@ class QTabWidget;
 
 // The tabs of a light's settings window: General, Colors and Scenes, in that order. A light without scenes shows
 // only the general tab's content, without a tab strip (a caller that asks for the colours tab still gets it). The
-// general tab follows the light from configuration on; the content of the colours and scenes tabs gets the light
-// when its tab is selected, before it is first shown.
+// general tab follows the light from configuration on; the content of the colours and scenes tabs, made by the
+// services' tab maker, gets the light when its tab is selected, before it is first shown.
 class SettingsTabViewController final : public QWidget {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(SettingsTabViewController)

@@ -6,6 +6,7 @@
 #include "tests/support/ui/TestSceneServices.h"
 #include "tests/ui/devicelist/DeviceListFixture.h"
 #include "ui/colors/ColorSelectionViewController.h"
+#include "ui/settings/LightSettingsServices.h"
 
 #include <QTest>
 
@@ -34,8 +35,9 @@ protected:
     // A shown selection of the light, made with the alerts' presenter; the test chooses what it edits.
     ColorSelectionViewController& showSelection(LightDevice* light, AlertPresenter& alerts)
     {
-        m_view = std::make_unique<ColorSelectionViewController>(m_services.services.preferences, m_services.clock,
-                                                                alerts, m_services.notificationCenter);
+        m_view = std::make_unique<ColorSelectionViewController>(
+            LightSettingsServices{manager(), m_services.services.preferences, m_services.clock, alerts},
+            m_services.notificationCenter);
         m_view->setRepresentedObject(light);
         m_view->show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(m_view.get()));

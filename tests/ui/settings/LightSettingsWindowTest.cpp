@@ -1,10 +1,17 @@
+#include "devices/light/FavoriteColorsManager.h"
 #include "devices/light/LightDevice.h"
+#include "scenes/favorites/FavoriteColorsStore.h"
 #include "tests/devices/firmware/TestFirmwareImage.h"
 #include "tests/support/ui/TestRowServices.h"
 #include "tests/ui/settings/SettingsWindowFixture.h"
+#include "ui/colorpicker/LumidockColorPicker.h"
+#include "ui/colors/FavoriteColorStrip.h"
 #include "ui/devicelist/LumidockViewController.h"
 #include "ui/devicelist/PopoverWindow.h"
+#include "ui/devicerow/DeviceRowFavorites.h"
 #include "ui/devicerow/VantorTableCellView.h"
+#include "ui/favorites/FavoriteActionView.h"
+#include "ui/favorites/FavoriteCollectionViewItem.h"
 #include "ui/kit/DialogAlertPresenter.h"
 #include "ui/presentation/LightStatusTexts.h"
 #include "ui/settings/DeviceSettingsTabSlot.h"
@@ -13,6 +20,7 @@
 #include <QDir>
 #include <QEventLoop>
 #include <QLayout>
+#include <QPushButton>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTimer>
@@ -58,6 +66,19 @@ protected:
         });
         loop.exec();
     }
+
+    // The first row of the popover, whose rows open their lights' settings windows with the services.
+    VantorTableCellView* showRowOpeningSettings(const LightSettingsServices& services)
+    {
+        DeviceRowServices rowServices = testRowServices(m_services, m_alerts);
+        rowServices.openDeviceSettings = [&services, this](LightDevice& light, DeviceSettingsTab tab, bool start) {
+            LightSettingsWindowController::openDeviceSettings(services, light, m_popover.get(), tab, start);
+        };
+        m_popover->setCellMaker(VantorTableCellView::maker(rowServices));
+        m_popover->togglePopover(atTheTopRight);
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(m_popover->popover()));
+        return qobject_cast<VantorTableCellView*>(m_popover->contentViewController()->rows().first());
+    }
 };
 
 TEST_F(LightSettingsWindowTest, OpensFromARowOfThePopoverAfterClosingIt)
@@ -66,14 +87,7 @@ TEST_F(LightSettingsWindowTest, OpensFromARowOfThePopoverAfterClosingIt)
     const LightSettingsServices services = settingsServices(dialogs);
     const QList<LightDevice*> lights = bringUpLights({"Strano"});
     // The program's rows open settings windows this way.
-    DeviceRowServices rowServices = testRowServices(m_services, m_alerts);
-    rowServices.openDeviceSettings = [&services, this](LightDevice& light, DeviceSettingsTab tab, bool start) {
-        LightSettingsWindowController::openDeviceSettings(services, light, m_popover.get(), tab, start);
-    };
-    m_popover->setCellMaker(VantorTableCellView::maker(rowServices));
-    m_popover->togglePopover(atTheTopRight);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(m_popover->popover()));
-    auto* row = qobject_cast<VantorTableCellView*>(m_popover->contentViewController()->rows().first());
+    VantorTableCellView* row = showRowOpeningSettings(services);
     ASSERT_NE(row, nullptr);
     QPointer<QToolButton> settingsButton = row->widgets().deviceSettingsButton;
     ASSERT_TRUE(settingsButton->isVisibleTo(row));
@@ -99,6 +113,57 @@ TEST_F(LightSettingsWindowTest, OpensFromARowOfThePopoverAfterClosingIt)
     runDeferredDeletes();
     m_popover->togglePopover(atTheTopRight);
     EXPECT_EQ(m_popover->contentViewController()->rows().size(), 1);
+}
+
+TEST_F(LightSettingsWindowTest, AddColorOpensTheColoursTabWhichEditsTheLightAndItsFavourites)
+{
+    DialogAlertPresenter dialogs;
+    const LightSettingsServices services = settingsServices(dialogs);
+    installSceneServices();
+    LightDevice& light = *bringUpLights({"Strano"}).first();
+    auto* favourites = dynamic_cast<FavoriteColorsStore*>(FavoriteColorsManager::manager(&light));
+    ASSERT_NE(favourites, nullptr);
+    // Without favourite colours the row offers to add one.
+    while (favourites->colorsCount() > 0) {
+        favourites->removeColor(0);
+    }
+    VantorTableCellView* row = showRowOpeningSettings(services);
+    ASSERT_NE(row, nullptr);
+    const QPointer<QPushButton> addColor = row->favorites().emptyFavoriteColorsButton();
+    ASSERT_TRUE(addColor && addColor->isVisibleTo(row));
+
+    DeviceSettingsTab selected = DeviceSettingsTab::General;
+    bool followsLight = false;
+    int afterPick = 0;
+    int afterFavourite = 0;
+    runFromEventLoop(
+        [&addColor] { addColor->click(); },
+        [&](LightSettingsWindowController& window) {
+            SettingsTabViewController& tabs = *window.settingsTabViewController();
+            selected = tabs.selectedTab();
+            auto* colours = qobject_cast<ColorSelectionViewController*>(tabs.colorsViewController()->controller());
+            ASSERT_NE(colours, nullptr);
+            followsLight = colours->lightDevice() == &light && colours->isVisible() && colours->needsDeviceUpdates();
+            const auto slot = [colours](int index) {
+                return colours->favoriteColors()->favoriteColorsCollectionView()->item(index)->favoriteActionView();
+            };
+            // A colour picked goes to the light; the add slot keeps it as a favourite.
+            colours->colorPickerDidChange(colours->colorPicker(), QColor::fromHsv(200, 255, 255));
+            afterPick = light.currentLightValues()->hue();
+            QTest::mouseClick(slot(0), Qt::LeftButton);
+            colours->colorPickerDidChange(colours->colorPicker(), QColor::fromHsv(40, 255, 255));
+            // The favourite, clicked, is the light's colour again.
+            QTest::mouseClick(slot(0), Qt::LeftButton);
+            afterFavourite = light.currentLightValues()->hue();
+        });
+
+    EXPECT_EQ(selected, DeviceSettingsTab::Colors);
+    EXPECT_TRUE(followsLight);
+    EXPECT_EQ(afterPick, 200);
+    ASSERT_EQ(favourites->colorsCount(), 1);
+    EXPECT_EQ(favourites->color(0)->hsvHue(), 200);
+    EXPECT_EQ(afterFavourite, 200);
+    EXPECT_TRUE(untilTheLightHas(0, "hue", 200));
 }
 
 TEST_F(LightSettingsWindowTest, AskedToUpdateItStartsTheUpdateHalfASecondAfterOpening)

@@ -3,7 +3,9 @@
 #include "devices/firmware/FirmwareUpdate.h"
 #include "devices/light/LightDevice.h"
 #include "tests/support/ui/RecordingAlertPresenter.h"
+#include "tests/support/ui/TestSceneServices.h"
 #include "tests/ui/devicelist/PopoverFixture.h"
+#include "ui/colors/ColorSelectionViewController.h"
 #include "ui/settings/FirmwareUpdateFlow.h"
 #include "ui/settings/GeneralDeviceSettingsViewController.h"
 #include "ui/settings/LightSettingsServices.h"
@@ -37,7 +39,8 @@ public:
 };
 
 // Settings windows over simulated lights on loopback, listed by the program's device manager, whose update tick
-// uploads what the windows edit. Alerts are answered as the test scripts them; help links are recorded.
+// uploads what the windows edit; their colours tabs hold the program's colour selection. Alerts are answered as the
+// test scripts them; help links are recorded.
 class SettingsWindowFixture : public PopoverFixture {
 protected:
     void SetUp() override
@@ -51,7 +54,11 @@ protected:
     {
         m_windows.clear();
         PopoverFixture::TearDown();
+        m_sceneServices.reset();
     }
+
+    // The lights brought up from now on keep favourite colours and scenes, as the program's do.
+    void installSceneServices() { m_sceneServices = std::make_unique<TestSceneServices>(m_services); }
 
     LightSettingsServices settingsServices(AlertPresenter& alerts)
     {
@@ -64,7 +71,8 @@ protected:
                                          return true;
                                      },
                                      &m_firmwareFlow,
-                                     true};
+                                     true,
+                                     ColorSelectionViewController::colorsTabMaker(m_services.notificationCenter)};
     }
 
     // The light's settings window as its row opens it, but shown without a modal loop, so that the test drives it.
@@ -103,4 +111,5 @@ protected:
     RecordingFirmwareUpdateFlow m_firmwareFlow;
     QList<QUrl> m_openedLinks;
     std::vector<std::unique_ptr<LightSettingsWindowController>> m_windows;
+    std::unique_ptr<TestSceneServices> m_sceneServices;
 };
