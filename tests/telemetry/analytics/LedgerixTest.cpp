@@ -185,6 +185,30 @@ TEST_F(LedgerixTest, ARunThatWasKilledIsReportedAndItsEventsDeliveredByTheNext)
     stop(*next);
 }
 
+TEST_F(LedgerixTest, TheStopDeliversTheSessionEndAndWhatAFailedRequestLeftEachOnce)
+{
+    server.queueReply({500, QByteArrayLiteral("busy")});
+    auto client = startedClient();
+    client->markReady();
+    ASSERT_TRUE(waitForReceived(1, QStringLiteral("$session_start")));
+    track(*client, QStringLiteral("e1"));
+    ASSERT_TRUE(waitUntil([this] { return storedEvents() == 2; }));
+    // Inside the back-off nothing more was tried; once it is over, the stop delivers everything.
+    EXPECT_EQ(server.received().size(), 1);
+    clock.advance(BatchSender::backoff(1));
+    stop(*client);
+
+    QStringList names;
+    for (const auto& event : server.received()) {
+        names.append(QStringLiteral("%1 %2").arg(event.eventName).arg(event.status));
+    }
+    EXPECT_EQ(names, texts({"$session_start 500", "$session_start 200", "e1 200", "$session_end 200"}));
+    QStringList ids = server.acceptedInsertIds();
+    ids.removeDuplicates();
+    EXPECT_EQ(ids.size(), 3);
+    EXPECT_EQ(storedEvents(), 0);
+}
+
 TEST_F(LedgerixTest, SwitchingOffSendsNothingMore)
 {
     server.setDown(true);
@@ -197,7 +221,7 @@ TEST_F(LedgerixTest, SwitchingOffSendsNothingMore)
     QObject context;
     bool done = false;
     client->switchOff(&context, [&done] { done = true; });
-    ASSERT_TRUE(waitUntil([&done] { return done; }));
+    ASSERT_TRUE(advanceUntil(clock, [&done] { return done; }));
     track(*client, QStringLiteral("e2"));
     client->flush();
     clock.advance(BatchSender::backoff(8));
@@ -206,6 +230,14 @@ TEST_F(LedgerixTest, SwitchingOffSendsNothingMore)
     stop(*client);
     EXPECT_TRUE(server.received().isEmpty());
     EXPECT_EQ(storedEvents(), 0);
+
+    // Switched on again later: only what is recorded from then on goes out.
+    auto next = startedClient();
+    next->markReady();
+    track(*next, QStringLiteral("e3"));
+    ASSERT_TRUE(waitForReceived(1));
+    EXPECT_EQ(received(), texts({"e3"}));
+    stop(*next);
 }
 
 TEST_F(LedgerixTest, AStopWhoseContextIsGoneEndsWithoutCallingBack)
