@@ -54,9 +54,9 @@ public:
     void start(const LedgerixConfiguration& configuration, std::shared_ptr<IdentityProviding> identity);
     // Drains the held events, ends the session, delivers what it can, stops the sender and makes the store durable;
     // then `done` runs on the context's thread (not when the context is gone by then).
-    void stop(QObject* context, std::function<void()> done);
+    void stop(QObject* context, std::function<void()> done) override;
     // The user's opt-out: stops like stop() but sends nothing more and drops what waits for sending.
-    void switchOff(QObject* context, std::function<void()> done);
+    void switchOff(QObject* context, std::function<void()> done) override;
 
     Clock& clock() const { return m_clock; }
 
