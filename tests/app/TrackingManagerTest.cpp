@@ -311,9 +311,11 @@ TEST(TrackingManagerOptOutTest, WhatWasRecordedBeforeAnOptOutIsNeverSent)
         return store.eventCount();
     };
 
+    LogCapture log;
     manager.startAnalytics();
     manager.trackScreenView(QStringLiteral("before"));
-    // The session's start and the screen, kept while the endpoint is away.
+    // The session's start and the screen, kept while the endpoint is away and the client backs off.
+    ASSERT_TRUE(waitUntil([&log] { return log.count(QStringLiteral("(attempt 1). Will retry in 2s.")) == 1; }));
     ASSERT_TRUE(waitUntil([&stored] { return stored() >= 2; }));
     server.setDown(false);
     bool switchedOff = false;

@@ -241,6 +241,7 @@ void Ledgerix::stopOnWorker(bool switchedOff, std::function<void()> stopped)
         drainPendingEventsForShutdown();
     }
     m_sessionWaitsForCountry = false;
+    // The session's end is reported now; its state goes with it, or the next start would report it a second time.
     if (m_sessionManager) {
         m_sessionManager->endSession(wallNow(), true);
     }
