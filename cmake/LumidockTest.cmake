@@ -95,9 +95,12 @@ function(lumidock_add_wrapped_test)
     target_link_libraries(${ARG_NAME} PRIVATE ${ARG_TARGET})
     add_dependencies(lumidock_tests ${ARG_NAME})
     add_test(NAME ${ARG_NAME} COMMAND sh ${ARG_WRAPPER} $<TARGET_FILE:${ARG_NAME}>)
+    # The wrapped programs run whole daemons and programs under test with bounds of their own: each takes one of the
+    # test run's cores (scripts/test.sh), so that the tests beside them cannot starve them past those bounds.
     set_tests_properties(${ARG_NAME} PROPERTIES
         TIMEOUT ${ARG_TIMEOUT}
-        SKIP_RETURN_CODE 77)
+        SKIP_RETURN_CODE 77
+        RESOURCE_GROUPS cores:1)
     if(ARG_ENVIRONMENT)
         set_tests_properties(${ARG_NAME} PROPERTIES ENVIRONMENT "${ARG_ENVIRONMENT}")
     endif()
@@ -113,5 +116,7 @@ function(lumidock_add_fuzz_test)
     set_tests_properties(${ARG_TARGET}_corpus PROPERTIES FIXTURES_SETUP ${ARG_TARGET}_corpus)
     add_test(NAME ${ARG_TARGET}
         COMMAND ${ARG_TARGET} -max_total_time=${ARG_SECONDS} -rss_limit_mb=2048 -timeout=10 ${ARG_ARGS} ${corpus})
-    set_tests_properties(${ARG_TARGET} PROPERTIES FIXTURES_REQUIRED ${ARG_TARGET}_corpus TIMEOUT ${ARG_TIMEOUT})
+    # A fuzzer keeps a core busy for all its time: it takes one of the test run's cores (scripts/test.sh).
+    set_tests_properties(${ARG_TARGET} PROPERTIES FIXTURES_REQUIRED ${ARG_TARGET}_corpus TIMEOUT ${ARG_TIMEOUT}
+        RESOURCE_GROUPS cores:1)
 endfunction()

@@ -23,11 +23,14 @@ struct DeviceServices;
 class LaunchAtLogin;
 class LogindClient;
 class MoveToApplicationsOffer;
+class PreferencesWindow;
 class SceneArtwork;
 class SceneServices;
 class SingleInstance;
+class SoftwareUpdater;
 class StatusItemCoordinator;
 class TerminationSignals;
+class UserNotificationCenter;
 
 // The application delegate: owns the program's launch sequence and its termination. Created right after the
 // application object, with the program's services (ApplicationServices), which it hands on to everything it makes. The
@@ -106,11 +109,14 @@ private:
     // goes on without waiting for the answer.
     void moveAppToApplicationsFolder();
     // Makes the device services, the scene services (whose script errors are shown to the user), the device manager,
-    // the logind client and the background services, and starts them: the DNS-SD browsers, the pingers, the update
-    // timer, the sleep inhibitor.
+    // the logind client, the desktop's notification centre, the updater (with a configured update feed) and the
+    // background services, and starts them: the update manager, the DNS-SD browsers, the pingers, the update timer,
+    // the sleep inhibitor.
     void startServices();
     // The dark look, then the status item (or, without a tray, the main window in its place) with its menu.
     void createStatusItem();
+    // The preferences window over the program's services.
+    std::unique_ptr<PreferencesWindow> makePreferencesWindow();
 
     const ApplicationServices m_services;
     const StatusItemFactory m_makeStatusItem;
@@ -131,6 +137,9 @@ private:
     std::unique_ptr<SceneArtwork> m_sceneArtwork;
     std::unique_ptr<DeviceManager> m_deviceManager;
     std::unique_ptr<LogindClient> m_logind;
+    // Both outlive every update manager the background services make.
+    std::unique_ptr<UserNotificationCenter> m_userNotifications;
+    std::unique_ptr<SoftwareUpdater> m_updater;
     std::unique_ptr<BackgroundServices> m_backgroundServices;
     std::unique_ptr<LaunchAtLogin> m_launchAtLogin;
     // The status item, the popover and the main window show the manager's lights: they go before it.

@@ -46,6 +46,9 @@ QValidator::State JSONStringFormatter::validate(QString& input, int& /*position*
     if (!found) {
         return Acceptable;
     }
-    LD_LOG(Default, General, QStringLiteral("wrong character entered in string %1 at %2").arg(input).arg(*found));
+    // The text stays out of the log: the field may hold a name or a secret the user is typing.
+    LD_LOG(Default, General,
+           QStringLiteral("wrong character entered in string of length %1 at %2")
+               .arg(QString::number(input.size()), QString::number(*found)));
     return Invalid;
 }

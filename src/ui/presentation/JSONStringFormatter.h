@@ -8,7 +8,8 @@
 
 // For text fields whose text ends up as a string inside JSON sent to a light. Texts pass unchanged both ways; while
 // the user types, an edit that would put a control or format character (Unicode categories Cc and Cf: tab, line feed,
-// zero-width joiner and the like) anywhere into the field is refused and logged, and the field keeps its text.
+// zero-width joiner and the like) anywhere into the field is refused and logged (where and how long, never the text),
+// and the field keeps its text.
 // Quotes and backslashes are fine: escaping them is the JSON encoder's business. Main thread, as text editing is.
 class JSONStringFormatter final : public QValidator {
     Q_OBJECT

@@ -42,7 +42,7 @@ protected:
 
     PreferencesServices preferencesServices(QVariantMap info = {})
     {
-        return {m_services.defaults.preferences(), manager(), nullptr, nullptr, std::move(info), {}};
+        return {m_services.defaults.preferences(), manager(), nullptr, nullptr, std::move(info), {}, {}};
     }
 
     // A pane on screen, as its window shows it.

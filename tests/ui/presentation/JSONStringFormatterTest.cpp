@@ -26,9 +26,13 @@ TEST_P(JSONStringFormatterEditTest, RefusesControlAndFormatCharactersAndLogsWher
     EXPECT_EQ(formatter.validate(text, position), each.refusedAt ? QValidator::Invalid : QValidator::Acceptable);
     EXPECT_EQ(text, QString::fromUtf16(each.text));
     Logger::flush();
-    const QString line =
-        QStringLiteral("wrong character entered in string %1 at %2").arg(text).arg(each.refusedAt.value_or(-1));
+    const QString line = QStringLiteral("wrong character entered in string of length %1 at %2")
+                             .arg(QString::number(text.size()), QString::number(each.refusedAt.value_or(-1)));
     EXPECT_EQ(log.count(line), each.refusedAt ? 1 : 0);
+    // What the user typed never reaches the log, refused or not.
+    if (!text.isEmpty()) {
+        EXPECT_EQ(log.count(text), 0);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, JSONStringFormatterEditTest,

@@ -1,0 +1,90 @@
+#include "ui/setup/SetupButtons.h"
+
+#include <QCoreApplication>
+
+namespace {
+
+QString tr(const char* text)
+{
+    return QCoreApplication::translate("BluetoothSetupWindowController", text, "Bluetooth set-up button");
+}
+
+SetupButton okButton(SetupAction action = SetupAction::none)
+{
+    return {tr("OK"), action};
+}
+
+SetupButton connectButton(bool enabled, SetupAction action)
+{
+    return {tr("Connect"), enabled ? action : SetupAction::none};
+}
+
+} // namespace
+
+SetupButton SetupButtons::ok(const SetupSnapshot& snapshot)
+{
+    switch (snapshot.state) {
+    case SetupState::wifiPairing:
+    case SetupState::finish:
+    case SetupState::failed:
+    case SetupState::setupFailed:
+        return okButton(SetupAction::closeWindow);
+    case SetupState::accessories:
+        return connectButton(snapshot.hasSelectedDevice, SetupAction::setupSelectedDevice);
+    case SetupState::wifiConfiguration:
+        return connectButton(snapshot.canConnectWithWiFi, SetupAction::connectSelectedDeviceWithWiFi);
+    case SetupState::intro:
+    case SetupState::bluetoothError:
+    case SetupState::searchingForAccessories:
+    case SetupState::noAccessoriesFound:
+    case SetupState::connectingAccessory:
+    case SetupState::connectingAccessoryToWifi:
+        break;
+    }
+    return okButton();
+}
+
+SetupButton SetupButtons::cancel(const SetupSnapshot& snapshot)
+{
+    const QString title = tr("Cancel");
+    switch (snapshot.state) {
+    case SetupState::wifiPairing:
+    case SetupState::connectingAccessoryToWifi:
+    case SetupState::finish:
+    case SetupState::failed:
+    case SetupState::setupFailed:
+        return {title, SetupAction::none};
+    case SetupState::intro:
+    case SetupState::bluetoothError:
+    case SetupState::searchingForAccessories:
+    case SetupState::noAccessoriesFound:
+    case SetupState::accessories:
+    case SetupState::connectingAccessory:
+    case SetupState::wifiConfiguration:
+        break;
+    }
+    return {title, SetupAction::closeWindow};
+}
+
+SetupButton SetupButtons::back(const SetupSnapshot& snapshot)
+{
+    const QString title = tr("Back");
+    switch (snapshot.state) {
+    case SetupState::intro:
+        return {};
+    case SetupState::wifiPairing:
+    case SetupState::bluetoothError:
+    case SetupState::searchingForAccessories:
+    case SetupState::noAccessoriesFound:
+    case SetupState::accessories:
+    case SetupState::wifiConfiguration:
+        return {title, SetupAction::goToPreviousTab};
+    case SetupState::connectingAccessory:
+    case SetupState::connectingAccessoryToWifi:
+    case SetupState::finish:
+    case SetupState::failed:
+    case SetupState::setupFailed:
+        break;
+    }
+    return {title, SetupAction::none};
+}
