@@ -268,9 +268,10 @@ TEST_F(TrackingManagerAnalyticsTest, AStopAnswersOnceTheClientHasEndedAndASwitch
     bool stopped = false;
     manager.stopAnalytics([&stopped] { stopped = true; });
     EXPECT_EQ(manager.ledgerix(), nullptr);
+    // A stop is no switch-off; the client is released once it has answered.
+    EXPECT_FALSE(made.back().client->wasSwitchedOff());
     EXPECT_FALSE(stopped);
     ASSERT_TRUE(waitUntil([&stopped] { return stopped; }));
-    EXPECT_FALSE(made.back().client->wasSwitchedOff());
 
     // Switched off and at once on again: the new client starts only once the old one has dropped what it held.
     manager.startAnalytics();
