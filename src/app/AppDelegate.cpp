@@ -90,6 +90,10 @@ AppDelegate::AppDelegate(ApplicationServices services, StatusItemFactory makeSta
     Logger::setSubsystem(LumidockAppDelegate::identifier());
     // Until this copy knows it is the only one, the log files may be another copy's.
     hold_log_file();
+    // What must finish before the process goes; lights are not switched off at quit, only before sleep or power-off.
+    m_termination->addStep(QStringLiteral("tracking"), [this](std::function<void()> done) {
+        m_tracking.stopTrackingForApplicationShouldTerminate(std::move(done));
+    });
     connect(m_terminationSignals, &TerminationSignals::received, this, &AppDelegate::applicationShouldTerminate);
     connect(qApp, &QCoreApplication::aboutToQuit, this, &AppDelegate::applicationWillTerminate);
 }

@@ -40,8 +40,9 @@ class UserNotificationCenter;
 // rest set up. It is the device manager's delegate, makes and starts the services at launch and stops them when the
 // program ends; they are destroyed with it, in the reverse order of their making.
 //
-// Termination is deferred (DeferredTermination): SIGTERM, SIGINT and a quit request run its steps first, bounded, and
-// the event loop then ends, which runs applicationWillTerminate().
+// Termination is deferred (DeferredTermination): SIGTERM, SIGINT and a quit request first stop tracking (analytics
+// ends its session and delivers what it can within its own bound, then error tracking stops), for at most the
+// termination's bound, and the event loop then ends, which runs applicationWillTerminate().
 class AppDelegate final : public QObject, public DeviceManagerDelegate {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(AppDelegate)
@@ -80,9 +81,10 @@ public:
     // measured; a light without a remote, and a notification without a light, change nothing.
     static void deviceSettingsChanged(const NotificationCenter::Notification& notification);
 
-    // Runs once when the event loop is about to end (quit, SIGTERM, SIGINT): stops analytics (its client drains and
-    // syncs) and error tracking (crash and hang capture go on until the process ends), logs, stops the services, then
-    // closes the log file behind every line before it and waits (bounded) until that is done.
+    // Runs once when the event loop is about to end (quit, SIGTERM, SIGINT): stops what tracking the deferred step did
+    // not finish in time (a client still ending then stores what it holds without waiting on the network; crash and
+    // hang capture go on until the process ends), logs, stops the services, then closes the log file behind every line
+    // before it and waits (bounded) until that is done.
     void applicationWillTerminate();
 
     // DeviceManagerDelegate: the user default "LinkAccessoryControls", inverted while the Alt key (the Option key

@@ -4,6 +4,8 @@
 
 #include "foundation/json/JsonCoding.h"
 #include "foundation/logging/Logger.h"
+#include "telemetry/analytics/LedgerixSetup.h"
+#include "telemetry/analytics/TelemetryStore.h"
 #include "telemetry/core/TelemetryLogger.h"
 #include "telemetry/core/UserIdentity.h"
 #include "telemetry/crash/SentryTracker.h"
@@ -11,6 +13,7 @@
 #include "telemetry/usage/ScreenViewEvent.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/TestDefaultsStore.h"
+#include "tests/support/ingestion/FakeIngestionServer.h"
 #include "tests/support/sentry/FakeSentryEndpoint.h"
 #include "tests/support/timing/EventLoopWait.h"
 #include "tests/support/timing/ManualClock.h"
@@ -256,6 +259,93 @@ TEST_F(TrackingManagerAnalyticsTest, EventsReachOnlyARunningAnalyticsClient)
     manager.startAnalytics();
     ASSERT_EQ(made.size(), 2U);
     EXPECT_TRUE(made.back().client->capturedEvents().isEmpty());
+}
+
+TEST_F(TrackingManagerAnalyticsTest, AStopAnswersOnceTheClientHasEndedAndASwitchOffIsFinal)
+{
+    manager.startAnalytics();
+    manager.trackScreenView(QStringLiteral("preferences"));
+    bool stopped = false;
+    manager.stopAnalytics([&stopped] { stopped = true; });
+    EXPECT_EQ(manager.ledgerix(), nullptr);
+    // A stop is no switch-off; the client is released once it has answered.
+    EXPECT_FALSE(made.back().client->wasSwitchedOff());
+    EXPECT_FALSE(stopped);
+    ASSERT_TRUE(waitUntil([&stopped] { return stopped; }));
+
+    // Switched off and at once on again: the new client starts only once the old one has dropped what it held.
+    manager.startAnalytics();
+    ASSERT_EQ(made.size(), 2U);
+    bool switchedOff = false;
+    manager.switchOffAnalytics([&switchedOff] { switchedOff = true; });
+    EXPECT_TRUE(made.back().client->wasSwitchedOff());
+    manager.startAnalytics();
+    EXPECT_EQ(made.size(), 2U);
+    ASSERT_TRUE(waitUntil([&switchedOff] { return switchedOff; }));
+    ASSERT_EQ(made.size(), 3U);
+    EXPECT_EQ(manager.ledgerix(), made.back().client);
+
+    // A start that waits is dropped by a switch-off that comes before it could run.
+    manager.switchOffAnalytics();
+    manager.startAnalytics();
+    manager.switchOffAnalytics();
+    EXPECT_FALSE(waitUntil([this] { return made.size() > 3U; }, 300ms));
+}
+
+// The program's own opt-out, with the real client and an ingestion endpoint on loopback.
+TEST(TrackingManagerOptOutTest, WhatWasRecordedBeforeAnOptOutIsNeverSent)
+{
+    FakeIngestionServer server;
+    server.setDown(true);
+    qputenv("LEDGERIX_TRACKING_URL", server.urlTemplate().toUtf8());
+    qputenv("LEDGERIX_API_KEY", FakeIngestionServer::apiKey);
+    qputenv("LEDGERIX_SECRET", FakeIngestionServer::secret);
+    QTemporaryDir folder;
+    ManualClock clock;
+    TestDefaultsStore defaults;
+    TrackingManager manager(clock, defaults.preferences(), folder.filePath(QStringLiteral("data")),
+                            folder.filePath(QStringLiteral("crashes")), AppDelegate::analyticsFactory());
+    const auto stored = [] {
+        TelemetryStore store(QDir(TelemetryStore::storageDirectory(QLatin1String(LedgerixSetup::package), false))
+                                 .filePath(QLatin1String(TelemetryStore::fileName)),
+                             TelemetryStore::defaultMaxEvents);
+        return store.eventCount();
+    };
+
+    LogCapture log;
+    manager.startAnalytics();
+    manager.trackScreenView(QStringLiteral("before"));
+    // The session's start and the screen, kept while the endpoint is away and the client backs off.
+    ASSERT_TRUE(waitUntil([&log] { return log.count(QStringLiteral("(attempt 1). Will retry in 2s.")) == 1; }));
+    ASSERT_TRUE(waitUntil([&stored] { return stored() >= 2; }));
+    server.setDown(false);
+    bool switchedOff = false;
+    manager.switchOffAnalytics([&switchedOff] { switchedOff = true; });
+    ASSERT_TRUE(waitUntil([&switchedOff] { return switchedOff; }));
+    EXPECT_EQ(stored(), 0);
+
+    manager.startAnalytics();
+    manager.trackScreenView(QStringLiteral("after"));
+    bool stopped = false;
+    manager.stopAnalytics([&stopped] { stopped = true; });
+    ASSERT_TRUE(waitUntil([&stopped] { return stopped; }));
+    // Only the second session is reported, at its start and its end; the switched-off one never.
+    QStringList screens;
+    QStringList sessions;
+    for (const FakeIngestionServer::Received& event : server.received()) {
+        if (event.eventName.startsWith(QLatin1String("$session"))) {
+            sessions.append(event.eventName);
+        }
+        if (event.eventName == QStringLiteral("screen_view")) {
+            screens.append(QString::fromStdString(event.properties.value("screen_name", std::string())));
+        }
+    }
+    EXPECT_EQ(screens, QStringList{QStringLiteral("after")});
+    EXPECT_EQ(sessions, (QStringList{QStringLiteral("$session_start"), QStringLiteral("$session_end")}));
+    EXPECT_TRUE(server.problems().isEmpty()) << server.problems().join(u'\n').toStdString();
+    for (const char* name : {"LEDGERIX_TRACKING_URL", "LEDGERIX_API_KEY", "LEDGERIX_SECRET"}) {
+        qunsetenv(name);
+    }
 }
 
 TEST(TrackingManagerWithoutAnalyticsTest, WithoutAClientNothingIsTrackedAndNothingFails)

@@ -45,7 +45,6 @@ using namespace EndToEndTimes;
 
 // Discovery, resolution, the first echo reply and three HTTP requests per light, on a busy two-core machine.
 constexpr auto connectTimeout = 15s;
-constexpr auto terminationTimeout = 5s;
 
 // A light answers echo requests within this time; the third request in a row without a reply makes it unreachable.
 constexpr double pingTimeout = 0.4;
