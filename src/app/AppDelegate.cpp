@@ -40,6 +40,7 @@
 #include "ui/preferences/PreferencesWindow.h"
 #include "ui/presentation/ScriptErrorAlert.h"
 #include "ui/presentation/VelbrinLinkHelper.h"
+#include "ui/scenes/SceneListViewController.h"
 #include "ui/settings/LightSettingsWindowController.h"
 
 #include <QApplication>
@@ -225,6 +226,11 @@ void AppDelegate::createStatusItem()
         LightSettingsServices services{*m_deviceManager, Preferences(m_services.userDefaults), m_services.clock,
                                        *m_alertPresenter};
         services.preferencesRevealHiddenLights = true;
+        services.makeScenesContent = [this]() -> DeviceSettingsViewController* {
+            return new SceneListViewController(
+                SceneEditorServices{*m_deviceManager, Preferences(m_services.userDefaults), *m_alertPresenter,
+                                    m_services.notificationCenter, m_sceneServices->library(), m_sceneArtwork.get()});
+        };
         LightSettingsWindowController::openDeviceSettings(
             services, light, m_statusItemCoordinator->mainPopoverController(), tab, startFirmwareUpdate);
     };

@@ -3,9 +3,12 @@
 #include "foundation/config/Preferences.h"
 #include "ui/presentation/VelbrinLinkHelper.h"
 
+#include <functional>
+
 class AlertPresenter;
 class Clock;
 class DeviceManager;
+class DeviceSettingsViewController;
 class FirmwareUpdateFlow;
 
 // What the settings window of a light uses of the program around it: the device manager whose clients its tabs
@@ -25,4 +28,6 @@ struct LightSettingsServices final {
     // Whether the preferences offer to reveal hidden lights. Until they do, the window offers no hiding, as nothing
     // would bring a hidden light back.
     bool preferencesRevealHiddenLights = false;
+    // Makes the content of the scenes tab (the scene editor, which builds on this window); none leaves the tab empty.
+    std::function<DeviceSettingsViewController*()> makeScenesContent = {};
 };

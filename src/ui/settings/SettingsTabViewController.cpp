@@ -24,6 +24,9 @@ SettingsTabViewController::SettingsTabViewController(const LightSettingsServices
         connect(slot, &DeviceSettingsTabSlot::controllerChanged, this,
                 [this, slot] { tabWillBeSelected(m_tabView->indexOf(slot)); });
     }
+    if (m_services.makeScenesContent) {
+        m_scenes->setController(m_services.makeScenesContent());
+    }
 }
 
 SettingsTabViewController::~SettingsTabViewController()
