@@ -227,9 +227,9 @@ void AppDelegate::createStatusItem()
                                        *m_alertPresenter};
         services.preferencesRevealHiddenLights = true;
         services.makeScenesContent = [this]() -> DeviceSettingsViewController* {
-            return new SceneListViewController(
-                SceneEditorServices{*m_deviceManager, Preferences(m_services.userDefaults), *m_alertPresenter,
-                                    m_services.notificationCenter, m_sceneServices->library(), m_sceneArtwork.get()});
+            return new SceneListViewController(SceneEditorServices{
+                *m_deviceManager, Preferences(m_services.userDefaults), *m_alertPresenter, m_services.clock,
+                m_services.notificationCenter, m_sceneServices->library(), m_sceneArtwork.get()});
         };
         LightSettingsWindowController::openDeviceSettings(
             services, light, m_statusItemCoordinator->mainPopoverController(), tab, startFirmwareUpdate);

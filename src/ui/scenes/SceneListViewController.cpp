@@ -6,8 +6,11 @@
 #include "foundation/lightvalues/LightValues.h"
 #include "platform/NotificationCenter.h"
 #include "scenes/favorites/FavoriteScenesStore.h"
+#include "scenes/scripts/SceneScriptLibrary.h"
 #include "ui/kit/AlertPresenter.h"
 #include "ui/presentation/ScenePresentation.h"
+#include "ui/sceneparameters/SceneParametersGridView.h"
+#include "ui/scenes/SceneConfigUIController.h"
 #include "ui/scenes/SceneListCommands.h"
 #include "ui/scenes/SceneListDelegate.h"
 #include "ui/scenes/SceneListModel.h"
@@ -17,6 +20,7 @@
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QListView>
+#include <QScrollArea>
 #include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -35,8 +39,9 @@ LightScene* sceneOf(LightValues* values)
 SceneListViewController::SceneListViewController(const SceneEditorServices& services, QWidget* parent)
     : DeviceSettingsViewController(services.deviceManager, parent), m_services(services),
       m_model(new SceneListModel(services.notificationCenter, services.artwork, this)), m_tableView(new QListView),
-      m_editorPages(new QStackedWidget), m_emptySelectionLabel(new QLabel), m_activateArea(new QWidget),
-      m_activatePages(new QStackedWidget), m_activateButton(new QToolButton),
+      m_editorPages(new QStackedWidget), m_parametersGrid(new SceneParametersGridView),
+      m_configUI(new SceneConfigUIController(*m_parametersGrid, this)), m_emptySelectionLabel(new QLabel),
+      m_activateArea(new QWidget), m_activatePages(new QStackedWidget), m_activateButton(new QToolButton),
       m_observations(std::make_unique<LightObservations>())
 {
     m_commands = std::make_unique<SceneListCommands>(*this);
@@ -83,11 +88,15 @@ void SceneListViewController::buildLayout()
     auto* emptyLayout = new QVBoxLayout(emptyPage);
     m_emptySelectionLabel->setAlignment(Qt::AlignCenter);
     emptyLayout->addWidget(m_emptySelectionLabel);
-    for (const char* page : {scenePage, legacyPage}) {
-        auto* widget = new QWidget;
-        widget->setObjectName(QString::fromLatin1(page));
-        m_editorPages->addWidget(widget);
-    }
+    auto* parameters = new QScrollArea;
+    parameters->setObjectName(QString::fromLatin1(scenePage));
+    parameters->setWidgetResizable(true);
+    parameters->setFrameShape(QFrame::NoFrame);
+    parameters->setWidget(m_parametersGrid);
+    m_editorPages->addWidget(parameters);
+    auto* legacy = new QWidget;
+    legacy->setObjectName(QString::fromLatin1(legacyPage));
+    m_editorPages->addWidget(legacy);
     emptyPage->setObjectName(QString::fromLatin1(SceneListViewController::emptyPage));
     m_editorPages->addWidget(emptyPage);
 
@@ -138,9 +147,11 @@ void SceneListViewController::startObserving()
     }
     m_store = dynamic_cast<FavoriteScenesStore*>(FavoriteScenesManager::manager(light));
     const LightObservations::Handler changed = [this] { lightDidChange(); };
-    m_observations->observe(light, {{QStringLiteral("currentAccessoryInfo.serialNumber"), changed},
-                                    {QStringLiteral("currentLightValues.scene"), changed},
-                                    {QStringLiteral("originalLightValues.scene"), changed}});
+    m_observations->observe(
+        light, {{QStringLiteral("currentAccessoryInfo.serialNumber"), changed},
+                {QStringLiteral("currentLightValues.scene"), changed},
+                {QStringLiteral("originalLightValues.scene"), changed},
+                {QStringLiteral("currentLightValues.scene.sceneParameters"), [this] { workingSceneDidChange(); }}});
     updateActivateArea();
 }
 
@@ -156,6 +167,7 @@ void SceneListViewController::stopObserving()
 
 void SceneListViewController::lightDidChange()
 {
+    workingSceneDidChange();
     reloadScenes();
     updateActivateArea();
     updateCheckmarks();
@@ -239,6 +251,7 @@ void SceneListViewController::updateUIAfterScenesArrayControllerDidChange()
 {
     m_updateScheduled = false;
     updateSelectedTabIdentifier();
+    updateSceneParameters();
     emit editorStateChanged();
 }
 
@@ -305,7 +318,7 @@ void SceneListViewController::setUploadingScene(bool uploading)
         return;
     }
     m_uploadingScene = uploading;
-    m_editorPages->setEnabled(!uploading);
+    m_configUI->setUploadingScene(uploading);
     updateActivateArea();
     emit uploadingSceneChanged();
 }
@@ -385,4 +398,40 @@ void SceneListViewController::sceneNameDidChange(QObject* scene)
         return;
     }
     m_store->save(*renamed);
+}
+
+void SceneListViewController::updateSceneParameters()
+{
+    LightScene* scene = selectedScene();
+    auto* strip = qobject_cast<StranoDevice*>(lightDevice());
+    std::optional<std::vector<SceneParameterConfig>> configs;
+    if (strip != nullptr && scene != nullptr && scene->sceneParameters()) {
+        configs = m_services.library.parameterConfigs(scene->id(), scene->sceneParameters());
+    }
+    if (!configs || configs->empty()) {
+        m_configUI->reloadParameters({}, {});
+        m_parametersGrid->setVisible(false);
+        return;
+    }
+    m_configUI->reloadParameters({strip, scene, m_store, &m_services}, *configs);
+    m_parametersGrid->setVisible(true);
+}
+
+void SceneListViewController::workingSceneDidChange()
+{
+    LightDevice* light = lightDevice();
+    const LightScene* working = light != nullptr ? sceneOf(light->currentLightValues()) : nullptr;
+    const std::optional<int> row = working != nullptr ? m_model->row(working->id()) : std::nullopt;
+    if (!row) {
+        return;
+    }
+    LightScene* listed = m_model->scene(*row);
+    if (listed->isEqual(*working)) {
+        return;
+    }
+    listed->update(*working);
+    if (m_store != nullptr) {
+        m_store->save(*listed);
+    }
+    updateActivateArea();
 }

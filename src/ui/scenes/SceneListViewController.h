@@ -15,7 +15,9 @@ class LightScene;
 class QLabel;
 class QListView;
 class QStackedWidget;
+class SceneParametersGridView;
 class QToolButton;
+class SceneConfigUIController;
 class SceneListCommands;
 class SceneListModel;
 
@@ -57,6 +59,8 @@ public:
     SceneListCommands* commands() const { return m_commands.get(); }
     QToolButton* activateButton() const { return m_activateButton; }
     QWidget* activateSceneView() const { return m_activateArea; }
+    SceneConfigUIController* configUIController() const { return m_configUI; }
+    SceneParametersGridView* parametersGridView() const { return m_parametersGrid; }
 
     // The selected scene (the list's own copy), or none.
     LightScene* selectedScene() const;
@@ -105,11 +109,16 @@ private:
     void setUploadingScene(bool uploading);
     void selectRow(std::optional<int> row);
     void sceneNameDidChange(QObject* scene);
+    void updateSceneParameters();
+    // An edit of the light's working scene made elsewhere (the colour editor) reaches the list and the favourites.
+    void workingSceneDidChange();
 
     SceneEditorServices m_services;
     SceneListModel* m_model;
     QListView* m_tableView;
     QStackedWidget* m_editorPages;
+    SceneParametersGridView* m_parametersGrid;
+    SceneConfigUIController* m_configUI;
     QLabel* m_emptySelectionLabel;
     QWidget* m_activateArea;
     QStackedWidget* m_activatePages;

@@ -47,6 +47,7 @@ protected:
         return SceneEditorServices{manager(),
                                    m_services.services.preferences,
                                    m_alerts,
+                                   m_services.clock,
                                    m_services.notificationCenter,
                                    m_sceneServices->library(),
                                    m_sceneServices->sceneArtwork(),
