@@ -115,7 +115,8 @@ std::optional<QString> parametersRefusal(const LightScene& scene, const ScenePas
     if (!descriptions) {
         return text("The scene's script is not installed.");
     }
-    for (const auto& [name, value] : parameters) {
+    for (const auto& entry : parameters) {
+        const QString& name = entry.first;
         if (name == script->first) {
             continue;
         }
@@ -124,7 +125,7 @@ std::optional<QString> parametersRefusal(const LightScene& scene, const ScenePas
         if (config == descriptions->end()) {
             return text("The scene has a parameter its script does not know.");
         }
-        if (!isValueValid(value.value(), *config)) {
+        if (!isValueValid(entry.second.value(), *config)) {
             return text("A parameter of the scene is out of range.");
         }
     }
