@@ -35,6 +35,7 @@
 #include "telemetry/crash/CrashReporter.h"
 #include "ui/devicerow/VantorTableCellView.h"
 #include "ui/favorites/SceneArtwork.h"
+#include "ui/firmware/FirmwareUpdateSheets.h"
 #include "ui/kit/DarkAppearance.h"
 #include "ui/kit/DialogAlertPresenter.h"
 #include "ui/preferences/PreferencesWindow.h"
@@ -164,6 +165,7 @@ void AppDelegate::moveAppToApplicationsFolder()
 void AppDelegate::startServices()
 {
     m_alertPresenter = std::make_unique<DialogAlertPresenter>();
+    m_firmwareUpdates = std::make_unique<FirmwareUpdateSheets>(*m_alertPresenter);
     m_lightSceneServices = std::make_unique<LightSceneServices>();
     // The pingers keep their ICMP clients; each light reads the version of its class's shipped image.
     m_deviceServices = std::make_unique<DeviceServices>(DeviceServices{m_services.clock,
@@ -221,11 +223,14 @@ void AppDelegate::createStatusItem()
                            *m_alertPresenter, m_sceneArtwork.get()};
     // Hidden lights come back through the preferences.
     rows.preferencesRevealHiddenLights = true;
+    // The row's critical firmware notice opens the window, which starts the update.
+    rows.settingsUpdateFirmware = true;
     // A row opens its light's settings window, which closes the popover the row may sit in first.
     rows.openDeviceSettings = [this](LightDevice& light, DeviceSettingsTab tab, bool startFirmwareUpdate) {
         LightSettingsServices services{*m_deviceManager, Preferences(m_services.userDefaults), m_services.clock,
                                        *m_alertPresenter};
         services.preferencesRevealHiddenLights = true;
+        services.firmwareUpdates = m_firmwareUpdates.get();
         services.makeScenesContent = [this]() -> DeviceSettingsViewController* {
             return new SceneListViewController(SceneEditorServices{
                 *m_deviceManager, Preferences(m_services.userDefaults), *m_alertPresenter, m_services.clock,

@@ -18,6 +18,7 @@ class AlertPresenter;
 class BackgroundServices;
 class DeferredTermination;
 class DeviceManager;
+class FirmwareUpdateFlow;
 class LightSceneServices;
 struct DeviceServices;
 class LaunchAtLogin;
@@ -127,6 +128,8 @@ private:
     std::unique_ptr<MoveToApplicationsOffer> m_moveToApplicationsOffer;
     // Shows the program's alerts: a failing scene script's, and the confirmations asked from the lights' rows.
     std::unique_ptr<AlertPresenter> m_alertPresenter;
+    // Runs the firmware updates that the lights' settings windows start, in sheets over them.
+    std::unique_ptr<FirmwareUpdateFlow> m_firmwareUpdates;
     // The scenes layer installs its script generator and favourites stores here.
     std::unique_ptr<LightSceneServices> m_lightSceneServices;
     std::unique_ptr<DeviceServices> m_deviceServices;

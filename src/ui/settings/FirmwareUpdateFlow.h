@@ -16,7 +16,8 @@ public:
     FirmwareUpdateFlow(const FirmwareUpdateFlow&) = delete;
     FirmwareUpdateFlow& operator=(const FirmwareUpdateFlow&) = delete;
 
-    // Updates the light to the image, the one the program ships for it.
+    // Updates the light to the image, the one the program ships for it; none when the program has no image for the
+    // light, which the flow tells the user.
     virtual void startFirmwareUpdate(LightDevice& light, std::unique_ptr<FirmwareUpdate> image, QWidget& window) = 0;
     // Lets the user choose an image file for the light and updates the light to it.
     virtual void updateToUserSelectedFirmware(LightDevice& light, QWidget& window) = 0;

@@ -289,7 +289,9 @@ void GeneralDeviceSettingsViewController::updateFirmware()
         return;
     }
     std::unique_ptr<FirmwareUpdate> image = FirmwareUpdater::forLight(*light).latestFirmwareUpdate();
+    // The flow tells the user that the program has no image for the light.
     if (!image) {
+        flow->startFirmwareUpdate(*light, nullptr, *window());
         return;
     }
     if (light->hasBattery() && (light->batteryInfo() == nullptr || !light->batteryInfo()->allowFirmwareUpdate())) {

@@ -48,7 +48,8 @@ public:
     bool showIPAddress() const;
 
     // The update button's action: with Alt held the user chooses the image; else the image the program ships, once
-    // the light's battery allows it. Nothing without a firmware update flow, a light or an image.
+    // the light's battery allows it (without one, the flow says so). Nothing without a firmware update flow or a
+    // light.
     void updateFirmware();
     // The hide check box's action: switched on, the light is hidden once the user agreed; off, shown again.
     void toggleDeviceHiddenAction(bool on);

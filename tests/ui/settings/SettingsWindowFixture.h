@@ -26,11 +26,12 @@ public:
     void startFirmwareUpdate(LightDevice& light, std::unique_ptr<FirmwareUpdate> image, QWidget&) override
     {
         started.append(&light);
-        startedBuilds.append(image->buildNumber());
+        startedBuilds.append(image ? image->buildNumber() : -1);
     }
     void updateToUserSelectedFirmware(LightDevice& light, QWidget&) override { chosen.append(&light); }
 
     QList<QPointer<LightDevice>> started;
+    // -1 where the program had no image for the light.
     QList<int> startedBuilds;
     QList<QPointer<LightDevice>> chosen;
 };
