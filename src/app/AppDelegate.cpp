@@ -42,6 +42,7 @@
 #include "ui/preferences/PreferencesWindow.h"
 #include "ui/presentation/ScriptErrorAlert.h"
 #include "ui/presentation/VelbrinLinkHelper.h"
+#include "ui/scenes/SceneListViewController.h"
 #include "ui/settings/LightSettingsWindowController.h"
 
 #include <QApplication>
@@ -235,7 +236,17 @@ void AppDelegate::createStatusItem()
                                        *m_alertPresenter};
         services.preferencesRevealHiddenLights = true;
         services.firmwareUpdates = m_firmwareUpdates.get();
-        services.makeTabContent = ColorSelectionViewController::colorsTabMaker(m_services.notificationCenter);
+        services.makeTabContent =
+            [this, colors = ColorSelectionViewController::colorsTabMaker(m_services.notificationCenter)](
+                const LightSettingsServices& settings,
+                DeviceSettingsTab content) -> std::unique_ptr<DeviceSettingsViewController> {
+            if (content != DeviceSettingsTab::Scenes) {
+                return colors(settings, content);
+            }
+            return std::make_unique<SceneListViewController>(SceneEditorServices{
+                *m_deviceManager, Preferences(m_services.userDefaults), *m_alertPresenter, m_services.clock,
+                m_services.notificationCenter, m_sceneServices->library(), m_sceneArtwork.get()});
+        };
         LightSettingsWindowController::openDeviceSettings(
             services, light, m_statusItemCoordinator->mainPopoverController(), tab, startFirmwareUpdate);
     };
