@@ -9,8 +9,9 @@
 SceneColorPopover::SceneColorPopover(const SceneEditorServices& services, LightDevice& light, qsizetype colorIndex,
                                      const std::optional<SceneParameterConfig>& config, QWidget* parent)
     : QFrame(parent, Qt::Popup),
-      m_selection(new ColorSelectionViewController(services.preferences, services.clock, services.alerts,
-                                                   services.notificationCenter))
+      m_selection(new ColorSelectionViewController(
+          LightSettingsServices{services.deviceManager, services.preferences, services.clock, services.alerts},
+          services.notificationCenter))
 {
     setAttribute(Qt::WA_DeleteOnClose);
     setFrameShape(QFrame::StyledPanel);
