@@ -12,6 +12,9 @@ target_compile_definitions(lumidock_settings INTERFACE
     # suit every target (the C library has no use for it beside _GNU_SOURCE).
     _REENTRANT)
 
+# lld links a test program in a fifth of the time the default linker takes, with gcc and clang alike.
+add_link_options(-fuse-ld=lld)
+
 # Line tables name file, line and inlined function in every backtrace and sanitizer report, which is all a test run
 # reads; full debug information costs a third more compile time and twice the object size.
 if(LUMIDOCK_LINE_TABLES)

@@ -3,28 +3,50 @@ include(GoogleTest)
 # Builds every test program of the configuration (and nothing the tests do not need).
 add_custom_target(lumidock_tests)
 
-# Test sources keep their own names apart from every other source of their program, whether the program compiles
-# them one by one or several as one unity source, where the anonymous namespaces of all of them would be one. Each
-# test source therefore puts everything after its includes in
+# Test programs are built for testing, not for speed. A folder's test sources compile as one program,
+# tests_<folder path>, in unity batches (several sources included in one generated source, so the Qt, GoogleTest and
+# project headers they share are parsed once a batch instead of once a source), without optimisation, which halves
+# their compile time and changes nothing a test checks; the libraries under test and the test support libraries,
+# which the benchmarks share, keep the build's optimisation.
+# The tests' precompiled header is made with it too: a compiler takes a precompiled header only at the optimisation it
+# was made with.
+set(LUMIDOCK_TEST_OPTIMIZATION -O0)
+
+# A unity batch would merge the anonymous namespaces of its sources, and a call could silently pick another file's
+# helper. So each test source puts everything after its includes in
 #
 #     namespace {
 #     namespace LUMIDOCK_UNITY_ID {
 #     ...helpers, fixtures and tests...
+#     #include "X.moc"   (if it declares Qt meta-objects)
 #     } // namespace LUMIDOCK_UNITY_ID
 #     } // namespace
 #
-#     #include "X.moc"   (if it declares Qt meta-objects)
+# A unity build defines LUMIDOCK_UNITY_ID to a name of its own for every file it includes (UNITY_BUILD_UNIQUE_ID);
+# elsewhere it is defined empty, a second anonymous namespace. Either way nothing of the file has external linkage.
+# The moc output goes inside too: it names the file's classes unqualified and its tables after them.
+# What argument-dependent lookup must find in the global namespace (a PrintTo or operator for a type defined
+# elsewhere), specialisations and Q_DECLARE_METATYPE go in a header (tests/support/QStringPrinting.h).
+# scripts/check-sources.sh checks the form of every source a lumidock_add_test() names.
 #
-# A unity build defines LUMIDOCK_UNITY_ID to a name of its own for every file it includes; elsewhere it is defined
-# empty, a second anonymous namespace. Either way nothing of the file has external linkage. What argument-dependent
-# lookup must find in the global namespace (a PrintTo or operator for a type defined elsewhere), and specialisations
-# and Q_DECLARE_METATYPE, go in a header (tests/support/QStringPrinting.h). scripts/check-sources.sh checks the form.
-#
+# lumidock_compile_as_tests(<target>): a target of test sources compiles as described above.
+function(lumidock_compile_as_tests target)
+    target_compile_options(${target} PRIVATE ${LUMIDOCK_TEST_OPTIMIZATION})
+    # One batch a folder: the folders have at most a dozen sources, and two cores have enough folders to share.
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE BATCH UNITY_BUILD_BATCH_SIZE 0
+        UNITY_BUILD_UNIQUE_ID LUMIDOCK_UNITY_ID)
+    # Moc reads each source alone: there the name is empty, as outside unity builds, so that the class names it
+    # records (which logs and tests read) do not depend on the build.
+    set_property(TARGET ${target} APPEND PROPERTY AUTOMOC_MOC_OPTIONS -DLUMIDOCK_UNITY_ID=)
+    target_precompile_headers(${target} REUSE_FROM lumidock_test_pch)
+endfunction()
+
 # lumidock_add_test(NAME <name> SOURCES <files...> LIBS <targets...> [THREADS] [TIMEOUT <seconds>])
-# A unit's test sources, compiled once into the object library <name>. All units of a folder are linked into one
-# test program, tests_<folder path>, at the end of the folder's CMakeLists.txt: a link a folder rather than a link a
-# unit. CTest runs each case of it as an entry of its own (listed when the tests run, not when they are built), so a
-# case that skips is reported as skipped and a case that fails is named.
+# A unit's test sources. The unit <name> is an object library that the folder's CMakeLists.txt may give compile
+# definitions and dependencies; its sources compile into the folder's test program, tests_<folder path>, made at the
+# end of the folder's CMakeLists.txt with everything its units were given: a compile and a link a folder rather than
+# a unit. CTest runs each case of it as an entry of its own (listed when the tests run, not when they are built), so
+# a case that skips is reported as skipped and a case that fails is named.
 # THREADS: the code under test runs threads of its own; the ThreadSanitizer build builds and runs only such units.
 function(lumidock_add_test)
     cmake_parse_arguments(ARG "THREADS" "NAME;TIMEOUT" "SOURCES;LIBS" ${ARGN})
@@ -34,9 +56,7 @@ function(lumidock_add_test)
     add_library(${ARG_NAME} OBJECT EXCLUDE_FROM_ALL ${ARG_SOURCES})
     target_link_libraries(${ARG_NAME} PUBLIC ${ARG_LIBS} lumidock_test_main GTest::gtest GTest::gmock Qt6::Test
         lumidock_settings)
-    target_compile_definitions(${ARG_NAME} PRIVATE LUMIDOCK_UNITY_ID=)
     set_target_properties(${ARG_NAME} PROPERTIES LUMIDOCK_TEST_TIMEOUT ${ARG_TIMEOUT})
-    target_precompile_headers(${ARG_NAME} REUSE_FROM lumidock_test_pch)
     set_target_properties(${ARG_NAME} PROPERTIES LUMIDOCK_TEST_THREADS ${ARG_THREADS})
     if(LUMIDOCK_THREAD_SANITIZE AND NOT ARG_THREADS)
         return()
@@ -49,7 +69,8 @@ function(lumidock_add_test)
 endfunction()
 
 # Called at the end of a folder with units: their program, and one CTest entry per case, with the longest time-out
-# any of them asked for.
+# any of them asked for. A unit that a wrapped test also runs is compiled once, in its own object library, and its
+# objects linked in.
 function(lumidock_add_test_program)
     get_property(units DIRECTORY PROPERTY LUMIDOCK_FOLDER_UNITS)
     if(NOT units)
@@ -58,15 +79,48 @@ function(lumidock_add_test_program)
     file(RELATIVE_PATH folder ${PROJECT_SOURCE_DIR}/tests ${CMAKE_CURRENT_SOURCE_DIR})
     string(REPLACE "/" "_" folder ${folder})
     set(program tests_${folder})
+    add_executable(${program})
+    lumidock_compile_as_tests(${program})
     set(timeout 0)
+    set(definitions "")
     foreach(unit ${units})
         get_target_property(unit_timeout ${unit} LUMIDOCK_TEST_TIMEOUT)
         if(unit_timeout GREATER timeout)
             set(timeout ${unit_timeout})
         endif()
+        get_target_property(wrapped ${unit} LUMIDOCK_TEST_WRAPPED)
+        if(wrapped)
+            target_link_libraries(${program} PRIVATE ${unit})
+            continue()
+        endif()
+        get_target_property(sources ${unit} SOURCES)
+        target_sources(${program} PRIVATE ${sources})
+        get_target_property(libraries ${unit} LINK_LIBRARIES)
+        target_link_libraries(${program} PRIVATE ${libraries})
+        foreach(property COMPILE_OPTIONS INCLUDE_DIRECTORIES)
+            get_property(values TARGET ${unit} PROPERTY ${property})
+            set_property(TARGET ${program} APPEND PROPERTY ${property} ${values})
+        endforeach()
+        # Programs a unit's tests start (add_dependencies on the unit); the property can only be read.
+        get_property(programs TARGET ${unit} PROPERTY MANUALLY_ADDED_DEPENDENCIES)
+        if(programs)
+            add_dependencies(${program} ${programs})
+        endif()
+        # The units' definitions all reach every source of the batch, so one name must not mean two things.
+        get_property(unit_definitions TARGET ${unit} PROPERTY COMPILE_DEFINITIONS)
+        foreach(definition ${unit_definitions})
+            string(REGEX REPLACE "=.*" "" name "${definition}")
+            foreach(known ${definitions})
+                string(REGEX REPLACE "=.*" "" known_name "${known}")
+                if(name STREQUAL known_name AND NOT definition STREQUAL known)
+                    message(FATAL_ERROR "${unit} defines ${definition}, another unit of ${program} ${known}")
+                endif()
+            endforeach()
+            list(APPEND definitions "${definition}")
+        endforeach()
     endforeach()
-    add_executable(${program})
-    target_link_libraries(${program} PRIVATE ${units})
+    list(REMOVE_DUPLICATES definitions)
+    target_compile_definitions(${program} PRIVATE ${definitions})
     add_dependencies(lumidock_tests ${program})
     gtest_discover_tests(${program} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES
         PROPERTIES TIMEOUT ${timeout} SKIP_RETURN_CODE 77)
@@ -91,13 +145,21 @@ function(lumidock_add_wrapped_test)
     if(LUMIDOCK_THREAD_SANITIZE AND NOT threads)
         return()
     endif()
+    get_target_property(wrapped ${ARG_TARGET} LUMIDOCK_TEST_WRAPPED)
+    if(NOT wrapped)
+        set_target_properties(${ARG_TARGET} PROPERTIES LUMIDOCK_TEST_WRAPPED ON)
+        lumidock_compile_as_tests(${ARG_TARGET})
+    endif()
     add_executable(${ARG_NAME})
     target_link_libraries(${ARG_NAME} PRIVATE ${ARG_TARGET})
     add_dependencies(lumidock_tests ${ARG_NAME})
     add_test(NAME ${ARG_NAME} COMMAND sh ${ARG_WRAPPER} $<TARGET_FILE:${ARG_NAME}>)
+    # The wrapped programs run whole daemons and programs under test with bounds of their own: each takes one of the
+    # test run's cores (scripts/test.sh), so that the tests beside them cannot starve them past those bounds.
     set_tests_properties(${ARG_NAME} PROPERTIES
         TIMEOUT ${ARG_TIMEOUT}
-        SKIP_RETURN_CODE 77)
+        SKIP_RETURN_CODE 77
+        RESOURCE_GROUPS cores:1)
     if(ARG_ENVIRONMENT)
         set_tests_properties(${ARG_NAME} PROPERTIES ENVIRONMENT "${ARG_ENVIRONMENT}")
     endif()
@@ -113,5 +175,7 @@ function(lumidock_add_fuzz_test)
     set_tests_properties(${ARG_TARGET}_corpus PROPERTIES FIXTURES_SETUP ${ARG_TARGET}_corpus)
     add_test(NAME ${ARG_TARGET}
         COMMAND ${ARG_TARGET} -max_total_time=${ARG_SECONDS} -rss_limit_mb=2048 -timeout=10 ${ARG_ARGS} ${corpus})
-    set_tests_properties(${ARG_TARGET} PROPERTIES FIXTURES_REQUIRED ${ARG_TARGET}_corpus TIMEOUT ${ARG_TIMEOUT})
+    # A fuzzer keeps a core busy for all its time: it takes one of the test run's cores (scripts/test.sh).
+    set_tests_properties(${ARG_TARGET} PROPERTIES FIXTURES_REQUIRED ${ARG_TARGET}_corpus TIMEOUT ${ARG_TIMEOUT}
+        RESOURCE_GROUPS cores:1)
 endfunction()

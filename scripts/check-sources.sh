@@ -97,8 +97,7 @@ while read -r file; do
             first = 1
             while (first <= NR && !other(lines[first])) { first++ }
             last = NR
-            while (last > 0 && (lines[last] ~ /^[ \t]*$/ || lines[last] ~ /^[ \t]*\/\// ||
-                                lines[last] ~ /^#include "[^"]+\.moc"$/)) { last-- }
+            while (last > 0 && (lines[last] ~ /^[ \t]*$/ || lines[last] ~ /^[ \t]*\/\//)) { last-- }
             ok = opened == 1 && lines[first] == "namespace {" && lines[first + 1] == "namespace LUMIDOCK_UNITY_ID {" &&
                  lines[last - 1] == "} // namespace LUMIDOCK_UNITY_ID" && lines[last] == "} // namespace"
             exit !ok

@@ -5,6 +5,7 @@ set -euo pipefail
 
 packages=(
     build-essential cmake ninja-build ccache pkg-config clang clang-format libclang-rt-dev
+    lld
     qt6-base-dev qt6-base-dev-tools qt6-svg-dev qt6-websockets-dev qt6-declarative-dev qt6-connectivity-dev qt6-l10n-tools
     libgl-dev
     nlohmann-json3-dev libssl-dev openssl zlib1g-dev libudev-dev libavahi-client-dev libplist-dev libsystemd-dev

@@ -26,25 +26,57 @@ export CCACHE_NOHASHDIR=true
 # Sources compiled with a precompiled header are cached too.
 export CCACHE_SLOPPINESS=pch_defines,time_macros
 export CTEST_OUTPUT_ON_FAILURE=1
+# Most tests wait (timers, daemons, child programs), so two run per core; the ones that keep a core busy (fuzzers,
+# benchmarks, the programs run in private namespaces: RESOURCE_GROUPS "cores:1") share a pool of one slot a core,
+# which CTest reads from this file.
+test_jobs=$((jobs * 2))
+resource_spec=$(mktemp)
+trap 'rm -f "$resource_spec"' EXIT
+printf '{"version": {"major": 1, "minor": 0}, "local": [{"cores": [{"id": "0", "slots": %d}]}]}\n' "$jobs" \
+    >"$resource_spec"
 
 source scripts/sanitizer-options.sh
 
 counts=()
+timings=()
 failures=0
 all_passed=0
 all_failed=0
 all_skipped=0
 
+# timed <label> <command...>: runs the command and notes its wall time and the CPU time (user + system) of the
+# processes it started, as the kernel accounts them to this shell once they have been waited for.
+children_cpu_ticks() {
+    local fields
+    read -r -a fields <"/proc/$$/stat"
+    # cutime and cstime: fields 16 and 17, counted after the command name (which has no spaces here).
+    echo $((fields[15] + fields[16]))
+}
+timed() {
+    local label=$1 status=0 start_wall start_cpu
+    shift
+    start_wall=$(date +%s.%N)
+    start_cpu=$(children_cpu_ticks)
+    "$@" || status=$?
+    timings+=("$(awk -v label="$label" -v wall="$(date +%s.%N)" -v start_wall="$start_wall" \
+        -v cpu="$(children_cpu_ticks)" -v start_cpu="$start_cpu" -v tick="$(getconf CLK_TCK)" \
+        'BEGIN { printf "%-32s %8.1f s wall %9.1f s CPU", label, wall - start_wall, (cpu - start_cpu) / tick }')")
+    return "$status"
+}
+
 # run_tests <build folder> <name>: runs the build's tests, then notes and prints its counts. A failure ends the run
 # only after the last build, so that every build's counts are seen.
 run_tests() {
     local folder=$1 name=$2 status=0
-    ctest --test-dir "$folder" --output-on-failure -j "$jobs" --output-junit tests.xml || status=$?
-    local report="$folder/tests.xml" total failed skipped
+    timed "$name: tests" ctest --test-dir "$folder" --output-on-failure -j "$test_jobs" \
+        --resource-spec-file "$resource_spec" --output-junit tests.xml || status=$?
+    local report="$folder/tests.xml" total failed skipped disabled
     total=$(sed -n 's/^\s*tests="\([0-9]*\)".*/\1/p' "$report" | head -n 1)
     failed=$(sed -n 's/^\s*failures="\([0-9]*\)".*/\1/p' "$report" | head -n 1)
     skipped=$(sed -n 's/^\s*skipped="\([0-9]*\)".*/\1/p' "$report" | head -n 1)
-    total=${total:-0} failed=${failed:-0} skipped=${skipped:-0}
+    # A test disabled in this build did not run: it counts as skipped.
+    disabled=$(sed -n 's/^\s*disabled="\([0-9]*\)".*/\1/p' "$report" | head -n 1)
+    total=${total:-0} failed=${failed:-0} skipped=$((${skipped:-0} + ${disabled:-0}))
     counts+=("$name: $((total - skipped)) ran, $((total - skipped - failed)) passed, $skipped skipped, $failed failed")
     all_passed=$((all_passed + total - skipped - failed))
     all_failed=$((all_failed + failed))
@@ -58,19 +90,19 @@ run_tests() {
 echo "== normal build"
 cmake -S . -B build/ci -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLUMIDOCK_WERROR=ON \
     -DLUMIDOCK_LINE_TABLES=ON
-cmake --build build/ci -j "$jobs"
+timed "normal build: build" cmake --build build/ci -j "$jobs"
 run_tests build/ci "normal build"
 
 echo "== sanitizer build"
 cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DLUMIDOCK_WERROR=ON -DLUMIDOCK_LINE_TABLES=ON \
     -DLUMIDOCK_SANITIZE=ON -DLUMIDOCK_FUZZ=ON -DLUMIDOCK_BENCH=OFF -DCMAKE_CXX_COMPILER=clang++
-cmake --build build/asan -j "$jobs"
+timed "sanitizer build: build" cmake --build build/asan -j "$jobs"
 run_tests build/asan "sanitizer build"
 
 echo "== thread sanitizer build"
 cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DLUMIDOCK_WERROR=ON -DLUMIDOCK_LINE_TABLES=ON \
     -DLUMIDOCK_THREAD_SANITIZE=ON -DLUMIDOCK_BENCH=OFF -DCMAKE_CXX_COMPILER=clang++
-cmake --build build/tsan -j "$jobs" --target lumidock_tests
+timed "thread sanitizer build: build" cmake --build build/tsan -j "$jobs" --target lumidock_tests
 run_tests build/tsan "thread sanitizer build"
 
 if [ "$failures" -ne 0 ]; then
@@ -78,5 +110,7 @@ if [ "$failures" -ne 0 ]; then
 else
     printf '%s\n' "== all tests passed" "${counts[@]}"
 fi
+echo "== time"
+printf '%s\n' "${timings[@]}"
 echo "total: $all_passed passed, $all_failed failed, $all_skipped skipped"
 [ "$failures" -eq 0 ]

@@ -4,12 +4,6 @@
 
 #include "bench/support/SimulatedFleet.h"
 #include "bench/support/WidgetBenchmarks.h"
-#include "devices/light/DeviceServices.h"
-#include "devices/light/LightSceneServices.h"
-#include "devices/manager/DeviceManager.h"
-#include "platform/NotificationCenter.h"
-#include "platform/SystemClock.h"
-#include "tests/support/TestDefaultsStore.h"
 #include "tests/support/timing/EventLoopWait.h"
 #include "ui/devicelist/LumidockMainPopoverController.h"
 #include "ui/devicelist/PopoverWindow.h"
@@ -21,33 +15,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include <memory>
-#include <vector>
-
 namespace {
-
-// A manager over the program's kind of services listing `count` simulated lights.
-class Fleet final {
-public:
-    explicit Fleet(int count)
-    {
-        m_lights = addSimulatedLights(m_manager, count);
-        if (!waitUntilListed(m_manager, count)) {
-            qFatal("the lights did not come up");
-        }
-    }
-
-    DeviceManager& manager() { return m_manager; }
-
-private:
-    SystemClock m_clock;
-    NotificationCenter m_notificationCenter;
-    TestDefaultsStore m_defaults;
-    LightSceneServices m_scenes;
-    DeviceServices m_services{m_clock, m_notificationCenter, m_defaults.preferences(), m_scenes};
-    DeviceManager m_manager{m_services};
-    std::vector<std::unique_ptr<SimulatedLight>> m_lights;
-};
 
 // Notes the first paint of the widget it watches.
 class FirstPaint final : public QObject {
@@ -66,7 +34,7 @@ protected:
 
 void BM_PopoverFirstPaint(benchmark::State& state)
 {
-    Fleet fleet(static_cast<int>(state.range(0)));
+    SimulatedFleet fleet(static_cast<int>(state.range(0)), QStringLiteral("Halvo"));
     LumidockMainPopoverController controller(fleet.manager());
     for (auto _ : state) {
         QElapsedTimer timer;
@@ -101,7 +69,7 @@ qint64 residentKilobytes()
 
 void BM_ResidentMemoryWithPopoverOpen(benchmark::State& state)
 {
-    Fleet fleet(static_cast<int>(state.range(0)));
+    SimulatedFleet fleet(static_cast<int>(state.range(0)), QStringLiteral("Halvo"));
     LumidockMainPopoverController controller(fleet.manager());
     controller.togglePopover(PopoverAnchor{QRect(700, 0, 22, 22)});
     waitUntil([&controller] { return controller.isShown(); });

@@ -63,6 +63,7 @@ public:
         std::fflush(stdout);
     }
     void hide() override {}
+    void setUpdateBadge(bool) override {}
 
 private:
     const qint64 m_mainEntered;

@@ -1,6 +1,5 @@
 #include "bench/support/SimulatedFleet.h"
 
-#include "devices/manager/DeviceManager.h"
 #include "tests/support/timing/EventLoopWait.h"
 
 #include <algorithm>
@@ -46,4 +45,27 @@ bool waitUntilListed(const DeviceManager& manager, int count)
         return listed.size() == count && std::none_of(listed.begin(), listed.end(),
                                                       [](const LightDevice* light) { return light->initializing(); });
     });
+}
+
+SimulatedFleet::SimulatedFleet(const QStringList& products)
+{
+    m_defaults.registerTable();
+    m_lights = addSimulatedLights(m_manager, products);
+    waitForLights();
+}
+
+SimulatedFleet::SimulatedFleet(int count, const QString& product)
+{
+    m_defaults.registerTable();
+    m_lights = addSimulatedLights(m_manager, count, product);
+    waitForLights();
+}
+
+SimulatedFleet::~SimulatedFleet() = default;
+
+void SimulatedFleet::waitForLights()
+{
+    if (!waitUntilListed(m_manager, static_cast<int>(m_lights.size()))) {
+        qFatal("the lights did not come up");
+    }
 }

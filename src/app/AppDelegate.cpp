@@ -6,6 +6,8 @@
 #include "app/StatusItemCoordinator.h"
 #include "app/TerminationSignals.h"
 #include "app/TrackingManager.h"
+#include "app/updates/ProgramUpdates.h"
+#include "app/updates/UpdateManager.h"
 #include "bluetooth/radio/QtBluetoothRadio.h"
 #include "devices/firmware/FirmwareUpdater.h"
 #include "devices/light/DeviceNotifications.h"
@@ -22,7 +24,9 @@
 #include "foundation/desktop/LaunchAtLogin.h"
 #include "foundation/desktop/LogindClient.h"
 #include "foundation/desktop/SingleInstance.h"
+#include "foundation/desktop/UserNotificationCenter.h"
 #include "foundation/logging/Logger.h"
+#include "foundation/updates/SoftwareUpdater.h"
 #include "platform/NotificationCenter.h"
 #include "platform/UserDefaults.h"
 #include "scenes/scripts/SceneScriptFolders.h"
@@ -32,11 +36,17 @@
 #include "telemetry/analytics/LedgerixSetup.h"
 #include "telemetry/core/AnalyticsTracking.h"
 #include "telemetry/crash/CrashReporter.h"
+#include "ui/colors/ColorSelectionViewController.h"
 #include "ui/devicerow/VantorTableCellView.h"
 #include "ui/favorites/SceneArtwork.h"
+#include "ui/firmware/FirmwareUpdateSheets.h"
 #include "ui/kit/DarkAppearance.h"
 #include "ui/kit/DialogAlertPresenter.h"
+#include "ui/preferences/PreferencesWindow.h"
 #include "ui/presentation/ScriptErrorAlert.h"
+#include "ui/presentation/VelbrinLinkHelper.h"
+#include "ui/scenes/SceneListViewController.h"
+#include "ui/settings/LightSettingsWindowController.h"
 #include "ui/setup/BluetoothSetupWindowController.h"
 
 #include <QApplication>
@@ -85,6 +95,10 @@ AppDelegate::AppDelegate(ApplicationServices services, StatusItemFactory makeSta
     Logger::setSubsystem(LumidockAppDelegate::identifier());
     // Until this copy knows it is the only one, the log files may be another copy's.
     hold_log_file();
+    // What must finish before the process goes; lights are not switched off at quit, only before sleep or power-off.
+    m_termination->addStep(QStringLiteral("tracking"), [this](std::function<void()> done) {
+        m_tracking.stopTrackingForApplicationShouldTerminate(std::move(done));
+    });
     connect(m_terminationSignals, &TerminationSignals::received, this, &AppDelegate::applicationShouldTerminate);
     connect(qApp, &QCoreApplication::aboutToQuit, this, &AppDelegate::applicationWillTerminate);
 }
@@ -160,6 +174,7 @@ void AppDelegate::moveAppToApplicationsFolder()
 void AppDelegate::startServices()
 {
     m_alertPresenter = std::make_unique<DialogAlertPresenter>();
+    m_firmwareUpdates = std::make_unique<FirmwareUpdateSheets>(*m_alertPresenter);
     m_lightSceneServices = std::make_unique<LightSceneServices>();
     // The pingers keep their ICMP clients; each light reads the version of its class's shipped image.
     m_deviceServices = std::make_unique<DeviceServices>(DeviceServices{m_services.clock,
@@ -179,6 +194,24 @@ void AppDelegate::startServices()
     m_backgroundServices = std::make_unique<BackgroundServices>(
         *m_deviceManager, *this, *m_logind, m_services.clock, LumidockJsonRpc::listeningPorts,
         [artwork = m_sceneArtwork.get()](const LightScene& scene) { return artwork->colorsForScene(scene); });
+    m_userNotifications = ProgramUpdates::makeNotificationCenter();
+    m_updater = ProgramUpdates::makeUpdater(m_services.clock, Preferences(m_services.userDefaults));
+    m_backgroundServices->setUpdateManagerFactory([this] {
+        return std::make_unique<UpdateManager>(UpdateManager::Services{
+            *m_deviceManager,
+            Preferences(m_services.userDefaults),
+            *m_userNotifications,
+            m_updater.get(),
+            QGuiApplication::applicationDisplayName(),
+            [] { return QDate::currentDate(); },
+            [this](bool pending) {
+                if (StatusItem* item = m_statusItemCoordinator ? m_statusItemCoordinator->statusItem() : nullptr) {
+                    item->setUpdateBadge(pending);
+                }
+            },
+            // The program has no light settings window yet: firmware notifications only tell.
+            {}});
+    });
     m_backgroundServices->startAllServices();
 }
 
@@ -186,13 +219,42 @@ void AppDelegate::createStatusItem()
 {
     DarkAppearance::apply();
     StatusItemCoordinator::Services services{[this] { return m_backgroundServices->servicesRunning(); },
-                                             [this] { m_backgroundServices->toggleDeviceManagerEnabled(); }};
+                                             [this] { m_backgroundServices->toggleDeviceManagerEnabled(); },
+                                             [this] { return m_backgroundServices->updateManager(); },
+                                             m_updater.get(),
+                                             [this] { return makePreferencesWindow(); },
+                                             &m_services.notificationCenter,
+                                             m_alertPresenter.get()};
     m_statusItemCoordinator = std::make_unique<StatusItemCoordinator>(*m_deviceManager, m_services.clock,
                                                                       Preferences(m_services.userDefaults),
                                                                       std::move(services), m_makeStatusItem());
-    m_statusItemCoordinator->setCellMaker(
-        VantorTableCellView::maker({m_services.notificationCenter, Preferences(m_services.userDefaults),
-                                    m_services.clock, *m_alertPresenter, m_sceneArtwork.get()}));
+    DeviceRowServices rows{m_services.notificationCenter, Preferences(m_services.userDefaults), m_services.clock,
+                           *m_alertPresenter, m_sceneArtwork.get()};
+    // Hidden lights come back through the preferences.
+    rows.preferencesRevealHiddenLights = true;
+    // The row's critical firmware notice opens the window, which starts the update.
+    rows.settingsUpdateFirmware = true;
+    // A row opens its light's settings window, which closes the popover the row may sit in first.
+    rows.openDeviceSettings = [this](LightDevice& light, DeviceSettingsTab tab, bool startFirmwareUpdate) {
+        LightSettingsServices services{*m_deviceManager, Preferences(m_services.userDefaults), m_services.clock,
+                                       *m_alertPresenter};
+        services.preferencesRevealHiddenLights = true;
+        services.firmwareUpdates = m_firmwareUpdates.get();
+        services.makeTabContent =
+            [this, colors = ColorSelectionViewController::colorsTabMaker(m_services.notificationCenter)](
+                const LightSettingsServices& settings,
+                DeviceSettingsTab content) -> std::unique_ptr<DeviceSettingsViewController> {
+            if (content != DeviceSettingsTab::Scenes) {
+                return colors(settings, content);
+            }
+            return std::make_unique<SceneListViewController>(SceneEditorServices{
+                *m_deviceManager, Preferences(m_services.userDefaults), *m_alertPresenter, m_services.clock,
+                m_services.notificationCenter, m_sceneServices->library(), m_sceneArtwork.get()});
+        };
+        LightSettingsWindowController::openDeviceSettings(
+            services, light, m_statusItemCoordinator->mainPopoverController(), tab, startFirmwareUpdate);
+    };
+    m_statusItemCoordinator->setCellMaker(VantorTableCellView::maker(rows));
     connect(m_statusItemCoordinator.get(), &StatusItemCoordinator::quitRequested, this,
             &AppDelegate::applicationShouldTerminate);
     m_statusItemCoordinator->setSetupWindowFactory([this] { return makeSetupWindow(); });
@@ -214,6 +276,22 @@ std::unique_ptr<BluetoothSetupWindowController> AppDelegate::makeSetupWindow()
         {},
         [this] { m_deviceManager->unhideAll(); },
     });
+}
+
+std::unique_ptr<PreferencesWindow> AppDelegate::makePreferencesWindow()
+{
+    std::function<void(VelbrinLinkHelper)> openHelpArticle;
+    if (Configuration::requiredValue(Configuration::Key::helpLinkBaseURL)) {
+        openHelpArticle = [](VelbrinLinkHelper article) { HelpLinks::openLink(article); };
+    }
+    PreferencesServices services{Preferences(m_services.userDefaults),
+                                 *m_deviceManager,
+                                 m_launchAtLogin.get(),
+                                 m_updater.get(),
+                                 ProgramUpdates::programInfo(),
+                                 std::move(openHelpArticle),
+                                 [this] { m_statusItemCoordinator->checkForUpdates(); }};
+    return std::make_unique<PreferencesWindow>(std::move(services));
 }
 
 bool AppDelegate::wasLaunchedAsLoginItem(const QStringList& arguments)

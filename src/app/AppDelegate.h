@@ -19,16 +19,20 @@ class BackgroundServices;
 class BluetoothSetupWindowController;
 class DeferredTermination;
 class DeviceManager;
+class FirmwareUpdateFlow;
 class LightSceneServices;
 struct DeviceServices;
 class LaunchAtLogin;
 class LogindClient;
 class MoveToApplicationsOffer;
+class PreferencesWindow;
 class SceneArtwork;
 class SceneServices;
 class SingleInstance;
+class SoftwareUpdater;
 class StatusItemCoordinator;
 class TerminationSignals;
+class UserNotificationCenter;
 
 // The application delegate: owns the program's launch sequence and its termination. Created right after the
 // application object, with the program's services (ApplicationServices), which it hands on to everything it makes. The
@@ -37,8 +41,9 @@ class TerminationSignals;
 // rest set up. It is the device manager's delegate, makes and starts the services at launch and stops them when the
 // program ends; they are destroyed with it, in the reverse order of their making.
 //
-// Termination is deferred (DeferredTermination): SIGTERM, SIGINT and a quit request run its steps first, bounded, and
-// the event loop then ends, which runs applicationWillTerminate().
+// Termination is deferred (DeferredTermination): SIGTERM, SIGINT and a quit request first stop tracking (analytics
+// ends its session and delivers what it can within its own bound, then error tracking stops), for at most the
+// termination's bound, and the event loop then ends, which runs applicationWillTerminate().
 class AppDelegate final : public QObject, public DeviceManagerDelegate {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(AppDelegate)
@@ -77,9 +82,10 @@ public:
     // measured; a light without a remote, and a notification without a light, change nothing.
     static void deviceSettingsChanged(const NotificationCenter::Notification& notification);
 
-    // Runs once when the event loop is about to end (quit, SIGTERM, SIGINT): stops analytics (its client drains and
-    // syncs) and error tracking (crash and hang capture go on until the process ends), logs, stops the services, then
-    // closes the log file behind every line before it and waits (bounded) until that is done.
+    // Runs once when the event loop is about to end (quit, SIGTERM, SIGINT): stops what tracking the deferred step did
+    // not finish in time (a client still ending then stores what it holds without waiting on the network; crash and
+    // hang capture go on until the process ends), logs, stops the services, then closes the log file behind every line
+    // before it and waits (bounded) until that is done.
     void applicationWillTerminate();
 
     // DeviceManagerDelegate: the user default "LinkAccessoryControls", inverted while the Alt key (the Option key
@@ -105,13 +111,16 @@ private:
     // goes on without waiting for the answer.
     void moveAppToApplicationsFolder();
     // Makes the device services, the scene services (whose script errors are shown to the user), the device manager,
-    // the logind client and the background services, and starts them: the DNS-SD browsers, the pingers, the update
-    // timer, the sleep inhibitor.
+    // the logind client, the desktop's notification centre, the updater (with a configured update feed) and the
+    // background services, and starts them: the update manager, the DNS-SD browsers, the pingers, the update timer,
+    // the sleep inhibitor.
     void startServices();
     // The dark look, then the status item (or, without a tray, the main window in its place) with its menu.
     void createStatusItem();
     // The Bluetooth set-up window over the program's radio, clock, settings and certificate authority.
     std::unique_ptr<BluetoothSetupWindowController> makeSetupWindow();
+    // The preferences window over the program's services.
+    std::unique_ptr<PreferencesWindow> makePreferencesWindow();
 
     const ApplicationServices m_services;
     const StatusItemFactory m_makeStatusItem;
@@ -124,6 +133,8 @@ private:
     std::unique_ptr<MoveToApplicationsOffer> m_moveToApplicationsOffer;
     // Shows the program's alerts: a failing scene script's, and the confirmations asked from the lights' rows.
     std::unique_ptr<AlertPresenter> m_alertPresenter;
+    // Runs the firmware updates that the lights' settings windows start, in sheets over them.
+    std::unique_ptr<FirmwareUpdateFlow> m_firmwareUpdates;
     // The scenes layer installs its script generator and favourites stores here.
     std::unique_ptr<LightSceneServices> m_lightSceneServices;
     std::unique_ptr<DeviceServices> m_deviceServices;
@@ -132,6 +143,9 @@ private:
     std::unique_ptr<SceneArtwork> m_sceneArtwork;
     std::unique_ptr<DeviceManager> m_deviceManager;
     std::unique_ptr<LogindClient> m_logind;
+    // Both outlive every update manager the background services make.
+    std::unique_ptr<UserNotificationCenter> m_userNotifications;
+    std::unique_ptr<SoftwareUpdater> m_updater;
     std::unique_ptr<BackgroundServices> m_backgroundServices;
     std::unique_ptr<LaunchAtLogin> m_launchAtLogin;
     // The status item, the popover and the main window show the manager's lights: they go before it.

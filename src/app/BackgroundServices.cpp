@@ -56,6 +56,10 @@ void BackgroundServices::startAllServices()
 {
     logHandler(QStringLiteral("startAllServices()"));
     m_manager.setDelegate(&m_delegate);
+    if (!m_updateManager && m_makeUpdateManager) {
+        m_updateManager = m_makeUpdateManager();
+        m_manager.addClient(*m_updateManager);
+    }
     m_manager.start();
     if (!m_jsonRpcManager) {
         m_jsonRpcManager = LumidockJsonRpc::create(1, m_manager, m_clock, m_remoteControlPorts, m_sceneColors);
@@ -75,6 +79,10 @@ void BackgroundServices::stopAllServices()
         m_manager.removeClient(*m_jsonRpcManager);
         m_jsonRpcManager.reset();
     }
+    if (m_updateManager) {
+        m_manager.removeClient(*m_updateManager);
+        m_updateManager.reset();
+    }
     // Last: sleep waits for it, and nothing may talk to the lights once the machine goes.
     m_logind.releaseInhibitor();
 }
@@ -82,7 +90,7 @@ void BackgroundServices::stopAllServices()
 bool BackgroundServices::servicesRunning() const
 {
     // Other programs rely on the control server while the services are on: without it they are reported off.
-    return m_manager.isStarted() && m_jsonRpcManager != nullptr;
+    return m_manager.isStarted() && m_jsonRpcManager != nullptr && (!m_makeUpdateManager || m_updateManager);
 }
 
 void BackgroundServices::toggleDeviceManagerEnabled()

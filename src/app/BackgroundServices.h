@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/updates/UpdateManager.h"
 #include "remote/LumidockJsonRpc.h"
 
 #include <QObject>
@@ -17,11 +18,11 @@ class LogindClient;
 class Timer;
 
 // The services that run in the background while the user's session is in front: the device manager's discovery,
-// polling and timers, and the local control server that other programs use (a client of the manager; when none of
+// polling and timers, the local control server that other programs use (a client of the manager; when none of
 // its ports is free the other services run without it, but count as not running, so that the switch shows it and its
-// next use tries the server again). They start at launch, stop before the machine sleeps and while
-// the session is switched away, and start again on wake and when the session comes back. Each service has its one place
-// in startAllServices() and, in reverse, in stopAllServices().
+// next use tries the server again) and the update manager (a client of the manager too). They start at launch, stop
+// before the machine sleeps and while the session is switched away, and start again on wake and when the session comes
+// back. Each service has its one place in startAllServices() and, in reverse, in stopAllServices().
 //
 // logind's sleep and shutdown wait for the delay inhibitor that is held while the services run. Before sleep, with
 // "turnAllDevicesOffOnSleepOrPowerOff" set, the lit lights are switched off and the services stop (which lets the
@@ -47,9 +48,15 @@ public:
                        QObject* parent = nullptr);
     ~BackgroundServices() override;
 
+    // Makes the update manager at each start of the services; none: the services run without one.
+    using UpdateManagerFactory = std::function<std::unique_ptr<UpdateManager>()>;
+    void setUpdateManagerFactory(UpdateManagerFactory factory) { m_makeUpdateManager = std::move(factory); }
+    // The update manager while the services run.
+    UpdateManager* updateManager() const { return m_updateManager.get(); }
+
     void startAllServices();
     void stopAllServices();
-    // The device manager and the control server both run.
+    // The device manager, the control server and (where there is a factory) the update manager all run.
     bool servicesRunning() const;
     // Stops running services, starts stopped ones (a missing control server is tried again).
     void toggleDeviceManagerEnabled();
@@ -82,6 +89,9 @@ private:
     const RemoteRecords::SceneColors m_sceneColors;
     // Made when the services start, released (telling its sessions that the application closes) when they stop.
     std::unique_ptr<LumidockJsonRpc> m_jsonRpcManager;
+    UpdateManagerFactory m_makeUpdateManager;
+    // Made when the services start and released when they stop, so that nothing of a stopped run is announced.
+    std::unique_ptr<UpdateManager> m_updateManager;
     const std::unique_ptr<Timer> m_switchOffBound;
     std::function<void()> m_afterSwitchOff;
     // Tells a late confirmation from the one of the switch-off now waiting.

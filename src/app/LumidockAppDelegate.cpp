@@ -116,18 +116,26 @@ void LumidockAppDelegate::stopSentryTracking()
 void LumidockAppDelegate::stopVelbrinTracking()
 {
     if (m_trackingManager) {
-        m_trackingManager->stopAnalytics();
+        m_trackingManager->switchOffAnalytics();
     }
     unobserveTrackingNotifications();
 }
 
-void LumidockAppDelegate::stopTrackingForApplicationShouldTerminate()
+void LumidockAppDelegate::stopTrackingForApplicationShouldTerminate(std::function<void()> done)
 {
     unobserveTrackingNotifications();
-    if (m_trackingManager) {
-        m_trackingManager->stopAnalytics();
-        m_trackingManager->sentryTracker().stop();
+    if (!m_trackingManager) {
+        if (done) {
+            done();
+        }
+        return;
     }
+    m_trackingManager->stopAnalytics([this, done = std::move(done)] {
+        m_trackingManager->sentryTracker().stop();
+        if (done) {
+            done();
+        }
+    });
 }
 
 void LumidockAppDelegate::observeTrackingNotifications()

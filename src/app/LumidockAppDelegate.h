@@ -75,10 +75,12 @@ public:
     void startVelbrinTracking();
     // Stops the crash-report tracker; the crash-report client keeps capturing crashes and hangs.
     void stopSentryTracking();
+    // The user switched analytics off: the client sends nothing more and drops what waits for sending, also what an
+    // earlier run left.
     void stopVelbrinTracking();
-    // Before the program ends: no more usage events, analytics stopped (its client drains and syncs), then error
-    // tracking stopped.
-    void stopTrackingForApplicationShouldTerminate();
+    // Before the program ends: no more usage events, analytics stopped (its client ends the session and delivers what
+    // it can within its bound; the rest stays stored), then error tracking stopped; then `done` runs.
+    void stopTrackingForApplicationShouldTerminate(std::function<void()> done = {});
 
     // The eight usage notifications; observing twice changes nothing.
     void observeTrackingNotifications();

@@ -1,5 +1,6 @@
 #include "app/ProgramRun.h"
 
+#include "app/ExitDeadline.h"
 #include "foundation/config/Configuration.h"
 #include "platform/NotificationCenter.h"
 #include "platform/OpenFileLimit.h"
@@ -10,6 +11,13 @@
 
 #include <utility>
 
+namespace {
+
+// The deferred steps have ended (or their own bound passed) by then; what is left is quick unless something hangs.
+constexpr std::chrono::seconds endBound{5};
+
+} // namespace
+
 int runProgram(int argc, char* argv[], AppDelegate::StatusItemFactory makeStatusItem)
 {
     // Before anything opens a descriptor: every light costs one or two while it is asked.
@@ -18,6 +26,8 @@ int runProgram(int argc, char* argv[], AppDelegate::StatusItemFactory makeStatus
     QApplication application(argc, argv);
     // The program lives in the tray: closing its last window leaves it running.
     QApplication::setQuitOnLastWindowClosed(false);
+    // Connected before the delegate's own end, which it bounds with everything after it.
+    QObject::connect(&application, &QCoreApplication::aboutToQuit, [] { ExitDeadline::arm(endBound); });
     // The program's services, made here and nowhere else; they outlive the delegate, which hands them on.
     SystemClock clock;
     NotificationCenter notificationCenter;

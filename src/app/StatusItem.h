@@ -22,6 +22,8 @@ public:
     virtual void setContextMenu(QMenu* menu) = 0;
     virtual void show() = 0;
     virtual void hide() = 0;
+    // The icon with the update badge while an update of the program or of a light's firmware is pending.
+    virtual void setUpdateBadge(bool shown) = 0;
 
 signals:
     // A click on the icon with the button (left or middle) and the keys held meanwhile, where the desktop passes them.

@@ -1,13 +1,19 @@
 #include "app/StatusItemCoordinator.h"
 
 #include "app/StatusItem.h"
+#include "app/updates/UpdateManager.h"
 #include "devices/manager/DeviceManager.h"
 #include "foundation/logging/Logger.h"
+#include "foundation/updates/SoftwareUpdater.h"
 #include "platform/Clock.h"
+#include "platform/NotificationCenter.h"
 #include "ui/devicelist/LumidockMainPopoverController.h"
 #include "ui/devicelist/LumidockViewController.h"
 #include "ui/devicelist/LumidockWindowController.h"
+#include "ui/kit/AlertPresenter.h"
+#include "ui/kit/InterfaceNotifications.h"
 #include "ui/kit/ModalSession.h"
+#include "ui/preferences/PreferencesWindow.h"
 #include "ui/setup/BluetoothSetupWindowController.h"
 
 #include <QAction>
@@ -25,6 +31,32 @@ void logHandler(const QString& name)
     LD_LOG(Debug, UserInterface, name);
 }
 
+// What the user is told when the check they asked for ends: a found update opened its page, which tells enough.
+std::optional<AlertPresenter::Alert> checkOutcomeAlert(SoftwareUpdater::Outcome outcome)
+{
+    switch (outcome) {
+    case SoftwareUpdater::Outcome::updateFound:
+        return std::nullopt;
+    case SoftwareUpdater::Outcome::upToDate:
+        return AlertPresenter::Alert{
+            QCoreApplication::translate("StatusItemCoordinator", "You\u2019re up to date!", "update check outcome"),
+            QCoreApplication::translate("StatusItemCoordinator", "%1 %2 is currently the newest version available.",
+                                        "update check outcome (application name, version)")
+                .arg(QGuiApplication::applicationDisplayName(), QCoreApplication::applicationVersion()),
+            {},
+            AlertPresenter::Style::Informational};
+    case SoftwareUpdater::Outcome::failed:
+        return AlertPresenter::Alert{
+            QCoreApplication::translate("StatusItemCoordinator", "Update Error!", "update check outcome"),
+            QCoreApplication::translate("StatusItemCoordinator",
+                                        "An error occurred in retrieving update information. Please try again later.",
+                                        "update check outcome"),
+            {},
+            AlertPresenter::Style::Warning};
+    }
+    return std::nullopt;
+}
+
 } // namespace
 
 void StatusItemCoordinator::DeleteLater::operator()(QObject* object) const
@@ -39,6 +71,14 @@ StatusItemCoordinator::StatusItemCoordinator(DeviceManager& manager, Clock& cloc
       m_menu(std::make_unique<QMenu>()), m_statusItem(std::move(statusItem))
 {
     buildMenu();
+    if (m_services.updater != nullptr && m_services.alerts != nullptr) {
+        connect(m_services.updater, &SoftwareUpdater::userInitiatedCheckFinished, this,
+                [this](SoftwareUpdater::Outcome outcome) {
+                    if (const std::optional<AlertPresenter::Alert> alert = checkOutcomeAlert(outcome)) {
+                        m_services.alerts->runAlert(*alert, nullptr);
+                    }
+                });
+    }
     if (m_statusItem) {
         m_statusItem->setContextMenu(m_menu.get());
         connect(m_statusItem.get(), &StatusItem::clicked, this, &StatusItemCoordinator::statusMenuItemClicked);
@@ -69,6 +109,18 @@ void StatusItemCoordinator::buildMenu()
         });
         return action;
     };
+    if (m_services.makePreferencesWindow) {
+        m_preferencesAction = m_menu->addAction(tr("Preferences\u2026", "menu item that opens the preferences"));
+        connect(m_preferencesAction, &QAction::triggered, this, &StatusItemCoordinator::showPreferences);
+    }
+    if (m_services.updater != nullptr) {
+        m_checkForUpdatesAction =
+            m_menu->addAction(tr("Check for Updates\u2026", "menu item that checks for a newer program"));
+        connect(m_checkForUpdatesAction, &QAction::triggered, this, &StatusItemCoordinator::checkForUpdates);
+    }
+    if (!m_menu->isEmpty()) {
+        m_menu->addSeparator();
+    }
     m_deviceManagerAction = addSwitch(tr("Find and Control Lights", "menu switch of the device services"),
                                       &StatusItemCoordinator::toggleDeviceManagerEnabled);
     m_sentryTrackingAction = addSwitch(tr("Send Crash Reports", "menu switch of error tracking"),
@@ -128,10 +180,16 @@ void StatusItemCoordinator::statusMenuItemClicked(Qt::MouseButton button, Qt::Ke
         m_manager.togglePowerForAllDevices();
         return;
     }
-    if (QApplication::activeModalWidget() != nullptr) {
+    if (m_preferencesWindow || QApplication::activeModalWidget() != nullptr) {
         return;
     }
     statusMenuItemPerformStandardAction();
+    // The update manager of that moment: the services may have stopped or started again meanwhile.
+    m_clock.singleShot(pendingUpdateCheckDelay, this, [this] {
+        if (UpdateManager* updates = m_services.updateManager ? m_services.updateManager() : nullptr) {
+            updates->checkForUpdatesIfPending();
+        }
+    });
 }
 
 void StatusItemCoordinator::statusMenuItemPerformStandardAction()
@@ -206,6 +264,47 @@ bool StatusItemCoordinator::applicationShouldHandleReopen(bool hasVisibleWindows
 bool StatusItemCoordinator::isPopoverShown() const
 {
     return m_mainPopoverController && m_mainPopoverController->isShown();
+}
+
+void StatusItemCoordinator::showPreferences()
+{
+    if (!m_preferencesWindow && m_services.makePreferencesWindow) {
+        m_preferencesWindow.reset(m_services.makePreferencesWindow().release());
+        connect(m_preferencesWindow.get(), &PreferencesWindow::windowWillClose, this,
+                &StatusItemCoordinator::preferencesWindowWillClose);
+    }
+    if (!m_preferencesWindow) {
+        return;
+    }
+    // Closed first: a popup closes anyway once another window comes to the front.
+    if (isPopoverShown()) {
+        m_togglingPopover = true;
+        m_mainPopoverController->togglePopover(std::nullopt);
+        m_togglingPopover = false;
+    }
+    if (m_services.notificationCenter != nullptr) {
+        m_services.notificationCenter->post(InterfaceNotifications::willShowPreferences);
+    }
+    m_preferencesWindow->showWindow();
+}
+
+void StatusItemCoordinator::preferencesWindowWillClose()
+{
+    if (!m_preferencesWindow) {
+        return;
+    }
+    m_preferencesWindow->disconnect(this);
+    m_preferencesWindow.reset();
+}
+
+void StatusItemCoordinator::checkForUpdates()
+{
+    UpdateManager* updates = m_services.updateManager ? m_services.updateManager() : nullptr;
+    if (updates == nullptr || m_services.updater == nullptr) {
+        return;
+    }
+    updates->setCanShowUpdaterPanel(true);
+    m_services.updater->checkForUpdates();
 }
 
 void StatusItemCoordinator::validateMenuItems()

@@ -13,19 +13,26 @@
 #include <optional>
 
 class BluetoothSetupWindowController;
+class AlertPresenter;
 class Clock;
 class DeviceManager;
 class LumidockMainPopoverController;
 class LumidockWindowController;
+class NotificationCenter;
+class PreferencesWindow;
 class QAction;
 class QMenu;
+class SoftwareUpdater;
 class StatusItem;
+class UpdateManager;
 
 // What the application does with its status item and its windows: a click on the icon opens the popover with the
 // lights (or brings the main window the popover became to the front), a click with Alt held or with the middle
 // button switches all lights; the application's menu (on the icon's right click and behind the list's menu button)
-// switches the services, crash reports and usage statistics and quits. It is the popover's window coordinator: it
-// makes the main window when the popover is detached and keeps it until it closes.
+// opens the preferences, checks for a newer program, switches the services, crash reports and usage statistics and
+// quits. It is the popover's window coordinator: it makes the main window when the popover is detached and keeps it
+// until it closes. While the preferences window is open a click on the icon does nothing; a click that opens the
+// popover lets a program update that is pending show itself a few seconds later.
 //
 // Where the desktop has no tray there is no status item: the main window takes the popover's place, opened at
 // launch and shown again when the program is started again.
@@ -39,10 +46,24 @@ public:
     // The first click on the user's behalf follows the launch by this much.
     static constexpr std::chrono::milliseconds completeLaunchDelay{300};
 
-    // The services the menu switches: whether they run, and switching them.
+    // After a click on the icon, the pending-update check waits this much.
+    static constexpr std::chrono::seconds pendingUpdateCheckDelay{3};
+
+    // The services the menu switches: whether they run, and switching them; and what the preferences and the
+    // update check need, each outliving the coordinator.
     struct Services {
         std::function<bool()> running;
         std::function<void()> toggle;
+        // The update manager while the services run; none otherwise.
+        std::function<UpdateManager*()> updateManager = {};
+        // The program's updater; none (no update feed configured): no "Check for Updates…" in the menu.
+        SoftwareUpdater* updater = nullptr;
+        // Makes the preferences window; none: no "Preferences…" in the menu.
+        std::function<std::unique_ptr<PreferencesWindow>()> makePreferencesWindow = {};
+        // Where "willShowPreferences" is posted.
+        NotificationCenter* notificationCenter = nullptr;
+        // Tells the outcome of an update check the user asked for; none: it is only logged.
+        AlertPresenter* alerts = nullptr;
     };
 
     // A click on the icon that a popover saw first, as a click elsewhere, within this much after it closed the
@@ -80,8 +101,9 @@ public:
     QMenu* menu() const { return m_menu.get(); }
     bool shouldHandleReopen() const { return m_shouldHandleReopen; }
 
-    // A click on the status item. With Alt or the middle button: all lights switch. Otherwise, unless a modal
-    // dialog runs, the standard action.
+    // A click on the status item. With Alt or the middle button: all lights switch. Otherwise, unless the
+    // preferences window is open or a modal dialog runs, the standard action, and 3 seconds later the pending-update
+    // check of the update manager there is then.
     void statusMenuItemClicked(Qt::MouseButton button, Qt::KeyboardModifiers modifiers);
     // Brings the main window to the front when there is one; otherwise toggles the popover at the status item, or,
     // without a tray, opens the main window.
@@ -96,6 +118,14 @@ public:
     // The program was started again: once the launch is complete, with no window showing and no popover shown,
     // the standard action. Always true.
     bool applicationShouldHandleReopen(bool hasVisibleWindows);
+
+    // Opens the preferences window (or brings the open one to the front), closing a shown popover.
+    void showPreferences();
+    // The preferences window is closing: it is let go.
+    void preferencesWindowWillClose();
+    PreferencesWindow* preferencesWindow() const { return m_preferencesWindow.get(); }
+    // An update check the user asked for, allowed to show what it finds; nothing while the services are stopped.
+    void checkForUpdates();
 
     // Sets the check marks of the menu's switches to the state they switch.
     void validateMenuItems();
@@ -112,6 +142,8 @@ public:
     void mainWindowWillClose();
 
     // The menu's actions, for tests.
+    QAction* preferencesAction() const { return m_preferencesAction; }
+    QAction* checkForUpdatesAction() const { return m_checkForUpdatesAction; }
     QAction* deviceManagerAction() const { return m_deviceManagerAction; }
     QAction* sentryTrackingAction() const { return m_sentryTrackingAction; }
     QAction* velbrinTrackingAction() const { return m_velbrinTrackingAction; }
@@ -134,6 +166,8 @@ private:
     const Preferences m_preferences;
     const Services m_services;
     std::unique_ptr<QMenu> m_menu;
+    QAction* m_preferencesAction = nullptr;
+    QAction* m_checkForUpdatesAction = nullptr;
     QAction* m_deviceManagerAction = nullptr;
     QAction* m_sentryTrackingAction = nullptr;
     QAction* m_velbrinTrackingAction = nullptr;
@@ -150,6 +184,7 @@ private:
     std::unique_ptr<LumidockMainPopoverController, DeleteLater> m_mainPopoverController;
     std::unique_ptr<LumidockWindowController, DeleteLater> m_mainWindowController;
     std::unique_ptr<BluetoothSetupWindowController, DeleteLater> m_bluetoothSetupWindowController;
+    std::unique_ptr<PreferencesWindow, DeleteLater> m_preferencesWindow;
     bool m_shouldHandleReopen = false;
     // While the coordinator itself toggles the popover; a popover that closes otherwise closed by itself.
     bool m_togglingPopover = false;

@@ -8,11 +8,11 @@
 
 namespace {
 
-const QString iconName = QStringLiteral("ld_menubaricon");
 constexpr int iconSize = 22;
 
-QIcon trayIcon()
+QIcon trayIcon(bool badged)
 {
+    const QString iconName = badged ? QStringLiteral("ld_menubaricon_update") : QStringLiteral("ld_menubaricon");
     QIcon icon;
     for (const qreal ratio : {1.0, 2.0}) {
         icon.addPixmap(NamedImages::pixmap(iconName, QSize(iconSize, iconSize), ratio, QColor(Qt::white)));
@@ -32,7 +32,7 @@ std::unique_ptr<StatusItem> SystemTrayStatusItem::create()
 
 SystemTrayStatusItem::SystemTrayStatusItem(QObject* parent) : StatusItem(parent), m_icon(new QSystemTrayIcon(this))
 {
-    m_icon->setIcon(trayIcon());
+    m_icon->setIcon(trayIcon(false));
     m_icon->setToolTip(QGuiApplication::applicationDisplayName());
     connect(m_icon, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
         // The tray reports no keys with the click; those held now are those held while clicking.
@@ -65,4 +65,9 @@ void SystemTrayStatusItem::show()
 void SystemTrayStatusItem::hide()
 {
     m_icon->hide();
+}
+
+void SystemTrayStatusItem::setUpdateBadge(bool shown)
+{
+    m_icon->setIcon(trayIcon(shown));
 }

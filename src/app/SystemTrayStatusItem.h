@@ -7,7 +7,7 @@
 class QSystemTrayIcon;
 
 // The status item in the desktop's tray (a StatusNotifierItem or the older system tray), drawn with the application's
-// menu-bar icon in the light foreground colour of a dark panel.
+// menu-bar icon (with a badge while an update is pending) in the light foreground colour of a dark panel.
 class SystemTrayStatusItem final : public StatusItem {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(SystemTrayStatusItem)
@@ -23,6 +23,7 @@ public:
     void setContextMenu(QMenu* menu) override;
     void show() override;
     void hide() override;
+    void setUpdateBadge(bool shown) override;
 
 private:
     QSystemTrayIcon* m_icon;

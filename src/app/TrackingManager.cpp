@@ -4,6 +4,7 @@
 #include "foundation/logging/Logger.h"
 #include "telemetry/core/AnalyticsTracking.h"
 #include "telemetry/core/MachineIdSource.h"
+#include "telemetry/core/TelemetryLogger.h"
 #include "telemetry/core/UserIdentity.h"
 #include "telemetry/crash/CrashReporter.h"
 #include "telemetry/crash/SentryLogHandler.h"
@@ -35,16 +36,19 @@ TrackingManager::TrackingManager(Clock& clock, Preferences preferences, QString 
 {
     CrashReporter& reporter = *m_crashReporter;
     m_sentryTracker = std::make_unique<SentryTracker>([&reporter] {
-        return std::make_unique<SentryTransport>(reporter.client(), [&reporter] { reporter.captureCrashesAndHangs(); });
+        return std::make_unique<SentryTransport>(
+            reporter.client(),
+            SentryTransport::Hooks{[&reporter] { reporter.captureCrashesAndHangs(); }, &CrashReporter::recordUser});
     });
-    m_logObserver =
-        SentryLogHandler(QStringLiteral("com.trandel.Lumidock"), reporter.client(), m_breadcrumbs).installInLogger();
+    m_logHandler = SentryLogHandler::installInTelemetryLog(reporter.client(), m_breadcrumbs, QDir::homePath());
 }
 
 TrackingManager::~TrackingManager()
 {
-    stopAnalytics();
-    Logger::removeObserver(m_logObserver);
+    // The process may be ending: the clients store what they hold and end without waiting on the network.
+    m_ledgerix.reset();
+    m_ending.clear();
+    TelemetryLogger::removeHandler(m_logHandler);
 }
 
 QString TrackingManager::defaultDataFolder()
@@ -100,6 +104,11 @@ void TrackingManager::startAnalytics()
     if (m_ledgerix && m_ledgerix->isRunning()) {
         return;
     }
+    // A new client would read the store before the switched-off one has emptied it.
+    if (m_switchOffsEnding > 0) {
+        m_startWhenSwitchedOff = true;
+        return;
+    }
     // A client that did not start is replaced.
     m_ledgerix.reset();
     if (!m_makeAnalytics) {
@@ -116,9 +125,45 @@ void TrackingManager::startAnalytics()
     m_ledgerix->markReady();
 }
 
-void TrackingManager::stopAnalytics()
+void TrackingManager::stopAnalytics(std::function<void()> done)
 {
-    m_ledgerix.reset();
+    endAnalytics(false, std::move(done));
+}
+
+void TrackingManager::switchOffAnalytics(std::function<void()> done)
+{
+    // Switched off before a waiting start could run: it no longer waits.
+    m_startWhenSwitchedOff = false;
+    endAnalytics(true, std::move(done));
+}
+
+void TrackingManager::endAnalytics(bool switchingOff, std::function<void()> done)
+{
+    if (!m_ledgerix) {
+        if (done) {
+            done();
+        }
+        return;
+    }
+    AnalyticsTracking* client = m_ledgerix.get();
+    m_ending.push_back(std::move(m_ledgerix));
+    m_switchOffsEnding += switchingOff ? 1 : 0;
+    auto ended = [this, client, switchingOff, done = std::move(done)] {
+        std::erase_if(m_ending,
+                      [client](const std::unique_ptr<AnalyticsTracking>& ending) { return ending.get() == client; });
+        m_switchOffsEnding -= switchingOff ? 1 : 0;
+        if (m_switchOffsEnding == 0 && std::exchange(m_startWhenSwitchedOff, false)) {
+            startAnalytics();
+        }
+        if (done) {
+            done();
+        }
+    };
+    if (switchingOff) {
+        client->switchOff(&m_replies, std::move(ended));
+    } else {
+        client->stop(&m_replies, std::move(ended));
+    }
 }
 
 void TrackingManager::track(std::shared_ptr<const Trackable> event)

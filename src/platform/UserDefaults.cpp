@@ -128,6 +128,12 @@ QVariant inTypeOf(const QVariant& registered, const QVariant& stored)
         return convertedOrStored(numberFrom(stored), type, stored);
     case QMetaType::QStringList:
         return stringListFrom(stored);
+    case QMetaType::QVariantList:
+        // A list that held one text was written as that text.
+        if (isText(stored)) {
+            return QVariantList{stored};
+        }
+        [[fallthrough]];
     default: {
         QVariant converted = stored;
         return converted.convert(type) ? converted : stored;

@@ -27,9 +27,9 @@ bool HandshakeFront::listen(quint16 port)
 void HandshakeFront::acceptConnections()
 {
     while (QTcpSocket* socket = m_server.nextPendingConnection()) {
-        LD_LOG(
-            Info, JsonRpc,
-            QStringLiteral("webServerDidConnect: %1:%2").arg(socket->peerAddress().toString()).arg(socket->peerPort()));
+        LD_LOG(Info, JsonRpc,
+               QStringLiteral("webServerDidConnect: %1:%2")
+                   .arg(socket->peerAddress().toString(), QString::number(socket->peerPort())));
         if (m_waiting.size() >= maximumWaitingHeads) {
             LD_LOG(Error, JsonRpc, QStringLiteral("Too many connections waiting for their request, dropping one"));
             socket->abort();

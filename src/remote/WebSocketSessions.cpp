@@ -12,7 +12,7 @@ namespace {
 
 QString description(const QWebSocket& session)
 {
-    return QStringLiteral("%1:%2").arg(session.peerAddress().toString()).arg(session.peerPort());
+    return QStringLiteral("%1:%2").arg(session.peerAddress().toString(), QString::number(session.peerPort()));
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "devices/manager/DeviceManagerDelegate.h"
 #include "foundation/desktop/LogindClient.h"
+#include "foundation/desktop/UserNotificationCenter.h"
 #include "tests/devices/manager/DeviceManagerFixture.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/dbus/FakeLogind.h"
@@ -233,6 +234,41 @@ TEST_F(BackgroundServicesTest, StartingTwiceKeepsOneSetAndTheToggleFollowsTheSta
     m_backgroundServices->toggleDeviceManagerEnabled();
     EXPECT_TRUE(m_backgroundServices->servicesRunning());
     ASSERT_TRUE(advanceUntil([this] { return m_logind->inhibitors().size() == 2U && inhibitorClosed(0); }));
+}
+
+// The update manager is made as the services start, a client of the manager while they run, and released as they
+// stop; the services count as running only with it.
+TEST_F(BackgroundServicesTest, TheUpdateManagerLivesWhileTheServicesRun)
+{
+    UserNotificationCenter notifications(m_bus.connect(QStringLiteral("notifications")), QStringLiteral("Lumidock"),
+                                         QStringLiteral("lumidock"));
+    int made = 0;
+    m_backgroundServices->setUpdateManagerFactory([&] {
+        ++made;
+        return std::make_unique<UpdateManager>(UpdateManager::Services{manager(),
+                                                                       m_services.defaults.preferences(),
+                                                                       notifications,
+                                                                       nullptr,
+                                                                       QStringLiteral("Lumidock"),
+                                                                       [] { return QDate(2026, 12, 15); },
+                                                                       {},
+                                                                       {}});
+    });
+    EXPECT_EQ(m_backgroundServices->updateManager(), nullptr);
+    startServices();
+    m_backgroundServices->startAllServices();
+    ASSERT_NE(m_backgroundServices->updateManager(), nullptr);
+    EXPECT_EQ(made, 1) << "a second start makes no second manager";
+    EXPECT_TRUE(m_backgroundServices->servicesRunning());
+    const std::weak_ptr<DeviceManagerClient> client = m_backgroundServices->updateManager()->weakReference();
+
+    m_backgroundServices->stopAllServices();
+    EXPECT_EQ(m_backgroundServices->updateManager(), nullptr);
+    EXPECT_TRUE(client.expired());
+    m_backgroundServices->toggleDeviceManagerEnabled();
+    EXPECT_EQ(made, 2);
+    EXPECT_TRUE(m_backgroundServices->servicesRunning());
+    m_backgroundServices->stopAllServices();
 }
 
 // With every port of the control server taken the services count as off, which the switch shows; its next use tries

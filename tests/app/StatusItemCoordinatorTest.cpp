@@ -1,12 +1,20 @@
 #include "app/StatusItemCoordinator.h"
 #include "app/StatusItem.h"
+#include "app/updates/UpdateManager.h"
 #include "devices/light/LightDevice.h"
+#include "foundation/desktop/UserNotificationCenter.h"
+#include "foundation/updates/SoftwareUpdater.h"
+#include "tests/support/dbus/PrivateBus.h"
 #include "tests/support/setuplight/SimulatedSetupRadio.h"
+#include "tests/support/ui/RecordingAlertPresenter.h"
+#include "tests/support/updatefeed/FakeUpdateFeed.h"
 #include "tests/ui/devicelist/DeviceListFixture.h"
 #include "ui/devicelist/LumidockMainPopoverController.h"
 #include "ui/devicelist/LumidockViewController.h"
 #include "ui/devicelist/LumidockWindowController.h"
 #include "ui/devicelist/PopoverWindow.h"
+#include "ui/kit/InterfaceNotifications.h"
+#include "ui/preferences/PreferencesWindow.h"
 #include "ui/setup/BluetoothSetupWindowController.h"
 #include "ui/setup/SetupPages.h"
 
@@ -37,6 +45,7 @@ public:
     void setContextMenu(QMenu* menu) override { contextMenu = menu; }
     void show() override { shown = true; }
     void hide() override { shown = false; }
+    void setUpdateBadge(bool shown) override { badged = shown; }
 
     void click(Qt::MouseButton button = Qt::LeftButton, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
     {
@@ -45,6 +54,7 @@ public:
 
     QMenu* contextMenu = nullptr;
     bool shown = false;
+    bool badged = false;
 };
 
 class StatusItemTest : public DeviceListFixture {
@@ -63,14 +73,20 @@ protected:
     }
 
     // A coordinator with a tray icon, or without a tray.
-    void makeCoordinator(bool withTray = true)
+    void makeCoordinator(bool withTray = true) { makeCoordinatorWith(servicesSwitch(), withTray); }
+
+    // The services the menu switches, and nothing for the preferences or the updates.
+    StatusItemCoordinator::Services servicesSwitch()
+    {
+        return StatusItemCoordinator::Services{[this] { return m_running; }, [this] { m_running = !m_running; }};
+    }
+
+    void makeCoordinatorWith(StatusItemCoordinator::Services services, bool withTray = true)
     {
         auto item = withTray ? std::make_unique<FakeStatusItem>() : nullptr;
         m_item = item.get();
         m_coordinator = std::make_unique<StatusItemCoordinator>(
-            manager(), m_services.clock, m_services.defaults.preferences(),
-            StatusItemCoordinator::Services{[this] { return m_running; }, [this] { m_running = !m_running; }},
-            std::move(item));
+            manager(), m_services.clock, m_services.defaults.preferences(), std::move(services), std::move(item));
     }
 
     bool popoverShown() const
@@ -389,6 +405,183 @@ TEST_F(StatusItemTest, TheLaunchsClickWaitsForTheLaunchQuestion)
         m_coordinator.reset();
         runDeferredDeletes();
     }
+}
+
+// "Preferences…" opens one window in front of a shown popover, which it closes; clicks on the icon do nothing until
+// the window closes, and the next "Preferences…" makes a new one.
+TEST_F(StatusItemTest, PreferencesOpenFromTheMenuAndHoldOffClicksWhileOpen)
+{
+    int shownPreferences = 0;
+    const int observer = m_services.notificationCenter.addObserver(
+        InterfaceNotifications::willShowPreferences, nullptr, nullptr,
+        [&shownPreferences](const NotificationCenter::Notification&) { ++shownPreferences; });
+    StatusItemCoordinator::Services services = servicesSwitch();
+    services.makePreferencesWindow = [this] {
+        return std::make_unique<PreferencesWindow>(
+            PreferencesServices{m_services.defaults.preferences(), manager(), nullptr, nullptr, {}, {}, {}});
+    };
+    services.notificationCenter = &m_services.notificationCenter;
+    makeCoordinatorWith(std::move(services));
+    ASSERT_NE(m_coordinator->preferencesAction(), nullptr);
+    EXPECT_EQ(m_coordinator->checkForUpdatesAction(), nullptr) << "no updater, no update check";
+    EXPECT_EQ(m_coordinator->menu()->actions().constFirst(), m_coordinator->preferencesAction());
+
+    m_item->click();
+    ASSERT_TRUE(popoverShown());
+    m_coordinator->preferencesAction()->trigger();
+    EXPECT_FALSE(popoverShown());
+    PreferencesWindow* window = m_coordinator->preferencesWindow();
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_TRUE(window->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    EXPECT_EQ(shownPreferences, 1);
+
+    m_item->click();
+    EXPECT_FALSE(popoverShown()) << "a click while the preferences are open does nothing";
+    m_coordinator->preferencesAction()->trigger();
+    EXPECT_EQ(m_coordinator->preferencesWindow(), window) << "the open window comes to the front";
+    EXPECT_EQ(shownPreferences, 2);
+
+    window->close();
+    EXPECT_EQ(m_coordinator->preferencesWindow(), nullptr);
+    runDeferredDeletes();
+    m_item->click();
+    EXPECT_TRUE(popoverShown());
+    m_coordinator->preferencesAction()->trigger();
+    EXPECT_NE(m_coordinator->preferencesWindow(), nullptr);
+    m_services.notificationCenter.removeObserver(observer);
+}
+
+// The program's updates as the shell drives them: a feed on loopback read by the real updater, an update manager on
+// a private session bus (no notification server answers there), and the browser and the alerts recorded.
+class StatusItemUpdatesTest : public StatusItemTest {
+protected:
+    void SetUp() override
+    {
+        StatusItemTest::SetUp();
+        m_services.defaults.preferences().setValue(DefaultsKey::automaticallyChecksForUpdates, false);
+        ASSERT_TRUE(m_bus.isRunning());
+        m_centre = std::make_unique<UserNotificationCenter>(m_bus.connect(QStringLiteral("program")),
+                                                            QStringLiteral("Lumidock"), QStringLiteral("lumidock"));
+        m_updater = std::make_unique<SoftwareUpdater>(
+            m_feed.url().toString(), QStringLiteral("300"),
+            SoftwareUpdater::Services{m_services.clock, m_services.defaults.preferences(), [] { return QDateTime(); },
+                                      [this](const QUrl& page) {
+                                          m_openedPages.append(page);
+                                          return true;
+                                      }});
+        m_updateManager = std::make_unique<UpdateManager>(
+            UpdateManager::Services{manager(),
+                                    m_services.defaults.preferences(),
+                                    *m_centre,
+                                    m_updater.get(),
+                                    QStringLiteral("Lumidock"),
+                                    [] { return QDate(2026, 12, 15); },
+                                    [this](bool pending) { m_item->setUpdateBadge(pending); },
+                                    {}});
+        StatusItemCoordinator::Services services = servicesSwitch();
+        services.updateManager = [this] { return m_updateManager.get(); };
+        services.updater = m_updater.get();
+        services.alerts = &m_alerts;
+        makeCoordinatorWith(std::move(services));
+    }
+
+    void TearDown() override
+    {
+        m_coordinator.reset();
+        m_updateManager.reset();
+        StatusItemTest::TearDown();
+    }
+
+    ::testing::AssertionResult checkRuns(int requests)
+    {
+        if (!advanceUntil([&] { return m_feed.requestCount() == requests && !m_updater->isChecking(); })) {
+            return ::testing::AssertionFailure() << "the feed was asked " << m_feed.requestCount() << " times";
+        }
+        return ::testing::AssertionSuccess();
+    }
+
+    PrivateBus m_bus;
+    FakeUpdateFeed m_feed;
+    std::unique_ptr<UserNotificationCenter> m_centre;
+    std::unique_ptr<SoftwareUpdater> m_updater;
+    std::unique_ptr<UpdateManager> m_updateManager;
+    RecordingAlertPresenter m_alerts;
+    QList<QUrl> m_openedPages;
+};
+
+// A found update badges the icon; a click opens the popover and, 3 seconds later, lets the pending update show its
+// page. Without an update manager then (the services stopped meanwhile) the click checks nothing.
+TEST_F(StatusItemUpdatesTest, AClickShowsAPendingProgramUpdateThreeSecondsLater)
+{
+    const QString page = QStringLiteral("https://example.org/releases/4.0");
+    m_feed.setReleases({{QStringLiteral("400"), QStringLiteral("4.0"), page}});
+    m_updater->checkForUpdatesInBackground();
+    ASSERT_TRUE(checkRuns(1));
+    EXPECT_TRUE(m_item->badged);
+    EXPECT_TRUE(m_openedPages.isEmpty()) << "a background check shows nothing by itself";
+
+    m_item->click();
+    EXPECT_TRUE(popoverShown());
+    m_services.clock.advance(StatusItemCoordinator::pendingUpdateCheckDelay - 100ms);
+    EXPECT_EQ(m_feed.requestCount(), 1);
+    m_services.clock.advance(100ms);
+    ASSERT_TRUE(checkRuns(2));
+    EXPECT_EQ(m_openedPages, QList<QUrl>{QUrl(page)});
+
+    m_item->click();
+    m_updateManager.reset();
+    m_services.clock.advance(StatusItemCoordinator::pendingUpdateCheckDelay);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(m_feed.requestCount(), 2);
+}
+
+// "Check for Updates…" checks at once and shows what it finds; the user is told when there is nothing newer or the
+// feed failed. With the services stopped it does nothing.
+TEST_F(StatusItemUpdatesTest, CheckForUpdatesShowsTheUpdateOrTellsTheOutcome)
+{
+    QAction* check = m_coordinator->checkForUpdatesAction();
+    ASSERT_NE(check, nullptr);
+    const QString page = QStringLiteral("https://example.org/releases/4.0");
+    struct Case {
+        const char* name;
+        QList<FakeUpdateFeed::Release> releases;
+        int status;
+        QString alert;
+        QList<QUrl> opened;
+    };
+    const QList<Case> cases = {
+        {"newer", {{QStringLiteral("400"), QStringLiteral("4.0"), page}}, 200, QString(), {QUrl(page)}},
+        {"same",
+         {{QStringLiteral("300"), QStringLiteral("3.0"), page}},
+         200,
+         QStringLiteral("You\u2019re up to date!"),
+         {}},
+        {"failing", {}, 500, QStringLiteral("Update Error!"), {}},
+    };
+    int requests = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_feed.setReleases(c.releases);
+        m_feed.setStatus(c.status);
+        m_openedPages.clear();
+        const qsizetype alertsBefore = m_alerts.alerts().size();
+        check->trigger();
+        ASSERT_TRUE(checkRuns(++requests));
+        EXPECT_EQ(m_openedPages, c.opened);
+        EXPECT_FALSE(m_updateManager->canShowUpdaterPanel()) << "the permission was for this check alone";
+        if (c.alert.isEmpty()) {
+            EXPECT_EQ(m_alerts.alerts().size(), alertsBefore);
+        } else {
+            ASSERT_EQ(m_alerts.alerts().size(), alertsBefore + 1);
+            EXPECT_EQ(m_alerts.alerts().constLast().alert.messageText, c.alert);
+        }
+    }
+
+    m_updateManager.reset();
+    check->trigger();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(m_feed.requestCount(), requests);
 }
 
 } // namespace LUMIDOCK_UNITY_ID

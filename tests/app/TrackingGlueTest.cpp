@@ -6,6 +6,7 @@
 #include "remote/RemoteLightsEditor.h"
 #include "telemetry/crash/TestAnalyticsTracker.h"
 #include "tests/devices/manager/ManagerTestFixture.h"
+#include "tests/support/timing/EventLoopWait.h"
 #include "ui/kit/InterfaceNotifications.h"
 
 #include <QTemporaryDir>
@@ -304,15 +305,18 @@ TEST_F(TrackingGlueTest, AnalyticsFollowsTheUsersSwitch)
 
     post(DeviceNotifications::brightnessDidChange, light.get());
     m_delegate->setVelbrinTrackingEnabled(false);
+    // The user's switch is final: the client drops what it holds and sends nothing more.
+    EXPECT_TRUE(m_clients.back()->wasSwitchedOff());
     EXPECT_EQ(m_delegate->trackingManager()->ledgerix(), nullptr);
     EXPECT_FALSE(m_delegate->isObservingTrackingNotifications());
     EXPECT_TRUE(m_services.defaults.store().boolValue(QStringLiteral("velbrinTrackingDisabled")));
     m_services.clock.advance(2s);
     post(DeviceNotifications::lightsDidSwitch, light.get());
 
-    // Switched on again: a new client, which has seen nothing of the time in between.
+    // Switched on again: a new client once the old one has ended, which has seen nothing of the time in between.
     m_delegate->setVelbrinTrackingEnabled(true);
-    ASSERT_EQ(m_clients.size(), 2U);
+    EXPECT_EQ(m_clients.size(), 1U);
+    ASSERT_TRUE(waitUntil([this] { return m_clients.size() == 2U; }));
     EXPECT_TRUE(events().isEmpty());
 }
 

@@ -3,12 +3,17 @@
 #include "app/AppDelegate.h"
 
 #include "foundation/json/JsonCoding.h"
+#include "foundation/logging/Logger.h"
+#include "telemetry/analytics/LedgerixSetup.h"
+#include "telemetry/analytics/TelemetryStore.h"
+#include "telemetry/core/TelemetryLogger.h"
 #include "telemetry/core/UserIdentity.h"
 #include "telemetry/crash/SentryTracker.h"
 #include "telemetry/crash/TestAnalyticsTracker.h"
 #include "telemetry/usage/ScreenViewEvent.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/TestDefaultsStore.h"
+#include "tests/support/ingestion/FakeIngestionServer.h"
 #include "tests/support/sentry/FakeSentryEndpoint.h"
 #include "tests/support/timing/EventLoopWait.h"
 #include "tests/support/timing/ManualClock.h"
@@ -53,13 +58,64 @@ protected:
                             AppDelegate::analyticsFactory()};
 };
 
-TEST_F(TrackingManagerTest, WithoutADsnErrorTrackingStaysOffAndTheLogSaysSoOnce)
+TEST_F(TrackingManagerTest, WithoutAUsableDsnErrorTrackingStaysOffAndTheLogSaysWhyOnce)
 {
-    LogCapture log;
+    const struct {
+        const char* name;
+        std::optional<QByteArray> dsn;
+        const char* logged;
+    } cases[] = {
+        {"no DSN", std::nullopt, "sentryDSN not set in .plist, or String was empty"},
+        // Plain http is for loopback hosts only.
+        {"unusable DSN", "http://key@reports.example.org/1", "crash reporting stays off: "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.dsn) {
+            qputenv("SENTRY_DSN", *c.dsn);
+            qputenv("SENTRY_ENVIRONMENT", "testing");
+        }
+        TrackingManager fresh(clock, defaults.preferences(), folder.filePath(QStringLiteral("data")), recordsFolder,
+                              AppDelegate::analyticsFactory());
+        LogCapture log;
+        fresh.startErrorTracking();
+        fresh.startErrorTracking();
+        EXPECT_FALSE(fresh.sentryTracker().isRunning());
+        EXPECT_EQ(log.count(QString::fromLatin1(c.logged)), 1);
+    }
+}
+
+TEST_F(TrackingManagerTest, TheCrashReportServiceHearsNothingOfTheLightsTheNetworkOrTheHomeFolder)
+{
+    configure();
     manager.startErrorTracking();
-    manager.startErrorTracking();
-    EXPECT_FALSE(manager.sentryTracker().isRunning());
-    EXPECT_EQ(log.count(QStringLiteral("sentryDSN not set in .plist, or String was empty")), 1);
+    ASSERT_TRUE(manager.sentryTracker().isRunning());
+    const QString home = QDir::homePath();
+    // What the rest of the program logs, even as errors, never reaches the service.
+    public_os_log(LogCategory::DeviceInfo, LogLevel::Error, QStringLiteral("Serial      : SN-PRIVATE-42"));
+    public_os_log(LogCategory::Bluetooth, LogLevel::Fault, QStringLiteral("joined the network HomeNet-Private"));
+    public_os_log(LogCategory::General, LogLevel::Error, home + QStringLiteral("/scenes/mine.js could not be read"));
+    // The telemetry modules' own records do, without the home folder.
+    TelemetryLogger("TelemetryStore")
+        .log(TelemetryLogger::Level::info, QStringLiteral("TelemetryStore initialized with persistent storage at: ") +
+                                               home + QStringLiteral("/.local/share/Lumidock/TelemetryStore.sqlite"));
+    TelemetryLogger("HTTPTransport").log(TelemetryLogger::Level::error, QStringLiteral("Failed to send event"));
+    ASSERT_TRUE(waitUntil([&] { return !endpoint.requests().isEmpty(); }, 10s));
+
+    // The client sends in order: had a line of the program become a report, it would have come first.
+    const Json event = JsonCoding::parse(endpoint.eventPayloads().first()).value_or(Json());
+    EXPECT_EQ(event["message"]["formatted"], "Failed to send event");
+    const Json& breadcrumbs = event["breadcrumbs"]["values"];
+    EXPECT_TRUE(std::any_of(breadcrumbs.begin(), breadcrumbs.end(), [](const Json& breadcrumb) {
+        return breadcrumb["message"] ==
+               "TelemetryStore initialized with persistent storage at: ~/.local/share/Lumidock/TelemetryStore.sqlite";
+    })) << breadcrumbs.dump();
+    for (const HttpRequest& request : endpoint.requests()) {
+        for (const QByteArray& secret :
+             {QByteArrayLiteral("SN-PRIVATE-42"), QByteArrayLiteral("HomeNet-Private"), home.toUtf8() + '/'}) {
+            EXPECT_FALSE(request.body.contains(secret)) << secret.toStdString();
+        }
+    }
 }
 
 TEST_F(TrackingManagerTest, ReportsCarryTheApplicationsDeviceIdAndNeverTheRawMachineId)
@@ -203,6 +259,93 @@ TEST_F(TrackingManagerAnalyticsTest, EventsReachOnlyARunningAnalyticsClient)
     manager.startAnalytics();
     ASSERT_EQ(made.size(), 2U);
     EXPECT_TRUE(made.back().client->capturedEvents().isEmpty());
+}
+
+TEST_F(TrackingManagerAnalyticsTest, AStopAnswersOnceTheClientHasEndedAndASwitchOffIsFinal)
+{
+    manager.startAnalytics();
+    manager.trackScreenView(QStringLiteral("preferences"));
+    bool stopped = false;
+    manager.stopAnalytics([&stopped] { stopped = true; });
+    EXPECT_EQ(manager.ledgerix(), nullptr);
+    // A stop is no switch-off; the client is released once it has answered.
+    EXPECT_FALSE(made.back().client->wasSwitchedOff());
+    EXPECT_FALSE(stopped);
+    ASSERT_TRUE(waitUntil([&stopped] { return stopped; }));
+
+    // Switched off and at once on again: the new client starts only once the old one has dropped what it held.
+    manager.startAnalytics();
+    ASSERT_EQ(made.size(), 2U);
+    bool switchedOff = false;
+    manager.switchOffAnalytics([&switchedOff] { switchedOff = true; });
+    EXPECT_TRUE(made.back().client->wasSwitchedOff());
+    manager.startAnalytics();
+    EXPECT_EQ(made.size(), 2U);
+    ASSERT_TRUE(waitUntil([&switchedOff] { return switchedOff; }));
+    ASSERT_EQ(made.size(), 3U);
+    EXPECT_EQ(manager.ledgerix(), made.back().client);
+
+    // A start that waits is dropped by a switch-off that comes before it could run.
+    manager.switchOffAnalytics();
+    manager.startAnalytics();
+    manager.switchOffAnalytics();
+    EXPECT_FALSE(waitUntil([this] { return made.size() > 3U; }, 300ms));
+}
+
+// The program's own opt-out, with the real client and an ingestion endpoint on loopback.
+TEST(TrackingManagerOptOutTest, WhatWasRecordedBeforeAnOptOutIsNeverSent)
+{
+    FakeIngestionServer server;
+    server.setDown(true);
+    qputenv("LEDGERIX_TRACKING_URL", server.urlTemplate().toUtf8());
+    qputenv("LEDGERIX_API_KEY", FakeIngestionServer::apiKey);
+    qputenv("LEDGERIX_SECRET", FakeIngestionServer::secret);
+    QTemporaryDir folder;
+    ManualClock clock;
+    TestDefaultsStore defaults;
+    TrackingManager manager(clock, defaults.preferences(), folder.filePath(QStringLiteral("data")),
+                            folder.filePath(QStringLiteral("crashes")), AppDelegate::analyticsFactory());
+    const auto stored = [] {
+        TelemetryStore store(QDir(TelemetryStore::storageDirectory(QLatin1String(LedgerixSetup::package), false))
+                                 .filePath(QLatin1String(TelemetryStore::fileName)),
+                             TelemetryStore::defaultMaxEvents);
+        return store.eventCount();
+    };
+
+    LogCapture log;
+    manager.startAnalytics();
+    manager.trackScreenView(QStringLiteral("before"));
+    // The session's start and the screen, kept while the endpoint is away and the client backs off.
+    ASSERT_TRUE(waitUntil([&log] { return log.count(QStringLiteral("(attempt 1). Will retry in 2s.")) == 1; }));
+    ASSERT_TRUE(waitUntil([&stored] { return stored() >= 2; }));
+    server.setDown(false);
+    bool switchedOff = false;
+    manager.switchOffAnalytics([&switchedOff] { switchedOff = true; });
+    ASSERT_TRUE(waitUntil([&switchedOff] { return switchedOff; }));
+    EXPECT_EQ(stored(), 0);
+
+    manager.startAnalytics();
+    manager.trackScreenView(QStringLiteral("after"));
+    bool stopped = false;
+    manager.stopAnalytics([&stopped] { stopped = true; });
+    ASSERT_TRUE(waitUntil([&stopped] { return stopped; }));
+    // Only the second session is reported, at its start and its end; the switched-off one never.
+    QStringList screens;
+    QStringList sessions;
+    for (const FakeIngestionServer::Received& event : server.received()) {
+        if (event.eventName.startsWith(QLatin1String("$session"))) {
+            sessions.append(event.eventName);
+        }
+        if (event.eventName == QStringLiteral("screen_view")) {
+            screens.append(QString::fromStdString(event.properties.value("screen_name", std::string())));
+        }
+    }
+    EXPECT_EQ(screens, QStringList{QStringLiteral("after")});
+    EXPECT_EQ(sessions, (QStringList{QStringLiteral("$session_start"), QStringLiteral("$session_end")}));
+    EXPECT_TRUE(server.problems().isEmpty()) << server.problems().join(u'\n').toStdString();
+    for (const char* name : {"LEDGERIX_TRACKING_URL", "LEDGERIX_API_KEY", "LEDGERIX_SECRET"}) {
+        qunsetenv(name);
+    }
 }
 
 TEST(TrackingManagerWithoutAnalyticsTest, WithoutAClientNothingIsTrackedAndNothingFails)

@@ -1,20 +1,10 @@
-// The real program driven as a screen-reader user drives it: on a desktop of the test's own (Xvfb, openbox, a private
-// session bus and the AT-SPI accessibility bus), with two simulated lights announced through the private
-// avahi-daemon (tests/support/netns/with-private-avahi.sh). Every flow finds its controls by role and name, uses them
-// through their Action, Value and EditableText interfaces and the keyboard, and checks at the simulated light that
-// the change arrived. Each case runs twice: with the main window (no tray), and with an X11 tray host, where the
-// lights are in the popover that a click on the tray icon opens.
+// The lights' rows driven as a screen-reader user drives them, with two simulated lights. Every flow finds its
+// controls by role and name, uses them through their Action, Value and EditableText interfaces and the keyboard, and
+// checks at the simulated light that the change arrived.
 
-#include "foundation/json/JsonCoding.h"
-#include "tests/e2e/DesktopProgram.h"
-#include "tests/e2e/EndToEndTimes.h"
+#include "tests/e2e/DesktopEndToEndTest.h"
 #include "tests/support/desktop/DesktopInput.h"
-#include "tests/support/desktop/DesktopSession.h"
-#include "tests/support/desktop/TrayHost.h"
-#include "tests/support/netns/LightNetwork.h"
 #include "tests/support/timing/EventLoopWait.h"
-
-#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -28,14 +18,8 @@ using namespace std::chrono_literals;
 
 using Query = AccessibilityClient::Query;
 
-enum class DesktopKind { MainWindow, Tray };
-
 // Until a change made in the program has reached the simulated light.
 constexpr auto a11yLightLimit = 10s;
-// Long enough for a menu to open after the action that opens it was asked for.
-constexpr auto a11yMenuOpenTime = 1s;
-// More than the items of any menu of a row.
-constexpr int a11yMenuLength = 10;
 // How far the keyboard focus may go round the window before it must have come back.
 constexpr int a11yTabLimit = 120;
 
@@ -89,52 +73,18 @@ std::string a11yDescribe(const std::optional<AccessibleObject>& object)
     return object ? object->describe().toStdString() : std::string("nothing");
 }
 
-class AccessibilityEndToEndTest : public ::testing::TestWithParam<DesktopKind> {
+class AccessibilityEndToEndTest : public DesktopEndToEndTest {
 protected:
-    static void SetUpTestSuite()
-    {
-        if (!qEnvironmentVariableIsSet("LUMIDOCK_PRIVATE_AVAHI")) {
-            return;
-        }
-        s_desktop = new DesktopSession;
-        s_desktop->start();
-    }
-
-    static void TearDownTestSuite()
-    {
-        delete s_desktop;
-        s_desktop = nullptr;
-    }
-
     void SetUp() override
     {
-        if (!qEnvironmentVariableIsSet("LUMIDOCK_PRIVATE_AVAHI")) {
-            GTEST_SKIP()
-                << "needs a private avahi-daemon: run as root through tests/support/netns/with-private-avahi.sh "
-                   "(CTest: test_accessibility_end_to_end_private_daemon)";
-        }
-        if (s_desktop->isUnavailable()) {
-            GTEST_SKIP() << "no desktop for the program: " << s_desktop->errorString().toStdString();
-        }
-        ASSERT_TRUE(s_desktop->isRunning()) << s_desktop->errorString().toStdString();
-        if (GetParam() == DesktopKind::Tray) {
-            m_tray = std::make_unique<TrayHost>(*s_desktop);
-            ASSERT_TRUE(m_tray->start()) << m_tray->errorString().toStdString();
+        DesktopEndToEndTest::SetUp();
+        if (!isReady()) {
+            return;
         }
         for (const A11yLight& light : a11yLights) {
-            const int number = s_nextNumber++;
-            ASSERT_TRUE(m_network.add({.number = number, .product = light.product}))
-                << m_network.errorString().toStdString();
-            Json info = m_network.light(number).state(LightDocument::AccessoryInfo);
-            info["displayName"] = JsonCoding::toStdString(light.name);
-            m_network.light(number).setState(LightDocument::AccessoryInfo, info);
-            m_numbers.append(number);
+            ASSERT_NO_FATAL_FAILURE(addLight(light.product, light.name));
         }
-        ASSERT_TRUE(m_network.waitUntilAnnounced(EndToEndTimes::announceTimeout))
-            << m_network.errorString().toStdString();
-
-        m_program = std::make_unique<DesktopProgram>(*s_desktop, m_tray.get());
-        ASSERT_TRUE(m_program->start()) << m_program->errorString().toStdString();
+        ASSERT_NO_FATAL_FAILURE(startProgram());
         ASSERT_TRUE(m_program->openLights()) << m_program->errorString().toStdString();
         // Both rows once the program found and initialised both lights.
         for (const A11yLight& light : a11yLights) {
@@ -143,16 +93,6 @@ protected:
                 << m_program->output().toStdString();
         }
     }
-
-    void TearDown() override
-    {
-        if (m_program && !HasFatalFailure()) {
-            EXPECT_TRUE(m_program->process().isRunning()) << "the program ended; it wrote:\n"
-                                                          << m_program->output().toStdString();
-        }
-    }
-
-    SimulatedLight& simulated(int index) const { return m_network.light(m_numbers.at(index)); }
 
     std::optional<AccessibleObject> power(const QString& name) const
     {
@@ -208,21 +148,17 @@ protected:
                 ADD_FAILURE() << "no menu action on " << a11yDescribe(button);
                 return std::nullopt;
             }
-            QTest::qWait(static_cast<int>(std::chrono::milliseconds(a11yMenuOpenTime).count()));
+            if (!m_program->waitForMenu()) {
+                ADD_FAILURE() << "the menu of " << name.toStdString() << " did not show";
+                return std::nullopt;
+            }
         }
-        // The menu opens with no item chosen and tells nobody: Down takes the focus to its first item, and with it
-        // the screen reader into the menu. After the key that opened it, the key reaches the menu; after an action,
-        // the menu had a moment to open first.
-        const std::optional<AccessibleObject> item =
-            m_program->input().pressKey(QStringLiteral("Down"))
-                ? m_program->waitForFocus({AccessibleRole::MenuItem, std::nullopt})
-                : std::nullopt;
-        if (!item) {
-            ADD_FAILURE() << "the menu of " << name.toStdString() << " did not open; the focus is on "
-                          << a11yDescribe(m_program->accessibility().focused());
-            return std::nullopt;
+        const std::optional<AccessibleObject> menu = m_program->enterMenu();
+        if (!menu) {
+            ADD_FAILURE() << "the menu of " << name.toStdString()
+                          << " did not open: " << m_program->errorString().toStdString();
         }
-        return AccessibilityClient::windowOf(*item);
+        return menu;
     }
 
     static std::optional<AccessibleObject> menuItem(const std::optional<AccessibleObject>& menu, const QString& name)
@@ -230,40 +166,15 @@ protected:
         return menu ? AccessibilityClient::findBelow(*menu, {AccessibleRole::MenuItem, name}) : std::nullopt;
     }
 
-    // Chooses the item of the open menu as a keyboard user does: Down until the focus is on it, then Return. (An
-    // item's accessible action would run it but leave the menu open, with its keys.)
+    // Chooses the item of the open menu; a failure with the reason when it cannot.
     ::testing::AssertionResult chooseMenuItem(const QString& name)
     {
-        for (int press = 0; press < a11yMenuLength; ++press) {
-            const std::optional<AccessibleObject> focus = m_program->accessibility().focused();
-            if (!focus || focus->role() != static_cast<unsigned>(AccessibleRole::MenuItem)) {
-                return ::testing::AssertionFailure() << "the focus left the menu for " << a11yDescribe(focus);
-            }
-            if (focus->name() == name) {
-                return m_program->input().pressKey(QStringLiteral("Return"))
-                           ? ::testing::AssertionSuccess()
-                           : ::testing::AssertionFailure() << s_desktop->errorString().toStdString();
-            }
-            if (!m_program->input().pressKey(QStringLiteral("Down")) ||
-                !waitUntil([&] { return !(m_program->accessibility().focused() == focus); }, a11yLightLimit)) {
-                return ::testing::AssertionFailure() << "Down stayed on " << a11yDescribe(focus);
-            }
+        if (m_program->chooseMenuItem(name)) {
+            return ::testing::AssertionSuccess();
         }
-        return ::testing::AssertionFailure() << "the menu has no " << name.toStdString();
+        return ::testing::AssertionFailure() << m_program->errorString().toStdString();
     }
-
-    static DesktopSession* s_desktop;
-    // Each case's lights have addresses of their own: the daemon never mixes one case's records with the next's.
-    static int s_nextNumber;
-
-    std::unique_ptr<TrayHost> m_tray;
-    LightNetwork m_network;
-    QList<int> m_numbers;
-    std::unique_ptr<DesktopProgram> m_program;
 };
-
-DesktopSession* AccessibilityEndToEndTest::s_desktop = nullptr;
-int AccessibilityEndToEndTest::s_nextNumber = 2;
 
 TEST_P(AccessibilityEndToEndTest, PowerBrightnessAndStepsReachTheLights)
 {
@@ -422,9 +333,7 @@ TEST_P(AccessibilityEndToEndTest, TabReachesEveryControlOfBothRows)
 
 INSTANTIATE_TEST_SUITE_P(Desktops, AccessibilityEndToEndTest,
                          ::testing::Values(DesktopKind::MainWindow, DesktopKind::Tray),
-                         [](const ::testing::TestParamInfo<DesktopKind>& info) {
-                             return info.param == DesktopKind::Tray ? "Tray" : "MainWindow";
-                         });
+                         DesktopEndToEndTest::desktopName);
 
 } // namespace LUMIDOCK_UNITY_ID
 } // namespace

@@ -1,14 +1,19 @@
-// The real program's analytics against an ingestion endpoint on loopback that checks every request's signature: what
-// it sends when configured, that it sends nothing when the user opted out or the deployment values are missing, and
-// that what a stalled endpoint did not take waits in the store for the next run. A simulated light, announced through
-// the private avahi-daemon (tests/support/netns/with-private-avahi.sh), gives the program a light to report.
+// The real program's telemetry against an ingestion endpoint and a crash-report endpoint on loopback (the first checks
+// every request's signature): what it sends when configured, that it sends nothing when the user opted out or the
+// deployment values are missing, that its end on SIGTERM delivers the session's end, that a failed request is
+// delivered again exactly once, that what a stalled endpoint did not take waits in the store for the next run, and that
+// a crash is reported by the next run for the installation's device. A simulated light, announced through the private
+// avahi-daemon (tests/support/netns/with-private-avahi.sh), gives the program a light to report.
 
 #include "tests/e2e/EndToEndTimes.h"
 #include "tests/e2e/LumidockProcess.h"
 #include "tests/support/ingestion/FakeIngestionServer.h"
 #include "tests/support/netns/LightNetwork.h"
+#include "tests/support/sentry/FakeSentryEndpoint.h"
 #include "tests/support/timing/EventLoopWait.h"
 
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QSet>
 
 #include <gtest/gtest.h>
@@ -17,6 +22,8 @@
 #include <chrono>
 #include <optional>
 
+#include <signal.h>
+
 namespace {
 namespace LUMIDOCK_UNITY_ID {
 
@@ -24,14 +31,12 @@ using namespace std::chrono_literals;
 
 using namespace EndToEndTimes;
 
-// A stalled request gives up within the client's stop budget; the rest of the termination path is quick.
-constexpr auto terminationTimeout = 10s;
-
 const QString trackingUrlName = QStringLiteral("LEDGERIX_TRACKING_URL");
 const QString apiKeyName = QStringLiteral("LEDGERIX_API_KEY");
 const QString secretName = QStringLiteral("LEDGERIX_SECRET");
 
 const QString sessionStart = QStringLiteral("$session_start");
+const QString sessionEnd = QStringLiteral("$session_end");
 const QString deviceInitialized = QStringLiteral("device_initialized");
 
 // How many events of the name the endpoint accepted.
@@ -71,6 +76,12 @@ protected:
         }
     }
 
+    void configureCrashReports()
+    {
+        m_program.setEnvironmentValue(QStringLiteral("SENTRY_DSN"), m_crashReports.dsn());
+        m_program.setEnvironmentValue(QStringLiteral("SENTRY_ENVIRONMENT"), QStringLiteral("testing"));
+    }
+
     void configureAnalytics()
     {
         m_program.setEnvironmentValue(trackingUrlName, m_server.urlTemplate());
@@ -100,12 +111,8 @@ protected:
                 programTimeout)) {
             return ::testing::AssertionSuccess();
         }
-        QStringList events;
-        for (const FakeIngestionServer::Received& event : m_server.received()) {
-            events.append(QStringLiteral("%1 (%2)").arg(event.eventName).arg(event.status));
-        }
         return ::testing::AssertionFailure()
-               << "received " << events.join(u',').toStdString() << "; the program wrote:\n"
+               << "received " << receivedWithStatus().join(u',').toStdString() << "; the program wrote:\n"
                << m_program.output().toStdString();
     }
 
@@ -122,8 +129,19 @@ protected:
         EXPECT_EQ(*exitCode, 0) << m_program.output().toStdString();
     }
 
+    // The names of the events received, each with the status it was answered with.
+    QStringList receivedWithStatus() const
+    {
+        QStringList events;
+        for (const FakeIngestionServer::Received& event : m_server.received()) {
+            events.append(QStringLiteral("%1 (%2)").arg(event.eventName).arg(event.status));
+        }
+        return events;
+    }
+
     LightNetwork m_network;
     FakeIngestionServer m_server;
+    FakeSentryEndpoint m_crashReports;
     LumidockProcess m_program;
 };
 
@@ -143,6 +161,81 @@ TEST_F(AnalyticsEndToEndTest, ConfiguredProgramSendsSignedSessionAndLightEvents)
     EXPECT_EQ(installation.size(), 1);
     EXPECT_FALSE(installation.contains(QString()));
     EXPECT_EQ(QSet<QString>(ids.cbegin(), ids.cend()).size(), ids.size()) << ids.join(u',').toStdString();
+}
+
+TEST_F(AnalyticsEndToEndTest, SigtermDeliversTheEndOfTheSessionBeforeTheProgramEnds)
+{
+    configureAnalytics();
+    ASSERT_TRUE(m_program.start()) << m_program.errorString().toStdString();
+    ASSERT_TRUE(launchEventsAccepted(1));
+    terminate();
+
+    // Delivered by this run, not left for the next one.
+    ASSERT_EQ(countOf(m_server.received(), sessionEnd), 1) << receivedWithStatus().join(u',').toStdString();
+    const auto end =
+        std::find_if(m_server.received().cbegin(), m_server.received().cend(),
+                     [](const FakeIngestionServer::Received& event) { return event.eventName == sessionEnd; });
+    EXPECT_EQ(end->properties.value("was_unexpected", true), false);
+    EXPECT_GT(end->properties.value("session_duration_ms", qint64(0)), 0);
+    EXPECT_EQ(m_server.problems(), QStringList());
+
+    // The session was reported once: the next run has no earlier session to report.
+    ASSERT_TRUE(m_program.start()) << m_program.errorString().toStdString();
+    ASSERT_TRUE(launchEventsAccepted(2));
+    terminate();
+    EXPECT_EQ(countOf(m_server.received(), sessionEnd), 2) << receivedWithStatus().join(u',').toStdString();
+}
+
+TEST_F(AnalyticsEndToEndTest, AnEventTheEndpointFailedIsDeliveredOnceLater)
+{
+    configureAnalytics();
+    m_server.queueReply({500, QByteArrayLiteral("try again")});
+    ASSERT_TRUE(m_program.start()) << m_program.errorString().toStdString();
+    ASSERT_TRUE(lightInitialised());
+    ASSERT_TRUE(receivedWithin(programTimeout)) << m_program.output().toStdString();
+    const QString failed = m_server.received().front().insertId;
+    EXPECT_EQ(m_server.received().front().status, 500);
+    // The stop delivers what waits once the back-off is over; inside it, the next run does.
+    terminate();
+    ASSERT_TRUE(m_program.start()) << m_program.errorString().toStdString();
+    ASSERT_TRUE(launchEventsAccepted(2));
+    terminate();
+
+    const QStringList accepted = m_server.acceptedInsertIds();
+    EXPECT_EQ(accepted.count(failed), 1) << receivedWithStatus().join(u',').toStdString();
+    EXPECT_EQ(QSet<QString>(accepted.cbegin(), accepted.cend()).size(), accepted.size())
+        << receivedWithStatus().join(u',').toStdString();
+    // Each run's session ends once, whichever run delivered it.
+    EXPECT_EQ(countOf(m_server.received(), sessionEnd), 2) << receivedWithStatus().join(u',').toStdString();
+    EXPECT_EQ(m_server.problems(), QStringList());
+}
+
+TEST_F(AnalyticsEndToEndTest, ACrashIsReportedByTheNextRunForTheInstallationsDevice)
+{
+    configureAnalytics();
+    configureCrashReports();
+    ASSERT_TRUE(m_program.start()) << m_program.errorString().toStdString();
+    ASSERT_TRUE(launchEventsAccepted(1));
+    // What the events say of the installation's device ("$identify" carries no device).
+    const auto start =
+        std::find_if(m_server.received().cbegin(), m_server.received().cend(),
+                     [](const FakeIngestionServer::Received& event) { return event.eventName == sessionStart; });
+    const std::string deviceId = start->properties.value("$device_id", std::string());
+    ASSERT_FALSE(deviceId.empty());
+
+    ::kill(static_cast<pid_t>(m_program.processId()), SIGSEGV);
+    ASSERT_TRUE(waitUntil([this] { return !m_program.isRunning(); }, programTimeout));
+    EXPECT_TRUE(m_crashReports.requests().isEmpty());
+
+    ASSERT_TRUE(m_program.start()) << m_program.errorString().toStdString();
+    ASSERT_TRUE(waitUntil([this] { return !m_crashReports.requests().isEmpty(); }, programTimeout))
+        << m_program.output().toStdString();
+    terminate();
+    const QJsonObject report = QJsonDocument::fromJson(m_crashReports.eventPayloads().front()).object();
+    EXPECT_EQ(report.value(QStringLiteral("user")).toObject().value(QStringLiteral("id")).toString().toStdString(),
+              deviceId)
+        << m_crashReports.eventPayloads().front().toStdString();
+    EXPECT_EQ(report.value(QStringLiteral("level")).toString(), QStringLiteral("fatal"));
 }
 
 TEST_F(AnalyticsEndToEndTest, OptedOutProgramSendsNothing)

@@ -20,8 +20,19 @@ constexpr auto registerLimit = 30s;
 constexpr auto showLimit = 10s;
 // A click right after the popover closed by itself is taken as the click that closed it and opens nothing.
 constexpr auto secondClickAfter = 2s;
+// A key pressed before a menu opened by a click had the keyboard goes elsewhere: how long a Down waits for the menu
+// before it is pressed again, and how often.
+constexpr auto menuOpenTime = 3s;
+constexpr int menuEntryTries = 3;
+// More than the items of any of the program's menus.
+constexpr int menuLength = 10;
 
 const QString applicationIdentifier = QStringLiteral("com.trandel.AccessoryLumidock");
+
+QString describe(const std::optional<AccessibleObject>& object)
+{
+    return object ? object->describe() : QStringLiteral("nothing");
+}
 
 bool isPlainWindow(const AccessibleObject& window)
 {
@@ -98,9 +109,8 @@ std::optional<AccessibleObject> DesktopProgram::openLights()
         }
         return window;
     }
-    std::optional<QRect> icon;
-    if (!waitUntil([&] { return (icon = m_tray->iconGeometry(m_process.processId())).has_value(); }, showLimit)) {
-        m_error = QStringLiteral("the program put no icon in the tray");
+    const std::optional<QRect> icon = trayIcon();
+    if (!icon) {
         return std::nullopt;
     }
     for (int click = 0; click < 2 && !window; ++click) {
@@ -114,6 +124,124 @@ std::optional<AccessibleObject> DesktopProgram::openLights()
         m_error = QStringLiteral("a click on the tray icon opened no popover");
     }
     return window;
+}
+
+std::optional<QRect> DesktopProgram::trayIcon()
+{
+    std::optional<QRect> icon;
+    if (!waitUntil([&] { return (icon = m_tray->iconGeometry(m_process.processId())).has_value(); }, showLimit)) {
+        m_error = QStringLiteral("the program put no icon in the tray");
+    }
+    return icon;
+}
+
+std::optional<AccessibleObject> DesktopProgram::openStatusMenu()
+{
+    if (m_tray) {
+        // The popover would take the click for the one that closes it: Escape closes it first.
+        if (lightsWindow() &&
+            (!m_input->pressKey(QStringLiteral("Escape")) || !waitUntil([&] { return !lightsWindow(); }, showLimit))) {
+            m_error = QStringLiteral("the popover stayed open after Escape");
+            return std::nullopt;
+        }
+        const std::optional<QRect> icon = trayIcon();
+        if (!icon) {
+            return std::nullopt;
+        }
+        if (!m_input->click(icon->center(), Qt::RightButton)) {
+            m_error = m_desktop.errorString();
+            return std::nullopt;
+        }
+        return enterMenu();
+    }
+    const std::optional<AccessibleObject> window = openLights();
+    if (!window) {
+        return std::nullopt;
+    }
+    const std::optional<AccessibleObject> button =
+        AccessibilityClient::findBelow(*window, {AccessibleRole::PushButton, QStringLiteral("Settings")});
+    if (!button || !button->doAction(QStringLiteral("Press"))) {
+        m_error = QStringLiteral("no Settings button to press in %1").arg(window->describe());
+        return std::nullopt;
+    }
+    return enterMenu();
+}
+
+std::optional<AccessibleObject> DesktopProgram::openPreferences()
+{
+    if (!openStatusMenu()) {
+        return std::nullopt;
+    }
+    if (!chooseMenuItem(QStringLiteral("Preferences\u2026"))) {
+        return std::nullopt;
+    }
+    std::optional<AccessibleObject> window = waitFor({AccessibleRole::Frame, QStringLiteral("Preferences")});
+    if (!window) {
+        m_error = QStringLiteral("the preferences window did not show");
+    }
+    return window;
+}
+
+std::optional<AccessibleObject> DesktopProgram::enterMenu()
+{
+    // The menu opens with no item chosen and tells nobody: Down takes the focus to its first item, and with it the
+    // screen reader into the menu. A Down that came too early is pressed again; one too many only chooses a later
+    // item.
+    for (int attempt = 0; attempt < menuEntryTries; ++attempt) {
+        if (!m_input->pressKey(QStringLiteral("Down"))) {
+            m_error = m_desktop.errorString();
+            return std::nullopt;
+        }
+        std::optional<AccessibleObject> item;
+        if (waitUntil(
+                [&] {
+                    item = m_client.focused();
+                    return item && item->role() == static_cast<unsigned>(AccessibleRole::MenuItem);
+                },
+                menuOpenTime)) {
+            return AccessibilityClient::windowOf(*item);
+        }
+    }
+    m_error = QStringLiteral("no menu opened; the focus is on %1").arg(describe(m_client.focused()));
+    return std::nullopt;
+}
+
+bool DesktopProgram::chooseMenuItem(const QString& name)
+{
+    for (int press = 0; press < menuLength; ++press) {
+        const std::optional<AccessibleObject> focus = m_client.focused();
+        if (!focus || focus->role() != static_cast<unsigned>(AccessibleRole::MenuItem)) {
+            m_error = QStringLiteral("the focus left the menu for %1").arg(describe(focus));
+            return false;
+        }
+        if (focus->name() == name) {
+            if (!m_input->pressKey(QStringLiteral("Return"))) {
+                m_error = m_desktop.errorString();
+                return false;
+            }
+            return true;
+        }
+        if (!m_input->pressKey(QStringLiteral("Down")) ||
+            !waitUntil([&] { return !(m_client.focused() == focus); }, showLimit)) {
+            m_error = QStringLiteral("Down stayed on %1").arg(focus->describe());
+            return false;
+        }
+    }
+    m_error = QStringLiteral("the menu has no %1").arg(name);
+    return false;
+}
+
+bool DesktopProgram::closeActiveWindow(const AccessibilityClient::Query& window)
+{
+    if (!m_input->pressKey(QStringLiteral("alt+F4"))) {
+        m_error = m_desktop.errorString();
+        return false;
+    }
+    if (!waitUntilGone(window)) {
+        m_error = QStringLiteral("the window stayed after Alt+F4");
+        return false;
+    }
+    return true;
 }
 
 std::optional<AccessibleObject> DesktopProgram::find(const AccessibilityClient::Query& query) const
@@ -145,6 +273,13 @@ std::optional<AccessibleObject> DesktopProgram::waitForFocus(const Accessibility
         },
         showLimit);
     return match;
+}
+
+std::optional<AccessibleObject> DesktopProgram::waitForMenu() const
+{
+    std::optional<AccessibleObject> menu;
+    waitUntil([&] { return (menu = m_client.shownMenu()).has_value(); }, showLimit);
+    return menu;
 }
 
 QString DesktopProgram::output() const

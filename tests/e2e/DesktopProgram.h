@@ -40,6 +40,23 @@ public:
     // The window that lists the lights, showing: the popover, opened by a click on the tray icon unless it is open,
     // or the main window. Nothing (see errorString()) when it does not show.
     std::optional<AccessibleObject> openLights();
+    // The status item's menu, open with the focus in it: opened by a right click on the tray icon, or without a tray
+    // by the Settings button of the main window. Nothing (see errorString()) when it does not open.
+    std::optional<AccessibleObject> openStatusMenu();
+    // The preferences window, showing: opened through the status item's menu. Nothing (see errorString()) when it
+    // does not show.
+    std::optional<AccessibleObject> openPreferences();
+
+    // Takes the focus into a menu that just opened, as a person does to hear its items; the menu, or nothing (see
+    // errorString()) when no menu took the focus.
+    std::optional<AccessibleObject> enterMenu();
+    // Chooses the item of the open menu as a keyboard user does: Down until the focus is on it, then Return. (An
+    // item's accessible action would run it but leave the menu open, with its keys.) False (see errorString()) when
+    // the menu has no such item.
+    bool chooseMenuItem(const QString& name);
+    // Closes the active window as a person does, with the window manager's Alt+F4, and waits until nothing matches
+    // the query any longer.
+    bool closeActiveWindow(const AccessibilityClient::Query& window);
 
     std::optional<AccessibleObject> find(const AccessibilityClient::Query& query) const;
     std::optional<AccessibleObject> waitFor(const AccessibilityClient::Query& query) const;
@@ -47,6 +64,8 @@ public:
     bool waitUntilGone(const AccessibilityClient::Query& query) const;
     // Waits until the keyboard focus is on an object that matches.
     std::optional<AccessibleObject> waitForFocus(const AccessibilityClient::Query& query) const;
+    // Waits until a pop-up menu shows; the menu.
+    std::optional<AccessibleObject> waitForMenu() const;
 
     // What the program wrote, for failure messages.
     QString output() const;
@@ -54,6 +73,8 @@ public:
 private:
     // The showing window or pop-up that holds the lights' rows.
     std::optional<AccessibleObject> lightsWindow() const;
+    // Where the program's icon is in the tray, once it put one there.
+    std::optional<QRect> trayIcon();
 
     DesktopSession& m_desktop;
     TrayHost* m_tray;

@@ -45,7 +45,6 @@ using namespace EndToEndTimes;
 
 // Discovery, resolution, the first echo reply and three HTTP requests per light, on a busy two-core machine.
 constexpr auto connectTimeout = 15s;
-constexpr auto terminationTimeout = 5s;
 
 // A light answers echo requests within this time; the third request in a row without a reply makes it unreachable.
 constexpr double pingTimeout = 0.4;
@@ -166,14 +165,15 @@ protected:
     }
 
     // Waits until the program has run the light's initialisation chain.
-    ::testing::AssertionResult initialisedBy(const LumidockProcess& program, int number) const
+    ::testing::AssertionResult initialisedBy(const LumidockProcess& program, int number,
+                                             std::chrono::milliseconds timeout = programTimeout) const
     {
         if (waitUntil(
                 [this, number] {
                     return requestLines(m_network.light(number)).mid(0, initialisationRequests.size()) ==
                            initialisationRequests;
                 },
-                programTimeout)) {
+                timeout)) {
             return ::testing::AssertionSuccess();
         }
         return ::testing::AssertionFailure() << "light " << number << " was not initialised; the program wrote:\n"
@@ -544,7 +544,7 @@ TEST_F(EndToEndTest, ProgramStaysBoundedAmongHostileDevices)
     ASSERT_TRUE(waitUntil([&fresh] { return fresh.requestCount() > 100; }, programTimeout));
     // The 501st service: a flood must not fill the places real lights need.
     addLights({{.number = 6, .product = QStringLiteral("Halvo")}});
-    EXPECT_TRUE(initialisedBy(program, 6));
+    EXPECT_TRUE(initialisedBy(program, 6, afterFloodTimeout));
 
     // Its memory, threads and CPU are measured by bench/endtoend/HostileNetworkBenchmark.cpp.
     QTest::qWait(static_cast<int>(std::chrono::milliseconds(hostileWatchTime).count()));

@@ -132,10 +132,18 @@ TEST_F(UserDefaultsTest, ListsAndDictionariesSurviveReload)
     defaults->setValue(QStringLiteral("favoriteScenes_SN1"), QVariantList{scene});
     defaults->setValue(QStringLiteral("favoriteScenes_SN2"), QVariantList{scene, scene});
 
-    reopen();
+    // Read back unregistered, and registered as the program's table registers lists of texts.
+    QVariantMap textLists;
     for (const auto& row : lists) {
-        SCOPED_TRACE(row.key);
-        EXPECT_EQ(defaults->stringList(QString::fromLatin1(row.key)), row.list);
+        textLists.insert(QString::fromLatin1(row.key), QVariantList());
+    }
+    for (const QVariantMap& registered : {QVariantMap(), textLists}) {
+        SCOPED_TRACE(registered.isEmpty() ? "unregistered" : "registered");
+        reopen(registered);
+        for (const auto& row : lists) {
+            SCOPED_TRACE(row.key);
+            EXPECT_EQ(defaults->stringList(QString::fromLatin1(row.key)), row.list);
+        }
     }
     const QVariantMap names = defaults->dictionary(QStringLiteral("CustomDeviceNames"));
     EXPECT_EQ(names.value(QStringLiteral("SN1")), QStringLiteral("Desk"));

@@ -40,7 +40,7 @@ QString serviceDescription(const NetService& service)
 {
     QString text = service.name() + QLatin1Char('.') + service.type() + service.domain();
     if (!service.hostName().isEmpty()) {
-        text += QStringLiteral(" at %1:%2").arg(service.hostName()).arg(service.port());
+        text += QStringLiteral(" at %1:%2").arg(service.hostName(), QString::number(service.port()));
     }
     return text;
 }

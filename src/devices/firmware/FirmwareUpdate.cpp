@@ -26,65 +26,74 @@ void logError(const QString& function, const QString& message)
     public_os_log(LogCategory::General, LogLevel::Error, function + QLatin1Char(' ') + message);
 }
 
-// Why the file cannot be an image, or nothing when it can. Checked before a byte is read, so a device file, a pipe
-// or a huge file is refused without being opened.
-std::optional<QString> checkImageFile(const QFileInfo& info)
+FirmwareUpdate::Loaded refuse(FirmwareImageProblem problem, const QString& message)
 {
+    logError(QStringLiteral("init(fileURL:chunkSize:) Error"), message);
+    return {problem, message};
+}
+
+// Checked before a byte is read, so a device file, a pipe or a huge file is refused without being opened. The path
+// is outside text: it fills the message in one go, so a "%1" in a file name is not taken for a placeholder.
+std::optional<FirmwareUpdate::Loaded> refuseUnfitFile(const QFileInfo& info)
+{
+    const QString path = info.filePath();
     if (!info.exists()) {
-        return QStringLiteral("firmware file %1 does not exist").arg(info.filePath());
+        return refuse(FirmwareImageProblem::unreadable, QStringLiteral("firmware file %1 does not exist").arg(path));
     }
     if (!info.isFile()) {
-        return QStringLiteral("firmware file %1 is not a regular file").arg(info.filePath());
+        return refuse(FirmwareImageProblem::unreadable,
+                      QStringLiteral("firmware file %1 is not a regular file").arg(path));
     }
     if (info.size() > FirmwareUpdate::maximumImageSize) {
-        return QStringLiteral("firmware file %1 is too large (%2 bytes, at most %3)")
-            .arg(info.filePath())
-            .arg(info.size())
-            .arg(FirmwareUpdate::maximumImageSize);
+        return refuse(FirmwareImageProblem::tooLarge,
+                      QStringLiteral("firmware file %1 is too large (%2 bytes, at most %3)")
+                          .arg(path, QString::number(info.size()), QString::number(FirmwareUpdate::maximumImageSize)));
     }
     return std::nullopt;
 }
 
 } // namespace
 
-FirmwareUpdate::FirmwareUpdate(QByteArray data, int chunkSize, FirmwareVersionInfo version)
-    : m_version(std::move(version)), m_size(data.size()), m_data(std::move(data)), m_chunkSize(chunkSize)
+FirmwareUpdate::FirmwareUpdate(QString fileName, QByteArray data, int chunkSize)
+    : m_fileName(std::move(fileName)), m_version(*versionOf(data)),
+      m_boardType(qFromLittleEndian<quint16>(data.constData() + boardTypeOffset)), m_size(data.size()),
+      m_data(std::move(data)), m_chunkSize(chunkSize)
 {
 }
 
-Decoded<FirmwareUpdate> FirmwareUpdate::load(const QString& filePath, int chunkSize)
+FirmwareUpdate::Loaded FirmwareUpdate::load(const QString& filePath, int chunkSize)
 {
     if (chunkSize <= 0) {
         qFatal("FirmwareUpdate needs a positive piece size (got %d)", chunkSize);
     }
-    const auto refuse = [](const QString& message) {
-        logError(QStringLiteral("init(fileURL:chunkSize:) Error"), message);
-        return Decoded<FirmwareUpdate>(DecodeError{message});
-    };
-    if (const std::optional<QString> problem = checkImageFile(QFileInfo(filePath))) {
-        return refuse(*problem);
+    const QFileInfo info(filePath);
+    if (std::optional<Loaded> refused = refuseUnfitFile(info)) {
+        return std::move(*refused);
     }
     QFile file(filePath);
+    const auto unreadable = [&file, &filePath] {
+        return refuse(FirmwareImageProblem::unreadable,
+                      QStringLiteral("could not read firmware file %1: %2").arg(filePath, file.errorString()));
+    };
     if (!file.open(QIODevice::ReadOnly)) {
-        return refuse(QStringLiteral("could not read firmware file %1: %2").arg(filePath, file.errorString()));
+        return unreadable();
     }
     // One byte more than allowed, so a file that grew since it was checked is still caught.
     QByteArray data = file.read(maximumImageSize + 1);
     if (file.error() != QFileDevice::NoError) {
-        return refuse(QStringLiteral("could not read firmware file %1: %2").arg(filePath, file.errorString()));
+        return unreadable();
     }
     if (data.size() > maximumImageSize) {
-        return refuse(
-            QStringLiteral("firmware file %1 is too large (more than %2 bytes)").arg(filePath).arg(maximumImageSize));
+        return refuse(FirmwareImageProblem::tooLarge,
+                      QStringLiteral("firmware file %1 is too large (more than %2 bytes)")
+                          .arg(filePath, QString::number(maximumImageSize)));
     }
-    std::optional<FirmwareVersionInfo> version = versionOf(data);
-    if (!version) {
-        return refuse(QStringLiteral("firmware file %1 is too short to carry its version (%2 bytes, at least %3)")
-                          .arg(filePath)
-                          .arg(data.size())
-                          .arg(minimumImageSize));
+    if (data.size() < minimumImageSize) {
+        return refuse(FirmwareImageProblem::tooShort,
+                      QStringLiteral("firmware file %1 is too short to carry its version (%2 bytes, at least %3)")
+                          .arg(filePath, QString::number(data.size()), QString::number(minimumImageSize)));
     }
-    return std::unique_ptr<FirmwareUpdate>(new FirmwareUpdate(std::move(data), chunkSize, std::move(*version)));
+    return std::unique_ptr<FirmwareUpdate>(new FirmwareUpdate(info.fileName(), std::move(data), chunkSize));
 }
 
 std::unique_ptr<FirmwareUpdate> FirmwareUpdate::loadShipped(const QString& fileName, int chunkSize)
@@ -140,7 +149,7 @@ std::optional<FirmwareVersionInfo> FirmwareUpdate::versionOf(const QByteArray& h
 
 QString FirmwareUpdate::displayVersion() const
 {
-    return QStringLiteral("%1 (%2)").arg(m_version.version).arg(m_version.build);
+    return QStringLiteral("%1 (%2)").arg(m_version.version, QString::number(m_version.build));
 }
 
 std::optional<QUrl> FirmwareUpdate::dataURL(const QString& dataUrlText) const

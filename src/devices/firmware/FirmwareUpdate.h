@@ -1,7 +1,7 @@
 #pragma once
 
+#include "devices/firmware/FirmwareImageProblem.h"
 #include "devices/light/LightDevice.h"
-#include "foundation/json/JsonCoding.h"
 #include "foundation/requests/DeviceRequest.h"
 
 #include <QByteArray>
@@ -15,23 +15,48 @@
 // One firmware image on its way to one light: the whole file, sent unchanged in pieces of a fixed size, each a PUT
 // of "/velbrin/firmware-update/data" carrying its byte offset in the query item "offset". The image carries its
 // version at bytes 46 to 53: three version parts and a build number, each an unsigned 16-bit little-endian number;
-// the version text is the three parts in decimal joined by "." ("1.0.12").
+// the version text is the three parts in decimal joined by "." ("1.0.12"). The two bytes before the version name
+// the board the image is built for, an unsigned 16-bit little-endian number as the light reports its board type.
 //
 // An image is checked before it is taken, whether it ships with the program or the user picked it: a regular file
-// of at most maximumImageSize bytes that is long enough to carry its version. Anything else never reaches a light.
+// of at most maximumImageSize bytes that is long enough to carry its header. Anything else never reaches a light.
+// Whether the image suits a particular light is FirmwareImageCheck's question.
 class FirmwareUpdate final {
 public:
+    static constexpr qint64 boardTypeOffset = 44;
     static constexpr qint64 versionOffset = 46;
     static constexpr qint64 minimumImageSize = versionOffset + 8;
-    // The lights' images are a few hundred kilobytes; the whole image is held in memory while it is sent.
-    static constexpr qint64 maximumImageSize = 16 * 1024 * 1024;
+    // The lights' images are a few hundred kilobytes; a file many times that size is none of theirs, and the whole
+    // image is held in memory while it is sent.
+    static constexpr qint64 maximumImageSize = 4 * 1024 * 1024;
+
+    // What loading an image file gave: the image, or why the file was refused and the text that was logged.
+    class Loaded final {
+    public:
+        // Implicit, so that a loader returns its image as it is.
+        // NOLINTNEXTLINE(google-explicit-constructor)
+        Loaded(std::unique_ptr<FirmwareUpdate> image) : m_image(std::move(image)) {}
+        Loaded(FirmwareImageProblem problem, QString error) : m_problem(problem), m_error(std::move(error)) {}
+
+        explicit operator bool() const { return m_image != nullptr; }
+        FirmwareUpdate* get() const { return m_image.get(); }
+        FirmwareUpdate* operator->() const { return m_image.get(); }
+        std::unique_ptr<FirmwareUpdate> take() { return std::move(m_image); }
+        std::optional<FirmwareImageProblem> problem() const { return m_problem; }
+        const QString& error() const { return m_error; }
+
+    private:
+        std::unique_ptr<FirmwareUpdate> m_image;
+        std::optional<FirmwareImageProblem> m_problem;
+        QString m_error;
+    };
 
     FirmwareUpdate(const FirmwareUpdate&) = delete;
     FirmwareUpdate& operator=(const FirmwareUpdate&) = delete;
 
-    // Reads and checks an image file for pieces of chunkSize bytes (positive). The error says why a file was
-    // refused; it is also logged.
-    static Decoded<FirmwareUpdate> load(const QString& filePath, int chunkSize);
+    // Reads and checks an image file for pieces of chunkSize bytes (positive). A refused file's error is also
+    // logged.
+    static Loaded load(const QString& filePath, int chunkSize);
     // The image that ships for a product class's firmware file name; nothing when none ships or it does not load.
     static std::unique_ptr<FirmwareUpdate> loadShipped(const QString& fileName, int chunkSize);
 
@@ -44,8 +69,11 @@ public:
     // The version in the first bytes of an image; nothing when they are too few.
     static std::optional<FirmwareVersionInfo> versionOf(const QByteArray& header);
 
+    // The name of the file the image was read from, without its folder.
+    const QString& fileName() const { return m_fileName; }
     const QString& version() const { return m_version.version; }
     int buildNumber() const { return m_version.build; }
+    quint16 boardType() const { return m_boardType; }
     qint64 size() const { return m_size; }
     // The bytes not yet moved into requests.
     const QByteArray& data() const { return m_data; }
@@ -60,12 +88,14 @@ public:
     QList<std::shared_ptr<DeviceRequest>> buildRequests(const QString& baseURL);
 
 private:
-    FirmwareUpdate(QByteArray data, int chunkSize, FirmwareVersionInfo version);
+    FirmwareUpdate(QString fileName, QByteArray data, int chunkSize);
 
     // The data URL with the current offset as its query.
     std::optional<QUrl> dataURL(const QString& dataUrlText) const;
 
+    QString m_fileName;
     FirmwareVersionInfo m_version;
+    quint16 m_boardType;
     qint64 m_size;
     QByteArray m_data;
     qint64 m_currentOffset = 0;

@@ -197,6 +197,11 @@ void FirmwareUpdater::requestExecuteFirmwareUpdate()
     send(request, &FirmwareUpdater::executeReplied);
 }
 
+void FirmwareUpdater::cancelFirmwareUpdate()
+{
+    endUpdate();
+}
+
 void FirmwareUpdater::executeReplied(FirmwareUpdateDelegate& delegate, const std::optional<HttpResponse>& response,
                                      const std::optional<TransportError>& error)
 {

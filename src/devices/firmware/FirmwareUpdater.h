@@ -74,6 +74,9 @@ public:
     void requestUploadFirmwareData(const Requests& requests, int requestNumber);
     // Asks the light to install the image, then waits for its return.
     void requestExecuteFirmwareUpdate();
+    // Ends the update without telling the delegate: for a delegate that cannot go on with it (it has nothing to
+    // send), which would otherwise leave the light held out of the update cycle with nothing under way.
+    void cancelFirmwareUpdate();
 
 signals:
     void firmwareUpdateChanged();

@@ -86,5 +86,6 @@ bool LightCapabilities::isCriticalFirmwareUpdateAvailable() const
 QString LightCapabilities::firmwareDisplayVersion() const
 {
     const FirmwareVersionInfo info = m_light.versionInfo();
-    return QStringLiteral("%1 (%2)").arg(info.version).arg(info.build);
+    // The version is read from an image file: it fills the text in one go, so it cannot place the build itself.
+    return QStringLiteral("%1 (%2)").arg(info.version, QString::number(info.build));
 }

@@ -50,11 +50,10 @@ void LightDeviceReachability::pingerTimedOut(DevicePinger& pinger, quint16 seque
     if (!m_light.reachable()) {
         return;
     }
-    LD_LOG(Info, General,
-           QStringLiteral("ping to %1 #%2 timed out too often (%3)")
-               .arg(m_light.description())
-               .arg(sequenceNumber)
-               .arg(pinger.pingTimeoutInARow()));
+    LD_LOG(
+        Info, General,
+        QStringLiteral("ping to %1 #%2 timed out too often (%3)")
+            .arg(m_light.description(), QString::number(sequenceNumber), QString::number(pinger.pingTimeoutInARow())));
     m_light.setReachable(false);
 }
 

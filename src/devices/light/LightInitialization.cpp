@@ -111,7 +111,8 @@ bool LightInitialization::retry(bool success, int retry, std::function<void()> c
     if (success || retry >= lastRetryNumber) {
         return false;
     }
-    LD_LOG(Debug, General, QStringLiteral("initialize device %1: rerty %2").arg(m_light.internalName()).arg(retry));
+    LD_LOG(Debug, General,
+           QStringLiteral("initialize device %1: rerty %2").arg(m_light.internalName(), QString::number(retry)));
     LightDevice* light = &m_light;
     light->clock().singleShot(initializationRetryDelay, light,
                               [light, retry, completionHandler = std::move(completionHandler)] {

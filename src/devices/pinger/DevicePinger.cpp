@@ -229,10 +229,8 @@ void DevicePinger::pingTimeoutTimerFired()
     const double elapsed = std::chrono::duration<double, std::milli>(m_clock.now() - m_lastPingTime).count();
     LD_LOG(Info, General,
            QStringLiteral("ping to %1 #%2 timed out time=%3 ms (%4 in a row)")
-               .arg(displayName())
-               .arg(sequenceNumber)
-               .arg(QString::number(elapsed, 'f', 3))
-               .arg(m_pingTimeoutInARow));
+               .arg(displayName(), QString::number(sequenceNumber), QString::number(elapsed, 'f', 3),
+                    QString::number(m_pingTimeoutInARow)));
     ++m_pingTimeoutInARow;
     if (m_pingTimeoutInARow < m_pingTimeoutInARowThreshold) {
         return;
@@ -290,10 +288,8 @@ void DevicePinger::clientDidFailToSendPacket(quint16 sequenceNumber, const EchoC
 {
     LD_LOG(Error, General,
            QStringLiteral("ping to %1 #%2 send failed (%3 in a row): %4")
-               .arg(displayName())
-               .arg(sequenceNumber)
-               .arg(m_pingTimeoutInARow)
-               .arg(shortErrorDescription(error)));
+               .arg(displayName(), QString::number(sequenceNumber), QString::number(m_pingTimeoutInARow),
+                    shortErrorDescription(error)));
     ++m_pingTimeoutInARow;
     m_pingTimeoutTimer->stop();
     if (m_pingTimeoutInARow >= m_pingTimeoutInARowThreshold) {

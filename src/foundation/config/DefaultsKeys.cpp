@@ -67,6 +67,8 @@ std::vector<DefaultsKeyEntry> makeTable()
          {}},
         // The user answered "Don't Add" to the offer to add the program to the desktop's applications.
         {K::desktopEntryOfferDeclined, QLatin1String("desktopEntryOfferDeclined"), T::boolean, no, {}},
+        // The AI palette prompt asks the staging service instead of the production one.
+        {K::useStagingAIConnectorURL, QLatin1String("useStagingAIConnectorURL"), T::boolean, no, {}},
 
         // Seconds, used unchanged (no range check, no fallback).
         {K::httpRequestTimeout, QLatin1String("httpRequestTimeout"), T::number, 10.0, {}},

@@ -3,6 +3,7 @@
 #include "foundation/logging/JournalSink.h"
 #include "foundation/logging/LogFiles.h"
 #include "foundation/logging/LogLineText.h"
+#include "platform/ThreadSignalStack.h"
 
 #include <pthread.h>
 #include <sys/stat.h>
@@ -108,6 +109,7 @@ void LogWriter::enqueue(Entry entry)
 
 void LogWriter::run()
 {
+    ThreadSignalStack::prepareThisThread();
     std::deque<Entry> batch;
     QByteArray pending;
     std::unique_lock lock(m_mutex);

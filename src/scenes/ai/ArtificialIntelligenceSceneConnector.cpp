@@ -9,6 +9,8 @@
 #include "scenes/ai/AICredentialsFile.h"
 
 #include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QPointer>
@@ -93,6 +95,13 @@ ArtificialIntelligenceSceneConnector::~ArtificialIntelligenceSceneConnector() = 
 std::optional<QUrl> ArtificialIntelligenceSceneConnector::serviceURL(bool staging) const
 {
     return staging ? m_endpoints.staging : m_endpoints.production;
+}
+
+bool ArtificialIntelligenceSceneConnector::isConfigured(bool staging) const
+{
+    return serviceURL(staging) &&
+           std::holds_alternative<QString>(Configuration::value(Configuration::Key::aiCredentialsPassword)) &&
+           QFileInfo(QDir(m_dataFolder).filePath(AICredentialsFile::fileName())).isFile();
 }
 
 std::optional<ArtificialIntelligenceSceneConnector::SignedRequest>

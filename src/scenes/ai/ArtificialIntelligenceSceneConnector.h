@@ -62,6 +62,10 @@ public:
     ~ArtificialIntelligenceSceneConnector() override;
 
     std::optional<QUrl> serviceURL(bool staging) const;
+    // Whether the chosen service can be asked at all: it has an address, the credentials' password is configured and
+    // the credentials file is in the data folder. Whether the file opens shows only when a request is signed. Nothing
+    // is logged, so the interface may ask as often as it shows the prompt's entry.
+    bool isConfigured(bool staging) const;
 
     // Nothing when the chosen service has no address.
     std::optional<SignedRequest> makeRequest(bool staging, const QString& prompt, qint64 maxColors) const;

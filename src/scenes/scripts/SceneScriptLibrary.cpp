@@ -2,6 +2,7 @@
 
 #include "foundation/lightvalues/LightScene.h"
 #include "platform/MainThread.h"
+#include "platform/ThreadSignalStack.h"
 #include "scenes/scripts/SceneRenderer.h"
 
 #include <QCoreApplication>
@@ -27,6 +28,7 @@ SceneScriptLibrary::SceneScriptLibrary(const QList<SceneScriptSource>& sources, 
     m_renderer->moveToThread(&m_renderThread);
     connect(&m_renderThread, &QThread::finished, m_renderer, &QObject::deleteLater);
     m_renderThread.setObjectName(QStringLiteral("Scene rendering"));
+    ThreadSignalStack::prepareWhenStarted(m_renderThread);
     m_renderThread.start();
     QMetaObject::invokeMethod(this, &SceneScriptLibrary::loadNextScene, Qt::QueuedConnection);
 }

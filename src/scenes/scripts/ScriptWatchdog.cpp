@@ -1,5 +1,7 @@
 #include "scenes/scripts/ScriptWatchdog.h"
 
+#include "platform/ThreadSignalStack.h"
+
 #include <QJSEngine>
 
 #include <algorithm>
@@ -80,6 +82,7 @@ bool ScriptWatchdog::hasStoppedFile(const QString& path)
 
 void ScriptWatchdog::run()
 {
+    ThreadSignalStack::prepareThisThread();
     std::unique_lock<std::mutex> lock(m_mutex);
     while (!m_stopping) {
         const quint64 generation = m_generation;

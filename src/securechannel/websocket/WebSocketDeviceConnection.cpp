@@ -150,8 +150,7 @@ void WebSocketDeviceConnection::webSocketDidDisconnect(Socketra& connection, int
 {
     LD_LOG(Default, JsonRpc,
            QStringLiteral("websocket did disconnect from %1 with code %2")
-               .arg(connection.url().toDisplayString())
-               .arg(closeCode));
+               .arg(connection.url().toDisplayString(), QString::number(closeCode)));
     if (&connection == m_socket) {
         dropSocket();
     }
@@ -235,13 +234,13 @@ void WebSocketDeviceConnection::handleReceivedMessage(const JsonRpcReceivedMessa
         // Only an error reply may lack an id: the light could not tell which request it answers.
         LD_LOG(Error, JsonRpc,
                QStringLiteral("got JSON-RPC error %1 without an id: %2")
-                   .arg(response.error()->code())
-                   .arg(textOrNil(response.error()->message())));
+                   .arg(QString::number(response.error()->code()), textOrNil(response.error()->message())));
         return;
     }
     if (const std::optional<JsonRpcError>& error = response.error()) {
         LD_LOG(Error, JsonRpc,
-               QStringLiteral("got error %1 from websocket: %2").arg(error->code()).arg(textOrNil(error->message())));
+               QStringLiteral("got error %1 from websocket: %2")
+                   .arg(QString::number(error->code()), textOrNil(error->message())));
         m_pendingRequests.complete(identifier, error->dataJSON(), std::nullopt, transportError(*error));
         return;
     }

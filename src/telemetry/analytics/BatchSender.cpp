@@ -21,7 +21,7 @@ BatchSender::BatchSender(std::shared_ptr<Transport> transport, TelemetryStore& s
                          std::function<bool()> shouldGiveUp)
     : m_transport(std::move(transport)), m_store(store), m_worker(worker), m_batchSize(std::max<qint64>(batchSize, 1)),
       m_flushInterval(std::max(flushInterval, std::chrono::milliseconds(1))), m_sendImmediately(sendImmediately),
-      m_shouldGiveUp(std::move(shouldGiveUp))
+      m_shouldGiveUp(std::move(shouldGiveUp)), m_delivery(std::make_unique<TelemetryWorker>(worker.clock()))
 {
 }
 
@@ -77,8 +77,14 @@ void BatchSender::queue(const StoredEvent& event)
     }
 }
 
-void BatchSender::flush()
+void BatchSender::flush(std::function<void()> done)
 {
+    if (done) {
+        m_whenFlushed.push_back(std::move(done));
+    }
+    if (m_isFlushing) {
+        return;
+    }
     const Clock::TimePoint now = m_worker.clock().now();
     if (m_lastFailureTime && m_consecutiveFailures >= 1) {
         const auto wait = backoff(m_consecutiveFailures);
@@ -87,48 +93,83 @@ void BatchSender::flush()
             const auto remaining = std::chrono::duration_cast<std::chrono::seconds>(wait - elapsed);
             m_logger.log(Level::debug,
                          QStringLiteral("Skipping flush - in backoff period (%1s remaining)").arg(remaining.count()));
+            finishFlush();
             return;
         }
     }
+    m_isFlushing = true;
     if (const qint64 count = m_store.eventCount(); count > 0) {
         m_logger.log(Level::info, QStringLiteral("Flushing %1 pending events").arg(count));
     }
-    while (!m_store.isEmpty() && !m_shouldGiveUp()) {
-        TelemetryStore::Result<std::vector<StoredEvent>> read = m_store.peekEvents(m_batchSize);
-        if (const TrackingError* error = std::get_if<TrackingError>(&read)) {
-            m_logger.log(Level::error,
-                         QStringLiteral("Failed to read events from store: ") + error->errorDescription());
-            return;
-        }
-        const std::vector<StoredEvent>& batch = std::get<std::vector<StoredEvent>>(read);
-        if (batch.empty()) {
-            return;
-        }
-        if (std::optional<TrackingError> error = m_transport->send(batch, m_shouldGiveUp)) {
-            ++m_consecutiveFailures;
-            m_lastFailureTime = m_worker.clock().now();
-            m_logger.log(Level::warning,
-                         QStringLiteral("Failed to send %1 events (attempt %2). Will retry in %3s. Error: %4")
-                             .arg(batch.size())
-                             .arg(m_consecutiveFailures)
-                             .arg(backoff(m_consecutiveFailures).count())
-                             .arg(error->errorDescription()));
-            return;
-        }
+    sendNextBatch();
+}
+
+void BatchSender::sendNextBatch()
+{
+    if (m_store.isEmpty() || m_shouldGiveUp()) {
+        finishFlush();
+        return;
+    }
+    TelemetryStore::Result<std::vector<StoredEvent>> read = m_store.peekEvents(m_batchSize);
+    if (const TrackingError* error = std::get_if<TrackingError>(&read)) {
+        m_logger.log(Level::error, QStringLiteral("Failed to read events from store: ") + error->errorDescription());
+        finishFlush();
+        return;
+    }
+    std::vector<StoredEvent> batch = std::move(std::get<std::vector<StoredEvent>>(read));
+    if (batch.empty()) {
+        finishFlush();
+        return;
+    }
+    m_delivery->post([this, alive = std::weak_ptr<const bool>(m_alive), batch = std::move(batch)] {
+        std::optional<TrackingError> error = m_transport->send(batch, m_shouldGiveUp);
         QStringList insertIds;
         for (const StoredEvent& event : batch) {
             insertIds.append(event.insertId);
         }
-        if (std::optional<TrackingError> error = m_store.removeEvents(insertIds)) {
-            m_logger.log(Level::error,
-                         QStringLiteral("Failed to remove sent events from store: ") + error->errorDescription());
-            return;
-        }
-        if (m_consecutiveFailures >= 1) {
-            m_logger.log(Level::info,
-                         QStringLiteral("Send succeeded after %1 consecutive failures").arg(m_consecutiveFailures));
-            m_consecutiveFailures = 0;
-            m_lastFailureTime.reset();
-        }
+        m_worker.post([this, alive, insertIds = std::move(insertIds), error = std::move(error)] {
+            if (alive.lock()) {
+                batchDelivered(insertIds, error);
+            }
+        });
+    });
+}
+
+void BatchSender::batchDelivered(const QStringList& insertIds, const std::optional<TrackingError>& error)
+{
+    if (error) {
+        ++m_consecutiveFailures;
+        m_lastFailureTime = m_worker.clock().now();
+        m_logger.log(Level::warning,
+                     QStringLiteral("Failed to send %1 events (attempt %2). Will retry in %3s. Error: %4")
+                         .arg(insertIds.size())
+                         .arg(m_consecutiveFailures)
+                         .arg(backoff(m_consecutiveFailures).count())
+                         .arg(error->errorDescription()));
+        finishFlush();
+        return;
+    }
+    if (std::optional<TrackingError> removal = m_store.removeEvents(insertIds)) {
+        m_logger.log(Level::error,
+                     QStringLiteral("Failed to remove sent events from store: ") + removal->errorDescription());
+        finishFlush();
+        return;
+    }
+    if (m_consecutiveFailures >= 1) {
+        m_logger.log(Level::info,
+                     QStringLiteral("Send succeeded after %1 consecutive failures").arg(m_consecutiveFailures));
+        m_consecutiveFailures = 0;
+        m_lastFailureTime.reset();
+    }
+    sendNextBatch();
+}
+
+void BatchSender::finishFlush()
+{
+    m_isFlushing = false;
+    std::vector<std::function<void()>> waiting;
+    waiting.swap(m_whenFlushed);
+    for (const std::function<void()>& done : waiting) {
+        done();
     }
 }

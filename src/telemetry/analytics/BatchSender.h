@@ -2,11 +2,15 @@
 
 #include "telemetry/analytics/TelemetryWorker.h"
 #include "telemetry/core/TelemetryLogger.h"
+#include "telemetry/core/TrackingError.h"
+
+#include <QStringList>
 
 #include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 class TelemetryStore;
 class Transport;
@@ -18,7 +22,10 @@ struct StoredEvent;
 // failures in a row nothing is sent for 2^min(n, 8) seconds of the worker's clock (2, 4, ... 256 s).
 //
 // With sendImmediately every queued event starts a delivery; otherwise a delivery runs every flushInterval and when
-// batchSize events are stored. Runs on the telemetry worker.
+// batchSize events are stored. Runs on the telemetry worker; the transport talks to the network on a delivery thread
+// of the sender's own, so the worker stays free to store events and keep its timed tasks while a request waits for
+// its answer. One delivery runs at a time: a flush asked for meanwhile is answered by the one under way, which takes
+// the events stored since it began.
 class BatchSender final {
 public:
     static constexpr qint64 defaultBatchSize = 50;
@@ -38,12 +45,17 @@ public:
     void start();
     void stop();
     void queue(const StoredEvent& event);
-    void flush();
+    // `done` runs on the worker once this delivery, or the one under way, has ended (at once when none can start).
+    void flush(std::function<void()> done = {});
 
     qint64 consecutiveFailures() const { return m_consecutiveFailures; }
+    bool isFlushing() const { return m_isFlushing; }
 
 private:
     void schedulePeriodicFlush();
+    void sendNextBatch();
+    void batchDelivered(const QStringList& insertIds, const std::optional<TrackingError>& error);
+    void finishFlush();
 
     const TelemetryLogger m_logger{"BatchSender"};
     const std::shared_ptr<Transport> m_transport;
@@ -56,4 +68,10 @@ private:
     std::optional<TelemetryWorker::TaskId> m_flushTask;
     qint64 m_consecutiveFailures = 0;
     std::optional<Clock::TimePoint> m_lastFailureTime;
+    bool m_isFlushing = false;
+    std::vector<std::function<void()>> m_whenFlushed;
+    // A delivery's answer reaches the worker after the sender may have gone; it checks this first.
+    const std::shared_ptr<const bool> m_alive = std::make_shared<const bool>(true);
+    // Last: it ends (joined) first, while everything its requests refer to is still there.
+    std::unique_ptr<TelemetryWorker> m_delivery;
 };

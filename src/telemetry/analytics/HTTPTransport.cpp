@@ -120,8 +120,9 @@ std::optional<TrackingError> HTTPTransport::sendEvent(const StoredEvent& event,
         return std::nullopt;
     }
     const QString text = replyText(reply->body);
-    m_logger.log(Level::error,
-                 QStringLiteral("Failed to send event %1: HTTP %2: %3").arg(name).arg(reply->status).arg(text));
+    m_logger.log(
+        Level::error,
+        QStringLiteral("Failed to send event %1: HTTP %2: %3").arg(name, QString::number(reply->status), text));
     return transportError(QStringLiteral("HTTPTransportError"),
-                          QStringLiteral("HTTP error %1: %2").arg(reply->status).arg(text), 0);
+                          QStringLiteral("HTTP error %1: %2").arg(QString::number(reply->status), text), 0);
 }

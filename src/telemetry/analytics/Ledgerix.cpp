@@ -42,8 +42,14 @@ Ledgerix::~Ledgerix()
     m_countryLookup.reset();
     // The process may be ending: store what is held and end the session, but wait on no peer.
     m_giveUpAt = m_clock.now().time_since_epoch().count();
-    m_worker->post([this] { stopOnWorker(false); });
+    m_worker->post([this] { stopOnWorker(false, [] {}); });
     m_worker->shutDown();
+    // A delivery under way gives up at once, but its end can no longer reach the worker, which would have finished the
+    // stop: the store is made durable here, the worker being gone.
+    m_batchSender.reset();
+    if (m_telemetryStore && m_isStartedOnWorker) {
+        m_telemetryStore->prepareForProcessExit();
+    }
 }
 
 bool Ledgerix::shouldGiveUp() const
@@ -57,7 +63,10 @@ void Ledgerix::start(const LedgerixConfiguration& configuration, std::shared_ptr
         m_logger.log(Level::warning, QStringLiteral("Ledgerix already started, ignoring duplicate start call"));
         return;
     }
-    auto contextProvider = std::make_shared<ContextProvider>(configuration.package, configuration.applicationName);
+    // Screens may only be asked for on the GUI thread, which is the caller's; the files are read on the worker.
+    auto contextProvider = std::make_shared<ContextProvider>(
+        configuration.package, configuration.applicationName,
+        [facts = DeviceContext::SystemFacts::current()] { return DeviceContext::read(QStringLiteral("/"), facts); });
     const std::optional<QUrl> lookupUrl = ContextProvider::configuredLookupUrl();
     if (lookupUrl) {
         m_countryLookup = std::make_unique<CountryLookup>(m_clock);
@@ -102,7 +111,22 @@ void Ledgerix::startOnWorker(const LedgerixConfiguration& configuration, std::sh
 
 void Ledgerix::trackAsync(std::shared_ptr<const Trackable> event)
 {
-    m_worker->post([this, event = std::move(event)] { trackOnWorker(event); });
+    // The worker stores each event as it comes; should the disk hold it up, what waits in memory stays bounded.
+    if (m_eventsWaiting.fetch_add(1) >= waitingBound) {
+        m_eventsWaiting.fetch_sub(1);
+        if (!m_droppingLogged.exchange(true)) {
+            m_logger.log(
+                Level::warning,
+                QStringLiteral("Dropping events: %1 wait for the store already, the newest go").arg(waitingBound));
+        }
+        return;
+    }
+    m_worker->post([this, event = std::move(event)] {
+        if (m_eventsWaiting.fetch_sub(1) == 1) {
+            m_droppingLogged = false;
+        }
+        trackOnWorker(event);
+    });
 }
 
 void Ledgerix::trackOnWorker(std::shared_ptr<const Trackable> event)
@@ -194,15 +218,17 @@ void Ledgerix::finishStop(QObject* context, std::function<void()> done, bool swi
 {
     m_giveUpAt = (m_clock.now() + shutdownBudget).time_since_epoch().count();
     m_worker->post([this, switchedOff, reply = ContextReply(context, std::move(done))] {
-        stopOnWorker(switchedOff);
-        m_giveUpAt = std::numeric_limits<Clock::TimePoint::rep>::max();
-        reply.post();
+        stopOnWorker(switchedOff, [this, reply] {
+            m_giveUpAt = std::numeric_limits<Clock::TimePoint::rep>::max();
+            reply.post();
+        });
     });
 }
 
-void Ledgerix::stopOnWorker(bool switchedOff)
+void Ledgerix::stopOnWorker(bool switchedOff, std::function<void()> stopped)
 {
     if (!m_isStartedOnWorker) {
+        stopped();
         return;
     }
     if (switchedOff) {
@@ -215,24 +241,31 @@ void Ledgerix::stopOnWorker(bool switchedOff)
         drainPendingEventsForShutdown();
     }
     m_sessionWaitsForCountry = false;
+    // The session's end is reported now; its state goes with it, or the next start would report it a second time.
     if (m_sessionManager) {
         m_sessionManager->endSession(wallNow(), true);
     }
-    if (m_batchSender) {
-        if (!switchedOff) {
-            m_batchSender->flush();
+    const auto finish = [this, switchedOff, stopped = std::move(stopped)] {
+        if (m_batchSender) {
+            m_batchSender->stop();
         }
-        m_batchSender->stop();
-    }
-    if (m_telemetryStore) {
-        if (switchedOff) {
-            m_telemetryStore->clearEvents();
+        if (m_telemetryStore) {
+            if (switchedOff) {
+                m_telemetryStore->clearEvents();
+            }
+            m_telemetryStore->prepareForProcessExit();
         }
-        m_telemetryStore->prepareForProcessExit();
+        m_isStartedOnWorker = false;
+        m_isStarted = false;
+        m_logger.log(Level::info, QStringLiteral("Ledgerix stopped"));
+        stopped();
+    };
+    // Switched off, nothing more goes out; a delivery under way gives up at its next step.
+    if (m_batchSender && !switchedOff) {
+        m_batchSender->flush(finish);
+    } else {
+        finish();
     }
-    m_isStartedOnWorker = false;
-    m_isStarted = false;
-    m_logger.log(Level::info, QStringLiteral("Ledgerix stopped"));
 }
 
 void Ledgerix::registerSuperProperties(const PropertyMap& properties)

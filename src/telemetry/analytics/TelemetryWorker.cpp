@@ -1,5 +1,7 @@
 #include "telemetry/analytics/TelemetryWorker.h"
 
+#include "platform/ThreadSignalStack.h"
+
 #include <QtGlobal>
 
 #include <algorithm>
@@ -74,6 +76,7 @@ void TelemetryWorker::shutDown()
 
 void TelemetryWorker::run()
 {
+    ThreadSignalStack::prepareThisThread();
     std::unique_lock lock(m_mutex);
     for (;;) {
         Task task;

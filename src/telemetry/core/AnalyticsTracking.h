@@ -4,8 +4,10 @@
 
 #include <QString>
 
+#include <functional>
 #include <memory>
 
+class QObject;
 class Trackable;
 
 // What the application asks of usage analytics. An implementation may be called from any thread and serialises its
@@ -32,4 +34,9 @@ public:
     virtual void markReady() = 0;
     // Links the anonymous id to the user id at the analytics backend.
     virtual void identify(const QString& userId, const QString& anonId) = 0;
+    // Ends the session and delivers what waits, within the implementation's own bound (what is not delivered stays
+    // stored for the next start); `done` then runs on the context's thread, unless the context is gone by then.
+    virtual void stop(QObject* context, std::function<void()> done) = 0;
+    // The user's opt-out: stops as above, but nothing more is sent and what waits for sending is dropped.
+    virtual void switchOff(QObject* context, std::function<void()> done) = 0;
 };

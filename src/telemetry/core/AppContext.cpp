@@ -1,5 +1,7 @@
 #include "telemetry/core/AppContext.h"
 
+#include "foundation/config/BundleVersion.h"
+
 #include <QCoreApplication>
 #include <QGuiApplication>
 
@@ -40,6 +42,7 @@ AppContext::ApplicationInfo AppContext::ApplicationInfo::running()
     }
     info.name = QCoreApplication::applicationName();
     info.version = QCoreApplication::applicationVersion();
+    info.buildNumber = QString::number(BundleVersion::buildNumber());
     return info;
 }
 

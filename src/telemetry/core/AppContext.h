@@ -15,7 +15,7 @@ struct AppContext final {
         std::optional<QString> version;
         std::optional<QString> buildNumber;
 
-        // The running application's: its display name, name and version as Qt knows them; no build number.
+        // The running application's: its display name, name and version as Qt knows them, and the build's number.
         static ApplicationInfo running();
     };
 

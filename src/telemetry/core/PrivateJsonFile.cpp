@@ -37,7 +37,7 @@ std::optional<Json> PrivateJsonFile::read(QString* error) const
     }
     const QByteArray bytes = file.read(maximumFileSize + 1);
     if (bytes.size() > maximumFileSize) {
-        fail(error, QStringLiteral("%1 is larger than %2 bytes").arg(m_filePath).arg(maximumFileSize));
+        fail(error, QStringLiteral("%1 is larger than %2 bytes").arg(m_filePath, QString::number(maximumFileSize)));
         return std::nullopt;
     }
     QString reason;

@@ -1,6 +1,7 @@
 #include "telemetry/crash/CrashHandler.h"
 
 #include "foundation/logging/Logger.h"
+#include "platform/ThreadSignalStack.h"
 
 #define UNW_LOCAL_ONLY
 #include <libunwind.h>
@@ -9,6 +10,7 @@
 #include <QFile>
 
 #include <array>
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
@@ -16,15 +18,51 @@
 #include <elf.h>
 #include <fcntl.h>
 #include <link.h>
+#include <mutex>
+#include <optional>
 #include <unistd.h>
 
 namespace {
 
 constexpr std::array<int, 5> handledSignals{SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT};
 constexpr int maximumFrames = 128;
-// Room for libunwind's walk and the handler's own buffers.
-constexpr std::size_t alternateStackSize = 256 * 1024;
 constexpr std::size_t moduleListSize = 128 * 1024;
+constexpr std::size_t shortTextSize = 256;
+// A thread that faults while another writes the record waits this long for the process to end.
+constexpr int waitSteps = 100;
+constexpr long waitStepNanoseconds = 100'000'000;
+
+static_assert(std::atomic<int>::is_always_lock_free, "the handler's flags must be safe in a signal handler");
+
+// A text that the handler reads while other threads may change it. A change fills the copy not in use and then
+// switches to it, so the handler never reads a copy half written; changes come seconds apart, far longer than the
+// handler needs to read one.
+template <std::size_t Size> class PreparedText {
+public:
+    void set(const char* data, std::size_t length)
+    {
+        const int next = 1 - m_active.load(std::memory_order_relaxed);
+        length = std::min(length, Size);
+        std::memcpy(m_buffers[next].data(), data, length);
+        m_lengths[next] = length;
+        m_active.store(next, std::memory_order_release);
+    }
+    // The copy not in use, to be filled and then published().
+    char* spare() { return m_buffers[1 - m_active.load(std::memory_order_relaxed)].data(); }
+    void publish(std::size_t length)
+    {
+        const int next = 1 - m_active.load(std::memory_order_relaxed);
+        m_lengths[next] = std::min(length, Size);
+        m_active.store(next, std::memory_order_release);
+    }
+    const char* data() const { return m_buffers[m_active.load(std::memory_order_acquire)].data(); }
+    std::size_t length() const { return m_lengths[m_active.load(std::memory_order_acquire)]; }
+
+private:
+    std::array<std::array<char, Size>, 2> m_buffers{};
+    std::array<std::size_t, 2> m_lengths{};
+    std::atomic<int> m_active{0};
+};
 
 // Everything the handler reads is prepared here before a signal can arrive: it must not allocate.
 struct State {
@@ -32,14 +70,32 @@ struct State {
     // The record is written under the first name and renamed to the second.
     std::array<char, 4096> temporaryPath{};
     std::array<char, 4096> recordPath{};
-    std::array<char, moduleListSize> modules{};
-    std::size_t modulesLength = 0;
+    PreparedText<moduleListSize> modules;
+    PreparedText<shortTextSize> release;
+    PreparedText<shortTextSize> user;
+    // One listing at a time; the loader's count of loads and unloads at the last one.
+    std::mutex listing;
+    std::optional<unsigned long long> listedLoaderChanges;
     std::array<struct sigaction, handledSignals.size()> previous{};
-    alignas(16) std::array<char, alternateStackSize> alternateStack{};
-    volatile sig_atomic_t handling = 0;
+    std::atomic<int> handling{0};
 };
 
 State state;
+
+void writeAll(int fd, const char* data, std::size_t length)
+{
+    std::size_t written = 0;
+    while (written < length) {
+        const ssize_t count = ::write(fd, data + written, length - written);
+        if (count <= 0) {
+            if (count < 0 && errno == EINTR) {
+                continue;
+            }
+            break;
+        }
+        written += std::size_t(count);
+    }
+}
 
 // A small writer over a fixed buffer: no allocation, no locale, nothing that a signal handler may not call.
 class Line {
@@ -65,21 +121,16 @@ public:
         return *this;
     }
     Line& hex(unsigned long long value) { return text("0x").number(value, 16); }
+    Line& bytes(const char* value, std::size_t length)
+    {
+        for (std::size_t index = 0; index < length && m_length < m_buffer.size(); ++index) {
+            m_buffer[m_length++] = value[index];
+        }
+        return *this;
+    }
     void writeTo(int fd)
     {
-        const char* data = m_buffer.data();
-        std::size_t left = m_length;
-        while (left > 0) {
-            const ssize_t written = ::write(fd, data, left);
-            if (written <= 0) {
-                if (written < 0 && errno == EINTR) {
-                    continue;
-                }
-                break;
-            }
-            data += written;
-            left -= std::size_t(written);
-        }
+        writeAll(fd, m_buffer.data(), m_length);
         m_length = 0;
     }
     const char* terminated()
@@ -113,31 +164,43 @@ void writeFrames(int fd, void* signalContext)
     }
 }
 
+void writeRecord(int signal, const siginfo_t* info, void* context)
+{
+    const int fd = ::open(state.temporaryPath.data(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        return;
+    }
+    timespec now{};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    Line line;
+    line.text("lumidock-crash 1\nsignal ").number(unsigned(signal)).text("\n");
+    line.text("address ").hex(reinterpret_cast<unsigned long long>(info != nullptr ? info->si_addr : nullptr));
+    line.text("\ntime ").number(static_cast<unsigned long long>(now.tv_sec)).text("\n");
+    if (state.release.length() > 0) {
+        line.text("release ").bytes(state.release.data(), state.release.length()).text("\n");
+    }
+    if (state.user.length() > 0) {
+        line.text("user ").bytes(state.user.data(), state.user.length()).text("\n");
+    }
+    line.writeTo(fd);
+    writeFrames(fd, context);
+    writeAll(fd, state.modules.data(), state.modules.length());
+    line.text("end\n").writeTo(fd);
+    ::close(fd);
+    // Whole or not at all: the next start never reads a record that is still being written.
+    ::rename(state.temporaryPath.data(), state.recordPath.data());
+}
+
 void handleFault(int signal, siginfo_t* info, void* context)
 {
-    if (state.handling == 0) {
-        state.handling = 1;
-        const int fd = ::open(state.temporaryPath.data(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-        if (fd >= 0) {
-            timespec now{};
-            ::clock_gettime(CLOCK_REALTIME, &now);
-            Line line;
-            line.text("lumidock-crash 1\nsignal ").number(unsigned(signal)).text("\n");
-            line.text("address ").hex(reinterpret_cast<unsigned long long>(info != nullptr ? info->si_addr : nullptr));
-            line.text("\ntime ").number(static_cast<unsigned long long>(now.tv_sec)).text("\n").writeTo(fd);
-            writeFrames(fd, context);
-            std::size_t written = 0;
-            while (written < state.modulesLength) {
-                const ssize_t count = ::write(fd, state.modules.data() + written, state.modulesLength - written);
-                if (count <= 0) {
-                    break;
-                }
-                written += std::size_t(count);
-            }
-            line.text("end\n").writeTo(fd);
-            ::close(fd);
-            // Whole or not at all: the next start never reads a record that is still being written.
-            ::rename(state.temporaryPath.data(), state.recordPath.data());
+    if (state.handling.exchange(1) == 0) {
+        writeRecord(signal, info, context);
+    } else {
+        // Another thread faulted first and is writing the record; the process ends once it is done. Should that
+        // thread never get there, this one ends the process after a while.
+        for (int step = 0; step < waitSteps; ++step) {
+            timespec wait{0, waitStepNanoseconds};
+            ::nanosleep(&wait, nullptr);
         }
     }
     // The process ends as it would have without us: the earlier action (default or a sanitizer's) takes the signal.
@@ -178,6 +241,7 @@ void appendBuildId(const dl_phdr_info* info, Line& line)
 }
 
 struct ModuleListing {
+    char* target = nullptr;
     std::size_t length = 0;
     char executable[4096]{};
 };
@@ -205,25 +269,56 @@ int appendModule(dl_phdr_info* info, std::size_t, void* data)
     line.text(" ").text(name != nullptr ? name : listing.executable).text("\n");
     const char* text = line.terminated();
     const std::size_t length = std::strlen(text);
-    if (listing.length + length <= state.modules.size()) {
-        std::memcpy(state.modules.data() + listing.length, text, length);
+    if (listing.length + length <= moduleListSize) {
+        std::memcpy(listing.target + listing.length, text, length);
         listing.length += length;
     }
     return 0;
 }
 
-void prepareModuleList()
+// The loader's count of loads and unloads so far; nothing from a loader too old to keep one.
+int readLoaderChanges(dl_phdr_info* info, std::size_t size, void* data)
 {
+    if (size >= offsetof(dl_phdr_info, dlpi_subs) + sizeof(info->dlpi_subs)) {
+        *static_cast<std::optional<unsigned long long>*>(data) = info->dlpi_adds + info->dlpi_subs;
+    }
+    return 1;
+}
+
+// Lists the modules into the copy the handler does not read, then hands it over; with `always` also when no library
+// was loaded or unloaded since the last listing.
+void listModules(bool always)
+{
+    const std::lock_guard lock(state.listing);
+    std::optional<unsigned long long> changes;
+    ::dl_iterate_phdr(&readLoaderChanges, &changes);
+    if (!always && changes && changes == state.listedLoaderChanges) {
+        return;
+    }
     ModuleListing listing;
+    listing.target = state.modules.spare();
     const ssize_t length = ::readlink("/proc/self/exe", listing.executable, sizeof(listing.executable) - 1);
     listing.executable[length > 0 ? length : 0] = '\0';
     ::dl_iterate_phdr(&appendModule, &listing);
-    state.modulesLength = listing.length;
+    state.modules.publish(listing.length);
+    state.listedLoaderChanges = changes;
+}
+
+// A line of the record holds the text as it is, so a line feed or another control character must not be in it.
+void setPreparedText(PreparedText<shortTextSize>& prepared, const std::optional<QString>& value)
+{
+    QByteArray text = value ? value->toUtf8().left(int(shortTextSize)) : QByteArray();
+    for (char& character : text) {
+        if (static_cast<unsigned char>(character) < 0x20 || character == 0x7f) {
+            character = '?';
+        }
+    }
+    prepared.set(text.constData(), std::size_t(text.size()));
 }
 
 } // namespace
 
-bool CrashHandler::install(const QString& folder)
+bool CrashHandler::install(const QString& folder, const QString& release)
 {
     const QByteArray path = QFile::encodeName(QDir::cleanPath(folder));
     if (!QDir().mkpath(folder) ||
@@ -233,7 +328,8 @@ bool CrashHandler::install(const QString& folder)
                       QStringLiteral("crash records cannot be kept in %1").arg(folder));
         return false;
     }
-    // Signals are held while the state changes, so that no handler sees it half made.
+    ThreadSignalStack::prepareThisThread();
+    // Signals are held while the paths change, so that no handler on this thread sees them half made.
     sigset_t blocked;
     sigset_t before;
     sigemptyset(&blocked);
@@ -244,12 +340,10 @@ bool CrashHandler::install(const QString& folder)
     const QByteArray record = path + "/crash-" + QByteArray::number(::getpid());
     std::memcpy(state.temporaryPath.data(), (record + ".tmp").constData(), std::size_t(record.size()) + 5);
     std::memcpy(state.recordPath.data(), (record + ".crash").constData(), std::size_t(record.size()) + 7);
-    prepareModuleList();
+    ::pthread_sigmask(SIG_SETMASK, &before, nullptr);
+    setPreparedText(state.release, release);
+    listModules(true);
     if (!state.installed) {
-        stack_t stack{};
-        stack.ss_sp = state.alternateStack.data();
-        stack.ss_size = state.alternateStack.size();
-        ::sigaltstack(&stack, nullptr);
         struct sigaction action {};
         action.sa_sigaction = &handleFault;
         action.sa_flags = SA_SIGINFO | SA_ONSTACK;
@@ -259,8 +353,17 @@ bool CrashHandler::install(const QString& folder)
         }
         state.installed = true;
     }
-    ::pthread_sigmask(SIG_SETMASK, &before, nullptr);
     return true;
+}
+
+void CrashHandler::setUser(const std::optional<QString>& id)
+{
+    setPreparedText(state.user, id);
+}
+
+void CrashHandler::refreshModules()
+{
+    listModules(false);
 }
 
 void CrashHandler::uninstall()

@@ -2,21 +2,31 @@
 
 #include <QString>
 
+#include <optional>
+
 // Catches the signals that end the process on a fault (SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT) and writes one crash
-// record into a private folder before the process ends; the next start sends it (CrashRecord).
+// record into a private folder before the process ends; the next start sends it (CrashRecord). The record keeps the
+// release that crashed and the user of that run, so a later version sends it as what it was.
 //
-// The handler runs on an alternate signal stack, so a stack overflow is caught too, and uses async-signal-safe calls
-// only: open, write, rename and close, libunwind's local unwinding from the signal's context, and a list of the loaded
-// modules with their build ids that install() prepared beforehand. It then restores the action that was there before
-// (the default, or a sanitizer's) and raises the signal again, so the process ends as it would have without it. One
-// process-wide installation; install and uninstall on the main thread.
+// The handler runs on the faulting thread's alternate signal stack (ThreadSignalStack: install() gives the main
+// thread one, every other thread of the program prepares its own), so a stack overflow is caught too, and uses
+// async-signal-safe calls only: open, write, rename and close, libunwind's local unwinding from the signal's context,
+// and the module list with build ids, release and user that were prepared beforehand. Only the first faulting thread
+// writes; one that faults meanwhile waits for the process to end. The handler then restores the action that was there
+// before (the default, or a sanitizer's) and raises the signal again, so the process ends as it would have without
+// it. One process-wide installation; install and uninstall on the main thread.
 class CrashHandler final {
 public:
     CrashHandler() = delete;
 
     // Makes the folder (0700) and installs the handlers; false, with the reason logged, when the folder cannot be
-    // made. Installing again refreshes the module list and the folder.
-    static bool install(const QString& folder);
+    // made. Installing again refreshes the module list, the folder and the release.
+    static bool install(const QString& folder, const QString& release);
+    // The user of this run, for the records written from now on; none leaves the record without one. Any thread.
+    static void setUser(const std::optional<QString>& id);
+    // Lists the loaded modules again when a library was loaded or unloaded since the last listing, so that frames in
+    // a plugin loaded late can be placed. Never from a signal handler; any other thread, at any time.
+    static void refreshModules();
     // Puts the actions from before install() back.
     static void uninstall();
     static bool isInstalled();

@@ -1,6 +1,8 @@
 #include "telemetry/crash/CrashRecord.h"
 
+#include <QFileInfo>
 #include <QList>
+#include <QStringDecoder>
 
 #include <csignal>
 
@@ -11,6 +13,22 @@ std::optional<quint64> number(const QByteArray& text)
     bool ok = false;
     const quint64 value = text.startsWith("0x") ? text.mid(2).toULongLong(&ok, 16) : text.toULongLong(&ok, 10);
     return ok ? std::optional(value) : std::nullopt;
+}
+
+// A release or user as the handler wrote it: UTF-8 text of at most 256 bytes, without control characters.
+std::optional<QString> shortText(const QByteArray& bytes)
+{
+    if (bytes.isEmpty() || bytes.size() > 256) {
+        return std::nullopt;
+    }
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString text = decoder.decode(bytes);
+    if (decoder.hasError() || std::any_of(text.cbegin(), text.cend(), [](QChar character) {
+            return character.category() == QChar::Other_Control;
+        })) {
+        return std::nullopt;
+    }
+    return text;
 }
 
 bool isBuildId(const QByteArray& text)
@@ -73,6 +91,16 @@ std::optional<SentryEvent> CrashRecord::toEvent(const QByteArray& record, QStrin
             signal = int(*parsed);
         } else if (key == "address") {
             address = number(value).value_or(0);
+        } else if (key == "release" || key == "user") {
+            const std::optional<QString> text = shortText(value);
+            if (!text) {
+                return refuse(QStringLiteral("the record's %1 is malformed").arg(QString::fromLatin1(key)));
+            }
+            if (key == "release") {
+                event.release = *text;
+            } else {
+                event.userId = *text;
+            }
         } else if (key == "time") {
             seconds = qint64(std::min<quint64>(number(value).value_or(0), quint64(1) << 40));
         } else if (key == "frame") {
@@ -91,9 +119,10 @@ std::optional<SentryEvent> CrashRecord::toEvent(const QByteArray& record, QStrin
                 (buildId != "-" && !isBuildId(buildId))) {
                 return refuse(QStringLiteral("the record's modules are malformed"));
             }
+            // The file's name is what symbolication needs beside the build id; its folder may name the user.
             const QByteArray path = value.mid(fields[0].size() + fields[1].size() + fields[2].size() + 3);
-            event.debugImages.append(
-                {QString::fromUtf8(path), *start, *size, buildId == "-" ? QString() : QString::fromLatin1(buildId)});
+            event.debugImages.append({QFileInfo(QString::fromUtf8(path)).fileName(), *start, *size,
+                                      buildId == "-" ? QString() : QString::fromLatin1(buildId)});
         } else if (!line.isEmpty()) {
             return refuse(QStringLiteral("the record has an unknown line"));
         }

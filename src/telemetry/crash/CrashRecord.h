@@ -7,9 +7,11 @@
 
 #include <optional>
 
-// Reads a record that the crash handler wrote: the signal, the faulting address, the time, the stack frames (the
-// crashing one first) and the loaded modules, between a version line and an end line. The record comes from a file
-// that anyone with the user's rights could have changed: it is read with bounds, and anything malformed is refused.
+// Reads a record that the crash handler wrote: the signal, the faulting address, the time, the release that crashed and
+// the user of that run (when known), the stack frames (the crashing one first) and the loaded modules, between a
+// version line and an end line. A module is reported by its file name and build id, never its folder. The record comes
+// from a file that anyone with the user's rights could have changed: it is read with bounds, and anything malformed is
+// refused.
 class CrashRecord final {
 public:
     static constexpr qsizetype maximumRecordBytes = 1024 * 1024;

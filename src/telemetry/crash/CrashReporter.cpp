@@ -1,16 +1,20 @@
 #include "telemetry/crash/CrashReporter.h"
 
 #include "foundation/logging/LogFiles.h"
+#include "platform/Clock.h"
+#include "platform/Timer.h"
 #include "telemetry/core/DeviceContext.h"
 #include "telemetry/crash/CrashHandler.h"
 #include "telemetry/crash/HangWatchdog.h"
 #include "telemetry/crash/PendingCrashReports.h"
 
 CrashReporter::CrashReporter(Clock& clock, QString release, QString recordsFolder)
-    : m_client(clock, std::move(release)), m_recordsFolder(std::move(recordsFolder)),
+    : m_client(clock, release), m_release(std::move(release)), m_recordsFolder(std::move(recordsFolder)),
       m_watchdog(std::make_unique<HangWatchdog>(
-          clock, [this](std::chrono::milliseconds duration) { m_client.captureEvent(appHangEvent(duration)); }))
+          clock, [this](std::chrono::milliseconds duration) { m_client.captureEvent(appHangEvent(duration)); })),
+      m_moduleCheck(clock.createTimer(Timer::Mode::repeating))
 {
+    QObject::connect(m_moduleCheck.get(), &Timer::timeout, m_moduleCheck.get(), [] { CrashHandler::refreshModules(); });
 }
 
 CrashReporter::~CrashReporter()
@@ -45,9 +49,15 @@ void CrashReporter::captureCrashesAndHangs()
 {
     describeMachine(DeviceContext::current());
     m_watchdog->start();
-    if (!m_recordsFolder.isEmpty() && CrashHandler::install(m_recordsFolder)) {
+    if (!m_recordsFolder.isEmpty() && CrashHandler::install(m_recordsFolder, m_release)) {
+        m_moduleCheck->start(moduleCheckInterval);
         PendingCrashReports::send(m_recordsFolder, m_client);
     }
+}
+
+void CrashReporter::recordUser(const std::optional<QString>& id)
+{
+    CrashHandler::setUser(id);
 }
 
 void CrashReporter::describeMachine(const DeviceContext& device)
@@ -66,6 +76,7 @@ void CrashReporter::switchOff()
 {
     m_client.close();
     m_watchdog->stop();
+    m_moduleCheck->stop();
     CrashHandler::uninstall();
     if (!m_recordsFolder.isEmpty()) {
         PendingCrashReports::discard(m_recordsFolder);

@@ -1,5 +1,6 @@
 #include "telemetry/crash/HangWatchdog.h"
 
+#include "platform/ThreadSignalStack.h"
 #include "platform/Timer.h"
 
 HangWatchdog::HangWatchdog(Clock& clock, Report report, QObject* parent)
@@ -39,6 +40,7 @@ void HangWatchdog::stop()
 
 void HangWatchdog::watch()
 {
+    ThreadSignalStack::prepareThisThread();
     std::unique_lock lock(m_mutex);
     Clock::TimePoint::rep reportedBeat = -1;
     while (!m_clock.waitUntil(m_wake, lock, m_clock.now() + checkInterval, [this] { return m_stopping; })) {

@@ -34,10 +34,11 @@ QString dsnHost(const QString& dsn)
 
 MockSentryTransport::MockSentryTransport() = default;
 
-void MockSentryTransport::start(const SentryConfiguration& configuration)
+bool MockSentryTransport::start(const SentryConfiguration& configuration)
 {
     m_logger.log(Level::info, QStringLiteral("[MockSentry] Started with DSN host: %1, environment: %2")
                                   .arg(dsnHost(configuration.dsn), configuration.environment));
+    return true;
 }
 
 void MockSentryTransport::capture(const TrackedError& error, const std::optional<ErrorContext>& context)

@@ -19,7 +19,7 @@ public:
     Q_DISABLE_COPY_MOVE(MockSentryTransport)
 
     // Logs the DSN's host only: the DSN also holds the project's key, and a log file travels with support requests.
-    void start(const SentryConfiguration& configuration) override;
+    bool start(const SentryConfiguration& configuration) override;
     void capture(const TrackedError& error, const std::optional<ErrorContext>& context) override;
     void setUser(const QString& id) override;
     void clearUser() override;

@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 namespace {
 
@@ -22,8 +23,19 @@ int PendingCrashReports::send(const QString& folder, SentryClient& client)
     for (const QString& unfinished : entries(folder, QStringLiteral("crash-*.tmp"))) {
         QFile::remove(directory.filePath(unfinished));
     }
+    // A program that crashes at every start must not pile its records up: the newest few tell what happens.
+    QFileInfoList records =
+        directory.entryInfoList({QStringLiteral("crash-*.crash")}, QDir::Files, QDir::Time | QDir::Reversed);
+    while (records.size() > maximumWaitingRecords) {
+        const QFileInfo oldest = records.takeFirst();
+        public_os_log(LogCategory::Telemetry, LogLevel::Info,
+                      QStringLiteral("crash record %1 dropped: only the newest %2 are kept")
+                          .arg(oldest.fileName(), QString::number(maximumWaitingRecords)));
+        QFile::remove(oldest.filePath());
+    }
     int sent = 0;
-    for (const QString& name : entries(folder, QStringLiteral("crash-*.crash"))) {
+    for (const QFileInfo& record : records) {
+        const QString name = record.fileName();
         const QString path = directory.filePath(name);
         QFile file(path);
         QString error;

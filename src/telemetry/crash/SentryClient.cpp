@@ -2,6 +2,7 @@
 
 #include "foundation/logging/Logger.h"
 #include "platform/Clock.h"
+#include "platform/ThreadSignalStack.h"
 #include "telemetry/core/HttpPost.h"
 #include "telemetry/crash/SentryConfiguration.h"
 #include "telemetry/crash/SentryEnvelope.h"
@@ -39,8 +40,11 @@ bool SentryClient::start(const SentryConfiguration& configuration)
 {
     auto parsed = SentryDsn::parse(configuration.dsn);
     if (const QString* reason = std::get_if<QString>(&parsed)) {
-        public_os_log(LogCategory::Telemetry, LogLevel::Error,
-                      QStringLiteral("crash reporting stays off: %1").arg(*reason));
+        // Said once: the user's switch may try again and again with the same address.
+        if (!std::exchange(m_refusalLogged, true)) {
+            public_os_log(LogCategory::Telemetry, LogLevel::Error,
+                          QStringLiteral("crash reporting stays off: %1").arg(*reason));
+        }
         return false;
     }
     {
@@ -162,7 +166,10 @@ SentryEvent SentryClient::withScope(const SentryEvent& event) const
     if (scoped.timestamp == std::chrono::system_clock::time_point{}) {
         scoped.timestamp = std::chrono::system_clock::now();
     }
-    scoped.release = m_release;
+    // A crash of an earlier run keeps the release that crashed.
+    if (scoped.release.isEmpty()) {
+        scoped.release = m_release;
+    }
     const std::lock_guard lock(m_scopeMutex);
     scoped.environment = m_environment;
     if (!scoped.userId) {
@@ -181,6 +188,7 @@ SentryEvent SentryClient::withScope(const SentryEvent& event) const
 
 void SentryClient::run()
 {
+    ThreadSignalStack::prepareThisThread();
     std::unique_lock lock(m_queueMutex);
     while (!m_stopping) {
         const Clock::TimePoint now = m_clock.now();
@@ -213,11 +221,17 @@ void SentryClient::deliver(Queued& queued, const SentryDsn& dsn)
         generation = m_generation;
     }
     const Clock::TimePoint deadline = m_clock.now() + deliveryTimeout;
+    // Only the user's opt-out drops an event; a client that stops with the process leaves it undelivered, so that a
+    // crash record stays for the next start.
     const auto dropped = [&] {
         const std::lock_guard lock(m_queueMutex);
-        return m_stopping || m_generation != generation;
+        return m_generation != generation;
     };
-    const auto shouldGiveUp = [&] { return dropped() || m_clock.now() >= deadline; };
+    const auto stopping = [&] {
+        const std::lock_guard lock(m_queueMutex);
+        return m_stopping;
+    };
+    const auto shouldGiveUp = [&] { return dropped() || stopping() || m_clock.now() >= deadline; };
     const QByteArray body = SentryEnvelope::build(queued.event, std::chrono::system_clock::now());
     const QString client = QStringLiteral("lumidock/") + QCoreApplication::applicationVersion();
     const std::optional<HttpPost::Reply> reply = HttpPost::send(

@@ -46,8 +46,8 @@ public:
     ~SentryClient() override;
     Q_DISABLE_COPY_MOVE(SentryClient)
 
-    // Starts capturing and the worker; false, with the reason logged, when the DSN is unusable. A started client
-    // takes the new configuration.
+    // Starts capturing and the worker; false when the DSN is unusable (the reason is logged the first time). A
+    // started client takes the new configuration.
     bool start(const SentryConfiguration& configuration);
     // The opt-out: stops capturing and sending, drops the queue (completions are told `discarded`) and gives up a
     // delivery in flight.
@@ -81,6 +81,7 @@ private:
     Clock& m_clock;
     const QString m_release;
     std::atomic<bool> m_enabled{false};
+    bool m_refusalLogged = false;
 
     // Guards the scope.
     mutable std::mutex m_scopeMutex;

@@ -1,5 +1,6 @@
 #include "telemetry/crash/SentryLogHandler.h"
 
+#include "telemetry/core/TelemetryLogger.h"
 #include "telemetry/crash/BreadcrumbBuffer.h"
 #include "telemetry/crash/CrashReportClient.h"
 #include "telemetry/crash/SentryEvent.h"
@@ -23,6 +24,24 @@ ErrorLevel breadcrumbLevel(SentryLogHandler::Level level)
         return ErrorLevel::fatal;
     }
     return ErrorLevel::info;
+}
+
+// The telemetry log's levels are the facade's own, without notice and critical.
+SentryLogHandler::Level levelOf(TelemetryLogger::Level level)
+{
+    switch (level) {
+    case TelemetryLogger::Level::trace:
+        return SentryLogHandler::Level::trace;
+    case TelemetryLogger::Level::debug:
+        return SentryLogHandler::Level::debug;
+    case TelemetryLogger::Level::info:
+        return SentryLogHandler::Level::info;
+    case TelemetryLogger::Level::warning:
+        return SentryLogHandler::Level::warning;
+    case TelemetryLogger::Level::error:
+        return SentryLogHandler::Level::error;
+    }
+    return SentryLogHandler::Level::info;
 }
 
 } // namespace
@@ -71,31 +90,20 @@ void SentryLogHandler::log(Level level, const QString& message, const std::optio
     }
 }
 
-int SentryLogHandler::installInLogger() const
+int SentryLogHandler::installInTelemetryLog(CrashReportClient& client, BreadcrumbBuffer& buffer,
+                                            const QString& homeFolder)
 {
-    return Logger::addObserver([handler = *this](LogCategory category, LogLevel logLevel, const QString& message) {
-        const Level level = levelOf(logLevel);
-        if (level < handler.logLevel()) {
-            return;
-        }
-        handler.log(level, message, Metadata{{QStringLiteral("category"), Logger::categoryName(category)}},
-                    std::chrono::system_clock::now());
-    });
-}
-
-SentryLogHandler::Level SentryLogHandler::levelOf(LogLevel level)
-{
-    switch (level) {
-    case LogLevel::Debug:
-        return Level::debug;
-    case LogLevel::Info:
-        return Level::info;
-    case LogLevel::Default:
-        return Level::notice;
-    case LogLevel::Error:
-        return Level::error;
-    case LogLevel::Fault:
-        return Level::critical;
-    }
-    return Level::notice;
+    return TelemetryLogger::addHandler(
+        [&client, &buffer, homeFolder](const QString& label, TelemetryLogger::Level level, const QString& message) {
+            const SentryLogHandler handler(label, client, buffer);
+            const Level facadeLevel = levelOf(level);
+            if (facadeLevel < handler.logLevel()) {
+                return;
+            }
+            QString text = message;
+            if (!homeFolder.isEmpty()) {
+                text.replace(homeFolder, QStringLiteral("~"));
+            }
+            handler.log(facadeLevel, text, std::nullopt, std::chrono::system_clock::now());
+        });
 }

@@ -1,7 +1,5 @@
 #pragma once
 
-#include "foundation/logging/Logger.h"
-
 #include <QMap>
 #include <QString>
 
@@ -37,14 +35,12 @@ public:
     void log(Level level, const QString& message, const std::optional<Metadata>& metadata,
              std::chrono::system_clock::time_point time) const;
 
-    // Feeds every line of the application's log at or above logLevel() to a copy of this handler, with the line's
-    // category as the record's metadata ("category"). Returns the handle for Logger::removeObserver(). The client
-    // must then not log on the calling thread from addBreadcrumb() or captureEvent(): the line is still being logged.
-    int installInLogger() const;
-
-    // The facade level of a line of the application's log: its default level is the facade's notice, its fault
-    // level the facade's critical.
-    static Level levelOf(LogLevel level);
+    // Installs handlers in the telemetry modules' own log (TelemetryLogger): each of its records at or above info
+    // reaches a handler labelled with the record's logger label. Nothing else the program logs reaches the client:
+    // the program's lines name lights, networks and files of the user. The user's home folder in a record becomes
+    // "~", since a path under it names the user. Returns the token for TelemetryLogger::removeHandler(). The client
+    // must not log through TelemetryLogger from addBreadcrumb() or captureEvent().
+    static int installInTelemetryLog(CrashReportClient& client, BreadcrumbBuffer& buffer, const QString& homeFolder);
 
 private:
     QString m_label;

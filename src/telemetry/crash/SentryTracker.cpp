@@ -32,7 +32,10 @@ void SentryTracker::start(const SentryConfiguration& configuration, std::shared_
     m_identity = std::move(identity);
     m_transport = transport ? std::move(transport) : m_makeTransport();
     m_deduplicator.emplace(ErrorDeduplicator::defaultMaxHashes);
-    m_transport->start(configuration);
+    if (!m_transport->start(configuration)) {
+        // Not running: the client said why, once. What waits goes to a start that works.
+        return;
+    }
     m_transport->setUser(m_identity->deviceId());
     m_isStarted = true;
     m_logger.log(TelemetryLogger::Level::info,

@@ -18,7 +18,8 @@ class SentryTransportProtocol;
 // Error tracking over the crash-report client. Created → starting → started (start) → stopped (stop) → started again.
 // While not started, errors and messages wait (the newest maxPending of each) and are replayed, oldest first, by the
 // next start; once started, each distinct error passes once (ErrorDeduplicator) and everything goes to the transport.
-// The client's user is the identity's device id, never the platform's raw machine id. Stopping keeps the transport:
+// The client's user is the identity's device id, never the platform's raw machine id. A start whose client cannot
+// start (an unusable DSN) leaves the tracker not running. Stopping keeps the transport:
 // the client goes on capturing crashes and hangs until the process ends. Callable from any thread, one call at a
 // time.
 class SentryTracker final : public ErrorTracking {

@@ -21,16 +21,17 @@ SentryEvent eventIn(ErrorLevel level, const std::optional<ErrorContext>& context
 
 } // namespace
 
-SentryTransport::SentryTransport(SentryClient& client, std::function<void()> afterStart)
-    : m_client(client), m_afterStart(std::move(afterStart))
-{
-}
+SentryTransport::SentryTransport(SentryClient& client, Hooks hooks) : m_client(client), m_hooks(std::move(hooks)) {}
 
-void SentryTransport::start(const SentryConfiguration& configuration)
+bool SentryTransport::start(const SentryConfiguration& configuration)
 {
-    if (m_client.start(configuration) && m_afterStart) {
-        m_afterStart();
+    if (!m_client.start(configuration)) {
+        return false;
     }
+    if (m_hooks.afterStart) {
+        m_hooks.afterStart();
+    }
+    return true;
 }
 
 void SentryTransport::capture(const TrackedError& error, const std::optional<ErrorContext>& context)
@@ -45,11 +46,17 @@ void SentryTransport::capture(const TrackedError& error, const std::optional<Err
 void SentryTransport::setUser(const QString& id)
 {
     m_client.setUser(id);
+    if (m_hooks.userChanged) {
+        m_hooks.userChanged(id);
+    }
 }
 
 void SentryTransport::clearUser()
 {
     m_client.setUser(std::nullopt);
+    if (m_hooks.userChanged) {
+        m_hooks.userChanged(std::nullopt);
+    }
 }
 
 void SentryTransport::addBreadcrumb(const QString& message, const QString& category, ErrorLevel level)

@@ -10,10 +10,17 @@ class SentryClient;
 // lives in the client. A context's level becomes the report's level, its tags and extras the report's.
 class SentryTransport final : public SentryTransportProtocol {
 public:
-    // `afterStart` runs once the client has started: it installs the crash and application-hang capture.
-    explicit SentryTransport(SentryClient& client, std::function<void()> afterStart = {});
+    // What the program does beside the client.
+    struct Hooks {
+        // Runs once the client has started: it installs the crash and application-hang capture.
+        std::function<void()> afterStart;
+        // Told every change of the user, which the crash records of this run keep.
+        std::function<void(const std::optional<QString>&)> userChanged;
+    };
 
-    void start(const SentryConfiguration& configuration) override;
+    explicit SentryTransport(SentryClient& client, Hooks hooks = {});
+
+    bool start(const SentryConfiguration& configuration) override;
     void capture(const TrackedError& error, const std::optional<ErrorContext>& context) override;
     void setUser(const QString& id) override;
     void clearUser() override;
@@ -24,5 +31,5 @@ public:
 
 private:
     SentryClient& m_client;
-    const std::function<void()> m_afterStart;
+    const Hooks m_hooks;
 };

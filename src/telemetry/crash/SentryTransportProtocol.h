@@ -13,13 +13,15 @@
 
 struct SentryConfiguration;
 
-// Everything the crash-report tracker hands to the crash-report client goes through here. No operation reports a
-// failure: what the client does with a bad DSN or a failed send stays inside the client.
+// Everything the crash-report tracker hands to the crash-report client goes through here. Only the start reports a
+// failure (a DSN the client cannot use, so that the tracker does not claim to run); what the client does with a
+// failed send stays inside the client.
 class SentryTransportProtocol {
 public:
     virtual ~SentryTransportProtocol() = default;
 
-    virtual void start(const SentryConfiguration& configuration) = 0;
+    // False when the client did not start.
+    virtual bool start(const SentryConfiguration& configuration) = 0;
     virtual void capture(const TrackedError& error, const std::optional<ErrorContext>& context) = 0;
     virtual void setUser(const QString& id) = 0;
     virtual void clearUser() = 0;

@@ -5,6 +5,7 @@
 
 #include <QDateTime>
 #include <QFile>
+#include <QObject>
 #include <QRegularExpression>
 
 #include <cmath>
@@ -203,6 +204,30 @@ void TestAnalyticsTracker::identify(const QString& userId, const QString& anonId
     m_identifyCalls.append({userId, anonId});
 }
 
+void TestAnalyticsTracker::stop(QObject* context, std::function<void()> done)
+{
+    setRunning(false);
+    if (context != nullptr) {
+        QMetaObject::invokeMethod(context, std::move(done), Qt::QueuedConnection);
+    }
+}
+
+void TestAnalyticsTracker::switchOff(QObject* context, std::function<void()> done)
+{
+    {
+        QMutexLocker locker(&m_mutex);
+        m_switchedOff = true;
+        m_capturedEvents.clear();
+    }
+    stop(context, std::move(done));
+}
+
+bool TestAnalyticsTracker::wasSwitchedOff() const
+{
+    QMutexLocker locker(&m_mutex);
+    return m_switchedOff;
+}
+
 void TestAnalyticsTracker::setRunning(bool running)
 {
     QMutexLocker locker(&m_mutex);
@@ -218,6 +243,7 @@ void TestAnalyticsTracker::resetMockState()
     m_flushCallCount = 0;
     m_identifyCalls.clear();
     m_isRunning = true;
+    m_switchedOff = false;
 }
 
 QList<TestAnalyticsTracker::CapturedEvent> TestAnalyticsTracker::capturedEvents() const

@@ -43,6 +43,9 @@ public:
     void flush() override;
     void markReady() override;
     void identify(const QString& userId, const QString& anonId) override;
+    // Both stop running and answer from the context's event loop; switching off also forgets the recorded events.
+    void stop(QObject* context, std::function<void()> done) override;
+    void switchOff(QObject* context, std::function<void()> done) override;
 
     void setRunning(bool running);
     // Back to the state of a new tracker.
@@ -53,6 +56,7 @@ public:
     PropertyMap superProperties() const;
     PropertyMap sessionAttributes() const;
     qint64 flushCallCount() const;
+    bool wasSwitchedOff() const;
     QList<IdentifyCall> identifyCalls() const;
 
     // The recorded events as a pretty-printed JSON array of {"eventName", "properties", "timestamp"}, members sorted,
@@ -71,4 +75,5 @@ private:
     qint64 m_flushCallCount = 0;
     QList<IdentifyCall> m_identifyCalls;
     bool m_isRunning = true;
+    bool m_switchedOff = false;
 };

@@ -6,6 +6,7 @@
 #include "ui/devicerow/ActionImageView.h"
 #include "ui/devicerow/DeviceRowFavorites.h"
 #include "ui/devicerow/RowNameEditor.h"
+#include "ui/kit/MenuButton.h"
 #include "ui/sliders/BrightnessSlider.h"
 #include "ui/sliders/ColorTemperatureSlider.h"
 
@@ -126,10 +127,9 @@ void buildTitle(DeviceRowWidgets& w)
     w.batteryImageView = statusImage(parent);
     w.usbConnectionImageView = statusImage(parent);
     w.powerModeImageView = actionImage(parent);
-    w.menuButton = new QToolButton(parent);
+    w.menuButton = new MenuButton(parent);
     w.menuButton->setText(QStringLiteral("\u2026"));
     w.menuButton->setAutoRaise(true);
-    w.menuButton->setPopupMode(QToolButton::InstantPopup);
     w.menuButton->setFocusPolicy(Qt::StrongFocus);
     w.deviceSettingsButton = new QToolButton(parent);
     w.deviceSettingsButton->setAutoRaise(true);

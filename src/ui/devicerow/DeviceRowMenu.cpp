@@ -2,6 +2,7 @@
 
 #include "devices/light/LightDevice.h"
 #include "ui/kit/AlertPresenter.h"
+#include "ui/presentation/LightHiding.h"
 
 #include <QMenu>
 
@@ -31,22 +32,10 @@ void DeviceRowMenu::setLight(LightDevice* light)
 
 void DeviceRowMenu::hideLight()
 {
-    // The light is hidden only once the user agreed: hiding it first would take it, and with it this row, out of
-    // the list while the question is still open. The question itself closes the popover (ModalSession); what it
-    // closes is let go of only once it is answered, so the row is still there to go on.
-    const QPointer<LightDevice> light = m_light;
-    if (!light) {
-        return;
-    }
-    AlertPresenter::Alert alert;
-    alert.messageText = tr("Hide \"%1\"?", "Alert hiding a device.").arg(light->name());
-    alert.informativeText = tr("The accessory will no longer appear in Lumidock until you click \"Reveal Hidden "
-                               "Accessories\" in the Preferences.",
-                               "Alert hiding a device.");
-    alert.buttonTitles = {tr("Hide"), tr("Cancel")};
-    const AlertPresenter::Response response = m_alerts.runAlert(alert, m_row);
-    if (light && response.button == 0) {
-        light->setHidden(true);
+    // The question closes the popover (ModalSession); what it closes is let go of only once it is answered, so the
+    // row is still there to go on.
+    if (m_light) {
+        LightHiding::confirmAndHide(*m_light, m_alerts, m_row);
     }
 }
 

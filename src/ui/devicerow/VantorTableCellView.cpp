@@ -619,8 +619,9 @@ void VantorTableCellView::showActivatingSceneProgress(bool show)
 
 void VantorTableCellView::showFirmwareUpdateOverlay(bool show)
 {
-    // The notice's one button starts the update in the settings window: without that window it would be a dead end.
-    m_overlays->showFirmwareUpdateOverlay(show && opensSettings());
+    // The notice's one button starts the update in the settings window: without that window, or while it cannot update
+    // firmware, it would be a dead end in front of a light that cannot be used.
+    m_overlays->showFirmwareUpdateOverlay(show && opensSettings() && m_services.settingsUpdateFirmware);
     refreshName();
 }
 

@@ -26,4 +26,7 @@ struct PreferencesServices final {
     QVariantMap info;
     // Opens a help article; none (no help address configured): no help button.
     std::function<void(VelbrinLinkHelper article)> openHelpArticle;
+    // The program's own update check, which "Check Now" asks for (it lets the updater show what it finds); none: the
+    // updater is asked directly.
+    std::function<void()> checkForUpdates;
 };

@@ -237,7 +237,9 @@ void PreferencesViewController::resetHiddenDevices()
 
 void PreferencesViewController::checkForUpdates()
 {
-    if (m_services.updater != nullptr) {
+    if (m_services.checkForUpdates) {
+        m_services.checkForUpdates();
+    } else if (m_services.updater != nullptr) {
         m_services.updater->checkForUpdates();
     }
 }

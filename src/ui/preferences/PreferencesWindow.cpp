@@ -1,5 +1,6 @@
 #include "ui/preferences/PreferencesWindow.h"
 
+#include "ui/kit/AccessibleWindow.h"
 #include "ui/kit/ViewHelpers.h"
 #include "ui/preferences/PreferencesViewController.h"
 
@@ -10,6 +11,8 @@ PreferencesWindow::PreferencesWindow(PreferencesServices services, QWidget* pare
       m_content(new PreferencesViewController(std::move(services)))
 {
     setWindowTitle(tr("Preferences", "preferences window title"));
+    // A screen reader announces it as the application's window it is, named by its title.
+    AccessibleWindow::declare(*this);
     ViewHelpers::fill(*this, *m_content);
 }
 

@@ -1,5 +1,7 @@
 #include "usb/connection/SerialQueue.h"
 
+#include "platform/ThreadSignalStack.h"
+
 SerialQueue::SerialQueue(const QString& name)
 {
     setObjectName(name);
@@ -28,6 +30,7 @@ void SerialQueue::async(std::function<void()> job)
 
 void SerialQueue::run()
 {
+    ThreadSignalStack::prepareThisThread();
     for (;;) {
         std::function<void()> job;
         {

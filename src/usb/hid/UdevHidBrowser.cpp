@@ -1,6 +1,7 @@
 #include "usb/hid/UdevHidBrowser.h"
 
 #include "foundation/logging/Logger.h"
+#include "platform/ThreadSignalStack.h"
 #include "usb/frames/USBDeviceConnectionError.h"
 #include "usb/hid/HidrawDevice.h"
 
@@ -158,6 +159,7 @@ void UdevHidBrowser::stop()
 
 void UdevHidBrowser::run(const ArrivalHandler& arrived)
 {
+    ThreadSignalStack::prepareThisThread();
     errno = 0;
     UdevPointer<udev> context(udev_new());
     UdevPointer<udev_monitor> monitor(context ? udev_monitor_new_from_netlink(context.get(), "udev") : nullptr);

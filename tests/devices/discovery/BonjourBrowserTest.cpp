@@ -1,6 +1,8 @@
 #include "devices/dnssd/BonjourBrowser.h"
+#include "devices/dnssd/ServiceText.h"
 #include "tests/devices/discovery/RecordingBrowserDelegate.h"
 #include "tests/support/LogCapture.h"
+#include "tests/support/PlaceholderNames.h"
 #include "tests/support/fakediscovery/FakeServiceDiscovery.h"
 #include "tests/support/timing/ManualClock.h"
 
@@ -453,6 +455,19 @@ TEST_F(BonjourBrowserTest, WaitingServicesTakeThePlacesOfThoseThatGaveUp)
     EXPECT_EQ(browser->waitingServices(), (QList<NetService>{service(QStringLiteral("Good 4")), service(flood(3)),
                                                              service(flood(5)), service(flood(6))}));
     EXPECT_EQ(browser->foundServices().size(), qsizetype(cap));
+}
+
+// A resolved host name is shown as it is, the port after it.
+TEST(ServiceTextTest, HostNamesKeepWhatTheyHold)
+{
+    for (const QString& host : placeholderNames()) {
+        SCOPED_TRACE(host.toStdString());
+        NetService service(QStringLiteral("Light 2"), QStringLiteral("_vlb._tcp."), QStringLiteral("local"));
+        service.setHostName(host);
+        service.setPort(9123);
+        EXPECT_EQ(serviceDescription(service),
+                  QStringLiteral("Light 2._vlb._tcp.local at ") + host + QStringLiteral(":9123"));
+    }
 }
 
 } // namespace LUMIDOCK_UNITY_ID

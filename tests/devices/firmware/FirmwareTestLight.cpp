@@ -7,6 +7,7 @@ FirmwareTestLight::FirmwareTestLight(DeviceManagement& manager, std::optional<Ne
                       .firmwareFileName = constants.firmwareFileName,
                       .firmwareUpdateChunkSize = constants.chunkSize,
                       .firmwareUploadRetryCount = constants.retryCount,
+                      .receivesFirmware = constants.receivesFirmware,
                   },
                   parent)
 {

@@ -12,6 +12,7 @@ public:
         QString firmwareFileName = QString();
         int chunkSize = 4096;
         int retryCount = 10;
+        bool receivesFirmware = true;
     };
 
     FirmwareTestLight(DeviceManagement& manager, std::optional<NetService> service, Constants constants,

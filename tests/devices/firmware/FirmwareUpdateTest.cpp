@@ -25,7 +25,7 @@ protected:
 
     std::unique_ptr<FirmwareUpdate> loadImage(const QByteArray& image, int chunkSize)
     {
-        Decoded<FirmwareUpdate> loaded = FirmwareUpdate::load(writeFile(QStringLiteral("image.bin"), image), chunkSize);
+        FirmwareUpdate::Loaded loaded = FirmwareUpdate::load(writeFile(QStringLiteral("image.bin"), image), chunkSize);
         EXPECT_TRUE(loaded) << loaded.error().toStdString();
         return loaded.take();
     }
@@ -81,14 +81,17 @@ TEST_F(FirmwareUpdateTest, PeekingAMissingFileGivesNothingAndLogs)
     EXPECT_EQ(capture.count(QStringLiteral("peekVersion(from:) could not open firmware file handle")), 1);
 }
 
-TEST_F(FirmwareUpdateTest, ALoadedImageCarriesItsOwnVersion)
+TEST_F(FirmwareUpdateTest, ALoadedImageCarriesItsOwnHeaderAndFileName)
 {
-    const std::unique_ptr<FirmwareUpdate> update = loadImage(TestFirmwareImage::make(1000, {1, 0, 12}, 213), 4096);
+    const std::unique_ptr<FirmwareUpdate> update =
+        loadImage(TestFirmwareImage::make(1000, {1, 0, 12}, 213, 0x1234), 4096);
     ASSERT_TRUE(update);
     EXPECT_EQ(update->size(), 1000);
-    EXPECT_EQ(update->data(), TestFirmwareImage::make(1000, {1, 0, 12}, 213));
+    EXPECT_EQ(update->data(), TestFirmwareImage::make(1000, {1, 0, 12}, 213, 0x1234));
     EXPECT_EQ(update->currentOffset(), 0);
     EXPECT_EQ(update->displayVersion(), QStringLiteral("1.0.12 (213)"));
+    EXPECT_EQ(update->boardType(), 0x1234);
+    EXPECT_EQ(update->fileName(), QStringLiteral("image.bin"));
 }
 
 // Request building -------------------------------------------------------------------------------------------------
@@ -156,24 +159,36 @@ TEST_F(FirmwareUpdateTest, RefusesFilesThatCannotBeImagesBeforeSendingAnything)
     const QString hugeFile = writeFile(QStringLiteral("huge.bin"), {});
     QFile huge(hugeFile);
     ASSERT_TRUE(huge.resize(FirmwareUpdate::maximumImageSize + 1));
+    // A file name with placeholders of its own must not take the numbers' places in the message.
+    const QString percentFile = writeFile(QStringLiteral("%2%1.bin"), {});
+    ASSERT_TRUE(QFile(percentFile).resize(FirmwareUpdate::maximumImageSize + 1));
     struct Case {
         const char* name;
         QString path;
+        FirmwareImageProblem problem;
         QString reason;
     };
     const std::vector<Case> cases = {
-        {"missing", m_folder.filePath(QStringLiteral("missing.bin")), QStringLiteral("does not exist")},
-        {"folder", m_folder.path(), QStringLiteral("is not a regular file")},
-        {"device", QStringLiteral("/dev/zero"), QStringLiteral("is not a regular file")},
-        {"empty", emptyFile, QStringLiteral("is too short to carry its version (0 bytes, at least 54)")},
-        {"no room for the build", shortFile, QStringLiteral("is too short to carry its version (53 bytes")},
-        {"over the size cap", hugeFile, QStringLiteral("is too large (16777217 bytes, at most 16777216)")},
+        {"missing", m_folder.filePath(QStringLiteral("missing.bin")), FirmwareImageProblem::unreadable,
+         QStringLiteral("does not exist")},
+        {"folder", m_folder.path(), FirmwareImageProblem::unreadable, QStringLiteral("is not a regular file")},
+        {"device", QStringLiteral("/dev/zero"), FirmwareImageProblem::unreadable,
+         QStringLiteral("is not a regular file")},
+        {"empty", emptyFile, FirmwareImageProblem::tooShort,
+         QStringLiteral("is too short to carry its version (0 bytes, at least 54)")},
+        {"no room for the build", shortFile, FirmwareImageProblem::tooShort,
+         QStringLiteral("is too short to carry its version (53 bytes")},
+        {"over the size cap", hugeFile, FirmwareImageProblem::tooLarge,
+         QStringLiteral("is too large (4194305 bytes, at most 4194304)")},
+        {"placeholders in the name", percentFile, FirmwareImageProblem::tooLarge,
+         QStringLiteral("%2%1.bin is too large (4194305 bytes, at most 4194304)")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         LogCapture capture;
-        const Decoded<FirmwareUpdate> loaded = FirmwareUpdate::load(c.path, 4096);
+        const FirmwareUpdate::Loaded loaded = FirmwareUpdate::load(c.path, 4096);
         EXPECT_FALSE(loaded);
+        EXPECT_EQ(loaded.problem(), c.problem);
         EXPECT_TRUE(loaded.error().contains(c.reason)) << loaded.error().toStdString();
         EXPECT_TRUE(loaded.error().contains(c.path)) << loaded.error().toStdString();
         EXPECT_EQ(capture.count(QStringLiteral("init(fileURL:chunkSize:) Error ") + loaded.error()), 1);
@@ -187,7 +202,7 @@ TEST_F(FirmwareUpdateTest, TakesImagesUpToTheSizeCap)
     // The largest image: a version header, then zeros up to the cap.
     const QString largest = writeFile(QStringLiteral("largest.bin"), smallest);
     ASSERT_TRUE(QFile(largest).resize(FirmwareUpdate::maximumImageSize));
-    Decoded<FirmwareUpdate> update = FirmwareUpdate::load(largest, 8192);
+    FirmwareUpdate::Loaded update = FirmwareUpdate::load(largest, 8192);
     ASSERT_TRUE(update) << update.error().toStdString();
     EXPECT_EQ(update->buildRequests(baseURL).size(), FirmwareUpdate::maximumImageSize / 8192);
 }

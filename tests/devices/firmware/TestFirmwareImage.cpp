@@ -8,8 +8,9 @@
 
 namespace TestFirmwareImage {
 
-QByteArray make(qsizetype size, std::array<quint16, 3> version, quint16 build)
+QByteArray make(qsizetype size, std::array<quint16, 3> version, quint16 build, quint16 boardType)
 {
+    constexpr qsizetype boardTypeOffset = 44;
     constexpr qsizetype versionOffset = 46;
     if (size < versionOffset + 8) {
         qFatal("a test image needs at least 54 bytes");
@@ -19,9 +20,9 @@ QByteArray make(qsizetype size, std::array<quint16, 3> version, quint16 build)
     for (qsizetype i = 0; i < size; ++i) {
         bytes[i] = static_cast<char>((i * 7 + i / 251) & 0xFF);
     }
-    const std::array<quint16, 4> fields = {version[0], version[1], version[2], build};
+    const std::array<quint16, 5> fields = {boardType, version[0], version[1], version[2], build};
     for (std::size_t i = 0; i < fields.size(); ++i) {
-        qToLittleEndian<quint16>(fields[i], image.data() + versionOffset + 2 * static_cast<qsizetype>(i));
+        qToLittleEndian<quint16>(fields[i], image.data() + boardTypeOffset + 2 * static_cast<qsizetype>(i));
     }
     return image;
 }

@@ -2,6 +2,7 @@
 
 #include "platform/NotificationCenter.h"
 #include "tests/support/LogCapture.h"
+#include "tests/support/PlaceholderNames.h"
 
 namespace {
 namespace LUMIDOCK_UNITY_ID {
@@ -205,6 +206,22 @@ TEST_F(LightDeviceInitializationTest, ALightDestroyedMidChainHearsNothingMore)
     settle(15s);
     EXPECT_TRUE(m_manager.names().isEmpty());
     EXPECT_TRUE(m_finished.isEmpty());
+}
+
+// The retry line names each light as it is named, whatever its name holds.
+TEST_F(LightDeviceInitializationTest, LogLinesNameTheLightAsItIs)
+{
+    int serial = 0;
+    for (const QString& name : placeholderNames()) {
+        SCOPED_TRACE(name.toStdString());
+        SimulatedLight& simulated = simulate(QStringLiteral("Vantor"), QStringLiteral("SN%1").arg(++serial));
+        simulated.faults().add(RequestMatch::any(), Fault::withStatus(500), FaultScript::always);
+        auto light = makeLight(simulated, name);
+        LogCapture capture;
+        light->setReachable(true);
+        EXPECT_TRUE(advanceUntil([&] { return capture.count(QStringLiteral(": rerty 0")) == 1; }));
+        EXPECT_EQ(capture.count(QStringLiteral("initialize device ") + name + QStringLiteral(": rerty 0")), 1);
+    }
 }
 
 } // namespace LUMIDOCK_UNITY_ID

@@ -4,6 +4,7 @@
 #include "platform/UserDefaults.h"
 #include "tests/devices/pinger/FakeEchoClient.h"
 #include "tests/support/LogCapture.h"
+#include "tests/support/PlaceholderNames.h"
 #include "tests/support/TableDefaultsStore.h"
 #include "tests/support/timing/ClockedWait.h"
 
@@ -94,8 +95,8 @@ protected:
     std::unique_ptr<DevicePinger> makePinger(std::optional<QString> hostName = QStringLiteral("light1.local"),
                                              std::optional<QByteArray> hostAddress = std::nullopt)
     {
-        auto pinger = std::make_unique<DevicePinger>(QStringLiteral("Light 1"), hostName, hostAddress, m_clock,
-                                                     m_preferences, m_network.factory());
+        auto pinger =
+            std::make_unique<DevicePinger>(m_name, hostName, hostAddress, m_clock, m_preferences, m_network.factory());
         pinger->setDelegate(&m_delegate);
         return pinger;
     }
@@ -115,6 +116,8 @@ protected:
         return advanceUntil(m_clock, condition, step);
     }
 
+    // The light's name in the log.
+    QString m_name = QStringLiteral("Light 1");
     ManualClock m_clock;
     FakeNetwork m_network;
     RecordingDelegate m_delegate;
@@ -501,6 +504,26 @@ TEST_F(DevicePingerTest, ShortErrorDescriptionPrefersTheResolversMessage)
     };
     for (const Case& c : cases) {
         EXPECT_EQ(DevicePinger::shortErrorDescription(c.error), c.text);
+    }
+}
+
+// The failure lines name the light as it is named, whatever its name holds, with the count after it.
+TEST_F(DevicePingerTest, FailureLinesNameTheLightAsItIs)
+{
+    for (const bool sendFails : {false, true}) {
+        for (const QString& name : placeholderNames()) {
+            SCOPED_TRACE(name.toStdString() + (sendFails ? " send fails" : " times out"));
+            m_name = name;
+            m_network.answering = false;
+            m_network.sendFails = sendFails;
+            LogCapture capture;
+            auto pinger = makePinger();
+            pinger->start();
+            ASSERT_TRUE(waitFor([&] { return pinger->pingTimeoutInARow() >= 2; }));
+            const QString failure = sendFails ? QStringLiteral(" send failed (") : QStringLiteral(" timed out time=");
+            EXPECT_GE(capture.count(QStringLiteral("ping to ") + name + QStringLiteral(" #")), 2);
+            EXPECT_GE(capture.count(failure), 2);
+        }
     }
 }
 

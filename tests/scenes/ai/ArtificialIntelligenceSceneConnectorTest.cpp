@@ -2,9 +2,9 @@
 
 #include "foundation/json/JsonCoding.h"
 #include "scenes/ai/AICredentialsFile.h"
-#include "tests/scenes/ai/FakeAISceneService.h"
 #include "tests/support/LogCapture.h"
-#include "tests/support/PasswordSealing.h"
+#include "tests/support/aiservice/FakeAISceneService.h"
+#include "tests/support/aiservice/TestAICredentials.h"
 #include "tests/support/timing/EventLoopWait.h"
 #include "tests/support/timing/ManualClock.h"
 
@@ -17,8 +17,6 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
-
-#include <sys/stat.h>
 
 namespace {
 namespace LUMIDOCK_UNITY_ID {
@@ -69,12 +67,7 @@ protected:
 
     void writeCredentials(const QByteArray& plaintext) const
     {
-        const QString path = QDir(m_data.path()).filePath(AICredentialsFile::fileName());
-        QFile file(path);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        file.write(sealWithPassword(plaintext, password));
-        file.close();
-        ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 0600), 0);
+        ASSERT_TRUE(writeTestAICredentials(m_data.path(), plaintext, password));
     }
 
     std::unique_ptr<Connector> connector(Connector::Endpoints endpoints)
@@ -243,6 +236,19 @@ TEST_F(ArtificialIntelligenceSceneConnectorTest, WithoutAnAddressNothingIsSent)
     EXPECT_EQ(client->makeRequest(true, QStringLiteral("dusk"), 6), std::nullopt);
     QCoreApplication::processEvents();
     EXPECT_EQ(result.calls, 0);
+}
+
+// The prompt's entry is offered only where a request can be made: the service's address, the password and the file.
+TEST_F(ArtificialIntelligenceSceneConnectorTest, IsConfiguredWithAnAddressThePasswordAndTheFile)
+{
+    const auto client = connector({m_production.url(), std::nullopt});
+    EXPECT_TRUE(client->isConfigured(false));
+    EXPECT_FALSE(client->isConfigured(true)) << "no staging address";
+    qunsetenv("AI_CREDENTIALS_PASSWORD");
+    EXPECT_FALSE(client->isConfigured(false)) << "no password";
+    SetUp();
+    ASSERT_TRUE(QFile::remove(QDir(m_data.path()).filePath(AICredentialsFile::fileName())));
+    EXPECT_FALSE(client->isConfigured(false)) << "no credentials file";
 }
 
 TEST_F(ArtificialIntelligenceSceneConnectorTest, AServiceThatDoesNotAnswerTimesOut)

@@ -5,7 +5,6 @@
 #include "platform/SystemClock.h"
 #include "scenes/scripts/SceneScriptFolders.h"
 #include "tests/support/LogCapture.h"
-#include "tests/support/timing/ClockedWait.h"
 #include "tests/support/timing/EventLoopWait.h"
 #include "tests/support/timing/ManualClock.h"
 
@@ -122,7 +121,7 @@ protected:
     // The body the render thread makes, once the completion ran on this thread. The watchdog's clock stands still
     // unless the test lets it run meanwhile, so that only a script that never returns is stopped.
     std::optional<QByteArray> render(SceneScriptLibrary& library, const QString& identifier,
-                                     const SceneGenerator::SceneRequestInfo& info, bool clockRuns = false)
+                                     const SceneGenerator::SceneRequestInfo& info)
     {
         bool done = false;
         std::optional<QByteArray> body;
@@ -131,7 +130,7 @@ protected:
             body = result;
             done = true;
         });
-        EXPECT_TRUE(clockRuns ? advanceUntil(m_clock, [&] { return done; }) : waitUntil([&] { return done; }));
+        EXPECT_TRUE(waitUntil([&] { return done; }));
         return body;
     }
 
@@ -362,13 +361,16 @@ TEST_F(SceneScriptLibraryTest, TheWatchdogStopsAScriptThatNeverReturnsAndReports
 {
     write(bundle(), QStringLiteral("loop.js"),
           script(QStringLiteral("loop"), QStringLiteral("Loop"),
-                 QStringLiteral("changeSceneNameRequest = () => { for (;;) {} };")));
+                 QStringLiteral("changeSceneNameRequest = () => { console.log('spinning'); for (;;) {} };")));
     const auto library = load();
     SceneGenerator::SceneRequestInfo rename = request(QStringLiteral("loop"));
     rename.sceneNameOnly = true;
-    // The manual clock crosses the second while the render thread spins.
-    EXPECT_EQ(render(*library, QStringLiteral("loop"), rename, true), std::nullopt);
-    EXPECT_EQ(render(*library, QStringLiteral("loop"), rename, true), std::nullopt);
+    // The manual clock crosses the second only once the render thread spins, not while it loads the scripts.
+    {
+        const SpinReleaser releaser(m_clock, ScriptWatchdog::defaultLimit);
+        EXPECT_EQ(render(*library, QStringLiteral("loop"), rename), std::nullopt);
+        EXPECT_EQ(render(*library, QStringLiteral("loop"), rename), std::nullopt);
+    }
     EXPECT_TRUE(waitUntil([this] { return !m_shown.isEmpty(); }));
     EXPECT_EQ(m_shown, QStringList{QStringLiteral("Error while evaluating javascript for scene: "
                                                   "changeSceneNameRequest ran longer than 1000 ms and was stopped")});
@@ -410,10 +412,14 @@ TEST_F(SceneScriptLibraryTest, EndlessLoopsAtTheTopLevelOfAFileAreStoppedOnEithe
 
     // A script changed on disk since the main thread loaded it spins on the render thread: stopped there, while the
     // main thread goes on turning its event loop, and the render thread renders on.
-    write(bundle(), QStringLiteral("b.js"),
-          script(QStringLiteral("b"), QStringLiteral("B"), QStringLiteral("for (;;) {}")));
+    write(
+        bundle(), QStringLiteral("b.js"),
+        script(QStringLiteral("b"), QStringLiteral("B"), QStringLiteral("console.log('spinning in b'); for (;;) {}")));
     toggle.parameters = {{QStringLiteral("scene"), QStringLiteral("b")}};
-    EXPECT_EQ(render(*library, QStringLiteral("b"), toggle, true), std::nullopt);
+    {
+        const SpinReleaser releaser(m_clock, ScriptWatchdog::defaultLimit);
+        EXPECT_EQ(render(*library, QStringLiteral("b"), toggle), std::nullopt);
+    }
     toggle.parameters = {{QStringLiteral("scene"), QStringLiteral("a")}};
     EXPECT_EQ(render(*library, QStringLiteral("a"), toggle), QByteArray(R"({"on":1})"));
     ASSERT_TRUE(Logger::flush());

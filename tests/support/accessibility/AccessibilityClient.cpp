@@ -82,11 +82,17 @@ QDBusConnection AccessibilityClient::bus() const
 
 void AccessibilityClient::stateChanged(const QDBusMessage& message)
 {
-    // The state's name, then 1 when the object gained it and 0 when it lost it.
+    // The state's name, then 1 when the object gained it and 0 when it lost it. Nothing is asked of the object here:
+    // a call would run the event loop inside the delivery of this signal.
     const QVariantList arguments = message.arguments();
-    if (arguments.size() >= 2 && arguments.at(0).toString() == QLatin1String("focused") &&
-        arguments.at(1).toInt() == 1) {
+    if (arguments.size() < 2 || arguments.at(1).toInt() != 1) {
+        return;
+    }
+    const QString state = arguments.at(0).toString();
+    if (state == QLatin1String("focused")) {
         m_focused = AccessibleObject(bus(), message.service(), message.path());
+    } else if (state == QLatin1String("showing")) {
+        m_shown = AccessibleObject(bus(), message.service(), message.path());
     }
 }
 
@@ -114,6 +120,15 @@ std::optional<AccessibleObject> AccessibilityClient::focused() const
 {
     if (m_focused && m_focused->hasState(AccessibleState::Focused)) {
         return m_focused;
+    }
+    return std::nullopt;
+}
+
+std::optional<AccessibleObject> AccessibilityClient::shownMenu() const
+{
+    if (m_shown && m_shown->role() == static_cast<unsigned>(AccessibleRole::PopupMenu) &&
+        m_shown->hasState(AccessibleState::Showing)) {
+        return m_shown;
     }
     return std::nullopt;
 }

@@ -47,6 +47,9 @@ public:
     QList<AccessibleObject> windows(const AccessibleObject& application) const;
     // The object that last took the keyboard focus, or nothing when it is no longer there.
     std::optional<AccessibleObject> focused() const;
+    // The pop-up menu that last began to show, while it shows. A menu opens without the focus, which goes into it
+    // only with the first key: until then it is known by its showing.
+    std::optional<AccessibleObject> shownMenu() const;
 
     // The first showing object (depth first) in the application's windows that matches.
     std::optional<AccessibleObject> find(const AccessibleObject& application, const Query& query) const;
@@ -67,4 +70,5 @@ private:
     QString m_connectionName;
     QString m_error;
     std::optional<AccessibleObject> m_focused;
+    std::optional<AccessibleObject> m_shown;
 };

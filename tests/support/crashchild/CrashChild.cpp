@@ -1,16 +1,24 @@
 // A program that installs the crash handler and then crashes as it is told, for the crash-report tests and the
 // crash handler's benchmark:
-//     lumidock-crashchild <records folder> segv|abort|timed
-// "timed" prints the wall-clock time in nanoseconds on standard output, then faults as "segv" does.
+//     lumidock-crashchild <records folder> segv|abort|timed|thread|overflow|together|plugin
+// "timed" prints the wall-clock time in nanoseconds on standard output, then faults as "segv" does. "thread" faults
+// on a thread of its own, "overflow" overflows the stack of a thread of its own, "together" faults on two threads at
+// once, and "plugin" faults inside a library loaded after the handler was installed. The records name the release
+// "crashchild@2.0" and the user "crash-user".
+#include "platform/ThreadSignalStack.h"
 #include "telemetry/crash/CrashHandler.h"
 
 #include <QString>
+
+#include <dlfcn.h>
 
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <latch>
+#include <thread>
 
 namespace {
 
@@ -25,6 +33,55 @@ namespace {
     *reinterpret_cast<volatile int*>(nowhere) = 1;
 }
 
+// Each call keeps a page of its own on the stack; the call through a volatile pointer cannot become a loop.
+[[gnu::noinline]] int overflow(int depth);
+int (*volatile recurse)(int) = &overflow;
+
+int overflow(int depth)
+{
+    volatile char page[4096];
+    page[0] = static_cast<char>(depth);
+    return recurse(depth + 1) + page[0];
+}
+
+// As every thread of the program does first thing.
+void onThreadOfItsOwn(void (*work)())
+{
+    std::thread([work] {
+        ThreadSignalStack::prepareThisThread();
+        work();
+    }).join();
+}
+
+void faultInPlugin()
+{
+    void* plugin = ::dlopen(LUMIDOCK_CRASHCHILD_PLUGIN, RTLD_NOW | RTLD_LOCAL);
+    if (plugin == nullptr) {
+        std::exit(4);
+    }
+    // What the program's periodic check does: the module list follows the libraries loaded since.
+    CrashHandler::refreshModules();
+    auto* fault = reinterpret_cast<void (*)()>(::dlsym(plugin, "lumidock_crashchild_fault"));
+    if (fault == nullptr) {
+        std::exit(5);
+    }
+    fault();
+}
+
+void faultTogether()
+{
+    std::latch ready(2);
+    const auto fault = [&ready] {
+        ThreadSignalStack::prepareThisThread();
+        ready.arrive_and_wait();
+        crash("segv");
+    };
+    std::thread first(fault);
+    std::thread second(fault);
+    first.join();
+    second.join();
+}
+
 } // namespace
 
 int main(int argc, char* argv[])
@@ -32,15 +89,25 @@ int main(int argc, char* argv[])
     if (argc != 3) {
         return 2;
     }
-    if (!CrashHandler::install(QString::fromLocal8Bit(argv[1]))) {
+    if (!CrashHandler::install(QString::fromLocal8Bit(argv[1]), QStringLiteral("crashchild@2.0"))) {
         return 3;
     }
-    if (std::strcmp(argv[2], "timed") == 0) {
+    CrashHandler::setUser(QStringLiteral("crash-user"));
+    const char* how = argv[2];
+    if (std::strcmp(how, "timed") == 0) {
         timespec now{};
         ::clock_gettime(CLOCK_REALTIME, &now);
         std::printf("%lld\n", static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec);
         std::fflush(stdout);
+    } else if (std::strcmp(how, "thread") == 0) {
+        onThreadOfItsOwn([] { crash("segv"); });
+    } else if (std::strcmp(how, "overflow") == 0) {
+        onThreadOfItsOwn([] { std::exit(overflow(0)); });
+    } else if (std::strcmp(how, "together") == 0) {
+        faultTogether();
+    } else if (std::strcmp(how, "plugin") == 0) {
+        faultInPlugin();
     }
-    crash(argv[2]);
+    crash(how);
     return 0;
 }

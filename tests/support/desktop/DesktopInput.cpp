@@ -10,12 +10,14 @@ const QString xdotool = QStringLiteral("xdotool");
 
 DesktopInput::DesktopInput(DesktopSession& session) : m_session(session) {}
 
-bool DesktopInput::click(const QPoint& point)
+bool DesktopInput::click(const QPoint& point, Qt::MouseButton button)
 {
+    // X numbers the buttons from the left: 1 left, 2 middle, 3 right.
+    const int number = button == Qt::RightButton ? 3 : button == Qt::MiddleButton ? 2 : 1;
     // Without --sync, which waits for the pointer to move and so for ever when it is already there.
     return m_session
         .runTool(xdotool, {QStringLiteral("mousemove"), QString::number(point.x()), QString::number(point.y()),
-                           QStringLiteral("click"), QStringLiteral("1")})
+                           QStringLiteral("click"), QString::number(number)})
         .has_value();
 }
 

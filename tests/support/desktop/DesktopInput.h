@@ -2,6 +2,7 @@
 
 #include <QPoint>
 #include <QString>
+#include <Qt>
 
 class DesktopSession;
 
@@ -12,8 +13,8 @@ class DesktopInput final {
 public:
     explicit DesktopInput(DesktopSession& session);
 
-    // Moves the pointer to the point of the screen and clicks the left button there.
-    bool click(const QPoint& point);
+    // Moves the pointer to the point of the screen and clicks the button (left, middle or right) there.
+    bool click(const QPoint& point, Qt::MouseButton button = Qt::LeftButton);
     // Presses and releases a key or a chord as xdotool names them ("Tab", "shift+F10", "Return").
     bool pressKey(const QString& key);
 

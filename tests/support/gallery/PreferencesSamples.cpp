@@ -39,6 +39,7 @@ public:
             {{QStringLiteral("CFBundleShortVersionString"), QStringLiteral("3.2")},
              {QStringLiteral("CFBundleVersion"), QStringLiteral("512")},
              {QStringLiteral("NSHumanReadableCopyright"), QStringLiteral("Copyright © 2026 The Lumidock developers")}},
+            {},
             {}};
         if (everyControl) {
             services.launchAtLogin = m_launchAtLogin.get();

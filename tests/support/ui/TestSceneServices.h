@@ -22,6 +22,7 @@ public:
     TestSceneServices& operator=(TestSceneServices&&) = delete;
 
     SceneArtwork* sceneArtwork() { return &m_sceneArtwork; }
+    SceneScriptLibrary& library() { return m_sceneServices.library(); }
 
 private:
     QTemporaryDir m_folder;

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+
 namespace {
 namespace LUMIDOCK_UNITY_ID {
 
@@ -143,9 +145,12 @@ protected:
             }
         });
     }
+    // Until the delivery has ended; the server answers meanwhile.
     void flush()
     {
-        onWorkerPumping(worker, [this] { sender->flush(); });
+        std::atomic<bool> done{false};
+        onWorker(worker, [this, &done] { sender->flush([&done] { done = true; }); });
+        ASSERT_TRUE(waitUntil([&done] { return done.load(); }));
     }
     qint64 stored()
     {
@@ -190,6 +195,40 @@ TEST_F(BatchSenderTest, AFailedBatchStaysAndBacksOffOnTheClock)
     flush();
     EXPECT_EQ(stored(), 0);
     EXPECT_EQ(log.count(QStringLiteral("Send succeeded after 9 consecutive failures")), 1);
+}
+
+TEST_F(BatchSenderTest, EventsAreStoredAndTimedTasksRunWhileADeliveryWaitsForTheNetwork)
+{
+    std::atomic<bool> givingUp{false};
+    onWorkerPumping(worker, [this, &givingUp] {
+        sender = std::make_unique<BatchSender>(recording, store, worker, 50, 30s, true,
+                                               [&givingUp] { return givingUp.load(); });
+    });
+    server.setStalled(true);
+    onWorker(worker, [this] { sender->queue(storedEvent(QStringLiteral("first"), 1.0)); });
+    ASSERT_TRUE(waitUntil([this] { return server.received().size() == 1; }));
+
+    // The worker is not held by the request the server keeps unanswered.
+    onWorker(worker, [this] {
+        for (int index = 0; index < 3; ++index) {
+            sender->queue(storedEvent(QStringLiteral("later"), 2.0 + index));
+        }
+    });
+    EXPECT_EQ(stored(), 4);
+    std::atomic<bool> ticked{false};
+    worker.postAt(clock.now() + 60s, [&ticked] { ticked = true; });
+    clock.advance(60s);
+    EXPECT_TRUE(waitUntil([&ticked] { return ticked.load(); }));
+    EXPECT_TRUE(onWorker(worker, [this] { return sender->isFlushing(); }));
+    EXPECT_EQ(server.received().size(), 1);
+
+    // Once the request gives up, the stop's flush is answered and nothing was lost.
+    givingUp = true;
+    std::atomic<bool> done{false};
+    onWorker(worker, [this, &done] { sender->flush([&done] { done = true; }); });
+    ASSERT_TRUE(waitUntil([&done] { return done.load(); }));
+    EXPECT_EQ(stored(), 4);
+    onWorkerPumping(worker, [this] { sender.reset(); });
 }
 
 TEST_F(BatchSenderTest, PeriodicDeliveryRunsEveryFlushInterval)

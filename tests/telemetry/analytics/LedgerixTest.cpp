@@ -12,6 +12,8 @@
 
 #include <QDir>
 
+#include <future>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -59,12 +61,37 @@ protected:
         return names;
     }
 
+    QString storePath() const
+    {
+        return QDir(TelemetryStore::storageDirectory(package, false)).filePath(QLatin1String(TelemetryStore::fileName));
+    }
+
     qint64 storedEvents()
     {
-        TelemetryStore store(
-            QDir(TelemetryStore::storageDirectory(package, false)).filePath(QLatin1String(TelemetryStore::fileName)),
-            1000);
+        TelemetryStore store(storePath(), Ledgerix::storeBound);
         return store.eventCount();
+    }
+
+    // The names of the stored events, oldest first.
+    QStringList storedNames()
+    {
+        TelemetryStore store(storePath(), Ledgerix::storeBound);
+        QStringList names;
+        const auto events = store.peekEvents(Ledgerix::storeBound);
+        if (const auto* list = std::get_if<std::vector<StoredEvent>>(&events)) {
+            for (const StoredEvent& event : *list) {
+                names.append(event.eventName);
+            }
+        }
+        return names;
+    }
+
+    // Until the client's first delivery has failed: its store is open by then (a reader of its file before that could
+    // hold the file while the client opens it), and from then on it backs off, so a server that is up again hears
+    // nothing from it before its clock has moved.
+    static bool failedDelivery(const LogCapture& log)
+    {
+        return waitUntil([&log] { return log.count(QStringLiteral("(attempt 1). Will retry in 2s.")) == 1; });
     }
 
     bool waitForReceived(qsizetype count, const QString& prefix = QStringLiteral("e"))
@@ -145,11 +172,13 @@ TEST_F(LedgerixTest, AStalledServerNeverHoldsTheStopAndNothingIsLost)
 TEST_F(LedgerixTest, EventsTrackedWhileTheServerIsDownArriveOnceItIsUp)
 {
     server.setDown(true);
+    LogCapture log;
     auto client = startedClient();
     client->markReady();
     for (int index = 1; index <= 5; ++index) {
         track(*client, QStringLiteral("e%1").arg(index));
     }
+    ASSERT_TRUE(failedDelivery(log));
     ASSERT_TRUE(waitUntil([this] { return storedEvents() == 6; }));
     server.setDown(false);
     clock.advance(BatchSender::backoff(8));
@@ -165,14 +194,15 @@ TEST_F(LedgerixTest, EventsTrackedWhileTheServerIsDownArriveOnceItIsUp)
 TEST_F(LedgerixTest, ARunThatWasKilledIsReportedAndItsEventsDeliveredByTheNext)
 {
     server.setDown(true);
+    LogCapture log;
     // The first run never stops: it stands for a process killed while its session ran.
     auto killed = startedClient();
     killed->markReady();
     track(*killed, QStringLiteral("e-left"));
+    ASSERT_TRUE(failedDelivery(log));
     ASSERT_TRUE(waitUntil([this] { return storedEvents() == 2; }));
     server.setDown(false);
 
-    LogCapture log;
     auto next = startedClient();
     next->markReady();
     ASSERT_TRUE(waitForReceived(1, QStringLiteral("$session_end")));
@@ -185,19 +215,94 @@ TEST_F(LedgerixTest, ARunThatWasKilledIsReportedAndItsEventsDeliveredByTheNext)
     stop(*next);
 }
 
-TEST_F(LedgerixTest, SwitchingOffSendsNothingMore)
+TEST_F(LedgerixTest, TheStopDeliversTheSessionEndAndWhatAFailedRequestLeftEachOnce)
+{
+    server.queueReply({500, QByteArrayLiteral("busy")});
+    LogCapture log;
+    auto client = startedClient();
+    client->markReady();
+    ASSERT_TRUE(failedDelivery(log));
+    track(*client, QStringLiteral("e1"));
+    ASSERT_TRUE(waitUntil([this] { return storedEvents() == 2; }));
+    // Inside the back-off nothing more was tried; once it is over, the stop delivers everything.
+    EXPECT_EQ(server.received().size(), 1);
+    clock.advance(BatchSender::backoff(1));
+    stop(*client);
+
+    QStringList names;
+    for (const auto& event : server.received()) {
+        names.append(QStringLiteral("%1 %2").arg(event.eventName).arg(event.status));
+    }
+    EXPECT_EQ(names, texts({"$session_start 500", "$session_start 200", "e1 200", "$session_end 200"}));
+    QStringList ids = server.acceptedInsertIds();
+    ids.removeDuplicates();
+    EXPECT_EQ(ids.size(), 3);
+    EXPECT_EQ(storedEvents(), 0);
+}
+
+// An event whose properties are read only once the test lets them be: while the worker enriches it, it takes nothing
+// else.
+class HeldEvent final : public Trackable {
+public:
+    HeldEvent(std::shared_ptr<std::promise<void>> entered, std::shared_future<void> release)
+        : m_entered(std::move(entered)), m_release(std::move(release))
+    {
+    }
+    QString eventName() const override { return QStringLiteral("held"); }
+    PropertyMap properties() const override
+    {
+        m_entered->set_value();
+        m_release.wait();
+        return {};
+    }
+    std::optional<PropertyValue::Date> timestamp() const override { return std::nullopt; }
+
+private:
+    std::shared_ptr<std::promise<void>> m_entered;
+    std::shared_future<void> m_release;
+};
+
+TEST_F(LedgerixTest, WhatWaitsForTheWorkerIsBoundedAndTheNewestAreDropped)
 {
     server.setDown(true);
     auto client = startedClient();
     client->markReady();
+    auto entered = std::make_shared<std::promise<void>>();
+    std::promise<void> release;
+    client->trackAsync(std::make_shared<HeldEvent>(entered, release.get_future().share()));
+    entered->get_future().wait();
+    LogCapture log;
+    for (std::size_t index = 0; index < Ledgerix::waitingBound; ++index) {
+        track(*client, QStringLiteral("e%1").arg(index));
+    }
+    track(*client, QStringLiteral("dropped"));
+    track(*client, QStringLiteral("dropped"));
+    release.set_value();
+    EXPECT_EQ(log.count(QStringLiteral("Dropping events: 1000 wait for the store already, the newest go")), 1);
+
+    // Room again once the worker has caught up.
+    ASSERT_TRUE(waitUntil([this] { return storedNames().value(Ledgerix::storeBound - 1) == QStringLiteral("e999"); }));
+    track(*client, QStringLiteral("after"));
+    ASSERT_TRUE(waitUntil([this] { return storedNames().endsWith(QStringLiteral("after")); }));
+    EXPECT_FALSE(storedNames().contains(QStringLiteral("dropped")));
+    stop(*client);
+}
+
+TEST_F(LedgerixTest, SwitchingOffSendsNothingMore)
+{
+    server.setDown(true);
+    LogCapture log;
+    auto client = startedClient();
+    client->markReady();
     track(*client, QStringLiteral("e1"));
+    ASSERT_TRUE(failedDelivery(log));
     ASSERT_TRUE(waitUntil([this] { return storedEvents() == 2; }));
     server.setDown(false);
 
     QObject context;
     bool done = false;
     client->switchOff(&context, [&done] { done = true; });
-    ASSERT_TRUE(waitUntil([&done] { return done; }));
+    ASSERT_TRUE(advanceUntil(clock, [&done] { return done; }));
     track(*client, QStringLiteral("e2"));
     client->flush();
     clock.advance(BatchSender::backoff(8));
@@ -206,6 +311,14 @@ TEST_F(LedgerixTest, SwitchingOffSendsNothingMore)
     stop(*client);
     EXPECT_TRUE(server.received().isEmpty());
     EXPECT_EQ(storedEvents(), 0);
+
+    // Switched on again later: only what is recorded from then on goes out.
+    auto next = startedClient();
+    next->markReady();
+    track(*next, QStringLiteral("e3"));
+    ASSERT_TRUE(waitForReceived(1));
+    EXPECT_EQ(received(), texts({"e3"}));
+    stop(*next);
 }
 
 TEST_F(LedgerixTest, AStopWhoseContextIsGoneEndsWithoutCallingBack)

@@ -1,5 +1,7 @@
 #include "telemetry/core/AppContext.h"
 
+#include "foundation/config/BundleVersion.h"
+
 #include <QCoreApplication>
 
 #include <gtest/gtest.h>
@@ -87,7 +89,9 @@ TEST(AppContextTest, RunningApplicationIsDescribedByItsOwnNames)
     const AppContext context = AppContext::current(package);
     EXPECT_EQ(context.applicationName, QStringLiteral("Lumidock"));
     EXPECT_EQ(context.appVersionString, QStringLiteral("0.1.0"));
-    EXPECT_EQ(context.appBuildNumber, QStringLiteral("0"));
+    // The build's own number, which the events carry as an integer.
+    EXPECT_EQ(context.appBuildNumber, QString::number(BundleVersion::buildNumber()));
+    EXPECT_EQ(context.properties().at(QStringLiteral("app_build_number")), PropertyValue(BundleVersion::buildNumber()));
 }
 
 } // namespace LUMIDOCK_UNITY_ID

@@ -3,11 +3,14 @@
 #include "telemetry/crash/PendingCrashReports.h"
 #include "telemetry/crash/SentryClient.h"
 #include "telemetry/crash/SentryConfiguration.h"
+#include "tests/support/LogCapture.h"
 #include "tests/support/sentry/FakeSentryEndpoint.h"
 #include "tests/support/timing/EventLoopWait.h"
 #include "tests/support/timing/ManualClock.h"
 
+#include <QDateTime>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -53,12 +56,35 @@ protected:
     SentryClient client{clock, QStringLiteral("lumidock@1.0.0")};
 };
 
+// The address of a stack frame or module start as the event writes it.
+quint64 crashReportAddress(const Json& text)
+{
+    return QByteArray::fromStdString(text.get<std::string>()).mid(2).toULongLong(nullptr, 16);
+}
+
+// The debug image of the module with that file name, or null.
+const Json* crashReportImage(const Json& event, const std::string& fileName)
+{
+    for (const Json& image : event["debug_meta"]["images"]) {
+        if (image["code_file"] == fileName) {
+            return &image;
+        }
+    }
+    return nullptr;
+}
+
 TEST_F(CrashReportTest, TheNextStartPostsOneFatalEventWithFramesAndModulesThenTheRecordIsGone)
 {
     const struct {
         const char* how;
         int signal;
-    } crashes[] = {{"segv", SIGSEGV}, {"abort", SIGABRT}};
+        // The module that holds a frame of the crash: the program, or the library it loaded after the handler.
+        std::string faultingModule;
+    } crashes[] = {
+        {"segv", SIGSEGV, "lumidock-crashchild"},     {"abort", SIGABRT, "lumidock-crashchild"},
+        {"thread", SIGSEGV, "lumidock-crashchild"},   {"overflow", SIGSEGV, "lumidock-crashchild"},
+        {"together", SIGSEGV, "lumidock-crashchild"}, {"plugin", SIGSEGV, "liblumidock-crashchild-plugin.so"},
+    };
     for (const auto& crash : crashes) {
         SCOPED_TRACE(crash.how);
         ASSERT_TRUE(crashChild(crash.how));
@@ -74,6 +100,9 @@ TEST_F(CrashReportTest, TheNextStartPostsOneFatalEventWithFramesAndModulesThenTh
         const Json event = JsonCoding::parse(endpoint.eventPayloads().last()).value_or(Json());
         EXPECT_EQ(event["level"], "fatal");
         EXPECT_FALSE(event.contains("breadcrumbs"));
+        // The crashed run's release and user, not this one's.
+        EXPECT_EQ(event["release"], "crashchild@2.0");
+        EXPECT_EQ(event["user"]["id"], "crash-user");
         const Json& exception = event["exception"]["values"][0];
         EXPECT_EQ(exception["mechanism"]["type"], "signalhandler");
         EXPECT_EQ(exception["mechanism"]["handled"], false);
@@ -81,23 +110,50 @@ TEST_F(CrashReportTest, TheNextStartPostsOneFatalEventWithFramesAndModulesThenTh
         const Json& frames = exception["stacktrace"]["frames"];
         ASSERT_FALSE(frames.empty());
 
-        // The program's own module is listed with its build id, and a frame lies inside it.
-        const Json* program = nullptr;
+        // Modules go by their file names with their build ids: a folder could name the user.
         for (const Json& image : event["debug_meta"]["images"]) {
-            if (QString::fromStdString(image["code_file"]).endsWith(QLatin1String("/lumidock-crashchild"))) {
-                program = &image;
-            }
+            EXPECT_FALSE(QString::fromStdString(image["code_file"]).contains(QLatin1Char('/'))) << image.dump();
         }
-        ASSERT_NE(program, nullptr);
-        EXPECT_FALSE((*program)["code_id"].get<std::string>().empty());
-        const quint64 start = QByteArray::fromStdString((*program)["image_addr"]).mid(2).toULongLong(nullptr, 16);
-        const quint64 size = (*program)["image_size"];
+        const Json* module = crashReportImage(event, crash.faultingModule);
+        ASSERT_NE(module, nullptr);
+        EXPECT_FALSE((*module)["code_id"].get<std::string>().empty());
+        const quint64 start = crashReportAddress((*module)["image_addr"]);
+        const quint64 size = (*module)["image_size"];
         EXPECT_TRUE(std::any_of(frames.begin(), frames.end(), [&](const Json& frame) {
-            const quint64 address =
-                QByteArray::fromStdString(frame["instruction_addr"]).mid(2).toULongLong(nullptr, 16);
+            const quint64 address = crashReportAddress(frame["instruction_addr"]);
             return address >= start && address < start + size;
         }));
     }
+}
+
+TEST_F(CrashReportTest, OnlyTheNewestRecordsWaitAndAStopLeavesTheRecordForTheNextStart)
+{
+    // Eleven records of earlier runs, the oldest first; the handler's names carry the process id.
+    QDir().mkpath(recordsFolder);
+    for (int run = 1; run <= 11; ++run) {
+        QFile record(QDir(recordsFolder).filePath(QStringLiteral("crash-%1.crash").arg(run)));
+        ASSERT_TRUE(record.open(QIODevice::WriteOnly));
+        record.write(QStringLiteral("lumidock-crash 1\nsignal 11\nrelease lumidock@0.%1\nend\n").arg(run).toUtf8());
+        ASSERT_TRUE(record.flush());
+        ASSERT_TRUE(
+            record.setFileTime(QDateTime::fromSecsSinceEpoch(1'700'000'000 + run), QFileDevice::FileModificationTime));
+    }
+    LogCapture log;
+    endpoint.setHoldReplies(true);
+    {
+        SentryClient stopping{clock, QStringLiteral("lumidock@1.0.0")};
+        ASSERT_TRUE(stopping.start({endpoint.dsn(), QStringLiteral("testing"), false, 1.0F}));
+        EXPECT_EQ(PendingCrashReports::send(recordsFolder, stopping), 10);
+        EXPECT_EQ(log.count(QStringLiteral("crash record crash-1.crash dropped: only the newest 10 are kept")), 1);
+        ASSERT_TRUE(waitUntil([&] { return endpoint.requests().size() == 1; }, 10s));
+        // The program ends while the service holds the first record.
+    }
+    QStringList left = records(recordsFolder);
+    left.sort();
+    EXPECT_EQ(left.size(), 10);
+    EXPECT_FALSE(left.contains(QStringLiteral("crash-1.crash")));
+    const Json event = JsonCoding::parse(endpoint.eventPayloads().first()).value_or(Json());
+    EXPECT_EQ(event["release"], "lumidock@0.2");
 }
 
 TEST_F(CrashReportTest, ARecordTheServiceDidNotTakeStaysForTheNextStart)
@@ -124,6 +180,8 @@ TEST(CrashRecordTest, RefusesRecordsItCannotTrust)
         {"module without path", "lumidock-crash 1\nsignal 11\nmodule 0x1 0x2 ab\nend\n"},
         {"build id not hexadecimal", "lumidock-crash 1\nsignal 11\nmodule 0x1 0x2 x/y /bin/a\nend\n"},
         {"unknown line", "lumidock-crash 1\nsignal 11\nrm -rf /\nend\n"},
+        {"user not UTF-8", "lumidock-crash 1\nsignal 11\nuser \xff\xfe\nend\n"},
+        {"release with a control character", "lumidock-crash 1\nsignal 11\nrelease 1.0\x1b[2J\nend\n"},
         {"too large", "lumidock-crash 1\nsignal 11\n" + QByteArray(CrashRecord::maximumRecordBytes, '\n') + "end\n"},
     };
     for (const auto& entry : cases) {
@@ -133,18 +191,19 @@ TEST(CrashRecordTest, RefusesRecordsItCannotTrust)
     }
 }
 
-TEST(CrashRecordTest, AModulePathMayHoldBlanks)
+TEST(CrashRecordTest, AModuleGoesByItsFileNameWhichMayHoldBlanks)
 {
     QString error;
-    const std::optional<SentryEvent> event = CrashRecord::toEvent(
-        "lumidock-crash 1\nsignal 7\naddress 0x20\nframe 0x1010\nmodule 0x1000 0x100 ab12 /opt/my lib/a.so\nend\n",
-        &error);
+    const std::optional<SentryEvent> event =
+        CrashRecord::toEvent("lumidock-crash 1\nsignal 7\naddress 0x20\nframe 0x1010\nmodule 0x1000 0x100 ab12 "
+                             "/home/erika/my lib/my a.so\nend\n",
+                             &error);
     ASSERT_TRUE(event) << error.toStdString();
     EXPECT_EQ(event->exception->type, QStringLiteral("SIGBUS"));
     EXPECT_EQ(event->exception->frames, QList<quint64>{0x1010});
     ASSERT_EQ(event->debugImages.size(), 1);
     EXPECT_EQ(event->debugImages.first(),
-              (SentryDebugImage{QStringLiteral("/opt/my lib/a.so"), 0x1000, 0x100, QStringLiteral("ab12")}));
+              (SentryDebugImage{QStringLiteral("my a.so"), 0x1000, 0x100, QStringLiteral("ab12")}));
 }
 
 } // namespace LUMIDOCK_UNITY_ID

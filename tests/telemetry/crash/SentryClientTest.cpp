@@ -2,6 +2,7 @@
 
 #include "foundation/json/JsonCoding.h"
 #include "foundation/logging/Logger.h"
+#include "telemetry/core/TelemetryLogger.h"
 #include "telemetry/crash/BreadcrumbBuffer.h"
 #include "telemetry/crash/SentryConfiguration.h"
 #include "telemetry/crash/SentryLogHandler.h"
@@ -83,24 +84,25 @@ TEST_F(SentryClientTest, PostsAnEnvelopeWithTheScopeToTheProjectsAddress)
     EXPECT_EQ(event["breadcrumbs"]["values"][0]["message"], "opened");
 }
 
-TEST_F(SentryClientTest, LogRecordsBecomeBreadcrumbsAndAnErrorRecordAnEventOfItsOwn)
+TEST_F(SentryClientTest, TelemetryRecordsBecomeBreadcrumbsAndAnErrorRecordAnEventOfItsOwn)
 {
     BreadcrumbBuffer buffer;
-    const SentryLogHandler handler(QStringLiteral("lumidock"), client, buffer);
-    const int observer = handler.installInLogger();
-    public_os_log(LogCategory::Network, LogLevel::Info, QStringLiteral("light found"));
-    public_os_log(LogCategory::Network, LogLevel::Error, QStringLiteral("light lost"));
-    Logger::removeObserver(observer);
+    const int handler = SentryLogHandler::installInTelemetryLog(client, buffer, QString());
+    const TelemetryLogger transport("HTTPTransport");
+    transport.log(TelemetryLogger::Level::info, QStringLiteral("Sent event: screen_view"));
+    public_os_log(LogCategory::Network, LogLevel::Error, QStringLiteral("light SN-1 lost"));
+    transport.log(TelemetryLogger::Level::error, QStringLiteral("Failed to send event"));
+    TelemetryLogger::removeHandler(handler);
 
     ASSERT_TRUE(waitForRequests(1));
     const Json event = eventJson(endpoint.eventPayloads().first());
     EXPECT_EQ(event["level"], "error");
-    EXPECT_EQ(event["logger"], "lumidock");
-    EXPECT_EQ(event["message"]["formatted"], "light lost");
+    EXPECT_EQ(event["logger"], "com.velbrin.telemetry.HTTPTransport");
+    EXPECT_EQ(event["message"]["formatted"], "Failed to send event");
     const Json& breadcrumbs = event["breadcrumbs"]["values"];
     ASSERT_EQ(breadcrumbs.size(), 2U);
-    EXPECT_EQ(breadcrumbs[0]["message"], "light found");
-    EXPECT_EQ(breadcrumbs[0]["data"]["category"], "network");
+    EXPECT_EQ(breadcrumbs[0]["message"], "Sent event: screen_view");
+    EXPECT_EQ(breadcrumbs[0]["category"], "com.velbrin.telemetry.HTTPTransport");
     EXPECT_EQ(breadcrumbs[1]["level"], "error");
 }
 

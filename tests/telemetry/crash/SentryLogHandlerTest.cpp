@@ -1,4 +1,6 @@
 #include "telemetry/crash/SentryLogHandler.h"
+#include "foundation/logging/Logger.h"
+#include "telemetry/core/TelemetryLogger.h"
 #include "telemetry/crash/BreadcrumbBuffer.h"
 #include "tests/support/FakeCrashReportClient.h"
 
@@ -151,24 +153,34 @@ TEST_F(SentryLogHandlerTest, RacingLoggersHandEachBreadcrumbOverAtMostOnce)
     }
 }
 
-TEST(SentryLogHandlerInLogger, TurnsLogLinesAtOrAboveItsLevelIntoBreadcrumbs)
+TEST(SentryLogHandlerInTelemetryLog, HearsOnlyTheTelemetryRecordsWithoutTheHomeFolder)
 {
     FakeCrashReportClient client;
     BreadcrumbBuffer buffer;
     client.setEnabled(true);
-    const int handle = SentryLogHandler(QStringLiteral("lumidock"), client, buffer).installInLogger();
-    public_os_log(LogCategory::Network, LogLevel::Debug, QStringLiteral("below the level"));
-    public_os_log(LogCategory::Network, LogLevel::Fault, QStringLiteral("lost the light"));
-    Logger::removeObserver(handle);
-    public_os_log(LogCategory::Network, LogLevel::Info, QStringLiteral("after removal"));
+    const QString home = QStringLiteral("/home/erika");
+    const int token = SentryLogHandler::installInTelemetryLog(client, buffer, home);
+    const TelemetryLogger store("TelemetryStore");
+    store.log(TelemetryLogger::Level::debug, QStringLiteral("below the level"));
+    store.log(TelemetryLogger::Level::info,
+              QStringLiteral("opened ") + home + QStringLiteral("/.local/share/a.sqlite"));
+    store.log(TelemetryLogger::Level::error, QStringLiteral("could not write"));
+    // The program's own lines name lights, networks and the user's files: none of them reaches the client.
+    public_os_log(LogCategory::DeviceInfo, LogLevel::Error, QStringLiteral("light SN-1234 lost, Wi-Fi HomeNet"));
+    public_os_log(LogCategory::Network, LogLevel::Fault, QStringLiteral("fault"));
+    TelemetryLogger::removeHandler(token);
+    store.log(TelemetryLogger::Level::error, QStringLiteral("after removal"));
 
     const QList<Breadcrumb> received = client.breadcrumbs();
-    ASSERT_EQ(received.size(), 1);
-    EXPECT_EQ(received[0].message, QStringLiteral("lost the light"));
-    EXPECT_EQ(received[0].level, ErrorLevel::fatal);
-    EXPECT_EQ(received[0].data.value(QStringLiteral("category")), Logger::categoryName(LogCategory::Network));
+    ASSERT_EQ(received.size(), 2);
+    EXPECT_EQ(received[0].message, QStringLiteral("opened ~/.local/share/a.sqlite"));
+    EXPECT_EQ(received[0].category, QStringLiteral("com.velbrin.telemetry.TelemetryStore"));
+    EXPECT_EQ(received[0].level, ErrorLevel::info);
+    EXPECT_TRUE(received[0].data.isEmpty());
+    EXPECT_EQ(received[1].level, ErrorLevel::error);
     ASSERT_EQ(client.events().size(), 1);
-    EXPECT_EQ(client.events()[0].logger, QStringLiteral("lumidock"));
+    EXPECT_EQ(client.events()[0].message, QStringLiteral("could not write"));
+    EXPECT_EQ(client.events()[0].logger, QStringLiteral("com.velbrin.telemetry.TelemetryStore"));
 }
 
 } // namespace LUMIDOCK_UNITY_ID

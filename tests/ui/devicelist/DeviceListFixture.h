@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QList>
 
+#include <cmath>
 #include <vector>
 
 // A device manager over test services with simulated lights on loopback addresses of their own, the ground of the
@@ -27,6 +28,18 @@ protected:
             }
         }
         return lights;
+    }
+
+    // Until the simulated light of the light with the index (in the order brought up) reports the value, as the
+    // manager's ticks upload it.
+    bool untilTheLightHas(int index, const char* field, double value)
+    {
+        const SimulatedLight* simulated = m_simulations.at(index);
+        return advanceUntil([simulated, field, value] {
+            Json lights = simulated->state(LightDocument::Lights);
+            const Json& reported = lights["lights"][0][field];
+            return reported.is_number() && std::abs(reported.get<double>() - value) < 0.5;
+        });
     }
 
     // Runs the deletions the event loop would run.

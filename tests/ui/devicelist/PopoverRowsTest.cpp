@@ -36,7 +36,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <functional>
 #include <string>
 #include <vector>
@@ -205,17 +204,6 @@ protected:
             reached.append(QApplication::focusWidget());
         }
         return reached;
-    }
-
-    // Until the simulated light of the light with the index reports the value, as the manager's ticks upload it.
-    bool untilTheLightHas(int index, const char* field, double value)
-    {
-        const SimulatedLight* simulated = m_simulations.at(index);
-        return advanceUntil([simulated, field, value] {
-            Json lights = simulated->state(LightDocument::Lights);
-            const Json& reported = lights["lights"][0][field];
-            return reported.is_number() && std::abs(reported.get<double>() - value) < 0.5;
-        });
     }
 
     std::unique_ptr<TestSceneServices> m_sceneServices;

@@ -73,12 +73,13 @@ protected:
         bool startFirmwareUpdate;
         bool operator==(const SettingsRequest&) const = default;
     };
-    std::unique_ptr<VantorTableCellView> makeRowOpeningSettings()
+    std::unique_ptr<VantorTableCellView> makeRowOpeningSettings(bool updatesFirmware = true)
     {
         DeviceRowServices services = rowServices();
         services.openDeviceSettings = [this](LightDevice& light, DeviceSettingsTab tab, bool start) {
             m_settingsRequests.append({&light, tab, start});
         };
+        services.settingsUpdateFirmware = updatesFirmware;
         return makeRow(services);
     }
 

@@ -455,6 +455,17 @@ TEST_F(VantorTableCellViewTest, SettingsAreOfferedOnlyWhereASettingsWindowOpens)
     }
 }
 
+// A settings window that cannot update firmware yet gets no firmware notice either: the light stays usable.
+TEST_F(VantorTableCellViewTest, TheFirmwareNoticeWaitsForAWindowThatUpdates)
+{
+    const auto tavo = makeLightNeedingFirmware();
+    const auto row = makeRowOpeningSettings(false);
+    row->setObjectValue(tavo.get());
+    EXPECT_EQ(row->overlays().firmwareUpdateOverlay(), nullptr);
+    EXPECT_EQ(enabledControls(*row).size(), controls(*row).size());
+    EXPECT_TRUE(row->widgets().deviceSettingsButton->isVisibleTo(row.get()));
+}
+
 TEST_F(VantorTableCellViewTest, TheMenuHidesAfterConfirmationRenamesAndIdentifies)
 {
     const auto strip = makeStrip();
@@ -476,8 +487,8 @@ TEST_F(VantorTableCellViewTest, TheMenuHidesAfterConfirmationRenamesAndIdentifie
     ASSERT_EQ(m_alerts.alerts().size(), 1);
     const AlertPresenter::Alert& alert = m_alerts.alerts().first().alert;
     EXPECT_EQ(alert.messageText, QStringLiteral("Hide \"Shelf Strip\"?"));
-    EXPECT_EQ(alert.informativeText, QStringLiteral("The accessory will no longer appear in Lumidock until you click "
-                                                    "\"Reveal Hidden Accessories\" in the Preferences."));
+    EXPECT_EQ(alert.informativeText, QStringLiteral("The light will no longer appear in Lumidock until you click "
+                                                    "\"Reset Hidden Lights\" in the Preferences."));
     EXPECT_EQ(alert.buttonTitles, (QStringList{QStringLiteral("Hide"), QStringLiteral("Cancel")}));
     EXPECT_FALSE(strip->hidden());
 

@@ -8,6 +8,7 @@
 #include "tests/support/ui/RecordingAlertPresenter.h"
 #include "tests/support/updatefeed/FakeUpdateFeed.h"
 #include "tests/ui/devicelist/DeviceListFixture.h"
+#include "ui/kit/AccessibleWindow.h"
 #include "ui/presentation/DeletionConfirmations.h"
 
 #include <QCheckBox>
@@ -42,7 +43,7 @@ protected:
 
     PreferencesServices preferencesServices(QVariantMap info = {})
     {
-        return {m_services.defaults.preferences(), manager(), nullptr, nullptr, std::move(info), {}};
+        return {m_services.defaults.preferences(), manager(), nullptr, nullptr, std::move(info), {}, {}};
     }
 
     // A pane on screen, as its window shows it.
@@ -250,6 +251,7 @@ TEST_F(PreferencesTest, TheWindowFloatsAboveOthersAndSaysWhenItCloses)
 {
     PreferencesWindow window(preferencesServices());
     EXPECT_TRUE(window.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    EXPECT_TRUE(AccessibleWindow::isDeclared(window));
     window.showWindow();
     EXPECT_EQ(bindingCount(*window.contentViewController()), 1);
     bool closing = false;

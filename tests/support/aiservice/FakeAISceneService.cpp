@@ -1,4 +1,4 @@
-#include "tests/scenes/ai/FakeAISceneService.h"
+#include "tests/support/aiservice/FakeAISceneService.h"
 
 #include "tests/support/lightsim/HttpConnection.h"
 #include "tests/support/lightsim/HttpServer.h"

@@ -1,0 +1,53 @@
+#include "app/updates/ProgramUpdates.h"
+
+#include "foundation/config/BundleVersion.h"
+#include "foundation/config/Configuration.h"
+#include "foundation/desktop/SingleInstance.h"
+#include "foundation/desktop/UserNotificationCenter.h"
+#include "foundation/logging/Logger.h"
+#include "foundation/requests/ServiceAddress.h"
+#include "foundation/updates/SoftwareUpdater.h"
+
+#include <QDBusConnection>
+#include <QDateTime>
+#include <QDesktopServices>
+#include <QGuiApplication>
+#include <QUrl>
+
+namespace {
+
+// The project's own legal notice, shown under the version.
+const QString copyrightLine = QStringLiteral("Copyright \u00a9 2026 The Lumidock developers");
+
+} // namespace
+
+std::unique_ptr<SoftwareUpdater> ProgramUpdates::makeUpdater(Clock& clock, Preferences preferences)
+{
+    const std::optional<QString> feed = Configuration::requiredValue(Configuration::Key::updateFeedURL);
+    if (!feed) {
+        return nullptr;
+    }
+    if (const QString refusal = ServiceAddress::refusal(QUrl(*feed, QUrl::StrictMode)); !refusal.isEmpty()) {
+        LD_LOG(Error, General,
+               QStringLiteral("no update checks: the update feed's address is refused: %1").arg(refusal));
+        return nullptr;
+    }
+    return std::make_unique<SoftwareUpdater>(
+        *feed, QString::number(BundleVersion::buildNumber()),
+        SoftwareUpdater::Services{clock, preferences, [] { return QDateTime::currentDateTimeUtc(); },
+                                  [](const QUrl& page) { return QDesktopServices::openUrl(page); }});
+}
+
+std::unique_ptr<UserNotificationCenter> ProgramUpdates::makeNotificationCenter()
+{
+    return std::make_unique<UserNotificationCenter>(QDBusConnection::sessionBus(),
+                                                    QGuiApplication::applicationDisplayName(),
+                                                    SingleInstance::applicationIdentifier());
+}
+
+QVariantMap ProgramUpdates::programInfo()
+{
+    return {{QStringLiteral("CFBundleShortVersionString"), BundleVersion::shortVersion()},
+            {QStringLiteral("CFBundleVersion"), QString::number(BundleVersion::buildNumber())},
+            {QStringLiteral("NSHumanReadableCopyright"), copyrightLine}};
+}

@@ -1,0 +1,68 @@
+#include "ui/firmware/FirmwareUpdateAlerts.h"
+
+#include <QCoreApplication>
+
+namespace {
+
+QString tr(const char* text, const char* comment = nullptr)
+{
+    return QCoreApplication::translate("FirmwareUpdateAlerts", text, comment);
+}
+
+const char* const refusedComment = "Alert firmware image refused.";
+
+// Why the image is refused. The light's name is the only outside part of the texts about the light itself.
+QString refusalText(FirmwareImageProblem problem, const QString& fileName, const QString& lightName)
+{
+    switch (problem) {
+    case FirmwareImageProblem::tooLarge:
+        return tr("\"%1\" is larger than any firmware image of the lights. Nothing was sent to \"%2\".", refusedComment)
+            .arg(fileName, lightName);
+    case FirmwareImageProblem::tooShort:
+        return tr("\"%1\" is too short to be a firmware image. Nothing was sent to \"%2\".", refusedComment)
+            .arg(fileName, lightName);
+    case FirmwareImageProblem::blankVersion:
+        return tr("\"%1\" carries no firmware version. Nothing was sent to \"%2\".", refusedComment)
+            .arg(fileName, lightName);
+    case FirmwareImageProblem::otherBoard:
+        return tr("\"%1\" is firmware for another kind of light than \"%2\". Nothing was sent.", refusedComment)
+            .arg(fileName, lightName);
+    case FirmwareImageProblem::productTakesNoFirmware:
+        return tr("\"%1\" does not take firmware updates from Lumidock. Nothing was sent.", refusedComment)
+            .arg(lightName);
+    case FirmwareImageProblem::unknownBoard:
+        return tr("\"%1\" has not reported which hardware it has, so no firmware can be checked against it yet. "
+                  "Nothing was sent. Try again in a moment.",
+                  refusedComment)
+            .arg(lightName);
+    case FirmwareImageProblem::unreadable:
+        break;
+    }
+    return tr("\"%1\" could not be read. Nothing was sent to \"%2\".", refusedComment).arg(fileName, lightName);
+}
+
+} // namespace
+
+AlertPresenter::Alert FirmwareUpdateAlerts::noFirmwareImage(const QString& lightName)
+{
+    AlertPresenter::Alert alert;
+    alert.style = AlertPresenter::Style::Informational;
+    alert.messageText = tr("No Firmware Available", "Alert no firmware image.");
+    alert.informativeText = tr("Lumidock has no firmware image for \"%1\". To install an image file you have, hold "
+                               "Alt while you click the firmware update button.",
+                               "Alert no firmware image.")
+                                .arg(lightName);
+    alert.buttonTitles = {tr("OK")};
+    return alert;
+}
+
+AlertPresenter::Alert FirmwareUpdateAlerts::imageRefused(FirmwareImageProblem problem, const QString& fileName,
+                                                         const QString& lightName)
+{
+    AlertPresenter::Alert alert;
+    alert.style = AlertPresenter::Style::Warning;
+    alert.messageText = tr("The Firmware Cannot Be Installed", refusedComment);
+    alert.informativeText = refusalText(problem, fileName, lightName);
+    alert.buttonTitles = {tr("OK")};
+    return alert;
+}

@@ -1,0 +1,76 @@
+#include "ui/firmware/FirmwareUpdateSheets.h"
+
+#include "devices/firmware/FirmwareImageCheck.h"
+#include "devices/firmware/FirmwareUpdate.h"
+#include "devices/light/LightDevice.h"
+#include "ui/firmware/FirmwareUpdateAlerts.h"
+#include "ui/kit/AlertPresenter.h"
+
+#include <QCoreApplication>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QPointer>
+
+namespace {
+
+using ImageOrigin = FirmwareUpdateViewController::ImageOrigin;
+
+QString tr(const char* text, const char* comment = nullptr)
+{
+    return QCoreApplication::translate("FirmwareUpdateSheets", text, comment);
+}
+
+} // namespace
+
+FirmwareUpdateSheets::FirmwareUpdateSheets(AlertPresenter& alerts) : m_alerts(alerts) {}
+
+void FirmwareUpdateSheets::startFirmwareUpdate(LightDevice& light, std::unique_ptr<FirmwareUpdate> image,
+                                               QWidget& window)
+{
+    if (!image) {
+        m_alerts.runAlert(FirmwareUpdateAlerts::noFirmwareImage(light.name()), &window);
+        return;
+    }
+    showSheet(light, std::move(image), ImageOrigin::shipped, window);
+}
+
+void FirmwareUpdateSheets::updateToUserSelectedFirmware(LightDevice& light, QWidget& window)
+{
+    //: ChooseFirmwareUpdatePanelTitle
+    auto* dialog = new QFileDialog(&window, tr("Select valid accessory firmware file.",
+                                               "Title in Open panel shown to the user when clicking \"Force…\" "
+                                               "button in device settings."));
+    dialog->setFileMode(QFileDialog::ExistingFile);
+    dialog->setNameFilter(tr("Firmware images (*.bin)", "file type of the firmware file choice"));
+    m_alerts.beginSheet(*dialog, [this, dialog, light = QPointer<LightDevice>(&light),
+                                  window = QPointer<QWidget>(&window)](int result) {
+        dialog->deleteLater();
+        const QStringList files = dialog->selectedFiles();
+        // The light or its window may have gone while the dialog was open.
+        if (result == QDialog::Accepted && files.size() == 1 && light && window) {
+            chosenFile(*light, files.first(), *window);
+        }
+    });
+}
+
+void FirmwareUpdateSheets::chosenFile(LightDevice& light, const QString& path, QWidget& window)
+{
+    FirmwareUpdate::Loaded loaded = FirmwareUpdate::load(path, light.firmwareUpdateChunkSize());
+    if (!loaded) {
+        m_alerts.runAlert(
+            FirmwareUpdateAlerts::imageRefused(*loaded.problem(), QFileInfo(path).fileName(), light.name()), &window);
+        return;
+    }
+    showSheet(light, loaded.take(), ImageOrigin::chosenFile, window);
+}
+
+void FirmwareUpdateSheets::showSheet(LightDevice& light, std::unique_ptr<FirmwareUpdate> image, ImageOrigin origin,
+                                     QWidget& window)
+{
+    if (const std::optional<FirmwareImageProblem> problem = FirmwareImageCheck::check(*image, light)) {
+        m_alerts.runAlert(FirmwareUpdateAlerts::imageRefused(*problem, image->fileName(), light.name()), &window);
+        return;
+    }
+    auto* sheet = new FirmwareUpdateViewController(light, std::move(image), origin, &window);
+    m_alerts.beginSheet(*sheet, [sheet](int) { sheet->deleteLater(); });
+}

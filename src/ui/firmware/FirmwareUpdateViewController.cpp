@@ -1,0 +1,276 @@
+#include "ui/firmware/FirmwareUpdateViewController.h"
+
+#include "devices/firmware/FirmwareUpdate.h"
+#include "devices/firmware/FirmwareUpdater.h"
+#include "devices/light/LightDevice.h"
+#include "foundation/accessoryinfo/AccessoryInfo.h"
+#include "foundation/logging/Logger.h"
+#include "ui/firmware/ConfirmUpdateViewController.h"
+#include "ui/firmware/FirmwareUpdateDetailViewController.h"
+
+#include <QCoreApplication>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace {
+
+using Step = FirmwareUpdateViewController::Step;
+using Indicator = FirmwareUpdateDetailViewController::Indicator;
+
+constexpr QSize sheetSize{420, 170};
+// The bar opens a little ahead, so that it shows at once that the upload has begun.
+constexpr int openingProgress = 2;
+// The bar follows the pieces at most this often. A bar repaints at once for every value that moves it by a pixel, and
+// the pieces come faster than a screen shows them: drawing each would slow the upload it shows.
+constexpr std::chrono::milliseconds barRefreshInterval{40};
+
+void logError(const QString& function, const QString& message)
+{
+    public_os_log(LogCategory::General, LogLevel::Error, function + QLatin1Char(' ') + message);
+}
+
+QString tr(const char* text, const char* comment = nullptr)
+{
+    return QCoreApplication::translate("FirmwareUpdateViewController", text, comment);
+}
+
+// The name and version of a light and of an image are outside text: each text is filled in one go, so that none
+// of them is read as part of the format.
+QString confirmationText(const FirmwareUpdate& image, FirmwareUpdateViewController::ImageOrigin origin,
+                         const LightDevice& light, const AccessoryInfo& info)
+{
+    if (origin == FirmwareUpdateViewController::ImageOrigin::chosenFile) {
+        return tr("Firmware %1 from the file \"%2\" will be installed on \"%3\". You have %4.",
+                  "Ask for confirmation before installing a firmware file the user chose")
+            .arg(image.displayVersion(), image.fileName(), light.name(), info.firmwareDisplayVersion());
+    }
+    //: FirmwareUpdateWindow_Text_Confirmation
+    return tr("Firmware %1 is available for \"%2\". You have %3.",
+              "Ask for confirmation before running firmware update")
+        .arg(image.displayVersion(), light.name(), info.firmwareDisplayVersion());
+}
+
+} // namespace
+
+FirmwareUpdateViewController::FirmwareUpdateViewController(LightDevice& light,
+                                                           std::unique_ptr<FirmwareUpdate> firmwareUpdate,
+                                                           ImageOrigin origin, QWidget* parent)
+    : QDialog(parent), m_light(&light), m_firmwareUpdate(std::move(firmwareUpdate)),
+      m_sentVersion(m_firmwareUpdate->displayVersion()), m_barRefresh(new QTimer(this)),
+      m_steps(new QStackedWidget(this)), m_confirm(new ConfirmUpdateViewController(m_steps))
+{
+    setWindowTitle(tr("Firmware Update", "title of the firmware update sheet"));
+    m_steps->addWidget(m_confirm);
+    m_steps->addWidget(new FirmwareUpdateDetailViewController(Indicator::busy, QString(), m_steps));
+    m_steps->addWidget(new FirmwareUpdateDetailViewController(Indicator::determinate, QString(), m_steps));
+    m_steps->addWidget(new FirmwareUpdateDetailViewController(Indicator::busy, QString(), m_steps));
+    m_steps->addWidget(new FirmwareUpdateDetailViewController(Indicator::none, tr("Done"), m_steps));
+    m_steps->addWidget(new FirmwareUpdateDetailViewController(Indicator::none, tr("Close"), m_steps));
+    for (int index = 0; index < m_steps->count(); ++index) {
+        connect(static_cast<FirmwareUpdateDetailViewController*>(m_steps->widget(index)),
+                &FirmwareUpdateDetailViewController::closeSheet, this, &FirmwareUpdateViewController::closeSheet);
+    }
+    connect(m_confirm, &ConfirmUpdateViewController::beginUpdate, this, &FirmwareUpdateViewController::beginUpdate);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(m_steps);
+    resize(sheetSize);
+    m_barRefresh->setSingleShot(true);
+    m_barRefresh->setInterval(barRefreshInterval);
+    connect(m_barRefresh, &QTimer::timeout, this, [this] { progressBar()->setValue(m_uploadProgress); });
+    if (const AccessoryInfo* info = light.currentAccessoryInfo()) {
+        setText(Step::confirm, confirmationText(*m_firmwareUpdate, origin, light, *info));
+    }
+    // A light object that goes away takes its updater along: nothing would ever end the update.
+    connect(&light, &QObject::destroyed, this, [this] {
+        if (isUnderWay()) {
+            firmwareUpdateFailed(std::nullopt);
+        }
+    });
+    showStep(Step::confirm);
+}
+
+FirmwareUpdateViewController::~FirmwareUpdateViewController() = default;
+
+FirmwareUpdateDetailViewController* FirmwareUpdateViewController::stepView(Step step) const
+{
+    return static_cast<FirmwareUpdateDetailViewController*>(m_steps->widget(static_cast<int>(step)));
+}
+
+QProgressBar* FirmwareUpdateViewController::progressBar() const
+{
+    return stepView(Step::uploading)->progressIndicator();
+}
+
+void FirmwareUpdateViewController::showStep(Step step)
+{
+    m_step = step;
+    m_steps->setCurrentIndex(static_cast<int>(step));
+    FirmwareUpdateDetailViewController* view = stepView(step);
+    if (const std::optional<QString> text = nameText(step)) {
+        view->textLabel()->setText(*text);
+    }
+    // The step's own button takes the keyboard, and a screen reader reads the step's text.
+    if (step == Step::confirm) {
+        m_confirm->beginButton()->setFocus();
+    } else if (view->closeButton() != nullptr) {
+        view->closeButton()->setDefault(true);
+        view->closeButton()->setFocus();
+    } else {
+        view->textLabel()->setFocus();
+    }
+}
+
+void FirmwareUpdateViewController::beginUpdate()
+{
+    if (!m_light) {
+        logError(QStringLiteral("beginUpdate(_:)"), QStringLiteral("representedObject is not a LightDevice"));
+        firmwareUpdateFailed(std::nullopt);
+        return;
+    }
+    if (!m_firmwareUpdate) {
+        return;
+    }
+    FirmwareUpdater& updater = FirmwareUpdater::forLight(*m_light);
+    updater.setFirmwareDelegate(this);
+    if (!updater.requestPrepareFirmwareUpdate(std::move(m_firmwareUpdate))) {
+        // The light has no address to send to; the image went with the refused request.
+        m_confirm->beginButton()->setEnabled(false);
+        return;
+    }
+    showStep(Step::preparing);
+}
+
+void FirmwareUpdateViewController::closeSheet()
+{
+    const QPointer<QWidget> settingsWindow = parentWidget() != nullptr ? parentWidget()->window() : nullptr;
+    const bool failed = m_step == Step::failed;
+    done(m_step == Step::success ? Accepted : Rejected);
+    // The window's own close: it may still ask the scene editor, and its teardown runs whatever the answer.
+    if (failed && settingsWindow) {
+        settingsWindow->close();
+    }
+}
+
+void FirmwareUpdateViewController::reject()
+{
+    if (!isUnderWay()) {
+        closeSheet();
+    }
+}
+
+void FirmwareUpdateViewController::firmwareUpdatePrepared()
+{
+    showStep(Step::uploading);
+    if (!m_light) {
+        return;
+    }
+    FirmwareUpdater& updater = FirmwareUpdater::forLight(*m_light);
+    FirmwareUpdate* update = updater.firmwareUpdate();
+    const std::optional<QString> baseURL = m_light->baseURL();
+    const FirmwareUpdater::Requests requests =
+        update != nullptr && baseURL ? update->buildRequests(*baseURL) : FirmwareUpdater::Requests();
+    if (requests.isEmpty()) {
+        // Nothing to send would leave the light held out of the update cycle, waiting for pieces that never come.
+        logError(QStringLiteral("firmwareUpdatePrepared()"),
+                 QStringLiteral("no data requests for %1").arg(m_light->description()));
+        updater.cancelFirmwareUpdate();
+        firmwareUpdateFailed(std::nullopt);
+        return;
+    }
+    const int count = static_cast<int>(requests.size());
+    m_uploadProgress = std::min(openingProgress, count);
+    progressBar()->setRange(0, count);
+    progressBar()->setValue(m_uploadProgress);
+    updater.requestUploadFirmwareData(requests, 0);
+}
+
+bool FirmwareUpdateViewController::firmwareDataRequestSent()
+{
+    // The head start means the count runs out before the last pieces: the bar stays full rather than past its end.
+    m_uploadProgress = std::min(m_uploadProgress + 1, progressBar()->maximum());
+    if (!m_barRefresh->isActive()) {
+        m_barRefresh->start();
+    }
+    return true;
+}
+
+void FirmwareUpdateViewController::firmwareDataUploaded()
+{
+    m_barRefresh->stop();
+    progressBar()->setValue(progressBar()->maximum());
+    if (!m_light) {
+        return;
+    }
+    showStep(Step::restarting);
+    FirmwareUpdater::forLight(*m_light).requestExecuteFirmwareUpdate();
+}
+
+void FirmwareUpdateViewController::firmwareUpdateDidExecute() {}
+
+void FirmwareUpdateViewController::firmwareUpdateSucceeded(LightDevice& light)
+{
+    const AccessoryInfo* info = light.currentAccessoryInfo();
+    //: FirmwareUpdateWindow_Text_Success
+    setText(Step::success, tr("\"%1\" was successfully updated to version %2", "Firmware update was successful")
+                               .arg(light.name(), info != nullptr ? info->firmwareDisplayVersion() : m_sentVersion));
+    showStep(Step::success);
+}
+
+void FirmwareUpdateViewController::firmwareUpdateFailed(const std::optional<TransportError>& error)
+{
+    const QString function = QStringLiteral("firmwareUpdateFailed(error:)");
+    if (error) {
+        logError(function, QStringLiteral("undelaying error: %1").arg(error->text()));
+    }
+    if (!m_light) {
+        logError(function, QStringLiteral("nuller is no LightDevice"));
+    }
+    showStep(Step::failed);
+}
+
+std::optional<QString> FirmwareUpdateViewController::nameText(Step step) const
+{
+    const QString name = m_light ? m_light->name() : tr("Unknown", "Name for unknown device");
+    switch (step) {
+    case Step::preparing:
+        //: FirmwareUpdateWindow_Text_Preparing
+        return tr("Please do not switch \"%1\" off while the update is in progress.",
+                  "Device is preparing for firmware update")
+            .arg(name);
+    case Step::uploading:
+        //: FirmwareUpdateWindow_Text_Progress
+        return tr("Please do not switch \"%1\" off while the update is in progress.",
+                  "Firmware is uploaded to the device")
+            .arg(name);
+    case Step::restarting:
+        //: FirmwareUpdateWindow_Text_Reboot
+        return tr("\"%1\" is restarting and will be available soon.",
+                  "Firmware upload successful, wait for device to restart")
+            .arg(name);
+    case Step::failed:
+        //: FirmwareUpdateWindow_Text_Error
+        return tr("\"%1\" failed to update firmware. Please restart the accessory and try to update again.",
+                  "Firmware update failed, should restart device")
+            .arg(name);
+    case Step::confirm:
+    case Step::success:
+        break;
+    }
+    return std::nullopt;
+}
+
+bool FirmwareUpdateViewController::isUnderWay() const
+{
+    return m_step == Step::preparing || m_step == Step::uploading || m_step == Step::restarting;
+}
+
+void FirmwareUpdateViewController::setText(Step step, const QString& text)
+{
+    stepView(step)->textLabel()->setText(text);
+}

@@ -1,0 +1,63 @@
+#include "ui/kit/MenuButton.h"
+
+#include <QAccessible>
+#include <QAccessibleWidget>
+#include <QMenu>
+
+namespace {
+
+class MenuButtonAccessible final : public QAccessibleWidget {
+public:
+    explicit MenuButtonAccessible(MenuButton* button) : QAccessibleWidget(button, QAccessible::Button) {}
+
+    QAccessible::State state() const override
+    {
+        QAccessible::State state = QAccessibleWidget::state();
+        state.hasPopup = true;
+        return state;
+    }
+
+    QStringList actionNames() const override
+    {
+        QStringList names;
+        if (widget()->isEnabled() && button().menu() != nullptr) {
+            names << showMenuAction() << pressAction();
+        }
+        return names + QAccessibleWidget::actionNames();
+    }
+
+    void doAction(const QString& actionName) override
+    {
+        if (actionName != showMenuAction() && actionName != pressAction()) {
+            QAccessibleWidget::doAction(actionName);
+            return;
+        }
+        if (!widget()->isEnabled() || button().menu() == nullptr) {
+            return;
+        }
+        // The menu runs its own event loop: opened later, the tool asking for it gets its answer first.
+        QMetaObject::invokeMethod(&button(), &QToolButton::showMenu, Qt::QueuedConnection);
+    }
+
+private:
+    MenuButton& button() const { return *static_cast<MenuButton*>(widget()); }
+};
+
+// Consulted before Qt's own factory, which would make the stock tool button object.
+QAccessibleInterface* menuButtonFactory(const QString& /*className*/, QObject* object)
+{
+    auto* button = qobject_cast<MenuButton*>(object);
+    return button != nullptr ? new MenuButtonAccessible(button) : nullptr;
+}
+
+} // namespace
+
+MenuButton::MenuButton(QWidget* parent) : QToolButton(parent)
+{
+    static const bool installed = [] {
+        QAccessible::installFactory(menuButtonFactory);
+        return true;
+    }();
+    Q_UNUSED(installed);
+    setPopupMode(QToolButton::InstantPopup);
+}

@@ -1,0 +1,437 @@
+#include "ui/scenes/SceneListViewController.h"
+
+#include "devices/light/LightDevice.h"
+#include "devices/products/StranoDevice.h"
+#include "foundation/lightvalues/LightScene.h"
+#include "foundation/lightvalues/LightValues.h"
+#include "platform/NotificationCenter.h"
+#include "scenes/favorites/FavoriteScenesStore.h"
+#include "scenes/scripts/SceneScriptLibrary.h"
+#include "ui/kit/AlertPresenter.h"
+#include "ui/presentation/ScenePresentation.h"
+#include "ui/sceneparameters/SceneParametersGridView.h"
+#include "ui/scenes/SceneConfigUIController.h"
+#include "ui/scenes/SceneListCommands.h"
+#include "ui/scenes/SceneListDelegate.h"
+#include "ui/scenes/SceneListModel.h"
+#include "ui/settings/LightObservations.h"
+
+#include <QHBoxLayout>
+#include <QItemSelectionModel>
+#include <QLabel>
+#include <QListView>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+enum ActivatePage { activatePage = 0, uploadingPage = 1, nothingToActivatePage = 2 };
+
+LightScene* sceneOf(LightValues* values)
+{
+    return values != nullptr ? values->scene() : nullptr;
+}
+
+} // namespace
+
+SceneListViewController::SceneListViewController(const SceneEditorServices& services, QWidget* parent)
+    : DeviceSettingsViewController(services.deviceManager, parent), m_services(services),
+      m_model(new SceneListModel(services.notificationCenter, services.artwork, this)), m_tableView(new QListView),
+      m_editorPages(new QStackedWidget), m_parametersGrid(new SceneParametersGridView),
+      m_configUI(new SceneConfigUIController(*m_parametersGrid, this)), m_emptySelectionLabel(new QLabel),
+      m_activateArea(new QWidget), m_activatePages(new QStackedWidget), m_activateButton(new QToolButton),
+      m_observations(std::make_unique<LightObservations>())
+{
+    m_commands = std::make_unique<SceneListCommands>(*this);
+    buildLayout();
+    connect(m_tableView->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            &SceneListViewController::selectionDidChange);
+    connect(m_model, &QAbstractItemModel::modelReset, this, [this] {
+        updateEmptySelectionMessage();
+        scheduleUIUpdate();
+    });
+    connect(m_model, &SceneListModel::scenesDropped, m_commands.get(), &SceneListCommands::dropScenes);
+    m_services.notificationCenter.addObserver(
+        QString::fromLatin1(ScenePresentation::sceneNameDidChange), nullptr, this,
+        [this](const NotificationCenter::Notification& notification) { sceneNameDidChange(notification.object); });
+    updateEmptySelectionMessage();
+    updateSelectedTabIdentifier();
+}
+
+SceneListViewController::~SceneListViewController()
+{
+    setRepresentedObject(nullptr);
+}
+
+void SceneListViewController::buildLayout()
+{
+    m_tableView->setModel(m_model);
+    m_tableView->setItemDelegate(new SceneListDelegate(m_tableView));
+    m_tableView->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_tableView->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed);
+    m_tableView->setDragDropMode(QAbstractItemView::DragDrop);
+    m_tableView->setDefaultDropAction(Qt::MoveAction);
+    m_tableView->setDropIndicatorShown(true);
+    m_tableView->setDragDropOverwriteMode(false);
+    m_tableView->setIconSize(QSize(30, 30));
+    m_tableView->setContextMenuPolicy(Qt::CustomContextMenu);
+    m_tableView->setAccessibleName(tr("Scenes"));
+    connect(m_tableView, &QWidget::customContextMenuRequested, m_commands.get(), &SceneListCommands::showContextMenu);
+
+    auto* listColumn = new QVBoxLayout;
+    listColumn->addWidget(m_tableView, 1);
+    listColumn->addLayout(m_commands->makeButtonRow());
+
+    auto* emptyPage = new QWidget;
+    auto* emptyLayout = new QVBoxLayout(emptyPage);
+    m_emptySelectionLabel->setAlignment(Qt::AlignCenter);
+    emptyLayout->addWidget(m_emptySelectionLabel);
+    auto* parameters = new QScrollArea;
+    parameters->setObjectName(QString::fromLatin1(scenePage));
+    parameters->setWidgetResizable(true);
+    parameters->setFrameShape(QFrame::NoFrame);
+    parameters->setWidget(m_parametersGrid);
+    m_editorPages->addWidget(parameters);
+    auto* legacy = new QWidget;
+    legacy->setObjectName(QString::fromLatin1(legacyPage));
+    m_editorPages->addWidget(legacy);
+    emptyPage->setObjectName(QString::fromLatin1(SceneListViewController::emptyPage));
+    m_editorPages->addWidget(emptyPage);
+
+    m_activateButton->setText(tr("Activate"));
+    connect(m_activateButton, &QToolButton::clicked, this, &SceneListViewController::activateSceneAction);
+    auto* activatePageWidget = new QWidget;
+    auto* activateLayout = new QHBoxLayout(activatePageWidget);
+    activateLayout->addStretch();
+    activateLayout->addWidget(m_activateButton);
+    m_activatePages->addWidget(activatePageWidget);
+    m_activatePages->addWidget(new QLabel(tr("Activating Scene…")));
+    m_activatePages->addWidget(new QLabel(tr("Scene Activated")));
+    auto* activateAreaLayout = new QVBoxLayout(m_activateArea);
+    activateAreaLayout->setContentsMargins(8, 0, 8, 0);
+    activateAreaLayout->addWidget(m_activatePages);
+    m_activateArea->setFixedHeight(0);
+
+    auto* editorColumn = new QVBoxLayout;
+    editorColumn->addWidget(m_editorPages, 1);
+    editorColumn->addWidget(m_activateArea);
+
+    auto* layout = new QHBoxLayout(this);
+    layout->addLayout(listColumn, 2);
+    layout->addLayout(editorColumn, 3);
+}
+
+bool SceneListViewController::usesJavascriptScenes() const
+{
+    LightDevice* light = lightDevice();
+    return light != nullptr && light->useJavascriptScenes();
+}
+
+LightScene* SceneListViewController::selectedScene() const
+{
+    const QModelIndexList selected = m_tableView->selectionModel()->selectedRows();
+    return selected.isEmpty() ? nullptr : m_model->scene(selected.first().row());
+}
+
+void SceneListViewController::startObserving()
+{
+    DeviceSettingsViewController::startObserving();
+    LightDevice* light = lightDevice();
+    if (light == nullptr) {
+        m_store = nullptr;
+        m_observations->observe(nullptr, {});
+        reloadScenes();
+        return;
+    }
+    m_store = dynamic_cast<FavoriteScenesStore*>(FavoriteScenesManager::manager(light));
+    const LightObservations::Handler changed = [this] { lightDidChange(); };
+    m_observations->observe(
+        light, {{QStringLiteral("currentAccessoryInfo.serialNumber"), changed},
+                {QStringLiteral("currentLightValues.scene"), changed},
+                {QStringLiteral("originalLightValues.scene"), changed},
+                {QStringLiteral("currentLightValues.scene.sceneParameters"), [this] { workingSceneDidChange(); }}});
+    updateActivateArea();
+}
+
+void SceneListViewController::stopObserving()
+{
+    m_observations->observe(nullptr, {});
+    m_store = nullptr;
+    setUploadingScene(false);
+    reloadScenes();
+    updateActivateArea();
+    DeviceSettingsViewController::stopObserving();
+}
+
+void SceneListViewController::lightDidChange()
+{
+    workingSceneDidChange();
+    reloadScenes();
+    updateActivateArea();
+    updateCheckmarks();
+}
+
+void SceneListViewController::reloadScenes()
+{
+    std::vector<std::unique_ptr<LightScene>> scenes;
+    std::optional<int> current;
+    if (m_store != nullptr) {
+        m_store->loadScenesIfNeeded();
+        LightDevice* light = lightDevice();
+        const LightScene* playing = light != nullptr ? sceneOf(light->currentLightValues()) : nullptr;
+        const int count = m_store->scenesCount();
+        for (int index = 0; index < count; ++index) {
+            if (std::unique_ptr<LightScene> scene = m_store->scene(index)) {
+                if (playing != nullptr && scene->id() == playing->id()) {
+                    current = static_cast<int>(scenes.size());
+                }
+                scenes.push_back(std::move(scene));
+            }
+        }
+    }
+    m_reloading = true;
+    m_model->setScenes(std::move(scenes));
+    selectRow(current);
+    m_reloading = false;
+}
+
+void SceneListViewController::selectRow(std::optional<int> row)
+{
+    QItemSelectionModel* selection = m_tableView->selectionModel();
+    if (!row) {
+        selection->clearSelection();
+        return;
+    }
+    const QModelIndex index = m_model->index(*row);
+    if (!selection->isRowSelected(*row)) {
+        selection->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect);
+    }
+}
+
+void SceneListViewController::select(const QString& identifier)
+{
+    const std::optional<int> row = m_model->row(identifier);
+    if (!row) {
+        return;
+    }
+    selectRow(row);
+    m_tableView->scrollTo(m_model->index(*row));
+}
+
+void SceneListViewController::selectionDidChange()
+{
+    LightScene* scene = selectedScene();
+    if (!m_reloading && scene != nullptr) {
+        // The selected scene becomes the light's working scene; a script-scene light keeps it until Activate.
+        LightDevice* light = lightDevice();
+        if (usesJavascriptScenes()) {
+            light->setPreventUpload(true);
+        }
+        if (auto* strip = qobject_cast<StranoDevice*>(light)) {
+            strip->ensureSceneMode(scene->copy());
+        }
+    }
+    updateEmptySelectionMessage();
+    scheduleUIUpdate();
+}
+
+void SceneListViewController::scheduleUIUpdate()
+{
+    if (m_updateScheduled) {
+        return;
+    }
+    m_updateScheduled = true;
+    QMetaObject::invokeMethod(this, &SceneListViewController::updateUIAfterScenesArrayControllerDidChange,
+                              Qt::QueuedConnection);
+}
+
+void SceneListViewController::updateUIAfterScenesArrayControllerDidChange()
+{
+    m_updateScheduled = false;
+    updateSelectedTabIdentifier();
+    updateSceneParameters();
+    emit editorStateChanged();
+}
+
+void SceneListViewController::updateEmptySelectionMessage()
+{
+    std::optional<QString> message;
+    if (m_model->rowCount() == 0) {
+        message = tr("Please add a Scene");
+    } else if (selectedScene() == nullptr) {
+        message = tr("No Scene Selected");
+    }
+    m_emptySelectionMessage = message;
+    m_emptySelectionLabel->setText(message.value_or(QString()));
+}
+
+void SceneListViewController::updateSelectedTabIdentifier()
+{
+    const LightScene* scene = selectedScene();
+    const char* page = emptyPage;
+    if (scene != nullptr) {
+        page = scene->sceneParameters() ? scenePage : legacyPage;
+    }
+    m_selectedTabIdentifier = QString::fromLatin1(page);
+    for (int index = 0; index < m_editorPages->count(); ++index) {
+        if (m_editorPages->widget(index)->objectName() == m_selectedTabIdentifier) {
+            m_editorPages->setCurrentIndex(index);
+        }
+    }
+}
+
+int SceneListViewController::activatedTabViewIndex() const
+{
+    if (m_uploadingScene) {
+        return uploadingPage;
+    }
+    LightDevice* light = lightDevice();
+    const LightScene* working = light != nullptr ? sceneOf(light->currentLightValues()) : nullptr;
+    const LightScene* confirmed = light != nullptr ? sceneOf(light->originalLightValues()) : nullptr;
+    if ((working == nullptr && confirmed == nullptr) ||
+        (working != nullptr && confirmed != nullptr && working->isEqual(*confirmed))) {
+        return nothingToActivatePage;
+    }
+    return activatePage;
+}
+
+void SceneListViewController::updateActivateArea()
+{
+    m_activateArea->setFixedHeight(usesJavascriptScenes() ? activateAreaHeight : 0);
+    m_activatePages->setCurrentIndex(activatedTabViewIndex());
+    m_activateButton->setEnabled(activatedTabViewIndex() == activatePage);
+}
+
+void SceneListViewController::updateCheckmarks()
+{
+    LightDevice* light = lightDevice();
+    const LightScene* confirmed = light != nullptr ? sceneOf(light->originalLightValues()) : nullptr;
+    m_model->setConfirmedIdentifier(
+        usesJavascriptScenes() && confirmed != nullptr ? std::optional<QString>(confirmed->id()) : std::nullopt);
+}
+
+void SceneListViewController::setUploadingScene(bool uploading)
+{
+    if (uploading == m_uploadingScene) {
+        return;
+    }
+    m_uploadingScene = uploading;
+    m_configUI->setUploadingScene(uploading);
+    updateActivateArea();
+    emit uploadingSceneChanged();
+}
+
+void SceneListViewController::activateSceneAction()
+{
+    if (LightDevice* light = lightDevice(); light != nullptr && usesJavascriptScenes()) {
+        light->setPreventUpload(false);
+    }
+}
+
+void SceneListViewController::willUploadScene(LightDevice* device)
+{
+    if (device != nullptr && device == lightDevice()) {
+        setUploadingScene(true);
+    }
+}
+
+void SceneListViewController::didUploadScene(LightDevice* device)
+{
+    if (device == nullptr || device != lightDevice()) {
+        return;
+    }
+    setUploadingScene(false);
+    updateCheckmarks();
+    device->setPreventUpload(true);
+    updateActivateArea();
+}
+
+bool SceneListViewController::confirmSkipActivatingScene()
+{
+    LightDevice* light = lightDevice();
+    if (light == nullptr || !usesJavascriptScenes()) {
+        return true;
+    }
+    const LightScene* working = sceneOf(light->currentLightValues());
+    const LightScene* confirmed = sceneOf(light->originalLightValues());
+    const bool unchanged = (working == nullptr && confirmed == nullptr) ||
+                           (working != nullptr && confirmed != nullptr && working->isEqual(*confirmed));
+    if (!unchanged) {
+        if (working != nullptr && confirmed != nullptr && working->id() == confirmed->id()) {
+            const char* comment = "Alert skip activating scene.";
+            AlertPresenter::Alert alert;
+            alert.messageText = tr("Skip Activating Scene?", comment);
+            alert.informativeText = tr("Do you want to skip activating the scene \"%1\" and all its changes?", comment)
+                                        .arg(working->name());
+            alert.buttonTitles = {tr("Don't Activate"), tr("Cancel")};
+            if (m_services.alerts.runAlert(alert, this).button != 0) {
+                return false;
+            }
+        }
+        if (LightValues* original = light->originalLightValues()) {
+            std::unique_ptr<LightValues> restored = original->copy();
+            std::unique_ptr<LightScene> scene = restored->scene() != nullptr ? restored->scene()->copy() : nullptr;
+            light->setCurrentLightValues(std::move(restored));
+            if (scene != nullptr) {
+                if (m_store != nullptr) {
+                    m_store->save(*scene);
+                }
+                light->setScene(std::move(scene));
+            }
+        }
+    }
+    light->setPreventUpload(false);
+    return true;
+}
+
+void SceneListViewController::sceneNameDidChange(QObject* scene)
+{
+    // Only the list's own copies: other editors rename scenes of other lights.
+    auto* renamed = qobject_cast<LightScene*>(scene);
+    if (renamed == nullptr || m_store == nullptr) {
+        return;
+    }
+    const std::optional<int> row = m_model->row(renamed->id());
+    if (!row || m_model->scene(*row) != renamed) {
+        return;
+    }
+    m_store->save(*renamed);
+}
+
+void SceneListViewController::updateSceneParameters()
+{
+    LightScene* scene = selectedScene();
+    auto* strip = qobject_cast<StranoDevice*>(lightDevice());
+    std::optional<std::vector<SceneParameterConfig>> configs;
+    if (strip != nullptr && scene != nullptr && scene->sceneParameters()) {
+        configs = m_services.library.parameterConfigs(scene->id(), scene->sceneParameters());
+    }
+    if (!configs || configs->empty()) {
+        m_configUI->reloadParameters({}, {});
+        m_parametersGrid->setVisible(false);
+        return;
+    }
+    m_configUI->reloadParameters({strip, scene, m_store, &m_services}, *configs);
+    m_parametersGrid->setVisible(true);
+}
+
+void SceneListViewController::workingSceneDidChange()
+{
+    LightDevice* light = lightDevice();
+    const LightScene* working = light != nullptr ? sceneOf(light->currentLightValues()) : nullptr;
+    const std::optional<int> row = working != nullptr ? m_model->row(working->id()) : std::nullopt;
+    if (!row) {
+        return;
+    }
+    LightScene* listed = m_model->scene(*row);
+    if (listed->isEqual(*working)) {
+        return;
+    }
+    listed->update(*working);
+    if (m_store != nullptr) {
+        m_store->save(*listed);
+    }
+    updateActivateArea();
+}

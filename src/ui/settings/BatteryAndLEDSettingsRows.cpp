@@ -1,0 +1,270 @@
+#include "ui/settings/BatteryAndLEDSettingsRows.h"
+
+#include "devices/light/LightDevice.h"
+#include "foundation/transformers/BrightnessValueTransformer.h"
+#include "ui/kit/AlertPresenter.h"
+#include "ui/kit/UiText.h"
+#include "ui/settings/GeneralSettingsAlerts.h"
+#include "ui/settings/GeneralSettingsLayout.h"
+#include "ui/settings/SettingsSteps.h"
+#include "ui/sliders/BrightnessSlider.h"
+#include "ui/sliders/SliderTooltipManager.h"
+#include "ui/sliders/SliderTooltipTextField.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QSignalBlocker>
+#include <QToolButton>
+
+#include <algorithm>
+
+namespace {
+
+std::optional<double> sliderPosition(double brightness)
+{
+    return ValueTransformer::floatingValue(BrightnessValueTransformer().transformedValue(brightness));
+}
+
+std::optional<double> brightnessAt(const TooltipSlider& slider)
+{
+    return ValueTransformer::floatingValue(BrightnessValueTransformer().reverseTransformedValue(slider.doubleValue()));
+}
+
+} // namespace
+
+BatteryAndLEDSettingsRows::BatteryAndLEDSettingsRows(const GeneralSettingsWidgets& widgets,
+                                                     SliderTooltipManager& tooltips, AlertPresenter& alerts,
+                                                     Preferences preferences, HelpLinks::Opener openLink,
+                                                     QWidget& asker, QObject* parent)
+    : QObject(parent), m_widgets(widgets), m_tooltips(tooltips), m_alerts(alerts), m_preferences(preferences),
+      m_openLink(std::move(openLink)), m_asker(&asker)
+{
+    setUpEnergySavingPopUp();
+    connectControls();
+    setLight(nullptr);
+}
+
+BatteryAndLEDSettingsRows::~BatteryAndLEDSettingsRows() = default;
+
+void BatteryAndLEDSettingsRows::connectControls()
+{
+    const GeneralSettingsWidgets& w = m_widgets;
+    // Toggled, not clicked: a screen reader's toggle action changes the state without a click.
+    connect(w.studioModeCheckBox, &QCheckBox::toggled, this, &BatteryAndLEDSettingsRows::toggleBypassBatteryAction);
+    connect(w.energySavingCheckBox, &QCheckBox::toggled, this, &BatteryAndLEDSettingsRows::toggleEnergySavingAction);
+    connect(w.energySavingBrightnessCheckBox, &QCheckBox::toggled, this, [this](bool on) {
+        if (m_light && m_light->currentLightSettings()) {
+            m_light->currentLightSettings()->setEnergySavingBrightnessAdjustmentEnabled(on);
+        }
+    });
+    connect(w.enerySavingMinimumLevelPopover, &QComboBox::activated, this, [this](int index) {
+        setEnergySavingMinimumBatteryLevel(m_widgets.enerySavingMinimumLevelPopover->itemData(index).toInt());
+    });
+    for (BrightnessSlider* slider :
+         {w.energySavingBrightnessSlider, w.wifiLEDBrightnessSlider, w.favLEDBrightnessSlider}) {
+        connect(slider, &TooltipSlider::action, this, &BatteryAndLEDSettingsRows::sliderValueChanged);
+    }
+    const QList<std::pair<QToolButton*, void (BatteryAndLEDSettingsRows::*)()>> actions = {
+        {w.decreaseEnergySavingBrightnessButton, &BatteryAndLEDSettingsRows::decreaseEnergySavingBrightness},
+        {w.increaseEnergySavingBrightnessButton, &BatteryAndLEDSettingsRows::increaseEnergySavingBrightness},
+        {w.decreaseWiFiLEDBrightnessButton, &BatteryAndLEDSettingsRows::decreaseWiFiLEDBrightness},
+        {w.increaseWiFiLEDBrightnessButton, &BatteryAndLEDSettingsRows::increaseWiFiLEDBrightness},
+        {w.decreaseFavouriteLEDBrightnessButton, &BatteryAndLEDSettingsRows::decreaseFavouriteLEDBrightness},
+        {w.increaseFavouriteLEDBrightnessButton, &BatteryAndLEDSettingsRows::increaseFavouriteLEDBrightness},
+        {w.maxBrightnessHelpButton, &BatteryAndLEDSettingsRows::maxBrightnessHelpAction},
+    };
+    for (const auto& [button, action] : actions) {
+        connect(button, &QToolButton::clicked, this, action);
+    }
+}
+
+void BatteryAndLEDSettingsRows::setUpEnergySavingPopUp()
+{
+    QComboBox* popUp = m_widgets.enerySavingMinimumLevelPopover;
+    popUp->clear();
+    for (const int level : LightSettings::energySavingMinimumBatteryLevels(m_preferences)) {
+        popUp->addItem(UiText::percent(level / 100.0), level);
+    }
+}
+
+void BatteryAndLEDSettingsRows::setLight(LightDevice* light)
+{
+    m_light = light;
+    const auto settingsPath = [](const char* member) {
+        return QStringLiteral("currentLightSettings.") + QLatin1String(member);
+    };
+    const LightObservations::Handler battery = [this] { refreshBattery(); };
+    m_observations.observe(light, {
+                                      {settingsPath("bypassBattery"), battery},
+                                      {settingsPath("energySavingEnabled"), battery},
+                                      {settingsPath("energySavingMinimumBatteryLevel"), battery},
+                                      {settingsPath("energySavingBrightnessAdjustmentEnabled"), battery},
+                                      {settingsPath("energySavingBrightness"), battery},
+                                      {settingsPath("ledIndicator"), [this] { refreshLEDs(); }},
+                                  });
+    if (light == nullptr) {
+        refreshBattery();
+    }
+}
+
+// What the controls show ---------------------------------------------------------------------------------------
+
+void BatteryAndLEDSettingsRows::refreshBattery()
+{
+    const GeneralSettingsWidgets& w = m_widgets;
+    const LightSettings* settings = m_light ? m_light->currentLightSettings() : nullptr;
+    const bool saving = settings != nullptr && settings->energySavingEnabled();
+    const bool dimming = saving && settings->energySavingBrightnessAdjustmentEnabled();
+    {
+        const QSignalBlocker studio(w.studioModeCheckBox);
+        const QSignalBlocker energy(w.energySavingCheckBox);
+        const QSignalBlocker dim(w.energySavingBrightnessCheckBox);
+        w.studioModeCheckBox->setChecked(settings != nullptr && settings->bypassBattery());
+        w.energySavingCheckBox->setChecked(saving);
+        w.energySavingBrightnessCheckBox->setChecked(dimming);
+    }
+    w.studioModeCheckBox->setEnabled(settings != nullptr);
+    w.energySavingCheckBox->setEnabled(settings != nullptr);
+    // A level the list does not hold selects nothing; choosing one writes it.
+    w.enerySavingMinimumLevelPopover->setCurrentIndex(
+        w.enerySavingMinimumLevelPopover->findData(energySavingMinimumBatteryLevel()));
+    w.enerySavingMinimumLevelPopover->setEnabled(saving);
+    w.energySavingBrightnessCheckBox->setEnabled(saving);
+    for (QWidget* control : {static_cast<QWidget*>(w.decreaseEnergySavingBrightnessButton),
+                             static_cast<QWidget*>(w.energySavingBrightnessSlider),
+                             static_cast<QWidget*>(w.increaseEnergySavingBrightnessButton)}) {
+        control->setEnabled(dimming);
+    }
+    if (settings != nullptr) {
+        w.energySavingBrightnessSlider->setDoubleValue(
+            sliderPosition(settings->energySavingBrightness()).value_or(0.0));
+    }
+}
+
+void BatteryAndLEDSettingsRows::refreshLEDs()
+{
+    if (!m_light) {
+        return;
+    }
+    m_widgets.wifiLEDBrightnessSlider->setDoubleValue(
+        sliderPosition(m_light->wiFiLEDIndicatorBrightness()).value_or(1.0));
+    m_widgets.favLEDBrightnessSlider->setDoubleValue(
+        sliderPosition(m_light->favouriteLEDIndicatorBrightness()).value_or(1.0));
+}
+
+int BatteryAndLEDSettingsRows::energySavingMinimumBatteryLevel() const
+{
+    const LightSettings* settings = m_light ? m_light->currentLightSettings() : nullptr;
+    if (settings != nullptr) {
+        const std::optional<qint64> level = ValueTransformer::truncated(settings->energySavingMinimumBatteryLevel());
+        const QList<int> levels = LightSettings::energySavingMinimumBatteryLevels(m_preferences);
+        if (level && std::find(levels.begin(), levels.end(), *level) != levels.end()) {
+            return static_cast<int>(*level);
+        }
+    }
+    return LightSettings::defaultEnergySavingMinimumBatteryLevel(m_preferences);
+}
+
+// Edits ----------------------------------------------------------------------------------------------------------
+
+void BatteryAndLEDSettingsRows::setEnergySavingMinimumBatteryLevel(int level)
+{
+    LightSettings* settings = m_light ? m_light->currentLightSettings() : nullptr;
+    if (settings != nullptr && LightSettings::energySavingMinimumBatteryLevels(m_preferences).contains(level)) {
+        settings->setEnergySavingMinimumBatteryLevel(level);
+    }
+}
+
+void BatteryAndLEDSettingsRows::toggleBypassBatteryAction(bool on)
+{
+    const QPointer<LightDevice> light = m_light;
+    if (!light || light->currentLightSettings() == nullptr) {
+        return;
+    }
+    if (!on) {
+        light->currentLightSettings()->setBypassBattery(false);
+        return;
+    }
+    const BatteryInfo* battery = light->batteryInfo();
+    const bool onBattery = battery != nullptr && battery->powerSource() == BatteryInfo::PowerSource::Battery;
+    const AlertPresenter::Alert alert = onBattery ? GeneralSettingsAlerts::connectToPowerSource(light->name())
+                                                  : GeneralSettingsAlerts::enableStudioMode(light->name());
+    const AlertPresenter::Response response = m_alerts.runAlert(alert, m_asker);
+    if (!onBattery && response.button == 0 && light && light->currentLightSettings() != nullptr) {
+        light->currentLightSettings()->setBypassBattery(true);
+    }
+    // The check box shows what the light was given, also when that is nothing.
+    refreshBattery();
+}
+
+void BatteryAndLEDSettingsRows::toggleEnergySavingAction(bool on)
+{
+    LightSettings* settings = m_light ? m_light->currentLightSettings() : nullptr;
+    if (settings != nullptr) {
+        settings->setEnergySavingEnabled(on);
+        settings->setEnergySavingDisableWifi(on);
+    }
+}
+
+void BatteryAndLEDSettingsRows::sliderValueChanged(TooltipSlider* slider)
+{
+    m_tooltips.show(slider);
+    const std::optional<double> brightness = brightnessAt(*slider);
+    if (!m_light || !brightness) {
+        return;
+    }
+    if (slider == m_widgets.energySavingBrightnessSlider) {
+        m_light->setEnergySavingBrightness(*brightness);
+    } else if (slider == m_widgets.wifiLEDBrightnessSlider) {
+        m_light->setWiFiLEDBrightness(static_cast<int>(*brightness));
+    } else {
+        m_light->setFavouriteLEDBrightness(static_cast<int>(*brightness));
+    }
+}
+
+void BatteryAndLEDSettingsRows::decreaseEnergySavingBrightness()
+{
+    SettingsSteps::step(m_light.data(), &LightSettings::energySavingBrightness, &LightDevice::setEnergySavingBrightness,
+                        &SettingsSteps::decreasedBrightness);
+}
+
+void BatteryAndLEDSettingsRows::increaseEnergySavingBrightness()
+{
+    SettingsSteps::step(m_light.data(), &LightSettings::energySavingBrightness, &LightDevice::setEnergySavingBrightness,
+                        &SettingsSteps::increasedBrightness);
+}
+
+void BatteryAndLEDSettingsRows::decreaseWiFiLEDBrightness()
+{
+    if (m_light) {
+        m_light->setWiFiLEDBrightness(SettingsSteps::decreasedLEDBrightness(m_light->wiFiLEDIndicatorBrightness()));
+    }
+}
+
+void BatteryAndLEDSettingsRows::increaseWiFiLEDBrightness()
+{
+    if (m_light) {
+        m_light->setWiFiLEDBrightness(SettingsSteps::increasedLEDBrightness(m_light->wiFiLEDIndicatorBrightness()));
+    }
+}
+
+void BatteryAndLEDSettingsRows::decreaseFavouriteLEDBrightness()
+{
+    if (m_light) {
+        m_light->setFavouriteLEDBrightness(
+            SettingsSteps::decreasedLEDBrightness(m_light->favouriteLEDIndicatorBrightness()));
+    }
+}
+
+void BatteryAndLEDSettingsRows::increaseFavouriteLEDBrightness()
+{
+    if (m_light) {
+        m_light->setFavouriteLEDBrightness(
+            SettingsSteps::increasedLEDBrightness(m_light->favouriteLEDIndicatorBrightness()));
+    }
+}
+
+void BatteryAndLEDSettingsRows::maxBrightnessHelpAction()
+{
+    HelpLinks::openLink(VelbrinLinkHelper::usbMaxBrightnessHelp, m_openLink);
+}

@@ -1,0 +1,302 @@
+#include "ui/settings/GeneralDeviceSettingsViewController.h"
+
+#include "devices/firmware/FirmwareUpdater.h"
+#include "devices/light/LightDevice.h"
+#include "devices/products/OruStranoDevice.h"
+#include "foundation/accessoryinfo/TextLimits.h"
+#include "ui/kit/AlertPresenter.h"
+#include "ui/presentation/LightHiding.h"
+#include "ui/presentation/LightStatusTexts.h"
+#include "ui/settings/BatteryAndLEDSettingsRows.h"
+#include "ui/settings/FirmwareUpdateFlow.h"
+#include "ui/settings/GeneralSettingsAlerts.h"
+#include "ui/settings/PowerOnSettingsRows.h"
+#include "ui/settings/RemoteSettingsRows.h"
+#include "ui/sliders/SliderTooltipManager.h"
+#include "ui/sliders/SliderTooltipTextField.h"
+
+#include <QCheckBox>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalBlocker>
+#include <QToolButton>
+
+namespace {
+
+using Section = GeneralSettingsSection;
+
+bool isOruStrano(const LightDevice* light)
+{
+    return qobject_cast<const OruStranoDevice*>(light) != nullptr;
+}
+
+std::optional<QString> powerModeInfoOf(const LightDevice* light)
+{
+    if (light == nullptr) {
+        return std::nullopt;
+    }
+    const AccessoryInfo* info = light->currentAccessoryInfo();
+    return LightStatusTexts::powerModeInfo(light->supportsProperPowerMode(),
+                                           info != nullptr ? info->powerInfo() : nullptr, light->maximumBrightness());
+}
+
+} // namespace
+
+GeneralDeviceSettingsViewController::GeneralDeviceSettingsViewController(const LightSettingsServices& services,
+                                                                         QWidget* parent)
+    : DeviceSettingsViewController(services.deviceManager, parent), m_services(services),
+      m_sections(services.preferences), m_widgets(GeneralSettingsLayout::build(*this, services.preferences.store())),
+      m_sliderTooltipManager(std::make_unique<SliderTooltipManager>(this, services.clock)),
+      m_powerOnRows(std::make_unique<PowerOnSettingsRows>(m_widgets, *m_sliderTooltipManager)),
+      m_batteryAndLEDRows(std::make_unique<BatteryAndLEDSettingsRows>(
+          m_widgets, *m_sliderTooltipManager, services.alerts, services.preferences, services.openLink, *this)),
+      m_remoteRows(std::make_unique<RemoteSettingsRows>(m_widgets, *m_sliderTooltipManager, services.alerts,
+                                                        services.openLink, *this))
+{
+    setColorPicker(m_widgets.colorPicker);
+    m_widgets.nameTextField->setMaxLength(static_cast<int>(TextLimits::maximumTextLength));
+    connectControls();
+    m_sections.observe(this, [this] {
+        refreshSections();
+        refreshRows();
+    });
+    refreshSections();
+    refreshRows();
+}
+
+GeneralDeviceSettingsViewController::~GeneralDeviceSettingsViewController()
+{
+    setRepresentedObject(nullptr);
+}
+
+void GeneralDeviceSettingsViewController::connectControls()
+{
+    const GeneralSettingsWidgets& w = m_widgets;
+    connect(w.nameTextField, &QLineEdit::editingFinished, this, &GeneralDeviceSettingsViewController::commitName);
+    connect(w.identifyButton, &QPushButton::clicked, this, [this] {
+        if (LightDevice* light = lightDevice()) {
+            light->identify();
+        }
+    });
+    connect(w.updateFirmwareButton, &QPushButton::clicked, this, &GeneralDeviceSettingsViewController::updateFirmware);
+    connect(w.hideCheckBox, &QCheckBox::toggled, this, &GeneralDeviceSettingsViewController::toggleDeviceHiddenAction);
+    for (int index = 0; index < generalSettingsSectionCount; ++index) {
+        // Toggled, not clicked: a screen reader's toggle action changes the state without a click.
+        connect(w.sectionButtons[static_cast<std::size_t>(index)], &QToolButton::toggled, this,
+                [this, section = static_cast<Section>(index)](bool expanded) {
+                    m_sections.setCollapsed(section, !expanded);
+                });
+    }
+}
+
+// Lifecycle ------------------------------------------------------------------------------------------------------
+
+void GeneralDeviceSettingsViewController::startObserving()
+{
+    DeviceSettingsViewController::startObserving();
+    LightDevice* light = lightDevice();
+    m_powerOnRows->setLight(light);
+    m_batteryAndLEDRows->setLight(light);
+    m_remoteRows->setLight(light);
+    const LightObservations::Handler rows = [this] { refreshRows(); };
+    const LightObservations::Handler firmware = [this] {
+        refreshFirmware();
+        refreshRows();
+    };
+    const LightObservations::Handler powerSupply = [this] { refreshPowerSupply(); };
+    m_observations.observe(light, {
+                                      {QStringLiteral("name"), [this] { refreshName(); }},
+                                      {QStringLiteral("hidden"), [this] { refreshHidden(); }},
+                                      {QStringLiteral("isRemoteConnected"), rows},
+                                      {QStringLiteral("currentLightSettings.powerOnBehavior"), rows},
+                                      {QStringLiteral("currentAccessoryInfo.firmwareBuildNumber"), firmware},
+                                      {QStringLiteral("currentAccessoryInfo.powerInfo.powerMode"), powerSupply},
+                                      {QStringLiteral("currentAccessoryInfo.powerInfo.maximumBrightness"), powerSupply},
+                                  });
+    m_widgets.ipAddressLabel->setText(light != nullptr ? light->ipAddress().value_or(QString()) : QString());
+    m_widgets.nameTextField->setPlaceholderText(light != nullptr ? light->internalName() : QString());
+}
+
+void GeneralDeviceSettingsViewController::stopObserving()
+{
+    DeviceSettingsViewController::stopObserving();
+    m_observations.stop();
+    m_powerOnRows->setLight(nullptr);
+    m_batteryAndLEDRows->setLight(nullptr);
+    m_remoteRows->setLight(nullptr);
+}
+
+void GeneralDeviceSettingsViewController::refreshRepresentedObject()
+{
+    refreshFirmware();
+}
+
+void GeneralDeviceSettingsViewController::showEvent(QShowEvent* event)
+{
+    DeviceSettingsViewController::showEvent(event);
+    refreshFirmware();
+    // While its settings are open, the light's accessory info is polled more often.
+    if (LightDevice* light = lightDevice()) {
+        light->updateAccessoryInfoPollIntervalManagerContext(AccessoryInfoPollIntervalManager::Context::settings);
+    }
+}
+
+// What the tab offers ----------------------------------------------------------------------------------------------
+
+void GeneralDeviceSettingsViewController::setAllowForcedFirmwareUpdates(bool allow)
+{
+    m_allowForcedFirmwareUpdates = allow;
+    refreshFirmware();
+    refreshRows();
+}
+
+bool GeneralDeviceSettingsViewController::isFirmwareUpdateAvailable() const
+{
+    const LightDevice* light = lightDevice();
+    if (light == nullptr || isOruStrano(light)) {
+        return false;
+    }
+    return m_allowForcedFirmwareUpdates || light->isFirmwareUpdateAvailable();
+}
+
+bool GeneralDeviceSettingsViewController::showRemoteControlFirmware() const
+{
+    const LightDevice* light = lightDevice();
+    return light != nullptr && m_allowForcedFirmwareUpdates && light->isRemoteConnected();
+}
+
+bool GeneralDeviceSettingsViewController::showIPAddress() const
+{
+    const LightDevice* light = lightDevice();
+    return light == nullptr || light->usbDevice() == nullptr;
+}
+
+void GeneralDeviceSettingsViewController::refreshRows()
+{
+    GeneralSettingsRowVisibility::Inputs inputs;
+    if (const LightDevice* light = lightDevice()) {
+        inputs.hasBattery = light->hasBattery();
+        inputs.supportsRemoteControl = light->supportsRemoteControl();
+        inputs.isRemoteConnected = light->isRemoteConnected();
+        inputs.supportsWifiLEDSetting = light->supportsWifiLEDSetting();
+        inputs.supportsFavouriteLEDSetting = light->supportsFavouriteLEDSetting();
+        if (const LightSettings* settings = light->currentLightSettings()) {
+            inputs.powerOnBehavior = settings->powerOnBehavior();
+        }
+    }
+    inputs.collapsed = m_sections.collapsed();
+    inputs.colorTemperatureBased = colorTemperatureBased();
+    inputs.hasPowerModeInfo = powerModeInfoOf(lightDevice()).has_value();
+    // Without a flow to run it there is no update to offer.
+    inputs.isFirmwareUpdateAvailable = m_services.firmwareUpdates != nullptr && isFirmwareUpdateAvailable();
+    inputs.showRemoteControlFirmware = showRemoteControlFirmware();
+    inputs.showIPAddress = showIPAddress();
+    inputs.offersHiding = m_services.preferencesRevealHiddenLights;
+    const GeneralSettingsRowVisibility::Rows shown = GeneralSettingsRowVisibility::shownRows(inputs);
+    for (int index = 0; index < generalSettingsRowCount; ++index) {
+        m_widgets.rows[static_cast<std::size_t>(index)]->setHidden(!shown.test(static_cast<std::size_t>(index)));
+    }
+}
+
+void GeneralDeviceSettingsViewController::refreshSections()
+{
+    for (int index = 0; index < generalSettingsSectionCount; ++index) {
+        QToolButton* button = m_widgets.sectionButtons[static_cast<std::size_t>(index)];
+        const bool expanded = !m_sections.isCollapsed(static_cast<Section>(index));
+        const QSignalBlocker blocker(button);
+        button->setChecked(expanded);
+        button->setArrowType(expanded ? Qt::DownArrow : Qt::RightArrow);
+    }
+}
+
+void GeneralDeviceSettingsViewController::refreshName()
+{
+    const LightDevice* light = lightDevice();
+    QLineEdit* field = m_widgets.nameTextField;
+    // A name being typed stays until it is committed.
+    if (light != nullptr && !field->isModified()) {
+        field->setText(light->name());
+    }
+}
+
+void GeneralDeviceSettingsViewController::refreshHidden()
+{
+    const LightDevice* light = lightDevice();
+    const QSignalBlocker blocker(m_widgets.hideCheckBox);
+    m_widgets.hideCheckBox->setChecked(light != nullptr && light->hidden());
+}
+
+void GeneralDeviceSettingsViewController::refreshFirmware()
+{
+    const LightDevice* light = lightDevice();
+    const bool available = isFirmwareUpdateAvailable();
+    m_widgets.updateFirmwareButton->setEnabled(available);
+    m_widgets.updateFirmwareButton->setHidden(isOruStrano(light));
+    const AccessoryInfo* info = light != nullptr ? light->currentAccessoryInfo() : nullptr;
+    m_widgets.availableFirmwareLabel->setText(
+        available && info != nullptr ? tr("%1 available (this light has %2)")
+                                           .arg(light->firmwareDisplayVersion(), info->firmwareDisplayVersion())
+                                     : QString());
+}
+
+void GeneralDeviceSettingsViewController::refreshPowerSupply()
+{
+    m_widgets.maximumBrightnessLabel->setText(powerModeInfoOf(lightDevice()).value_or(QString()));
+    refreshRows();
+}
+
+// Actions --------------------------------------------------------------------------------------------------------
+
+void GeneralDeviceSettingsViewController::commitName()
+{
+    LightDevice* light = lightDevice();
+    QLineEdit* field = m_widgets.nameTextField;
+    if (light == nullptr || !field->isModified()) {
+        return;
+    }
+    const QString typed = field->text().trimmed();
+    field->setModified(false);
+    light->setName(typed.isEmpty() ? light->internalName() : typed);
+    refreshName();
+}
+
+void GeneralDeviceSettingsViewController::toggleDeviceHiddenAction(bool on)
+{
+    LightDevice* light = lightDevice();
+    if (light == nullptr) {
+        return;
+    }
+    if (on) {
+        LightHiding::confirmAndHide(*light, m_services.alerts, this);
+    } else {
+        light->setHidden(false);
+    }
+    // The check box shows what became of the light, also when the user declined.
+    refreshHidden();
+}
+
+void GeneralDeviceSettingsViewController::updateFirmware()
+{
+    FirmwareUpdateFlow* flow = m_services.firmwareUpdates;
+    LightDevice* light = lightDevice();
+    if (flow == nullptr || light == nullptr) {
+        return;
+    }
+    if (QGuiApplication::keyboardModifiers().testFlag(Qt::AltModifier)) {
+        flow->updateToUserSelectedFirmware(*light, *window());
+        return;
+    }
+    std::unique_ptr<FirmwareUpdate> image = FirmwareUpdater::forLight(*light).latestFirmwareUpdate();
+    // The flow tells the user that the program has no image for the light.
+    if (!image) {
+        flow->startFirmwareUpdate(*light, nullptr, *window());
+        return;
+    }
+    if (light->hasBattery() && (light->batteryInfo() == nullptr || !light->batteryInfo()->allowFirmwareUpdate())) {
+        m_services.alerts.runAlert(GeneralSettingsAlerts::lowBattery(light->name()), this);
+        return;
+    }
+    flow->startFirmwareUpdate(*light, std::move(image), *window());
+}

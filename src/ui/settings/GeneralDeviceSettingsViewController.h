@@ -1,0 +1,83 @@
+#pragma once
+
+#include "ui/settings/DeviceSettingsViewController.h"
+#include "ui/settings/GeneralSettingsLayout.h"
+#include "ui/settings/GeneralSettingsSections.h"
+#include "ui/settings/LightObservations.h"
+#include "ui/settings/LightSettingsServices.h"
+
+#include <memory>
+
+class BatteryAndLEDSettingsRows;
+class PowerOnSettingsRows;
+class RemoteSettingsRows;
+class SliderTooltipManager;
+
+// The general tab of a light's settings window: one grid of rows, first the light's name, its power-on behaviour and
+// defaults, its power supply's limit and its firmware update, then four collapsible sections: battery, remote
+// control, status LEDs and advanced (network address, hiding). Which rows show follows what the light can do and
+// reports, and the sections the user collapsed (GeneralSettingsRowVisibility); the section state is shared by every
+// light's window.
+//
+// The rows' controls edit the light's working copies at once (PowerOnSettingsRows, BatteryAndLEDSettingsRows,
+// RemoteSettingsRows); nothing is written when the window closes but a name still being typed. The tab follows its
+// light through property paths while it shows it; a battery poll of the same light re-reads the firmware button
+// without starting over, so a name being typed survives it.
+class GeneralDeviceSettingsViewController final : public DeviceSettingsViewController {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(GeneralDeviceSettingsViewController)
+
+public:
+    explicit GeneralDeviceSettingsViewController(const LightSettingsServices& services, QWidget* parent = nullptr);
+    ~GeneralDeviceSettingsViewController() override;
+
+    const GeneralSettingsWidgets& widgets() const { return m_widgets; }
+    PowerOnSettingsRows& powerOnRows() const { return *m_powerOnRows; }
+    BatteryAndLEDSettingsRows& batteryAndLEDRows() const { return *m_batteryAndLEDRows; }
+    RemoteSettingsRows& remoteRows() const { return *m_remoteRows; }
+    const GeneralSettingsSections& sections() const { return m_sections; }
+
+    // Offers a firmware update although none is due (the window was opened with Alt held), and shows the remote's
+    // firmware.
+    bool allowForcedFirmwareUpdates() const { return m_allowForcedFirmwareUpdates; }
+    void setAllowForcedFirmwareUpdates(bool allow);
+    // Never for the other brand's strip; else forced or due.
+    bool isFirmwareUpdateAvailable() const;
+    bool showRemoteControlFirmware() const;
+    // Not for a light attached by USB.
+    bool showIPAddress() const;
+
+    // The update button's action: with Alt held the user chooses the image; else the image the program ships, once
+    // the light's battery allows it (without one, the flow says so). Nothing without a firmware update flow or a
+    // light.
+    void updateFirmware();
+    // The hide check box's action: switched on, the light is hidden once the user agreed; off, shown again.
+    void toggleDeviceHiddenAction(bool on);
+    // Gives the light the name being typed, if any: an empty name gives the light back its own name.
+    void commitName();
+
+protected:
+    void startObserving() override;
+    void stopObserving() override;
+    void refreshRepresentedObject() override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void connectControls();
+    void refreshRows();
+    void refreshName();
+    void refreshHidden();
+    void refreshFirmware();
+    void refreshPowerSupply();
+    void refreshSections();
+
+    LightSettingsServices m_services;
+    GeneralSettingsSections m_sections;
+    GeneralSettingsWidgets m_widgets;
+    std::unique_ptr<SliderTooltipManager> m_sliderTooltipManager;
+    std::unique_ptr<PowerOnSettingsRows> m_powerOnRows;
+    std::unique_ptr<BatteryAndLEDSettingsRows> m_batteryAndLEDRows;
+    std::unique_ptr<RemoteSettingsRows> m_remoteRows;
+    bool m_allowForcedFirmwareUpdates = false;
+    LightObservations m_observations;
+};

@@ -1,0 +1,89 @@
+#pragma once
+
+#include "ui/settings/GeneralSettingsRowVisibility.h"
+
+#include <array>
+
+class BrightnessSlider;
+class ColorTemperatureSlider;
+class LumidockColorPicker;
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QScrollArea;
+class QToolButton;
+class QWidget;
+class UserDefaults;
+
+// The widgets of the general settings tab, all children of the tab: one grid row a widget (hidden and shown as a
+// whole), a section's rows under its section row.
+struct GeneralSettingsWidgets final {
+    QScrollArea* scrollArea = nullptr;
+    // Indexed by GeneralSettingsRow.
+    std::array<QWidget*, generalSettingsRowCount> rows{};
+    // The disclosure buttons of the section rows, checked while the section is expanded; by GeneralSettingsSection.
+    std::array<QToolButton*, generalSettingsSectionCount> sectionButtons{};
+
+    QLineEdit* nameTextField = nullptr;
+    QPushButton* identifyButton = nullptr;
+
+    QComboBox* powerOnBehaviorPopUp = nullptr;
+    QToolButton* decreaseTemperatureButton = nullptr;
+    ColorTemperatureSlider* temperatureSlider = nullptr;
+    QToolButton* increaseTemperatureButton = nullptr;
+    LumidockColorPicker* colorPicker = nullptr;
+    QToolButton* decreaseHueButton = nullptr;
+    QToolButton* increaseHueButton = nullptr;
+    QToolButton* decreaseSaturationButton = nullptr;
+    QToolButton* increaseSaturationButton = nullptr;
+    QToolButton* decreaseBrightnessButton = nullptr;
+    BrightnessSlider* brightnessSlider = nullptr;
+    QToolButton* increaseBrightnessButton = nullptr;
+
+    QLabel* maximumBrightnessLabel = nullptr;
+    QToolButton* maxBrightnessHelpButton = nullptr;
+    QLabel* availableFirmwareLabel = nullptr;
+    QPushButton* updateFirmwareButton = nullptr;
+
+    QCheckBox* studioModeCheckBox = nullptr;
+    QCheckBox* energySavingCheckBox = nullptr;
+    QComboBox* enerySavingMinimumLevelPopover = nullptr;
+    QCheckBox* energySavingBrightnessCheckBox = nullptr;
+    QToolButton* decreaseEnergySavingBrightnessButton = nullptr;
+    BrightnessSlider* energySavingBrightnessSlider = nullptr;
+    QToolButton* increaseEnergySavingBrightnessButton = nullptr;
+
+    QLabel* remoteStatusImageView = nullptr;
+    QLabel* remoteStatusLabel = nullptr;
+    QPushButton* pairRemoteButton = nullptr;
+    QLabel* remotePairingExplanationLabel = nullptr;
+    QPushButton* autoBrightnessHelpButton = nullptr;
+    BrightnessSlider* targetLuxValueSlider = nullptr;
+    QLabel* luxValueLabel = nullptr;
+    QLabel* remoteFirmwareLabel = nullptr;
+
+    QToolButton* decreaseWiFiLEDBrightnessButton = nullptr;
+    BrightnessSlider* wifiLEDBrightnessSlider = nullptr;
+    QToolButton* increaseWiFiLEDBrightnessButton = nullptr;
+    QToolButton* decreaseFavouriteLEDBrightnessButton = nullptr;
+    BrightnessSlider* favLEDBrightnessSlider = nullptr;
+    QToolButton* increaseFavouriteLEDBrightnessButton = nullptr;
+
+    QLabel* ipAddressLabel = nullptr;
+    QCheckBox* hideCheckBox = nullptr;
+
+    QWidget* row(GeneralSettingsRow row) const { return rows[static_cast<std::size_t>(row)]; }
+};
+
+// Builds the general tab's widgets: a scrolling grid of rows, each a title and its controls, with every control
+// named for screen readers and the keyboard running through them top down. The sliders' ranges are set here; what
+// they show is the tab's business.
+class GeneralSettingsLayout final {
+public:
+    GeneralSettingsLayout() = delete;
+
+    // The colour picker keeps its mode per light in the defaults.
+    static GeneralSettingsWidgets build(QWidget& tab, UserDefaults& defaults);
+};

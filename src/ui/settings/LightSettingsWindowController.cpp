@@ -1,0 +1,96 @@
+#include "ui/settings/LightSettingsWindowController.h"
+
+#include "devices/light/LightDevice.h"
+#include "platform/Clock.h"
+#include "ui/devicelist/LumidockMainPopoverController.h"
+#include "ui/devicelist/PopoverWindow.h"
+#include "ui/kit/AlertPresenter.h"
+#include "ui/kit/ModalSession.h"
+#include "ui/settings/GeneralDeviceSettingsViewController.h"
+#include "ui/settings/SettingsTabViewController.h"
+
+#include <QGuiApplication>
+#include <QPointer>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr QSize windowSize{540, 620};
+
+} // namespace
+
+LightSettingsWindowController::LightSettingsWindowController(const LightSettingsServices& services, QWidget* parent)
+    : QDialog(parent), m_services(services), m_tabs(new SettingsTabViewController(services, this))
+{
+    // Above other windows while it is open, as the popover it replaces was.
+    setWindowFlag(Qt::WindowStaysOnTopHint);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_tabs);
+    resize(windowSize);
+}
+
+LightSettingsWindowController::~LightSettingsWindowController()
+{
+    teardown();
+}
+
+void LightSettingsWindowController::openDeviceSettings(const LightSettingsServices& services, LightDevice& device,
+                                                       LumidockMainPopoverController* popoverController,
+                                                       std::optional<DeviceSettingsTab> tab, bool startFirmwareUpdate)
+{
+    // The modifiers of the click that opened the window.
+    const bool allowForcedFirmwareUpdates = QGuiApplication::keyboardModifiers().testFlag(Qt::AltModifier);
+    LightSettingsWindowController window(services);
+    window.m_tabs->configure(device, allowForcedFirmwareUpdates);
+    if (tab) {
+        window.m_tabs->selectTab(*tab);
+    }
+    // A popup cannot stay under a modal window: the session closes a shown popover first, and what that lets go of
+    // (the popover, its rows, maybe its controller) waits for the window's end. Nothing of it is touched afterwards.
+    const ModalSession popoverSession(
+        popoverController != nullptr && popoverController->isShown() ? popoverController->popover() : nullptr);
+    if (startFirmwareUpdate) {
+        const QPointer<GeneralDeviceSettingsViewController> general = window.m_tabs->generalViewController();
+        services.clock.singleShot(firmwareUpdateDelay, &window, [general] {
+            if (general) {
+                general->updateFirmware();
+            }
+        });
+    }
+    services.alerts.runModal(window);
+}
+
+bool LightSettingsWindowController::windowShouldClose() const
+{
+    return m_tabs->windowShouldClose();
+}
+
+void LightSettingsWindowController::reject()
+{
+    // The close button and Escape come here; a veto keeps the window open and the close event is ignored.
+    if (windowShouldClose()) {
+        QDialog::reject();
+    }
+}
+
+void LightSettingsWindowController::done(int result)
+{
+    teardown();
+    QDialog::done(result);
+}
+
+void LightSettingsWindowController::teardown()
+{
+    if (m_tornDown) {
+        return;
+    }
+    m_tornDown = true;
+    GeneralDeviceSettingsViewController* general = m_tabs->generalViewController();
+    general->commitName();
+    if (LightDevice* light = general->lightDevice()) {
+        light->setPreventUpload(false);
+        light->updateAccessoryInfoPollIntervalManagerContext(AccessoryInfoPollIntervalManager::Context::mainTableView);
+    }
+    m_tabs->clear();
+}

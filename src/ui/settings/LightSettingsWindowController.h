@@ -1,0 +1,56 @@
+#pragma once
+
+#include "ui/devicerow/DeviceSettingsTab.h"
+#include "ui/settings/LightSettingsServices.h"
+
+#include <QDialog>
+
+#include <chrono>
+#include <optional>
+
+class LightDevice;
+class LumidockMainPopoverController;
+class SettingsTabViewController;
+
+// The settings window of one light: a dialog with the tabs of SettingsTabViewController, run application-modally
+// from opening to closing, while the lights, timers and replies of the main thread go on. Each opening makes a new
+// window; nothing survives from one to the next.
+//
+// Closing (the close button, Escape, or close()) first asks the tabs: the scene editor may hold an edit back and
+// keep the window open. However the window ends, closed or destroyed, its teardown runs once: a name still being
+// typed goes to the light, the light uploads and is polled again (the scene editor may have held it back), its
+// accessory info is polled at the list's pace, and every tab lets go of it.
+class LightSettingsWindowController final : public QDialog {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(LightSettingsWindowController)
+
+public:
+    // How long after the window opened a firmware update asked for with it starts.
+    static constexpr std::chrono::milliseconds firmwareUpdateDelay{500};
+
+    explicit LightSettingsWindowController(const LightSettingsServices& services, QWidget* parent = nullptr);
+    ~LightSettingsWindowController() override;
+
+    SettingsTabViewController* settingsTabViewController() const { return m_tabs; }
+
+    // Opens the light's settings window and returns once it has closed. A shown popover closes first (a popup
+    // cannot stay under a modal window), the tab is selected when one is given, and with startFirmwareUpdate the
+    // general tab's update starts 500 ms after the window opened, as if its button had been pressed. Alt held while
+    // opening offers a firmware update although none is due.
+    static void openDeviceSettings(const LightSettingsServices& services, LightDevice& device,
+                                   LumidockMainPopoverController* popoverController,
+                                   std::optional<DeviceSettingsTab> tab, bool startFirmwareUpdate);
+
+    // Whether the window may close now.
+    bool windowShouldClose() const;
+
+    void reject() override;
+    void done(int result) override;
+
+private:
+    void teardown();
+
+    LightSettingsServices m_services;
+    SettingsTabViewController* m_tabs;
+    bool m_tornDown = false;
+};

@@ -1,0 +1,105 @@
+#include "ui/settings/SettingsTabViewController.h"
+
+#include "devices/light/LightDevice.h"
+#include "devices/manager/DeviceManager.h"
+#include "ui/settings/DeviceSettingsTabSlot.h"
+#include "ui/settings/DeviceSettingsViewController.h"
+#include "ui/settings/GeneralDeviceSettingsViewController.h"
+
+#include <QTabBar>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+SettingsTabViewController::SettingsTabViewController(const LightSettingsServices& services, QWidget* parent)
+    : QWidget(parent), m_services(services), m_tabView(new QTabWidget(this)),
+      m_general(new GeneralDeviceSettingsViewController(services)), m_colors(new DeviceSettingsTabSlot),
+      m_scenes(new DeviceSettingsTabSlot)
+{
+    m_tabView->addTab(m_general, tr("General"));
+    m_tabView->addTab(m_colors, tr("Colors"));
+    m_tabView->addTab(m_scenes, tr("Scenes"));
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(m_tabView);
+    connect(m_tabView, &QTabWidget::currentChanged, this, &SettingsTabViewController::tabWillBeSelected);
+    if (m_services.makeTabContent) {
+        m_colors->setController(m_services.makeTabContent(m_services, DeviceSettingsTab::Colors).release());
+        m_scenes->setController(m_services.makeTabContent(m_services, DeviceSettingsTab::Scenes).release());
+    }
+    for (DeviceSettingsTabSlot* slot : {m_colors, m_scenes}) {
+        connect(slot, &DeviceSettingsTabSlot::controllerChanged, this,
+                [this, slot] { tabWillBeSelected(m_tabView->indexOf(slot)); });
+    }
+}
+
+SettingsTabViewController::~SettingsTabViewController()
+{
+    clear();
+}
+
+void SettingsTabViewController::configure(LightDevice& light, bool allowForcedFirmwareUpdates)
+{
+    const bool tabStrip = light.supportsScenes();
+    if (!tabStrip) {
+        selectTab(DeviceSettingsTab::General);
+    }
+    m_tabView->tabBar()->setVisible(tabStrip);
+    m_tabView->setDocumentMode(!tabStrip);
+    layout()->setContentsMargins(0, tabStrip ? tabStripTopInset : 0, 0, 0);
+
+    m_light = &light;
+    m_general->setRepresentedObject(&light);
+    m_services.deviceManager.addClient(*m_general);
+    m_general->setAllowForcedFirmwareUpdates(allowForcedFirmwareUpdates);
+    tabWillBeSelected(m_tabView->currentIndex());
+}
+
+LightDevice* SettingsTabViewController::representedObject() const
+{
+    return m_light;
+}
+
+bool SettingsTabViewController::showsTabStrip() const
+{
+    return !m_tabView->tabBar()->isHidden();
+}
+
+void SettingsTabViewController::selectTab(DeviceSettingsTab tab)
+{
+    QWidget* const tabs[] = {m_general, m_colors, m_scenes};
+    m_tabView->setCurrentWidget(tabs[static_cast<int>(tab)]);
+}
+
+DeviceSettingsTab SettingsTabViewController::selectedTab() const
+{
+    return static_cast<DeviceSettingsTab>(m_tabView->currentIndex());
+}
+
+void SettingsTabViewController::tabWillBeSelected(int index)
+{
+    auto* slot = qobject_cast<DeviceSettingsTabSlot*>(m_tabView->widget(index));
+    if (!m_light || slot == nullptr || slot->controller() == nullptr || index != m_tabView->currentIndex()) {
+        return;
+    }
+    DeviceSettingsViewController* controller = slot->controller();
+    if (controller->representedObject() != m_light) {
+        controller->setRepresentedObject(m_light);
+    }
+    m_services.deviceManager.addClient(*controller);
+}
+
+bool SettingsTabViewController::windowShouldClose() const
+{
+    DeviceSettingsViewController* sceneList = m_scenes->controller();
+    return sceneList == nullptr || sceneList->shouldCloseWindow();
+}
+
+void SettingsTabViewController::clear()
+{
+    m_light = nullptr;
+    m_general->setRepresentedObject(nullptr);
+    for (DeviceSettingsTabSlot* slot : {m_colors, m_scenes}) {
+        if (slot->controller() != nullptr) {
+            slot->controller()->setRepresentedObject(nullptr);
+        }
+    }
+}

@@ -1,0 +1,28 @@
+#include "app/ExitDeadline.h"
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+namespace {
+namespace LUMIDOCK_UNITY_ID {
+
+using namespace std::chrono_literals;
+
+TEST(ExitDeadlineDeathTest, AProcessStillThereWhenTheBoundHasPassedIsEndedWithAFailure)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            ExitDeadline::arm(50ms);
+            // The first bound holds.
+            ExitDeadline::arm(1h);
+            for (;;) {
+                ::pause();
+            }
+        },
+        testing::ExitedWithCode(1), "did not end within 50 ms of being asked to");
+}
+
+} // namespace LUMIDOCK_UNITY_ID
+} // namespace

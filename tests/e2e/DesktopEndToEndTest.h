@@ -1,0 +1,105 @@
+#pragma once
+
+#include "foundation/json/JsonCoding.h"
+#include "tests/e2e/DesktopProgram.h"
+#include "tests/e2e/EndToEndTimes.h"
+#include "tests/support/desktop/DesktopSession.h"
+#include "tests/support/desktop/TrayHost.h"
+#include "tests/support/netns/LightNetwork.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+enum class DesktopKind { MainWindow, Tray };
+
+// The cases that drive the real program as a screen-reader user drives it: on a desktop of the test's own (Xvfb,
+// openbox, a private session bus and the AT-SPI accessibility bus), with simulated lights announced through the
+// private avahi-daemon (tests/support/netns/with-private-avahi.sh). Each case runs twice: with the main window (no
+// tray), and with an X11 tray host, where the lights are in the popover that a click on the tray icon opens. A case
+// adds its lights, then starts the program.
+class DesktopEndToEndTest : public ::testing::TestWithParam<DesktopKind> {
+public:
+    static std::string desktopName(const ::testing::TestParamInfo<DesktopKind>& info)
+    {
+        return info.param == DesktopKind::Tray ? "Tray" : "MainWindow";
+    }
+
+protected:
+    static void SetUpTestSuite()
+    {
+        if (!qEnvironmentVariableIsSet("LUMIDOCK_PRIVATE_AVAHI")) {
+            return;
+        }
+        s_desktop = new DesktopSession;
+        s_desktop->start();
+    }
+
+    static void TearDownTestSuite()
+    {
+        delete s_desktop;
+        s_desktop = nullptr;
+    }
+
+    void SetUp() override
+    {
+        if (!qEnvironmentVariableIsSet("LUMIDOCK_PRIVATE_AVAHI")) {
+            GTEST_SKIP()
+                << "needs a private avahi-daemon: run as root through tests/support/netns/with-private-avahi.sh "
+                   "(CTest: test_accessibility_end_to_end_private_daemon)";
+        }
+        if (s_desktop->isUnavailable()) {
+            GTEST_SKIP() << "no desktop for the program: " << s_desktop->errorString().toStdString();
+        }
+        ASSERT_TRUE(s_desktop->isRunning()) << s_desktop->errorString().toStdString();
+        if (GetParam() == DesktopKind::Tray) {
+            m_tray = std::make_unique<TrayHost>(*s_desktop);
+            ASSERT_TRUE(m_tray->start()) << m_tray->errorString().toStdString();
+        }
+    }
+
+    void TearDown() override
+    {
+        if (m_program && !HasFatalFailure()) {
+            EXPECT_TRUE(m_program->process().isRunning()) << "the program ended; it wrote:\n"
+                                                          << m_program->output().toStdString();
+        }
+    }
+
+    // Whether SetUp() left the case to run.
+    bool isReady() const { return !IsSkipped() && !HasFatalFailure(); }
+
+    // A simulated light of the product, with the name its user gave it; simulated(index) in the order added.
+    void addLight(const QString& product, const QString& name)
+    {
+        const int number = s_nextNumber++;
+        ASSERT_TRUE(m_network.add({.number = number, .product = product})) << m_network.errorString().toStdString();
+        Json info = m_network.light(number).state(LightDocument::AccessoryInfo);
+        info["displayName"] = JsonCoding::toStdString(name);
+        m_network.light(number).setState(LightDocument::AccessoryInfo, info);
+        m_numbers.append(number);
+    }
+
+    SimulatedLight& simulated(int index) const { return m_network.light(m_numbers.at(index)); }
+
+    // Starts the program once every light added is announced.
+    void startProgram()
+    {
+        if (!m_numbers.isEmpty()) {
+            ASSERT_TRUE(m_network.waitUntilAnnounced(EndToEndTimes::announceTimeout))
+                << m_network.errorString().toStdString();
+        }
+        m_program = std::make_unique<DesktopProgram>(*s_desktop, m_tray.get());
+        ASSERT_TRUE(m_program->start()) << m_program->errorString().toStdString();
+    }
+
+    static inline DesktopSession* s_desktop = nullptr;
+    // Each case's lights have addresses of their own: the daemon never mixes one case's records with the next's.
+    static inline int s_nextNumber = 2;
+
+    std::unique_ptr<TrayHost> m_tray;
+    LightNetwork m_network;
+    QList<int> m_numbers;
+    std::unique_ptr<DesktopProgram> m_program;
+};

@@ -1,0 +1,38 @@
+#pragma once
+
+#include "tests/devices/pinger/FakeEchoClient.h"
+#include "tests/support/lightsim/SimulatedLight.h"
+#include "tests/support/services/TestDeviceServices.h"
+#include "tests/support/ui/RecordingAlertPresenter.h"
+#include "tests/support/ui/TestSceneServices.h"
+
+#include <QString>
+
+#include <memory>
+#include <vector>
+
+class DeviceManager;
+
+// The lights a sample shows: the program's device manager listing `count` simulated lights of the product, brought
+// up over loopback, with the favourites and scene artwork the program gives them. Samples that show lights keep one
+// and destroy what follows its lights before it.
+class GalleryLights final {
+public:
+    GalleryLights(const QString& product, int count);
+    ~GalleryLights();
+    GalleryLights(const GalleryLights&) = delete;
+    GalleryLights& operator=(const GalleryLights&) = delete;
+
+    DeviceManager& manager() { return *m_manager; }
+    TestDeviceServices& services() { return m_services; }
+    SceneArtwork* sceneArtwork() { return m_sceneServices.sceneArtwork(); }
+    RecordingAlertPresenter& alerts() { return m_alerts; }
+
+private:
+    FakeNetwork m_network;
+    TestDeviceServices m_services;
+    TestSceneServices m_sceneServices{m_services};
+    RecordingAlertPresenter m_alerts;
+    std::vector<std::unique_ptr<SimulatedLight>> m_lights;
+    std::unique_ptr<DeviceManager> m_manager;
+};

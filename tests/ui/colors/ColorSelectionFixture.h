@@ -1,0 +1,52 @@
+#pragma once
+
+#include "devices/light/LightDevice.h"
+#include "foundation/lightvalues/LightValues.h"
+#include "tests/support/ui/RecordingAlertPresenter.h"
+#include "tests/support/ui/TestSceneServices.h"
+#include "tests/ui/devicelist/DeviceListFixture.h"
+#include "ui/colors/ColorSelectionViewController.h"
+#include "ui/settings/LightSettingsServices.h"
+
+#include <QTest>
+
+#include <memory>
+
+// A colour selection over a simulated light on loopback, listed by the program's device manager, whose update tick
+// uploads what the selection edits; the lights keep their favourites in the program's stores. Alerts are answered
+// as the test scripts them.
+class ColorSelectionFixture : public DeviceListFixture {
+protected:
+    void SetUp() override
+    {
+        DeviceListFixture::SetUp();
+        m_services.defaults.registerTable();
+        m_sceneServices = std::make_unique<TestSceneServices>(m_services);
+        manager().start();
+    }
+
+    void TearDown() override
+    {
+        m_view.reset();
+        DeviceListFixture::TearDown();
+        m_sceneServices.reset();
+    }
+
+    // A shown selection of the light, made with the alerts' presenter; the test chooses what it edits.
+    ColorSelectionViewController& showSelection(LightDevice* light, AlertPresenter& alerts)
+    {
+        m_view = std::make_unique<ColorSelectionViewController>(
+            LightSettingsServices{manager(), m_services.services.preferences, m_services.clock, alerts},
+            m_services.notificationCenter);
+        m_view->setRepresentedObject(light);
+        m_view->show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(m_view.get()));
+        return *m_view;
+    }
+
+    ColorSelectionViewController& showSelection(LightDevice* light) { return showSelection(light, m_alerts); }
+
+    std::unique_ptr<TestSceneServices> m_sceneServices;
+    RecordingAlertPresenter m_alerts;
+    std::unique_ptr<ColorSelectionViewController> m_view;
+};

@@ -1,0 +1,111 @@
+#pragma once
+
+#include "devices/light/LightDevice.h"
+#include "foundation/lightvalues/LightScene.h"
+#include "foundation/lightvalues/LightValues.h"
+#include "scenes/favorites/FavoriteScenesStore.h"
+#include "tests/support/ui/RecordingAlertPresenter.h"
+#include "tests/support/ui/TestSceneServices.h"
+#include "tests/ui/devicelist/DeviceListFixture.h"
+#include "ui/scenes/SceneListModel.h"
+#include "ui/scenes/SceneListViewController.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QItemSelectionModel>
+#include <QListView>
+#include <QTest>
+
+#include <memory>
+#include <stdexcept>
+#include <vector>
+
+// Scene lists over simulated strips on loopback, listed by the program's device manager, whose update tick uploads
+// what the lists select and activate; the strips keep their favourites in the program's stores, render their script
+// scenes with the shipped scripts, and the lists copy and paste through the desktop's clipboard. Alerts are answered
+// as the test scripts them.
+class SceneListFixture : public DeviceListFixture {
+protected:
+    void SetUp() override
+    {
+        DeviceListFixture::SetUp();
+        m_services.defaults.registerTable();
+        m_sceneServices = std::make_unique<TestSceneServices>(m_services);
+        QGuiApplication::clipboard()->clear();
+        manager().start();
+    }
+
+    void TearDown() override
+    {
+        m_lists.clear();
+        DeviceListFixture::TearDown();
+        m_sceneServices.reset();
+    }
+
+    SceneEditorServices editorServices()
+    {
+        return SceneEditorServices{manager(),
+                                   m_services.services.preferences,
+                                   m_alerts,
+                                   m_services.clock,
+                                   m_services.notificationCenter,
+                                   m_sceneServices->library(),
+                                   m_sceneServices->sceneArtwork(),
+                                   QGuiApplication::clipboard()};
+    }
+
+    // A shown scene list of the light, as the scenes tab hands it the light.
+    SceneListViewController& showSceneList(LightDevice& light)
+    {
+        m_lists.push_back(std::make_unique<SceneListViewController>(editorServices()));
+        SceneListViewController& list = *m_lists.back();
+        list.setRepresentedObject(&light);
+        list.resize(640, 400);
+        list.show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&list));
+        return list;
+    }
+
+    static FavoriteScenesStore& favoriteScenes(LightDevice& light)
+    {
+        auto* store = dynamic_cast<FavoriteScenesStore*>(FavoriteScenesManager::manager(&light));
+        if (store == nullptr) {
+            throw std::runtime_error("the light has no favourite scenes");
+        }
+        return *store;
+    }
+
+    // The names of the light's favourites in their order.
+    static QStringList sceneNames(LightDevice& light)
+    {
+        FavoriteScenesStore& store = favoriteScenes(light);
+        QStringList names;
+        for (int index = 0; index < store.scenesCount(); ++index) {
+            names.append(store.scene(index)->name());
+        }
+        return names;
+    }
+
+    // Clicks the row as the user does.
+    static void clickRow(SceneListViewController& list, int row)
+    {
+        QListView* table = list.scenesTableView();
+        const QRect rect = table->visualRect(list.scenesModel()->index(row));
+        QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, rect.center());
+    }
+
+    static QString workingSceneId(const LightDevice& light)
+    {
+        const LightScene* scene = light.currentLightValues()->scene();
+        return scene != nullptr ? scene->id() : QString();
+    }
+
+    QList<RecordedRequest> lightUploads(int index) const
+    {
+        return m_simulations.at(index)->requestsTo("PUT", QStringLiteral("/velbrin/lights"));
+    }
+
+    std::unique_ptr<TestSceneServices> m_sceneServices;
+    RecordingAlertPresenter m_alerts;
+    std::vector<std::unique_ptr<SceneListViewController>> m_lists;
+};

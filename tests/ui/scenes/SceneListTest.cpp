@@ -1,0 +1,302 @@
+#include "tests/support/ui/DesktopDrag.h"
+#include "tests/ui/scenes/SceneListFixture.h"
+#include "ui/scenes/SceneClipboard.h"
+#include "ui/scenes/SceneListCommands.h"
+#include "ui/settings/DeviceSettingsTabSlot.h"
+#include "ui/settings/LightSettingsWindowController.h"
+#include "ui/settings/SettingsTabViewController.h"
+
+#include <QClipboard>
+#include <QDrag>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+namespace {
+namespace LUMIDOCK_UNITY_ID {
+
+using namespace std::chrono_literals;
+
+class SceneListTest : public SceneListFixture {};
+
+TEST_F(SceneListTest, AClassicStripsScenesAreAddedRenamedDuplicatedResetAndDeleted)
+{
+    LightDevice& light = *bringUpLights({"Strano"}).first();
+    SceneListViewController& list = showSceneList(light);
+    SceneListCommands& commands = *list.commands();
+    const QStringList shipped = sceneNames(light);
+    ASSERT_EQ(list.scenesModel()->rowCount(), shipped.size());
+    EXPECT_EQ(list.activateSceneView()->height(), 0) << "a classic strip activates every change at once";
+
+    // Selecting a scene plays it at once: nothing is held back.
+    clickRow(list, 1);
+    EXPECT_EQ(workingSceneId(light), list.selectedScene()->id());
+    EXPECT_FALSE(light.preventUpload());
+    EXPECT_EQ(list.selectedTabIdentifier(), QStringLiteral("empty")) << "the page follows on the next turn";
+    QCoreApplication::processEvents();
+    EXPECT_EQ(list.selectedTabIdentifier(), QStringLiteral("legacy"));
+
+    // Add makes a new scene at the end and selects it; renaming it in the list stores the name.
+    commands.addSceneAction();
+    ASSERT_EQ(list.scenesModel()->rowCount(), shipped.size() + 1);
+    const QString added = list.selectedScene()->id();
+    EXPECT_EQ(favoriteScenes(light).favoriteSceneIdentifiers().last(), added);
+    EXPECT_EQ(workingSceneId(light), added);
+    commands.renameSceneAction();
+    const auto* editor = list.scenesTableView()->viewport()->findChild<QLineEdit*>();
+    ASSERT_TRUE(editor != nullptr && editor->isVisible()) << "the name is edited in place";
+    list.scenesModel()->setData(list.scenesModel()->index(shipped.size()), QStringLiteral("Dusk"), Qt::EditRole);
+    EXPECT_EQ(favoriteScenes(light).scene(added)->name(), QStringLiteral("Dusk"));
+
+    // A duplicate is a new scene with the name's suffix.
+    commands.duplicateSceneAction();
+    EXPECT_EQ(sceneNames(light).last(), QStringLiteral("Dusk copy"));
+    EXPECT_NE(list.selectedScene()->id(), added);
+    EXPECT_FALSE(commands.canReset()) << "the user's own scene has no default";
+
+    // A shipped scene comes back as shipped after "Reset".
+    list.select(favoriteScenes(light).favoriteSceneIdentifiers().first());
+    std::unique_ptr<LightScene> edited = favoriteScenes(light).scene(0);
+    edited->setName(QStringLiteral("Mine"));
+    favoriteScenes(light).save(*edited);
+    list.reloadScenes();
+    ASSERT_TRUE(commands.canReset());
+    m_alerts.answerNextAlert({0, false});
+    commands.resetSceneAction();
+    EXPECT_EQ(m_alerts.alerts().last().alert.messageText, QStringLiteral("Reset Scene?"));
+    EXPECT_EQ(sceneNames(light).first(), shipped.first());
+
+    // Deleting asks; cancelling keeps the scene, confirming removes it.
+    list.select(added);
+    commands.deleteSceneAction();
+    EXPECT_EQ(m_alerts.alerts().last().alert.messageText, QStringLiteral("Delete the Scene \"Dusk\"?"));
+    EXPECT_TRUE(favoriteScenes(light).scene(added));
+    m_alerts.answerNextAlert({0, false});
+    commands.deleteSceneAction();
+    EXPECT_FALSE(favoriteScenes(light).scene(added));
+    EXPECT_FALSE(list.scenesModel()->row(added));
+}
+
+TEST_F(SceneListTest, ARowDroppedBetweenTwoOthersLandsBetweenThem)
+{
+    LightDevice& light = *bringUpLights({"Strano"}).first();
+    SceneListViewController& list = showSceneList(light);
+    const QStringList before = sceneNames(light);
+    ASSERT_GE(before.size(), 4);
+
+    // The first row, dragged by the user and dropped on the upper edge of the third row.
+    QListView* table = list.scenesTableView();
+    auto* drag = new QDrag(table);
+    drag->setMimeData(list.scenesModel()->mimeData({list.scenesModel()->index(0)}));
+    const QRect third = table->visualRect(list.scenesModel()->index(2));
+    const QPoint above = third.topLeft() + QPoint(20, 2);
+    EXPECT_EQ(DesktopDrag::carry(*drag, *table->viewport(), {above - QPoint(0, 10), above}), Qt::MoveAction);
+
+    QStringList expected = before;
+    expected.move(0, 1);
+    EXPECT_EQ(sceneNames(light), expected);
+    EXPECT_EQ(list.scenesModel()->scene(1)->name(), before[0]);
+
+    // Dropped onto a row, a scene is refused; dropped below the last row, it ends last.
+    const QModelIndex first = list.scenesModel()->index(0);
+    std::unique_ptr<QMimeData> data(list.scenesModel()->mimeData({first}));
+    EXPECT_FALSE(list.scenesModel()->canDropMimeData(data.get(), Qt::MoveAction, -1, -1, list.scenesModel()->index(3)));
+    EXPECT_TRUE(list.scenesModel()->dropMimeData(data.get(), Qt::MoveAction, -1, -1, {}));
+    EXPECT_EQ(sceneNames(light).last(), expected.first());
+}
+
+TEST_F(SceneListTest, AScenePastesIntoAnotherLightOfItsKindUnderANewId)
+{
+    const QList<LightDevice*> lights = bringUpLights({"Strano", "Strano", "Strano Quen"});
+    SceneListViewController& from = showSceneList(*lights[0]);
+    SceneListViewController& to = showSceneList(*lights[1]);
+    SceneListViewController& scripts = showSceneList(*lights[2]);
+
+    from.select(favoriteScenes(*lights[0]).favoriteSceneIdentifiers().at(1));
+    const QString copied = from.selectedScene()->id();
+    from.commands()->copySceneAction();
+    const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+    ASSERT_NE(data, nullptr);
+    EXPECT_EQ(data->formats(), QStringList{SceneClipboard::classicSceneType});
+
+    // A classic scene is not offered to a light of script scenes.
+    EXPECT_FALSE(scripts.commands()->sceneFromPasteboard());
+    to.commands()->validateMenuItems();
+    const int before = favoriteScenes(*lights[1]).scenesCount();
+    to.commands()->pasteSceneAction();
+    to.commands()->pasteSceneAction();
+    const QStringList identifiers = favoriteScenes(*lights[1]).favoriteSceneIdentifiers();
+    ASSERT_EQ(identifiers.size(), before + 2);
+    EXPECT_NE(identifiers[before], copied);
+    EXPECT_NE(identifiers[before], identifiers[before + 1]);
+    EXPECT_EQ(favoriteScenes(*lights[1]).scene(identifiers[before])->name(), from.selectedScene()->name());
+    EXPECT_EQ(to.selectedScene()->id(), identifiers[before + 1]);
+    EXPECT_TRUE(m_alerts.alerts().isEmpty());
+
+    // A script scene goes to the script light only.
+    scripts.select(favoriteScenes(*lights[2]).favoriteSceneIdentifiers().first());
+    scripts.commands()->copySceneAction();
+    EXPECT_EQ(QGuiApplication::clipboard()->mimeData()->formats(), QStringList{SceneClipboard::scriptSceneType});
+    EXPECT_FALSE(to.commands()->sceneFromPasteboard());
+    const int scriptScenes = favoriteScenes(*lights[2]).scenesCount();
+    scripts.commands()->pasteSceneAction();
+    EXPECT_EQ(favoriteScenes(*lights[2]).scenesCount(), scriptScenes + 1);
+}
+
+TEST_F(SceneListTest, AHostileClipboardIsRefusedWithAMessageAndNothingStored)
+{
+    const QList<LightDevice*> lights = bringUpLights({"Strano", "Strano Quen"});
+    SceneListViewController& classic = showSceneList(*lights[0]);
+    SceneListViewController& scripts = showSceneList(*lights[1]);
+    const std::unique_ptr<LightScene> script = favoriteScenes(*lights[1]).scene(0);
+    ASSERT_TRUE(script && script->isJavascriptScene());
+    Json foreign = *script->toJson();
+    foreign["sceneParameters"]["shellCommand"] = "reboot";
+    const Json step = {
+        {"hue", 120}, {"saturation", 100}, {"brightness", 50}, {"durationMs", 3000}, {"transitionMs", 1}};
+    Json outOfRange = {{"id", "X"}, {"name", "Hot"}, {"scene", Json::array({step})}};
+    outOfRange["scene"][0]["brightness"] = 1e9;
+    Json oversized = {
+        {"id", "X"}, {"name", std::string(ScenePasteCheck::maximumPayloadBytes, 'x')}, {"scene", Json::array({step})}};
+
+    struct Case {
+        const char* what;
+        SceneListViewController* list;
+        LightDevice* light;
+        QString type;
+        Json payload;
+    };
+    for (const Case& c :
+         {Case{"a foreign parameter", &scripts, lights[1], SceneClipboard::scriptSceneType, foreign},
+          Case{"a value out of range", &classic, lights[0], SceneClipboard::classicSceneType, outOfRange},
+          Case{"an oversized payload", &classic, lights[0], SceneClipboard::classicSceneType, oversized}}) {
+        auto* data = new QMimeData;
+        data->setData(c.type, QByteArray::fromStdString(c.payload.dump()));
+        QGuiApplication::clipboard()->setMimeData(data);
+        const QStringList stored = favoriteScenes(*c.light).favoriteSceneIdentifiers();
+        const QString playing = workingSceneId(*c.light);
+        const qsizetype alerts = m_alerts.alerts().size();
+        c.list->commands()->pasteSceneAction();
+        ASSERT_EQ(m_alerts.alerts().size(), alerts + 1) << c.what;
+        EXPECT_EQ(m_alerts.alerts().last().alert.messageText, QStringLiteral("The Scene Cannot Be Pasted")) << c.what;
+        EXPECT_FALSE(m_alerts.alerts().last().alert.informativeText.isEmpty()) << c.what;
+        EXPECT_EQ(favoriteScenes(*c.light).favoriteSceneIdentifiers(), stored) << c.what;
+        EXPECT_EQ(workingSceneId(*c.light), playing) << c.what;
+    }
+}
+
+TEST_F(SceneListTest, AScriptSceneIsHeldBackUntilActivatedAndThenUploadedOnce)
+{
+    LightDevice& light = *bringUpLights({"Strano Quen"}).first();
+    SceneListViewController& list = showSceneList(light);
+    ASSERT_GE(list.scenesModel()->rowCount(), 2);
+    EXPECT_EQ(list.activateSceneView()->height(), SceneListViewController::activateAreaHeight);
+    const int other = list.scenesModel()->row(workingSceneId(light)).value_or(-1) == 1 ? 0 : 1;
+    m_simulations[0]->clearRequests();
+
+    // Selecting holds the light's uploads back: the working scene changes, nothing reaches the light.
+    clickRow(list, other);
+    const QString selected = list.selectedScene()->id();
+    EXPECT_TRUE(light.preventUpload());
+    EXPECT_EQ(workingSceneId(light), selected);
+    EXPECT_EQ(list.activatedTabViewIndex(), 0);
+    EXPECT_TRUE(list.activateButton()->isEnabled());
+    settle(3s);
+    EXPECT_TRUE(lightUploads(0).isEmpty());
+
+    // Activate lets exactly one upload of the rendered scene through; its answer holds uploads back again.
+    list.activateButton()->click();
+    EXPECT_FALSE(light.preventUpload());
+    manager().report(DeviceEvent::willUploadScene, &light);
+    EXPECT_TRUE(list.uploadingScene());
+    EXPECT_EQ(list.activatedTabViewIndex(), 1);
+    ASSERT_TRUE(advanceUntil([&light] { return light.preventUpload(); }));
+    EXPECT_FALSE(list.uploadingScene());
+    settle(3s);
+    ASSERT_EQ(lightUploads(0).size(), 1);
+    EXPECT_TRUE(m_simulations[0]->sceneEffect().has_value());
+
+    // The checkmark follows the scene the light confirmed.
+    EXPECT_EQ(list.activatedTabViewIndex(), 2);
+    for (int row = 0; row < list.scenesModel()->rowCount(); ++row) {
+        EXPECT_EQ(list.scenesModel()->index(row).data(SceneListModel::checkmarkRole).toBool(), row == other) << row;
+    }
+}
+
+TEST_F(SceneListTest, ClosingWithAnEditedUnactivatedSceneAsksFirst)
+{
+    LightDevice& light = *bringUpLights({"Strano Quen"}).first();
+    SceneListViewController& list = showSceneList(light);
+    ASSERT_TRUE(list.confirmSkipActivatingScene()) << "nothing changed";
+    EXPECT_FALSE(light.preventUpload());
+    EXPECT_TRUE(m_alerts.alerts().isEmpty());
+
+    // The confirmed scene, edited but not activated.
+    clickRow(list, 0);
+    list.activateButton()->click();
+    ASSERT_TRUE(advanceUntil([&light] { return light.preventUpload(); }));
+    ASSERT_NE(light.originalLightValues()->scene(), nullptr);
+    const std::unique_ptr<LightScene> confirmed = light.originalLightValues()->scene()->copy();
+    std::unique_ptr<LightScene> edited = confirmed->copy();
+    edited->setName(QStringLiteral("Edited"));
+    light.setScene(std::move(edited));
+
+    EXPECT_FALSE(list.confirmSkipActivatingScene()) << "Cancel keeps the window";
+    ASSERT_EQ(m_alerts.alerts().size(), 1);
+    EXPECT_EQ(m_alerts.alerts().last().alert.messageText, QStringLiteral("Skip Activating Scene?"));
+    EXPECT_EQ(m_alerts.alerts().last().alert.informativeText,
+              QStringLiteral("Do you want to skip activating the scene \"Edited\" and all its changes?"));
+    EXPECT_TRUE(light.preventUpload());
+    EXPECT_EQ(light.currentLightValues()->scene()->name(), QStringLiteral("Edited"));
+
+    m_alerts.answerNextAlert({0, false});
+    EXPECT_TRUE(list.confirmSkipActivatingScene());
+    EXPECT_TRUE(light.currentLightValues()->scene()->isEqual(*confirmed));
+    EXPECT_EQ(favoriteScenes(light).scene(confirmed->id())->name(), confirmed->name());
+    EXPECT_FALSE(light.preventUpload());
+
+    // Another scene selected and not activated: dropped without asking.
+    const int other = list.scenesModel()->row(confirmed->id()).value_or(-1) == 1 ? 0 : 1;
+    clickRow(list, other);
+    ASSERT_NE(workingSceneId(light), confirmed->id());
+    EXPECT_TRUE(list.confirmSkipActivatingScene());
+    EXPECT_EQ(m_alerts.alerts().size(), 2);
+    EXPECT_EQ(workingSceneId(light), confirmed->id());
+    EXPECT_FALSE(light.preventUpload());
+}
+
+TEST_F(SceneListTest, TheSettingsWindowsScenesTabLetsTheLightUploadAgainWhenItCloses)
+{
+    LightDevice& light = *bringUpLights({"Strano Quen"}).first();
+    LightSettingsServices services{manager(), m_services.services.preferences, m_services.clock, m_alerts};
+    services.makeTabContent = [this](const LightSettingsServices&,
+                                     DeviceSettingsTab tab) -> std::unique_ptr<DeviceSettingsViewController> {
+        if (tab != DeviceSettingsTab::Scenes) {
+            return nullptr;
+        }
+        return std::make_unique<SceneListViewController>(editorServices());
+    };
+    LightSettingsWindowController window(services);
+    window.settingsTabViewController()->configure(light, false);
+    window.settingsTabViewController()->selectTab(DeviceSettingsTab::Scenes);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    auto* list = qobject_cast<SceneListViewController*>(
+        window.settingsTabViewController()->scenesViewController()->controller());
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list->lightDevice(), &light);
+
+    const int other = list->scenesModel()->row(workingSceneId(light)).value_or(-1) == 1 ? 0 : 1;
+    clickRow(*list, other);
+    ASSERT_TRUE(light.preventUpload());
+    window.close();
+    EXPECT_FALSE(window.isVisible());
+    EXPECT_FALSE(light.preventUpload());
+    EXPECT_TRUE(m_alerts.alerts().isEmpty()) << "another scene selected is dropped without asking";
+    EXPECT_EQ(list->lightDevice(), nullptr);
+}
+
+} // namespace LUMIDOCK_UNITY_ID
+} // namespace

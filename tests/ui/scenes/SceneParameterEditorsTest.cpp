@@ -1,0 +1,202 @@
+#include "scenes/parameters/SceneParameterValues.h"
+#include "scenes/scripts/SceneScriptLibrary.h"
+#include "tests/ui/scenes/SceneListFixture.h"
+#include "ui/colors/ColorSelectionViewController.h"
+#include "ui/sceneparameters/SceneParametersGridRow.h"
+#include "ui/sceneparameters/SceneParametersGridView.h"
+#include "ui/scenes/SceneColorListParameterViewController.h"
+#include "ui/scenes/SceneColorParameterViewController.h"
+#include "ui/scenes/SceneColorPopover.h"
+#include "ui/scenes/SceneConfigUIController.h"
+#include "ui/scenes/SceneListCommands.h"
+#include "ui/scenes/ScenePopupParameterViewController.h"
+#include "ui/scenes/SceneSliderParameterViewController.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLabel>
+#include <QSlider>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+namespace {
+namespace LUMIDOCK_UNITY_ID {
+
+using namespace std::chrono_literals;
+
+SceneParameterConfig parameter(const char* description)
+{
+    std::optional<SceneParameterConfig> config =
+        SceneParameterConfig::fromConfig(QJsonDocument::fromJson(description).object().toVariantMap());
+    if (!config) {
+        throw std::runtime_error("the parameter does not read");
+    }
+    return *config;
+}
+
+class SceneParameterEditorsTest : public SceneListFixture {
+protected:
+    // A new scene of the shipped script with that name on the script strip, selected in its shown list, with its
+    // editors built.
+    SceneListViewController& showNewScriptScene(const QString& scriptName)
+    {
+        m_light = bringUpLights({"Strano Quen"}).first();
+        SceneListViewController& list = showSceneList(*m_light);
+        for (const SceneInfo& script : m_sceneServices->library().availableScenes()) {
+            if (script.name == scriptName) {
+                list.commands()->addJavascriptScene(script.identifier);
+            }
+        }
+        QCoreApplication::processEvents();
+        EXPECT_EQ(list.selectedTabIdentifier(), QStringLiteral("scene"));
+        return list;
+    }
+
+    template <typename Editor> Editor* editor(SceneListViewController& list)
+    {
+        for (const auto& each : list.configUIController()->sceneParameterViewControllers()) {
+            if (auto* found = qobject_cast<Editor*>(each.data())) {
+                return found;
+            }
+        }
+        return nullptr;
+    }
+
+    std::unique_ptr<LightScene> stored(SceneListViewController& list)
+    {
+        return favoriteScenes(*m_light).scene(list.selectedScene()->id());
+    }
+
+    Json storedValue(SceneListViewController& list, const char* name)
+    {
+        const std::unique_ptr<LightScene> scene = stored(list);
+        const auto found = scene->sceneParameters()->find(QString::fromLatin1(name));
+        return found == scene->sceneParameters()->end() ? Json() : found->second.value();
+    }
+
+    LightDevice* m_light = nullptr;
+};
+
+TEST_F(SceneParameterEditorsTest, ShowingAScriptSceneChangesNothingAndEveryEditIsStoredAtOnce)
+{
+    SceneListViewController& list = showNewScriptScene(QStringLiteral("Flow"));
+    auto* slider = editor<SceneSliderParameterViewController>(list);
+    auto* popup = editor<ScenePopupParameterViewController>(list);
+    auto* colours = editor<SceneColorListParameterViewController>(list);
+    ASSERT_TRUE(slider && popup && colours);
+
+    // Merely shown, the editors write none of their defaults: nothing is there to activate.
+    const std::unique_ptr<LightScene> shown = stored(list);
+    EXPECT_TRUE(shown->isEqual(*list.selectedScene()));
+    EXPECT_TRUE(m_light->currentLightValues()->scene()->isEqual(*shown));
+    EXPECT_TRUE(m_alerts.alerts().isEmpty());
+    m_light->setPreventUpload(true);
+    m_simulations[0]->clearRequests();
+
+    // Each edit reaches the favourites and the light's working scene at once, and is held back from the light.
+    slider->slider()->setValue(slider->slider()->minimum() + 1000);
+    EXPECT_EQ(storedValue(list, "speed"), Json(slider->slider()->minimum() + 1000));
+    popup->popupButton()->setCurrentIndex(1);
+    emit popup->popupButton()->activated(1);
+    EXPECT_EQ(storedValue(list, "direction"), Json(1));
+    const qsizetype before = colours->colorTexts().size();
+    colours->addColor();
+    QApplication::activePopupWidget()->close();
+    EXPECT_EQ(storedValue(list, "colors").size(), static_cast<size_t>(before + 1));
+    colours->deleteColor(0);
+    EXPECT_EQ(storedValue(list, "colors").size(), static_cast<size_t>(before));
+    EXPECT_TRUE(m_light->currentLightValues()->scene()->isEqual(*stored(list)));
+    EXPECT_EQ(list.activatedTabViewIndex(), 0);
+    settle(2s);
+    EXPECT_TRUE(lightUploads(0).isEmpty());
+}
+
+TEST_F(SceneParameterEditorsTest, AColourChosenInTheColourEditorIsShownAndStored)
+{
+    SceneListViewController& list = showNewScriptScene(QStringLiteral("Stargazer"));
+    auto* sky = editor<SceneColorParameterViewController>(list);
+    ASSERT_NE(sky, nullptr);
+    EXPECT_EQ(sky->color(), QColor(0x00, 0x00, 0x10)) << "the default until the scene has a colour";
+
+    sky->colorButton()->click();
+    auto* popover = qobject_cast<SceneColorPopover*>(QApplication::activePopupWidget());
+    ASSERT_NE(popover, nullptr);
+    popover->colorSelection()->setSceneParameterColor(QColor(0xFF, 0x80, 0x00));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(storedValue(list, "sky"), Json("#FF8000"));
+    ASSERT_EQ(editor<SceneColorParameterViewController>(list), sky) << "the editor stays while its popup is open";
+    EXPECT_EQ(sky->color(), QColor(0xFF, 0x80, 0x00));
+    EXPECT_TRUE(popover->isVisible());
+    popover->close();
+}
+
+TEST_F(SceneParameterEditorsTest, AnUploadDisablesTheEditorsUntilTheLightAnswers)
+{
+    SceneListViewController& list = showNewScriptScene(QStringLiteral("Flow"));
+    const auto& editors = list.configUIController()->sceneParameterViewControllers();
+    ASSERT_FALSE(editors.isEmpty());
+    list.activateButton()->click();
+    manager().report(DeviceEvent::willUploadScene, m_light);
+    for (const auto& each : editors) {
+        EXPECT_TRUE(each->disabled() && !each->isEnabled());
+    }
+    ASSERT_TRUE(advanceUntil([this] { return m_light->preventUpload(); }));
+    for (const auto& each : editors) {
+        EXPECT_FALSE(each->disabled() || !each->isEnabled());
+    }
+}
+
+TEST(SceneConfigUIControllerTest, RowsGroupTheirColoursAndLeaveOutWhatHasNoEditor)
+{
+    SceneParametersGridView grid;
+    SceneConfigUIController controller(grid);
+    const SceneParameterConfig hidden = parameter(R"({"type": "int", "name": "h", "title": "H", "hidden": true})");
+    const SceneParameterConfig colour = parameter(R"({"type": "color", "name": "c", "title": "C"})");
+    const SceneParameterConfig list = parameter(R"({"type": "color_list", "name": "l", "title": "L", "max": 3})");
+    const SceneParameterConfig number = parameter(R"({"type": "int", "name": "n", "title": "A long title"})");
+    const SceneParameterConfig numbers = parameter(R"({"type": "int_list", "name": "i", "title": "I"})");
+    using Range = SceneParametersGridView::RowRange;
+    struct Case {
+        std::vector<SceneParameterConfig> configs;
+        QList<Range> groups;
+        qsizetype rows;
+    };
+    for (const Case& c : {Case{{hidden, colour, colour}, {Range{0, 2}}, 2},
+                          Case{{colour, list, list, number}, {Range{0, 1}, Range{1, 3}}, 4},
+                          Case{{colour, number, colour}, {Range{0, 1}, Range{2, 3}}, 3},
+                          Case{{colour, numbers, colour}, {Range{0, 2}}, 2}, Case{{}, {}, 0}}) {
+        controller.reloadParameters({}, c.configs);
+        EXPECT_EQ(grid.numberOfRows(), c.rows);
+        EXPECT_EQ(grid.groupedRows().value_or(QList<Range>()), c.groups);
+    }
+
+    // The first and the last parameter get room; a colour list spans its row; titles share the widest width.
+    controller.reloadParameters({}, {hidden, colour, list, number});
+    EXPECT_EQ(grid.row(0)->topPadding(), 0) << "the hidden parameter holds the first place";
+    EXPECT_EQ(grid.row(2)->bottomPadding(), 8);
+    EXPECT_TRUE(grid.row(1)->hasMergedCells());
+    const auto* first = grid.row(0)->contentView(0)->findChild<QLabel*>();
+    const auto* last = grid.row(2)->contentView(0)->findChild<QLabel*>();
+    ASSERT_TRUE(first && last);
+    EXPECT_EQ(first->minimumWidth(), last->minimumWidth());
+    EXPECT_GE(first->minimumWidth(), last->sizeHint().width());
+}
+
+TEST(SceneColorListParameterViewControllerTest, SlotsSpreadOverTheWidthAndASingleSlotHasNoGap)
+{
+    struct Case {
+        int width;
+        qint64 slotCount;
+        int spacing;
+    };
+    for (const Case& c : {Case{300, 6, 15}, Case{300, 2, 204}, Case{300, 1, 0}, Case{300, 0, 0}, Case{100, 6, 0}}) {
+        EXPECT_EQ(SceneColorListParameterViewController::slotSpacing(c.width, c.slotCount), c.spacing)
+            << c.width << " " << c.slotCount;
+    }
+}
+
+} // namespace LUMIDOCK_UNITY_ID
+} // namespace

@@ -1,0 +1,578 @@
+#include "devices/light/LightDevice.h"
+#include "foundation/accessoryinfo/BatteryInfo.h"
+#include "foundation/lightsettings/RemoteControlAutoMode.h"
+#include "tests/devices/firmware/TestFirmwareImage.h"
+#include "tests/ui/settings/SettingsWindowFixture.h"
+#include "ui/colorpicker/LumidockColorPicker.h"
+#include "ui/preferences/PreferencesViewController.h"
+#include "ui/settings/BatteryAndLEDSettingsRows.h"
+#include "ui/settings/PowerOnSettingsRows.h"
+#include "ui/settings/RemoteSettingsRows.h"
+#include "ui/sliders/BrightnessSlider.h"
+#include "ui/sliders/ColorTemperatureSlider.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+namespace LUMIDOCK_UNITY_ID {
+
+using Row = GeneralSettingsRow;
+
+const char* const generalTabRowNames[] = {
+    "name",
+    "powerOnBehavior",
+    "defaultsTemperature",
+    "defaultsColorPicker",
+    "defaultsBrightness",
+    "maximumBrightness",
+    "availableFirmware",
+    "batterySection",
+    "studioMode",
+    "energySaving",
+    "energySavingLevel",
+    "energySavingBrightness",
+    "remoteSection",
+    "remoteStatus",
+    "remotePairingExplanation",
+    "remotePairedButton",
+    "remoteBrightness",
+    "remoteFirmware",
+    "ledSettingsSection",
+    "wifiLEDBrightness",
+    "favLEDBrightness",
+    "advancedSection",
+    "ipAddress",
+    "hideDevice",
+};
+static_assert(std::size(generalTabRowNames) == generalSettingsRowCount);
+
+// The rows the tab shows, by name, top down.
+std::vector<std::string> shownGeneralTabRows(const GeneralDeviceSettingsViewController& tab)
+{
+    std::vector<std::string> shown;
+    for (int index = 0; index < generalSettingsRowCount; ++index) {
+        if (!tab.widgets().row(static_cast<Row>(index))->isHidden()) {
+            shown.emplace_back(generalTabRowNames[index]);
+        }
+    }
+    return shown;
+}
+
+void collapseEveryGeneralSection(const GeneralSettingsSections& sections, bool collapsed)
+{
+    for (int index = 0; index < generalSettingsSectionCount; ++index) {
+        sections.setCollapsed(static_cast<GeneralSettingsSection>(index), collapsed);
+    }
+}
+
+Json batteryInfoJson(int powerSource, double level)
+{
+    return {{"powerSource", powerSource},    {"level", level},          {"status", 0},
+            {"currentBatteryVoltage", 7800}, {"inputChargeVoltage", 0}, {"inputChargeCurrent", 0}};
+}
+
+class GeneralSettingsTabTest : public SettingsWindowFixture {
+protected:
+    // The single light of the product and the simulated light behind it.
+    LightDevice& bringUpOne(const char* product)
+    {
+        const QList<LightDevice*> lights = bringUpLights({product});
+        return *lights.first();
+    }
+    SimulatedLight& simulatedOne() { return *m_simulations.last(); }
+};
+
+TEST_F(GeneralSettingsTabTest, RowsFollowWhatTheLightHasAndTheCollapsedSections)
+{
+    const struct {
+        const char* product;
+        std::vector<std::string> expanded;
+        std::vector<std::string> collapsed;
+    } cases[] = {
+        {"Vantor",
+         {"name", "powerOnBehavior", "advancedSection", "ipAddress", "hideDevice"},
+         {"name", "powerOnBehavior", "advancedSection"}},
+        {"Halvo Vell",
+         {"name", "powerOnBehavior", "batterySection", "studioMode", "energySaving", "energySavingLevel",
+          "energySavingBrightness", "advancedSection", "ipAddress", "hideDevice"},
+         {"name", "powerOnBehavior", "batterySection", "advancedSection"}},
+        {"Strano",
+         {"name", "powerOnBehavior", "advancedSection", "ipAddress", "hideDevice"},
+         {"name", "powerOnBehavior", "advancedSection"}},
+        {"Vantor Tavo",
+         {"name", "powerOnBehavior", "maximumBrightness", "remoteSection", "remoteStatus", "remotePairingExplanation",
+          "ledSettingsSection", "wifiLEDBrightness", "advancedSection", "ipAddress", "hideDevice"},
+         {"name", "powerOnBehavior", "maximumBrightness", "remoteSection", "ledSettingsSection", "advancedSection"}},
+    };
+    for (const auto& c : cases) {
+        LightDevice& light = bringUpOne(c.product);
+        GeneralDeviceSettingsViewController& tab = generalTab(showSettings(light));
+        collapseEveryGeneralSection(tab.sections(), false);
+        EXPECT_EQ(shownGeneralTabRows(tab), c.expanded) << c.product;
+        collapseEveryGeneralSection(tab.sections(), true);
+        EXPECT_EQ(shownGeneralTabRows(tab), c.collapsed) << c.product;
+    }
+}
+
+TEST_F(GeneralSettingsTabTest, SectionsStartAsStoredAndCollapseInEveryWindow)
+{
+    const QList<LightDevice*> lights = bringUpLights({"Halvo Vell", "Vantor Kesh"});
+    GeneralDeviceSettingsViewController& first = generalTab(showSettings(*lights[0]));
+    GeneralDeviceSettingsViewController& second = generalTab(showSettings(*lights[1]));
+    // Nothing stored: the advanced section starts collapsed, the others expanded.
+    EXPECT_TRUE(second.widgets().row(Row::ipAddress)->isHidden());
+    EXPECT_FALSE(second.widgets().row(Row::studioMode)->isHidden());
+
+    QToolButton* battery = first.widgets().sectionButtons[static_cast<std::size_t>(GeneralSettingsSection::battery)];
+    ASSERT_TRUE(battery->isChecked());
+    battery->click();
+    EXPECT_TRUE(first.widgets().row(Row::studioMode)->isHidden());
+    EXPECT_TRUE(second.widgets().row(Row::studioMode)->isHidden());
+    EXPECT_FALSE(
+        second.widgets().sectionButtons[static_cast<std::size_t>(GeneralSettingsSection::battery)]->isChecked());
+    EXPECT_TRUE(m_services.services.preferences.boolValue(DefaultsKey::batterySettingsHidden));
+
+    // The advanced section is kept as its visibility.
+    second.widgets().sectionButtons[static_cast<std::size_t>(GeneralSettingsSection::advanced)]->toggle();
+    EXPECT_FALSE(first.widgets().row(Row::ipAddress)->isHidden());
+    EXPECT_TRUE(m_services.services.preferences.boolValue(DefaultsKey::advancedSettingsVisible));
+}
+
+TEST_F(GeneralSettingsTabTest, PowerOnDefaultsOfAWhiteLightReachTheLight)
+{
+    LightDevice& light = bringUpOne("Vantor");
+    GeneralDeviceSettingsViewController& tab = generalTab(showSettings(light));
+    const GeneralSettingsWidgets& w = tab.widgets();
+    EXPECT_TRUE(w.row(Row::defaultsTemperature)->isHidden());
+
+    // The second item starts the light with the defaults, which shows them.
+    w.powerOnBehaviorPopUp->activated(1);
+    EXPECT_EQ(light.currentLightSettings()->powerOnBehavior(), 2);
+    EXPECT_FALSE(w.row(Row::defaultsTemperature)->isHidden());
+    EXPECT_TRUE(w.row(Row::defaultsColorPicker)->isHidden());
+    EXPECT_FALSE(w.row(Row::defaultsBrightness)->isHidden());
+
+    w.decreaseTemperatureButton->click(); // 213 - 20.1, truncated
+    w.increaseBrightnessButton->click();  // 20 + 10
+    EXPECT_TRUE(untilSetting(simulatedOne(), "/powerOnBehavior", 2));
+    EXPECT_TRUE(untilSetting(simulatedOne(), "/powerOnTemperature", 192));
+    EXPECT_TRUE(untilSetting(simulatedOne(), "/powerOnBrightness", 30));
+    // The temperature slider follows, and the brightness track takes the white it shows there.
+    EXPECT_NEAR(w.temperatureSlider->doubleValue(), (192.0 - 143.0) / 201.0, 1e-9);
+    EXPECT_EQ(tab.powerOnRows().brightnessColor(), w.temperatureSlider->cell().knobColor((192.0 - 143.0) / 201.0));
+    EXPECT_EQ(w.brightnessSlider->baseColor(), tab.powerOnRows().brightnessColor());
+
+    w.powerOnBehaviorPopUp->activated(0);
+    EXPECT_TRUE(untilSetting(simulatedOne(), "/powerOnBehavior", 1));
+    EXPECT_TRUE(w.row(Row::defaultsTemperature)->isHidden());
+}
+
+TEST_F(GeneralSettingsTabTest, APickedPowerOnColourReachesTheStripAsThePickerShowedIt)
+{
+    LightDevice& light = bringUpOne("Strano");
+    GeneralDeviceSettingsViewController& tab = generalTab(showSettings(light));
+    const GeneralSettingsWidgets& w = tab.widgets();
+    w.powerOnBehaviorPopUp->activated(1);
+    EXPECT_FALSE(w.row(Row::defaultsColorPicker)->isHidden());
+    EXPECT_TRUE(w.row(Row::defaultsTemperature)->isHidden());
+
+    // The picker hands on the colour the tab said the light would store; what the light stores is exactly that,
+    // whichever whole saturation it is (through QColor's 16-bit components, every other one used to lose 1 %).
+    PowerOnSettingsRows& rows = tab.powerOnRows();
+    for (const int saturation : {29, 1, 57, 100}) {
+        const QColor picked = QColor::fromHsvF(0.5f, std::min(1.0f, (saturation + 0.4f) / 100.0f), 0.8f);
+        const std::optional<QColor> shown = rows.colorPickerNormalizeColor(w.colorPicker, picked);
+        ASSERT_TRUE(shown);
+        rows.colorPickerDidChange(w.colorPicker, *shown);
+        EXPECT_EQ(light.currentLightSettings()->powerOnSaturation(), saturation);
+        EXPECT_EQ(light.currentLightSettings()->powerOnHue(), 180);
+    }
+    EXPECT_TRUE(untilSetting(simulatedOne(), "/powerOnSaturation", 100));
+    EXPECT_TRUE(untilSetting(simulatedOne(), "/powerOnHue", 180));
+    // The picker leaves the default brightness alone; the colour written as a whole brings its own.
+    EXPECT_EQ(simulatedOne().state(LightDocument::Settings).at("powerOnBrightness"), 20);
+    rows.setHueSaturationBasedColor(QColor::fromHsvF(0.25f, 0.5f, 0.6f));
+    EXPECT_TRUE(untilSetting(simulatedOne(), "/powerOnBrightness", 60));
+    EXPECT_EQ(w.brightnessSlider->baseColor(), QColor::fromHsvF(0.25f, 0.5f, 0.6f));
+}
+
+TEST_F(GeneralSettingsTabTest, EachStepKeepsItsValueInRange)
+{
+    m_services.services.preferences.setValue(DefaultsKey::enforcedBrightnessMinimum, 15.0);
+    LightDevice& light = bringUpOne("Vantor Tavo");
+    GeneralDeviceSettingsViewController& tab = generalTab(showSettings(light));
+    const GeneralSettingsWidgets& w = tab.widgets();
+    LightSettings& settings = *light.currentLightSettings();
+
+    const struct {
+        const char* what;
+        void (LightSettings::*set)(double);
+        double (LightSettings::*get)() const;
+        QToolButton* button;
+        double from;
+        double to;
+    } stepCases[] = {
+        {"hue up", &LightSettings::setPowerOnHue, &LightSettings::powerOnHue, w.increaseHueButton, 355, 360},
+        {"hue down", &LightSettings::setPowerOnHue, &LightSettings::powerOnHue, w.decreaseHueButton, 5, 1},
+        {"saturation up", &LightSettings::setPowerOnSaturation, &LightSettings::powerOnSaturation,
+         w.increaseSaturationButton, 95, 100},
+        {"saturation down", &LightSettings::setPowerOnSaturation, &LightSettings::powerOnSaturation,
+         w.decreaseSaturationButton, 5, 0},
+        {"brightness to the minimum", &LightSettings::setPowerOnBrightness, &LightSettings::powerOnBrightness,
+         w.decreaseBrightnessButton, 20, 15},
+        {"brightness up", &LightSettings::setPowerOnBrightness, &LightSettings::powerOnBrightness,
+         w.increaseBrightnessButton, 95, 100},
+    };
+    for (const auto& c : stepCases) {
+        (settings.*c.set)(c.from);
+        c.button->click();
+        EXPECT_EQ((settings.*c.get)(), c.to) << c.what;
+    }
+
+    const struct {
+        int from;
+        QToolButton* button;
+        int to;
+    } temperatureCases[] = {{150, w.decreaseTemperatureButton, 143},
+                            {330, w.increaseTemperatureButton, 344},
+                            {344, w.increaseTemperatureButton, 344},
+                            {200, w.decreaseTemperatureButton, 179},
+                            {200, w.increaseTemperatureButton, 220}};
+    for (const auto& c : temperatureCases) {
+        settings.setPowerOnTemperature(c.from);
+        c.button->click();
+        EXPECT_EQ(settings.powerOnTemperature(), c.to) << c.from;
+    }
+
+    // The LEDs never go below 3 %.
+    const struct {
+        int from;
+        QToolButton* button;
+        int to;
+    } ledCases[] = {{3, w.decreaseWiFiLEDBrightnessButton, 3},
+                    {12, w.decreaseWiFiLEDBrightnessButton, 3},
+                    {3, w.increaseWiFiLEDBrightnessButton, 13},
+                    {98, w.increaseWiFiLEDBrightnessButton, 100},
+                    {100, w.increaseWiFiLEDBrightnessButton, 100}};
+    for (const auto& c : ledCases) {
+        light.setWiFiLEDIndicatorBrightness(c.from);
+        c.button->click();
+        EXPECT_EQ(light.wiFiLEDIndicatorBrightness(), c.to) << c.from;
+    }
+    EXPECT_TRUE(untilSetting(simulatedOne(), "/ledIndicator/wifi/brightness", 100));
+    // The slider shows the LED's brightness, and a drag of it reaches the LED.
+    EXPECT_NEAR(w.wifiLEDBrightnessSlider->doubleValue(), 1.0, 1e-9);
+    w.wifiLEDBrightnessSlider->setDoubleValueByUser(0.42);
+    EXPECT_TRUE(untilSetting(simulatedOne(), "/ledIndicator/wifi/brightness", 42));
+}
+
+TEST_F(GeneralSettingsTabTest, EnergySavingReachesTheLight)
+{
+    LightDevice& light = bringUpOne("Halvo Vell");
+    GeneralDeviceSettingsViewController& tab = generalTab(showSettings(light));
+    const GeneralSettingsWidgets& w = tab.widgets();
+
+    // The light's 15 % is not among the levels offered: the default one shows, and nothing is written for it.
+    QComboBox* levels = w.enerySavingMinimumLevelPopover;
+    ASSERT_EQ(levels->count(), 5);
+    EXPECT_EQ(tab.batteryAndLEDRows().energySavingMinimumBatteryLevel(), 20);
+    EXPECT_EQ(levels->currentData().toInt(), 20);
+    EXPECT_FALSE(levels->isEnabled());
+
+    w.energySavingCheckBox->setChecked(true);
+    EXPECT_TRUE(levels->isEnabled());
+    levels->activated(levels->findData(30));
+    w.energySavingBrightnessCheckBox->setChecked(true);
+    w.increaseEnergySavingBrightnessButton->click();
+    EXPECT_TRUE(untilSetting(simulatedOne(), "/battery/energySaving/enable", 1));
+    EXPECT_TRUE(untilSetting(simulatedOne(), "/battery/energySaving/disableWifi", 1));
+    EXPECT_TRUE(untilSetting(simulatedOne(), "/battery/energySaving/minimumBatteryLevel", 30));
+    EXPECT_TRUE(untilSetting(simulatedOne(), "/battery/energySaving/adjustBrightness/enable", 1));
+    EXPECT_TRUE(untilSetting(simulatedOne(), "/battery/energySaving/adjustBrightness/brightness", 25));
+    EXPECT_EQ(tab.batteryAndLEDRows().energySavingMinimumBatteryLevel(), 30);
+    // Only a listed level is taken.
+    tab.batteryAndLEDRows().setEnergySavingMinimumBatteryLevel(35);
+    EXPECT_EQ(light.currentLightSettings()->energySavingMinimumBatteryLevel(), 30);
+}
+
+TEST_F(GeneralSettingsTabTest, StudioModeIsAskedForAndNeverTakenOnBattery)
+{
+    LightDevice& light = bringUpOne("Halvo Vell");
+    GeneralDeviceSettingsViewController& tab = generalTab(showSettings(light));
+    QCheckBox* studio = tab.widgets().studioModeCheckBox;
+    ASSERT_EQ(light.batteryInfo()->powerSource(), BatteryInfo::PowerSource::Battery);
+
+    studio->setChecked(true);
+    ASSERT_EQ(m_alerts.alerts().size(), 1);
+    const AlertPresenter::Alert& refused = m_alerts.alerts().last().alert;
+    EXPECT_EQ(refused.messageText.toStdString(), "Connect to Power Source");
+    EXPECT_EQ(refused.informativeText.toStdString(), "Studio mode cannot be enabled while \"" +
+                                                         light.name().toStdString() +
+                                                         "\" is powered by battery. Please connect to a power source.");
+    EXPECT_EQ(refused.style, AlertPresenter::Style::Critical);
+    EXPECT_FALSE(studio->isChecked());
+    EXPECT_FALSE(light.currentLightSettings()->bypassBattery());
+
+    // On the adapter the user is asked; declining changes nothing, agreeing reaches the light.
+    light.setBatteryInfo(BatteryInfo::fromJson(batteryInfoJson(1, 80)).take());
+    studio->setChecked(true);
+    ASSERT_EQ(m_alerts.alerts().size(), 2);
+    EXPECT_EQ(m_alerts.alerts().last().alert.messageText.toStdString(), "Enable Studio Mode");
+    EXPECT_EQ(m_alerts.alerts().last().alert.buttonTitles,
+              (QStringList{QStringLiteral("Enable"), QStringLiteral("Cancel")}));
+    EXPECT_FALSE(studio->isChecked());
+    EXPECT_FALSE(light.currentLightSettings()->bypassBattery());
+
+    m_alerts.answerNextAlert({0, false});
+    studio->setChecked(true);
+    EXPECT_TRUE(studio->isChecked());
+    EXPECT_TRUE(untilSetting(simulatedOne(), "/battery/bypass", 1));
+    studio->setChecked(false);
+    EXPECT_TRUE(untilSetting(simulatedOne(), "/battery/bypass", 0));
+    EXPECT_EQ(m_alerts.alerts().size(), 3);
+}
+
+TEST_F(GeneralSettingsTabTest, PairingIsMarkedOnlyOnceTheLightTookIt)
+{
+    LightDevice& light = bringUpOne("Vantor Tavo");
+    SimulatedLight& simulated = simulatedOne();
+    GeneralDeviceSettingsViewController& tab = generalTab(showSettings(light));
+    QPushButton* pair = tab.widgets().pairRemoteButton;
+    EXPECT_EQ(pair->text(), QStringLiteral("Start Pairing\u2026"));
+
+    simulated.faults().add(RequestMatch::to("PUT", QStringLiteral("/velbrin/ble/pairing")), Fault::withStatus(500));
+    pair->click();
+    EXPECT_FALSE(pair->isEnabled());
+    ASSERT_TRUE(advanceUntil([this] { return !m_alerts.alerts().isEmpty(); }));
+    EXPECT_EQ(m_alerts.alerts().last().alert.messageText.toStdString(), "Pairing Could Not Start");
+    EXPECT_FALSE(light.isPairingRemote());
+    EXPECT_TRUE(pair->isEnabled());
+
+    simulated.clearRequests();
+    pair->click();
+    ASSERT_TRUE(advanceUntil([&light] { return light.isPairingRemote(); }));
+    const QList<RecordedRequest> puts = simulated.requestsTo("PUT", QStringLiteral("/velbrin/ble/pairing"));
+    ASSERT_EQ(puts.size(), 1);
+    EXPECT_EQ(puts.first().body, QByteArray(R"({"bt-info":{"pairing":1}})"));
+    EXPECT_EQ(m_alerts.alerts().size(), 1);
+}
+
+TEST_F(GeneralSettingsTabTest, AConnectedRemoteShowsItsTargetAndUnpairs)
+{
+    LightDevice& light = bringUpOne("Vantor Tavo");
+    SimulatedLight& simulated = simulatedOne();
+    Json info = simulated.state(LightDocument::AccessoryInfo);
+    info["bt-info"] = {
+        {"paired", 1},
+        {"pairing", 0},
+        {"broadcastMode", 1},
+        {"remoteControl",
+         {{"id", "R-1"}, {"firmwareBuildNumber", 12}, {"firmwareVersion", "1.2"}, {"accessoryId", "A"}}}};
+    simulated.setState(LightDocument::AccessoryInfo, info);
+    GeneralDeviceSettingsViewController& tab = generalTab(showSettings(light, true));
+    const GeneralSettingsWidgets& w = tab.widgets();
+    ASSERT_TRUE(advanceUntil([&light] { return light.isRemoteConnected(); }));
+
+    for (const Row row : {Row::remotePairedButton, Row::remoteBrightness, Row::remoteFirmware}) {
+        EXPECT_FALSE(w.row(row)->isHidden()) << generalTabRowNames[static_cast<int>(row)];
+    }
+    EXPECT_EQ(w.remoteFirmwareLabel->text(), QStringLiteral("1.2 (12)"));
+    EXPECT_EQ(w.remotePairingExplanationLabel->text(),
+              QStringLiteral("The Pellix uses this Lux level to set the perfect brightness in Auto mode."));
+    EXPECT_EQ(w.targetLuxValueSlider->doubleValue(), 500);
+    EXPECT_EQ(w.luxValueLabel->text(), RemoteControlAutoMode::localizedName(500));
+
+    // The slider takes the steps of 20 lux only.
+    w.targetLuxValueSlider->setDoubleValueByUser(613);
+    EXPECT_TRUE(untilSetting(simulated, "/remoteControl/autoMode/targetLuxValue", 620));
+    EXPECT_EQ(w.luxValueLabel->text(), RemoteControlAutoMode::localizedName(620));
+
+    EXPECT_EQ(w.pairRemoteButton->text(), QStringLiteral("Unpair"));
+    w.pairRemoteButton->click();
+    ASSERT_TRUE(advanceUntil([&light] { return !light.isRemotePaired(); }));
+    const QList<RecordedRequest> puts = simulated.requestsTo("PUT", QStringLiteral("/velbrin/ble/pairing"));
+    ASSERT_FALSE(puts.isEmpty());
+    EXPECT_EQ(puts.last().body, QByteArray(R"({"bt-info":{"pairing":0}})"));
+    EXPECT_TRUE(w.row(Row::remoteBrightness)->isHidden());
+}
+
+TEST_F(GeneralSettingsTabTest, RenamingReachesTheLight)
+{
+    LightDevice& light = bringUpOne("Vantor");
+    GeneralDeviceSettingsViewController& tab = generalTab(showSettings(light));
+    QLineEdit* field = tab.widgets().nameTextField;
+    // The light took the name it reports; its own name, the service's, is what an empty field stands for.
+    EXPECT_EQ(field->text().toStdString(), light.name().toStdString());
+    EXPECT_EQ(field->placeholderText().toStdString(), "Light 1");
+
+    field->selectAll();
+    QTest::keyClicks(field, QStringLiteral("Desk Left"));
+    QTest::keyClick(field, Qt::Key_Return);
+    EXPECT_EQ(light.name().toStdString(), "Desk Left");
+    EXPECT_TRUE(untilDocument(simulatedOne(), LightDocument::AccessoryInfo,
+                              [](const Json& info) { return info.value("displayName", "") == "Desk Left"; }));
+
+    // An emptied name gives the light its own name back.
+    field->clear();
+    field->setModified(true);
+    QTest::keyClick(field, Qt::Key_Return);
+    EXPECT_EQ(light.name().toStdString(), "Light 1");
+    EXPECT_EQ(field->text().toStdString(), "Light 1");
+}
+
+TEST_F(GeneralSettingsTabTest, ABatteryPollKeepsTheNameBeingTyped)
+{
+    LightDevice& light = bringUpOne("Halvo Vell");
+    GeneralDeviceSettingsViewController& tab = generalTab(showSettings(light));
+    QLineEdit* field = tab.widgets().nameTextField;
+    field->selectAll();
+    QTest::keyClicks(field, QStringLiteral("Half a na"));
+
+    simulatedOne().setState(LightDocument::BatteryInfo, batteryInfoJson(2, 64));
+    ASSERT_TRUE(advanceUntil([&light] { return light.batteryInfo()->level() == 64.0F; }, std::chrono::seconds(60)));
+    EXPECT_EQ(field->text().toStdString(), "Half a na");
+    EXPECT_EQ(tab.lightDevice(), &light);
+
+    QTest::keyClicks(field, QStringLiteral("me"));
+    QTest::keyClick(field, Qt::Key_Return);
+    EXPECT_EQ(light.name().toStdString(), "Half a name");
+}
+
+TEST_F(GeneralSettingsTabTest, HidingAsksFirstAndSaysWhereToUndoIt)
+{
+    LightDevice& light = bringUpOne("Strano");
+    GeneralDeviceSettingsViewController& tab = generalTab(showSettings(light));
+    QCheckBox* hide = tab.widgets().hideCheckBox;
+
+    hide->setChecked(true);
+    ASSERT_EQ(m_alerts.alerts().size(), 1);
+    EXPECT_EQ(m_alerts.alerts().first().alert.messageText.toStdString(),
+              "Hide \"" + light.name().toStdString() + "\"?");
+    // It names the preferences' button that brings hidden lights back.
+    const PreferencesViewController preferences(
+        PreferencesServices{m_services.services.preferences, manager(), nullptr, nullptr, {}, {}, {}});
+    EXPECT_TRUE(m_alerts.alerts().first().alert.informativeText.contains(
+        QStringLiteral("\"%1\" in the Preferences").arg(preferences.resetHiddenDevicesButton()->text())));
+    EXPECT_FALSE(light.hidden());
+    EXPECT_FALSE(hide->isChecked());
+
+    m_alerts.answerNextAlert({0, false});
+    hide->setChecked(true);
+    EXPECT_TRUE(light.hidden());
+    EXPECT_TRUE(hide->isChecked());
+    EXPECT_TRUE(manager().visibleDevices().isEmpty());
+
+    hide->setChecked(false);
+    EXPECT_FALSE(light.hidden());
+}
+
+class GeneralSettingsFirmwareTest : public GeneralSettingsTabTest {
+protected:
+    void SetUp() override
+    {
+        GeneralSettingsTabTest::SetUp();
+        // A newer image than any simulated light runs ships with the program.
+        m_services.services.firmwareVersionReader = [](const QString&) {
+            return std::optional<FirmwareVersionInfo>(FirmwareVersionInfo{QStringLiteral("9.0.0"), 900});
+        };
+    }
+
+    void TearDown() override
+    {
+        if (!m_shippedImage.isEmpty()) {
+            QFile::remove(m_shippedImage);
+        }
+        GeneralSettingsTabTest::TearDown();
+    }
+
+    void shipImageFor(const LightDevice& light)
+    {
+        m_shippedImage =
+            QDir(TestFirmwareImage::shippedFolder()).filePath(light.firmwareFileName() + QStringLiteral(".bin"));
+        TestFirmwareImage::write(m_shippedImage, TestFirmwareImage::make(4096, {9, 0, 0}, 900));
+    }
+
+    QString m_shippedImage;
+};
+
+TEST_F(GeneralSettingsFirmwareTest, TheUpdateButtonStartsOnlyWithEnoughBattery)
+{
+    LightDevice& light = bringUpOne("Halvo Vell");
+    shipImageFor(light);
+    GeneralDeviceSettingsViewController& tab = generalTab(showSettings(light));
+    const GeneralSettingsWidgets& w = tab.widgets();
+    EXPECT_FALSE(w.row(Row::availableFirmware)->isHidden());
+    EXPECT_TRUE(w.updateFirmwareButton->isEnabled());
+
+    const struct {
+        int powerSource;
+        double level;
+        bool starts;
+    } cases[] = {{2, 20, false}, {2, 21, true}, {1, 5, true}};
+    for (const auto& c : cases) {
+        light.setBatteryInfo(BatteryInfo::fromJson(batteryInfoJson(c.powerSource, c.level)).take());
+        const qsizetype alertsBefore = m_alerts.alerts().size();
+        const qsizetype startsBefore = m_firmwareFlow.started.size();
+        w.updateFirmwareButton->click();
+        EXPECT_EQ(m_firmwareFlow.started.size() - startsBefore, c.starts ? 1 : 0) << c.level;
+        EXPECT_EQ(m_alerts.alerts().size() - alertsBefore, c.starts ? 0 : 1) << c.level;
+    }
+    ASSERT_FALSE(m_alerts.alerts().isEmpty());
+    const AlertPresenter::Alert& low = m_alerts.alerts().first().alert;
+    EXPECT_EQ(low.messageText.toStdString(), "Low Battery");
+    EXPECT_EQ(low.informativeText.toStdString(), "Firmware cannot be updated when the battery level is below 20%. To "
+                                                 "continue, please connect \"" +
+                                                     light.name().toStdString() + "\" to a power source.");
+    EXPECT_EQ(m_firmwareFlow.startedBuilds.last(), 900);
+
+    // A light without battery information is not updated either.
+    light.setBatteryInfo(nullptr);
+    w.updateFirmwareButton->click();
+    EXPECT_EQ(m_firmwareFlow.started.size(), 2);
+}
+
+TEST_F(GeneralSettingsFirmwareTest, AltChoosesTheImageAndTheOtherBrandIsNeverOffered)
+{
+    const QList<LightDevice*> lights = bringUpLights({"Vantor", "Oru Strano"});
+    GeneralDeviceSettingsViewController& vantor = generalTab(showSettings(*lights[0]));
+    QTest::mouseClick(vantor.widgets().updateFirmwareButton, Qt::LeftButton, Qt::AltModifier);
+    // The application keeps the modifiers of the last input; the next test starts without Alt.
+    QTest::mouseClick(vantor.widgets().ipAddressLabel, Qt::LeftButton);
+    ASSERT_EQ(m_firmwareFlow.chosen.size(), 1);
+    EXPECT_EQ(m_firmwareFlow.chosen.first(), lights[0]);
+
+    GeneralDeviceSettingsViewController& oru = generalTab(showSettings(*lights[1], true));
+    EXPECT_FALSE(oru.isFirmwareUpdateAvailable());
+    EXPECT_TRUE(oru.widgets().row(Row::availableFirmware)->isHidden());
+    EXPECT_TRUE(oru.widgets().updateFirmwareButton->isHidden());
+    EXPECT_FALSE(oru.widgets().updateFirmwareButton->isEnabled());
+}
+
+TEST_F(GeneralSettingsTabTest, WithoutAFirmwareFlowNoUpdateIsOffered)
+{
+    m_services.services.firmwareVersionReader = [](const QString&) {
+        return std::optional<FirmwareVersionInfo>(FirmwareVersionInfo{QStringLiteral("9.0.0"), 900});
+    };
+    LightDevice& light = bringUpOne("Vantor");
+    LightSettingsServices services = settingsServices(m_alerts);
+    services.firmwareUpdates = nullptr;
+    LightSettingsWindowController window(services);
+    window.settingsTabViewController()->configure(light, false);
+    GeneralDeviceSettingsViewController& tab = generalTab(window);
+    EXPECT_TRUE(tab.isFirmwareUpdateAvailable());
+    EXPECT_TRUE(tab.widgets().row(Row::availableFirmware)->isHidden());
+}
+
+} // namespace LUMIDOCK_UNITY_ID
+} // namespace

@@ -1,0 +1,300 @@
+#include "devices/light/FavoriteColorsManager.h"
+#include "devices/light/LightDevice.h"
+#include "scenes/favorites/FavoriteColorsStore.h"
+#include "tests/devices/firmware/TestFirmwareImage.h"
+#include "tests/support/ui/TestRowServices.h"
+#include "tests/ui/settings/SettingsWindowFixture.h"
+#include "ui/colorpicker/LumidockColorPicker.h"
+#include "ui/colors/FavoriteColorStrip.h"
+#include "ui/devicelist/LumidockViewController.h"
+#include "ui/devicelist/PopoverWindow.h"
+#include "ui/devicerow/DeviceRowFavorites.h"
+#include "ui/devicerow/VantorTableCellView.h"
+#include "ui/favorites/FavoriteActionView.h"
+#include "ui/favorites/FavoriteCollectionViewItem.h"
+#include "ui/kit/DialogAlertPresenter.h"
+#include "ui/presentation/LightStatusTexts.h"
+#include "ui/settings/DeviceSettingsTabSlot.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QEventLoop>
+#include <QLayout>
+#include <QPushButton>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTimer>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+namespace {
+namespace LUMIDOCK_UNITY_ID {
+
+// A controller of the kind the colours and scenes tabs hold, which may keep the window open.
+class VetoingSettingsController final : public DeviceSettingsViewController {
+public:
+    using DeviceSettingsViewController::DeviceSettingsViewController;
+
+    bool shouldCloseWindow() override
+    {
+        ++asked;
+        return allowsClosing;
+    }
+
+    bool allowsClosing = false;
+    int asked = 0;
+};
+
+class LightSettingsWindowTest : public SettingsWindowFixture {
+protected:
+    // Runs the action from an event loop, as the program runs its clicks, and `whileOpen` from inside the modal
+    // loop of the settings window the action opens; the latter gets that window.
+    static void runFromEventLoop(const std::function<void()>& action,
+                                 const std::function<void(LightSettingsWindowController&)>& whileOpen)
+    {
+        QEventLoop loop;
+        QTimer::singleShot(0, &loop, [&] {
+            QTimer::singleShot(0, [&whileOpen] {
+                auto* window = qobject_cast<LightSettingsWindowController*>(QApplication::activeModalWidget());
+                ASSERT_NE(window, nullptr) << "no settings window runs";
+                whileOpen(*window);
+                window->close();
+            });
+            action();
+            loop.quit();
+        });
+        loop.exec();
+    }
+
+    // The first row of the popover, whose rows open their lights' settings windows with the services.
+    VantorTableCellView* showRowOpeningSettings(const LightSettingsServices& services)
+    {
+        DeviceRowServices rowServices = testRowServices(m_services, m_alerts);
+        rowServices.openDeviceSettings = [&services, this](LightDevice& light, DeviceSettingsTab tab, bool start) {
+            LightSettingsWindowController::openDeviceSettings(services, light, m_popover.get(), tab, start);
+        };
+        m_popover->setCellMaker(VantorTableCellView::maker(rowServices));
+        m_popover->togglePopover(atTheTopRight);
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(m_popover->popover()));
+        return qobject_cast<VantorTableCellView*>(m_popover->contentViewController()->rows().first());
+    }
+};
+
+TEST_F(LightSettingsWindowTest, OpensFromARowOfThePopoverAfterClosingIt)
+{
+    DialogAlertPresenter dialogs;
+    const LightSettingsServices services = settingsServices(dialogs);
+    const QList<LightDevice*> lights = bringUpLights({"Strano"});
+    // The program's rows open settings windows this way.
+    VantorTableCellView* row = showRowOpeningSettings(services);
+    ASSERT_NE(row, nullptr);
+    QPointer<QToolButton> settingsButton = row->widgets().deviceSettingsButton;
+    ASSERT_TRUE(settingsButton->isVisibleTo(row));
+
+    bool popoverClosedFirst = false;
+    QString title;
+    DeviceSettingsTab selected = DeviceSettingsTab::Scenes;
+    bool generalFollowsLight = false;
+    runFromEventLoop([&settingsButton] { settingsButton->click(); },
+                     [&](LightSettingsWindowController& window) {
+                         popoverClosedFirst = !m_popover->isShown();
+                         title = window.windowTitle();
+                         selected = window.settingsTabViewController()->selectedTab();
+                         generalFollowsLight = generalTab(window).lightDevice() == lights.first();
+                     });
+
+    EXPECT_TRUE(popoverClosedFirst);
+    EXPECT_EQ(title, LightStatusTexts::settingsWindowTitle(lights.first()->typeName()));
+    EXPECT_EQ(selected, DeviceSettingsTab::General);
+    EXPECT_TRUE(generalFollowsLight);
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    // The program goes on: a new popover lists the light again.
+    runDeferredDeletes();
+    m_popover->togglePopover(atTheTopRight);
+    EXPECT_EQ(m_popover->contentViewController()->rows().size(), 1);
+}
+
+TEST_F(LightSettingsWindowTest, AddColorOpensTheColoursTabWhichEditsTheLightAndItsFavourites)
+{
+    DialogAlertPresenter dialogs;
+    const LightSettingsServices services = settingsServices(dialogs);
+    installSceneServices();
+    LightDevice& light = *bringUpLights({"Strano"}).first();
+    auto* favourites = dynamic_cast<FavoriteColorsStore*>(FavoriteColorsManager::manager(&light));
+    ASSERT_NE(favourites, nullptr);
+    // Without favourite colours the row offers to add one.
+    while (favourites->colorsCount() > 0) {
+        favourites->removeColor(0);
+    }
+    VantorTableCellView* row = showRowOpeningSettings(services);
+    ASSERT_NE(row, nullptr);
+    const QPointer<QPushButton> addColor = row->favorites().emptyFavoriteColorsButton();
+    ASSERT_TRUE(addColor && addColor->isVisibleTo(row));
+
+    DeviceSettingsTab selected = DeviceSettingsTab::General;
+    bool followsLight = false;
+    int afterPick = 0;
+    int afterFavourite = 0;
+    runFromEventLoop(
+        [&addColor] { addColor->click(); },
+        [&](LightSettingsWindowController& window) {
+            SettingsTabViewController& tabs = *window.settingsTabViewController();
+            selected = tabs.selectedTab();
+            auto* colours = qobject_cast<ColorSelectionViewController*>(tabs.colorsViewController()->controller());
+            ASSERT_NE(colours, nullptr);
+            followsLight = colours->lightDevice() == &light && colours->isVisible() && colours->needsDeviceUpdates();
+            const auto slot = [colours](int index) {
+                return colours->favoriteColors()->favoriteColorsCollectionView()->item(index)->favoriteActionView();
+            };
+            // A colour picked goes to the light; the add slot keeps it as a favourite.
+            colours->colorPickerDidChange(colours->colorPicker(), QColor::fromHsv(200, 255, 255));
+            afterPick = light.currentLightValues()->hue();
+            QTest::mouseClick(slot(0), Qt::LeftButton);
+            colours->colorPickerDidChange(colours->colorPicker(), QColor::fromHsv(40, 255, 255));
+            // The favourite, clicked, is the light's colour again.
+            QTest::mouseClick(slot(0), Qt::LeftButton);
+            afterFavourite = light.currentLightValues()->hue();
+        });
+
+    EXPECT_EQ(selected, DeviceSettingsTab::Colors);
+    EXPECT_TRUE(followsLight);
+    EXPECT_EQ(afterPick, 200);
+    ASSERT_EQ(favourites->colorsCount(), 1);
+    EXPECT_EQ(favourites->color(0)->hsvHue(), 200);
+    EXPECT_EQ(afterFavourite, 200);
+    EXPECT_TRUE(untilTheLightHas(0, "hue", 200));
+}
+
+TEST_F(LightSettingsWindowTest, AskedToUpdateItStartsTheUpdateHalfASecondAfterOpening)
+{
+    DialogAlertPresenter dialogs;
+    const LightSettingsServices services = settingsServices(dialogs);
+    m_services.services.firmwareVersionReader = [](const QString&) {
+        return std::optional<FirmwareVersionInfo>(FirmwareVersionInfo{QStringLiteral("9.0.0"), 900});
+    };
+    LightDevice& light = *bringUpLights({"Vantor"}).first();
+    const QString image =
+        QDir(TestFirmwareImage::shippedFolder()).filePath(light.firmwareFileName() + QStringLiteral(".bin"));
+    TestFirmwareImage::write(image, TestFirmwareImage::make(4096, {9, 0, 0}, 900));
+
+    qsizetype startsAfter499 = -1;
+    qsizetype startsAfter500 = -1;
+    runFromEventLoop(
+        [&] { LightSettingsWindowController::openDeviceSettings(services, light, nullptr, std::nullopt, true); },
+        [&](LightSettingsWindowController&) {
+            m_services.clock.advance(std::chrono::milliseconds(499));
+            startsAfter499 = m_firmwareFlow.started.size();
+            m_services.clock.advance(std::chrono::milliseconds(1));
+            startsAfter500 = m_firmwareFlow.started.size();
+        });
+    QFile::remove(image);
+
+    EXPECT_EQ(startsAfter499, 0);
+    EXPECT_EQ(startsAfter500, 1);
+    // Once the window is gone, nothing more starts.
+    m_services.clock.advance(std::chrono::seconds(1));
+    EXPECT_EQ(m_firmwareFlow.started.size(), 1);
+}
+
+TEST_F(LightSettingsWindowTest, OnlyALightWithScenesShowsTheTabStrip)
+{
+    const QList<LightDevice*> lights = bringUpLights({"Vantor", "Strano"});
+    LightSettingsWindowController& white = showSettings(*lights[0]);
+    SettingsTabViewController& whiteTabs = *white.settingsTabViewController();
+    EXPECT_FALSE(whiteTabs.showsTabStrip());
+    EXPECT_EQ(whiteTabs.selectedTab(), DeviceSettingsTab::General);
+    EXPECT_EQ(whiteTabs.layout()->contentsMargins().top(), 0);
+    // Asked for, the colours tab is selected all the same, still without a strip.
+    whiteTabs.selectTab(DeviceSettingsTab::Colors);
+    EXPECT_EQ(whiteTabs.selectedTab(), DeviceSettingsTab::Colors);
+    EXPECT_FALSE(whiteTabs.showsTabStrip());
+
+    LightSettingsWindowController& strip = showSettings(*lights[1]);
+    SettingsTabViewController& stripTabs = *strip.settingsTabViewController();
+    EXPECT_TRUE(stripTabs.showsTabStrip());
+    EXPECT_EQ(stripTabs.selectedTab(), DeviceSettingsTab::General);
+    EXPECT_EQ(stripTabs.layout()->contentsMargins().top(), SettingsTabViewController::tabStripTopInset);
+    EXPECT_EQ(stripTabs.tabView()->count(), 3);
+}
+
+TEST_F(LightSettingsWindowTest, ATabsContentGetsTheLightWhenItsTabIsSelected)
+{
+    LightDevice& light = *bringUpLights({"Strano"}).first();
+    LightSettingsWindowController& window = showSettings(light);
+    SettingsTabViewController& tabs = *window.settingsTabViewController();
+    auto* colours = new VetoingSettingsController(manager());
+    tabs.colorsViewController()->setController(colours);
+    EXPECT_EQ(colours->representedObject(), nullptr);
+
+    tabs.selectTab(DeviceSettingsTab::Colors);
+    EXPECT_EQ(colours->representedObject(), &light);
+    EXPECT_TRUE(colours->needsDeviceUpdates());
+    // The general tab asks for polling as long as its window shows, also behind another tab.
+    EXPECT_TRUE(generalTab(window).needsDeviceUpdates());
+    window.hide();
+    EXPECT_FALSE(colours->needsDeviceUpdates());
+    EXPECT_FALSE(generalTab(window).needsDeviceUpdates());
+}
+
+TEST_F(LightSettingsWindowTest, TheScenesTabMayKeepTheWindowOpen)
+{
+    LightDevice& light = *bringUpLights({"Strano"}).first();
+    LightSettingsWindowController& window = showSettings(light);
+    auto* scenes = new VetoingSettingsController(manager());
+    window.settingsTabViewController()->scenesViewController()->setController(scenes);
+
+    window.close();
+    EXPECT_TRUE(window.isVisible());
+    QTest::keyClick(&window, Qt::Key_Escape);
+    EXPECT_TRUE(window.isVisible());
+    EXPECT_EQ(scenes->asked, 2);
+    EXPECT_EQ(generalTab(window).lightDevice(), &light);
+
+    scenes->allowsClosing = true;
+    window.close();
+    EXPECT_FALSE(window.isVisible());
+    EXPECT_EQ(generalTab(window).lightDevice(), nullptr);
+}
+
+TEST_F(LightSettingsWindowTest, EveryWayOfClosingLetsTheLightUploadAgain)
+{
+    const QList<LightDevice*> lights = bringUpLights({"Strano Quen", "Strano Quen"});
+    for (LightDevice* light : lights) {
+        // The scene editor holds the light's uploads back while it edits a script scene.
+        light->setPreventUpload(true);
+    }
+    LightSettingsWindowController& closed = showSettings(*lights[0]);
+    EXPECT_EQ(lights[0]->accessoryInfoPollIntervalManager().context(),
+              AccessoryInfoPollIntervalManager::Context::settings);
+    closed.close();
+    EXPECT_FALSE(lights[0]->preventUpload());
+    EXPECT_EQ(lights[0]->accessoryInfoPollIntervalManager().context(),
+              AccessoryInfoPollIntervalManager::Context::mainTableView);
+
+    showSettings(*lights[1]);
+    m_windows.clear();
+    EXPECT_FALSE(lights[1]->preventUpload());
+}
+
+TEST_F(LightSettingsWindowTest, ANewObjectOfTheSameLightTakesTheOldOnesPlace)
+{
+    const QList<LightDevice*> lights = bringUpLights({"Vantor", "Vantor"});
+    GeneralDeviceSettingsViewController& tab = generalTab(showSettings(*lights[0]));
+    // Another light connecting changes nothing.
+    manager().report(DeviceEvent::deviceDidConnect, lights[1]);
+    EXPECT_EQ(tab.lightDevice(), lights[0]);
+
+    // A new object for the same light, as the manager makes when the light is found again.
+    std::unique_ptr<TestLight> again = makeLight(*m_simulations[0], QStringLiteral("Light 1"));
+    bringUp(*again);
+    ASSERT_EQ(again->currentAccessoryInfo()->serialNumber(), lights[0]->currentAccessoryInfo()->serialNumber());
+    manager().report(DeviceEvent::deviceDidConnect, again.get());
+    EXPECT_EQ(tab.lightDevice(), again.get());
+    tab.widgets().increaseBrightnessButton->click();
+    EXPECT_EQ(again->currentLightSettings()->powerOnBrightness(), 30);
+    EXPECT_EQ(lights[0]->currentLightSettings()->powerOnBrightness(), 20);
+}
+
+} // namespace LUMIDOCK_UNITY_ID
+} // namespace
