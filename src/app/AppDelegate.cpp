@@ -8,6 +8,7 @@
 #include "app/TrackingManager.h"
 #include "app/updates/ProgramUpdates.h"
 #include "app/updates/UpdateManager.h"
+#include "bluetooth/radio/QtBluetoothRadio.h"
 #include "devices/firmware/FirmwareUpdater.h"
 #include "devices/light/DeviceNotifications.h"
 #include "devices/light/DeviceServices.h"
@@ -19,6 +20,7 @@
 #include "foundation/config/PropertyList.h"
 #include "foundation/config/SettingsFolder.h"
 #include "foundation/desktop/ApplicationEntry.h"
+#include "foundation/desktop/DesktopBluetoothSettings.h"
 #include "foundation/desktop/LaunchAtLogin.h"
 #include "foundation/desktop/LogindClient.h"
 #include "foundation/desktop/SingleInstance.h"
@@ -29,6 +31,7 @@
 #include "platform/UserDefaults.h"
 #include "scenes/scripts/SceneScriptFolders.h"
 #include "scenes/services/SceneServices.h"
+#include "securechannel/certificates/CertificateManager.h"
 #include "telemetry/analytics/Ledgerix.h"
 #include "telemetry/analytics/LedgerixSetup.h"
 #include "telemetry/core/AnalyticsTracking.h"
@@ -44,6 +47,7 @@
 #include "ui/presentation/VelbrinLinkHelper.h"
 #include "ui/scenes/SceneListViewController.h"
 #include "ui/settings/LightSettingsWindowController.h"
+#include "ui/setup/BluetoothSetupWindowController.h"
 
 #include <QApplication>
 #include <QDBusConnection>
@@ -253,6 +257,25 @@ void AppDelegate::createStatusItem()
     m_statusItemCoordinator->setCellMaker(VantorTableCellView::maker(rows));
     connect(m_statusItemCoordinator.get(), &StatusItemCoordinator::quitRequested, this,
             &AppDelegate::applicationShouldTerminate);
+    m_statusItemCoordinator->setSetupWindowFactory([this] { return makeSetupWindow(); });
+}
+
+std::unique_ptr<BluetoothSetupWindowController> AppDelegate::makeSetupWindow()
+{
+    std::function<void()> openBluetoothSettings;
+    if (const std::optional<DesktopBluetoothSettings::Command> command = DesktopBluetoothSettings::forThisSession()) {
+        openBluetoothSettings = [command = *command] { DesktopBluetoothSettings::open(command); };
+    }
+    return std::make_unique<BluetoothSetupWindowController>(SetupWindowServices{
+        m_services.clock,
+        Preferences(m_services.userDefaults),
+        CertificateManager::defaultDataFolder(),
+        [] { return std::unique_ptr<BluetoothRadio>(std::make_unique<QtBluetoothRadio>()); },
+        QDBusConnection::systemBus(),
+        std::move(openBluetoothSettings),
+        {},
+        [this] { m_deviceManager->unhideAll(); },
+    });
 }
 
 std::unique_ptr<PreferencesWindow> AppDelegate::makePreferencesWindow()

@@ -16,6 +16,7 @@
 
 class AlertPresenter;
 class BackgroundServices;
+class BluetoothSetupWindowController;
 class DeferredTermination;
 class DeviceManager;
 class FirmwareUpdateFlow;
@@ -116,6 +117,8 @@ private:
     void startServices();
     // The dark look, then the status item (or, without a tray, the main window in its place) with its menu.
     void createStatusItem();
+    // The Bluetooth set-up window over the program's radio, clock, settings and certificate authority.
+    std::unique_ptr<BluetoothSetupWindowController> makeSetupWindow();
     // The preferences window over the program's services.
     std::unique_ptr<PreferencesWindow> makePreferencesWindow();
 

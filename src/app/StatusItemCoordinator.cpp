@@ -14,11 +14,13 @@
 #include "ui/kit/InterfaceNotifications.h"
 #include "ui/kit/ModalSession.h"
 #include "ui/preferences/PreferencesWindow.h"
+#include "ui/setup/BluetoothSetupWindowController.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QGuiApplication>
 #include <QMenu>
+#include <QScreen>
 
 #include <utility>
 
@@ -93,6 +95,11 @@ StatusItemCoordinator::~StatusItemCoordinator()
 
 void StatusItemCoordinator::buildMenu()
 {
+    m_addAccessoryAction = m_menu->addAction(tr("Add Accessory\u2026", "menu item that adds a new light"));
+    // Offered once the program can make the set-up window.
+    m_addAccessoryAction->setVisible(false);
+    connect(m_addAccessoryAction, &QAction::triggered, this, &StatusItemCoordinator::showAddAccessoryView);
+    m_menu->addSeparator();
     const auto addSwitch = [this](const QString& title, void (StatusItemCoordinator::*toggle)()) {
         QAction* action = m_menu->addAction(title);
         action->setCheckable(true);
@@ -126,6 +133,45 @@ void StatusItemCoordinator::buildMenu()
     connect(m_quitAction, &QAction::triggered, this, &StatusItemCoordinator::quitRequested);
     connect(m_menu.get(), &QMenu::aboutToShow, this, &StatusItemCoordinator::validateMenuItems);
     validateMenuItems();
+}
+
+void StatusItemCoordinator::setSetupWindowFactory(SetupWindowFactory factory)
+{
+    m_setupWindowFactory = std::move(factory);
+    m_addAccessoryAction->setVisible(static_cast<bool>(m_setupWindowFactory));
+}
+
+QAction* StatusItemCoordinator::addAccessoryActionIfOffered() const
+{
+    return m_setupWindowFactory ? m_addAccessoryAction : nullptr;
+}
+
+void StatusItemCoordinator::showAddAccessoryView()
+{
+    if (!m_setupWindowFactory) {
+        return;
+    }
+    if (!m_bluetoothSetupWindowController) {
+        m_bluetoothSetupWindowController.reset(m_setupWindowFactory().release());
+        BluetoothSetupWindowController* window = m_bluetoothSetupWindowController.get();
+        connect(window, &BluetoothSetupWindowController::bluetoothSetupWindowControllerDidCancel, this,
+                &StatusItemCoordinator::bluetoothSetupWindowControllerDidCancel);
+        window->adjustSize();
+        if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+            QRect frame = window->frameGeometry();
+            frame.moveCenter(screen->availableGeometry().center());
+            window->move(frame.topLeft());
+        }
+    }
+    m_bluetoothSetupWindowController->show();
+    m_bluetoothSetupWindowController->raise();
+    m_bluetoothSetupWindowController->activateWindow();
+}
+
+void StatusItemCoordinator::bluetoothSetupWindowControllerDidCancel()
+{
+    m_bluetoothSetupWindowController.reset();
+    statusMenuItemPerformStandardAction();
 }
 
 void StatusItemCoordinator::statusMenuItemClicked(Qt::MouseButton button, Qt::KeyboardModifiers modifiers)
@@ -168,10 +214,17 @@ void StatusItemCoordinator::statusMenuItemPerformStandardAction()
     if (closedByItselfAt && m_clock.now() - *closedByItselfAt < closingClickSpan) {
         return;
     }
+    // While the set-up runs, its window comes forward in place of the lights.
+    if (m_bluetoothSetupWindowController && !isPopoverShown()) {
+        logHandler(QStringLiteral("Show Bluetooth WiFi Setup Window"));
+        showAddAccessoryView();
+        return;
+    }
     if (!m_mainPopoverController) {
         m_mainPopoverController.reset(new LumidockMainPopoverController(m_manager));
         m_mainPopoverController->setWindowCoordinator(this);
         m_mainPopoverController->setPreferencesMenu(m_menu.get());
+        m_mainPopoverController->setAddAccessoryAction(addAccessoryActionIfOffered());
         m_mainPopoverController->setCellMaker(m_cellMaker);
         m_manager.addClient(*m_mainPopoverController);
     }
@@ -202,7 +255,7 @@ void StatusItemCoordinator::completeLaunch(bool launchedAsLoginItem)
 
 bool StatusItemCoordinator::applicationShouldHandleReopen(bool hasVisibleWindows)
 {
-    if (m_shouldHandleReopen && !hasVisibleWindows && !isPopoverShown()) {
+    if (m_shouldHandleReopen && !m_bluetoothSetupWindowController && !hasVisibleWindows && !isPopoverShown()) {
         statusMenuItemPerformStandardAction();
     }
     return true;
@@ -286,6 +339,7 @@ std::unique_ptr<LumidockWindowController> StatusItemCoordinator::makeMainWindowC
 {
     auto controller = std::make_unique<LumidockWindowController>(m_manager);
     controller->contentViewController()->setPreferencesMenu(m_menu.get());
+    controller->contentViewController()->setAddAccessoryAction(addAccessoryActionIfOffered());
     if (m_cellMaker) {
         controller->contentViewController()->setCellMaker(m_cellMaker);
     }

@@ -12,6 +12,7 @@
 #include <memory>
 #include <optional>
 
+class BluetoothSetupWindowController;
 class AlertPresenter;
 class Clock;
 class DeviceManager;
@@ -78,6 +79,22 @@ public:
     // The rows of every list made from now on.
     void setCellMaker(DeviceCellMaker maker) { m_cellMaker = std::move(maker); }
 
+    // Makes a fresh Bluetooth set-up window.
+    using SetupWindowFactory = std::function<std::unique_ptr<BluetoothSetupWindowController>()>;
+    // From now on the menu and the lists made later offer "Add Accessory…".
+    void setSetupWindowFactory(SetupWindowFactory factory);
+    // The set-up window, while the set-up runs.
+    BluetoothSetupWindowController* bluetoothSetupWindowController() const
+    {
+        return m_bluetoothSetupWindowController.get();
+    }
+    // Shows the set-up window, made centred on the first request; a later request shows the same window in
+    // whatever step it is.
+    void showAddAccessoryView();
+    // The set-up ended, whichever way: the window is let go (the next request makes a fresh one) and the standard
+    // action brings the lights back.
+    void bluetoothSetupWindowControllerDidCancel();
+
     StatusItem* statusItem() const { return m_statusItem.get(); }
     LumidockMainPopoverController* mainPopoverController() const { return m_mainPopoverController.get(); }
     LumidockWindowController* mainWindowController() const { return m_mainWindowController.get(); }
@@ -131,6 +148,7 @@ public:
     QAction* sentryTrackingAction() const { return m_sentryTrackingAction; }
     QAction* velbrinTrackingAction() const { return m_velbrinTrackingAction; }
     QAction* quitAction() const { return m_quitAction; }
+    QAction* addAccessoryAction() const { return m_addAccessoryAction; }
 
 signals:
     // The user chose to quit.
@@ -140,6 +158,8 @@ private:
     void buildMenu();
     void toggleDefault(DefaultsKey key);
     bool isPopoverShown() const;
+    // The menu's add action where the set-up window can be made, else none.
+    QAction* addAccessoryActionIfOffered() const;
 
     DeviceManager& m_manager;
     Clock& m_clock;
@@ -152,6 +172,8 @@ private:
     QAction* m_sentryTrackingAction = nullptr;
     QAction* m_velbrinTrackingAction = nullptr;
     QAction* m_quitAction = nullptr;
+    QAction* m_addAccessoryAction = nullptr;
+    SetupWindowFactory m_setupWindowFactory;
     std::unique_ptr<StatusItem> m_statusItem;
     DeviceCellMaker m_cellMaker;
     // Released later when let go: each may be the one whose callback lets it go, or hold a row whose question is
@@ -161,6 +183,7 @@ private:
     };
     std::unique_ptr<LumidockMainPopoverController, DeleteLater> m_mainPopoverController;
     std::unique_ptr<LumidockWindowController, DeleteLater> m_mainWindowController;
+    std::unique_ptr<BluetoothSetupWindowController, DeleteLater> m_bluetoothSetupWindowController;
     std::unique_ptr<PreferencesWindow, DeleteLater> m_preferencesWindow;
     bool m_shouldHandleReopen = false;
     // While the coordinator itself toggles the popover; a popover that closes otherwise closed by itself.

@@ -5,6 +5,7 @@
 #include "foundation/desktop/UserNotificationCenter.h"
 #include "foundation/updates/SoftwareUpdater.h"
 #include "tests/support/dbus/PrivateBus.h"
+#include "tests/support/setuplight/SimulatedSetupRadio.h"
 #include "tests/support/ui/RecordingAlertPresenter.h"
 #include "tests/support/updatefeed/FakeUpdateFeed.h"
 #include "tests/ui/devicelist/DeviceListFixture.h"
@@ -14,13 +15,17 @@
 #include "ui/devicelist/PopoverWindow.h"
 #include "ui/kit/InterfaceNotifications.h"
 #include "ui/preferences/PreferencesWindow.h"
+#include "ui/setup/BluetoothSetupWindowController.h"
+#include "ui/setup/SetupPages.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QDialog>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
 
@@ -254,6 +259,57 @@ TEST_F(StatusItemTest, TheListsMenuButtonOpensTheApplicationsMenu)
     QSignalSpy shown(m_coordinator->menu(), &QMenu::aboutToShow);
     QTest::mouseClick(button, Qt::LeftButton);
     EXPECT_EQ(shown.count(), 1);
+}
+
+// "Add Accessory…", from the menu or the list's add button, opens one set-up window while the set-up runs; a click
+// on the icon brings it forward, a reopen request leaves it be, and its end lets it go and brings the lights back.
+TEST_F(StatusItemTest, AddAccessoryOpensOneSetupWindowUntilTheSetUpEnds)
+{
+    makeCoordinator();
+    EXPECT_FALSE(m_coordinator->addAccessoryAction()->isVisible()) << "not offered before the program can make it";
+    QTemporaryDir folder;
+    int made = 0;
+    m_coordinator->setSetupWindowFactory([this, &folder, &made] {
+        ++made;
+        return std::make_unique<BluetoothSetupWindowController>(
+            SetupWindowServices{m_services.clock, m_services.defaults.preferences(), folder.path(),
+                                [] { return std::unique_ptr<BluetoothRadio>(std::make_unique<SimulatedSetupRadio>()); },
+                                QDBusConnection(QStringLiteral("no bus"))});
+    });
+    EXPECT_TRUE(m_coordinator->addAccessoryAction()->isVisible());
+
+    m_item->click();
+    ASSERT_TRUE(popoverShown());
+    QToolButton* add = m_coordinator->mainPopoverController()->contentViewController()->addAccessoryButton();
+    ASSERT_TRUE(add->isVisibleTo(add->window()));
+    add->click();
+    BluetoothSetupWindowController* window = m_coordinator->bluetoothSetupWindowController();
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(window->isVisible());
+    m_coordinator->addAccessoryAction()->trigger();
+    EXPECT_EQ(m_coordinator->bluetoothSetupWindowController(), window);
+    EXPECT_EQ(made, 1);
+
+    if (popoverShown()) {
+        m_item->click();
+    }
+    window->hide();
+    m_services.clock.advance(StatusItemCoordinator::closingClickSpan);
+    m_item->click();
+    EXPECT_FALSE(popoverShown()) << "the set-up window comes forward instead";
+    EXPECT_TRUE(window->isVisible());
+    m_coordinator->completeLaunch(true);
+    window->hide();
+    m_coordinator->applicationShouldHandleReopen(false);
+    EXPECT_FALSE(popoverShown());
+    EXPECT_FALSE(window->isVisible());
+
+    window->pages().cancel->click();
+    EXPECT_EQ(m_coordinator->bluetoothSetupWindowController(), nullptr);
+    EXPECT_TRUE(popoverShown()) << "the lights come back";
+    runDeferredDeletes();
+    m_coordinator->addAccessoryAction()->trigger();
+    EXPECT_EQ(made, 2) << "a fresh window";
 }
 
 // 300 ms after launch the popover opens on the user's behalf, unless the program was started at login; from then

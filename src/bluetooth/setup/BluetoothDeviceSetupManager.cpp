@@ -77,6 +77,10 @@ void BluetoothDeviceSetupManager::stop()
     }
     m_started = false;
     m_radio.stopScan();
+    // A light left connected would stay in the middle of its set-up, unreachable for the next try.
+    for (const auto& [identifier, model] : m_peripherals) {
+        m_radio.cancelConnection(identifier);
+    }
     m_peripherals.clear();
     // The statuses take their timers with them: nothing scheduled for a light reports after the stop.
     m_setupStatuses.clear();

@@ -24,8 +24,8 @@ struct SetupStatus;
 //
 // Lifecycle: created idle; start() watches the radio and scans for the set-up service whenever the radio is powered
 // on (an unusable radio is reported as an access state and waited out); stop() ends the scan and forgets every light
-// and its progress. Lights whose advertisements pass the filter are offered; a light is removed when its connection
-// fails or ends.
+// and its progress, ending every connection. Lights whose advertisements pass the filter are offered; a light is
+// removed when its connection fails or ends.
 //
 // Per light, once connected: its set-up service and characteristics are discovered and IPv4 notifications switched
 // on; then the pending command runs. For a Wi-Fi scan, the light's certificates are checked and installed first

@@ -62,6 +62,14 @@ void LumidockMainPopoverController::setPreferencesMenu(QMenu* menu)
     }
 }
 
+void LumidockMainPopoverController::setAddAccessoryAction(QAction* action)
+{
+    m_addAccessoryAction = action;
+    if (m_content) {
+        m_content->setAddAccessoryAction(action);
+    }
+}
+
 void LumidockMainPopoverController::setCellMaker(DeviceCellMaker maker)
 {
     m_cellMaker = std::move(maker);
@@ -100,6 +108,7 @@ void LumidockMainPopoverController::togglePopover(const std::optional<PopoverAnc
         auto* content = new LumidockViewController(m_manager, popover);
         content->setPopoverController(this);
         content->setPreferencesMenu(m_preferencesMenu);
+        content->setAddAccessoryAction(m_addAccessoryAction);
         if (m_cellMaker) {
             content->setCellMaker(m_cellMaker);
         }

@@ -4,6 +4,7 @@
 #include "ui/devicelist/DeviceCellMaker.h"
 #include "ui/devicelist/LumidockWindowCoordinator.h"
 
+#include <QAction>
 #include <QObject>
 #include <QPointer>
 #include <QRect>
@@ -42,6 +43,8 @@ public:
     void setWindowCoordinator(LumidockWindowCoordinator* coordinator) { m_windowCoordinator = coordinator; }
     // Handed to every list this controller shows.
     void setPreferencesMenu(QMenu* menu);
+    // The action behind the list's add button.
+    void setAddAccessoryAction(QAction* action);
     void setCellMaker(DeviceCellMaker maker);
 
     // Closes a shown popover. Otherwise makes a new one and, given an anchor, shows it there; without an anchor
@@ -70,6 +73,7 @@ private:
     DeviceManager& m_manager;
     LumidockWindowCoordinator* m_windowCoordinator = nullptr;
     QPointer<QMenu> m_preferencesMenu;
+    QPointer<QAction> m_addAccessoryAction;
     DeviceCellMaker m_cellMaker;
     QPointer<PopoverWindow> m_popover;
     QPointer<LumidockViewController> m_content;

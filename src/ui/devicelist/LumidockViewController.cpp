@@ -59,7 +59,8 @@ LumidockViewController::LumidockViewController(DeviceManager& manager, QWidget* 
     : QWidget(parent), m_manager(manager), m_cellMaker(PlainDeviceCell::maker()),
       m_mainPowerButton(topBarButton(QString(), this)),
       m_detachButton(topBarButton(QStringLiteral("detach_window"), this)),
-      m_preferencesButton(topBarButton(QStringLiteral("preferences"), this)), m_body(new QWidget(this)),
+      m_preferencesButton(topBarButton(QStringLiteral("preferences"), this)),
+      m_addAccessoryButton(topBarButton(QStringLiteral("addColor"), this)), m_body(new QWidget(this)),
       m_bodyLayout(new QStackedLayout(m_body)), m_helpBox(new QWidget(m_body)), m_helpText(new QLabel(m_helpBox)),
       m_scrollView(new VerticalOnlyScrollView(m_body)), m_table(new QWidget(m_scrollView))
 {
@@ -68,6 +69,7 @@ LumidockViewController::LumidockViewController(DeviceManager& manager, QWidget* 
     topBar->addWidget(m_mainPowerButton);
     topBar->addStretch();
     topBar->addWidget(m_detachButton);
+    topBar->addWidget(m_addAccessoryButton);
     topBar->addWidget(m_preferencesButton);
     m_detachButton->setToolTip(tr("Open in a window", "detach the popover into the main window"));
     m_detachButton->setAccessibleName(m_detachButton->toolTip());
@@ -75,6 +77,9 @@ LumidockViewController::LumidockViewController(DeviceManager& manager, QWidget* 
     m_preferencesButton->setAccessibleName(m_preferencesButton->toolTip());
     m_detachButton->hide();
     m_preferencesButton->hide();
+    m_addAccessoryButton->setToolTip(tr("Add Accessory\u2026", "adds a new light"));
+    m_addAccessoryButton->setAccessibleName(m_addAccessoryButton->toolTip());
+    m_addAccessoryButton->hide();
 
     m_helpText->setWordWrap(true);
     m_helpText->setAlignment(Qt::AlignCenter);
@@ -103,6 +108,11 @@ LumidockViewController::LumidockViewController(DeviceManager& manager, QWidget* 
     connect(m_mainPowerButton, &QToolButton::clicked, this, &LumidockViewController::toggleAllDevices);
     connect(m_detachButton, &QToolButton::clicked, this, &LumidockViewController::detachRequested);
     connect(m_preferencesButton, &QToolButton::clicked, this, &LumidockViewController::preferencesIconClicked);
+    connect(m_addAccessoryButton, &QToolButton::clicked, this, [this] {
+        if (m_addAccessoryAction) {
+            m_addAccessoryAction->trigger();
+        }
+    });
     connect(&m_manager, &DeviceManager::devicesChanged, this, &LumidockViewController::updateViewConstraints);
     // Confirmed values are what the button reflects: a switch shows once the lights have taken it.
     m_manager.services().notificationCenter.addObserver(DeviceNotifications::deviceConfigurationChanged, nullptr, this,
@@ -135,6 +145,12 @@ void LumidockViewController::setPreferencesMenu(QMenu* menu)
 {
     m_preferencesMenu = menu;
     m_preferencesButton->setVisible(menu != nullptr);
+}
+
+void LumidockViewController::setAddAccessoryAction(QAction* action)
+{
+    m_addAccessoryAction = action;
+    m_addAccessoryButton->setVisible(action != nullptr);
 }
 
 void LumidockViewController::preferencesIconClicked()

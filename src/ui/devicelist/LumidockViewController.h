@@ -2,6 +2,7 @@
 
 #include "ui/devicelist/DeviceCellMaker.h"
 
+#include <QAction>
 #include <QColor>
 #include <QList>
 #include <QPixmap>
@@ -63,6 +64,9 @@ public:
     void setPreferencesMenu(QMenu* menu);
     // Pops the menu up under the middle of the menu button.
     void preferencesIconClicked();
+    // The application's action that adds a new light, behind the top bar's add button; without one the button is
+    // hidden.
+    void setAddAccessoryAction(QAction* action);
 
     // Shown only while more than one light is visible.
     bool shouldDisplayMainPowerButton() const;
@@ -91,6 +95,7 @@ public:
     QToolButton* mainPowerButton() const { return m_mainPowerButton; }
     QToolButton* detachButton() const { return m_detachButton; }
     QToolButton* preferencesButton() const { return m_preferencesButton; }
+    QToolButton* addAccessoryButton() const { return m_addAccessoryButton; }
     QWidget* helpBox() const { return m_helpBox; }
     VerticalOnlyScrollView* scrollView() const { return m_scrollView; }
     // The rows in their order, one per visible light.
@@ -112,9 +117,11 @@ private:
     DeviceCellMaker m_cellMaker;
     QPointer<LumidockMainPopoverController> m_popoverController;
     QPointer<QMenu> m_preferencesMenu;
+    QPointer<QAction> m_addAccessoryAction;
     QToolButton* m_mainPowerButton;
     QToolButton* m_detachButton;
     QToolButton* m_preferencesButton;
+    QToolButton* m_addAccessoryButton;
     QWidget* m_body;
     QStackedLayout* m_bodyLayout;
     QWidget* m_helpBox;

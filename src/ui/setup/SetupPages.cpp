@@ -1,0 +1,221 @@
+#include "ui/setup/SetupPages.h"
+
+#include "ui/bluetooth/BluetoothSetupButton.h"
+#include "ui/kit/NamedImages.h"
+#include "ui/setup/SetupImage.h"
+#include "ui/setup/SetupPageParts.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+namespace {
+
+QString tr(const char* text)
+{
+    return QCoreApplication::translate("BluetoothSetupWindowController", text, "Bluetooth set-up window");
+}
+
+constexpr QSize pageImageSize{64, 64};
+constexpr QSize tileIconSize{48, 48};
+
+// A template image is drawn in the tile's text colour, so that it shows on a dark look too.
+BluetoothSetupButton* tile(const QString& title, const QString& image, bool isTemplate)
+{
+    auto* button = new BluetoothSetupButton;
+    button->setText(title);
+    constexpr qreal sharpRatio = 2.0;
+    button->setIcon(isTemplate ? QIcon(NamedImages::pixmap(image, tileIconSize, sharpRatio,
+                                                           button->palette().color(QPalette::ButtonText)))
+                               : NamedImages::icon(image));
+    button->setIconSize(tileIconSize);
+    return button;
+}
+
+QHBoxLayout* centred(QWidget* widget)
+{
+    auto* row = new QHBoxLayout;
+    row->addStretch();
+    row->addWidget(widget);
+    row->addStretch();
+    return row;
+}
+
+} // namespace
+
+SetupPages::SetupPages(QWidget& window)
+{
+    auto* layout = new QVBoxLayout(&window);
+    statusLine = SetupPageParts::headline();
+    statusLine->setAccessibleName(tr("Status"));
+    layout->addWidget(statusLine);
+
+    stack = new QStackedWidget;
+    // In the order of TabViewIdentifier: a tab's index is its page's.
+    stack->addWidget(introPage());
+    stack->addWidget(wifiPairingPage());
+    stack->addWidget(progressPage());
+    stack->addWidget(accessoriesPage());
+    stack->addWidget(wifiPage());
+    stack->addWidget(finishPage());
+    stack->addWidget(errorPage());
+    layout->addWidget(stack, 1);
+
+    back = new QPushButton;
+    cancel = new QPushButton;
+    ok = new QPushButton;
+    ok->setDefault(true);
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(back);
+    buttons->addStretch();
+    buttons->addWidget(cancel);
+    buttons->addWidget(ok);
+    layout->addLayout(buttons);
+}
+
+void SetupPages::showTab(TabViewIdentifier tab)
+{
+    stack->setCurrentIndex(static_cast<int>(tab));
+}
+
+QWidget* SetupPages::introPage()
+{
+    auto* page = new QWidget;
+    auto* layout = SetupPageParts::pageLayout(page);
+    layout->addWidget(SetupPageParts::headline(tr("Add Accessory")));
+    layout->addWidget(SetupPageParts::body(tr("Choose how you want to add your accessory to your network.")));
+    bluetoothWay = tile(tr("Bluetooth"), QStringLiteral("icon_bluetooth"), false);
+    wifiWay = tile(tr("Wi-Fi"), QStringLiteral("wifi_high"), true);
+    auto* tiles = new QHBoxLayout;
+    tiles->addStretch();
+    tiles->addWidget(bluetoothWay);
+    tiles->addWidget(wifiWay);
+    tiles->addStretch();
+    layout->addLayout(tiles);
+    layout->addStretch();
+    return page;
+}
+
+QWidget* SetupPages::wifiPairingPage()
+{
+    auto* page = new QWidget;
+    auto* layout = SetupPageParts::pageLayout(page);
+    layout->addWidget(SetupPageParts::headline(tr("Pair via Wi-Fi")));
+    layout->addWidget(SetupPageParts::body(
+        tr("In pairing mode the accessory opens a Wi-Fi network of its own. Join that network with this computer or "
+           "a phone and give the accessory the name and password of your Wi-Fi network as its instructions "
+           "describe. Once the accessory is on your network, it appears in the list of accessories.")));
+    wifiPairingHelp = SetupPageParts::helpButton(tr("Help with pairing via Wi-Fi"));
+    revealHiddenAccessories = new QPushButton(tr("Show Hidden Accessories"));
+    revealHiddenAccessories->hide();
+    auto* row = new QHBoxLayout;
+    row->addStretch();
+    row->addWidget(revealHiddenAccessories);
+    row->addWidget(wifiPairingHelp);
+    layout->addStretch();
+    layout->addLayout(row);
+    return page;
+}
+
+QWidget* SetupPages::progressPage()
+{
+    auto* page = new QWidget;
+    auto* layout = SetupPageParts::pageLayout(page);
+    layout->addStretch();
+    progressImage = new SetupImage(pageImageSize);
+    progressImage->setImage(QStringLiteral("icon_bluetooth"));
+    layout->addLayout(centred(progressImage));
+    layout->addLayout(centred(SetupPageParts::busyIndicator()));
+    layout->addStretch();
+    return page;
+}
+
+QWidget* SetupPages::accessoriesPage()
+{
+    auto* page = new QWidget;
+    auto* layout = SetupPageParts::pageLayout(page);
+    accessories = new QListWidget;
+    accessories->setAccessibleName(tr("Accessories"));
+    accessories->setIconSize(QSize(24, 24));
+    accessories->setSelectionMode(QAbstractItemView::SingleSelection);
+    layout->addWidget(accessories, 1);
+    identify = new QPushButton(tr("Identify"));
+    identify->setToolTip(tr("Makes the selected accessory blink"));
+    auto* row = new QHBoxLayout;
+    row->addStretch();
+    row->addWidget(identify);
+    layout->addLayout(row);
+    return page;
+}
+
+QWidget* SetupPages::wifiPage()
+{
+    auto* page = new QWidget;
+    auto* layout = SetupPageParts::pageLayout(page);
+    auto* form = new QFormLayout;
+    networks = new QComboBox;
+    networks->setAccessibleName(tr("Network"));
+    form->addRow(tr("Network:"), networks);
+    passwordLabel = new QLabel(tr("Password:"));
+    password = new QLineEdit;
+    // The password is never shown, nor offered to the clipboard.
+    password->setEchoMode(QLineEdit::Password);
+    password->setAccessibleName(tr("Password"));
+    passwordLabel->setBuddy(password);
+    form->addRow(passwordLabel, password);
+    advancedSettings = new QCheckBox(tr("Show advanced settings"));
+    form->addRow(QString(), advancedSettings);
+    bandsLabel = new QLabel(tr("Band:"));
+    bands = new QComboBox;
+    bands->setAccessibleName(tr("Band"));
+    bandsLabel->setBuddy(bands);
+    form->addRow(bandsLabel, bands);
+    layout->addLayout(form);
+    layout->addStretch();
+    return page;
+}
+
+QWidget* SetupPages::finishPage()
+{
+    auto* page = new QWidget;
+    auto* layout = SetupPageParts::pageLayout(page);
+    layout->addStretch();
+    finishImage = new SetupImage(pageImageSize);
+    finishImage->setImage(QStringLiteral("checkmark"));
+    layout->addLayout(centred(finishImage));
+    layout->addStretch();
+    return page;
+}
+
+QWidget* SetupPages::errorPage()
+{
+    auto* page = new QWidget;
+    auto* layout = SetupPageParts::pageLayout(page);
+    layout->addStretch();
+    errorImage = new SetupImage(pageImageSize);
+    layout->addLayout(centred(errorImage));
+    errorMessage = SetupPageParts::body();
+    errorMessage->setAccessibleName(tr("Message"));
+    layout->addWidget(errorMessage);
+    errorProgress = SetupPageParts::busyIndicator();
+    layout->addLayout(centred(errorProgress));
+    errorButton = new QPushButton;
+    errorHelp = SetupPageParts::helpButton(tr("Help"));
+    auto* row = new QHBoxLayout;
+    row->addStretch();
+    row->addWidget(errorButton);
+    row->addWidget(errorHelp);
+    row->addStretch();
+    layout->addLayout(row);
+    layout->addStretch();
+    return page;
+}

@@ -1,0 +1,317 @@
+#include "ui/setup/BluetoothSetupWindowController.h"
+
+#include "tests/support/LogCapture.h"
+#include "tests/support/QStringPrinting.h"
+#include "tests/support/dbus/FakeNetworkManager.h"
+#include "tests/support/dbus/PrivateBus.h"
+#include "tests/support/setuplight/SetupWindowRig.h"
+#include "ui/setup/SetupPages.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSignalSpy>
+
+#include <gtest/gtest.h>
+
+namespace {
+namespace LUMIDOCK_UNITY_ID {
+
+using namespace std::chrono_literals;
+using Fault = SimulatedSetupLight::Fault;
+using ShortId = SimulatedSetupLight::ShortId;
+
+QString statusLine(const BluetoothSetupWindowController& window)
+{
+    return window.pages().statusLine->isVisibleTo(&window) ? window.pages().statusLine->text() : QString();
+}
+
+QStringList networkItems(const BluetoothSetupWindowController& window)
+{
+    QStringList items;
+    const QComboBox* popup = window.pages().networks;
+    for (int index = 0; index < popup->count(); ++index) {
+        items.append(popup->itemText(index));
+    }
+    return items;
+}
+
+// Which of the three buttons can be pressed, as "OK Cancel Back" with the disabled ones left out.
+QString enabledButtons(const BluetoothSetupWindowController& window)
+{
+    QStringList enabled;
+    for (const QPushButton* button : {window.pages().ok, window.pages().cancel, window.pages().back}) {
+        if (button->isEnabled() && button->isVisibleTo(&window)) {
+            enabled.append(button->text());
+        }
+    }
+    return enabled.join(QLatin1Char(' '));
+}
+
+TEST(BluetoothSetupWindowTest, ALightIsFoundPreparedAndJoinsTheChosenNetwork)
+{
+    LogCapture log;
+    SetupWindowRig rig;
+    BluetoothSetupWindowController& window = rig.window();
+    const QUuid light = rig.addLight(rig.lightOptions());
+
+    rig.search();
+    ASSERT_EQ(window.state(), SetupState::accessories);
+    ASSERT_EQ(window.pages().accessories->count(), 1);
+    EXPECT_EQ(window.pages().accessories->item(0)->text(), QStringLiteral("Vantor Vell Rix"));
+    EXPECT_FALSE(window.pages().ok->isEnabled()) << "nothing chosen yet";
+
+    rig.connectLight(light);
+    EXPECT_EQ(window.state(), SetupState::connectingAccessory);
+    rig.prepare();
+    ASSERT_EQ(window.state(), SetupState::wifiConfiguration);
+    EXPECT_EQ(window.tabViewIdentifier(), TabViewIdentifier::wifi);
+    EXPECT_EQ(networkItems(window),
+              (QStringList{QStringLiteral("None"), QString(), QStringLiteral("Guest"), QStringLiteral("Home")}));
+    EXPECT_EQ(window.pages().networks->currentText(), QStringLiteral("None")) << "the computer is on no network";
+    EXPECT_TRUE(rig.radio().light(light).certificates().errors().isEmpty());
+
+    // Connect is offered once a secured network has a password.
+    window.selectNetwork(window.wifiChoice().offeredNetworks().at(1).identifier());
+    EXPECT_TRUE(window.pages().password->isVisibleTo(&window));
+    EXPECT_FALSE(window.pages().ok->isEnabled());
+    window.setPassword(SetupWindowRig::password);
+    EXPECT_TRUE(window.pages().ok->isEnabled());
+    EXPECT_EQ(window.pages().password->echoMode(), QLineEdit::Password);
+
+    window.pages().ok->click();
+    EXPECT_EQ(window.state(), SetupState::connectingAccessoryToWifi);
+    EXPECT_EQ(enabledButtons(window), QString()) << "the join is waited out";
+    rig.advance(3s);
+    ASSERT_EQ(window.state(), SetupState::finish);
+    EXPECT_EQ(window.connectedDeviceAddress(), QStringLiteral("192.168.1.23"));
+    EXPECT_EQ(statusLine(window), QStringLiteral("\"Vantor Vell Rix\" connected to \"Home\" successfully."));
+    EXPECT_EQ(rig.radio().light(light).credential(), std::pair(QStringLiteral("Home"), SetupWindowRig::password));
+
+    window.pages().ok->click();
+    rig.settle();
+    EXPECT_EQ(rig.endings(), 1);
+    EXPECT_FALSE(window.isVisible());
+    EXPECT_FALSE(rig.radio().isScanning());
+    EXPECT_FALSE(rig.radio().isConnected(light));
+    for (const LogCapture::Line& line : log.lines()) {
+        EXPECT_FALSE(line.message.contains(SetupWindowRig::password)) << line.message.toStdString();
+    }
+}
+
+TEST(BluetoothSetupWindowTest, EveryWayALightFailsEndsOnAPageThatSaysSo)
+{
+    struct Case {
+        const char* label;
+        std::function<void(SimulatedSetupLight::Options&)> breakLight;
+        // Whether the light gets as far as its network list.
+        bool listsNetworks;
+        SetupState page;
+        // The start of the message.
+        QString message;
+    };
+    const std::vector<Case> cases{
+        {"refuses the certificates", [](auto& light) { light.fault = Fault::nakInit; }, false, SetupState::setupFailed,
+         QStringLiteral("\"Vantor Vell Rix\" couldn't be prepared for setup.")},
+        {"scan fails", [](auto& light) { light.fault = Fault::failingScan; }, false, SetupState::setupFailed,
+         QStringLiteral("\"Vantor Vell Rix\" found no Wi-Fi network to join.")},
+        {"keeps scanning", [](auto& light) { light.scanningReads = 1000000; }, false, SetupState::setupFailed,
+         QStringLiteral("\"Vantor Vell Rix\" stopped responding.")},
+        {"wrong password", [](auto& light) { light.fault = Fault::wrongPassword; }, true, SetupState::failed,
+         QStringLiteral("\"Vantor Vell Rix\" couldn't connect to \"Home\".")},
+        {"credential refused", [](auto& light) { light.refusedWrites = {ShortId::wifiCredential}; }, true,
+         SetupState::failed, QStringLiteral("\"Vantor Vell Rix\" couldn't connect to \"Home\".")},
+        {"behaviour cannot be written",
+         [](auto& light) { std::erase(light.characteristics, ShortId::wifiConnectionBehavior); }, true,
+         SetupState::setupFailed, QStringLiteral("\"Vantor Vell Rix\" stopped responding.")},
+        {"never says whether it joined", [](auto& light) { light.fault = Fault::silentJoin; }, true, SetupState::failed,
+         QStringLiteral("\"Vantor Vell Rix\" couldn't connect to \"Home\".")},
+    };
+    for (const Case& test : cases) {
+        SetupWindowRig rig;
+        BluetoothSetupWindowController& window = rig.window();
+        SimulatedSetupLight::Options options = rig.lightOptions();
+        test.breakLight(options);
+        const QUuid light = rig.addLight(options);
+        rig.search();
+        rig.connectLight(light);
+        rig.prepare();
+        if (test.listsNetworks) {
+            ASSERT_EQ(window.state(), SetupState::wifiConfiguration) << test.label;
+            rig.join(QStringLiteral("Home"));
+        }
+        // Whatever the light leaves undone, the window's own bounds end the wait.
+        rig.advance(BluetoothSetupWindowController::joinTimeout);
+        EXPECT_EQ(window.state(), test.page) << test.label;
+        EXPECT_TRUE(window.pages().errorMessage->text().startsWith(test.message))
+            << test.label << ": " << window.pages().errorMessage->text().toStdString();
+        EXPECT_EQ(window.pages().errorButton->text(), QStringLiteral("Try Again")) << test.label;
+        EXPECT_EQ(enabledButtons(window), QStringLiteral("OK")) << test.label;
+
+        // Trying again starts afresh, the light no longer connected.
+        window.pages().errorButton->click();
+        rig.settle();
+        EXPECT_EQ(window.state(), SetupState::intro) << test.label;
+        EXPECT_FALSE(rig.radio().isConnected(light)) << test.label;
+    }
+}
+
+TEST(BluetoothSetupWindowTest, ALightThatDropsItsConnectionWhilePreparedEndsTheStep)
+{
+    SetupWindowRig rig;
+    BluetoothSetupWindowController& window = rig.window();
+    const QUuid light = rig.addLight(rig.lightOptions());
+    rig.search();
+    rig.connectLight(light);
+    rig.radio().disconnectLight(light);
+    rig.settle();
+    EXPECT_EQ(window.state(), SetupState::setupFailed);
+    EXPECT_TRUE(window.pages().errorMessage->text().startsWith(
+        QStringLiteral("The Bluetooth connection to \"Vantor Vell Rix\" was lost.")));
+}
+
+TEST(BluetoothSetupWindowTest, TheSearchSaysAfterTenSecondsThatNothingWasFoundAndGoesOn)
+{
+    SetupWindowRig rig;
+    BluetoothSetupWindowController& window = rig.window();
+    rig.search();
+    EXPECT_EQ(window.state(), SetupState::searchingForAccessories);
+    EXPECT_EQ(statusLine(window), QStringLiteral("Searching for accessories\u2026"));
+    rig.advance(9900ms);
+    EXPECT_EQ(window.state(), SetupState::searchingForAccessories);
+    rig.advance(100ms);
+    ASSERT_EQ(window.state(), SetupState::noAccessoriesFound);
+    EXPECT_TRUE(window.pages().errorProgress->isVisibleTo(&window)) << "the search goes on";
+    EXPECT_TRUE(window.pages().errorMessage->text().startsWith(QStringLiteral("Ensure that your accessory")));
+
+    // A light found at twelve seconds moves the wizard on.
+    rig.advance(2s);
+    const QUuid light = rig.addLight(rig.lightOptions());
+    rig.radio().advertise(light);
+    rig.settle();
+    EXPECT_EQ(window.state(), SetupState::accessories);
+    EXPECT_EQ(window.pages().accessories->count(), 1);
+}
+
+TEST(BluetoothSetupWindowTest, WithoutBluetoothThePageSaysSoAndOffersTheSettings)
+{
+    int settingsOpened = 0;
+    SetupWindowRig::Options options;
+    options.openBluetoothSettings = [&settingsOpened] { ++settingsOpened; };
+    SetupWindowRig rig(options);
+    BluetoothSetupWindowController& window = rig.window();
+    rig.radio().setState(BluetoothRadio::State::poweredOff);
+    rig.search();
+    ASSERT_EQ(window.state(), SetupState::bluetoothError);
+    EXPECT_EQ(statusLine(window), QStringLiteral("Bluetooth unavailable."));
+    EXPECT_TRUE(window.pages().errorMessage->text().startsWith(QStringLiteral("Bluetooth is disabled")));
+    ASSERT_TRUE(window.pages().errorButton->isVisibleTo(&window));
+    window.pages().errorButton->click();
+    EXPECT_EQ(settingsOpened, 1);
+
+    // Switched on: the search starts, with a fresh time-out.
+    rig.radio().setState(BluetoothRadio::State::poweredOn);
+    rig.settle();
+    EXPECT_EQ(window.state(), SetupState::searchingForAccessories);
+    rig.advance(9900ms);
+    EXPECT_EQ(window.state(), SetupState::searchingForAccessories);
+
+    // Where no settings program is known, the page offers none.
+    SetupWindowRig withoutSettings;
+    withoutSettings.radio().setState(BluetoothRadio::State::poweredOff);
+    withoutSettings.search();
+    EXPECT_FALSE(withoutSettings.window().pages().errorButton->isVisibleTo(&withoutSettings.window()));
+}
+
+TEST(BluetoothSetupWindowTest, CancelAtAnyStepLeavesNoLightHalfSetUp)
+{
+    // How far the user gets before cancelling.
+    const std::vector<std::pair<SetupState, int>> cases{
+        {SetupState::searchingForAccessories, 1},   {SetupState::accessories, 2},
+        {SetupState::connectingAccessory, 3},       {SetupState::wifiConfiguration, 4},
+        {SetupState::connectingAccessoryToWifi, 5},
+    };
+    for (const auto& [step, stepsTaken] : cases) {
+        SetupWindowRig rig;
+        BluetoothSetupWindowController& window = rig.window();
+        window.show();
+        SimulatedSetupLight::Options options = rig.lightOptions();
+        options.joiningReads = 1000;
+        const QUuid light = stepsTaken > 1 ? rig.addLight(options) : QUuid();
+        rig.search();
+        if (stepsTaken > 2) {
+            rig.connectLight(light);
+        }
+        if (stepsTaken > 3) {
+            rig.prepare();
+        }
+        if (stepsTaken > 4) {
+            rig.join(QStringLiteral("Home"));
+        }
+        ASSERT_EQ(window.state(), step) << SetupStates::name(step).toStdString();
+        // The join offers no Cancel: the window's own close stands for it.
+        if (window.pages().cancel->isEnabled()) {
+            window.pages().cancel->click();
+        } else {
+            window.close();
+        }
+        rig.advance(BluetoothSetupWindowController::joinTimeout);
+        EXPECT_EQ(rig.endings(), 1) << SetupStates::name(step).toStdString();
+        EXPECT_FALSE(window.isVisible()) << SetupStates::name(step).toStdString();
+        EXPECT_FALSE(rig.radio().isScanning()) << SetupStates::name(step).toStdString();
+        if (!light.isNull()) {
+            EXPECT_FALSE(rig.radio().isConnected(light)) << SetupStates::name(step).toStdString();
+            EXPECT_EQ(rig.radio().light(light).credential().has_value(), stepsTaken > 4)
+                << SetupStates::name(step).toStdString();
+        }
+    }
+}
+
+TEST(BluetoothSetupWindowTest, ALightChosenAgainAfterGoingBackKeepsItsNetworks)
+{
+    SetupWindowRig rig;
+    BluetoothSetupWindowController& window = rig.window();
+    const QUuid light = rig.addLight(rig.lightOptions());
+    rig.search();
+    rig.connectLight(light);
+    rig.prepare();
+    ASSERT_EQ(window.state(), SetupState::wifiConfiguration);
+    window.pages().back->click();
+    EXPECT_EQ(window.state(), SetupState::accessories);
+    EXPECT_TRUE(rig.radio().isConnected(light));
+    window.pages().ok->click();
+    rig.settle();
+    EXPECT_EQ(window.state(), SetupState::wifiConfiguration) << "the light reports its list only once";
+    rig.join(QStringLiteral("Guest"));
+    rig.advance(3s);
+    EXPECT_EQ(window.state(), SetupState::finish);
+}
+
+TEST(BluetoothSetupWindowTest, TheComputersOwnNetworkIsPreselected)
+{
+    PrivateBus bus;
+    ASSERT_TRUE(bus.isRunning());
+    FakeNetworkManager networkManager(bus.connect(QStringLiteral("networkmanager")));
+    ASSERT_TRUE(networkManager.registered());
+    networkManager.setConnections({{QStringLiteral("802-11-wireless"), QByteArray("Home")}});
+    SetupWindowRig::Options options;
+    options.systemBus = bus.connect(QStringLiteral("lumidock"));
+    SetupWindowRig rig(options);
+    BluetoothSetupWindowController& window = rig.window();
+    const QUuid light = rig.addLight(rig.lightOptions());
+    rig.search();
+    rig.connectLight(light);
+    QSignalSpy answered(window.findChild<QObject*>(QString(), Qt::FindDirectChildrenOnly), SIGNAL(refreshed()));
+    ASSERT_TRUE(answered.wait(10000));
+    rig.prepare();
+    ASSERT_EQ(window.state(), SetupState::wifiConfiguration);
+    EXPECT_EQ(window.pages().networks->currentText(), QStringLiteral("Home"));
+    // Not ready until the password is typed.
+    EXPECT_FALSE(window.pages().ok->isEnabled());
+}
+
+} // namespace LUMIDOCK_UNITY_ID
+} // namespace
