@@ -424,7 +424,11 @@ TEST_F(StatusItemTest, PreferencesOpenFromTheMenuAndHoldOffClicksWhileOpen)
     makeCoordinatorWith(std::move(services));
     ASSERT_NE(m_coordinator->preferencesAction(), nullptr);
     EXPECT_EQ(m_coordinator->checkForUpdatesAction(), nullptr) << "no updater, no update check";
-    EXPECT_EQ(m_coordinator->menu()->actions().constFirst(), m_coordinator->preferencesAction());
+    const QList<QAction*> actions = m_coordinator->menu()->actions();
+    const auto firstShown =
+        std::find_if(actions.cbegin(), actions.cend(), [](QAction* a) { return a->isVisible() && !a->isSeparator(); });
+    ASSERT_NE(firstShown, actions.cend());
+    EXPECT_EQ(*firstShown, m_coordinator->preferencesAction()) << "without a set-up window, the preferences come first";
 
     m_item->click();
     ASSERT_TRUE(popoverShown());
