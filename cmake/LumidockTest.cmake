@@ -41,22 +41,24 @@ function(lumidock_compile_as_tests target)
     target_precompile_headers(${target} REUSE_FROM lumidock_test_pch)
 endfunction()
 
-# lumidock_add_test(NAME <name> SOURCES <files...> LIBS <targets...> [THREADS] [TIMEOUT <seconds>])
+# lumidock_add_test(NAME <name> SOURCES <files...> LIBS <targets...> [THREADS] [TIMEOUT <seconds>] [LOCK <name>])
 # A unit's test sources. The unit <name> is an object library that the folder's CMakeLists.txt may give compile
 # definitions and dependencies; its sources compile into the folder's test program, tests_<folder path>, made at the
 # end of the folder's CMakeLists.txt with everything its units were given: a compile and a link a folder rather than
 # a unit. CTest runs each case of it as an entry of its own (listed when the tests run, not when they are built), so
 # a case that skips is reported as skipped and a case that fails is named.
 # THREADS: the code under test runs threads of its own; the ThreadSanitizer build builds and runs only such units.
+# LOCK: the cases share something outside their process that only one may use at a time (a file beside the test
+# program); CTest runs no two cases holding the same lock at once.
 function(lumidock_add_test)
-    cmake_parse_arguments(ARG "THREADS" "NAME;TIMEOUT" "SOURCES;LIBS" ${ARGN})
+    cmake_parse_arguments(ARG "THREADS" "NAME;TIMEOUT;LOCK" "SOURCES;LIBS" ${ARGN})
     if(NOT ARG_TIMEOUT)
         set(ARG_TIMEOUT 120)
     endif()
     add_library(${ARG_NAME} OBJECT EXCLUDE_FROM_ALL ${ARG_SOURCES})
     target_link_libraries(${ARG_NAME} PUBLIC ${ARG_LIBS} lumidock_test_main GTest::gtest GTest::gmock Qt6::Test
         lumidock_settings)
-    set_target_properties(${ARG_NAME} PROPERTIES LUMIDOCK_TEST_TIMEOUT ${ARG_TIMEOUT})
+    set_target_properties(${ARG_NAME} PROPERTIES LUMIDOCK_TEST_TIMEOUT ${ARG_TIMEOUT} LUMIDOCK_TEST_LOCK "${ARG_LOCK}")
     set_target_properties(${ARG_NAME} PROPERTIES LUMIDOCK_TEST_THREADS ${ARG_THREADS})
     if(LUMIDOCK_THREAD_SANITIZE AND NOT ARG_THREADS)
         return()
@@ -82,11 +84,16 @@ function(lumidock_add_test_program)
     add_executable(${program})
     lumidock_compile_as_tests(${program})
     set(timeout 0)
+    set(locks "")
     set(definitions "")
     foreach(unit ${units})
         get_target_property(unit_timeout ${unit} LUMIDOCK_TEST_TIMEOUT)
         if(unit_timeout GREATER timeout)
             set(timeout ${unit_timeout})
+        endif()
+        get_target_property(unit_lock ${unit} LUMIDOCK_TEST_LOCK)
+        if(unit_lock)
+            list(APPEND locks ${unit_lock})
         endif()
         get_target_property(wrapped ${unit} LUMIDOCK_TEST_WRAPPED)
         if(wrapped)
@@ -122,8 +129,13 @@ function(lumidock_add_test_program)
     list(REMOVE_DUPLICATES definitions)
     target_compile_definitions(${program} PRIVATE ${definitions})
     add_dependencies(lumidock_tests ${program})
+    set(properties TIMEOUT ${timeout} SKIP_RETURN_CODE 77)
+    if(locks)
+        list(REMOVE_DUPLICATES locks)
+        list(APPEND properties RESOURCE_LOCK "${locks}")
+    endif()
     gtest_discover_tests(${program} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES
-        PROPERTIES TIMEOUT ${timeout} SKIP_RETURN_CODE 77)
+        PROPERTIES ${properties})
 endfunction()
 
 # lumidock_add_wrapped_test(NAME <name> WRAPPER <script> TARGET <unit> [WRAPPED_ONLY] [TIMEOUT <seconds>]
