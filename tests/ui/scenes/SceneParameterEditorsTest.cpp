@@ -1,6 +1,7 @@
 #include "scenes/parameters/SceneParameterValues.h"
 #include "scenes/scripts/SceneScriptLibrary.h"
 #include "tests/ui/scenes/SceneListFixture.h"
+#include "tests/ui/scenes/SceneParameterText.h"
 #include "ui/colors/ColorSelectionViewController.h"
 #include "ui/sceneparameters/SceneParametersGridRow.h"
 #include "ui/sceneparameters/SceneParametersGridView.h"
@@ -26,16 +27,6 @@ namespace {
 namespace LUMIDOCK_UNITY_ID {
 
 using namespace std::chrono_literals;
-
-SceneParameterConfig parameter(const char* description)
-{
-    std::optional<SceneParameterConfig> config =
-        SceneParameterConfig::fromConfig(QJsonDocument::fromJson(description).object().toVariantMap());
-    if (!config) {
-        throw std::runtime_error("the parameter does not read");
-    }
-    return *config;
-}
 
 class SceneParameterEditorsTest : public SceneListFixture {
 protected:
@@ -153,11 +144,13 @@ TEST(SceneConfigUIControllerTest, RowsGroupTheirColoursAndLeaveOutWhatHasNoEdito
 {
     SceneParametersGridView grid;
     SceneConfigUIController controller(grid);
-    const SceneParameterConfig hidden = parameter(R"({"type": "int", "name": "h", "title": "H", "hidden": true})");
-    const SceneParameterConfig colour = parameter(R"({"type": "color", "name": "c", "title": "C"})");
-    const SceneParameterConfig list = parameter(R"({"type": "color_list", "name": "l", "title": "L", "max": 3})");
-    const SceneParameterConfig number = parameter(R"({"type": "int", "name": "n", "title": "A long title"})");
-    const SceneParameterConfig numbers = parameter(R"({"type": "int_list", "name": "i", "title": "I"})");
+    const SceneParameterConfig hidden =
+        parameterFromJson(R"({"type": "int", "name": "h", "title": "H", "hidden": true})");
+    const SceneParameterConfig colour = parameterFromJson(R"({"type": "color", "name": "c", "title": "C"})");
+    const SceneParameterConfig list =
+        parameterFromJson(R"({"type": "color_list", "name": "l", "title": "L", "max": 3})");
+    const SceneParameterConfig number = parameterFromJson(R"({"type": "int", "name": "n", "title": "A long title"})");
+    const SceneParameterConfig numbers = parameterFromJson(R"({"type": "int_list", "name": "i", "title": "I"})");
     using Range = SceneParametersGridView::RowRange;
     struct Case {
         std::vector<SceneParameterConfig> configs;

@@ -1,5 +1,6 @@
 #include "ui/scenes/ScenePasteCheck.h"
 #include "foundation/lightvalues/LightScene.h"
+#include "tests/ui/scenes/SceneParameterText.h"
 #include "ui/scenes/SceneListModel.h"
 
 #include <gtest/gtest.h>
@@ -10,23 +11,14 @@
 namespace {
 namespace LUMIDOCK_UNITY_ID {
 
-SceneParameterConfig parameter(const char* description)
-{
-    std::optional<SceneParameterConfig> config =
-        SceneParameterConfig::fromConfig(QJsonDocument::fromJson(description).object().toVariantMap());
-    if (!config) {
-        throw std::runtime_error("the parameter does not read");
-    }
-    return *config;
-}
-
 // The parameters of a script with a speed of 1 to 10, a mode of two choices and a palette of at most four colours.
 std::vector<SceneParameterConfig> scriptParameters()
 {
-    return {parameter(R"({"type": "int", "name": "speed", "title": "Speed", "min": 1, "max": 10})"),
-            parameter(R"({"type": "int_enum", "name": "mode", "title": "Mode", "values": {"0": "Calm", "1": "Wild"}})"),
-            parameter(R"({"type": "color_list", "name": "palette", "title": "Palette", "max": 4})"),
-            parameter(R"({"type": "string", "name": "note", "title": "Note"})")};
+    return {parameterFromJson(R"({"type": "int", "name": "speed", "title": "Speed", "min": 1, "max": 10})"),
+            parameterFromJson(
+                R"({"type": "int_enum", "name": "mode", "title": "Mode", "values": {"0": "Calm", "1": "Wild"}})"),
+            parameterFromJson(R"({"type": "color_list", "name": "palette", "title": "Palette", "max": 4})"),
+            parameterFromJson(R"({"type": "string", "name": "note", "title": "Note"})")};
 }
 
 std::optional<QString> refusalOfParameters(const Json& parameters)
