@@ -4,6 +4,7 @@
 
 #include "foundation/json/JsonCoding.h"
 #include "foundation/logging/Logger.h"
+#include "telemetry/analytics/Ledgerix.h"
 #include "telemetry/analytics/LedgerixSetup.h"
 #include "telemetry/analytics/TelemetryStore.h"
 #include "telemetry/core/TelemetryLogger.h"
@@ -295,11 +296,6 @@ TEST_F(TrackingManagerAnalyticsTest, AStopAnswersOnceTheClientHasEndedAndASwitch
 // The program's own opt-out, with the real client and an ingestion endpoint on loopback.
 TEST(TrackingManagerOptOutTest, WhatWasRecordedBeforeAnOptOutIsNeverSent)
 {
-#ifdef LUMIDOCK_SANITIZER_BUILD
-    // The stop waits for its flush within a bound of real time; in the sanitizer builds, many times slower, the
-    // delivery does not always fit in it (what it leaves stays stored for the next run). Runs in the normal build.
-    GTEST_SKIP() << "the stop's bound of real time is too short for a sanitizer build";
-#endif
     FakeIngestionServer server;
     server.setDown(true);
     qputenv("LEDGERIX_TRACKING_URL", server.urlTemplate().toUtf8());
@@ -308,8 +304,15 @@ TEST(TrackingManagerOptOutTest, WhatWasRecordedBeforeAnOptOutIsNeverSent)
     QTemporaryDir folder;
     ManualClock clock;
     TestDefaultsStore defaults;
-    TrackingManager manager(clock, defaults.preferences(), folder.filePath(QStringLiteral("data")),
-                            folder.filePath(QStringLiteral("crashes")), AppDelegate::analyticsFactory());
+    // The clients are timed by the test's clock, which stands still: a stop's bound for its delivery never runs out
+    // however slowly the build runs, so the last stop delivers all that the second session recorded.
+    TrackingManager manager(
+        clock, defaults.preferences(), folder.filePath(QStringLiteral("data")),
+        folder.filePath(QStringLiteral("crashes")),
+        [&clock](std::chrono::system_clock::time_point launchTime,
+                 std::shared_ptr<IdentityProviding> identity) -> std::unique_ptr<AnalyticsTracking> {
+            return LedgerixSetup::createStartedClient(clock, PropertyValue::Date(launchTime), std::move(identity));
+        });
     const auto stored = [] {
         TelemetryStore store(QDir(TelemetryStore::storageDirectory(QLatin1String(LedgerixSetup::package), false))
                                  .filePath(QLatin1String(TelemetryStore::fileName)),

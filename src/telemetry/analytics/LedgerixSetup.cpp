@@ -49,6 +49,21 @@ std::variant<QUrl, QString> LedgerixSetup::trackingUrl(const QString& urlTemplat
 std::unique_ptr<Ledgerix> LedgerixSetup::createStartedClient(PropertyValue::Date appLaunchTime,
                                                              std::shared_ptr<IdentityProviding> identity)
 {
+    return startedClient(
+        [appLaunchTime] { return std::make_unique<Ledgerix>(std::make_unique<BootTimeClock>(), appLaunchTime); },
+        std::move(identity));
+}
+
+std::unique_ptr<Ledgerix> LedgerixSetup::createStartedClient(Clock& clock, PropertyValue::Date appLaunchTime,
+                                                             std::shared_ptr<IdentityProviding> identity)
+{
+    return startedClient([&clock, appLaunchTime] { return std::make_unique<Ledgerix>(clock, appLaunchTime); },
+                         std::move(identity));
+}
+
+std::unique_ptr<Ledgerix> LedgerixSetup::startedClient(const std::function<std::unique_ptr<Ledgerix>()>& makeClient,
+                                                       std::shared_ptr<IdentityProviding> identity)
+{
     const std::optional<QString> urlTemplate = configured(Configuration::Key::ledgerixTrackingURL);
     const std::optional<QString> apiKey = configured(Configuration::Key::ledgerixAPIKey);
     const std::optional<QString> secret = configured(Configuration::Key::ledgerixSecret);
@@ -60,7 +75,7 @@ std::unique_ptr<Ledgerix> LedgerixSetup::createStartedClient(PropertyValue::Date
         logOff(QStringLiteral("LEDGERIX_TRACKING_URL is not used: ") + *refusal);
         return nullptr;
     }
-    auto client = std::make_unique<Ledgerix>(std::make_unique<BootTimeClock>(), appLaunchTime);
+    std::unique_ptr<Ledgerix> client = makeClient();
     LedgerixConfiguration configuration;
     configuration.package = QLatin1String(package);
     configuration.transport = std::make_shared<HTTPTransport>(client->clock(), std::get<QUrl>(url), apiKey->toUtf8(),

@@ -6,9 +6,11 @@
 #include <QUrl>
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <variant>
 
+class Clock;
 class IdentityProviding;
 class Ledgerix;
 
@@ -33,4 +35,13 @@ public:
     // from a thread with an event loop (the main thread).
     static std::unique_ptr<Ledgerix> createStartedClient(PropertyValue::Date appLaunchTime,
                                                          std::shared_ptr<IdentityProviding> identity);
+    // As above, timed by the given clock, which outlives the client: a test moves it by hand, so the client's bounds
+    // (the stop's among them) hold however slowly the test runs.
+    static std::unique_ptr<Ledgerix> createStartedClient(Clock& clock, PropertyValue::Date appLaunchTime,
+                                                         std::shared_ptr<IdentityProviding> identity);
+
+private:
+    // Makes the client only when analytics is configured.
+    static std::unique_ptr<Ledgerix> startedClient(const std::function<std::unique_ptr<Ledgerix>()>& makeClient,
+                                                   std::shared_ptr<IdentityProviding> identity);
 };

@@ -37,12 +37,15 @@ protected:
         return client;
     }
 
-    void stop(Ledgerix& client)
+    // By default the clock moves while the stop waits, so that a stop held by the network ends by its bound. A stop
+    // that must deliver waits with the clock still: its bound is the clock's, and the requests may take any real time.
+    void stop(Ledgerix& client, bool clockMoves = true)
     {
         QObject context;
         bool done = false;
         client.stop(&context, [&done] { done = true; });
-        ASSERT_TRUE(advanceUntil(clock, [&done] { return done; }));
+        const auto stopped = [&done] { return done; };
+        ASSERT_TRUE(clockMoves ? advanceUntil(clock, stopped) : waitUntil(stopped));
     }
 
     void track(Ledgerix& client, const QString& name, PropertyMap properties = {})
@@ -217,11 +220,6 @@ TEST_F(LedgerixTest, ARunThatWasKilledIsReportedAndItsEventsDeliveredByTheNext)
 
 TEST_F(LedgerixTest, TheStopDeliversTheSessionEndAndWhatAFailedRequestLeftEachOnce)
 {
-#ifdef LUMIDOCK_SANITIZER_BUILD
-    // The stop waits for its flush within a bound of real time; in the sanitizer builds, many times slower, the
-    // delivery does not always fit in it (what it leaves stays stored for the next run). Runs in the normal build.
-    GTEST_SKIP() << "the stop's bound of real time is too short for a sanitizer build";
-#endif
     server.queueReply({500, QByteArrayLiteral("busy")});
     LogCapture log;
     auto client = startedClient();
@@ -232,7 +230,7 @@ TEST_F(LedgerixTest, TheStopDeliversTheSessionEndAndWhatAFailedRequestLeftEachOn
     // Inside the back-off nothing more was tried; once it is over, the stop delivers everything.
     EXPECT_EQ(server.received().size(), 1);
     clock.advance(BatchSender::backoff(1));
-    stop(*client);
+    stop(*client, false);
 
     QStringList names;
     for (const auto& event : server.received()) {
