@@ -12,6 +12,7 @@
 #include <array>
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstring>
 #include <ctime>
@@ -20,6 +21,7 @@
 #include <link.h>
 #include <mutex>
 #include <optional>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 namespace {
@@ -28,11 +30,12 @@ constexpr std::array<int, 5> handledSignals{SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIG
 constexpr int maximumFrames = 128;
 constexpr std::size_t moduleListSize = 128 * 1024;
 constexpr std::size_t shortTextSize = 256;
-// A thread that faults while another writes the record waits this long for the process to end.
-constexpr int waitSteps = 100;
-constexpr long waitStepNanoseconds = 100'000'000;
+// A thread that faults while another writes the record looks this often whether the record is whole.
+constexpr std::chrono::milliseconds waitStep{100};
+constexpr int waitSteps = int(CrashHandler::otherWriterWait / waitStep);
 
-static_assert(std::atomic<int>::is_always_lock_free, "the handler's flags must be safe in a signal handler");
+static_assert(std::atomic<pid_t>::is_always_lock_free && std::atomic<bool>::is_always_lock_free,
+              "the handler's flags must be safe in a signal handler");
 
 // A text that the handler reads while other threads may change it. A change fills the copy not in use and then
 // switches to it, so the handler never reads a copy half written; changes come seconds apart, far longer than the
@@ -77,7 +80,9 @@ struct State {
     std::mutex listing;
     std::optional<unsigned long long> listedLoaderChanges;
     std::array<struct sigaction, handledSignals.size()> previous{};
-    std::atomic<int> handling{0};
+    // The thread that writes the record (0 before a fault), and whether the record is whole.
+    std::atomic<pid_t> writer{0};
+    std::atomic<bool> written{false};
 };
 
 State state;
@@ -193,13 +198,17 @@ void writeRecord(int signal, const siginfo_t* info, void* context)
 
 void handleFault(int signal, siginfo_t* info, void* context)
 {
-    if (state.handling.exchange(1) == 0) {
+    const auto self = static_cast<pid_t>(::syscall(SYS_gettid));
+    pid_t first = 0;
+    if (state.writer.compare_exchange_strong(first, self)) {
         writeRecord(signal, info, context);
-    } else {
-        // Another thread faulted first and is writing the record; the process ends once it is done. Should that
-        // thread never get there, this one ends the process after a while.
-        for (int step = 0; step < waitSteps; ++step) {
-            timespec wait{0, waitStepNanoseconds};
+        state.written = true;
+    } else if (first != self) {
+        // Another thread faulted first: the record is its, and ending the process now could cut it short. Should that
+        // thread never finish it, this one ends the process after a while. A second signal of the writing thread
+        // itself (a sanitizer's abort after taking the first, or a fault while writing) waits for nothing.
+        for (int step = 0; step < waitSteps && !state.written; ++step) {
+            timespec wait{0, std::chrono::nanoseconds(waitStep).count()};
             ::nanosleep(&wait, nullptr);
         }
     }

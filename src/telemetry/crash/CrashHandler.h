@@ -2,6 +2,7 @@
 
 #include <QString>
 
+#include <chrono>
 #include <optional>
 
 // Catches the signals that end the process on a fault (SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT) and writes one crash
@@ -12,11 +13,15 @@
 // thread one, every other thread of the program prepares its own), so a stack overflow is caught too, and uses
 // async-signal-safe calls only: open, write, rename and close, libunwind's local unwinding from the signal's context,
 // and the module list with build ids, release and user that were prepared beforehand. Only the first faulting thread
-// writes; one that faults meanwhile waits for the process to end. The handler then restores the action that was there
-// before (the default, or a sanitizer's) and raises the signal again, so the process ends as it would have without
-// it. One process-wide installation; install and uninstall on the main thread.
+// writes; another that faults meanwhile waits until the record is whole (at most otherWriterWait), while a second
+// signal of the writing thread itself waits for nothing. The handler then restores the action that was there before
+// (the default, or a sanitizer's, which may abort in turn) and raises the signal again, so the process ends as it
+// would have without it. One process-wide installation; install and uninstall on the main thread.
 class CrashHandler final {
 public:
+    // The longest a faulting thread waits for another thread's record before it ends the process all the same.
+    static constexpr std::chrono::seconds otherWriterWait{10};
+
     CrashHandler() = delete;
 
     // Makes the folder (0700) and installs the handlers; false, with the reason logged, when the folder cannot be

@@ -1,10 +1,11 @@
 // A program that installs the crash handler and then crashes as it is told, for the crash-report tests and the
 // crash handler's benchmark:
-//     lumidock-crashchild <records folder> segv|abort|timed|thread|overflow|together|plugin
+//     lumidock-crashchild <records folder> segv|abort|timed|thread|overflow|together|plugin|sanitized
 // "timed" prints the wall-clock time in nanoseconds on standard output, then faults as "segv" does. "thread" faults
 // on a thread of its own, "overflow" overflows the stack of a thread of its own, "together" faults on two threads at
-// once, and "plugin" faults inside a library loaded after the handler was installed. The records name the release
-// "crashchild@2.0" and the user "crash-user".
+// once, "plugin" faults inside a library loaded after the handler was installed, and "sanitized" faults as "segv"
+// does under a handler from before the crash handler that aborts, as a sanitizer's does once it has reported. The
+// records name the release "crashchild@2.0" and the user "crash-user".
 #include "platform/ThreadSignalStack.h"
 #include "telemetry/crash/CrashHandler.h"
 
@@ -12,6 +13,7 @@
 
 #include <dlfcn.h>
 
+#include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -82,6 +84,20 @@ void faultTogether()
     second.join();
 }
 
+// A sanitizer's handler of the fault, which the crash handler hands the signal back to: it reports, then aborts.
+void abortAsASanitizerDoes(int)
+{
+    std::abort();
+}
+
+void installSanitizerHandler()
+{
+    struct sigaction action {};
+    action.sa_handler = &abortAsASanitizerDoes;
+    sigemptyset(&action.sa_mask);
+    ::sigaction(SIGSEGV, &action, nullptr);
+}
+
 } // namespace
 
 int main(int argc, char* argv[])
@@ -89,11 +105,14 @@ int main(int argc, char* argv[])
     if (argc != 3) {
         return 2;
     }
+    const char* how = argv[2];
+    if (std::strcmp(how, "sanitized") == 0) {
+        installSanitizerHandler();
+    }
     if (!CrashHandler::install(QString::fromLocal8Bit(argv[1]), QStringLiteral("crashchild@2.0"))) {
         return 3;
     }
     CrashHandler::setUser(QStringLiteral("crash-user"));
-    const char* how = argv[2];
     if (std::strcmp(how, "timed") == 0) {
         timespec now{};
         ::clock_gettime(CLOCK_REALTIME, &now);

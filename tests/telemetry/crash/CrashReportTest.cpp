@@ -1,4 +1,5 @@
 #include "foundation/json/JsonCoding.h"
+#include "telemetry/crash/CrashHandler.h"
 #include "telemetry/crash/CrashRecord.h"
 #include "telemetry/crash/PendingCrashReports.h"
 #include "telemetry/crash/SentryClient.h"
@@ -10,6 +11,7 @@
 
 #include <QDateTime>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -41,10 +43,15 @@ protected:
     bool crashChild(const char* how)
     {
         QProcess child;
+        QElapsedTimer running;
+        running.start();
         child.start(QStringLiteral(LUMIDOCK_CRASHCHILD), {recordsFolder, QString::fromLatin1(how)});
         if (!child.waitForFinished(30000)) {
             return false;
         }
+        // Once the record is whole nothing holds the end: a faulting thread waits for another's record only while
+        // that is being written, never for one that no thread writes (which would take the whole wait).
+        EXPECT_LT(std::chrono::milliseconds(running.elapsed()), CrashHandler::otherWriterWait);
         // A sanitizer that owns the signal after us ends the program with its own exit code instead.
         return child.exitStatus() == QProcess::CrashExit || child.exitCode() > 3;
     }
@@ -81,9 +88,14 @@ TEST_F(CrashReportTest, TheNextStartPostsOneFatalEventWithFramesAndModulesThenTh
         // The module that holds a frame of the crash: the program, or the library it loaded after the handler.
         std::string faultingModule;
     } crashes[] = {
-        {"segv", SIGSEGV, "lumidock-crashchild"},     {"abort", SIGABRT, "lumidock-crashchild"},
-        {"thread", SIGSEGV, "lumidock-crashchild"},   {"overflow", SIGSEGV, "lumidock-crashchild"},
-        {"together", SIGSEGV, "lumidock-crashchild"}, {"plugin", SIGSEGV, "liblumidock-crashchild-plugin.so"},
+        {"segv", SIGSEGV, "lumidock-crashchild"},
+        {"abort", SIGABRT, "lumidock-crashchild"},
+        {"thread", SIGSEGV, "lumidock-crashchild"},
+        {"overflow", SIGSEGV, "lumidock-crashchild"},
+        {"together", SIGSEGV, "lumidock-crashchild"},
+        {"plugin", SIGSEGV, "liblumidock-crashchild-plugin.so"},
+        // The handler from before takes the fault back and aborts: the record is the fault's, written once.
+        {"sanitized", SIGSEGV, "lumidock-crashchild"},
     };
     for (const auto& crash : crashes) {
         SCOPED_TRACE(crash.how);
