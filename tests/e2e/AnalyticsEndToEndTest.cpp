@@ -129,6 +129,19 @@ protected:
         EXPECT_EQ(*exitCode, 0) << m_program.output().toStdString();
     }
 
+    // The crash reports received. A slow program (a sanitizer build) may also report a hang, which is not a crash.
+    QList<QJsonObject> crashReports() const
+    {
+        QList<QJsonObject> reports;
+        for (const QByteArray& payload : m_crashReports.eventPayloads()) {
+            const QJsonObject report = QJsonDocument::fromJson(payload).object();
+            if (report.value(QStringLiteral("level")).toString() == QStringLiteral("fatal")) {
+                reports.append(report);
+            }
+        }
+        return reports;
+    }
+
     // The names of the events received, each with the status it was answered with.
     QStringList receivedWithStatus() const
     {
@@ -225,17 +238,18 @@ TEST_F(AnalyticsEndToEndTest, ACrashIsReportedByTheNextRunForTheInstallationsDev
 
     ::kill(static_cast<pid_t>(m_program.processId()), SIGSEGV);
     ASSERT_TRUE(waitUntil([this] { return !m_program.isRunning(); }, programTimeout));
-    EXPECT_TRUE(m_crashReports.requests().isEmpty());
+    EXPECT_TRUE(crashReports().isEmpty());
 
     ASSERT_TRUE(m_program.start()) << m_program.errorString().toStdString();
-    ASSERT_TRUE(waitUntil([this] { return !m_crashReports.requests().isEmpty(); }, programTimeout))
+    ASSERT_TRUE(waitUntil([this] { return !crashReports().isEmpty(); }, programTimeout))
         << m_program.output().toStdString();
     terminate();
-    const QJsonObject report = QJsonDocument::fromJson(m_crashReports.eventPayloads().front()).object();
-    EXPECT_EQ(report.value(QStringLiteral("user")).toObject().value(QStringLiteral("id")).toString().toStdString(),
-              deviceId)
-        << m_crashReports.eventPayloads().front().toStdString();
-    EXPECT_EQ(report.value(QStringLiteral("level")).toString(), QStringLiteral("fatal"));
+    const QList<QJsonObject> reports = crashReports();
+    EXPECT_EQ(reports.size(), 1);
+    EXPECT_EQ(
+        reports.front().value(QStringLiteral("user")).toObject().value(QStringLiteral("id")).toString().toStdString(),
+        deviceId)
+        << QJsonDocument(reports.front()).toJson().toStdString();
 }
 
 TEST_F(AnalyticsEndToEndTest, OptedOutProgramSendsNothing)
