@@ -146,7 +146,10 @@ DeviceContext::SystemFacts DeviceContext::SystemFacts::current()
     if (::uname(&names) == 0) {
         facts.kernelRelease = QString::fromUtf8(names.release);
     }
-    if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr) {
+    // The screens belong to the GUI thread: asked for elsewhere they could change under the reader.
+    const QCoreApplication* application = QCoreApplication::instance();
+    if (qobject_cast<const QGuiApplication*>(application) != nullptr &&
+        QThread::currentThread() == application->thread()) {
         facts.numScreens = static_cast<int>(QGuiApplication::screens().size());
         if (const QScreen* screen = QGuiApplication::primaryScreen()) {
             facts.screenWidth = static_cast<int>(screen->geometry().width() * screen->devicePixelRatio());

@@ -25,6 +25,8 @@ struct DeviceContext final {
         QString locale;
         QString timezone;
 
+        // The facts of this process; the screens only on the GUI thread (elsewhere it reports none), so a reader on
+        // another thread takes the facts the GUI thread read.
         static SystemFacts current();
         static QString localeText(const QLocale& locale);
     };

@@ -3,6 +3,7 @@
 #include "telemetry/analytics/BatchSender.h"
 #include "telemetry/analytics/HTTPTransport.h"
 #include "telemetry/analytics/TelemetryStore.h"
+#include "telemetry/core/DeviceContext.h"
 #include "telemetry/crash/TestIdentityProvider.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/ingestion/FakeIngestionServer.h"
@@ -125,6 +126,12 @@ TEST_F(LedgerixTest, EventsWaitForReadyAndTheNewestHundredGoOutInOrder)
     const Json& properties = server.received().back().properties;
     EXPECT_EQ(properties["distinct_id"], "test-distinct-id");
     EXPECT_EQ(properties["$device_id"], "test-device-id");
+    // The screens, which only the GUI thread may ask for, were read there at the start: the worker has none.
+    const DeviceContext::SystemFacts screens = DeviceContext::SystemFacts::current();
+    ASSERT_GT(screens.numScreens, 0);
+    EXPECT_EQ(properties["num_screens"], screens.numScreens);
+    EXPECT_EQ(properties["$screen_width"], screens.screenWidth);
+    EXPECT_EQ(properties["$screen_height"], screens.screenHeight);
     EXPECT_TRUE(server.problems().isEmpty()) << server.problems().join(QLatin1Char('\n')).toStdString();
     stop(*client);
 }

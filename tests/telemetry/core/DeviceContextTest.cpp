@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <thread>
 
 namespace {
 namespace LUMIDOCK_UNITY_ID {
@@ -162,6 +163,22 @@ TEST_F(DeviceContextTest, CurrentComputerIsRead)
     EXPECT_GT(context.ramCapacity, 0);
     EXPECT_GE(context.numScreens, 1); // the offscreen platform has one screen
     EXPECT_EQ(context.properties().size(), 19u);
+}
+
+// The screens belong to the GUI thread: another thread learns none of them and takes what the GUI thread read.
+TEST_F(DeviceContextTest, ScreensAreReadOnTheGuiThreadOnly)
+{
+    const DeviceContext::SystemFacts onGuiThread = DeviceContext::SystemFacts::current();
+    EXPECT_EQ(onGuiThread.numScreens, 1); // the offscreen platform's one screen
+    EXPECT_GT(onGuiThread.screenWidth, 0);
+    EXPECT_GT(onGuiThread.screenHeight, 0);
+
+    DeviceContext::SystemFacts elsewhere;
+    std::thread([&elsewhere] { elsewhere = DeviceContext::SystemFacts::current(); }).join();
+    EXPECT_EQ(elsewhere.numScreens, 0);
+    EXPECT_EQ(elsewhere.screenWidth, 0);
+    EXPECT_EQ(elsewhere.screenHeight, 0);
+    EXPECT_EQ(elsewhere.kernelRelease, onGuiThread.kernelRelease);
 }
 
 } // namespace LUMIDOCK_UNITY_ID
