@@ -138,10 +138,11 @@ TEST_F(SentryClientTest, FlushGivesUpAfterItsTimeoutOnTheClockAndSucceedsOnceDel
 
     endpoint.setHoldReplies(false);
     client.captureEvent(messageEvent(QStringLiteral("answered")));
-    // The held delivery runs into its own time-out; the next is answered at once.
+    // The held delivery runs into its own time-out; the next is answered while the clock stands, however long the
+    // round trip takes in real time (a clock moving meanwhile could pass the flush's bound first).
     auto second = std::async(std::launch::async, [&] { return client.flush(60s); });
-    ASSERT_TRUE(advanceUntil(
-        clock, [&] { return second.wait_for(0s) == std::future_status::ready; }, 1s));
+    clock.advance(SentryClient::deliveryTimeout);
+    ASSERT_TRUE(waitUntil([&] { return second.wait_for(0s) == std::future_status::ready; }));
     EXPECT_TRUE(second.get());
     EXPECT_EQ(endpoint.requests().size(), 2);
 }
