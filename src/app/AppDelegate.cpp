@@ -52,6 +52,8 @@
 #include <QApplication>
 #include <QDBusConnection>
 #include <QGuiApplication>
+#include <QMetaObject>
+#include <QPointer>
 #include <QWidget>
 
 #include <algorithm>
@@ -198,19 +200,26 @@ void AppDelegate::startServices()
     m_updater = ProgramUpdates::makeUpdater(m_services.clock, Preferences(m_services.userDefaults));
     m_backgroundServices->setUpdateManagerFactory([this] {
         return std::make_unique<UpdateManager>(UpdateManager::Services{
-            *m_deviceManager,
-            Preferences(m_services.userDefaults),
-            *m_userNotifications,
-            m_updater.get(),
-            QGuiApplication::applicationDisplayName(),
-            [] { return QDate::currentDate(); },
+            *m_deviceManager, Preferences(m_services.userDefaults), *m_userNotifications, m_updater.get(),
+            QGuiApplication::applicationDisplayName(), [] { return QDate::currentDate(); },
             [this](bool pending) {
                 if (StatusItem* item = m_statusItemCoordinator ? m_statusItemCoordinator->statusItem() : nullptr) {
                     item->setUpdateBadge(pending);
                 }
             },
-            // The program has no light settings window yet: firmware notifications only tell.
-            {}});
+            // A light's firmware notification opens its settings on no tab in particular; the update starts
+            // there, from its button. The window runs modally: it opens once the notification's D-Bus signal has
+            // been handled, so that the manager (released when the services stop) is not on the stack meanwhile.
+            [this](LightDevice& light) {
+                QMetaObject::invokeMethod(
+                    this,
+                    [this, device = QPointer<LightDevice>(&light)] {
+                        if (device) {
+                            openDeviceSettings(*device, std::nullopt, false);
+                        }
+                    },
+                    Qt::QueuedConnection);
+            }});
     });
     m_backgroundServices->startAllServices();
 }
@@ -236,28 +245,35 @@ void AppDelegate::createStatusItem()
     rows.settingsUpdateFirmware = true;
     // A row opens its light's settings window, which closes the popover the row may sit in first.
     rows.openDeviceSettings = [this](LightDevice& light, DeviceSettingsTab tab, bool startFirmwareUpdate) {
-        LightSettingsServices services{*m_deviceManager, Preferences(m_services.userDefaults), m_services.clock,
-                                       *m_alertPresenter};
-        services.preferencesRevealHiddenLights = true;
-        services.firmwareUpdates = m_firmwareUpdates.get();
-        services.makeTabContent =
-            [this, colors = ColorSelectionViewController::colorsTabMaker(m_services.notificationCenter)](
-                const LightSettingsServices& settings,
-                DeviceSettingsTab content) -> std::unique_ptr<DeviceSettingsViewController> {
-            if (content != DeviceSettingsTab::Scenes) {
-                return colors(settings, content);
-            }
-            return std::make_unique<SceneListViewController>(SceneEditorServices{
-                *m_deviceManager, Preferences(m_services.userDefaults), *m_alertPresenter, m_services.clock,
-                m_services.notificationCenter, m_sceneServices->library(), m_sceneArtwork.get()});
-        };
-        LightSettingsWindowController::openDeviceSettings(
-            services, light, m_statusItemCoordinator->mainPopoverController(), tab, startFirmwareUpdate);
+        openDeviceSettings(light, tab, startFirmwareUpdate);
     };
     m_statusItemCoordinator->setCellMaker(VantorTableCellView::maker(rows));
     connect(m_statusItemCoordinator.get(), &StatusItemCoordinator::quitRequested, this,
             &AppDelegate::applicationShouldTerminate);
     m_statusItemCoordinator->setSetupWindowFactory([this] { return makeSetupWindow(); });
+}
+
+void AppDelegate::openDeviceSettings(LightDevice& light, std::optional<DeviceSettingsTab> tab, bool startFirmwareUpdate)
+{
+    LightSettingsServices services{*m_deviceManager, Preferences(m_services.userDefaults), m_services.clock,
+                                   *m_alertPresenter};
+    services.preferencesRevealHiddenLights = true;
+    services.firmwareUpdates = m_firmwareUpdates.get();
+    services.makeTabContent = [this,
+                               colors = ColorSelectionViewController::colorsTabMaker(m_services.notificationCenter)](
+                                  const LightSettingsServices& settings,
+                                  DeviceSettingsTab content) -> std::unique_ptr<DeviceSettingsViewController> {
+        if (content != DeviceSettingsTab::Scenes) {
+            return colors(settings, content);
+        }
+        return std::make_unique<SceneListViewController>(SceneEditorServices{
+            *m_deviceManager, Preferences(m_services.userDefaults), *m_alertPresenter, m_services.clock,
+            m_services.notificationCenter, m_sceneServices->library(), m_sceneArtwork.get()});
+    };
+    // A notification may ask before the status item is made: there is no popover to close then.
+    LightSettingsWindowController::openDeviceSettings(
+        services, light, m_statusItemCoordinator ? m_statusItemCoordinator->mainPopoverController() : nullptr, tab,
+        startFirmwareUpdate);
 }
 
 std::unique_ptr<BluetoothSetupWindowController> AppDelegate::makeSetupWindow()

@@ -6,6 +6,7 @@
 #include "app/TrackingManager.h"
 #include "devices/manager/DeviceManagerDelegate.h"
 #include "platform/NotificationCenter.h"
+#include "ui/devicerow/DeviceSettingsTab.h"
 
 #include <QObject>
 #include <QString>
@@ -13,6 +14,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class AlertPresenter;
 class BackgroundServices;
@@ -23,6 +25,7 @@ class FirmwareUpdateFlow;
 class LightSceneServices;
 struct DeviceServices;
 class LaunchAtLogin;
+class LightDevice;
 class LogindClient;
 class MoveToApplicationsOffer;
 class PreferencesWindow;
@@ -117,6 +120,9 @@ private:
     void startServices();
     // The dark look, then the status item (or, without a tray, the main window in its place) with its menu.
     void createStatusItem();
+    // Opens the light's settings window (on the tab, when one is given) and returns once it has closed; a shown
+    // popover closes first. Asked for by the lights' rows and by a light's firmware notification.
+    void openDeviceSettings(LightDevice& light, std::optional<DeviceSettingsTab> tab, bool startFirmwareUpdate);
     // The Bluetooth set-up window over the program's radio, clock, settings and certificate authority.
     std::unique_ptr<BluetoothSetupWindowController> makeSetupWindow();
     // The preferences window over the program's services.

@@ -83,15 +83,16 @@ protected:
 
     SimulatedLight& simulated(int index) const { return m_network.light(m_numbers.at(index)); }
 
-    // Starts the program once every light added is announced.
-    void startProgram()
+    // Starts the program once every light added is announced, with the preferences in its settings file; the program
+    // is the one built beside the tests unless another path to it is given.
+    void startProgram(const QVariantMap& preferences = {}, const QString& program = LumidockProcess::programPath())
     {
         if (!m_numbers.isEmpty()) {
             ASSERT_TRUE(m_network.waitUntilAnnounced(EndToEndTimes::announceTimeout))
                 << m_network.errorString().toStdString();
         }
-        m_program = std::make_unique<DesktopProgram>(*s_desktop, m_tray.get());
-        ASSERT_TRUE(m_program->start()) << m_program->errorString().toStdString();
+        m_program = std::make_unique<DesktopProgram>(*s_desktop, m_tray.get(), program);
+        ASSERT_TRUE(m_program->start(preferences)) << m_program->errorString().toStdString();
     }
 
     static inline DesktopSession* s_desktop = nullptr;

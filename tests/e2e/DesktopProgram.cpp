@@ -44,15 +44,15 @@ bool isPlainWindow(const AccessibleObject& window)
 
 } // namespace
 
-DesktopProgram::DesktopProgram(DesktopSession& desktop, TrayHost* tray)
+DesktopProgram::DesktopProgram(DesktopSession& desktop, TrayHost* tray, const QString& program)
     : m_desktop(desktop), m_tray(tray), m_input(std::make_unique<DesktopInput>(desktop)),
-      m_client(desktop.accessibilityBusAddress())
+      m_client(desktop.accessibilityBusAddress()), m_process(program)
 {
 }
 
 DesktopProgram::~DesktopProgram() = default;
 
-bool DesktopProgram::start()
+bool DesktopProgram::start(const QVariantMap& preferences)
 {
     if (!m_client.isConnected()) {
         m_error = m_client.errorString();
@@ -73,7 +73,7 @@ bool DesktopProgram::start()
         m_process.setEnvironmentValue(variable.key(), variable.value());
     }
     m_process.setEnvironmentValue(QStringLiteral("QT_LINUX_ACCESSIBILITY_ALWAYS_ON"), QStringLiteral("1"));
-    if (!m_process.start()) {
+    if (!m_process.start(preferences)) {
         m_error = m_process.errorString();
         return false;
     }
@@ -167,19 +167,21 @@ std::optional<AccessibleObject> DesktopProgram::openStatusMenu()
     return enterMenu();
 }
 
-std::optional<AccessibleObject> DesktopProgram::openPreferences()
+std::optional<AccessibleObject> DesktopProgram::openFromStatusMenu(const QString& item, const QString& windowTitle)
 {
-    if (!openStatusMenu()) {
+    if (!openStatusMenu() || !chooseMenuItem(item)) {
         return std::nullopt;
     }
-    if (!chooseMenuItem(QStringLiteral("Preferences\u2026"))) {
-        return std::nullopt;
-    }
-    std::optional<AccessibleObject> window = waitFor({AccessibleRole::Frame, QStringLiteral("Preferences")});
+    std::optional<AccessibleObject> window = waitFor({AccessibleRole::Frame, windowTitle});
     if (!window) {
-        m_error = QStringLiteral("the preferences window did not show");
+        m_error = QStringLiteral("the window \"%1\" did not show").arg(windowTitle);
     }
     return window;
+}
+
+std::optional<AccessibleObject> DesktopProgram::openPreferences()
+{
+    return openFromStatusMenu(QStringLiteral("Preferences\u2026"), QStringLiteral("Preferences"));
 }
 
 std::optional<AccessibleObject> DesktopProgram::enterMenu()

@@ -21,16 +21,17 @@ class TrayHost;
 // flows inside a window find their controls with find() and waitFor().
 class DesktopProgram final {
 public:
-    // The tray host, when there is one, is the desktop's; it outlives the program.
-    DesktopProgram(DesktopSession& desktop, TrayHost* tray);
+    // The tray host, when there is one, is the desktop's; it outlives the program. The program is the one built
+    // beside the tests, or a link to it in a folder of the test's (which holds firmware images to ship).
+    DesktopProgram(DesktopSession& desktop, TrayHost* tray, const QString& program = LumidockProcess::programPath());
     ~DesktopProgram();
     DesktopProgram(const DesktopProgram&) = delete;
     DesktopProgram& operator=(const DesktopProgram&) = delete;
 
     // Starts the program as installed (its desktop entry in place, so that it asks nothing at the first start),
-    // with the accessibility interface on, and waits until its application is on the accessibility bus. False (see
-    // errorString()) when it does not start or does not register.
-    bool start();
+    // with the accessibility interface on and the preferences in its settings file, and waits until its application is
+    // on the accessibility bus. False (see errorString()) when it does not start or does not register.
+    bool start(const QVariantMap& preferences = {});
     QString errorString() const { return m_error; }
     LumidockProcess& process() { return m_process; }
     AccessibilityClient& accessibility() { return m_client; }
@@ -43,8 +44,9 @@ public:
     // The status item's menu, open with the focus in it: opened by a right click on the tray icon, or without a tray
     // by the Settings button of the main window. Nothing (see errorString()) when it does not open.
     std::optional<AccessibleObject> openStatusMenu();
-    // The preferences window, showing: opened through the status item's menu. Nothing (see errorString()) when it
-    // does not show.
+    // The window the item of the status item's menu opens, showing. Nothing (see errorString()) when it does not show.
+    std::optional<AccessibleObject> openFromStatusMenu(const QString& item, const QString& windowTitle);
+    // The preferences window, showing: opened through the status item's menu.
     std::optional<AccessibleObject> openPreferences();
 
     // Takes the focus into a menu that just opened, as a person does to hear its items; the menu, or nothing (see

@@ -1,10 +1,13 @@
-// The preferences driven as a screen-reader user drives them: opened from the status item's menu, and launch at
-// login switched off and on again, checked at the autostart entry in the program's own XDG config folder.
+// The preferences driven as a screen-reader user drives them: opened from the status item's menu, launch at login
+// switched off and on again, checked at the autostart entry in the program's own XDG config folder, and a light hidden
+// in an earlier run brought back to the list.
 
+#include "foundation/json/JsonCoding.h"
 #include "tests/e2e/DesktopEndToEndTest.h"
 #include "tests/support/timing/EventLoopWait.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 
 #include <gtest/gtest.h>
@@ -23,6 +26,30 @@ const QString preferencesWindowName = QStringLiteral("Preferences");
 
 class PreferencesEndToEndTest : public DesktopEndToEndTest {
 protected:
+    static int lastRequestNumber(const SimulatedLight& light)
+    {
+        return light.requests().isEmpty() ? 0 : light.requests().constLast().number;
+    }
+
+    // The number of the light's last request once no other came for a while (or, when it never goes quiet, when the
+    // wait ends).
+    static int quietRequestNumber(const SimulatedLight& light)
+    {
+        int last = lastRequestNumber(light);
+        QElapsedTimer unchanged;
+        unchanged.start();
+        waitUntil(
+            [&] {
+                if (const int now = lastRequestNumber(light); now != last) {
+                    last = now;
+                    unchanged.restart();
+                }
+                return std::chrono::milliseconds(unchanged.elapsed()) >= EndToEndTimes::quietTime;
+            },
+            EndToEndTimes::programTimeout);
+        return last;
+    }
+
     // The program's entry in the desktop's autostart folder, which the program's own XDG config folder holds.
     QString autostartEntryPath() const
     {
@@ -62,6 +89,40 @@ TEST_P(PreferencesEndToEndTest, LaunchAtLoginSwitchesTheAutostartEntry)
         EXPECT_EQ(launchAtLogin->hasState(AccessibleState::Checked), on);
     }
     EXPECT_TRUE(closePreferences(*launchAtLogin));
+}
+
+TEST_P(PreferencesEndToEndTest, ResetHiddenLightsBringsAHiddenLightBack)
+{
+    const QString name = QStringLiteral("Hidden Lamp");
+    const QString power = QStringLiteral("Power of %1").arg(name);
+    ASSERT_NO_FATAL_FAILURE(addLight(QStringLiteral("Vantor"), name));
+    const QString serialNumber =
+        JsonCoding::toQString(simulated(0).state(LightDocument::AccessoryInfo).value("serialNumber", std::string()));
+    // Hidden in an earlier run: the program knows the light by its serial number, which it learns from the light.
+    ASSERT_NO_FATAL_FAILURE(startProgram({{QStringLiteral("HiddenDeviceIdentifiers"), QStringList{serialNumber}}}));
+    ASSERT_TRUE(
+        waitUntil([&] { return !simulated(0).requestsTo("GET", QStringLiteral("/velbrin/accessory-info")).isEmpty(); },
+                  EndToEndTimes::programTimeout))
+        << m_program->output().toStdString();
+    // A hidden light is not asked for its values: once it is read, it goes quiet.
+    const int quiet = quietRequestNumber(simulated(0));
+    ASSERT_TRUE(m_program->openLights()) << m_program->errorString().toStdString();
+    EXPECT_FALSE(m_program->find({AccessibleRole::CheckBox, power}));
+
+    ASSERT_TRUE(m_program->openPreferences()) << m_program->errorString().toStdString();
+    const std::optional<AccessibleObject> reset =
+        m_program->waitFor({AccessibleRole::PushButton, QStringLiteral("Reset Hidden Lights")});
+    ASSERT_TRUE(reset);
+    // The button's action clicks it a moment later, as a pressed key would: the light is back once the program asks
+    // it again, and only then may the preferences close.
+    ASSERT_TRUE(reset->doAction(QStringLiteral("Press")));
+    EXPECT_TRUE(waitUntil([&] { return lastRequestNumber(simulated(0)) > quiet; }, EndToEndTimes::programTimeout))
+        << "the program did not ask the light again";
+    ASSERT_TRUE(closePreferences(*reset));
+    ASSERT_TRUE(m_program->openLights()) << m_program->errorString().toStdString();
+    EXPECT_TRUE(m_program->waitFor({AccessibleRole::CheckBox, power}))
+        << "the light stayed hidden; the program wrote:\n"
+        << m_program->output().toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Desktops, PreferencesEndToEndTest,

@@ -279,9 +279,23 @@ void BluetoothSetupWindowController::enter(SetupState state)
     }
     m_tab = SetupStates::tab(state);
     updateWidgets();
+    emit tabViewIdentifierChanged();
     if (state == SetupState::wifiConfiguration && m_wifi.selectedNetworkIdentifier() != SetupWiFiChoice::noNetwork) {
         m_pages->password->setFocus();
     }
+}
+
+void BluetoothSetupWindowController::setTabViewIdentifierText(const QString& rawValue)
+{
+    const std::optional<TabViewIdentifier> tab = SetupStates::tabViewIdentifier(rawValue);
+    if (!tab) {
+        public_os_log(LogCategory::UserInterface, LogLevel::Error,
+                      QStringLiteral("Unknown tab view identifier: %1").arg(rawValue));
+        return;
+    }
+    m_tab = *tab;
+    updateWidgets();
+    emit tabViewIdentifierChanged();
 }
 
 void BluetoothSetupWindowController::fail(SetupFailure failure)

@@ -38,6 +38,9 @@ struct SetupPages;
 class BluetoothSetupWindowController final : public QWidget {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(BluetoothSetupWindowController)
+    // The page shown, as its raw text: what a binding or a script reads and writes.
+    Q_PROPERTY(QString tabViewIdentifier READ tabViewIdentifierText WRITE setTabViewIdentifierText NOTIFY
+                   tabViewIdentifierChanged)
 
 public:
     // How long the search goes before the window says that nothing was found.
@@ -52,6 +55,9 @@ public:
 
     SetupState state() const { return m_state; }
     TabViewIdentifier tabViewIdentifier() const { return m_tab; }
+    QString tabViewIdentifierText() const { return SetupStates::rawValue(m_tab); }
+    // Shows the page of a raw value without changing the step; any other text is logged and changes nothing.
+    void setTabViewIdentifierText(const QString& rawValue);
     const SetupPages& pages() const { return *m_pages; }
     const SetupAccessoryRows& rows() const { return m_rows; }
     const SetupWiFiChoice& wifiChoice() const { return m_wifi; }
@@ -81,6 +87,7 @@ public:
     void selectBand(BluetoothDeviceInfo::WifiConnectionBehavior behavior);
 
 signals:
+    void tabViewIdentifierChanged();
     // The wizard ended, whichever way (success included); the window is closed.
     void bluetoothSetupWindowControllerDidCancel();
 

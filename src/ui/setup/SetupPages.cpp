@@ -55,8 +55,9 @@ QHBoxLayout* centred(QWidget* widget)
 SetupPages::SetupPages(QWidget& window)
 {
     auto* layout = new QVBoxLayout(&window);
+    // The status line and the error message carry no accessible name of their own: a screen reader reads a label's
+    // name, and that is then the text shown.
     statusLine = SetupPageParts::headline();
-    statusLine->setAccessibleName(tr("Status"));
     layout->addWidget(statusLine);
 
     stack = new QStackedWidget;
@@ -204,7 +205,6 @@ QWidget* SetupPages::errorPage()
     errorImage = new SetupImage(pageImageSize);
     layout->addLayout(centred(errorImage));
     errorMessage = SetupPageParts::body();
-    errorMessage->setAccessibleName(tr("Message"));
     layout->addWidget(errorMessage);
     errorProgress = SetupPageParts::busyIndicator();
     layout->addLayout(centred(errorProgress));

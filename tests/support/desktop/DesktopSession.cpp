@@ -198,6 +198,11 @@ QMap<QString, std::optional<QString>> DesktopSession::variables() const
     };
 }
 
+QDBusConnection DesktopSession::connectSessionBus(const QString& name)
+{
+    return m_sessionBus->connect(name);
+}
+
 QProcessEnvironment DesktopSession::environment() const
 {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();

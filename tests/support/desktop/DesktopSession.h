@@ -41,6 +41,9 @@ public:
     // What a program of this desktop needs in its environment (an unset value: the variable taken away): the
     // display, the session bus, the X11 platform of Qt.
     QMap<QString, std::optional<QString>> variables() const;
+    // A connection of the test's own to the session bus, as another program of the desktop has (a notification
+    // server); the same one for the same name. Closed when the session goes.
+    QDBusConnection connectSessionBus(const QString& name);
 
     // Starts a program of the desktop (a tray host) that it stops with the rest, its output in the session's folder
     // under the name; null with errorString() set when it does not start.

@@ -7,6 +7,7 @@
 #include "tests/support/setuplight/SetupWindowRig.h"
 #include "ui/setup/SetupPages.h"
 
+#include <QAccessible>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -14,6 +15,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QStackedWidget>
 
 #include <gtest/gtest.h>
 
@@ -27,6 +29,13 @@ using ShortId = SimulatedSetupLight::ShortId;
 QString statusLine(const BluetoothSetupWindowController& window)
 {
     return window.pages().statusLine->isVisibleTo(&window) ? window.pages().statusLine->text() : QString();
+}
+
+// What a screen reader reads for the widget.
+QString accessibleName(QWidget* widget)
+{
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(widget);
+    return accessible ? accessible->text(QAccessible::Name) : QString();
 }
 
 QStringList networkItems(const BluetoothSetupWindowController& window)
@@ -208,6 +217,9 @@ TEST(BluetoothSetupWindowTest, WithoutBluetoothThePageSaysSoAndOffersTheSettings
     ASSERT_EQ(window.state(), SetupState::bluetoothError);
     EXPECT_EQ(statusLine(window), QStringLiteral("Bluetooth unavailable."));
     EXPECT_TRUE(window.pages().errorMessage->text().startsWith(QStringLiteral("Bluetooth is disabled")));
+    // A screen reader reads what the page shows.
+    EXPECT_EQ(accessibleName(window.pages().statusLine), QStringLiteral("Bluetooth unavailable."));
+    EXPECT_EQ(accessibleName(window.pages().errorMessage), window.pages().errorMessage->text());
     ASSERT_TRUE(window.pages().errorButton->isVisibleTo(&window));
     window.pages().errorButton->click();
     EXPECT_EQ(settingsOpened, 1);
@@ -224,6 +236,40 @@ TEST(BluetoothSetupWindowTest, WithoutBluetoothThePageSaysSoAndOffersTheSettings
     withoutSettings.radio().setState(BluetoothRadio::State::poweredOff);
     withoutSettings.search();
     EXPECT_FALSE(withoutSettings.window().pages().errorButton->isVisibleTo(&withoutSettings.window()));
+}
+
+TEST(BluetoothSetupWindowTest, APageChosenByItsRawValueShowsWithoutChangingTheStep)
+{
+    LogCapture log;
+    SetupWindowRig rig;
+    BluetoothSetupWindowController& window = rig.window();
+    rig.search();
+    ASSERT_EQ(window.state(), SetupState::searchingForAccessories);
+    QSignalSpy changes(&window, &BluetoothSetupWindowController::tabViewIdentifierChanged);
+
+    // A text that names no page, a step's name among them, changes nothing.
+    for (const QString& text :
+         {QStringLiteral("progressing"), QStringLiteral("searchingForAccessories"), QStringLiteral("Error")}) {
+        EXPECT_TRUE(window.setProperty("tabViewIdentifier", text)) << text.toStdString();
+        EXPECT_EQ(log.count(QStringLiteral("Unknown tab view identifier: %1").arg(text)), 1) << text.toStdString();
+    }
+    for (const LogCapture::Line& line : log.lines()) {
+        if (line.message.contains(QStringLiteral("Unknown tab view identifier"))) {
+            EXPECT_TRUE(line.message.startsWith(QStringLiteral("Unknown")))
+                << "no location: " << line.message.toStdString();
+            EXPECT_EQ(line.category, LogCategory::UserInterface);
+            EXPECT_EQ(line.level, LogLevel::Error);
+        }
+    }
+    EXPECT_EQ(window.tabViewIdentifier(), TabViewIdentifier::progress);
+    EXPECT_EQ(window.pages().stack->currentIndex(), static_cast<int>(TabViewIdentifier::progress));
+    EXPECT_EQ(changes.count(), 0);
+
+    window.setProperty("tabViewIdentifier", QStringLiteral("error"));
+    EXPECT_EQ(window.property("tabViewIdentifier").toString(), QStringLiteral("error"));
+    EXPECT_EQ(window.pages().stack->currentIndex(), static_cast<int>(TabViewIdentifier::error));
+    EXPECT_EQ(window.state(), SetupState::searchingForAccessories);
+    EXPECT_EQ(changes.count(), 1);
 }
 
 TEST(BluetoothSetupWindowTest, CancelAtAnyStepLeavesNoLightHalfSetUp)
