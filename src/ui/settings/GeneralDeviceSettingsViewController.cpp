@@ -12,13 +12,13 @@
 #include "ui/settings/GeneralSettingsAlerts.h"
 #include "ui/settings/PowerOnSettingsRows.h"
 #include "ui/settings/RemoteSettingsRows.h"
+#include "ui/settings/SettingsNameField.h"
 #include "ui/sliders/SliderTooltipManager.h"
 #include "ui/sliders/SliderTooltipTextField.h"
 
 #include <QCheckBox>
 #include <QGuiApplication>
 #include <QLabel>
-#include <QLineEdit>
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QToolButton>
@@ -74,7 +74,8 @@ GeneralDeviceSettingsViewController::~GeneralDeviceSettingsViewController()
 void GeneralDeviceSettingsViewController::connectControls()
 {
     const GeneralSettingsWidgets& w = m_widgets;
-    connect(w.nameTextField, &QLineEdit::editingFinished, this, &GeneralDeviceSettingsViewController::commitName);
+    connect(w.nameTextField, &SettingsNameField::commitRequested, this,
+            &GeneralDeviceSettingsViewController::commitName);
     connect(w.identifyButton, &QPushButton::clicked, this, [this] {
         if (LightDevice* light = lightDevice()) {
             light->identify();
@@ -213,11 +214,8 @@ void GeneralDeviceSettingsViewController::refreshSections()
 
 void GeneralDeviceSettingsViewController::refreshName()
 {
-    const LightDevice* light = lightDevice();
-    QLineEdit* field = m_widgets.nameTextField;
-    // A name being typed stays until it is committed.
-    if (light != nullptr && !field->isModified()) {
-        field->setText(light->name());
+    if (const LightDevice* light = lightDevice()) {
+        m_widgets.nameTextField->showName(light->name());
     }
 }
 
@@ -252,13 +250,14 @@ void GeneralDeviceSettingsViewController::refreshPowerSupply()
 void GeneralDeviceSettingsViewController::commitName()
 {
     LightDevice* light = lightDevice();
-    QLineEdit* field = m_widgets.nameTextField;
-    if (light == nullptr || !field->isModified()) {
+    if (light == nullptr) {
         return;
     }
-    const QString typed = field->text().trimmed();
-    field->setModified(false);
-    light->setName(typed.isEmpty() ? light->internalName() : typed);
+    const std::optional<QString> typed = m_widgets.nameTextField->takeEdit();
+    if (!typed) {
+        return;
+    }
+    light->setName(typed->isEmpty() ? light->internalName() : *typed);
     refreshName();
 }
 

@@ -3,6 +3,8 @@
 #include "foundation/lightsettings/RemoteControlAutoMode.h"
 #include "foundation/transformers/BrightnessValueTransformer.h"
 #include "ui/colorpicker/LumidockColorPicker.h"
+#include "ui/kit/FittingScrollArea.h"
+#include "ui/settings/SettingsNameField.h"
 #include "ui/sliders/BrightnessSlider.h"
 #include "ui/sliders/ColorTemperatureSlider.h"
 
@@ -12,9 +14,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QLineEdit>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -191,7 +191,7 @@ private:
 void buildNameAndPowerOn(GridBuilder& grid, GeneralSettingsWidgets& w, UserDefaults& defaults)
 {
     QWidget* content = grid.content();
-    w.nameTextField = new QLineEdit(content);
+    w.nameTextField = new SettingsNameField(content);
     w.identifyButton = new QPushButton(tr("Identify"), content);
     w.identifyButton->setToolTip(tr("Makes the light blink, so you can tell which one it is"));
     grid.add(Row::name, tr("Name"), lineOf(content, {w.nameTextField, w.identifyButton}), w.nameTextField);
@@ -335,10 +335,12 @@ void buildAdvanced(GridBuilder& grid, GeneralSettingsWidgets& w)
 GeneralSettingsWidgets GeneralSettingsLayout::build(QWidget& tab, UserDefaults& defaults)
 {
     GeneralSettingsWidgets w;
-    w.scrollArea = new QScrollArea(&tab);
-    w.scrollArea->setWidgetResizable(true);
-    w.scrollArea->setFrameShape(QFrame::NoFrame);
-    auto* content = new QWidget(w.scrollArea);
+    // Taller than the window with every section open (a ring light with a battery and its power-on defaults): the
+    // rows scroll at their full height.
+    auto* scrollArea = new FittingScrollArea(&tab);
+    w.scrollArea = scrollArea;
+    scrollArea->setFrameShape(QFrame::NoFrame);
+    auto* content = new QWidget(scrollArea);
     GridBuilder grid(content, w);
     buildNameAndPowerOn(grid, w, defaults);
     buildPowerSupplyAndFirmware(grid, w);
@@ -347,7 +349,7 @@ GeneralSettingsWidgets GeneralSettingsLayout::build(QWidget& tab, UserDefaults& 
     buildIndicatorLEDs(grid, w);
     buildAdvanced(grid, w);
     static_cast<QVBoxLayout*>(content->layout())->addStretch(1);
-    w.scrollArea->setWidget(content);
+    scrollArea->setContent(content);
 
     auto* layout = new QVBoxLayout(&tab);
     layout->setContentsMargins(0, 0, 0, 0);

@@ -10,10 +10,10 @@ class LumidockColorPicker;
 class QCheckBox;
 class QComboBox;
 class QLabel;
-class QLineEdit;
 class QPushButton;
 class QScrollArea;
 class QToolButton;
+class SettingsNameField;
 class QWidget;
 class UserDefaults;
 
@@ -26,7 +26,7 @@ struct GeneralSettingsWidgets final {
     // The disclosure buttons of the section rows, checked while the section is expanded; by GeneralSettingsSection.
     std::array<QToolButton*, generalSettingsSectionCount> sectionButtons{};
 
-    QLineEdit* nameTextField = nullptr;
+    SettingsNameField* nameTextField = nullptr;
     QPushButton* identifyButton = nullptr;
 
     QComboBox* powerOnBehaviorPopUp = nullptr;

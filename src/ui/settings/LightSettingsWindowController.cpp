@@ -10,6 +10,7 @@
 #include "ui/settings/SettingsTabViewController.h"
 
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QPointer>
 #include <QVBoxLayout>
 
@@ -78,6 +79,16 @@ void LightSettingsWindowController::done(int result)
 {
     teardown();
     QDialog::done(result);
+}
+
+void LightSettingsWindowController::keyPressEvent(QKeyEvent* event)
+{
+    // A focused button takes Return itself; what reaches the window would go to the dialog's default button.
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
 }
 
 void LightSettingsWindowController::teardown()

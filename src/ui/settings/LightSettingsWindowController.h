@@ -20,6 +20,9 @@ class SettingsTabViewController;
 // keep the window open. However the window ends, closed or destroyed, its teardown runs once: a name still being
 // typed goes to the light, the light uploads and is polled again (the scene editor may have held it back), its
 // accessory info is polled at the list's pace, and every tab lets go of it.
+//
+// The window has no default action: Return in a control that does not take it presses no button (the first button
+// of the general tab would make the light blink).
 class LightSettingsWindowController final : public QDialog {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(LightSettingsWindowController)
@@ -46,6 +49,9 @@ public:
 
     void reject() override;
     void done(int result) override;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void teardown();

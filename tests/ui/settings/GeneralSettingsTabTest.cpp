@@ -8,15 +8,21 @@
 #include "ui/settings/BatteryAndLEDSettingsRows.h"
 #include "ui/settings/PowerOnSettingsRows.h"
 #include "ui/settings/RemoteSettingsRows.h"
+#include "ui/settings/SettingsNameField.h"
 #include "ui/sliders/BrightnessSlider.h"
 #include "ui/sliders/ColorTemperatureSlider.h"
 
+#include <QAccessible>
+#include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -122,6 +128,37 @@ TEST_F(GeneralSettingsTabTest, RowsFollowWhatTheLightHasAndTheCollapsedSections)
         EXPECT_EQ(shownGeneralTabRows(tab), c.expanded) << c.product;
         collapseEveryGeneralSection(tab.sections(), true);
         EXPECT_EQ(shownGeneralTabRows(tab), c.collapsed) << c.product;
+    }
+}
+
+TEST_F(GeneralSettingsTabTest, RowsTallerThanTheWindowScrollAtTheirFullHeight)
+{
+    // A ring light with a battery, and a strip whose power-on colour takes a picker that could be squeezed.
+    for (const char* product : {"Halvo Vell", "Strano"}) {
+        SCOPED_TRACE(product);
+        LightDevice& light = bringUpOne(product);
+        LightSettingsWindowController& window = showSettings(light);
+        GeneralDeviceSettingsViewController& tab = generalTab(window);
+        const GeneralSettingsWidgets& w = tab.widgets();
+        collapseEveryGeneralSection(tab.sections(), false);
+        w.powerOnBehaviorPopUp->activated(1);
+        window.resize(window.width(), 360);
+        QApplication::processEvents();
+
+        QScrollBar* scrollBar = w.scrollArea->verticalScrollBar();
+        EXPECT_GT(scrollBar->maximum(), 0);
+        for (int index = 0; index < generalSettingsRowCount; ++index) {
+            const QWidget* row = w.row(static_cast<Row>(index));
+            if (!row->isHidden()) {
+                EXPECT_GE(row->height(), row->sizeHint().height()) << generalTabRowNames[index];
+            }
+        }
+        // Scrolled to the end, the last row is in view.
+        scrollBar->setValue(scrollBar->maximum());
+        const QWidget* last = w.row(Row::hideDevice);
+        const QRect inView(last->mapTo(w.scrollArea->viewport(), QPoint(0, 0)), last->size());
+        EXPECT_TRUE(w.scrollArea->viewport()->rect().contains(inView));
+        window.close();
     }
 }
 
@@ -429,6 +466,87 @@ TEST_F(GeneralSettingsTabTest, RenamingReachesTheLight)
     QTest::keyClick(field, Qt::Key_Return);
     EXPECT_EQ(light.name().toStdString(), "Light 1");
     EXPECT_EQ(field->text().toStdString(), "Light 1");
+}
+
+TEST_F(GeneralSettingsTabTest, ANameReachesTheLightHoweverItIsEnteredAndCommitted)
+{
+    enum class Entry { Typed, ScreenReader, Pasted };
+    enum class Commit { Return, FocusLeaves, WindowCloses };
+    const struct {
+        Entry entry;
+        Commit commit;
+        const char* name;
+    } cases[] = {
+        {Entry::Typed, Commit::Return, "Typed Return"},
+        {Entry::ScreenReader, Commit::Return, "Reader Return"},
+        {Entry::ScreenReader, Commit::FocusLeaves, "Reader Focus"},
+        {Entry::ScreenReader, Commit::WindowCloses, "Reader Close"},
+        {Entry::Pasted, Commit::FocusLeaves, "Pasted Focus"},
+    };
+    LightDevice& light = bringUpOne("Vantor");
+    SimulatedLight& simulated = simulatedOne();
+    simulated.clearRequests();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString name = QString::fromUtf8(c.name);
+        LightSettingsWindowController& window = showSettings(light);
+        const GeneralSettingsWidgets& w = generalTab(window).widgets();
+        SettingsNameField* field = w.nameTextField;
+        QApplication::setActiveWindow(&window);
+        field->setFocus();
+        ASSERT_TRUE(QTest::qWaitFor([field] { return field->hasFocus(); }));
+
+        switch (c.entry) {
+        case Entry::Typed:
+            field->selectAll();
+            QTest::keyClicks(field, name);
+            break;
+        case Entry::ScreenReader: {
+            // As a screen reader sets a text's contents: the whole text replaced through the editable text.
+            QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(field);
+            ASSERT_NE(accessible, nullptr);
+            ASSERT_NE(accessible->editableTextInterface(), nullptr);
+            accessible->editableTextInterface()->replaceText(0, accessible->textInterface()->characterCount(), name);
+            ASSERT_EQ(field->text(), name);
+            break;
+        }
+        case Entry::Pasted:
+            QGuiApplication::clipboard()->setText(name);
+            field->selectAll();
+            field->paste();
+            break;
+        }
+        switch (c.commit) {
+        case Commit::Return:
+            QTest::keyClick(field, Qt::Key_Return);
+            EXPECT_EQ(light.name(), name);
+            break;
+        case Commit::FocusLeaves:
+            w.powerOnBehaviorPopUp->setFocus();
+            ASSERT_FALSE(field->hasFocus());
+            EXPECT_EQ(light.name(), name);
+            break;
+        case Commit::WindowCloses:
+            window.close();
+            break;
+        }
+        EXPECT_TRUE(untilDocument(simulated, LightDocument::AccessoryInfo,
+                                  [&c](const Json& info) { return info.value("displayName", "") == c.name; }));
+        window.close();
+    }
+    // Return in the window committed names only: no button took it.
+    EXPECT_TRUE(simulated.requestsTo("POST", QStringLiteral("/velbrin/identify")).isEmpty());
+}
+
+TEST_F(GeneralSettingsTabTest, ReturnOutsideTheNameFieldPressesNoButton)
+{
+    LightDevice& light = bringUpOne("Vantor");
+    LightSettingsWindowController& window = showSettings(light);
+    simulatedOne().clearRequests();
+    QTest::keyClick(generalTab(window).widgets().powerOnBehaviorPopUp, Qt::Key_Return);
+    settleAfterReplies(light, std::chrono::seconds(2));
+    EXPECT_TRUE(simulatedOne().requestsTo("POST", QStringLiteral("/velbrin/identify")).isEmpty());
+    EXPECT_TRUE(window.isVisible());
 }
 
 TEST_F(GeneralSettingsTabTest, ABatteryPollKeepsTheNameBeingTyped)
