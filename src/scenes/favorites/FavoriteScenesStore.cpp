@@ -171,16 +171,35 @@ void FavoriteScenesStore::moveScene(int from, int to)
     saveScenes();
 }
 
-void FavoriteScenesStore::save(const LightScene& scene)
+bool FavoriteScenesStore::replaceStored(const LightScene& scene)
 {
     if (!canImport(scene)) {
-        return;
+        return false;
     }
     loadScenesIfNeeded();
     if (m_identifiers->contains(scene.id())) {
         m_scenes[scene.id()] = scene.copy();
     }
-    saveScenes();
+    return true;
+}
+
+void FavoriteScenesStore::save(const LightScene& scene)
+{
+    if (replaceStored(scene)) {
+        saveScenes();
+    }
+}
+
+void FavoriteScenesStore::keep(const LightScene& scene)
+{
+    m_keptUnwritten = replaceStored(scene) || m_keptUnwritten;
+}
+
+void FavoriteScenesStore::writeKept()
+{
+    if (m_keptUnwritten) {
+        saveScenes();
+    }
 }
 
 void FavoriteScenesStore::append(const LightScene& scene)
@@ -359,6 +378,7 @@ void FavoriteScenesStore::saveScenes()
     }
     m_defaults.setValue(DefaultsKeys::favoriteScenesKey(m_device), QString::fromUtf8(JsonCoding::dump(list)));
     m_defaults.sync();
+    m_keptUnwritten = false;
 }
 
 void FavoriteScenesStore::addMissingJavascriptScenes()

@@ -24,7 +24,8 @@ struct SceneInfo;
 //
 // The list loads on first use, scene by scene: a stored scene that does not read is logged and skipped, and stored
 // text that did not read whole is kept aside under "unreadableFavoriteScenes_<serial>" before the list is written
-// over it. Every change is written at once and announced once. Main thread only.
+// over it. Every change is written at once (but those kept in a quick run, see keep()) and announced once. Main thread
+// only.
 //
 // The store hands out values: every scene it returns is an independent copy that belongs to the caller, which later
 // changes of the store never touch (nor free) and whose own changes reach the favourites only through save(),
@@ -65,6 +66,11 @@ public:
     void moveScene(int from, int to);
     // Replaces the favourite with the scene's id by a copy of the scene; nothing for a scene the store refuses.
     void save(const LightScene& scene);
+    // As save(), but in memory only: for a quick run of changes (a slider being dragged), which would otherwise write
+    // the file on every step. The next write of the list carries it; writeKept() ends the run.
+    void keep(const LightScene& scene);
+    // Writes the list when kept changes wait for it.
+    void writeKept();
     // Adds a copy of the scene at the end (a favourite with its id moves to the end); nothing for a scene the store
     // refuses.
     void append(const LightScene& scene);
@@ -90,6 +96,8 @@ public:
     void addJavascriptSceneIfMissing(const SceneInfo& script);
 
 private:
+    // Replaces the favourite with the scene's id in memory; false for a scene the store refuses.
+    bool replaceStored(const LightScene& scene);
     LightScene* storedScene(int index);
     LightScene* storedScene(const QString& identifier);
     std::optional<std::vector<std::unique_ptr<LightScene>>> decodeStoredScenes(const QString& text);
@@ -102,6 +110,7 @@ private:
     QString m_device;
     bool m_useJavascriptScenes;
     std::optional<std::vector<std::unique_ptr<LightScene>>> m_defaultLightScenes;
+    bool m_keptUnwritten = false;
     // Stored text that did not read whole, until it is kept aside.
     std::optional<QString> m_unreadableText;
     UserDefaults& m_defaults;

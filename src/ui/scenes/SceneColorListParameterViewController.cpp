@@ -4,55 +4,31 @@
 #include "foundation/lightvalues/LightScene.h"
 #include "scenes/parameters/SceneParameterValues.h"
 #include "ui/scenes/SceneColorPopover.h"
+#include "ui/scenes/SceneColorSlots.h"
 
-#include <QAction>
 #include <QHBoxLayout>
 #include <QToolButton>
 
 #include <algorithm>
-#include <cmath>
 
 SceneColorListParameterViewController::SceneColorListParameterViewController(const SceneParameterConfig& config,
                                                                              const Context& context, QWidget* parent)
-    : SceneParameterViewController(config, context, parent), m_layout(new QHBoxLayout(this))
+    : SceneParameterViewController(config, context, parent),
+      m_slots(new SceneColorSlots(
+          std::clamp<qint64>(config.max().value_or(0), 0, SceneParameterConfig::maxColorListElements)))
 {
-    m_layout->setContentsMargins(sideMargin, 0, sideMargin, 0);
-    const qint64 slotCount =
-        std::clamp<qint64>(config.max().value_or(0), 0, SceneParameterConfig::maxColorListElements);
-    for (qint64 index = 0; index < slotCount; ++index) {
-        auto* slot = new QToolButton;
-        slot->setFixedSize(slotSize, slotSize);
-        slot->setIconSize(QSize(slotSize - 4, slotSize - 4));
-        slot->setAutoRaise(true);
-        slot->setContextMenuPolicy(Qt::ActionsContextMenu);
-        auto* remove = new QAction(tr("Delete Color"), slot);
-        slot->addAction(remove);
-        connect(remove, &QAction::triggered, this, [this, index] { deleteColor(index); });
-        connect(slot, &QToolButton::clicked, this, [this, index] {
-            if (index < colorTexts().size()) {
-                showColorPopover(index);
-            } else {
-                addColor();
-            }
-        });
-        m_layout->addWidget(slot);
-        m_slots.append(slot);
-    }
-    m_layout->addStretch();
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_slots);
+    connect(m_slots, &SceneColorSlots::colorClicked, this, &SceneColorListParameterViewController::showColorPopover);
+    connect(m_slots, &SceneColorSlots::addClicked, this, &SceneColorListParameterViewController::addColor);
+    connect(m_slots, &SceneColorSlots::deleteRequested, this, &SceneColorListParameterViewController::deleteColor);
+    connect(m_slots, &SceneColorSlots::colorMoved, this, &SceneColorListParameterViewController::moveColor);
     if (LightScene* edited = scene()) {
         connect(edited, &LightScene::sceneParametersChanged, this,
                 &SceneColorListParameterViewController::refreshColorItems);
     }
     refreshColorItems();
-}
-
-int SceneColorListParameterViewController::slotSpacing(int width, qint64 slotCount)
-{
-    if (slotCount <= 1) {
-        return 0;
-    }
-    const double free = width - slotSize * static_cast<double>(slotCount) - 2.0 * sideMargin;
-    return std::max(0, static_cast<int>(std::floor(free / static_cast<double>(slotCount - 1))));
 }
 
 QStringList SceneColorListParameterViewController::colorTexts() const
@@ -71,30 +47,18 @@ qint64 SceneColorListParameterViewController::minimumColors() const
 void SceneColorListParameterViewController::refreshColorItems()
 {
     const QStringList texts = colorTexts();
-    const qsizetype count = texts.size();
-    for (qsizetype index = 0; index < m_slots.size(); ++index) {
-        QToolButton* slot = m_slots[index];
-        const std::optional<QColor> colour = index < count ? ColourHelpers::fromHexString(texts[index]) : std::nullopt;
-        slot->setIcon(SceneColorPopover::swatch(colour));
-        slot->setText(index == count ? QStringLiteral("+") : QString());
-        slot->setToolButtonStyle(index == count ? Qt::ToolButtonTextOnly : Qt::ToolButtonIconOnly);
-        slot->setAccessibleName(index == count ? tr("Add Color") : tr("Color %1").arg(index + 1));
-        slot->setEnabled(index <= count);
-        slot->actions().first()->setEnabled(index < count && minimumColors() < count);
+    QList<std::optional<QColor>> colours;
+    for (const QString& text : texts) {
+        colours.append(ColourHelpers::fromHexString(text));
     }
-}
-
-void SceneColorListParameterViewController::resizeEvent(QResizeEvent* event)
-{
-    SceneParameterViewController::resizeEvent(event);
-    m_layout->setSpacing(slotSpacing(width(), m_slots.size()));
+    m_slots->setColors(colours, minimumColors() < texts.size());
 }
 
 void SceneColorListParameterViewController::addColor()
 {
     LightScene* edited = scene();
     QStringList texts = colorTexts();
-    if (edited == nullptr || texts.size() >= m_slots.size()) {
+    if (edited == nullptr || texts.size() >= m_slots->slotButtons().size()) {
         return;
     }
     const QList<SceneElement*> steps = edited->scene();
@@ -114,11 +78,21 @@ void SceneColorListParameterViewController::deleteColor(qsizetype index)
     updateScene(SceneValue(QVariant(texts)));
 }
 
+void SceneColorListParameterViewController::moveColor(qsizetype from, qsizetype to)
+{
+    const QStringList texts = colorTexts();
+    if (from < 0 || from >= texts.size() || to < 0) {
+        return;
+    }
+    updateScene(SceneValue(QVariant(SceneColorSlots::moved(texts, from, to))));
+}
+
 void SceneColorListParameterViewController::showColorPopover(qsizetype index)
 {
-    if (device() == nullptr || context().services == nullptr || index >= m_slots.size()) {
+    const QList<QToolButton*>& buttons = m_slots->slotButtons();
+    if (device() == nullptr || context().services == nullptr || index >= buttons.size()) {
         return;
     }
     auto* popover = new SceneColorPopover(*context().services, *device(), index, config(), window());
-    popover->showBelow(*m_slots[index]);
+    popover->showBelow(*buttons[index]);
 }

@@ -11,6 +11,7 @@
 #include "ui/presentation/ScenePresentation.h"
 #include "ui/sceneparameters/SceneParametersGridView.h"
 #include "ui/scenes/SceneConfigUIController.h"
+#include "ui/scenes/SceneElementEditor.h"
 #include "ui/scenes/SceneListCommands.h"
 #include "ui/scenes/SceneListDelegate.h"
 #include "ui/scenes/SceneListModel.h"
@@ -40,8 +41,9 @@ SceneListViewController::SceneListViewController(const SceneEditorServices& serv
     : DeviceSettingsViewController(services.deviceManager, parent), m_services(services),
       m_model(new SceneListModel(services.notificationCenter, services.artwork, this)), m_tableView(new QListView),
       m_editorPages(new QStackedWidget), m_parametersGrid(new SceneParametersGridView),
-      m_configUI(new SceneConfigUIController(*m_parametersGrid, this)), m_emptySelectionLabel(new QLabel),
-      m_activateArea(new QWidget), m_activatePages(new QStackedWidget), m_activateButton(new QToolButton),
+      m_configUI(new SceneConfigUIController(*m_parametersGrid, this)),
+      m_elementEditor(new SceneElementEditor(services)), m_emptySelectionLabel(new QLabel), m_activateArea(new QWidget),
+      m_activatePages(new QStackedWidget), m_activateButton(new QToolButton),
       m_observations(std::make_unique<LightObservations>())
 {
     m_commands = std::make_unique<SceneListCommands>(*this);
@@ -94,9 +96,8 @@ void SceneListViewController::buildLayout()
     parameters->setFrameShape(QFrame::NoFrame);
     parameters->setWidget(m_parametersGrid);
     m_editorPages->addWidget(parameters);
-    auto* legacy = new QWidget;
-    legacy->setObjectName(QString::fromLatin1(legacyPage));
-    m_editorPages->addWidget(legacy);
+    m_elementEditor->setObjectName(QString::fromLatin1(legacyPage));
+    m_editorPages->addWidget(m_elementEditor);
     emptyPage->setObjectName(QString::fromLatin1(SceneListViewController::emptyPage));
     m_editorPages->addWidget(emptyPage);
 
@@ -159,6 +160,7 @@ void SceneListViewController::stopObserving()
 {
     m_observations->observe(nullptr, {});
     m_store = nullptr;
+    m_elementEditor->edit(nullptr, nullptr, nullptr);
     setUploadingScene(false);
     reloadScenes();
     updateActivateArea();
@@ -252,6 +254,8 @@ void SceneListViewController::updateUIAfterScenesArrayControllerDidChange()
     m_updateScheduled = false;
     updateSelectedTabIdentifier();
     updateSceneParameters();
+    LightScene* scene = selectedScene();
+    m_elementEditor->edit(lightDevice(), scene != nullptr && !scene->sceneParameters() ? scene : nullptr, m_store);
     emit editorStateChanged();
 }
 
@@ -273,6 +277,9 @@ void SceneListViewController::updateSelectedTabIdentifier()
     const char* page = emptyPage;
     if (scene != nullptr) {
         page = scene->sceneParameters() ? scenePage : legacyPage;
+        if (!scene->sceneParameters()) {
+            m_elementEditor->setTransitionTypeRowHidden(!usesJavascriptScenes());
+        }
     }
     m_selectedTabIdentifier = QString::fromLatin1(page);
     for (int index = 0; index < m_editorPages->count(); ++index) {
@@ -430,8 +437,12 @@ void SceneListViewController::workingSceneDidChange()
         return;
     }
     listed->update(*working);
+    // The editor that changed the scene has mostly stored it already: write only what the favourites lack.
     if (m_store != nullptr) {
-        m_store->save(*listed);
+        const std::unique_ptr<LightScene> stored = m_store->scene(listed->id());
+        if (stored == nullptr || !stored->isEqual(*listed)) {
+            m_store->save(*listed);
+        }
     }
     updateActivateArea();
 }

@@ -18,6 +18,7 @@ class QStackedWidget;
 class SceneParametersGridView;
 class QToolButton;
 class SceneConfigUIController;
+class SceneElementEditor;
 class SceneListCommands;
 class SceneListModel;
 
@@ -61,6 +62,8 @@ public:
     QWidget* activateSceneView() const { return m_activateArea; }
     SceneConfigUIController* configUIController() const { return m_configUI; }
     SceneParametersGridView* parametersGridView() const { return m_parametersGrid; }
+    // The editor of a classic scene's steps (the "legacy" page).
+    SceneElementEditor* elementEditor() const { return m_elementEditor; }
 
     // The selected scene (the list's own copy), or none.
     LightScene* selectedScene() const;
@@ -119,6 +122,7 @@ private:
     QStackedWidget* m_editorPages;
     SceneParametersGridView* m_parametersGrid;
     SceneConfigUIController* m_configUI;
+    SceneElementEditor* m_elementEditor;
     QLabel* m_emptySelectionLabel;
     QWidget* m_activateArea;
     QStackedWidget* m_activatePages;

@@ -40,7 +40,7 @@ std::optional<SceneValue> SceneParameterViewController::currentValue() const
     return m_config.defaultValue();
 }
 
-void SceneParameterViewController::updateScene(const SceneValue& value)
+void SceneParameterViewController::updateScene(const SceneValue& value, Storage storage)
 {
     LightScene* edited = scene();
     if (edited == nullptr || currentValue() == value) {
@@ -49,7 +49,9 @@ void SceneParameterViewController::updateScene(const SceneValue& value)
     if (!SceneParameterValues::setParameterValue(*edited, value, m_config)) {
         return;
     }
-    if (m_context.store != nullptr) {
+    if (m_context.store != nullptr && storage == Storage::keep) {
+        m_context.store->keep(*edited);
+    } else if (m_context.store != nullptr) {
         m_context.store->save(*edited);
     }
     if (LightDevice* light = device()) {

@@ -53,8 +53,11 @@ protected:
     // A parameter's title or choice as the translations give it.
     static QString localizedTitle(const QString& title);
     const Context& context() const { return m_context; }
+    // How an edit reaches the favourites: written at once, or kept in memory while the user is still moving a
+    // control (written when the move ends; see FavoriteScenesStore::keep()).
+    enum class Storage { write, keep };
     // Stores the value in the scene and hands the scene on; see above.
-    void updateScene(const SceneValue& value);
+    void updateScene(const SceneValue& value, Storage storage = Storage::write);
     // The value the scene holds for the parameter, else its default; none with neither.
     std::optional<SceneValue> currentValue() const;
 

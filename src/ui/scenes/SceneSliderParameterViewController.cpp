@@ -1,5 +1,7 @@
 #include "ui/scenes/SceneSliderParameterViewController.h"
 
+#include "scenes/favorites/FavoriteScenesStore.h"
+
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QSlider>
@@ -41,6 +43,12 @@ SceneSliderParameterViewController::SceneSliderParameterViewController(const Sce
     }
     m_valueLabel->setText(valueString());
     connect(m_slider, &QSlider::valueChanged, this, &SceneSliderParameterViewController::sliderValueChanged);
+    // A drag is written to the favourites once, when it ends.
+    connect(m_slider, &QSlider::sliderReleased, this, [this] {
+        if (this->context().store != nullptr) {
+            this->context().store->writeKept();
+        }
+    });
 }
 
 int SceneSliderParameterViewController::preferredRowHeight() const
@@ -70,5 +78,6 @@ QString SceneSliderParameterViewController::valueString() const
 void SceneSliderParameterViewController::sliderValueChanged(int value)
 {
     m_valueLabel->setText(valueString());
-    updateScene(SceneValue(Json(static_cast<qint64>(value))));
+    updateScene(SceneValue(Json(static_cast<qint64>(value))),
+                m_slider->isSliderDown() ? Storage::keep : Storage::write);
 }

@@ -10,7 +10,9 @@ enum class AccessibleRole : unsigned {
     Dialog = 16,
     Filler = 20,
     Frame = 23,
+    ListItem = 32,
     MenuItem = 35,
+    PageTab = 37,
     PopupMenu = 41,
     PushButton = 43,
     Slider = 51,
@@ -20,6 +22,7 @@ enum class AccessibleState : unsigned {
     Checked = 4,
     Focusable = 11,
     Focused = 12,
+    Selected = 23,
     Sensitive = 24,
     Showing = 25,
 };

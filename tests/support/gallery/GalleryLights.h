@@ -26,6 +26,7 @@ public:
     DeviceManager& manager() { return *m_manager; }
     TestDeviceServices& services() { return m_services; }
     SceneArtwork* sceneArtwork() { return m_sceneServices.sceneArtwork(); }
+    SceneScriptLibrary& sceneLibrary() { return m_sceneServices.library(); }
     RecordingAlertPresenter& alerts() { return m_alerts; }
 
 private:

@@ -1,5 +1,6 @@
 #include "scenes/parameters/SceneParameterValues.h"
 #include "scenes/scripts/SceneScriptLibrary.h"
+#include "tests/support/ui/DesktopDrag.h"
 #include "tests/ui/scenes/SceneListFixture.h"
 #include "tests/ui/scenes/SceneParameterText.h"
 #include "ui/colors/ColorSelectionViewController.h"
@@ -8,6 +9,7 @@
 #include "ui/scenes/SceneColorListParameterViewController.h"
 #include "ui/scenes/SceneColorParameterViewController.h"
 #include "ui/scenes/SceneColorPopover.h"
+#include "ui/scenes/SceneColorSlots.h"
 #include "ui/scenes/SceneConfigUIController.h"
 #include "ui/scenes/SceneListCommands.h"
 #include "ui/scenes/ScenePopupParameterViewController.h"
@@ -15,9 +17,12 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDrag>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
+#include <QMimeData>
 #include <QSlider>
 #include <QToolButton>
 
@@ -105,6 +110,63 @@ TEST_F(SceneParameterEditorsTest, ShowingAScriptSceneChangesNothingAndEveryEditI
     EXPECT_TRUE(lightUploads(0).isEmpty());
 }
 
+TEST_F(SceneParameterEditorsTest, ADraggedSliderIsWrittenToTheFavouritesOnceWhenLetGo)
+{
+    SceneListViewController& list = showNewScriptScene(QStringLiteral("Flow"));
+    auto* speed = editor<SceneSliderParameterViewController>(list);
+    ASSERT_NE(speed, nullptr);
+    FavoriteScenesStore& store = favoriteScenes(*m_light);
+    const QString key = DefaultsKeys::favoriteScenesKey(store.device());
+    const QString before = m_services.defaults.store().stringValue(key);
+
+    // While the knob moves, the light plays every step and the favourites hold it, but nothing is written.
+    QSlider& slider = *speed->slider();
+    slider.setSliderDown(true);
+    for (int step = 1; step <= 5; ++step) {
+        slider.setValue(slider.minimum() + step * 100);
+    }
+    EXPECT_EQ(storedValue(list, "speed"), Json(slider.minimum() + 500));
+    EXPECT_EQ(m_services.defaults.store().stringValue(key), before);
+    EXPECT_TRUE(m_light->currentLightValues()->scene()->isEqual(*stored(list)));
+
+    // Let go, the last step is written.
+    slider.setSliderDown(false);
+    const QJsonDocument written = QJsonDocument::fromJson(m_services.defaults.store().stringValue(key).toUtf8());
+    bool found = false;
+    for (const QJsonValue& scene : written.array()) {
+        if (scene[QStringLiteral("id")].toString() == list.selectedScene()->id()) {
+            found = true;
+            EXPECT_EQ(scene[QStringLiteral("sceneParameters")][QStringLiteral("speed")].toInt(),
+                      slider.minimum() + 500);
+        }
+    }
+    EXPECT_TRUE(found) << "the scene is among the written favourites";
+}
+
+TEST_F(SceneParameterEditorsTest, AColourOfTheListDraggedOntoAnotherSlotMovesThere)
+{
+    SceneListViewController& list = showNewScriptScene(QStringLiteral("Flow"));
+    auto* colours = editor<SceneColorListParameterViewController>(list);
+    ASSERT_NE(colours, nullptr);
+    const QStringList before = colours->colorTexts();
+    ASSERT_GE(before.size(), 2);
+
+    // The first colour, dragged by the user behind the last one, lands last.
+    SceneColorSlots& row = *colours->colorSlots();
+    const QList<QToolButton*>& buttons = row.slotButtons();
+    auto* drag = new QDrag(&row);
+    drag->setMimeData(row.dragData(0));
+    const QPoint behind = buttons.last()->geometry().center();
+    EXPECT_EQ(DesktopDrag::carry(*drag, row, {buttons[0]->geometry().center(), behind}), Qt::MoveAction);
+    QStringList expected = before;
+    expected.move(0, before.size() - 1);
+    EXPECT_EQ(colours->colorTexts(), expected);
+    ASSERT_EQ(storedValue(list, "colors").size(), static_cast<size_t>(expected.size()));
+    for (qsizetype index = 0; index < expected.size(); ++index) {
+        EXPECT_EQ(storedValue(list, "colors")[static_cast<size_t>(index)], Json(expected[index].toStdString()));
+    }
+}
+
 TEST_F(SceneParameterEditorsTest, AColourChosenInTheColourEditorIsShownAndStored)
 {
     SceneListViewController& list = showNewScriptScene(QStringLiteral("Stargazer"));
@@ -178,7 +240,7 @@ TEST(SceneConfigUIControllerTest, RowsGroupTheirColoursAndLeaveOutWhatHasNoEdito
     EXPECT_GE(first->minimumWidth(), last->sizeHint().width());
 }
 
-TEST(SceneColorListParameterViewControllerTest, SlotsSpreadOverTheWidthAndASingleSlotHasNoGap)
+TEST(SceneColorSlotsTest, SlotsSpreadOverTheWidthAndASingleSlotHasNoGap)
 {
     struct Case {
         int width;
@@ -186,8 +248,7 @@ TEST(SceneColorListParameterViewControllerTest, SlotsSpreadOverTheWidthAndASingl
         int spacing;
     };
     for (const Case& c : {Case{300, 6, 15}, Case{300, 2, 204}, Case{300, 1, 0}, Case{300, 0, 0}, Case{100, 6, 0}}) {
-        EXPECT_EQ(SceneColorListParameterViewController::slotSpacing(c.width, c.slotCount), c.spacing)
-            << c.width << " " << c.slotCount;
+        EXPECT_EQ(SceneColorSlots::slotSpacing(c.width, c.slotCount), c.spacing) << c.width << " " << c.slotCount;
     }
 }
 

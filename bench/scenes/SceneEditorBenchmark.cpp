@@ -1,0 +1,193 @@
+// The scene editor of a strip that plays script scenes, as the user meets it: a scene chosen in the list until its
+// parameter editors have painted (target: at most 50 ms), a parameter slider dragged at 60 moves a second (target: no
+// move that keeps the main thread over 16 ms), and the one write of the favourites when the slider is let go. The
+// strip is simulated on loopback and listed by the program's device manager; the list, its editors, the scene
+// scripts and the favourites are the program's own.
+
+#include "bench/support/WidgetBenchmarks.h"
+#include "devices/manager/DeviceManager.h"
+#include "scenes/favorites/FavoriteScenesStore.h"
+#include "scenes/scripts/SceneScriptLibrary.h"
+#include "tests/support/gallery/GalleryLights.h"
+#include "ui/sceneparameters/SceneParametersGridView.h"
+#include "ui/scenes/SceneConfigUIController.h"
+#include "ui/scenes/SceneListViewController.h"
+#include "ui/scenes/SceneSliderParameterViewController.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QEvent>
+#include <QSlider>
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <memory>
+
+namespace {
+
+// The shipped scene with the most parameters of its own, and the one chosen before it in each round.
+const QString richestScene = QStringLiteral("Rainbow Pro");
+const QString otherScene = QStringLiteral("Flow");
+constexpr int dragMoves = 60;
+
+// A shown scene list of the strip, as its scenes tab holds it.
+class ShownSceneList final {
+public:
+    ShownSceneList() : m_lights(QStringLiteral("Strano Quen"), 1)
+    {
+        TestDeviceServices& services = m_lights.services();
+        m_list = std::make_unique<SceneListViewController>(
+            SceneEditorServices{m_lights.manager(), services.services.preferences, m_lights.alerts(), services.clock,
+                                services.notificationCenter, m_lights.sceneLibrary(), m_lights.sceneArtwork()});
+        if (!m_lights.manager().devices().isEmpty()) {
+            m_list->setRepresentedObject(m_lights.manager().devices().first());
+        }
+        m_list->resize(640, 400);
+        m_list->show();
+        QCoreApplication::processEvents();
+    }
+
+    ~ShownSceneList() { m_list.reset(); }
+    ShownSceneList(const ShownSceneList&) = delete;
+    ShownSceneList& operator=(const ShownSceneList&) = delete;
+
+    SceneListViewController& list() { return *m_list; }
+
+    // The id of the favourite of the named script; empty without one.
+    QString sceneNamed(const QString& name)
+    {
+        FavoriteScenesStore* store = m_list->store();
+        for (int index = 0; store != nullptr && index < store->scenesCount(); ++index) {
+            if (store->scene(index)->name() == name) {
+                return store->scene(index)->id();
+            }
+        }
+        return {};
+    }
+
+    // The richest scene selected, the slider of its first "int" parameter; none without one.
+    QSlider* richestSlider()
+    {
+        m_list->select(sceneNamed(richestScene));
+        QCoreApplication::processEvents();
+        for (const auto& editor : m_list->configUIController()->sceneParameterViewControllers()) {
+            if (auto* slider = qobject_cast<SceneSliderParameterViewController*>(editor.data())) {
+                return slider->slider();
+            }
+        }
+        return nullptr;
+    }
+
+private:
+    GalleryLights m_lights;
+    std::unique_ptr<SceneListViewController> m_list;
+};
+
+// Notes the first paint of the parameter grid after it was armed.
+class GridPaint final : public QObject {
+public:
+    bool painted = false;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint && qobject_cast<SceneParametersGridView*>(watched) != nullptr) {
+            painted = true;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+void BM_SceneSelectedToEditorsPainted(benchmark::State& state)
+{
+    ShownSceneList shown;
+    const QString richest = shown.sceneNamed(richestScene);
+    const QString other = shown.sceneNamed(otherScene);
+    if (richest.isEmpty() || other.isEmpty()) {
+        state.SkipWithError("the strip has not both scenes");
+        return;
+    }
+    for (auto _ : state) {
+        shown.list().select(other);
+        QCoreApplication::processEvents();
+        GridPaint paint;
+        qApp->installEventFilter(&paint);
+        QElapsedTimer timer;
+        timer.start();
+        shown.list().select(richest);
+        // Bounded: a grid that does not paint within a thousand turns of the event loop never will.
+        for (int turn = 0; turn < 1000 && !paint.painted; ++turn) {
+            QCoreApplication::processEvents();
+        }
+        const qint64 elapsed = timer.nsecsElapsed();
+        qApp->removeEventFilter(&paint);
+        if (!paint.painted) {
+            state.SkipWithError("the editors did not paint");
+            break;
+        }
+        state.SetIterationTime(static_cast<double>(elapsed) / 1e9);
+    }
+}
+BENCHMARK(BM_SceneSelectedToEditorsPainted)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// One drag of 60 moves; the figure is the longest move, each move with the event-loop turn that follows it.
+void BM_SliderDragLongestMove(benchmark::State& state)
+{
+    ShownSceneList shown;
+    QSlider* shownSlider = shown.richestSlider();
+    if (shownSlider == nullptr) {
+        state.SkipWithError("the scene has no slider");
+        return;
+    }
+    QSlider& slider = *shownSlider;
+    const int span = std::max(1, slider.maximum() - slider.minimum());
+    for (auto _ : state) {
+        slider.setSliderDown(true);
+        qint64 longest = 0;
+        for (int move = 1; move <= dragMoves; ++move) {
+            QElapsedTimer timer;
+            timer.start();
+            slider.setValue(slider.minimum() + (move * span) / dragMoves);
+            QCoreApplication::processEvents();
+            longest = std::max(longest, timer.nsecsElapsed());
+        }
+        state.SetIterationTime(static_cast<double>(longest) / 1e9);
+        state.PauseTiming();
+        slider.setSliderDown(false);
+        slider.setValue(slider.minimum());
+        QCoreApplication::processEvents();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_SliderDragLongestMove)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// The slider let go after a drag: the one write of the favourites.
+void BM_SliderReleaseWrite(benchmark::State& state)
+{
+    ShownSceneList shown;
+    QSlider* shownSlider = shown.richestSlider();
+    if (shownSlider == nullptr) {
+        state.SkipWithError("the scene has no slider");
+        return;
+    }
+    QSlider& slider = *shownSlider;
+    int value = slider.minimum();
+    for (auto _ : state) {
+        slider.setSliderDown(true);
+        value = value == slider.minimum() ? slider.maximum() : slider.minimum();
+        slider.setValue(value);
+        QElapsedTimer timer;
+        timer.start();
+        slider.setSliderDown(false);
+        state.SetIterationTime(static_cast<double>(timer.nsecsElapsed()) / 1e9);
+    }
+}
+BENCHMARK(BM_SliderReleaseWrite)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    return runWidgetBenchmarks<QApplication>(argc, argv);
+}

@@ -1,0 +1,85 @@
+#include "devices/manager/DeviceManager.h"
+#include "scenes/ai/ArtificialIntelligenceSceneConnector.h"
+#include "scenes/favorites/FavoriteScenesStore.h"
+#include "tests/support/gallery/Gallery.h"
+#include "tests/support/gallery/GalleryLights.h"
+#include "ui/scenes/ArtificialIntelligencePromptWindowController.h"
+#include "ui/scenes/SceneListViewController.h"
+
+#include <QCoreApplication>
+#include <QVBoxLayout>
+
+#include <memory>
+
+namespace {
+
+// The scenes tab's content for a light of the product, with the light's first favourite selected and its editor
+// shown.
+class SceneListContent final : public QWidget {
+public:
+    explicit SceneListContent(const QString& product) : m_lights(product, 1)
+    {
+        TestDeviceServices& services = m_lights.services();
+        m_list = new SceneListViewController(
+            SceneEditorServices{m_lights.manager(), services.services.preferences, m_lights.alerts(), services.clock,
+                                services.notificationCenter, m_lights.sceneLibrary(), m_lights.sceneArtwork()},
+            this);
+        if (!m_lights.manager().devices().isEmpty()) {
+            m_list->setRepresentedObject(m_lights.manager().devices().first());
+            if (FavoriteScenesStore* store = m_list->store(); store != nullptr && store->scenesCount() > 0) {
+                m_list->select(store->favoriteSceneIdentifiers().first());
+            }
+        }
+        // The editor follows the selection on the next turn of the event loop.
+        QCoreApplication::processEvents();
+        auto* layout = new QVBoxLayout(this);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(m_list);
+    }
+
+    // The list follows the light and the services: it goes first.
+    ~SceneListContent() override { delete m_list; }
+
+private:
+    GalleryLights m_lights;
+    SceneListViewController* m_list = nullptr;
+};
+
+// The AI prompt sheet with a prompt typed; its service is never asked.
+class PromptSheet final : public QWidget {
+public:
+    PromptSheet() : m_connector(ArtificialIntelligenceSceneConnector::Endpoints{}, QString(), m_lights.services().clock)
+    {
+        auto* sheet = new ArtificialIntelligencePromptWindowController(m_connector,
+                                                                       m_lights.services().services.preferences, this);
+        sheet->setWindowFlags(Qt::Widget);
+        sheet->setPrompt(QStringLiteral("A calm sunset over the sea"));
+        auto* layout = new QVBoxLayout(this);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(sheet);
+    }
+
+private:
+    GalleryLights m_lights{QStringLiteral("Strano Quen"), 0};
+    ArtificialIntelligenceSceneConnector m_connector;
+};
+
+} // namespace
+
+QList<GallerySample> scenesSamples()
+{
+    QList<GallerySample> samples;
+    const struct {
+        const char* name;
+        const char* product;
+    } lists[] = {{"scene list of a strip, classic scene", "Strano"},
+                 {"scene list of a strip, script scene", "Strano Quen"}};
+    for (const auto& list : lists) {
+        samples.append(
+            {QString::fromLatin1(list.name),
+             [product = QString::fromLatin1(list.product)] { return std::make_unique<SceneListContent>(product); },
+             QSize(540, 400)});
+    }
+    samples.append({QStringLiteral("AI prompt sheet"), [] { return std::make_unique<PromptSheet>(); }, QSize()});
+    return samples;
+}
