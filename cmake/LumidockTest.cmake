@@ -139,12 +139,13 @@ function(lumidock_add_test_program)
 endfunction()
 
 # lumidock_add_wrapped_test(NAME <name> WRAPPER <script> TARGET <unit> [WRAPPED_ONLY] [TIMEOUT <seconds>]
-#                           [ENVIRONMENT <VAR=value...>])
+#                           [ENVIRONMENT <VAR=value...>] [SUITES <suite...>])
 # Runs a unit's cases in one process of their own, <name>, through a shell script that first sets up what they need
 # (private namespaces, a private avahi-daemon). Such scripts need root and exit 77 without it, which CTest reports as
 # skipped. WRAPPED_ONLY: the unit's cases mean nothing outside the script and are left out of the folder's program.
+# SUITES: the program runs once a test suite named, as the entry <name>_<suite>, instead of once for all.
 function(lumidock_add_wrapped_test)
-    cmake_parse_arguments(ARG "WRAPPED_ONLY" "NAME;WRAPPER;TARGET;TIMEOUT" "ENVIRONMENT" ${ARGN})
+    cmake_parse_arguments(ARG "WRAPPED_ONLY" "NAME;WRAPPER;TARGET;TIMEOUT" "ENVIRONMENT;SUITES" ${ARGN})
     if(NOT ARG_TIMEOUT)
         set(ARG_TIMEOUT 120)
     endif()
@@ -165,15 +166,29 @@ function(lumidock_add_wrapped_test)
     add_executable(${ARG_NAME})
     target_link_libraries(${ARG_NAME} PRIVATE ${ARG_TARGET})
     add_dependencies(lumidock_tests ${ARG_NAME})
-    add_test(NAME ${ARG_NAME} COMMAND sh ${ARG_WRAPPER} $<TARGET_FILE:${ARG_NAME}>)
-    # The wrapped programs run whole daemons and programs under test with bounds of their own: each takes one of the
-    # test run's cores (scripts/test.sh), so that the tests beside them cannot starve them past those bounds.
-    set_tests_properties(${ARG_NAME} PROPERTIES
-        TIMEOUT ${ARG_TIMEOUT}
+    if(NOT ARG_SUITES)
+        add_test(NAME ${ARG_NAME} COMMAND sh ${ARG_WRAPPER} $<TARGET_FILE:${ARG_NAME}>)
+        lumidock_set_wrapped_test_properties(${ARG_NAME} "${ARG_TIMEOUT}" "${ARG_ENVIRONMENT}")
+        return()
+    endif()
+    # One entry a suite: each has a timeout and a setting-up of its own, and a failure names its suite.
+    foreach(suite IN LISTS ARG_SUITES)
+        add_test(NAME ${ARG_NAME}_${suite} COMMAND sh ${ARG_WRAPPER} $<TARGET_FILE:${ARG_NAME}>)
+        # Parametrised suites carry an instantiation prefix: "Desktops/Suite.Case/0".
+        lumidock_set_wrapped_test_properties(${ARG_NAME}_${suite} "${ARG_TIMEOUT}"
+            "${ARG_ENVIRONMENT};GTEST_FILTER=${suite}.*:*/${suite}.*")
+    endforeach()
+endfunction()
+
+# The wrapped programs run whole daemons and programs under test with bounds of their own: each takes one of the
+# test run's cores (scripts/test.sh), so that the tests beside them cannot starve them past those bounds.
+function(lumidock_set_wrapped_test_properties test timeout environment)
+    set_tests_properties(${test} PROPERTIES
+        TIMEOUT ${timeout}
         SKIP_RETURN_CODE 77
         RESOURCE_GROUPS cores:1)
-    if(ARG_ENVIRONMENT)
-        set_tests_properties(${ARG_NAME} PROPERTIES ENVIRONMENT "${ARG_ENVIRONMENT}")
+    if(environment)
+        set_tests_properties(${test} PROPERTIES ENVIRONMENT "${environment}")
     endif()
 endfunction()
 
