@@ -31,7 +31,6 @@ export CTEST_OUTPUT_ON_FAILURE=1
 # which CTest reads from this file.
 test_jobs=$((jobs * 2))
 resource_spec=$(mktemp)
-trap 'rm -f "$resource_spec"' EXIT
 printf '{"version": {"major": 1, "minor": 0}, "local": [{"cores": [{"id": "0", "slots": %d}]}]}\n' "$jobs" \
     >"$resource_spec"
 
@@ -39,6 +38,9 @@ source scripts/sanitizer-options.sh
 
 counts=()
 timings=()
+# What the failed tests said, printed again at the end, next to the counts.
+failure_reasons=$(mktemp)
+trap 'rm -f "$resource_spec" "$failure_reasons"' EXIT
 failures=0
 all_passed=0
 all_failed=0
@@ -84,6 +86,7 @@ run_tests() {
     echo "== ${counts[-1]}"
     if [ "$status" -ne 0 ]; then
         failures=$((failures + 1))
+        scripts/failed-tests-summary.py "$name" "$report" >>"$failure_reasons" || true
     fi
 }
 
@@ -106,6 +109,7 @@ timed "thread sanitizer build: build" cmake --build build/tsan -j "$jobs" --targ
 run_tests build/tsan "thread sanitizer build"
 
 if [ "$failures" -ne 0 ]; then
+    cat "$failure_reasons"
     printf '%s\n' "== tests failed" "${counts[@]}"
 else
     printf '%s\n' "== all tests passed" "${counts[@]}"

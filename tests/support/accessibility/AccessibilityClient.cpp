@@ -1,5 +1,7 @@
 #include "tests/support/accessibility/AccessibilityClient.h"
 
+#include "tests/support/dbus/EventLoopCall.h"
+
 #include "tests/support/timing/EventLoopWait.h"
 
 #include <QDBusConnection>
@@ -16,7 +18,7 @@ const QString rootPath = QStringLiteral("/org/a11y/atspi/accessible/root");
 // Applications send an event only while some client listens for it.
 const QString focusEvent = QStringLiteral("object:state-changed:focused");
 
-constexpr int callTimeoutMs = 10000;
+constexpr std::chrono::milliseconds callLimit{10000};
 // Deeper than any window of the program: a tree that goes on is broken, not searched further.
 constexpr int depthLimit = 64;
 
@@ -64,7 +66,7 @@ AccessibilityClient::AccessibilityClient(const QString& busAddress, QObject* par
     QDBusMessage registration =
         QDBusMessage::createMethodCall(registryService, registryPath, registryService, QStringLiteral("RegisterEvent"));
     registration.setArguments({focusEvent});
-    const QDBusMessage reply = bus.call(registration, QDBus::BlockWithGui, callTimeoutMs);
+    const QDBusMessage reply = callWithEventLoop(bus, registration, callLimit);
     if (reply.type() != QDBusMessage::ReplyMessage) {
         m_error = QStringLiteral("the registry took no event listener: %1").arg(reply.errorMessage());
     }

@@ -1,5 +1,7 @@
 #include "tests/support/accessibility/AccessibleObject.h"
 
+#include "tests/support/dbus/EventLoopCall.h"
+
 #include <QDBusArgument>
 #include <QDBusMessage>
 #include <QDBusObjectPath>
@@ -18,7 +20,7 @@ const QString editableTextInterface = QStringLiteral("org.a11y.atspi.EditableTex
 const QString propertiesInterface = QStringLiteral("org.freedesktop.DBus.Properties");
 
 // A program on a loaded two-core machine answers within this, or it hangs.
-constexpr int callTimeoutMs = 10000;
+constexpr std::chrono::milliseconds callLimit{10000};
 constexpr unsigned screenCoordinates = 0;
 
 bool answered(const QDBusMessage& reply)
@@ -59,7 +61,7 @@ QDBusMessage AccessibleObject::call(const QString& interface, const QString& met
 {
     QDBusMessage message = QDBusMessage::createMethodCall(m_service, m_path, interface, method);
     message.setArguments(arguments);
-    return m_bus.call(message, QDBus::BlockWithGui, callTimeoutMs);
+    return callWithEventLoop(m_bus, message, callLimit);
 }
 
 std::optional<QVariant> AccessibleObject::property(const QString& interface, const QString& name) const

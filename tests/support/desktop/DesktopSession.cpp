@@ -1,5 +1,7 @@
 #include "tests/support/desktop/DesktopSession.h"
 
+#include "tests/support/dbus/EventLoopCall.h"
+
 #include "tests/support/timing/EventLoopWait.h"
 
 #include <QDBusConnection>
@@ -124,10 +126,11 @@ bool DesktopSession::startAccessibilityBus()
     QDBusConnection sessionBus = m_sessionBus->connect(sessionConnection);
     waitUntil(
         [&] {
-            const QDBusMessage reply = sessionBus.call(
+            const QDBusMessage reply = callWithEventLoop(
+                sessionBus,
                 QDBusMessage::createMethodCall(QStringLiteral("org.a11y.Bus"), QStringLiteral("/org/a11y/bus"),
                                                QStringLiteral("org.a11y.Bus"), QStringLiteral("GetAddress")),
-                QDBus::BlockWithGui, milliseconds(toolLimit));
+                toolLimit);
             if (reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty()) {
                 m_accessibilityBus = reply.arguments().constFirst().toString();
             }
