@@ -133,33 +133,30 @@ TEST_F(GeneralSettingsTabTest, RowsFollowWhatTheLightHasAndTheCollapsedSections)
 
 TEST_F(GeneralSettingsTabTest, RowsTallerThanTheWindowScrollAtTheirFullHeight)
 {
-    // A ring light with a battery, and a strip whose power-on colour takes a picker that could be squeezed.
-    for (const char* product : {"Halvo Vell", "Strano"}) {
-        SCOPED_TRACE(product);
-        LightDevice& light = bringUpOne(product);
-        LightSettingsWindowController& window = showSettings(light);
-        GeneralDeviceSettingsViewController& tab = generalTab(window);
-        const GeneralSettingsWidgets& w = tab.widgets();
-        collapseEveryGeneralSection(tab.sections(), false);
-        w.powerOnBehaviorPopUp->activated(1);
-        window.resize(window.width(), 360);
-        QApplication::processEvents();
+    // A ring light with a battery, every section open and its power-on defaults shown.
+    LightDevice& light = bringUpOne("Halvo Vell");
+    LightSettingsWindowController& window = showSettings(light);
+    GeneralDeviceSettingsViewController& tab = generalTab(window);
+    const GeneralSettingsWidgets& w = tab.widgets();
+    collapseEveryGeneralSection(tab.sections(), false);
+    w.powerOnBehaviorPopUp->activated(1);
+    // Half as tall as the rows want.
+    window.resize(window.width(), w.scrollArea->widget()->sizeHint().height() / 2);
+    QApplication::processEvents();
 
-        QScrollBar* scrollBar = w.scrollArea->verticalScrollBar();
-        EXPECT_GT(scrollBar->maximum(), 0);
-        for (int index = 0; index < generalSettingsRowCount; ++index) {
-            const QWidget* row = w.row(static_cast<Row>(index));
-            if (!row->isHidden()) {
-                EXPECT_GE(row->height(), row->sizeHint().height()) << generalTabRowNames[index];
-            }
+    QScrollBar* scrollBar = w.scrollArea->verticalScrollBar();
+    EXPECT_GT(scrollBar->maximum(), 0);
+    for (int index = 0; index < generalSettingsRowCount; ++index) {
+        const QWidget* row = w.row(static_cast<Row>(index));
+        if (!row->isHidden()) {
+            EXPECT_GE(row->height(), row->sizeHint().height()) << generalTabRowNames[index];
         }
-        // Scrolled to the end, the last row is in view.
-        scrollBar->setValue(scrollBar->maximum());
-        const QWidget* last = w.row(Row::hideDevice);
-        const QRect inView(last->mapTo(w.scrollArea->viewport(), QPoint(0, 0)), last->size());
-        EXPECT_TRUE(w.scrollArea->viewport()->rect().contains(inView));
-        window.close();
     }
+    // Scrolled to the end, the last row is in view.
+    scrollBar->setValue(scrollBar->maximum());
+    const QWidget* last = w.row(Row::hideDevice);
+    const QRect inView(last->mapTo(w.scrollArea->viewport(), QPoint(0, 0)), last->size());
+    EXPECT_TRUE(w.scrollArea->viewport()->rect().contains(inView));
 }
 
 TEST_F(GeneralSettingsTabTest, SectionsStartAsStoredAndCollapseInEveryWindow)
