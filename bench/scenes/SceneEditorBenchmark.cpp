@@ -66,8 +66,8 @@ public:
         return {};
     }
 
-    // The richest scene selected, the slider of its first "int" parameter; none without one.
-    QSlider* richestSlider()
+    // The richest scene selected, the slider of its first "int" parameter; none, and the benchmark ended, without one.
+    QSlider* richestSlider(benchmark::State& state)
     {
         m_list->select(sceneNamed(richestScene));
         QCoreApplication::processEvents();
@@ -76,6 +76,7 @@ public:
                 return slider->slider();
             }
         }
+        state.SkipWithError("the scene has no slider");
         return nullptr;
     }
 
@@ -135,9 +136,8 @@ BENCHMARK(BM_SceneSelectedToEditorsPainted)->UseManualTime()->Unit(benchmark::kM
 void BM_SliderDragLongestMove(benchmark::State& state)
 {
     ShownSceneList shown;
-    QSlider* shownSlider = shown.richestSlider();
+    QSlider* const shownSlider = shown.richestSlider(state);
     if (shownSlider == nullptr) {
-        state.SkipWithError("the scene has no slider");
         return;
     }
     QSlider& slider = *shownSlider;
@@ -166,9 +166,8 @@ BENCHMARK(BM_SliderDragLongestMove)->UseManualTime()->Unit(benchmark::kMilliseco
 void BM_SliderReleaseWrite(benchmark::State& state)
 {
     ShownSceneList shown;
-    QSlider* shownSlider = shown.richestSlider();
+    QSlider* const shownSlider = shown.richestSlider(state);
     if (shownSlider == nullptr) {
-        state.SkipWithError("the scene has no slider");
         return;
     }
     QSlider& slider = *shownSlider;
