@@ -24,6 +24,8 @@ constexpr auto secondClickAfter = 2s;
 // before it is pressed again, and how often.
 constexpr auto menuOpenTime = 3s;
 constexpr int menuEntryTries = 3;
+// How often the tray icon is right-clicked for its menu.
+constexpr int menuClicks = 2;
 // More than the items of any of the program's menus.
 constexpr int menuLength = 10;
 
@@ -148,11 +150,17 @@ std::optional<AccessibleObject> DesktopProgram::openStatusMenu()
         if (!icon) {
             return std::nullopt;
         }
-        if (!m_input->click(icon->center(), Qt::RightButton)) {
-            m_error = m_desktop.errorString();
-            return std::nullopt;
+        // A right click while the program is still setting up its icon's menu opens nothing: it is clicked again.
+        for (int click = 0; click < menuClicks; ++click) {
+            if (!m_input->click(icon->center(), Qt::RightButton)) {
+                m_error = m_desktop.errorString();
+                return std::nullopt;
+            }
+            if (std::optional<AccessibleObject> menu = enterMenu()) {
+                return menu;
+            }
         }
-        return enterMenu();
+        return std::nullopt;
     }
     const std::optional<AccessibleObject> window = openLights();
     if (!window) {

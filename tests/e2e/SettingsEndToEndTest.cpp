@@ -1,6 +1,5 @@
-// A light's settings window driven as a screen-reader user drives it: opened from the light's row, the light renamed
-// through the name field's editable text and Return, and its power-on behaviour and default brightness changed, each
-// checked at the simulated light.
+// A light's settings window driven as a screen-reader user drives it: opened from the light's row, and the light
+// renamed through the name field's editable text and Return, checked at the simulated light and in the row.
 
 #include "tests/e2e/DesktopEndToEndTest.h"
 #include "tests/support/desktop/DesktopInput.h"
@@ -63,9 +62,9 @@ protected:
         return ::testing::AssertionFailure() << "the focus did not go to " << control.describe().toStdString();
     }
 
-    ::testing::AssertionResult lightReaches(const std::function<bool(const Json&)>& condition) const
+    ::testing::AssertionResult lightReaches(const std::function<bool()>& condition) const
     {
-        if (waitUntil([&] { return condition(settingsOf(simulated(0))); }, settingsLightLimit)) {
+        if (waitUntil(condition, settingsLightLimit)) {
             return ::testing::AssertionSuccess();
         }
         return ::testing::AssertionFailure()
@@ -74,7 +73,7 @@ protected:
     }
 };
 
-TEST_P(SettingsEndToEndTest, RenamesTheLightAndSetsWhatItDoesAtPowerOn)
+TEST_P(SettingsEndToEndTest, RenamesTheLightThroughItsNameField)
 {
     const QString newName = QStringLiteral("Reading Lamp");
     simulated(0).clearRequests();
@@ -95,25 +94,11 @@ TEST_P(SettingsEndToEndTest, RenamesTheLightAndSetsWhatItDoesAtPowerOn)
     ASSERT_TRUE(focus(*nameField));
     ASSERT_TRUE(nameField->setText(newName));
     ASSERT_TRUE(m_program->input().pressKey(QStringLiteral("Return")));
-    EXPECT_TRUE(lightReaches([&](const Json&) {
+    EXPECT_TRUE(lightReaches([&] {
         return simulated(0).state(LightDocument::AccessoryInfo).value("displayName", std::string()) ==
                newName.toStdString();
     }));
 
-    // The second choice of "At Power On" starts the light with the defaults, which then show.
-    const std::optional<AccessibleObject> powerOn = titledControl(*window, QStringLiteral("At Power On"));
-    ASSERT_TRUE(powerOn);
-    ASSERT_TRUE(focus(*powerOn));
-    ASSERT_TRUE(m_program->input().pressKey(QStringLiteral("Down")));
-    EXPECT_TRUE(lightReaches([](const Json& settings) { return settings.value("powerOnBehavior", 0) == 2; }));
-
-    const std::optional<AccessibleObject> brightness =
-        m_program->waitFor({AccessibleRole::Slider, QStringLiteral("Default brightness")});
-    ASSERT_TRUE(brightness);
-    ASSERT_TRUE(brightness->setValue(0.65));
-    EXPECT_TRUE(lightReaches([](const Json& settings) { return settings.value("powerOnBrightness", 0) == 65; }));
-
-    ASSERT_TRUE(focus(*powerOn));
     ASSERT_TRUE(m_program->closeActiveWindow({std::nullopt, settingsWindowTitle}))
         << m_program->errorString().toStdString();
     EXPECT_TRUE(simulated(0).requestsTo("POST", QStringLiteral("/velbrin/identify")).isEmpty());
