@@ -3,7 +3,7 @@
 #include "foundation/logging/Logger.h"
 
 HTTPDeviceConnection::HTTPDeviceConnection(Preferences preferences, Clock& clock, QObject* parent)
-    : RequestSendable(parent), m_preferences(preferences), m_clock(clock), m_kept(clock)
+    : RequestSendable(parent), m_preferences(preferences), m_clock(clock)
 {
 }
 
@@ -20,14 +20,11 @@ bool HTTPDeviceConnection::send(const std::shared_ptr<DeviceRequest>& request, C
     if (isInSendLogList(*request)) {
         logWillSendRequest(*request, std::nullopt);
     }
-    const UrlRequest sent = request->urlRequest(m_preferences.seconds(DefaultsKey::httpRequestTimeout));
-    const QUrl& url = sent.request.url();
-    QTcpSocket* open = m_kept.take(url.host(), static_cast<quint16>(url.port(80)));
-    auto* exchange = new HttpExchange(sent, m_clock, this);
+    auto* exchange =
+        new HttpExchange(request->urlRequest(m_preferences.seconds(DefaultsKey::httpRequestTimeout)), m_clock, this);
     m_pending.insert(exchange);
     exchange->start([this, exchange, request, completion = std::move(completion)](
-                        const HttpExchange::Outcome& outcome) { finish(exchange, *request, completion, outcome); },
-                    open);
+                        const HttpExchange::Outcome& outcome) { finish(exchange, *request, completion, outcome); });
     return true;
 }
 
@@ -42,9 +39,6 @@ void HTTPDeviceConnection::finish(HttpExchange* exchange, const DeviceRequest& r
                                   const HttpExchange::Outcome& outcome)
 {
     m_pending.remove(exchange);
-    if (QTcpSocket* open = exchange->takeOpenConnection()) {
-        m_kept.keep(open);
-    }
     // Its socket may be inside one of its own signals right now, and the completion may end this connection.
     exchange->setParent(nullptr);
     exchange->deleteLater();

@@ -51,24 +51,19 @@ void HttpServer::dropConnections()
     }
 }
 
-int HttpServer::openConnectionCount() const
-{
-    const QList<HttpConnection*> connections = findChildren<HttpConnection*>(Qt::FindDirectChildrenOnly);
-    return static_cast<int>(std::count_if(connections.cbegin(), connections.cend(),
-                                          [](const HttpConnection* connection) { return connection->isOpen(); }));
-}
-
 void HttpServer::acceptPending()
 {
     while (QTcpSocket* socket = m_server->nextPendingConnection()) {
-        if (openConnectionCount() >= maximumConnections) {
+        const QList<HttpConnection*> connections = findChildren<HttpConnection*>(Qt::FindDirectChildrenOnly);
+        const auto open = std::count_if(connections.cbegin(), connections.cend(),
+                                        [](const HttpConnection* connection) { return connection->isOpen(); });
+        if (open >= maximumConnections) {
             qCInfo(lightSimLog) << "refused a connection: too many open";
             socket->abort();
             socket->deleteLater();
             continue;
         }
-        ++m_acceptedConnections;
-        auto* connection = new HttpConnection(socket, m_keepsConnections, this);
+        auto* connection = new HttpConnection(socket, this);
         connect(connection, &HttpConnection::requestReceived, this, [this, connection](const HttpRequest& request) {
             emit requestReceived(QPointer<HttpConnection>(connection), request);
         });

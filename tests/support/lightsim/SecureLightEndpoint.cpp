@@ -182,7 +182,6 @@ void SecureLightEndpoint::sendSpoiled(QWebSocket& socket, const QByteArray& repl
 {
     switch (fault.kind) {
     case Fault::Kind::Reset:
-    case Fault::Kind::Drop:
         socket.abort();
         return;
     case Fault::Kind::Oversized: {
