@@ -115,7 +115,9 @@ TEST_F(SceneElementEditorTest, EveryEditIsStoredAndPlayedByTheStrip)
     const int slow = editor.transitionSpeedPopup()->findData(5000);
     editor.transitionSpeedPopup()->setCurrentIndex(slow);
     emit editor.transitionSpeedPopup()->activated(slow);
-    for (const SceneElement* step : stored()->scene()) {
+    // The stored copy is kept while its steps are read: a temporary would go before the loop's first step.
+    const std::unique_ptr<LightScene> edited = stored();
+    for (const SceneElement* step : edited->scene()) {
         EXPECT_EQ(step->durationMs(), 10000.0);
         EXPECT_EQ(step->transitionMs(), 5000.0);
     }
