@@ -215,9 +215,10 @@ TEST_F(BatchSenderTest, EventsAreStoredAndTimedTasksRunWhileADeliveryWaitsForThe
         }
     });
     EXPECT_EQ(stored(), 4);
+    // Stays inside the transport's five-second timeout, so the request is still waiting afterwards.
     std::atomic<bool> ticked{false};
-    worker.postAt(clock.now() + 60s, [&ticked] { ticked = true; });
-    clock.advance(60s);
+    worker.postAt(clock.now() + 3s, [&ticked] { ticked = true; });
+    clock.advance(3s);
     EXPECT_TRUE(waitUntil([&ticked] { return ticked.load(); }));
     EXPECT_TRUE(onWorker(worker, [this] { return sender->isFlushing(); }));
     EXPECT_EQ(server.received().size(), 1);
