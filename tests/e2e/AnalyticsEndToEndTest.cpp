@@ -65,7 +65,7 @@ protected:
     {
         if (!qEnvironmentVariableIsSet("LUMIDOCK_PRIVATE_AVAHI")) {
             GTEST_SKIP() << "needs a private avahi-daemon: run as root through "
-                            "tests/support/netns/with-private-avahi.sh (CTest: test_end_to_end_private_daemon)";
+                            "tests/support/netns/with-private-avahi.sh (CTest: test_end_to_end_private_daemon_*)";
         }
         ASSERT_TRUE(m_network.add({.number = lightNumber, .product = QStringLiteral("Vantor")}))
             << m_network.errorString().toStdString();

@@ -132,7 +132,7 @@ protected:
     {
         if (!qEnvironmentVariableIsSet("LUMIDOCK_PRIVATE_AVAHI")) {
             GTEST_SKIP() << "needs a private avahi-daemon: run as root through "
-                            "tests/support/netns/with-private-avahi.sh (CTest: test_end_to_end_private_daemon)";
+                            "tests/support/netns/with-private-avahi.sh (CTest: test_end_to_end_private_daemon_*)";
         }
         AppDelegate::registerDefaultPreferences(m_defaults.store());
         UserDefaults& defaults = m_defaults.store();
@@ -515,11 +515,16 @@ TEST_F(EndToEndTest, OutsideProgramControlsLightsThroughTheLocalServer)
     EXPECT_TRUE(lines.contains(QStringLiteral("second ") + closing)) << lines.join(QLatin1Char('\n')).toStdString();
 }
 
+// The flood below asks the avahi-daemon to resolve 500 services at once; sharing the machine's cores with other
+// tests, the daemon can fall behind so far that every resolution times out and is tried again, so this suite runs
+// alone (tests/e2e/CMakeLists.txt).
+class HostileNetworkEndToEndTest : public EndToEndTest {};
+
 // The program among hostile devices, with the desktop's open-file limit: a light that sends an endless body, and
 // then 500 services that each answer with a serial number of their own. It stays up, keeps its good light, finds and
 // initialises a light announced after the flood, asks the endless light only within its attempts, and its log stays
 // bounded.
-TEST_F(EndToEndTest, ProgramStaysBoundedAmongHostileDevices)
+TEST_F(HostileNetworkEndToEndTest, ProgramStaysBoundedAmongHostileDevices)
 {
     addLights({{.number = 5, .product = QStringLiteral("Vantor")}});
     HostileLight endless(HostileLight::Mode::EndlessBody);
