@@ -39,13 +39,13 @@ protected:
 
     QUrl serviceUrl() const { return QUrl(QStringLiteral("http://127.0.0.1:%1/").arg(server.serverPort())); }
 
-    // Runs one lookup to its end.
+    // Runs one lookup that the server answers to its end. The clock stands still: moved while the loopback reply
+    // was on its way, it could pass the lookup's five-second timeout first on a slow machine.
     bool fetch(ContextProvider& provider, const std::optional<QUrl>& url)
     {
         bool done = false;
         provider.fetchCountryCode(lookup, url, [&done] { done = true; });
-        return advanceUntil(
-            clock, [&done] { return done; }, 100ms, 10s);
+        return waitUntil([&done] { return done; });
     }
 
     HttpServer server;
