@@ -12,6 +12,7 @@
 #include "tests/support/sentry/FakeSentryEndpoint.h"
 #include "tests/support/timing/EventLoopWait.h"
 
+#include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSet>
@@ -283,6 +284,8 @@ TEST_F(AnalyticsEndToEndTest, ProgramWithoutCompleteConfigurationRunsAndSendsNot
                 m_program.setEnvironmentValue(name, std::nullopt);
             }
         }
+        // The run before wrote the same light's lines: without its log, the waits below wait for this run.
+        QFile::remove(m_program.logFilePath());
         ASSERT_TRUE(m_program.start()) << m_program.errorString().toStdString();
 
         ASSERT_TRUE(lightInitialised());
