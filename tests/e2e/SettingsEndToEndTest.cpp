@@ -1,8 +1,12 @@
-// A light's settings window driven as a screen-reader user drives it: opened from the light's row, and the light
-// renamed through the name field's editable text and Return, checked at the simulated light and in the row.
+// A light's settings window driven as a screen-reader user drives it: opened from the light's row, the light renamed
+// through the name field's editable text and Return, and what it does at power on changed with the keyboard and its
+// default brightness set, each checked at the simulated light.
 
+#include "foundation/json/JsonCoding.h"
 #include "tests/e2e/DesktopEndToEndTest.h"
+#include "tests/support/accessibility/AccessibleRole.h"
 #include "tests/support/desktop/DesktopInput.h"
+#include "tests/support/lightsim/RecordedRequest.h"
 #include "tests/support/timing/EventLoopWait.h"
 
 #include <gtest/gtest.h>
@@ -16,6 +20,8 @@ using namespace std::chrono_literals;
 
 // Until a change made in the window has reached the simulated light.
 constexpr auto settingsLightLimit = 10s;
+// More than the controls before any one of the window's.
+constexpr int settingsTabLimit = 12;
 
 const QString settingsLightName = QStringLiteral("Desk Light");
 const QString settingsWindowTitle = QStringLiteral("Vantor Settings");
@@ -42,12 +48,15 @@ protected:
             << m_program->output().toStdString();
     }
 
-    // The control a title names in the window (the title's label has the name too, but takes no focus).
+    // The control a row's title names in the window, found as a screen reader finds it: the title's label is the
+    // label for it (whatever the control's own name: a pop-up's is its current item).
     static std::optional<AccessibleObject> titledControl(const AccessibleObject& window, const QString& title)
     {
         for (const AccessibleObject& object : AccessibilityClient::findAll(window, {std::nullopt, title})) {
-            if (object.hasState(AccessibleState::Focusable)) {
-                return object;
+            for (const AccessibleObject& control : object.related(AccessibleRelation::LabelFor)) {
+                if (control.hasState(AccessibleState::Focusable)) {
+                    return control;
+                }
             }
         }
         return std::nullopt;
@@ -62,6 +71,30 @@ protected:
         return ::testing::AssertionFailure() << "the focus did not go to " << control.describe().toStdString();
     }
 
+    // Moves the keyboard focus on with Tab until it is on the control, as a person reaches a control that cannot be
+    // given the focus directly (a pop-up offers no focus action to a screen reader).
+    ::testing::AssertionResult tabTo(const AccessibleObject& control) const
+    {
+        for (int press = 0; press < settingsTabLimit; ++press) {
+            const std::optional<AccessibleObject> before = m_program->accessibility().focused();
+            if (!m_program->input().pressKey(QStringLiteral("Tab"))) {
+                break;
+            }
+            std::optional<AccessibleObject> now;
+            const auto moved = [&] {
+                now = m_program->accessibility().focused();
+                return now && now != before;
+            };
+            if (!waitUntil(moved, settingsLightLimit)) {
+                break;
+            }
+            if (*now == control) {
+                return ::testing::AssertionSuccess();
+            }
+        }
+        return ::testing::AssertionFailure() << "Tab did not reach " << control.describe().toStdString();
+    }
+
     ::testing::AssertionResult lightReaches(const std::function<bool()>& condition) const
     {
         if (waitUntil(condition, settingsLightLimit)) {
@@ -73,7 +106,7 @@ protected:
     }
 };
 
-TEST_P(SettingsEndToEndTest, RenamesTheLightThroughItsNameField)
+TEST_P(SettingsEndToEndTest, RenamesTheLightAndSetsWhatItDoesAtPowerOn)
 {
     const QString newName = QStringLiteral("Reading Lamp");
     simulated(0).clearRequests();
@@ -98,6 +131,32 @@ TEST_P(SettingsEndToEndTest, RenamesTheLightThroughItsNameField)
         return simulated(0).state(LightDocument::AccessoryInfo).value("displayName", std::string()) ==
                newName.toStdString();
     }));
+
+    // The second choice at power on, taken with the keyboard, starts the light with the defaults, which then show.
+    const std::optional<AccessibleObject> powerOn = titledControl(*window, QStringLiteral("At Power On"));
+    ASSERT_TRUE(powerOn) << "nothing is labelled \"At Power On\"";
+    ASSERT_TRUE(tabTo(*powerOn));
+    ASSERT_TRUE(m_program->input().pressKey(QStringLiteral("Down")));
+    EXPECT_TRUE(lightReaches([this] { return settingsOf(simulated(0)).value("powerOnBehavior", 0) == 2; }));
+
+    const std::optional<AccessibleObject> brightness =
+        m_program->waitFor({AccessibleRole::Slider, QStringLiteral("Default brightness")});
+    ASSERT_TRUE(brightness);
+    ASSERT_TRUE(brightness->setValue(0.65));
+    EXPECT_TRUE(lightReaches([this] { return settingsOf(simulated(0)).value("powerOnBrightness", 0) == 65; }));
+    // Each edit went to the light as the whole of its settings: the choice first, then the brightness with it.
+    const QList<RecordedRequest> puts = simulated(0).requestsTo("PUT", QStringLiteral("/velbrin/lights/settings"));
+    ASSERT_GE(puts.size(), 2);
+    const std::optional<Json> first = JsonCoding::parse(puts.first().body);
+    const std::optional<Json> last = JsonCoding::parse(puts.last().body);
+    ASSERT_TRUE(first && first->is_object() && last && last->is_object());
+    EXPECT_EQ(first->value("powerOnBehavior", 0), 2) << first->dump();
+    EXPECT_EQ(last->value("powerOnBehavior", 0), 2) << last->dump();
+    EXPECT_EQ(last->value("powerOnBrightness", 0), 65) << last->dump();
+
+    // The first choice, back with the focus still on the pop-up, starts the light as it was.
+    ASSERT_TRUE(m_program->input().pressKey(QStringLiteral("Up")));
+    EXPECT_TRUE(lightReaches([this] { return settingsOf(simulated(0)).value("powerOnBehavior", 0) == 1; }));
 
     ASSERT_TRUE(m_program->closeActiveWindow({std::nullopt, settingsWindowTitle}))
         << m_program->errorString().toStdString();

@@ -141,7 +141,11 @@ public:
 
     QWidget* content() const { return m_content; }
 
-    // The control (or a line of controls) under its title; the title names the control for screen readers.
+    // The control (or a line of controls) under its title. The title labels `named`, the line's control that a
+    // screen reader reaches it by (the control itself when it is alone): screen readers announce that control with
+    // the title, and a control whose own name Qt takes from elsewhere (a pop-up's is its current item) is still found
+    // by the title. A control without a name of its own takes the title as its name. A row without a title is a
+    // control that names itself, such as a check box.
     void add(Row row, const QString& title, QWidget* control, QWidget* named = nullptr)
     {
         auto* rowWidget = new QWidget(m_content);
@@ -150,9 +154,12 @@ public:
         auto* titleLabel = new QLabel(title, rowWidget);
         titleLabel->setFixedWidth(titleWidth);
         titleLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        titleLabel->setBuddy(named != nullptr ? named : control);
-        if (named != nullptr && named->accessibleName().isEmpty()) {
-            named->setAccessibleName(title);
+        if (!title.isEmpty()) {
+            QWidget* labelled = named != nullptr ? named : control;
+            titleLabel->setBuddy(labelled);
+            if (labelled->accessibleName().isEmpty()) {
+                labelled->setAccessibleName(title);
+            }
         }
         control->setParent(rowWidget);
         layout->addWidget(titleLabel);
@@ -199,11 +206,12 @@ void buildNameAndPowerOn(GridBuilder& grid, GeneralSettingsWidgets& w, UserDefau
     w.powerOnBehaviorPopUp = new QComboBox(content);
     // In the order of the power-on behaviour transformer's states: off (the last state), on (the defaults).
     w.powerOnBehaviorPopUp->addItems({tr("Last State"), tr("Defaults Below")});
-    grid.add(Row::powerOnBehavior, tr("At Power On"), w.powerOnBehaviorPopUp, w.powerOnBehaviorPopUp);
+    grid.add(Row::powerOnBehavior, tr("At Power On"), w.powerOnBehaviorPopUp);
 
-    grid.add(Row::defaultsTemperature, tr("Default Temperature"),
-             sliderLine(content, w.decreaseTemperatureButton, w.temperatureSlider, w.increaseTemperatureButton,
-                        {tr("Cooler default white"), tr("Default white temperature"), tr("Warmer default white")}));
+    QWidget* temperatureLine =
+        sliderLine(content, w.decreaseTemperatureButton, w.temperatureSlider, w.increaseTemperatureButton,
+                   {tr("Cooler default white"), tr("Default white temperature"), tr("Warmer default white")});
+    grid.add(Row::defaultsTemperature, tr("Default Temperature"), temperatureLine, w.temperatureSlider);
 
     auto* colourLine = new QWidget(content);
     w.colorPicker = new LumidockColorPicker(defaults, colourLine);
@@ -220,11 +228,12 @@ void buildNameAndPowerOn(GridBuilder& grid, GeneralSettingsWidgets& w, UserDefau
     QHBoxLayout* colourLayout = lineLayout(colourLine);
     colourLayout->addWidget(w.colorPicker, 1);
     colourLayout->addLayout(steps);
-    grid.add(Row::defaultsColorPicker, tr("Default Color"), colourLine);
+    grid.add(Row::defaultsColorPicker, tr("Default Color"), colourLine, w.colorPicker);
 
-    grid.add(Row::defaultsBrightness, tr("Default Brightness"),
-             sliderLine(content, w.decreaseBrightnessButton, w.brightnessSlider, w.increaseBrightnessButton,
-                        {tr("Dimmer default"), tr("Default brightness"), tr("Brighter default")}));
+    QWidget* brightnessLine =
+        sliderLine(content, w.decreaseBrightnessButton, w.brightnessSlider, w.increaseBrightnessButton,
+                   {tr("Dimmer default"), tr("Default brightness"), tr("Brighter default")});
+    grid.add(Row::defaultsBrightness, tr("Default Brightness"), brightnessLine, w.brightnessSlider);
 }
 
 void buildPowerSupplyAndFirmware(GridBuilder& grid, GeneralSettingsWidgets& w)
@@ -251,8 +260,7 @@ void buildBattery(GridBuilder& grid, GeneralSettingsWidgets& w)
     w.energySavingCheckBox = new QCheckBox(tr("Save energy when the battery runs low"), content);
     grid.add(Row::energySaving, QString(), w.energySavingCheckBox);
     w.enerySavingMinimumLevelPopover = new QComboBox(content);
-    grid.add(Row::energySavingLevel, tr("Start Saving At"), w.enerySavingMinimumLevelPopover,
-             w.enerySavingMinimumLevelPopover);
+    grid.add(Row::energySavingLevel, tr("Start Saving At"), w.enerySavingMinimumLevelPopover);
 
     w.energySavingBrightnessCheckBox = new QCheckBox(content);
     w.energySavingBrightnessCheckBox->setAccessibleName(tr("Dim while saving energy"));
@@ -261,7 +269,7 @@ void buildBattery(GridBuilder& grid, GeneralSettingsWidgets& w)
         w.increaseEnergySavingBrightnessButton,
         {tr("Dimmer while saving energy"), tr("Brightness while saving energy"), tr("Brighter while saving energy")});
     QWidget* dimLine = lineOf(content, {w.energySavingBrightnessCheckBox, slider}, 1);
-    grid.add(Row::energySavingBrightness, tr("Dim To"), dimLine);
+    grid.add(Row::energySavingBrightness, tr("Dim To"), dimLine, w.energySavingBrightnessSlider);
 }
 
 void buildRemote(GridBuilder& grid, GeneralSettingsWidgets& w)
@@ -298,21 +306,22 @@ void buildRemote(GridBuilder& grid, GeneralSettingsWidgets& w)
              lineOf(content, {w.targetLuxValueSlider, w.luxValueLabel}), w.targetLuxValueSlider);
 
     w.remoteFirmwareLabel = textLabel(content);
-    grid.add(Row::remoteFirmware, tr("Remote Firmware"), w.remoteFirmwareLabel, w.remoteFirmwareLabel);
+    grid.add(Row::remoteFirmware, tr("Remote Firmware"), w.remoteFirmwareLabel);
 }
 
 void buildIndicatorLEDs(GridBuilder& grid, GeneralSettingsWidgets& w)
 {
     QWidget* content = grid.content();
     grid.addSection(Section::ledSettings, Row::ledSettingsSection, tr("Status LEDs"));
-    grid.add(Row::wifiLEDBrightness, tr("Wi-Fi LED"),
-             sliderLine(content, w.decreaseWiFiLEDBrightnessButton, w.wifiLEDBrightnessSlider,
-                        w.increaseWiFiLEDBrightnessButton,
-                        {tr("Dimmer Wi-Fi LED"), tr("Wi-Fi LED brightness"), tr("Brighter Wi-Fi LED")}));
-    grid.add(Row::favLEDBrightness, tr("Favourite LEDs"),
-             sliderLine(content, w.decreaseFavouriteLEDBrightnessButton, w.favLEDBrightnessSlider,
-                        w.increaseFavouriteLEDBrightnessButton,
-                        {tr("Dimmer favourite LEDs"), tr("Favourite LED brightness"), tr("Brighter favourite LEDs")}));
+    QWidget* wifiLine = sliderLine(content, w.decreaseWiFiLEDBrightnessButton, w.wifiLEDBrightnessSlider,
+                                   w.increaseWiFiLEDBrightnessButton,
+                                   {tr("Dimmer Wi-Fi LED"), tr("Wi-Fi LED brightness"), tr("Brighter Wi-Fi LED")});
+    grid.add(Row::wifiLEDBrightness, tr("Wi-Fi LED"), wifiLine, w.wifiLEDBrightnessSlider);
+    QWidget* favouriteLine =
+        sliderLine(content, w.decreaseFavouriteLEDBrightnessButton, w.favLEDBrightnessSlider,
+                   w.increaseFavouriteLEDBrightnessButton,
+                   {tr("Dimmer favourite LEDs"), tr("Favourite LED brightness"), tr("Brighter favourite LEDs")});
+    grid.add(Row::favLEDBrightness, tr("Favourite LEDs"), favouriteLine, w.favLEDBrightnessSlider);
     // The LEDs never go fully dark.
     const double lowest = BrightnessValueTransformer::minimumLEDBrightnessValue / 100.0;
     for (BrightnessSlider* slider : {w.wifiLEDBrightnessSlider, w.favLEDBrightnessSlider}) {
@@ -325,7 +334,7 @@ void buildAdvanced(GridBuilder& grid, GeneralSettingsWidgets& w)
     QWidget* content = grid.content();
     grid.addSection(Section::advanced, Row::advancedSection, tr("Advanced"));
     w.ipAddressLabel = textLabel(content);
-    grid.add(Row::ipAddress, tr("IP Address"), w.ipAddressLabel, w.ipAddressLabel);
+    grid.add(Row::ipAddress, tr("IP Address"), w.ipAddressLabel);
     w.hideCheckBox = new QCheckBox(tr("Hide this light"), content);
     grid.add(Row::hideDevice, QString(), w.hideCheckBox);
 }
@@ -340,6 +349,8 @@ GeneralSettingsWidgets GeneralSettingsLayout::build(QWidget& tab, UserDefaults& 
     auto* scrollArea = new FittingScrollArea(&tab);
     w.scrollArea = scrollArea;
     scrollArea->setFrameShape(QFrame::NoFrame);
+    // It takes the focus to scroll with the keyboard: a screen reader says what it holds.
+    scrollArea->setAccessibleName(tr("General Settings"));
     auto* content = new QWidget(scrollArea);
     GridBuilder grid(content, w);
     buildNameAndPowerOn(grid, w, defaults);

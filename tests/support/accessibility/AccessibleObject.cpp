@@ -117,21 +117,49 @@ bool AccessibleObject::hasState(AccessibleState state) const
     return states().test(static_cast<std::size_t>(state));
 }
 
-QList<AccessibleObject> AccessibleObject::children() const
+QList<AccessibleObject> AccessibleObject::readReferences(const QDBusArgument& references) const
 {
-    const QDBusMessage reply = call(accessibleInterface, QStringLiteral("GetChildren"));
-    QList<AccessibleObject> children;
-    if (!answered(reply)) {
-        return children;
-    }
-    const QDBusArgument references = reply.arguments().constFirst().value<QDBusArgument>();
+    QList<AccessibleObject> objects;
     references.beginArray();
     while (!references.atEnd()) {
         auto [service, path] = readReference(references);
-        children.append(AccessibleObject(m_bus, std::move(service), std::move(path)));
+        objects.append(AccessibleObject(m_bus, std::move(service), std::move(path)));
     }
     references.endArray();
-    return children;
+    return objects;
+}
+
+QList<AccessibleObject> AccessibleObject::children() const
+{
+    const QDBusMessage reply = call(accessibleInterface, QStringLiteral("GetChildren"));
+    if (!answered(reply)) {
+        return {};
+    }
+    return readReferences(reply.arguments().constFirst().value<QDBusArgument>());
+}
+
+QList<AccessibleObject> AccessibleObject::related(AccessibleRelation relation) const
+{
+    const QDBusMessage reply = call(accessibleInterface, QStringLiteral("GetRelationSet"));
+    QList<AccessibleObject> objects;
+    if (!answered(reply)) {
+        return objects;
+    }
+    // Each relation is its type and the objects it leads to.
+    const QDBusArgument relations = reply.arguments().constFirst().value<QDBusArgument>();
+    relations.beginArray();
+    while (!relations.atEnd()) {
+        uint type = 0;
+        relations.beginStructure();
+        relations >> type;
+        QList<AccessibleObject> targets = readReferences(relations);
+        relations.endStructure();
+        if (type == static_cast<uint>(relation)) {
+            objects.append(std::move(targets));
+        }
+    }
+    relations.endArray();
+    return objects;
 }
 
 std::optional<AccessibleObject> AccessibleObject::parent() const

@@ -11,6 +11,7 @@
 #include <bitset>
 #include <optional>
 
+class QDBusArgument;
 class QDBusMessage;
 
 // One object of an application's accessibility tree as an assistive technology meets it on the AT-SPI bus: the
@@ -37,6 +38,9 @@ public:
     bool hasState(AccessibleState state) const;
     QList<AccessibleObject> children() const;
     std::optional<AccessibleObject> parent() const;
+    // The objects it stands in the relation to: for a label, the control it names, through which a screen reader
+    // announces the control with the label's text.
+    QList<AccessibleObject> related(AccessibleRelation relation) const;
 
     // The names of its actions ("Press", "Toggle", "SetFocus", "ShowMenu", ...).
     QStringList actions() const;
@@ -68,6 +72,8 @@ private:
     QDBusMessage call(const QString& interface, const QString& method, const QVariantList& arguments = {}) const;
     std::optional<QVariant> property(const QString& interface, const QString& name) const;
     std::optional<int> actionIndex(const QString& action) const;
+    // An array of object references on the bus, as objects of this one's bus.
+    QList<AccessibleObject> readReferences(const QDBusArgument& references) const;
 
     QDBusConnection m_bus;
     QString m_service;

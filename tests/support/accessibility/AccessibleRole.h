@@ -27,5 +27,10 @@ enum class AccessibleState : unsigned {
     Showing = 25,
 };
 
+// How one object stands to others, as the protocol numbers it: a label is the label for the control it names.
+enum class AccessibleRelation : unsigned {
+    LabelFor = 1,
+};
+
 // The role as screen readers name it ("check box"), or its number for one the tests do not name.
 QString accessibleRoleName(unsigned role);

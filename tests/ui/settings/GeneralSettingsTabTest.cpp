@@ -159,6 +159,67 @@ TEST_F(GeneralSettingsTabTest, RowsTallerThanTheWindowScrollAtTheirFullHeight)
     EXPECT_TRUE(w.scrollArea->viewport()->rect().contains(inView));
 }
 
+// The control a row's title names, as a screen reader finds it: the one the title's label is the label of.
+QAccessibleInterface* controlTitled(const QWidget& row, const QString& title)
+{
+    for (QLabel* label : row.findChildren<QLabel*>(QString(), Qt::FindDirectChildrenOnly)) {
+        if (label->text() == title) {
+            const auto labelled = QAccessible::queryAccessibleInterface(label)->relations(QAccessible::Labelled);
+            return labelled.size() == 1 ? labelled.first().first : nullptr;
+        }
+    }
+    return nullptr;
+}
+
+TEST_F(GeneralSettingsTabTest, ScreenReadersFindEveryControlByItsTitleAndName)
+{
+    struct Titled {
+        Row row;
+        const char* title;
+        QAccessible::Role role;
+    };
+    const struct {
+        const char* product;
+        std::vector<Titled> rows;
+    } cases[] = {
+        // A ring light with a battery.
+        {"Halvo Vell",
+         {{Row::name, "Name", QAccessible::EditableText},
+          {Row::powerOnBehavior, "At Power On", QAccessible::ComboBox},
+          {Row::defaultsTemperature, "Default Temperature", QAccessible::Slider},
+          {Row::defaultsBrightness, "Default Brightness", QAccessible::Slider},
+          {Row::energySavingLevel, "Start Saving At", QAccessible::ComboBox},
+          {Row::energySavingBrightness, "Dim To", QAccessible::Slider},
+          {Row::ipAddress, "IP Address", QAccessible::StaticText}}},
+        {"Strano", {{Row::defaultsColorPicker, "Default Color", QAccessible::ColorChooser}}},
+        {"Vantor Tavo",
+         {{Row::maximumBrightness, "Maximum Brightness", QAccessible::StaticText},
+          {Row::remoteStatus, "Remote", QAccessible::StaticText},
+          {Row::wifiLEDBrightness, "Wi-Fi LED", QAccessible::Slider}}},
+    };
+    for (const auto& c : cases) {
+        GeneralDeviceSettingsViewController& tab = generalTab(showSettings(bringUpOne(c.product)));
+        const GeneralSettingsWidgets& w = tab.widgets();
+        collapseEveryGeneralSection(tab.sections(), false);
+        // With the power-on defaults shown.
+        w.powerOnBehaviorPopUp->activated(1);
+        for (const Titled& titled : c.rows) {
+            ASSERT_FALSE(w.row(titled.row)->isHidden()) << titled.title;
+            const QAccessibleInterface* control = controlTitled(*w.row(titled.row), QString::fromUtf8(titled.title));
+            ASSERT_NE(control, nullptr) << titled.title << " labels nothing";
+            EXPECT_EQ(control->role(), titled.role) << titled.title;
+            EXPECT_TRUE(control->state().focusable) << titled.title;
+        }
+        // Whatever takes the focus in the tab says what it is.
+        for (QWidget* widget : tab.findChildren<QWidget*>()) {
+            if (widget->isVisibleTo(&tab) && (widget->focusPolicy() & Qt::TabFocus) != 0) {
+                EXPECT_FALSE(QAccessible::queryAccessibleInterface(widget)->text(QAccessible::Name).isEmpty())
+                    << c.product << ": " << widget->metaObject()->className() << " has no name";
+            }
+        }
+    }
+}
+
 TEST_F(GeneralSettingsTabTest, SectionsStartAsStoredAndCollapseInEveryWindow)
 {
     const QList<LightDevice*> lights = bringUpLights({"Halvo Vell", "Vantor Kesh"});
