@@ -15,6 +15,7 @@ class LightScene;
 class QLabel;
 class QListView;
 class QStackedWidget;
+class SceneAIPrompt;
 class SceneParametersGridView;
 class QToolButton;
 class SceneConfigUIController;
@@ -64,6 +65,8 @@ public:
     SceneParametersGridView* parametersGridView() const { return m_parametersGrid; }
     // The editor of a classic scene's steps (the "legacy" page).
     SceneElementEditor* elementEditor() const { return m_elementEditor; }
+    // The AI prompt above a script scene's parameter editors.
+    SceneAIPrompt* aiPrompt() const { return m_aiPrompt; }
 
     // The selected scene (the list's own copy), or none.
     LightScene* selectedScene() const;
@@ -127,6 +130,7 @@ private:
     QWidget* m_activateArea;
     QStackedWidget* m_activatePages;
     QToolButton* m_activateButton;
+    SceneAIPrompt* m_aiPrompt;
     std::unique_ptr<SceneListCommands> m_commands;
     std::unique_ptr<LightObservations> m_observations;
     FavoriteScenesStore* m_store = nullptr;
