@@ -33,6 +33,9 @@ class SceneListModel;
 // and closing the window with the confirmed scene edited but not activated asks first. Classic strips upload every
 // change at once and leave preventUpload alone.
 //
+// Above a script scene's parameter editors the AI prompt (SceneAIPrompt) offers to make the scene's parameters from
+// a palette the AI service proposes for a description, where the script and the service allow it.
+//
 // Main thread only.
 class SceneListViewController final : public DeviceSettingsViewController {
     Q_OBJECT
