@@ -266,9 +266,11 @@ void AppDelegate::openDeviceSettings(LightDevice& light, std::optional<DeviceSet
         if (content != DeviceSettingsTab::Scenes) {
             return colors(settings, content);
         }
-        return std::make_unique<SceneListViewController>(SceneEditorServices{
-            *m_deviceManager, Preferences(m_services.userDefaults), *m_alertPresenter, m_services.clock,
-            m_services.notificationCenter, m_sceneServices->library(), m_sceneArtwork.get()});
+        // No clipboard of its own: the editor copies and pastes through the desktop's.
+        return std::make_unique<SceneListViewController>(
+            SceneEditorServices{*m_deviceManager, Preferences(m_services.userDefaults), *m_alertPresenter,
+                                m_services.clock, m_services.notificationCenter, m_sceneServices->library(),
+                                m_sceneArtwork.get(), nullptr, &m_sceneServices->aiSceneConnector()});
     };
     // A notification may ask before the status item is made: there is no popover to close then.
     LightSettingsWindowController::openDeviceSettings(

@@ -10,6 +10,7 @@
 #include "ui/kit/AlertPresenter.h"
 #include "ui/presentation/ScenePresentation.h"
 #include "ui/sceneparameters/SceneParametersGridView.h"
+#include "ui/scenes/SceneAIPrompt.h"
 #include "ui/scenes/SceneConfigUIController.h"
 #include "ui/scenes/SceneElementEditor.h"
 #include "ui/scenes/SceneListCommands.h"
@@ -43,7 +44,7 @@ SceneListViewController::SceneListViewController(const SceneEditorServices& serv
       m_editorPages(new QStackedWidget), m_parametersGrid(new SceneParametersGridView),
       m_configUI(new SceneConfigUIController(*m_parametersGrid, this)),
       m_elementEditor(new SceneElementEditor(services)), m_emptySelectionLabel(new QLabel), m_activateArea(new QWidget),
-      m_activatePages(new QStackedWidget), m_activateButton(new QToolButton),
+      m_activatePages(new QStackedWidget), m_activateButton(new QToolButton), m_aiPrompt(new SceneAIPrompt(*this)),
       m_observations(std::make_unique<LightObservations>())
 {
     m_commands = std::make_unique<SceneListCommands>(*this);
@@ -55,6 +56,7 @@ SceneListViewController::SceneListViewController(const SceneEditorServices& serv
         scheduleUIUpdate();
     });
     connect(m_model, &SceneListModel::scenesDropped, m_commands.get(), &SceneListCommands::dropScenes);
+    connect(m_aiPrompt, &SceneAIPrompt::sceneParametersReplaced, this, &SceneListViewController::scheduleUIUpdate);
     m_services.notificationCenter.addObserver(
         QString::fromLatin1(ScenePresentation::sceneNameDidChange), nullptr, this,
         [this](const NotificationCenter::Notification& notification) { sceneNameDidChange(notification.object); });
@@ -90,11 +92,19 @@ void SceneListViewController::buildLayout()
     auto* emptyLayout = new QVBoxLayout(emptyPage);
     m_emptySelectionLabel->setAlignment(Qt::AlignCenter);
     emptyLayout->addWidget(m_emptySelectionLabel);
+    // The AI prompt's row, when shown, moves the parameter editors down from their usual top distance.
+    auto* parametersContent = new QWidget;
+    auto* parametersLayout = new QVBoxLayout(parametersContent);
+    parametersLayout->setContentsMargins(0, SceneAIPrompt::parametersTopWithoutButton, 0, 0);
+    parametersLayout->setSpacing(0);
+    parametersLayout->addWidget(m_aiPrompt->makeButtonRow());
+    parametersLayout->addWidget(m_parametersGrid);
+    parametersLayout->addStretch();
     auto* parameters = new QScrollArea;
     parameters->setObjectName(QString::fromLatin1(scenePage));
     parameters->setWidgetResizable(true);
     parameters->setFrameShape(QFrame::NoFrame);
-    parameters->setWidget(m_parametersGrid);
+    parameters->setWidget(parametersContent);
     m_editorPages->addWidget(parameters);
     m_elementEditor->setObjectName(QString::fromLatin1(legacyPage));
     m_editorPages->addWidget(m_elementEditor);
@@ -254,6 +264,7 @@ void SceneListViewController::updateUIAfterScenesArrayControllerDidChange()
     m_updateScheduled = false;
     updateSelectedTabIdentifier();
     updateSceneParameters();
+    m_aiPrompt->update();
     LightScene* scene = selectedScene();
     m_elementEditor->edit(lightDevice(), scene != nullptr && !scene->sceneParameters() ? scene : nullptr, m_store);
     emit editorStateChanged();
@@ -326,6 +337,7 @@ void SceneListViewController::setUploadingScene(bool uploading)
     }
     m_uploadingScene = uploading;
     m_configUI->setUploadingScene(uploading);
+    m_aiPrompt->setUploadingScene(uploading);
     updateActivateArea();
     emit uploadingSceneChanged();
 }

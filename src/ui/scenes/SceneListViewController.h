@@ -15,6 +15,7 @@ class LightScene;
 class QLabel;
 class QListView;
 class QStackedWidget;
+class SceneAIPrompt;
 class SceneParametersGridView;
 class QToolButton;
 class SceneConfigUIController;
@@ -31,6 +32,9 @@ class SceneListModel;
 // has answered uploads are held back again for the next change. The list marks the scene the light has confirmed,
 // and closing the window with the confirmed scene edited but not activated asks first. Classic strips upload every
 // change at once and leave preventUpload alone.
+//
+// Above a script scene's parameter editors the AI prompt (SceneAIPrompt) offers to make the scene's parameters from
+// a palette the AI service proposes for a description, where the script and the service allow it.
 //
 // Main thread only.
 class SceneListViewController final : public DeviceSettingsViewController {
@@ -64,6 +68,8 @@ public:
     SceneParametersGridView* parametersGridView() const { return m_parametersGrid; }
     // The editor of a classic scene's steps (the "legacy" page).
     SceneElementEditor* elementEditor() const { return m_elementEditor; }
+    // The AI prompt above a script scene's parameter editors.
+    SceneAIPrompt* aiPrompt() const { return m_aiPrompt; }
 
     // The selected scene (the list's own copy), or none.
     LightScene* selectedScene() const;
@@ -127,6 +133,7 @@ private:
     QWidget* m_activateArea;
     QStackedWidget* m_activatePages;
     QToolButton* m_activateButton;
+    SceneAIPrompt* m_aiPrompt;
     std::unique_ptr<SceneListCommands> m_commands;
     std::unique_ptr<LightObservations> m_observations;
     FavoriteScenesStore* m_store = nullptr;

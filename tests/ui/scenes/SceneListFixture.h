@@ -1,12 +1,16 @@
 #pragma once
 
 #include "devices/light/LightDevice.h"
+#include "foundation/json/JsonCoding.h"
 #include "foundation/lightvalues/LightScene.h"
 #include "foundation/lightvalues/LightValues.h"
 #include "scenes/favorites/FavoriteScenesStore.h"
+#include "scenes/scripts/SceneScriptLibrary.h"
 #include "tests/support/ui/RecordingAlertPresenter.h"
 #include "tests/support/ui/TestSceneServices.h"
 #include "tests/ui/devicelist/DeviceListFixture.h"
+#include "ui/scenes/SceneConfigUIController.h"
+#include "ui/scenes/SceneListCommands.h"
 #include "ui/scenes/SceneListModel.h"
 #include "ui/scenes/SceneListViewController.h"
 
@@ -20,10 +24,13 @@
 #include <stdexcept>
 #include <vector>
 
+class ArtificialIntelligenceSceneConnector;
+
 // Scene lists over simulated strips on loopback, listed by the program's device manager, whose update tick uploads
 // what the lists select and activate; the strips keep their favourites in the program's stores, render their script
 // scenes with the shipped scripts, and the lists copy and paste through the desktop's clipboard. Alerts are answered
-// as the test scripts them.
+// as the test scripts them, unless a test hands the lists a presenter of its own; the AI prompt is offered only to
+// tests that hand them an AI service's client.
 class SceneListFixture : public DeviceListFixture {
 protected:
     void SetUp() override
@@ -46,12 +53,13 @@ protected:
     {
         return SceneEditorServices{manager(),
                                    m_services.services.preferences,
-                                   m_alerts,
+                                   *m_presenter,
                                    m_services.clock,
                                    m_services.notificationCenter,
                                    m_sceneServices->library(),
                                    m_sceneServices->sceneArtwork(),
-                                   QGuiApplication::clipboard()};
+                                   QGuiApplication::clipboard(),
+                                   m_aiConnector};
     }
 
     // A shown scene list of the light, as the scenes tab hands it the light.
@@ -105,7 +113,49 @@ protected:
         return m_simulations.at(index)->requestsTo("PUT", QStringLiteral("/velbrin/lights"));
     }
 
+    // A new scene of the shipped script with that name on the script strip, selected in its shown list, with its
+    // editors built.
+    SceneListViewController& showNewScriptScene(const QString& scriptName)
+    {
+        m_light = bringUpLights({"Strano Quen"}).first();
+        SceneListViewController& list = showSceneList(*m_light);
+        for (const SceneInfo& script : m_sceneServices->library().availableScenes()) {
+            if (script.name == scriptName) {
+                list.commands()->addJavascriptScene(script.identifier);
+            }
+        }
+        QCoreApplication::processEvents();
+        EXPECT_EQ(list.selectedTabIdentifier(), QStringLiteral("scene"));
+        return list;
+    }
+
+    template <typename Editor> Editor* editor(SceneListViewController& list)
+    {
+        for (const auto& each : list.configUIController()->sceneParameterViewControllers()) {
+            if (auto* found = qobject_cast<Editor*>(each.data())) {
+                return found;
+            }
+        }
+        return nullptr;
+    }
+
+    std::unique_ptr<LightScene> stored(SceneListViewController& list)
+    {
+        return favoriteScenes(*m_light).scene(list.selectedScene()->id());
+    }
+
+    Json storedValue(SceneListViewController& list, const char* name)
+    {
+        const std::unique_ptr<LightScene> scene = stored(list);
+        const auto found = scene->sceneParameters()->find(QString::fromLatin1(name));
+        return found == scene->sceneParameters()->end() ? Json() : found->second.value();
+    }
+
     std::unique_ptr<TestSceneServices> m_sceneServices;
     RecordingAlertPresenter m_alerts;
+    AlertPresenter* m_presenter = &m_alerts;
+    ArtificialIntelligenceSceneConnector* m_aiConnector = nullptr;
     std::vector<std::unique_ptr<SceneListViewController>> m_lists;
+    // The script strip of showNewScriptScene().
+    LightDevice* m_light = nullptr;
 };

@@ -33,48 +33,7 @@ namespace LUMIDOCK_UNITY_ID {
 
 using namespace std::chrono_literals;
 
-class SceneParameterEditorsTest : public SceneListFixture {
-protected:
-    // A new scene of the shipped script with that name on the script strip, selected in its shown list, with its
-    // editors built.
-    SceneListViewController& showNewScriptScene(const QString& scriptName)
-    {
-        m_light = bringUpLights({"Strano Quen"}).first();
-        SceneListViewController& list = showSceneList(*m_light);
-        for (const SceneInfo& script : m_sceneServices->library().availableScenes()) {
-            if (script.name == scriptName) {
-                list.commands()->addJavascriptScene(script.identifier);
-            }
-        }
-        QCoreApplication::processEvents();
-        EXPECT_EQ(list.selectedTabIdentifier(), QStringLiteral("scene"));
-        return list;
-    }
-
-    template <typename Editor> Editor* editor(SceneListViewController& list)
-    {
-        for (const auto& each : list.configUIController()->sceneParameterViewControllers()) {
-            if (auto* found = qobject_cast<Editor*>(each.data())) {
-                return found;
-            }
-        }
-        return nullptr;
-    }
-
-    std::unique_ptr<LightScene> stored(SceneListViewController& list)
-    {
-        return favoriteScenes(*m_light).scene(list.selectedScene()->id());
-    }
-
-    Json storedValue(SceneListViewController& list, const char* name)
-    {
-        const std::unique_ptr<LightScene> scene = stored(list);
-        const auto found = scene->sceneParameters()->find(QString::fromLatin1(name));
-        return found == scene->sceneParameters()->end() ? Json() : found->second.value();
-    }
-
-    LightDevice* m_light = nullptr;
-};
+class SceneParameterEditorsTest : public SceneListFixture {};
 
 TEST_F(SceneParameterEditorsTest, ShowingAScriptSceneChangesNothingAndEveryEditIsStoredAtOnce)
 {

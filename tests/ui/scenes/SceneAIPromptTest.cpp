@@ -1,0 +1,175 @@
+#include "ui/scenes/SceneAIPrompt.h"
+#include "scenes/ai/ArtificialIntelligenceSceneConnector.h"
+#include "tests/support/aiservice/ConfiguredAIService.h"
+#include "tests/support/timing/EventLoopWait.h"
+#include "tests/ui/scenes/SceneListFixture.h"
+#include "ui/kit/DialogAlertPresenter.h"
+#include "ui/sceneparameters/SceneParametersGridView.h"
+#include "ui/scenes/ArtificialIntelligencePromptWindowController.h"
+#include "ui/scenes/SceneColorListParameterViewController.h"
+#include "ui/scenes/SceneSliderParameterViewController.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSlider>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+namespace {
+namespace LUMIDOCK_UNITY_ID {
+
+using namespace std::chrono_literals;
+using Sheet = ArtificialIntelligencePromptWindowController;
+
+// Five colours for a script that takes four; dynamism 0.6 is a pass of 8.3 s.
+const QByteArray duskPalette = QByteArrayLiteral(R"({"scenes":[{"palette":{"explanation":"Dusk","colors":[
+    {"weight":1,"color":"#102030","description":"night"},{"weight":9,"color":"#FF8000","description":"sun"},
+    {"weight":5,"color":"#800080","description":"haze"},{"weight":3,"color":"#0000FF","description":"sea"},
+    {"weight":2,"color":"#FFFFFF","description":"foam"}]},"params":{"dynamism":0.6}}]})");
+
+// The scene list of a script strip with the AI palette service configured, its sheets shown as the program shows
+// them: window-modal over the list's window.
+class SceneAIPromptTest : public SceneListFixture {
+protected:
+    void SetUp() override
+    {
+        SceneListFixture::SetUp();
+        m_presenter = &m_dialogs;
+        m_aiConnector = m_connector.get();
+        m_light = bringUpLights({"Strano Quen"}).first();
+    }
+
+    // A new scene of the shipped script with the identifier's last part, selected with its editors built.
+    SceneListViewController& showNewScene(const char* key)
+    {
+        SceneListViewController& list = showSceneList(*m_light);
+        list.commands()->addJavascriptScene(QStringLiteral("com.trandel.ld.sc.") + QString::fromLatin1(key));
+        QCoreApplication::processEvents();
+        // The prompt's row comes or goes with the editors: lay the page out again.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        EXPECT_EQ(list.selectedTabIdentifier(), QStringLiteral("scene"));
+        return list;
+    }
+
+    // Opens the prompt and searches with it.
+    static Sheet& search(SceneListViewController& list, const QString& prompt)
+    {
+        list.aiPrompt()->button()->click();
+        Sheet* sheet = list.aiPrompt()->aiController();
+        if (sheet == nullptr) {
+            throw std::runtime_error("the prompt did not open");
+        }
+        QTest::keyClicks(sheet->promptTextField(), prompt);
+        QTest::mouseClick(sheet->searchButton(), Qt::LeftButton);
+        return *sheet;
+    }
+
+    ConfiguredAIService m_service;
+    std::unique_ptr<ArtificialIntelligenceSceneConnector> m_connector = m_service.makeConnector(m_services.clock);
+    DialogAlertPresenter m_dialogs;
+};
+
+TEST_F(SceneAIPromptTest, APromptsPaletteBecomesTheScenesParametersHeldBackUntilActivated)
+{
+    SceneListViewController& list = showNewScene("comet");
+    const QString identifier = list.selectedScene()->id();
+    ASSERT_TRUE(list.aiPrompt()->selectedSceneSupportsAI());
+    EXPECT_TRUE(list.aiPrompt()->button()->isVisible());
+    EXPECT_EQ(list.parametersGridView()->y(), SceneAIPrompt::parametersTopWithButton);
+    ASSERT_TRUE(m_light->preventUpload());
+    m_simulations[0]->clearRequests();
+
+    m_service.production.queueReply({200, duskPalette, {}});
+    Sheet& sheet = search(list, QStringLiteral("Dusk at sea"));
+    EXPECT_TRUE(sheet.isVisible());
+    EXPECT_EQ(sheet.windowModality(), Qt::WindowModal);
+    EXPECT_EQ(sheet.parentWidget(), list.window());
+    ASSERT_TRUE(waitUntil([&list] { return list.aiPrompt()->aiController() == nullptr; }));
+
+    // The script takes four colours: that many are asked for, and the heaviest four kept.
+    ASSERT_EQ(m_service.production.requests().size(), 1);
+    const std::optional<Json> body = JsonCoding::parse(m_service.production.requests().first().body);
+    ASSERT_TRUE(body.has_value());
+    EXPECT_EQ(body->at("maxColors"), Json(4));
+    const Json colours = Json::array({"#FF8000", "#800080", "#0000FF", "#FFFFFF"});
+    EXPECT_EQ(storedValue(list, "colors"), colours);
+    EXPECT_EQ(storedValue(list, "speed"), Json(8300));
+
+    // The light works with the stored scene, the rebuilt editors show it, and nothing reaches the light yet.
+    EXPECT_TRUE(m_light->currentLightValues()->scene()->isEqual(*stored(list)));
+    EXPECT_EQ(list.selectedScene()->id(), identifier);
+    QCoreApplication::processEvents();
+    auto* colourEditor = editor<SceneColorListParameterViewController>(list);
+    auto* speedEditor = editor<SceneSliderParameterViewController>(list);
+    ASSERT_TRUE(colourEditor && speedEditor);
+    EXPECT_EQ(colourEditor->colorTexts(), QStringList({QStringLiteral("#FF8000"), QStringLiteral("#800080"),
+                                                       QStringLiteral("#0000FF"), QStringLiteral("#FFFFFF")}));
+    EXPECT_EQ(speedEditor->slider()->value(), 8300);
+    EXPECT_EQ(list.activatedTabViewIndex(), 0);
+    settle(3s);
+    EXPECT_TRUE(lightUploads(0).isEmpty());
+
+    // Activate uploads the scene with the palette, which the light then confirms.
+    list.activateButton()->click();
+    ASSERT_TRUE(advanceUntil([this] { return m_light->preventUpload(); }));
+    settle(3s);
+    EXPECT_EQ(lightUploads(0).size(), 1);
+    EXPECT_EQ(list.activatedTabViewIndex(), 2);
+    EXPECT_TRUE(m_light->originalLightValues()->scene()->isEqual(*stored(list)));
+}
+
+TEST_F(SceneAIPromptTest, AFailedRequestIsShownInTheSheetAndLeavesTheSceneAsItWas)
+{
+    SceneListViewController& list = showNewScene("comet");
+    const std::unique_ptr<LightScene> before = stored(list);
+    m_simulations[0]->clearRequests();
+
+    m_service.production.queueReply({500, QByteArrayLiteral("busy"), {}});
+    Sheet& sheet = search(list, QStringLiteral("Dusk at sea"));
+    ASSERT_TRUE(waitUntil([&sheet] { return !sheet.showProgress(); }));
+    EXPECT_TRUE(sheet.isVisible()) << "the sheet stays open for another try";
+    EXPECT_TRUE(sheet.errorLabel()->isVisible());
+    EXPECT_EQ(sheet.errorLabel()->text(), QStringLiteral("AI API returned HTTP error code 500."));
+    EXPECT_EQ(list.aiPrompt()->aiController(), &sheet);
+    EXPECT_TRUE(stored(list)->isEqual(*before));
+
+    // Giving up ends the sheet; the scene stays as it was, and nothing reached the light.
+    QTest::mouseClick(sheet.cancelButton(), Qt::LeftButton);
+    EXPECT_EQ(list.aiPrompt()->aiController(), nullptr);
+    EXPECT_TRUE(stored(list)->isEqual(*before));
+    EXPECT_TRUE(m_light->currentLightValues()->scene()->isEqual(*before));
+    settle(3s);
+    EXPECT_TRUE(lightUploads(0).isEmpty());
+}
+
+// The prompt is offered only where it can give the scene a palette: no dead button.
+TEST_F(SceneAIPromptTest, ThePromptIsAbsentWithoutAServiceOrForAScriptWithoutPalettes)
+{
+    const auto withoutAddress = std::make_unique<ArtificialIntelligenceSceneConnector>(
+        ArtificialIntelligenceSceneConnector::Endpoints{}, m_service.dataFolder(), m_services.clock);
+    const struct {
+        const char* name;
+        ArtificialIntelligenceSceneConnector* connector;
+        const char* script;
+    } cases[] = {
+        {"no service", nullptr, "comet"},
+        {"a service without an address", withoutAddress.get(), "comet"},
+        {"a script without palettes", m_connector.get(), "glitch"},
+    };
+    for (const auto& entry : cases) {
+        SCOPED_TRACE(entry.name);
+        m_aiConnector = entry.connector;
+        SceneListViewController& list = showNewScene(entry.script);
+        EXPECT_FALSE(list.aiPrompt()->selectedSceneSupportsAI());
+        EXPECT_FALSE(list.aiPrompt()->button()->isVisible());
+        EXPECT_EQ(list.parametersGridView()->y(), SceneAIPrompt::parametersTopWithoutButton);
+        list.aiPrompt()->showAIControllerAction();
+        EXPECT_EQ(list.aiPrompt()->aiController(), nullptr);
+    }
+    EXPECT_TRUE(m_service.production.requests().isEmpty());
+}
+
+} // namespace LUMIDOCK_UNITY_ID
+} // namespace
