@@ -3,10 +3,7 @@
 #include "devices/light/LightDevice.h"
 #include "foundation/lightvalues/LightScene.h"
 #include "foundation/lightvalues/LightValues.h"
-#include "scenes/favorites/FavoriteScenesStore.h"
-#include "tests/support/ui/RecordingAlertPresenter.h"
-#include "tests/support/ui/TestSceneServices.h"
-#include "tests/ui/devicelist/DeviceListFixture.h"
+#include "tests/ui/devicelist/StoredFavoritesFixture.h"
 #include "ui/scenes/SceneListModel.h"
 #include "ui/scenes/SceneListViewController.h"
 
@@ -17,30 +14,21 @@
 #include <QTest>
 
 #include <memory>
-#include <stdexcept>
 #include <vector>
 
 // Scene lists over simulated strips on loopback, listed by the program's device manager, whose update tick uploads
 // what the lists select and activate; the strips keep their favourites in the program's stores, render their script
 // scenes with the shipped scripts, and the lists copy and paste through the desktop's clipboard. Alerts are answered
 // as the test scripts them.
-class SceneListFixture : public DeviceListFixture {
+class SceneListFixture : public StoredFavoritesFixture {
 protected:
     void SetUp() override
     {
-        DeviceListFixture::SetUp();
-        m_services.defaults.registerTable();
-        m_sceneServices = std::make_unique<TestSceneServices>(m_services);
+        StoredFavoritesFixture::SetUp();
         QGuiApplication::clipboard()->clear();
-        manager().start();
     }
 
-    void TearDown() override
-    {
-        m_lists.clear();
-        DeviceListFixture::TearDown();
-        m_sceneServices.reset();
-    }
+    void releaseViews() override { m_lists.clear(); }
 
     SceneEditorServices editorServices()
     {
@@ -64,15 +52,6 @@ protected:
         list.show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(&list));
         return list;
-    }
-
-    static FavoriteScenesStore& favoriteScenes(LightDevice& light)
-    {
-        auto* store = dynamic_cast<FavoriteScenesStore*>(FavoriteScenesManager::manager(&light));
-        if (store == nullptr) {
-            throw std::runtime_error("the light has no favourite scenes");
-        }
-        return *store;
     }
 
     // The names of the light's favourites in their order.
@@ -105,7 +84,5 @@ protected:
         return m_simulations.at(index)->requestsTo("PUT", QStringLiteral("/velbrin/lights"));
     }
 
-    std::unique_ptr<TestSceneServices> m_sceneServices;
-    RecordingAlertPresenter m_alerts;
     std::vector<std::unique_ptr<SceneListViewController>> m_lists;
 };
