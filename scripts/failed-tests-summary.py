@@ -15,6 +15,8 @@ MAX_TESTS = 3
 MAX_REASON_LINES = 10
 LINES_AFTER_A_REASON = 3
 TAIL_LINES = 6
+# A line longer than this is cut: a test may log lines of kilobytes.
+MAX_LINE_LENGTH = 300
 REASON = re.compile(r": Failure$|ERROR: \w+Sanitizer|runtime error:|WARNING: ThreadSanitizer|"
                     r"Timeout|timed out|Segmentation fault|Aborted|terminate called")
 # GoogleTest's line for a failed case, and the list it repeats them in at the end.
@@ -55,7 +57,8 @@ def main():
         lines = (case.findtext("system-out") or "").splitlines()
         print(f"== {build}: failed: {case.get('name')} ({case.get('time')} s)")
         for line in reason_lines(lines) or lines[-TAIL_LINES:]:
-            print(f"   {line}")
+            cut = f" [... {len(line) - MAX_LINE_LENGTH} more characters]" if len(line) > MAX_LINE_LENGTH else ""
+            print(f"   {line[:MAX_LINE_LENGTH]}{cut}")
     if len(failed) > MAX_TESTS:
         print(f"== {build}: {len(failed) - MAX_TESTS} more failed tests, their output is above")
 

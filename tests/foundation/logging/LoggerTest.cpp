@@ -11,8 +11,10 @@
 
 #include <gtest/gtest.h>
 
-#include <functional>
+#include <fcntl.h>
+#include <unistd.h>
 
+#include <functional>
 #include <mutex>
 #include <set>
 #include <thread>
@@ -336,8 +338,31 @@ TEST_F(LoggerTest, RepeatedAndHugeLinesStayBounded)
 }
 
 // Files are rotated by size as well, so a flood of distinct lines never grows one file without end.
+// Sends standard error to /dev/null while it lives. Without a journal every line is also written to standard error,
+// and nine megabytes through CTest's pipe took a minute on a loaded machine (CTest keeps only the first 300 KB).
+class StandardErrorDiscarded {
+public:
+    StandardErrorDiscarded() : m_saved(::dup(STDERR_FILENO))
+    {
+        const int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+        ::dup2(null, STDERR_FILENO);
+        ::close(null);
+    }
+    ~StandardErrorDiscarded()
+    {
+        ::dup2(m_saved, STDERR_FILENO);
+        ::close(m_saved);
+    }
+    StandardErrorDiscarded(const StandardErrorDiscarded&) = delete;
+    StandardErrorDiscarded& operator=(const StandardErrorDiscarded&) = delete;
+
+private:
+    int m_saved;
+};
+
 TEST_F(LoggerTest, ACurrentFilePastItsSizeIsRotated)
 {
+    const StandardErrorDiscarded quiet;
     const QString filler(4000, QLatin1Char('x'));
     const int lineCount = static_cast<int>(9 * 1024 * 1024 / filler.size());
     for (int n = 0; n < lineCount; ++n) {
