@@ -70,6 +70,9 @@ StatusItemCoordinator::StatusItemCoordinator(DeviceManager& manager, Clock& cloc
     : QObject(parent), m_manager(manager), m_clock(clock), m_preferences(preferences), m_services(std::move(services)),
       m_menu(std::make_unique<QMenu>()), m_statusItem(std::move(statusItem))
 {
+    if (m_services.alerts != nullptr) {
+        m_sceneExport.emplace(*m_services.alerts, m_services.chooseExportFile);
+    }
     buildMenu();
     if (m_services.updater != nullptr && m_services.alerts != nullptr) {
         connect(m_services.updater, &SoftwareUpdater::userInitiatedCheckFinished, this,
@@ -112,6 +115,11 @@ void StatusItemCoordinator::buildMenu()
     if (m_services.makePreferencesWindow) {
         m_preferencesAction = m_menu->addAction(tr("Preferences\u2026", "menu item that opens the preferences"));
         connect(m_preferencesAction, &QAction::triggered, this, &StatusItemCoordinator::showPreferences);
+    }
+    if (m_sceneExport) {
+        m_exportScenesAction =
+            m_menu->addAction(tr("Export Scenes\u2026", "menu item that saves the strips' favourite scenes to a file"));
+        connect(m_exportScenesAction, &QAction::triggered, this, &StatusItemCoordinator::exportScenesAction);
     }
     if (m_services.updater != nullptr) {
         m_checkForUpdatesAction =
@@ -295,6 +303,13 @@ void StatusItemCoordinator::preferencesWindowWillClose()
     }
     m_preferencesWindow->disconnect(this);
     m_preferencesWindow.reset();
+}
+
+void StatusItemCoordinator::exportScenesAction()
+{
+    if (m_sceneExport) {
+        m_sceneExport->run(m_manager.visibleDevices());
+    }
 }
 
 void StatusItemCoordinator::checkForUpdates()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/SceneExportAction.h"
 #include "foundation/config/Preferences.h"
 #include "ui/devicelist/DeviceCellMaker.h"
 #include "ui/devicelist/LumidockWindowCoordinator.h"
@@ -29,10 +30,11 @@ class UpdateManager;
 // What the application does with its status item and its windows: a click on the icon opens the popover with the
 // lights (or brings the main window the popover became to the front), a click with Alt held or with the middle
 // button switches all lights; the application's menu (on the icon's right click and behind the list's menu button)
-// opens the preferences, checks for a newer program, switches the services, crash reports and usage statistics and
-// quits. It is the popover's window coordinator: it makes the main window when the popover is detached and keeps it
-// until it closes. While the preferences window is open a click on the icon does nothing; a click that opens the
-// popover lets a program update that is pending show itself a few seconds later.
+// opens the preferences, exports the strips' favourite scenes to a file, checks for a newer program, switches the
+// services, crash reports and usage statistics and quits. It is the popover's window coordinator: it makes the main
+// window when the popover is detached and keeps it until it closes. While the preferences window is open a click on the
+// icon does nothing; a click that opens the popover lets a program update that is pending show itself a few seconds
+// later.
 //
 // Where the desktop has no tray there is no status item: the main window takes the popover's place, opened at
 // launch and shown again when the program is started again.
@@ -62,8 +64,11 @@ public:
         std::function<std::unique_ptr<PreferencesWindow>()> makePreferencesWindow = {};
         // Where "willShowPreferences" is posted.
         NotificationCenter* notificationCenter = nullptr;
-        // Tells the outcome of an update check the user asked for; none: it is only logged.
+        // Tells the outcome of an update check the user asked for (none: it is only logged) and asks the scene
+        // export's questions; none: no "Export Scenes…" in the menu.
         AlertPresenter* alerts = nullptr;
+        // Where the scene export goes; none: the desktop's save dialog asks.
+        SceneExportAction::ChooseFile chooseExportFile = {};
     };
 
     // A click on the icon that a popover saw first, as a click elsewhere, within this much after it closed the
@@ -124,6 +129,9 @@ public:
     // The preferences window is closing: it is let go.
     void preferencesWindowWillClose();
     PreferencesWindow* preferencesWindow() const { return m_preferencesWindow.get(); }
+    // Saves the favourite scenes of the visible strips to a file the user chooses; nothing without an alert
+    // presenter.
+    void exportScenesAction();
     // An update check the user asked for, allowed to show what it finds; nothing while the services are stopped.
     void checkForUpdates();
 
@@ -143,6 +151,7 @@ public:
 
     // The menu's actions, for tests.
     QAction* preferencesAction() const { return m_preferencesAction; }
+    QAction* exportScenesMenuAction() const { return m_exportScenesAction; }
     QAction* checkForUpdatesAction() const { return m_checkForUpdatesAction; }
     QAction* deviceManagerAction() const { return m_deviceManagerAction; }
     QAction* sentryTrackingAction() const { return m_sentryTrackingAction; }
@@ -165,8 +174,10 @@ private:
     Clock& m_clock;
     const Preferences m_preferences;
     const Services m_services;
+    std::optional<SceneExportAction> m_sceneExport;
     std::unique_ptr<QMenu> m_menu;
     QAction* m_preferencesAction = nullptr;
+    QAction* m_exportScenesAction = nullptr;
     QAction* m_checkForUpdatesAction = nullptr;
     QAction* m_deviceManagerAction = nullptr;
     QAction* m_sentryTrackingAction = nullptr;

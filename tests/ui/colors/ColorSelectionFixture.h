@@ -2,9 +2,7 @@
 
 #include "devices/light/LightDevice.h"
 #include "foundation/lightvalues/LightValues.h"
-#include "tests/support/ui/RecordingAlertPresenter.h"
-#include "tests/support/ui/TestSceneServices.h"
-#include "tests/ui/devicelist/DeviceListFixture.h"
+#include "tests/ui/devicelist/StoredFavoritesFixture.h"
 #include "ui/colors/ColorSelectionViewController.h"
 #include "ui/settings/LightSettingsServices.h"
 
@@ -15,22 +13,9 @@
 // A colour selection over a simulated light on loopback, listed by the program's device manager, whose update tick
 // uploads what the selection edits; the lights keep their favourites in the program's stores. Alerts are answered
 // as the test scripts them.
-class ColorSelectionFixture : public DeviceListFixture {
+class ColorSelectionFixture : public StoredFavoritesFixture {
 protected:
-    void SetUp() override
-    {
-        DeviceListFixture::SetUp();
-        m_services.defaults.registerTable();
-        m_sceneServices = std::make_unique<TestSceneServices>(m_services);
-        manager().start();
-    }
-
-    void TearDown() override
-    {
-        m_view.reset();
-        DeviceListFixture::TearDown();
-        m_sceneServices.reset();
-    }
+    void releaseViews() override { m_view.reset(); }
 
     // A shown selection of the light, made with the alerts' presenter; the test chooses what it edits.
     ColorSelectionViewController& showSelection(LightDevice* light, AlertPresenter& alerts)
@@ -46,7 +31,5 @@ protected:
 
     ColorSelectionViewController& showSelection(LightDevice* light) { return showSelection(light, m_alerts); }
 
-    std::unique_ptr<TestSceneServices> m_sceneServices;
-    RecordingAlertPresenter m_alerts;
     std::unique_ptr<ColorSelectionViewController> m_view;
 };

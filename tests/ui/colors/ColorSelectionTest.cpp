@@ -1,4 +1,3 @@
-#include "devices/light/FavoriteScenesManager.h"
 #include "foundation/lightvalues/LightScene.h"
 #include "foundation/lightvalues/SceneElement.h"
 #include "scenes/favorites/FavoriteScenesStore.h"
@@ -13,15 +12,6 @@
 
 namespace {
 namespace LUMIDOCK_UNITY_ID {
-
-FavoriteScenesStore& favoriteScenes(LightDevice& light)
-{
-    auto* store = dynamic_cast<FavoriteScenesStore*>(FavoriteScenesManager::manager(&light));
-    if (store == nullptr) {
-        throw std::runtime_error("the light has no favourite scenes");
-    }
-    return *store;
-}
 
 QStringList texts(std::initializer_list<const char*> list)
 {

@@ -4,11 +4,8 @@
 #include "foundation/json/JsonCoding.h"
 #include "foundation/lightvalues/LightScene.h"
 #include "foundation/lightvalues/LightValues.h"
-#include "scenes/favorites/FavoriteScenesStore.h"
 #include "scenes/scripts/SceneScriptLibrary.h"
-#include "tests/support/ui/RecordingAlertPresenter.h"
-#include "tests/support/ui/TestSceneServices.h"
-#include "tests/ui/devicelist/DeviceListFixture.h"
+#include "tests/ui/devicelist/StoredFavoritesFixture.h"
 #include "ui/scenes/SceneConfigUIController.h"
 #include "ui/scenes/SceneListCommands.h"
 #include "ui/scenes/SceneListModel.h"
@@ -21,7 +18,6 @@
 #include <QTest>
 
 #include <memory>
-#include <stdexcept>
 #include <vector>
 
 class ArtificialIntelligenceSceneConnector;
@@ -31,23 +27,15 @@ class ArtificialIntelligenceSceneConnector;
 // scenes with the shipped scripts, and the lists copy and paste through the desktop's clipboard. Alerts are answered
 // as the test scripts them, unless a test hands the lists a presenter of its own; the AI prompt is offered only to
 // tests that hand them an AI service's client.
-class SceneListFixture : public DeviceListFixture {
+class SceneListFixture : public StoredFavoritesFixture {
 protected:
     void SetUp() override
     {
-        DeviceListFixture::SetUp();
-        m_services.defaults.registerTable();
-        m_sceneServices = std::make_unique<TestSceneServices>(m_services);
+        StoredFavoritesFixture::SetUp();
         QGuiApplication::clipboard()->clear();
-        manager().start();
     }
 
-    void TearDown() override
-    {
-        m_lists.clear();
-        DeviceListFixture::TearDown();
-        m_sceneServices.reset();
-    }
+    void releaseViews() override { m_lists.clear(); }
 
     SceneEditorServices editorServices()
     {
@@ -72,15 +60,6 @@ protected:
         list.show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(&list));
         return list;
-    }
-
-    static FavoriteScenesStore& favoriteScenes(LightDevice& light)
-    {
-        auto* store = dynamic_cast<FavoriteScenesStore*>(FavoriteScenesManager::manager(&light));
-        if (store == nullptr) {
-            throw std::runtime_error("the light has no favourite scenes");
-        }
-        return *store;
     }
 
     // The names of the light's favourites in their order.
@@ -151,8 +130,6 @@ protected:
         return found == scene->sceneParameters()->end() ? Json() : found->second.value();
     }
 
-    std::unique_ptr<TestSceneServices> m_sceneServices;
-    RecordingAlertPresenter m_alerts;
     AlertPresenter* m_presenter = &m_alerts;
     ArtificialIntelligenceSceneConnector* m_aiConnector = nullptr;
     std::vector<std::unique_ptr<SceneListViewController>> m_lists;

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+class AlertPresenter;
+class LightDevice;
+
+// The application menu's "Export Scenes…": the favourite scenes of the strips go into one JSON file the user
+// chooses. With no scene to save the user is told so and asked nothing; a cancelled choice writes nothing; a scene
+// that cannot be written or a file that cannot be replaced is shown in the program's error alert, and the file is
+// left as it was. Main thread only.
+class SceneExportAction final {
+public:
+    // Asks the user where the file goes: its path, or nothing when the user cancels.
+    using ChooseFile = std::function<std::optional<QString>()>;
+
+    // The presenter outlives the action. Without a chooser the desktop's save dialog asks.
+    SceneExportAction(AlertPresenter& alerts, ChooseFile chooseFile);
+
+    // Exports the scenes of the lights, in their order.
+    void run(const QList<LightDevice*>& lights) const;
+
+private:
+    // The save dialog, run application-modally through the presenter.
+    std::optional<QString> chooseWithDialog() const;
+    void showError(const QString& path, const QString& reason) const;
+
+    AlertPresenter& m_alerts;
+    ChooseFile m_chooseFile;
+};
