@@ -245,8 +245,7 @@ TEST_F(SecureLightChannelTest, LightOfAnotherAuthorityIsRefusedAndHearsNoRequest
     setDefault(QStringLiteral("httpRequestTimeout"), 1.0);
 
     light->setReachable(true);
-    ASSERT_TRUE(advanceUntil([&light] { return !light->initializing(); }))
-        << "the initialisation chain did not end";
+    ASSERT_TRUE(advanceUntil([&light] { return !light->initializing(); })) << "the initialisation chain did not end";
 
     EXPECT_GE(capture.count(QStringLiteral("server certificate was not signed by server CA")), 1);
     EXPECT_GE(capture.count(QStringLiteral("could not evaluate server certificate: ")), 1);
