@@ -15,7 +15,7 @@ namespace {
 
 const QString kTurnAllDevicesOff = QStringLiteral("turnAllDevicesOff(reason:)");
 
-void logHandler(const QString& name)
+void logServicesEvent(const QString& name)
 {
     public_os_log(LogCategory::UserInterface, LogLevel::Debug, name);
 }
@@ -45,7 +45,7 @@ BackgroundServices::BackgroundServices(DeviceManager& manager, DeviceManagerDele
     connect(&m_logind, &LogindClient::prepareForShutdown, this, &BackgroundServices::prepareForShutdown);
     connect(&m_logind, &LogindClient::sessionActiveChanged, this, &BackgroundServices::sessionActiveChanged);
     connect(&m_logind, &LogindClient::sessionClosing, this, [this] {
-        logHandler(QStringLiteral("willPowerOff(_:)"));
+        logServicesEvent(QStringLiteral("willPowerOff(_:)"));
         turnAllDevicesOff(QStringLiteral("log out or power off"), {});
     });
 }
@@ -54,7 +54,7 @@ BackgroundServices::~BackgroundServices() = default;
 
 void BackgroundServices::startAllServices()
 {
-    logHandler(QStringLiteral("startAllServices()"));
+    logServicesEvent(QStringLiteral("startAllServices()"));
     m_manager.setDelegate(&m_delegate);
     if (!m_updateManager && m_makeUpdateManager) {
         m_updateManager = m_makeUpdateManager();
@@ -72,7 +72,7 @@ void BackgroundServices::startAllServices()
 
 void BackgroundServices::stopAllServices()
 {
-    logHandler(QStringLiteral("stopAllServices()"));
+    logServicesEvent(QStringLiteral("stopAllServices()"));
     m_manager.stop();
     m_manager.setDelegate(nullptr);
     if (m_jsonRpcManager) {
@@ -104,19 +104,19 @@ void BackgroundServices::toggleDeviceManagerEnabled()
 
 void BackgroundServices::userSessionDidBecomeActive()
 {
-    logHandler(QStringLiteral("userSessionDidBecomeActive(_:)"));
+    logServicesEvent(QStringLiteral("userSessionDidBecomeActive(_:)"));
     startAllServices();
 }
 
 void BackgroundServices::userSessionDidResignActive()
 {
-    logHandler(QStringLiteral("userSessionDidResignActive(_:)"));
+    logServicesEvent(QStringLiteral("userSessionDidResignActive(_:)"));
     stopAllServices();
 }
 
 void BackgroundServices::didWake()
 {
-    logHandler(QStringLiteral("didWake(_:)"));
+    logServicesEvent(QStringLiteral("didWake(_:)"));
     // A sleep that was cancelled before the lights answered: the services are still running.
     cancelSwitchOff();
     startAllServices();
@@ -124,13 +124,13 @@ void BackgroundServices::didWake()
 
 void BackgroundServices::willSleep()
 {
-    logHandler(QStringLiteral("willSleep(_:)"));
+    logServicesEvent(QStringLiteral("willSleep(_:)"));
     turnAllDevicesOff(QStringLiteral("system sleep"), [this] { stopAllServices(); });
 }
 
 void BackgroundServices::willPowerOff()
 {
-    logHandler(QStringLiteral("willPowerOff(_:)"));
+    logServicesEvent(QStringLiteral("willPowerOff(_:)"));
     turnAllDevicesOff(QStringLiteral("log out or power off"), [this] { m_logind.releaseInhibitor(); });
 }
 

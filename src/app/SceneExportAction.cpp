@@ -10,7 +10,7 @@
 
 namespace {
 
-QString translated(const char* text, const char* comment)
+QString exportActionText(const char* text, const char* comment)
 {
     return QCoreApplication::translate("SceneExportAction", text, comment);
 }
@@ -28,9 +28,9 @@ void SceneExportAction::run(const QList<LightDevice*>& lights) const
     if (scenes.empty()) {
         m_alerts.runAlert(
             AlertPresenter::Alert{
-                translated("No Scenes Found for Saving.", "scene export: no strip has favourite scenes"),
+                exportActionText("No Scenes Found for Saving.", "scene export: no strip has favourite scenes"),
                 {},
-                {translated("OK", "scene export: closes the alert that no scenes were found")}},
+                {exportActionText("OK", "scene export: closes the alert that no scenes were found")}},
             nullptr);
         return;
     }
@@ -51,10 +51,10 @@ void SceneExportAction::run(const QList<LightDevice*>& lights) const
 
 std::optional<QString> SceneExportAction::chooseWithDialog() const
 {
-    QFileDialog dialog(nullptr, translated("Export Scenes", "title of the dialog that chooses the export file"));
+    QFileDialog dialog(nullptr, exportActionText("Export Scenes", "title of the dialog that chooses the export file"));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
-    dialog.setNameFilter(translated("JSON files (*.json)", "file type of the scene export"));
+    dialog.setNameFilter(exportActionText("JSON files (*.json)", "file type of the scene export"));
     // A name typed without the suffix still makes a JSON file.
     dialog.setDefaultSuffix(QStringLiteral("json"));
     if (m_alerts.runModal(dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
@@ -65,8 +65,8 @@ std::optional<QString> SceneExportAction::chooseWithDialog() const
 
 void SceneExportAction::showError(const QString& path, const QString& reason) const
 {
-    m_alerts.runAlert(AlertPresenter::Alert{translated("The file \u201c%1\u201d couldn\u2019t be saved.",
-                                                       "scene export failed (the file's name)")
+    m_alerts.runAlert(AlertPresenter::Alert{exportActionText("The file \u201c%1\u201d couldn\u2019t be saved.",
+                                                             "scene export failed (the file's name)")
                                                 .arg(QFileInfo(path).fileName()),
                                             reason,
                                             {},

@@ -26,7 +26,7 @@
 
 namespace {
 
-void logHandler(const QString& name)
+void logStatusItemEvent(const QString& name)
 {
     LD_LOG(Debug, UserInterface, name);
 }
@@ -202,7 +202,7 @@ void StatusItemCoordinator::statusMenuItemClicked(Qt::MouseButton button, Qt::Ke
 
 void StatusItemCoordinator::statusMenuItemPerformStandardAction()
 {
-    logHandler(QStringLiteral("statusMenuItemPerformStandardAction(_:)"));
+    logStatusItemEvent(QStringLiteral("statusMenuItemPerformStandardAction(_:)"));
     if (m_mainWindowController) {
         m_mainWindowController->showWindow();
         return;
@@ -224,7 +224,7 @@ void StatusItemCoordinator::statusMenuItemPerformStandardAction()
     }
     // While the set-up runs, its window comes forward in place of the lights.
     if (m_bluetoothSetupWindowController && !isPopoverShown()) {
-        logHandler(QStringLiteral("Show Bluetooth WiFi Setup Window"));
+        logStatusItemEvent(QStringLiteral("Show Bluetooth WiFi Setup Window"));
         showAddAccessoryView();
         return;
     }
@@ -248,8 +248,8 @@ void StatusItemCoordinator::scheduleCompleteLaunch(bool launchedAsLoginItem)
 
 void StatusItemCoordinator::completeLaunch(bool launchedAsLoginItem)
 {
-    logHandler(QStringLiteral("completeLaunch(launchedAsLoginItem:) %1")
-                   .arg(launchedAsLoginItem ? QStringLiteral("YES") : QStringLiteral("NO")));
+    logStatusItemEvent(QStringLiteral("completeLaunch(launchedAsLoginItem:) %1")
+                           .arg(launchedAsLoginItem ? QStringLiteral("YES") : QStringLiteral("NO")));
     m_shouldHandleReopen = true;
     if (launchedAsLoginItem) {
         return;

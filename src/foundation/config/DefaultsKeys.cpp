@@ -6,7 +6,7 @@
 
 namespace {
 
-QVariant integer(qint64 value)
+QVariant integerValue(qint64 value)
 {
     return QVariant(value);
 }
@@ -39,14 +39,14 @@ std::vector<DefaultsKeyEntry> makeTable()
         {K::wifiConnectionBehaviorForSetup,
          QLatin1String("wifiConnectionBehaviorForSetup"),
          T::integer,
-         integer(1),
+         integerValue(1),
          {}},
         {K::batterySettingsHidden, QLatin1String("batterySettingsHidden"), T::boolean, no, {}},
         {K::ledSettingsHidden, QLatin1String("ledSettingsHidden"), T::boolean, no, {}},
         {K::advancedSettingsVisible, QLatin1String("advancedSettingsVisible"), T::boolean, no, {}},
         {K::remoteSettingsHidden, QLatin1String("remoteSettingsHidden"), T::boolean, no, {}},
         {K::legacyLauncherDefaultsKey, QLatin1String("shouldLaunchOnLogin"), T::boolean, no, {}},
-        {K::reviewWorthyActionCount, QLatin1String("reviewWorthyActionCount"), T::integer, integer(0), {}},
+        {K::reviewWorthyActionCount, QLatin1String("reviewWorthyActionCount"), T::integer, integerValue(0), {}},
         {K::lastReviewRequestDate,
          QLatin1String("lastReviewRequestDate"),
          T::date,
@@ -92,7 +92,7 @@ std::vector<DefaultsKeyEntry> makeTable()
         {K::defaultEnergySavingMinimumBatteryLevel,
          QLatin1String("defaultEnergySavingMinimumBatteryLevel"),
          T::integer,
-         integer(20),
+         integerValue(20),
          {}},
         // Serial numbers of the lights the user hid.
         {K::hiddenDeviceIdentifiers, QLatin1String("HiddenDeviceIdentifiers"), T::textList, QVariantList(), {}},
@@ -103,11 +103,15 @@ std::vector<DefaultsKeyEntry> makeTable()
         // Seconds; outside 0.1 to 60 the pinger uses 1.0.
         {K::pingTimeout, QLatin1String("pingTimeout"), T::number, 1.0, DefaultsReaderRule{0.1, 60.0, 1.0}},
         // Outside 1 to 15 the pinger uses 3.
-        {K::pingTimeoutInARowThreshold, QLatin1String("pingTimeoutInARowThreshold"), T::integer, integer(3),
+        {K::pingTimeoutInARowThreshold, QLatin1String("pingTimeoutInARowThreshold"), T::integer, integerValue(3),
          DefaultsReaderRule{1.0, 15.0, 3.0}},
         {K::minimizePingPayload, QLatin1String("minimizePingPayload"), T::boolean, no, {}},
         // Failures in a row after which the pinger slows down; at or below the threshold above it never does.
-        {K::slowDownPingIntervalThreshold, QLatin1String("slowDownPingIntervalThreshold"), T::integer, integer(10), {}},
+        {K::slowDownPingIntervalThreshold,
+         QLatin1String("slowDownPingIntervalThreshold"),
+         T::integer,
+         integerValue(10),
+         {}},
 
         // True when the user has switched error reporting off.
         {K::sentryTrackingDisabled, QLatin1String("sentryTrackingDisabled"), T::boolean, no, {}},

@@ -12,7 +12,7 @@ namespace {
 // An autostart entry is a few hundred bytes; a file far larger is not one of ours and is not read whole.
 constexpr qint64 kMaxEntrySize = 64 * 1024;
 
-const QString kMainGroup = QStringLiteral("[Desktop Entry]");
+const QString kAutostartMainGroup = QStringLiteral("[Desktop Entry]");
 
 // The general escapes of a string value, which the desktop resolves before it splits the Exec line.
 QString unescapedValue(const QString& value)
@@ -75,7 +75,7 @@ AutostartEntry::Status AutostartEntry::status() const
     for (const QString& rawLine : lines) {
         const QString line = rawLine.trimmed();
         if (line.startsWith(QLatin1Char('['))) {
-            inMainGroup = line == kMainGroup;
+            inMainGroup = line == kAutostartMainGroup;
             continue;
         }
         const qsizetype equals = line.indexOf(QLatin1Char('='));
@@ -105,7 +105,7 @@ std::optional<QString> AutostartEntry::contents() const
     }
     QString name = m_name;
     name.replace(QLatin1Char('\\'), QStringLiteral("\\\\"));
-    return kMainGroup + QStringLiteral("\nType=Application\nName=") + name +
+    return kAutostartMainGroup + QStringLiteral("\nType=Application\nName=") + name +
            QStringLiteral("\nComment=Opens %1 at login\nExec=").arg(name) + *execValue +
            QStringLiteral("\nTerminal=false\nX-GNOME-Autostart-enabled=true\n");
 }

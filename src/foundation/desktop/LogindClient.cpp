@@ -13,8 +13,8 @@
 
 namespace {
 
-const QString kService = QStringLiteral("org.freedesktop.login1");
-const QString kManagerPath = QStringLiteral("/org/freedesktop/login1");
+const QString kLogindService = QStringLiteral("org.freedesktop.login1");
+const QString kLogindManagerPath = QStringLiteral("/org/freedesktop/login1");
 const QString kManagerInterface = QStringLiteral("org.freedesktop.login1.Manager");
 const QString kSessionInterface = QStringLiteral("org.freedesktop.login1.Session");
 const QString kPropertiesInterface = QStringLiteral("org.freedesktop.DBus.Properties");
@@ -26,7 +26,8 @@ class ManagerProxy final : public QDBusAbstractInterface {
 
 public:
     ManagerProxy(const QDBusConnection& bus, QObject* parent)
-        : QDBusAbstractInterface(kService, kManagerPath, kManagerInterface.toLatin1().constData(), bus, parent)
+        : QDBusAbstractInterface(kLogindService, kLogindManagerPath, kManagerInterface.toLatin1().constData(), bus,
+                                 parent)
     {
     }
 
@@ -41,7 +42,7 @@ class PropertiesProxy final : public QDBusAbstractInterface {
 
 public:
     PropertiesProxy(const QDBusConnection& bus, const QString& path, QObject* parent)
-        : QDBusAbstractInterface(kService, path, kPropertiesInterface.toLatin1().constData(), bus, parent)
+        : QDBusAbstractInterface(kLogindService, path, kPropertiesInterface.toLatin1().constData(), bus, parent)
     {
     }
 
@@ -74,7 +75,7 @@ void LogindClient::findSession()
 {
     // The desktop names the session it started us in; a program started otherwise is found by its process.
     const QString sessionId = qEnvironmentVariable("XDG_SESSION_ID");
-    QDBusMessage call = QDBusMessage::createMethodCall(kService, kManagerPath, kManagerInterface,
+    QDBusMessage call = QDBusMessage::createMethodCall(kLogindService, kLogindManagerPath, kManagerInterface,
                                                        sessionId.isEmpty() ? QStringLiteral("GetSessionByPID")
                                                                            : QStringLiteral("GetSession"));
     if (sessionId.isEmpty()) {
@@ -115,8 +116,8 @@ void LogindClient::watchSession(const QDBusObjectPath& session)
 
 void LogindClient::readSession()
 {
-    QDBusMessage call =
-        QDBusMessage::createMethodCall(kService, m_session.path(), kPropertiesInterface, QStringLiteral("GetAll"));
+    QDBusMessage call = QDBusMessage::createMethodCall(kLogindService, m_session.path(), kPropertiesInterface,
+                                                       QStringLiteral("GetAll"));
     call << kSessionInterface;
     auto* watcher = new QDBusPendingCallWatcher(m_bus.asyncCall(call), this);
     connect(watcher, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher* finished) {
@@ -151,8 +152,8 @@ void LogindClient::takeInhibitor()
         return;
     }
     m_inhibitPending = true;
-    QDBusMessage call =
-        QDBusMessage::createMethodCall(kService, kManagerPath, kManagerInterface, QStringLiteral("Inhibit"));
+    QDBusMessage call = QDBusMessage::createMethodCall(kLogindService, kLogindManagerPath, kManagerInterface,
+                                                       QStringLiteral("Inhibit"));
     call << QStringLiteral("sleep:shutdown") << QCoreApplication::applicationName()
          << QStringLiteral("Switching the lights off first") << QStringLiteral("delay");
     auto* watcher = new QDBusPendingCallWatcher(m_bus.asyncCall(call), this);

@@ -11,7 +11,7 @@
 
 namespace {
 
-const QString kService = QStringLiteral("org.freedesktop.Notifications");
+const QString kNotificationsService = QStringLiteral("org.freedesktop.Notifications");
 const QString kPath = QStringLiteral("/org/freedesktop/Notifications");
 constexpr const char* kInterface = "org.freedesktop.Notifications";
 
@@ -22,7 +22,7 @@ class NotificationsProxy final : public QDBusAbstractInterface {
 
 public:
     NotificationsProxy(const QDBusConnection& bus, QObject* parent)
-        : QDBusAbstractInterface(kService, kPath, kInterface, bus, parent)
+        : QDBusAbstractInterface(kNotificationsService, kPath, kInterface, bus, parent)
     {
     }
 

@@ -10,7 +10,7 @@ namespace {
 using Level = TelemetryLogger::Level;
 
 // The default textual form of a time in the log: 2025-01-31 08:15:42 +0000.
-QString describe(PropertyValue::Date time)
+QString describeTime(PropertyValue::Date time)
 {
     return QDateTime::fromMSecsSinceEpoch(StoredEvent::milliseconds(time), Qt::UTC)
                .toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) +
@@ -68,7 +68,7 @@ void SessionManager::startSession(PropertyValue::Date launchTime)
     m_logger.log(Level::debug, QStringLiteral("Heartbeat timer started with interval: %1s")
                                    .arg(QString::number(double(heartbeatInterval.count()), 'f', 1)));
     writeHeartbeat();
-    m_logger.log(Level::info, QStringLiteral("Session started at ") + describe(launchTime));
+    m_logger.log(Level::info, QStringLiteral("Session started at ") + describeTime(launchTime));
 }
 
 void SessionManager::endSession(PropertyValue::Date endTime, bool resetState)
@@ -121,7 +121,8 @@ void SessionManager::checkPreviousSession()
     const std::optional<PropertyValue::Date> startTime = std::get<std::optional<PropertyValue::Date>>(start);
     std::optional<PropertyValue::Date> endTime = std::get<std::optional<PropertyValue::Date>>(heartbeat);
     if (endTime) {
-        m_logger.log(Level::info, QStringLiteral("Using last heartbeat time for session end: ") + describe(*endTime));
+        m_logger.log(Level::info,
+                     QStringLiteral("Using last heartbeat time for session end: ") + describeTime(*endTime));
     } else if (startTime) {
         // A run that ended before its first heartbeat was written ended at its start as far as anyone knows; the
         // time until this launch was not part of it.
@@ -133,7 +134,7 @@ void SessionManager::checkPreviousSession()
     }
     if (startTime) {
         m_logger.log(Level::info,
-                     QStringLiteral("Using last start time for session end event: ") + describe(*startTime));
+                     QStringLiteral("Using last start time for session end event: ") + describeTime(*startTime));
     } else {
         m_logger.log(
             Level::warning,
@@ -180,7 +181,7 @@ void SessionManager::writeHeartbeat()
             return;
         }
     } else {
-        m_logger.log(Level::trace, QStringLiteral("Heartbeat updated: ") + describe(now));
+        m_logger.log(Level::trace, QStringLiteral("Heartbeat updated: ") + describeTime(now));
         m_heartbeatFailures = 0;
     }
     m_heartbeatTask = m_worker.postAt(m_worker.clock().now() + heartbeatInterval, [this] { writeHeartbeat(); });

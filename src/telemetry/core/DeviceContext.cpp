@@ -18,7 +18,7 @@
 namespace {
 
 // /proc/cpuinfo of a large server runs to a few hundred kilobytes; the other files are a line or a page.
-constexpr qint64 maximumFileSize = 4 * 1024 * 1024;
+constexpr qint64 maximumContextFileSize = 4 * 1024 * 1024;
 
 const QString unknown = QStringLiteral("Unknown");
 
@@ -29,7 +29,7 @@ constexpr std::array<int, 6> portableChassisTypes{8, 9, 10, 14, 31, 32};
 QByteArray fileBytes(const QDir& root, const QString& relativePath)
 {
     QFile file(root.filePath(relativePath));
-    return file.open(QIODevice::ReadOnly) ? file.read(maximumFileSize) : QByteArray();
+    return file.open(QIODevice::ReadOnly) ? file.read(maximumContextFileSize) : QByteArray();
 }
 
 // The bytes before the first zero byte as UTF-8, trimmed; nothing when they are not valid UTF-8.

@@ -15,7 +15,7 @@ constexpr double earliestIsoSeconds = -62135596800.0; // 0001-01-01T00:00:00Z
 constexpr double latestIsoSeconds = 253402300799.0;   // 9999-12-31T23:59:59Z
 
 // Every double of smaller magnitude converts to qint64 without overflow.
-constexpr double integralLimit = 9.2e18;
+constexpr double jsonIntegralLimit = 9.2e18;
 
 double secondsSince1970(PropertyValue::Date date)
 {
@@ -48,7 +48,7 @@ Json isoText(double seconds)
 
 Json wholeSeconds(double seconds)
 {
-    if (!std::isfinite(seconds) || std::fabs(seconds) >= integralLimit) {
+    if (!std::isfinite(seconds) || std::fabs(seconds) >= jsonIntegralLimit) {
         return nullptr;
     }
     return static_cast<qint64>(std::trunc(seconds));

@@ -8,7 +8,7 @@
 
 namespace {
 
-std::optional<quint64> number(const QByteArray& text)
+std::optional<quint64> parsedNumber(const QByteArray& text)
 {
     bool ok = false;
     const quint64 value = text.startsWith("0x") ? text.mid(2).toULongLong(&ok, 16) : text.toULongLong(&ok, 10);
@@ -84,13 +84,13 @@ std::optional<SentryEvent> CrashRecord::toEvent(const QByteArray& record, QStrin
         if (key == "end") {
             ended = true;
         } else if (key == "signal") {
-            const std::optional<quint64> parsed = number(value);
+            const std::optional<quint64> parsed = parsedNumber(value);
             if (!parsed || *parsed == 0 || *parsed > 64) {
                 return refuse(QStringLiteral("the record's signal is not one"));
             }
             signal = int(*parsed);
         } else if (key == "address") {
-            address = number(value).value_or(0);
+            address = parsedNumber(value).value_or(0);
         } else if (key == "release" || key == "user") {
             const std::optional<QString> text = shortText(value);
             if (!text) {
@@ -102,9 +102,9 @@ std::optional<SentryEvent> CrashRecord::toEvent(const QByteArray& record, QStrin
                 event.userId = *text;
             }
         } else if (key == "time") {
-            seconds = qint64(std::min<quint64>(number(value).value_or(0), quint64(1) << 40));
+            seconds = qint64(std::min<quint64>(parsedNumber(value).value_or(0), quint64(1) << 40));
         } else if (key == "frame") {
-            const std::optional<quint64> frame = number(value);
+            const std::optional<quint64> frame = parsedNumber(value);
             if (!frame || exception.frames.size() >= maximumFrames) {
                 return refuse(QStringLiteral("the record's frames are malformed"));
             }
@@ -112,8 +112,8 @@ std::optional<SentryEvent> CrashRecord::toEvent(const QByteArray& record, QStrin
         } else if (key == "module") {
             // module <start> <size> <build id or -> <path, which may hold blanks>
             const QList<QByteArray> fields = value.split(' ');
-            const std::optional<quint64> start = number(fields.value(0));
-            const std::optional<quint64> size = number(fields.value(1));
+            const std::optional<quint64> start = parsedNumber(fields.value(0));
+            const std::optional<quint64> size = parsedNumber(fields.value(1));
             const QByteArray buildId = fields.value(2);
             if (fields.size() < 4 || !start || !size || event.debugImages.size() >= maximumModules ||
                 (buildId != "-" && !isBuildId(buildId))) {

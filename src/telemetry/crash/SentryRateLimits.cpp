@@ -8,14 +8,14 @@
 
 namespace {
 
-using Clock = std::chrono::system_clock;
+using UtcClock = std::chrono::system_clock;
 
 constexpr int tooManyRequests = 429;
 
-Clock::time_point after(Clock::time_point now, double seconds)
+UtcClock::time_point after(UtcClock::time_point now, double seconds)
 {
     const double bounded = std::min(seconds, double(SentryRateLimits::maximumRetryAfter.count() * 3600));
-    return now + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(bounded));
+    return now + std::chrono::duration_cast<UtcClock::duration>(std::chrono::duration<double>(bounded));
 }
 
 std::optional<double> delaySeconds(const QByteArray& text)
@@ -59,12 +59,12 @@ QList<Limit> rateLimitEntries(const QByteArray& header)
     return limits;
 }
 
-std::optional<Clock::time_point> latestCoveringErrors(const QList<Limit>& limits, Clock::time_point now)
+std::optional<UtcClock::time_point> latestCoveringErrors(const QList<Limit>& limits, UtcClock::time_point now)
 {
-    std::optional<Clock::time_point> latest;
+    std::optional<UtcClock::time_point> latest;
     for (const Limit& limit : limits) {
         if (coversErrors(limit.categories)) {
-            const Clock::time_point end = after(now, limit.seconds);
+            const UtcClock::time_point end = after(now, limit.seconds);
             latest = latest ? std::max(*latest, end) : end;
         }
     }
@@ -72,7 +72,7 @@ std::optional<Clock::time_point> latestCoveringErrors(const QList<Limit>& limits
 }
 
 // Retry-After holds seconds or an HTTP date.
-std::optional<Clock::time_point> fromRetryAfter(const QByteArray& header, Clock::time_point now)
+std::optional<UtcClock::time_point> fromRetryAfter(const QByteArray& header, UtcClock::time_point now)
 {
     if (const std::optional<double> seconds = delaySeconds(header)) {
         return after(now, *seconds);
@@ -93,8 +93,9 @@ std::optional<Clock::time_point> fromRetryAfter(const QByteArray& header, Clock:
 
 } // namespace
 
-std::optional<Clock::time_point> SentryRateLimits::sendAgainAfter(int status, const QByteArray& retryAfter,
-                                                                  const QByteArray& rateLimits, Clock::time_point now)
+std::optional<UtcClock::time_point> SentryRateLimits::sendAgainAfter(int status, const QByteArray& retryAfter,
+                                                                     const QByteArray& rateLimits,
+                                                                     UtcClock::time_point now)
 {
     // When the service sends its detailed limits, they alone count, also on a 429 that limits other categories.
     if (const QList<Limit> limits = rateLimitEntries(rateLimits); !limits.isEmpty()) {

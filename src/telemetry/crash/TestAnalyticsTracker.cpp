@@ -13,8 +13,6 @@
 
 namespace {
 
-using Clock = TestAnalyticsTracker::Clock;
-
 // Seconds from 1970 to 2001-01-01T00:00:00Z, the origin of the coded form's dates.
 constexpr double referenceDateOffset = 978307200.0;
 

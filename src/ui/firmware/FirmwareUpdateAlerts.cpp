@@ -4,7 +4,7 @@
 
 namespace {
 
-QString tr(const char* text, const char* comment = nullptr)
+QString alertText(const char* text, const char* comment = nullptr)
 {
     return QCoreApplication::translate("FirmwareUpdateAlerts", text, comment);
 }
@@ -16,29 +16,30 @@ QString refusalText(FirmwareImageProblem problem, const QString& fileName, const
 {
     switch (problem) {
     case FirmwareImageProblem::tooLarge:
-        return tr("\"%1\" is larger than any firmware image of the lights. Nothing was sent to \"%2\".", refusedComment)
+        return alertText("\"%1\" is larger than any firmware image of the lights. Nothing was sent to \"%2\".",
+                         refusedComment)
             .arg(fileName, lightName);
     case FirmwareImageProblem::tooShort:
-        return tr("\"%1\" is too short to be a firmware image. Nothing was sent to \"%2\".", refusedComment)
+        return alertText("\"%1\" is too short to be a firmware image. Nothing was sent to \"%2\".", refusedComment)
             .arg(fileName, lightName);
     case FirmwareImageProblem::blankVersion:
-        return tr("\"%1\" carries no firmware version. Nothing was sent to \"%2\".", refusedComment)
+        return alertText("\"%1\" carries no firmware version. Nothing was sent to \"%2\".", refusedComment)
             .arg(fileName, lightName);
     case FirmwareImageProblem::otherBoard:
-        return tr("\"%1\" is firmware for another kind of light than \"%2\". Nothing was sent.", refusedComment)
+        return alertText("\"%1\" is firmware for another kind of light than \"%2\". Nothing was sent.", refusedComment)
             .arg(fileName, lightName);
     case FirmwareImageProblem::productTakesNoFirmware:
-        return tr("\"%1\" does not take firmware updates from Lumidock. Nothing was sent.", refusedComment)
+        return alertText("\"%1\" does not take firmware updates from Lumidock. Nothing was sent.", refusedComment)
             .arg(lightName);
     case FirmwareImageProblem::unknownBoard:
-        return tr("\"%1\" has not reported which hardware it has, so no firmware can be checked against it yet. "
-                  "Nothing was sent. Try again in a moment.",
-                  refusedComment)
+        return alertText("\"%1\" has not reported which hardware it has, so no firmware can be checked against it yet. "
+                         "Nothing was sent. Try again in a moment.",
+                         refusedComment)
             .arg(lightName);
     case FirmwareImageProblem::unreadable:
         break;
     }
-    return tr("\"%1\" could not be read. Nothing was sent to \"%2\".", refusedComment).arg(fileName, lightName);
+    return alertText("\"%1\" could not be read. Nothing was sent to \"%2\".", refusedComment).arg(fileName, lightName);
 }
 
 } // namespace
@@ -47,12 +48,13 @@ AlertPresenter::Alert FirmwareUpdateAlerts::noFirmwareImage(const QString& light
 {
     AlertPresenter::Alert alert;
     alert.style = AlertPresenter::Style::Informational;
-    alert.messageText = tr("No Firmware Available", "Alert no firmware image.");
-    alert.informativeText = tr("Lumidock has no firmware image for \"%1\". To install an image file you have, hold "
-                               "Alt while you click the firmware update button.",
-                               "Alert no firmware image.")
-                                .arg(lightName);
-    alert.buttonTitles = {tr("OK")};
+    alert.messageText = alertText("No Firmware Available", "Alert no firmware image.");
+    alert.informativeText =
+        alertText("Lumidock has no firmware image for \"%1\". To install an image file you have, hold "
+                  "Alt while you click the firmware update button.",
+                  "Alert no firmware image.")
+            .arg(lightName);
+    alert.buttonTitles = {alertText("OK")};
     return alert;
 }
 
@@ -61,8 +63,8 @@ AlertPresenter::Alert FirmwareUpdateAlerts::imageRefused(FirmwareImageProblem pr
 {
     AlertPresenter::Alert alert;
     alert.style = AlertPresenter::Style::Warning;
-    alert.messageText = tr("The Firmware Cannot Be Installed", refusedComment);
+    alert.messageText = alertText("The Firmware Cannot Be Installed", refusedComment);
     alert.informativeText = refusalText(problem, fileName, lightName);
-    alert.buttonTitles = {tr("OK")};
+    alert.buttonTitles = {alertText("OK")};
     return alert;
 }

@@ -15,7 +15,7 @@ namespace {
 
 using ImageOrigin = FirmwareUpdateViewController::ImageOrigin;
 
-QString tr(const char* text, const char* comment = nullptr)
+QString sheetText(const char* text, const char* comment = nullptr)
 {
     return QCoreApplication::translate("FirmwareUpdateSheets", text, comment);
 }
@@ -37,11 +37,11 @@ void FirmwareUpdateSheets::startFirmwareUpdate(LightDevice& light, std::unique_p
 void FirmwareUpdateSheets::updateToUserSelectedFirmware(LightDevice& light, QWidget& window)
 {
     //: ChooseFirmwareUpdatePanelTitle
-    auto* dialog = new QFileDialog(&window, tr("Select valid accessory firmware file.",
-                                               "Title in Open panel shown to the user when clicking \"Force…\" "
-                                               "button in device settings."));
+    auto* dialog = new QFileDialog(&window, sheetText("Select valid accessory firmware file.",
+                                                      "Title in Open panel shown to the user when clicking \"Force…\" "
+                                                      "button in device settings."));
     dialog->setFileMode(QFileDialog::ExistingFile);
-    dialog->setNameFilter(tr("Firmware images (*.bin)", "file type of the firmware file choice"));
+    dialog->setNameFilter(sheetText("Firmware images (*.bin)", "file type of the firmware file choice"));
     m_alerts.beginSheet(*dialog, [this, dialog, light = QPointer<LightDevice>(&light),
                                   window = QPointer<QWidget>(&window)](int result) {
         dialog->deleteLater();

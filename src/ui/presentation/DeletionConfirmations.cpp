@@ -7,7 +7,7 @@
 
 namespace {
 
-QString text(const char* source, const char* comment)
+QString confirmationText(const char* source, const char* comment)
 {
     return QCoreApplication::translate("DeletionConfirmations", source, comment);
 }
@@ -22,16 +22,17 @@ DeletionConfirmations::DeletionConfirmations(AlertPresenter& presenter, Preferen
 bool DeletionConfirmations::confirmColorDeletion(bool fromScene) const
 {
     if (fromScene) {
-        return confirm(
-            DefaultsKey::hideDeleteColorAlert,
-            text("Delete the Color from the Scene?", "delete scene color alert title"),
-            text("Are you sure you want to delete the color from the scene?", "delete favorite color alert message"),
-            text("Delete", "delete favorite color alert button"));
+        return confirm(DefaultsKey::hideDeleteColorAlert,
+                       confirmationText("Delete the Color from the Scene?", "delete scene color alert title"),
+                       confirmationText("Are you sure you want to delete the color from the scene?",
+                                        "delete favorite color alert message"),
+                       confirmationText("Delete", "delete favorite color alert button"));
     }
-    return confirm(DefaultsKey::hideDeleteColorAlert,
-                   text("Delete the Favorite Color?", "delete favorite color alert title"),
-                   text("Are you sure you want to delete the favorite color?", "delete favorite color alert message"),
-                   text("Delete", "delete favorite color alert button"));
+    return confirm(
+        DefaultsKey::hideDeleteColorAlert,
+        confirmationText("Delete the Favorite Color?", "delete favorite color alert title"),
+        confirmationText("Are you sure you want to delete the favorite color?", "delete favorite color alert message"),
+        confirmationText("Delete", "delete favorite color alert button"));
 }
 
 bool DeletionConfirmations::confirmSceneDeletion(const LightScene& scene) const
@@ -39,12 +40,12 @@ bool DeletionConfirmations::confirmSceneDeletion(const LightScene& scene) const
     const char* comment = "Alert delete scene.";
     const QString& name = scene.name();
     // The name is only ever an argument, never part of a format: a scene called "%1" shows as such.
-    const QString message =
-        name.isEmpty() ? text("Delete Scene?", comment) : text("Delete the Scene \"%1\"?", comment).arg(name);
-    const QString informative = name.isEmpty()
-                                    ? text("Are you sure you want to delete the scene?", comment)
-                                    : text("Are you sure you want to delete the scene \"%1\"?", comment).arg(name);
-    return confirm(DefaultsKey::hideDeleteSceneAlert, message, informative, text("Delete", ""));
+    const QString message = name.isEmpty() ? confirmationText("Delete Scene?", comment)
+                                           : confirmationText("Delete the Scene \"%1\"?", comment).arg(name);
+    const QString informative =
+        name.isEmpty() ? confirmationText("Are you sure you want to delete the scene?", comment)
+                       : confirmationText("Are you sure you want to delete the scene \"%1\"?", comment).arg(name);
+    return confirm(DefaultsKey::hideDeleteSceneAlert, message, informative, confirmationText("Delete", ""));
 }
 
 bool DeletionConfirmations::confirm(DefaultsKey hideKey, const QString& message, const QString& informative,
@@ -56,7 +57,7 @@ bool DeletionConfirmations::confirm(DefaultsKey hideKey, const QString& message,
     AlertPresenter::Alert alert;
     alert.messageText = message;
     alert.informativeText = informative;
-    alert.buttonTitles = {deleteTitle, text("Cancel", "")};
+    alert.buttonTitles = {deleteTitle, confirmationText("Cancel", "")};
     alert.showsSuppressionButton = true;
     const AlertPresenter::Response response = m_presenter->runAlert(alert, m_parent);
     if (response.button != 0) {

@@ -8,7 +8,7 @@
 
 namespace {
 
-std::optional<qint64> wholeNumber(const SceneValue& value)
+std::optional<qint64> wholeParameterNumber(const SceneValue& value)
 {
     const Json& json = value.value();
     if (json.is_number_integer()) {
@@ -49,7 +49,7 @@ ScenePopupParameterViewController::ScenePopupParameterViewController(const Scene
 void ScenePopupParameterViewController::update(const std::optional<SceneValue>& value)
 {
     const std::optional<SceneValue> shown = value ? value : config().defaultValue();
-    const std::optional<qint64> number = shown ? wholeNumber(*shown) : std::nullopt;
+    const std::optional<qint64> number = shown ? wholeParameterNumber(*shown) : std::nullopt;
     if (number) {
         m_popup->setCurrentIndex(m_popup->findData(QVariant::fromValue(*number)));
     }

@@ -20,7 +20,7 @@
 
 namespace {
 
-std::optional<double> sliderPosition(double brightness)
+std::optional<double> brightnessSliderPosition(double brightness)
 {
     return ValueTransformer::floatingValue(BrightnessValueTransformer().transformedValue(brightness));
 }
@@ -137,7 +137,7 @@ void BatteryAndLEDSettingsRows::refreshBattery()
     }
     if (settings != nullptr) {
         w.energySavingBrightnessSlider->setDoubleValue(
-            sliderPosition(settings->energySavingBrightness()).value_or(0.0));
+            brightnessSliderPosition(settings->energySavingBrightness()).value_or(0.0));
     }
 }
 
@@ -147,9 +147,9 @@ void BatteryAndLEDSettingsRows::refreshLEDs()
         return;
     }
     m_widgets.wifiLEDBrightnessSlider->setDoubleValue(
-        sliderPosition(m_light->wiFiLEDIndicatorBrightness()).value_or(1.0));
+        brightnessSliderPosition(m_light->wiFiLEDIndicatorBrightness()).value_or(1.0));
     m_widgets.favLEDBrightnessSlider->setDoubleValue(
-        sliderPosition(m_light->favouriteLEDIndicatorBrightness()).value_or(1.0));
+        brightnessSliderPosition(m_light->favouriteLEDIndicatorBrightness()).value_or(1.0));
 }
 
 int BatteryAndLEDSettingsRows::energySavingMinimumBatteryLevel() const

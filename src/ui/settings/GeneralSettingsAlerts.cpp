@@ -6,7 +6,7 @@
 
 namespace {
 
-QString tr(const char* text, const char* comment = nullptr)
+QString alertText(const char* text, const char* comment = nullptr)
 {
     return QCoreApplication::translate("GeneralDeviceSettingsViewController", text, comment);
 }
@@ -21,12 +21,13 @@ AlertPresenter::Alert GeneralSettingsAlerts::connectToPowerSource(const QString&
 {
     AlertPresenter::Alert alert;
     alert.style = AlertPresenter::Style::Critical;
-    alert.messageText = tr("Connect to Power Source", bypassBatteryComment);
-    alert.informativeText = tr("Studio mode cannot be enabled while \"%1\" is powered by battery. Please connect to a "
-                               "power source.",
-                               bypassBatteryComment)
-                                .arg(lightName);
-    alert.buttonTitles = {tr("OK")};
+    alert.messageText = alertText("Connect to Power Source", bypassBatteryComment);
+    alert.informativeText =
+        alertText("Studio mode cannot be enabled while \"%1\" is powered by battery. Please connect to a "
+                  "power source.",
+                  bypassBatteryComment)
+            .arg(lightName);
+    alert.buttonTitles = {alertText("OK")};
     return alert;
 }
 
@@ -34,13 +35,14 @@ AlertPresenter::Alert GeneralSettingsAlerts::enableStudioMode(const QString& lig
 {
     AlertPresenter::Alert alert;
     alert.style = AlertPresenter::Style::Warning;
-    alert.messageText = tr("Enable Studio Mode", bypassBatteryComment);
-    alert.informativeText = tr("Studio Mode will bypass the battery and \"%1\" will only function when connected to a "
-                               "power outlet.\nRemember to disable Studio Mode if you plan to work without a power "
-                               "outlet.",
-                               bypassBatteryComment)
-                                .arg(lightName);
-    alert.buttonTitles = {tr("Enable"), tr("Cancel")};
+    alert.messageText = alertText("Enable Studio Mode", bypassBatteryComment);
+    alert.informativeText =
+        alertText("Studio Mode will bypass the battery and \"%1\" will only function when connected to a "
+                  "power outlet.\nRemember to disable Studio Mode if you plan to work without a power "
+                  "outlet.",
+                  bypassBatteryComment)
+            .arg(lightName);
+    alert.buttonTitles = {alertText("Enable"), alertText("Cancel")};
     return alert;
 }
 
@@ -48,12 +50,13 @@ AlertPresenter::Alert GeneralSettingsAlerts::lowBattery(const QString& lightName
 {
     AlertPresenter::Alert alert;
     alert.style = AlertPresenter::Style::Critical;
-    alert.messageText = tr("Low Battery", firmwareUpdateComment);
-    alert.informativeText = tr("Firmware cannot be updated when the battery level is below %1. To continue, please "
-                               "connect \"%2\" to a power source.",
-                               firmwareUpdateComment)
-                                .arg(UiText::percent(firmwareUpdateMinimumBatteryLevel / 100.0), lightName);
-    alert.buttonTitles = {tr("OK")};
+    alert.messageText = alertText("Low Battery", firmwareUpdateComment);
+    alert.informativeText =
+        alertText("Firmware cannot be updated when the battery level is below %1. To continue, please "
+                  "connect \"%2\" to a power source.",
+                  firmwareUpdateComment)
+            .arg(UiText::percent(firmwareUpdateMinimumBatteryLevel / 100.0), lightName);
+    alert.buttonTitles = {alertText("OK")};
     return alert;
 }
 
@@ -61,12 +64,12 @@ AlertPresenter::Alert GeneralSettingsAlerts::pairingFailed(const QString& lightN
 {
     AlertPresenter::Alert alert;
     alert.style = AlertPresenter::Style::Warning;
-    alert.messageText = pairing ? tr("Pairing Could Not Start", pairingComment)
-                                : tr("The Remote Could Not Be Unpaired", pairingComment);
+    alert.messageText = pairing ? alertText("Pairing Could Not Start", pairingComment)
+                                : alertText("The Remote Could Not Be Unpaired", pairingComment);
     alert.informativeText =
-        tr("\"%1\" did not accept the request. Make sure it is switched on and connected, then try again.",
-           pairingComment)
+        alertText("\"%1\" did not accept the request. Make sure it is switched on and connected, then try again.",
+                  pairingComment)
             .arg(lightName);
-    alert.buttonTitles = {tr("OK")};
+    alert.buttonTitles = {alertText("OK")};
     return alert;
 }

@@ -4,19 +4,19 @@
 
 namespace {
 
-QString tr(const char* text)
+QString buttonText(const char* text)
 {
     return QCoreApplication::translate("BluetoothSetupWindowController", text, "Bluetooth set-up button");
 }
 
 SetupButton okButton(SetupAction action = SetupAction::none)
 {
-    return {tr("OK"), action};
+    return {buttonText("OK"), action};
 }
 
 SetupButton connectButton(bool enabled, SetupAction action)
 {
-    return {tr("Connect"), enabled ? action : SetupAction::none};
+    return {buttonText("Connect"), enabled ? action : SetupAction::none};
 }
 
 } // namespace
@@ -46,7 +46,7 @@ SetupButton SetupButtons::ok(const SetupSnapshot& snapshot)
 
 SetupButton SetupButtons::cancel(const SetupSnapshot& snapshot)
 {
-    const QString title = tr("Cancel");
+    const QString title = buttonText("Cancel");
     switch (snapshot.state) {
     case SetupState::wifiPairing:
     case SetupState::connectingAccessoryToWifi:
@@ -68,7 +68,7 @@ SetupButton SetupButtons::cancel(const SetupSnapshot& snapshot)
 
 SetupButton SetupButtons::back(const SetupSnapshot& snapshot)
 {
-    const QString title = tr("Back");
+    const QString title = buttonText("Back");
     switch (snapshot.state) {
     case SetupState::intro:
         return {};

@@ -4,7 +4,7 @@
 
 namespace {
 
-QString tr(const char* text)
+QString progressText(const char* text)
 {
     return QCoreApplication::translate("BluetoothSetupWindowController", text, "Bluetooth set-up status");
 }
@@ -12,13 +12,14 @@ QString tr(const char* text)
 // The text with the name filled in, else the text that needs none.
 QString withName(const std::optional<QString>& name, const char* filled, const char* plain)
 {
-    return name ? tr(filled).arg(*name) : tr(plain);
+    return name ? progressText(filled).arg(*name) : progressText(plain);
 }
 
 // The text with the name and the SSID filled in at once, else the text that needs neither.
 QString withNameAndSsid(const SetupSnapshot& snapshot, const char* filled, const char* plain)
 {
-    return snapshot.deviceName && snapshot.ssid ? tr(filled).arg(*snapshot.deviceName, *snapshot.ssid) : tr(plain);
+    return snapshot.deviceName && snapshot.ssid ? progressText(filled).arg(*snapshot.deviceName, *snapshot.ssid)
+                                                : progressText(plain);
 }
 
 } // namespace
@@ -31,18 +32,19 @@ std::optional<QString> SetupProgressText::progressLabelText(const SetupSnapshot&
     case SetupState::accessories:
         return std::nullopt;
     case SetupState::bluetoothError:
-        return snapshot.bluetoothAccessState == BluetoothAccessState::denied ? tr("Bluetooth Access Required.")
-                                                                             : tr("Bluetooth unavailable.");
+        return snapshot.bluetoothAccessState == BluetoothAccessState::denied
+                   ? progressText("Bluetooth Access Required.")
+                   : progressText("Bluetooth unavailable.");
     case SetupState::searchingForAccessories:
-        return tr("Searching for accessories\u2026");
+        return progressText("Searching for accessories\u2026");
     case SetupState::noAccessoriesFound:
-        return tr("No accessories found.");
+        return progressText("No accessories found.");
     case SetupState::connectingAccessory:
         if (!snapshot.certificatesUploaded) {
-            return tr("Preparing for setup\u2026");
+            return progressText("Preparing for setup\u2026");
         }
         if (!snapshot.hasNetworks) {
-            return tr("Scanning for Wi-Fi networks\u2026");
+            return progressText("Scanning for Wi-Fi networks\u2026");
         }
         return withName(snapshot.deviceName, "Connecting to %1\u2026", "Connecting to accessory\u2026");
     case SetupState::wifiConfiguration:
@@ -59,9 +61,9 @@ std::optional<QString> SetupProgressText::progressLabelText(const SetupSnapshot&
         return withNameAndSsid(snapshot, "\"%1\" connected to \"%2\" successfully.",
                                "The accessory connected to the Wi-Fi network successfully.");
     case SetupState::failed:
-        return tr("Connection failed.");
+        return progressText("Connection failed.");
     case SetupState::setupFailed:
-        return tr("Setup failed.");
+        return progressText("Setup failed.");
     }
     return std::nullopt;
 }

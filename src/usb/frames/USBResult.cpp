@@ -4,8 +4,8 @@
 
 namespace {
 
-constexpr char startByte = 0x02;
-constexpr char endByte = 0x03;
+constexpr char resultStartByte = 0x02;
+constexpr char resultEndByte = 0x03;
 constexpr qsizetype headerLength = 6;
 // Deliberately 8, not 7: a report that holds nothing but a frame without payload is refused as well.
 constexpr qsizetype minimumReportLength = 8;
@@ -78,7 +78,7 @@ ParsedUSBResult USBResult::parse(QByteArrayView report)
     if (report.size() < minimumReportLength) {
         return USBDeviceConnectionError::messageTooShort();
     }
-    if (report[0] != startByte) {
+    if (report[0] != resultStartByte) {
         return USBDeviceConnectionError::format(0);
     }
     const std::optional<USBResultType> type = usbResultTypeFromRawValue(static_cast<quint8>(report[3]));
@@ -87,7 +87,7 @@ ParsedUSBResult USBResult::parse(QByteArrayView report)
     }
     const qsizetype length = uint16LittleEndian(report.sliced(4, 2));
     const qsizetype end = headerLength + length;
-    if (end >= report.size() || report[end] != endByte) {
+    if (end >= report.size() || report[end] != resultEndByte) {
         // The position given is the whole report's length, not the end position.
         return USBDeviceConnectionError::format(report.size());
     }
