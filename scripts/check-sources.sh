@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Source checks that the compilers do not make: project includes name their path, no layer includes a higher one,
-# nothing below the interface includes a widget, test sources keep their names to themselves, and every C++ file is
-# formatted as .clang-format says.
+# nothing below the interface includes a widget, test sources keep their names to themselves, the file-local names
+# of a library's sources differ, and every C++ file is formatted as .clang-format says.
 set -uo pipefail
 cd "$(dirname "$0")/.."
 
@@ -104,6 +104,11 @@ while read -r file; do
         }' "$file" ||
         fail "$file: a test source keeps everything after its includes in namespace { namespace LUMIDOCK_UNITY_ID {"
 done <<<"$test_sources"
+
+# The sanitizer builds compile each library's sources in unity batches (cmake/LumidockBuild.cmake).
+while read -r text; do
+    [ -n "$text" ] && fail "$text"
+done < <(printf '%s\n' "$sources" | grep '^src/' | scripts/check-file-local-names.py)
 
 while read -r file; do
     [ -n "$file" ] && fail "$file: not formatted as .clang-format says (run clang-format -i on it)"
