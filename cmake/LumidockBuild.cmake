@@ -63,6 +63,7 @@ target_precompile_headers(lumidock_library_pch PRIVATE ${LUMIDOCK_LIBRARY_HEADER
 # - Static libraries that take no precompiled header yet take the libraries' one, if they link lumidock_settings and
 #   use Qt (the header is made with the macros of both, which a library without them lacks) and have no compile
 #   options of their own (the fuzzers' coverage), which a precompiled header must have been made with.
+# - With LUMIDOCK_UNITY_SOURCES, the libraries under src compile in unity batches (lumidock_compile_in_batches).
 function(lumidock_finish_targets)
     lumidock_targets_below(${PROJECT_SOURCE_DIR} targets)
     foreach(target ${targets})
@@ -79,6 +80,46 @@ function(lumidock_finish_targets)
         if(type STREQUAL "STATIC_LIBRARY" AND NOT headers AND NOT options AND qt
            AND "lumidock_settings" IN_LIST libraries)
             target_precompile_headers(${target} REUSE_FROM lumidock_library_pch)
+        endif()
+        if(LUMIDOCK_UNITY_SOURCES AND type STREQUAL "STATIC_LIBRARY")
+            get_target_property(folder ${target} SOURCE_DIR)
+            cmake_path(IS_PREFIX LUMIDOCK_SOURCE_FOLDER ${folder} NORMALIZE below_src)
+            if(below_src)
+                lumidock_compile_in_batches(${target})
+            endif()
+        endif()
+    endforeach()
+endfunction()
+
+# Unity batches: a library's sources are included, several at a time, in generated sources, so that the Qt and
+# standard headers they share are parsed once a batch rather than once a source; this more than halves the compile
+# time of src in the sanitizer builds, which compile it without optimisation and so spend most of it parsing. The
+# normal build compiles every source alone, so that a source that forgets an include still fails there.
+# A batch is one translation unit, so what a source keeps to itself meets the other sources of its batch:
+# - File-local names (anonymous namespaces, statics, constants at namespace scope) are kept unique within each
+#   library by scripts/check-file-local-names.py (run by scripts/check-sources.sh): an equal name would either fail
+#   to compile or, as an overload or a name in an inner namespace that hides one in an outer, silently call the
+#   other file's helper. Unique names are a small change to a few sources; wrapping every source's anonymous
+#   namespace in a name of its own (as the test sources do) would touch every one.
+# - A source that defines a macro (to configure a system header it includes) compiles alone: in a batch the macro
+#   would reach the sources after it, and a source before it could already have included the header without it.
+# - Moc's output stays out of the batches: CMake compiles a library's moc output as one source already, and what moc
+#   makes of a source (X.moc) is included by that source.
+# Batches of eight keep enough of them for two cores to share in the larger libraries, and cost hardly more than
+# one batch a library.
+set(LUMIDOCK_SOURCE_FOLDER ${PROJECT_SOURCE_DIR}/src)
+function(lumidock_compile_in_batches target)
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE BATCH UNITY_BUILD_BATCH_SIZE 8)
+    get_target_property(sources ${target} SOURCES)
+    get_target_property(folder ${target} SOURCE_DIR)
+    foreach(source ${sources})
+        if(source MATCHES "^\\$<" OR NOT source MATCHES "\\.cpp$")
+            continue()
+        endif()
+        cmake_path(ABSOLUTE_PATH source BASE_DIRECTORY ${folder} OUTPUT_VARIABLE file)
+        file(STRINGS ${file} definitions REGEX "^[ \t]*#[ \t]*define[ \t]" LIMIT_COUNT 1)
+        if(definitions)
+            set_source_files_properties(${file} TARGET_DIRECTORY ${target} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
         endif()
     endforeach()
 endfunction()
