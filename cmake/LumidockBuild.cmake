@@ -105,8 +105,9 @@ endfunction()
 #   would reach the sources after it, and a source before it could already have included the header without it.
 # - Moc's output stays out of the batches: CMake compiles a library's moc output as one source already, and what moc
 #   makes of a source (X.moc) is included by that source.
-# Batches of eight keep enough of them for two cores to share in the larger libraries, and cost hardly more than
-# one batch a library.
+# Batches of eight: one batch a library compiles a library of twenty sources in about a third less CPU time, but a
+# change to one source would recompile all of its library and the largest libraries would become single long steps
+# that two cores cannot share.
 set(LUMIDOCK_SOURCE_FOLDER ${PROJECT_SOURCE_DIR}/src)
 function(lumidock_compile_in_batches target)
     set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE BATCH UNITY_BUILD_BATCH_SIZE 8)
