@@ -91,10 +91,10 @@ function(lumidock_finish_targets)
     endforeach()
 endfunction()
 
-# Unity batches: a library's sources are included, several at a time, in generated sources, so that the Qt and
-# standard headers they share are parsed once a batch rather than once a source; this more than halves the compile
-# time of src in the sanitizer builds, which compile it without optimisation and so spend most of it parsing. The
-# normal build compiles every source alone, so that a source that forgets an include still fails there.
+# Unity batches: a library's sources are included in one generated source, so that the Qt and standard headers they
+# share are parsed once a library rather than once a source; this about halves the compile time of src in the
+# sanitizer builds, which compile it without optimisation and so spend most of it parsing. The normal build compiles
+# every source alone, so that a source that forgets an include still fails there.
 # A batch is one translation unit, so what a source keeps to itself meets the other sources of its batch:
 # - File-local names (anonymous namespaces, statics, constants at namespace scope) are kept unique within each
 #   library by scripts/check-file-local-names.py (run by scripts/check-sources.sh): an equal name would either fail
@@ -105,12 +105,12 @@ endfunction()
 #   would reach the sources after it, and a source before it could already have included the header without it.
 # - Moc's output stays out of the batches: CMake compiles a library's moc output as one source already, and what moc
 #   makes of a source (X.moc) is included by that source.
-# Batches of eight: one batch a library compiles a library of twenty sources in about a third less CPU time, but a
-# change to one source would recompile all of its library and the largest libraries would become single long steps
-# that two cores cannot share.
+# One batch a library: it compiles a library of twenty sources in a third less CPU time than batches of eight, and
+# with some sixty libraries two cores still have plenty of steps to share (the largest batch takes half a minute).
+# A change to one source recompiles its whole library, which the sanitizer builds, built afresh in CI, can afford.
 set(LUMIDOCK_SOURCE_FOLDER ${PROJECT_SOURCE_DIR}/src)
 function(lumidock_compile_in_batches target)
-    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE BATCH UNITY_BUILD_BATCH_SIZE 8)
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE BATCH UNITY_BUILD_BATCH_SIZE 0)
     get_target_property(sources ${target} SOURCES)
     get_target_property(folder ${target} SOURCE_DIR)
     foreach(source ${sources})
