@@ -15,11 +15,16 @@ class Clock;
 class QTcpSocket;
 class Timer;
 
-// One request to a light over a connection of its own, closed after the reply ("Connection: close"), so no socket
-// stays open between a light's requests. The reply is read by HttpReplyParser within its bounds, and the whole
-// exchange (connecting included) must end within the request's timeout: a reply past a bound or past the time ends
-// the exchange at once and drops the connection. A redirect is a failure like any other: a light has no reason to
-// send one, and following it would carry the light's requests, bodies included, to another host.
+// One request to a light, over a connection left open by an earlier request (see KeptConnection) or a new one. The
+// reply is read by HttpReplyParser within its bounds, and the whole exchange (connecting included) must end within
+// the request's timeout: a reply past a bound or past the time ends the exchange at once and drops the connection. A
+// redirect is a failure like any other: a light has no reason to send one, and following it would carry the light's
+// requests, bodies included, to another host. After a reply that leaves the connection open, the connection can be
+// taken for the next request.
+//
+// A light may close a connection it kept just as a request goes out on it. So when a reused connection ends or
+// fails before any byte of the reply came, a GET or HEAD is sent once more on a new connection, within the same
+// deadline. Any other request is not: the light may have applied it before the connection went.
 //
 // Failures of the network keep the codes QNetworkAccessManager gave them (domain "QNetworkReply": a refused
 // connection, a connection closed by the light, an unknown host, a timeout without any reply as a cancellation);
@@ -47,12 +52,20 @@ public:
     HttpExchange(const UrlRequest& request, Clock& clock, QObject* parent = nullptr);
     ~HttpExchange() override;
 
-    // Starts connecting; the completion runs later.
-    void start(Completion completion);
+    // Sends the request over the open connection given, taking ownership, or connects anew without one; the
+    // completion runs later.
+    void start(Completion completion, QTcpSocket* openConnection = nullptr);
+    // Once the completion has run with an answer that leaves the connection open: that connection, now the
+    // caller's and without parent. Otherwise, or a second time, none.
+    QTcpSocket* takeOpenConnection();
     // Ends the exchange with a cancellation error, from the event loop.
     void cancel();
 
 private:
+    void use(QTcpSocket* socket);
+    void connectAnew();
+    // A failure of the connection: retried on a new connection when the request allows, else the end.
+    void connectionFailed(int code, const QString& text);
     void sendRequest();
     void readReply();
     void socketFailed();
@@ -66,8 +79,12 @@ private:
 
     UrlRequest m_request;
     Completion m_completion;
-    QTcpSocket* m_socket;
+    QTcpSocket* m_socket = nullptr;
     std::unique_ptr<Timer> m_deadline;
     HttpReplyParser m_parser;
+    // The connection carried an earlier request.
+    bool m_reused = false;
+    // Ended with an answer that leaves the connection open for the next request.
+    bool m_reusable = false;
     bool m_ended = false;
 };
