@@ -21,9 +21,12 @@ bool HTTPDeviceConnection::send(const std::shared_ptr<DeviceRequest>& request, C
         logWillSendRequest(*request, std::nullopt);
     }
     const UrlRequest sent = request->urlRequest(m_preferences.seconds(DefaultsKey::httpRequestTimeout));
-    const QUrl& url = sent.request.url();
-    QTcpSocket* open = m_kept.take(url.host(), static_cast<quint16>(url.port(80)));
     auto* exchange = new HttpExchange(sent, m_clock, this);
+    QTcpSocket* open = nullptr;
+    if (exchange->sharesConnections()) {
+        const QUrl& url = sent.request.url();
+        open = m_kept.take(url.host(), static_cast<quint16>(url.port(80)));
+    }
     m_pending.insert(exchange);
     exchange->start([this, exchange, request, completion = std::move(completion)](
                         const HttpExchange::Outcome& outcome) { finish(exchange, *request, completion, outcome); },

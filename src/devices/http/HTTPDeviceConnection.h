@@ -10,9 +10,10 @@
 class Clock;
 
 // The plain-HTTP transport of one light on the local network. Each request is one HttpExchange on the main thread,
-// read within bounds and a deadline. The connection of a finished request stays open for the light's next one (see
-// KeptConnection) unless the light asked to close it; requests sent while another is out get connections of their
-// own. No thread is kept per light, and at most one idle connection, closed after a short idle time.
+// read within bounds and a deadline. The connection of a finished poll (GET or HEAD) stays open for the light's next
+// poll (see KeptConnection) unless the light asked to close it; a request that changes the light, and requests sent
+// while another is out, get connections of their own (see HttpExchange for why). No thread is kept per light, and at
+// most one idle connection, closed after a short idle time.
 //
 // A reply counts as an HTTP answer (a response, no error) only when it arrived whole and within bounds; a connection
 // that breaks mid-reply, a timeout ("httpRequestTimeout" for the whole exchange), a redirect or a reply past a bound

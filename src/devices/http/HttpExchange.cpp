@@ -68,7 +68,7 @@ QString HttpExchange::errorDomain()
 
 HttpExchange::HttpExchange(const UrlRequest& request, Clock& clock, QObject* parent)
     : QObject(parent), m_request(request), m_deadline(clock.createTimer(Timer::Mode::singleShot)),
-      m_parser(request.method == "HEAD")
+      m_parser(request.method == "HEAD"), m_sharesConnections(request.method == "GET" || request.method == "HEAD")
 {
     connect(m_deadline.get(), &Timer::timeout, this, &HttpExchange::timedOut);
 }
@@ -130,8 +130,8 @@ void HttpExchange::connectAnew()
 
 void HttpExchange::connectionFailed(int code, const QString& text)
 {
-    const bool safe = m_request.method == "GET" || m_request.method == "HEAD";
-    if (!m_reused || !safe || m_parser.started()) {
+    // Only a request that shares connections is ever sent over a reused one.
+    if (!m_reused || m_parser.started()) {
         endWithNetworkError(code, text);
         return;
     }
@@ -254,7 +254,8 @@ void HttpExchange::end(const Outcome& outcome)
     }
     m_ended = true;
     m_deadline->stop();
-    m_reusable = !outcome.error && m_parser.leavesConnectionOpen() && m_socket->bytesAvailable() == 0;
+    m_reusable =
+        m_sharesConnections && !outcome.error && m_parser.leavesConnectionOpen() && m_socket->bytesAvailable() == 0;
     if (!m_reusable) {
         // Nothing more of this reply is read: the connection is dropped, whatever the light still sends.
         m_socket->abort();

@@ -22,9 +22,12 @@ class Timer;
 // requests, bodies included, to another host. After a reply that leaves the connection open, the connection can be
 // taken for the next request.
 //
-// A light may close a connection it kept just as a request goes out on it. So when a reused connection ends or
-// fails before any byte of the reply came, a GET or HEAD is sent once more on a new connection, within the same
-// deadline. Any other request is not: the light may have applied it before the connection went.
+// Only a GET or HEAD travels over a connection an earlier request left open, and only theirs are left open for the
+// next: a light may close a kept connection just as a request goes out on it, and a request that changes the light
+// cannot be sent twice (the light may have applied it before the connection went), so it always gets a new
+// connection of its own, which a light that is about to close its old ones still serves. When a reused connection
+// ends or fails before any byte of the reply came, the GET or HEAD is sent once more on a new connection, within the
+// same deadline.
 //
 // Failures of the network keep the codes QNetworkAccessManager gave them (domain "QNetworkReply": a refused
 // connection, a connection closed by the light, an unknown host, a timeout without any reply as a cancellation);
@@ -52,8 +55,10 @@ public:
     HttpExchange(const UrlRequest& request, Clock& clock, QObject* parent = nullptr);
     ~HttpExchange() override;
 
-    // Sends the request over the open connection given, taking ownership, or connects anew without one; the
-    // completion runs later.
+    // Whether the request may go out on a kept connection, and leave its own open for the next request.
+    bool sharesConnections() const { return m_sharesConnections; }
+    // Sends the request over the open connection given (only when it shares connections), taking ownership, or
+    // connects anew without one; the completion runs later.
     void start(Completion completion, QTcpSocket* openConnection = nullptr);
     // Once the completion has run with an answer that leaves the connection open: that connection, now the
     // caller's and without parent. Otherwise, or a second time, none.
@@ -82,6 +87,7 @@ private:
     QTcpSocket* m_socket = nullptr;
     std::unique_ptr<Timer> m_deadline;
     HttpReplyParser m_parser;
+    bool m_sharesConnections;
     // The connection carried an earlier request.
     bool m_reused = false;
     // Ended with an answer that leaves the connection open for the next request.

@@ -17,7 +17,8 @@ class Timer;
 // as the light closes it or sends anything while no request is out (stray bytes would be read as the next reply).
 // Before it is handed out again, the kernel is asked whether the light has closed or reset it since the event loop
 // last looked, so a connection the light dropped a moment ago is not used. The light may still close it just as a
-// request goes out; HttpExchange retries a safe request once on a fresh connection for that case.
+// request goes out: so only a GET or HEAD is sent on it, which HttpExchange sends once more on a fresh connection
+// for that case.
 //
 // Each kept connection holds a descriptor for at most idleLimit; the program raises its descriptor limit at start, so
 // hundreds of lights each keeping one stay far within it. Main thread only.

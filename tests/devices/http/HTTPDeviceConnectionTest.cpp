@@ -284,23 +284,26 @@ TEST_F(HTTPDeviceConnectionTest, RunningOutOfDescriptorsFailsOnlyTheRequest)
     EXPECT_FALSE(exchange(connection, request(RequestMethod::get, "/velbrin/lights")).error.has_value());
 }
 
-// A light's requests, one after another, travel over one connection, which stays open for the next.
-TEST_F(HTTPDeviceConnectionTest, RequestsOneAfterAnotherShareOneConnection)
+// A light's polls, one after another, travel over one connection, which stays open for the next. A write goes out
+// on a connection of its own, closed after its answer, and leaves the kept one in place.
+TEST_F(HTTPDeviceConnectionTest, PollsShareOneConnectionAndAWriteGetsItsOwn)
 {
     HTTPDeviceConnection connection(m_services.services.preferences, m_services.clock);
     EXPECT_EQ(exchange(connection, request(RequestMethod::get, "/velbrin/lights")).response->statusCode, 200);
-    // Refused and missing: answers all the same, which leave the connection open.
+    // Refused: an answer all the same, which would leave the connection open.
     EXPECT_EQ(exchange(connection, request(RequestMethod::put, "/velbrin/lights", QByteArrayLiteral("{}")))
                   .response->statusCode,
               400);
+    EXPECT_EQ(m_light.acceptedConnectionCount(), 2);
+    // Missing: an answer too.
     m_light.faults().add(RequestMatch::any(), Fault::withStatus(404));
     EXPECT_EQ(exchange(connection, request(RequestMethod::get, "/velbrin/settings")).response->statusCode, 404);
     EXPECT_EQ(exchange(connection, request(RequestMethod::get, "/velbrin/lights")).response->statusCode, 200);
 
     EXPECT_EQ(m_light.requests().size(), 4);
-    EXPECT_EQ(m_light.acceptedConnectionCount(), 1);
+    EXPECT_EQ(m_light.acceptedConnectionCount(), 2);
     EXPECT_TRUE(connection.keepsConnection());
-    EXPECT_EQ(m_light.openConnectionCount(), 1);
+    EXPECT_TRUE(waitUntil([this] { return m_light.openConnectionCount() == 1; }));
 }
 
 // Requests out at the same time each need a connection; once they are answered, one stays open and the others
@@ -338,29 +341,68 @@ TEST_F(HTTPDeviceConnectionTest, AnIdleConnectionIsClosedAfterTwentySeconds)
     EXPECT_EQ(m_light.acceptedConnectionCount(), 2);
 }
 
-// A light that drops its idle connections (a restart, its own idle limit) gets the next request on a new
-// connection, whether or not the event loop has seen the reset yet. The request is a PUT, which is never sent twice:
-// it succeeds only if it never went out on the dead connection.
-TEST_F(HTTPDeviceConnectionTest, AConnectionTheLightDroppedIsNotUsedAgain)
+// When the light drops its connections, and the request sent.
+struct DropCase {
+    enum class Moment {
+        beforeTheEventLoopSawIt, // the kernel knows, the event loop not yet
+        afterTheEventLoopSawIt,
+        asTheRequestGoesOut, // the request is handed over, not yet on the wire
+    };
+    const char* label;
+    Moment moment;
+    RequestMethod method;
+};
+using DropMoment = DropCase::Moment;
+
+class HTTPDroppedConnectionTest : public HTTPDeviceConnectionTest, public testing::WithParamInterface<DropCase> {};
+
+// A light drops its idle connections (a restart, as after a firmware upload, or its own idle limit) at any moment.
+// The next request succeeds as it would have on a fresh connection, and reaches the light exactly once: a write
+// never relies on the kept connection, and a poll that went out on a dead one is sent again.
+TEST_P(HTTPDroppedConnectionTest, ARequestSucceedsWhenTheLightDropsItsKeptConnection)
 {
-    for (const bool eventLoopRanSince : {false, true}) {
-        SCOPED_TRACE(eventLoopRanSince);
-        HTTPDeviceConnection connection(m_services.services.preferences, m_services.clock);
-        exchange(connection, request(RequestMethod::get, "/velbrin/lights"));
-        const int accepted = m_light.acceptedConnectionCount();
-        const qsizetype puts = m_light.requestsTo("PUT", QStringLiteral("/velbrin/lights")).size();
+    const DropCase& c = GetParam();
+    HTTPDeviceConnection connection(m_services.services.preferences, m_services.clock);
+    ASSERT_FALSE(exchange(connection, request(RequestMethod::get, "/velbrin/lights")).error.has_value());
+    const int accepted = m_light.acceptedConnectionCount();
+    const bool put = c.method == RequestMethod::put;
+    const QByteArray method = put ? "PUT" : "GET";
+    const qsizetype earlier = m_light.requestsTo(method, QStringLiteral("/velbrin/lights")).size();
+
+    std::optional<Outcome> outcome;
+    const auto send = [&] {
+        connection.send(request(c.method, "/velbrin/lights",
+                                put ? std::optional(QByteArrayLiteral("{\"numberOfLights\":1}")) : std::nullopt),
+                        [&outcome](const std::optional<QByteArray>& body, const std::optional<HttpResponse>& response,
+                                   const std::optional<TransportError>& error) {
+                            outcome = Outcome{body, response, error};
+                        });
+    };
+    if (c.moment == DropMoment::asTheRequestGoesOut) {
+        send();
         m_light.dropConnections();
-        if (eventLoopRanSince) {
+    } else {
+        m_light.dropConnections();
+        if (c.moment == DropMoment::afterTheEventLoopSawIt) {
             EXPECT_TRUE(waitUntil([&connection] { return !connection.keepsConnection(); }));
         }
-
-        const Outcome outcome = exchange(
-            connection, request(RequestMethod::put, "/velbrin/lights", QByteArrayLiteral("{\"numberOfLights\":1}")));
-        EXPECT_FALSE(outcome.error.has_value());
-        EXPECT_EQ(m_light.requestsTo("PUT", QStringLiteral("/velbrin/lights")).size(), puts + 1);
-        EXPECT_EQ(m_light.acceptedConnectionCount(), accepted + 1);
+        send();
     }
+    ASSERT_TRUE(advanceUntil([&outcome] { return outcome.has_value(); }));
+
+    EXPECT_FALSE(outcome->error.has_value()) << outcome->error->text().toStdString();
+    EXPECT_EQ(m_light.requestsTo(method, QStringLiteral("/velbrin/lights")).size(), earlier + 1);
+    EXPECT_EQ(m_light.acceptedConnectionCount(), accepted + 1);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Moments, HTTPDroppedConnectionTest,
+    testing::Values(DropCase{"putBeforeTheEventLoopSawIt", DropMoment::beforeTheEventLoopSawIt, RequestMethod::put},
+                    DropCase{"putAfterTheEventLoopSawIt", DropMoment::afterTheEventLoopSawIt, RequestMethod::put},
+                    DropCase{"putAsItGoesOut", DropMoment::asTheRequestGoesOut, RequestMethod::put},
+                    DropCase{"getBeforeTheEventLoopSawIt", DropMoment::beforeTheEventLoopSawIt, RequestMethod::get},
+                    DropCase{"getAsItGoesOut", DropMoment::asTheRequestGoesOut, RequestMethod::get}),
+    [](const testing::TestParamInfo<DropCase>& info) { return std::string(info.param.label); });
 
 struct RetryCase {
     const char* label;
@@ -376,8 +418,9 @@ struct RetryCase {
 class HTTPRetryTest : public HTTPDeviceConnectionTest, public testing::WithParamInterface<RetryCase> {};
 
 // A connection the light closed just as a request went out fails before any byte of the reply. A GET is then sent
-// once more on a new connection; a PUT is not, as the light may have applied it; a request on a new connection, or
-// one whose reply had begun, failed for another reason and is not sent again.
+// once more on a new connection. A PUT, which never goes out on a kept connection, is not sent again, as the light
+// may have applied it; nor is a request on a new connection, or one whose reply had begun: those failed for another
+// reason.
 TEST_P(HTTPRetryTest, SendsOnlyAGetOnceMoreAfterItsKeptConnectionFailed)
 {
     const RetryCase& c = GetParam();
@@ -405,7 +448,7 @@ INSTANTIATE_TEST_SUITE_P(
     Retries, HTTPRetryTest,
     testing::Values(RetryCase{"getOverKeptConnection", true, Fault::drop(), 1, RequestMethod::get, true, 2, 2},
                     RetryCase{"getDroppedTwice", true, Fault::drop(), 2, RequestMethod::get, false, 2, 2},
-                    RetryCase{"putOverKeptConnection", true, Fault::drop(), 1, RequestMethod::put, false, 1, 1},
+                    RetryCase{"putWithAConnectionKept", true, Fault::drop(), 1, RequestMethod::put, false, 1, 2},
                     RetryCase{"getOverNewConnection", false, Fault::drop(), 1, RequestMethod::get, false, 1, 1},
                     RetryCase{"getCutMidReply", true, Fault::reset(), 1, RequestMethod::get, false, 1, 1}),
     [](const testing::TestParamInfo<RetryCase>& info) { return std::string(info.param.label); });
