@@ -1,13 +1,20 @@
 #pragma once
 
 #include "foundation/json/JsonCoding.h"
+#include "tests/devices/firmware/TestFirmwareImage.h"
 #include "tests/e2e/DesktopProgram.h"
 #include "tests/e2e/EndToEndTimes.h"
 #include "tests/support/desktop/DesktopSession.h"
 #include "tests/support/desktop/TrayHost.h"
 #include "tests/support/netns/LightNetwork.h"
 
+#include <QFile>
+#include <QMap>
+#include <QTemporaryDir>
+
 #include <gtest/gtest.h>
+
+#include <unistd.h>
 
 #include <memory>
 #include <string>
@@ -87,12 +94,37 @@ protected:
     // is the one built beside the tests unless another path to it is given.
     void startProgram(const QVariantMap& preferences = {}, const QString& program = LumidockProcess::programPath())
     {
+        ASSERT_NO_FATAL_FAILURE(prepareProgram(program));
+        ASSERT_TRUE(m_program->start(preferences)) << m_program->errorString().toStdString();
+    }
+
+    // Makes the program, not yet started, once every light added is announced: a case that gives the program an
+    // environment value or a file in its home first starts it itself.
+    void prepareProgram(const QString& program = LumidockProcess::programPath())
+    {
         if (!m_numbers.isEmpty()) {
             ASSERT_TRUE(m_network.waitUntilAnnounced(EndToEndTimes::announceTimeout))
                 << m_network.errorString().toStdString();
         }
         m_program = std::make_unique<DesktopProgram>(*s_desktop, m_tray.get(), program);
-        ASSERT_TRUE(m_program->start(preferences)) << m_program->errorString().toStdString();
+    }
+
+    // The program looks for its shipped firmware beside itself: a link to it in a folder of the case's own, with the
+    // images (by class file name, without ".bin"), ships them without touching the build that other tests run. Start
+    // it with startProgram(preferences, m_shippingProgram).
+    void installProgramShipping(const QMap<QString, QByteArray>& images)
+    {
+        m_shippingFolder = std::make_unique<QTemporaryDir>();
+        ASSERT_TRUE(m_shippingFolder->isValid());
+        m_shippingProgram = m_shippingFolder->filePath(QStringLiteral("lumidock"));
+        const QString built = LumidockProcess::programPath();
+        const bool linked =
+            ::link(QFile::encodeName(built).constData(), QFile::encodeName(m_shippingProgram).constData()) == 0;
+        ASSERT_TRUE(linked || QFile::copy(built, m_shippingProgram)) << "cannot place " << built.toStdString();
+        for (auto image = images.cbegin(); image != images.cend(); ++image) {
+            TestFirmwareImage::write(m_shippingFolder->filePath(QStringLiteral("firmware/%1.bin").arg(image.key())),
+                                     image.value());
+        }
     }
 
     static inline DesktopSession* s_desktop = nullptr;
@@ -103,4 +135,6 @@ protected:
     LightNetwork m_network;
     QList<int> m_numbers;
     std::unique_ptr<DesktopProgram> m_program;
+    std::unique_ptr<QTemporaryDir> m_shippingFolder;
+    QString m_shippingProgram;
 };

@@ -7,13 +7,7 @@
 #include "tests/support/dbus/FakeNotificationServer.h"
 #include "tests/support/timing/EventLoopWait.h"
 
-#include <QDir>
-#include <QFile>
-#include <QTemporaryDir>
-
 #include <gtest/gtest.h>
-
-#include <unistd.h>
 
 #include <algorithm>
 #include <memory>
@@ -47,23 +41,12 @@ protected:
         m_notifications =
             std::make_unique<FakeNotificationServer>(s_desktop->connectSessionBus(QStringLiteral("notifications")));
         ASSERT_TRUE(m_notifications->registered());
-        ASSERT_NO_FATAL_FAILURE(installProgram());
-    }
-
-    // The program looks for its shipped firmware beside itself: a link to it in a folder of the case's own ships
-    // images newer than every simulated light runs, without touching the build that other tests run.
-    void installProgram()
-    {
-        ASSERT_TRUE(m_folder.isValid());
-        m_programPath = m_folder.filePath(QStringLiteral("lumidock"));
-        const QString built = LumidockProcess::programPath();
-        const bool linked =
-            ::link(QFile::encodeName(built).constData(), QFile::encodeName(m_programPath).constData()) == 0;
-        ASSERT_TRUE(linked || QFile::copy(built, m_programPath)) << "cannot place " << built.toStdString();
+        // Images newer than every simulated light runs.
+        QMap<QString, QByteArray> images;
         for (const ShippedLight& light : shippedLights) {
-            TestFirmwareImage::write(m_folder.filePath(QStringLiteral("firmware/%1.bin").arg(light.firmwareFile)),
-                                     TestFirmwareImage::make(4096, {9, 0, 0}, 900));
+            images.insert(light.firmwareFile, TestFirmwareImage::make(4096, {9, 0, 0}, 900));
         }
+        ASSERT_NO_FATAL_FAILURE(installProgramShipping(images));
     }
 
     // The notification whose text names the light.
@@ -75,8 +58,6 @@ protected:
         return found != shown.cend() ? std::optional(*found) : std::nullopt;
     }
 
-    QTemporaryDir m_folder;
-    QString m_programPath;
     std::unique_ptr<FakeNotificationServer> m_notifications;
 };
 
@@ -85,7 +66,7 @@ TEST_P(UpdateNotificationEndToEndTest, TheUpdateButtonOpensTheSettingsOfTheLight
     for (const ShippedLight& light : shippedLights) {
         ASSERT_NO_FATAL_FAILURE(addLight(light.product, light.name));
     }
-    ASSERT_NO_FATAL_FAILURE(startProgram({}, m_programPath));
+    ASSERT_NO_FATAL_FAILURE(startProgram({}, m_shippingProgram));
     ASSERT_TRUE(waitUntil(
         [&] {
             return std::all_of(shippedLights.cbegin(), shippedLights.cend(),

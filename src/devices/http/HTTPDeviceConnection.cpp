@@ -3,7 +3,7 @@
 #include "foundation/logging/Logger.h"
 
 HTTPDeviceConnection::HTTPDeviceConnection(Preferences preferences, Clock& clock, QObject* parent)
-    : RequestSendable(parent), m_preferences(preferences), m_clock(clock)
+    : RequestSendable(parent), m_preferences(preferences), m_clock(clock), m_kept(clock)
 {
 }
 
@@ -20,11 +20,17 @@ bool HTTPDeviceConnection::send(const std::shared_ptr<DeviceRequest>& request, C
     if (isInSendLogList(*request)) {
         logWillSendRequest(*request, std::nullopt);
     }
-    auto* exchange =
-        new HttpExchange(request->urlRequest(m_preferences.seconds(DefaultsKey::httpRequestTimeout)), m_clock, this);
+    const UrlRequest sent = request->urlRequest(m_preferences.seconds(DefaultsKey::httpRequestTimeout));
+    auto* exchange = new HttpExchange(sent, m_clock, this);
+    QTcpSocket* open = nullptr;
+    if (exchange->sharesConnections()) {
+        const QUrl& url = sent.request.url();
+        open = m_kept.take(url.host(), static_cast<quint16>(url.port(80)));
+    }
     m_pending.insert(exchange);
     exchange->start([this, exchange, request, completion = std::move(completion)](
-                        const HttpExchange::Outcome& outcome) { finish(exchange, *request, completion, outcome); });
+                        const HttpExchange::Outcome& outcome) { finish(exchange, *request, completion, outcome); },
+                    open);
     return true;
 }
 
@@ -39,6 +45,9 @@ void HTTPDeviceConnection::finish(HttpExchange* exchange, const DeviceRequest& r
                                   const HttpExchange::Outcome& outcome)
 {
     m_pending.remove(exchange);
+    if (QTcpSocket* open = exchange->takeOpenConnection()) {
+        m_kept.keep(open);
+    }
     // Its socket may be inside one of its own signals right now, and the completion may end this connection.
     exchange->setParent(nullptr);
     exchange->deleteLater();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "devices/http/HttpExchange.h"
+#include "devices/http/KeptConnection.h"
 #include "foundation/config/Preferences.h"
 #include "foundation/requests/RequestSendable.h"
 
@@ -8,9 +9,11 @@
 
 class Clock;
 
-// The plain-HTTP transport of one light on the local network. Each request is one HttpExchange on the main thread:
-// a connection of its own, closed after the reply, read within bounds and a deadline. No thread and no idle socket
-// is kept per light, so hundreds of announced lights cost neither.
+// The plain-HTTP transport of one light on the local network. Each request is one HttpExchange on the main thread,
+// read within bounds and a deadline. The connection of a finished poll (GET or HEAD) stays open for the light's next
+// poll (see KeptConnection) unless the light asked to close it; a request that changes the light, and requests sent
+// while another is out, get connections of their own (see HttpExchange for why). No thread is kept per light, and at
+// most one idle connection, closed after a short idle time.
 //
 // A reply counts as an HTTP answer (a response, no error) only when it arrived whole and within bounds; a connection
 // that breaks mid-reply, a timeout ("httpRequestTimeout" for the whole exchange), a redirect or a reply past a bound
@@ -39,6 +42,8 @@ public:
     void cancelAllRequests();
 
     int outstandingRequestCount() const { return static_cast<int>(m_pending.size()); }
+    // Whether a connection to the light is kept open for the next request.
+    bool keepsConnection() const { return m_kept.isHolding(); }
 
 private:
     void finish(HttpExchange* exchange, const DeviceRequest& request, const Completion& completion,
@@ -47,4 +52,5 @@ private:
     Preferences m_preferences;
     Clock& m_clock;
     QSet<HttpExchange*> m_pending;
+    KeptConnection m_kept;
 };

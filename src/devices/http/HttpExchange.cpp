@@ -7,6 +7,8 @@
 #include <QNetworkReply>
 #include <QTcpSocket>
 
+#include <utility>
+
 namespace {
 
 // Read per turn of the event loop: a light that sends without pause cannot hold the loop.
@@ -46,8 +48,8 @@ QByteArray requestHead(const UrlRequest& request)
     if (url.port(80) != 80) {
         host += ':' + QByteArray::number(url.port());
     }
-    QByteArray head = request.method + ' ' + target + " HTTP/1.1\r\nHost: " + host +
-                      "\r\nConnection: close\r\nAccept-Encoding: gzip, deflate\r\n";
+    QByteArray head =
+        request.method + ' ' + target + " HTTP/1.1\r\nHost: " + host + "\r\nAccept-Encoding: gzip, deflate\r\n";
     for (const QByteArray& name : request.request.rawHeaderList()) {
         head += name + ": " + request.request.rawHeader(name) + "\r\n";
     }
@@ -65,32 +67,82 @@ QString HttpExchange::errorDomain()
 }
 
 HttpExchange::HttpExchange(const UrlRequest& request, Clock& clock, QObject* parent)
-    : QObject(parent), m_request(request), m_socket(new QTcpSocket(this)),
-      m_deadline(clock.createTimer(Timer::Mode::singleShot)), m_parser(request.method == "HEAD")
+    : QObject(parent), m_request(request), m_deadline(clock.createTimer(Timer::Mode::singleShot)),
+      m_parser(request.method == "HEAD"), m_sharesConnections(request.method == "GET" || request.method == "HEAD")
 {
-    // A light is only ever reached directly.
-    static const QNetworkProxy direct(QNetworkProxy::NoProxy);
-    m_socket->setProxy(direct);
     connect(m_deadline.get(), &Timer::timeout, this, &HttpExchange::timedOut);
+}
+
+HttpExchange::~HttpExchange()
+{
+    m_ended = true;
+    if (m_socket != nullptr) {
+        m_socket->disconnect(this);
+        m_socket->abort();
+    }
+}
+
+void HttpExchange::start(Completion completion, QTcpSocket* openConnection)
+{
+    m_completion = std::move(completion);
+    m_deadline->start(std::chrono::milliseconds(m_request.request.transferTimeout()));
+    if (openConnection == nullptr) {
+        connectAnew();
+        return;
+    }
+    m_reused = true;
+    use(openConnection);
+    sendRequest();
+}
+
+QTcpSocket* HttpExchange::takeOpenConnection()
+{
+    if (!m_reusable) {
+        return nullptr;
+    }
+    m_reusable = false;
+    QTcpSocket* socket = std::exchange(m_socket, nullptr);
+    socket->disconnect(this);
+    socket->setParent(nullptr);
+    return socket;
+}
+
+void HttpExchange::use(QTcpSocket* socket)
+{
+    m_socket = socket;
+    m_socket->setParent(this);
     connect(m_socket, &QTcpSocket::connected, this, &HttpExchange::sendRequest);
     connect(m_socket, &QTcpSocket::readyRead, this, &HttpExchange::readReply);
     connect(m_socket, &QTcpSocket::errorOccurred, this, &HttpExchange::socketFailed);
     connect(m_socket, &QTcpSocket::disconnected, this, &HttpExchange::disconnected);
 }
 
-HttpExchange::~HttpExchange()
+void HttpExchange::connectAnew()
 {
-    m_ended = true;
-    m_socket->disconnect(this);
-    m_socket->abort();
-}
-
-void HttpExchange::start(Completion completion)
-{
-    m_completion = std::move(completion);
-    m_deadline->start(std::chrono::milliseconds(m_request.request.transferTimeout()));
+    auto* socket = new QTcpSocket();
+    // A light is only ever reached directly.
+    static const QNetworkProxy direct(QNetworkProxy::NoProxy);
+    socket->setProxy(direct);
+    use(socket);
     const QUrl& url = m_request.request.url();
     m_socket->connectToHost(url.host(), static_cast<quint16>(url.port(80)));
+}
+
+void HttpExchange::connectionFailed(int code, const QString& text)
+{
+    // Only a request that shares connections is ever sent over a reused one.
+    if (!m_reused || m_parser.started()) {
+        endWithNetworkError(code, text);
+        return;
+    }
+    m_reused = false;
+    QTcpSocket* stale = std::exchange(m_socket, nullptr);
+    stale->disconnect(this);
+    stale->abort();
+    // Its signal may be running right now.
+    stale->deleteLater();
+    m_parser = HttpReplyParser(m_request.method == "HEAD");
+    connectAnew();
 }
 
 void HttpExchange::cancel()
@@ -140,7 +192,7 @@ void HttpExchange::socketFailed()
         // The light closing its side ends the reply; disconnected() judges it.
         return;
     }
-    endWithNetworkError(networkErrorOf(m_socket->error()), m_socket->errorString());
+    connectionFailed(networkErrorOf(m_socket->error()), m_socket->errorString());
 }
 
 void HttpExchange::disconnected()
@@ -155,7 +207,7 @@ void HttpExchange::disconnected()
         answered();
         return;
     }
-    endWithNetworkError(
+    connectionFailed(
         QNetworkReply::RemoteHostClosedError,
         QStringLiteral("Connection closed by %1 before the reply ended").arg(m_request.request.url().host()));
 }
@@ -202,7 +254,11 @@ void HttpExchange::end(const Outcome& outcome)
     }
     m_ended = true;
     m_deadline->stop();
-    // Nothing more of this reply is read: the connection is dropped, whatever the light still sends.
-    m_socket->abort();
+    m_reusable =
+        m_sharesConnections && !outcome.error && m_parser.leavesConnectionOpen() && m_socket->bytesAvailable() == 0;
+    if (!m_reusable) {
+        // Nothing more of this reply is read: the connection is dropped, whatever the light still sends.
+        m_socket->abort();
+    }
     m_completion(outcome);
 }

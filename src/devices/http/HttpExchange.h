@@ -15,11 +15,19 @@ class Clock;
 class QTcpSocket;
 class Timer;
 
-// One request to a light over a connection of its own, closed after the reply ("Connection: close"), so no socket
-// stays open between a light's requests. The reply is read by HttpReplyParser within its bounds, and the whole
-// exchange (connecting included) must end within the request's timeout: a reply past a bound or past the time ends
-// the exchange at once and drops the connection. A redirect is a failure like any other: a light has no reason to
-// send one, and following it would carry the light's requests, bodies included, to another host.
+// One request to a light, over a connection left open by an earlier request (see KeptConnection) or a new one. The
+// reply is read by HttpReplyParser within its bounds, and the whole exchange (connecting included) must end within
+// the request's timeout: a reply past a bound or past the time ends the exchange at once and drops the connection. A
+// redirect is a failure like any other: a light has no reason to send one, and following it would carry the light's
+// requests, bodies included, to another host. After a reply that leaves the connection open, the connection can be
+// taken for the next request.
+//
+// Only a GET or HEAD travels over a connection an earlier request left open, and only theirs are left open for the
+// next: a light may close a kept connection just as a request goes out on it, and a request that changes the light
+// cannot be sent twice (the light may have applied it before the connection went), so it always gets a new
+// connection of its own, which a light that is about to close its old ones still serves. When a reused connection
+// ends or fails before any byte of the reply came, the GET or HEAD is sent once more on a new connection, within the
+// same deadline.
 //
 // Failures of the network keep the codes QNetworkAccessManager gave them (domain "QNetworkReply": a refused
 // connection, a connection closed by the light, an unknown host, a timeout without any reply as a cancellation);
@@ -47,12 +55,22 @@ public:
     HttpExchange(const UrlRequest& request, Clock& clock, QObject* parent = nullptr);
     ~HttpExchange() override;
 
-    // Starts connecting; the completion runs later.
-    void start(Completion completion);
+    // Whether the request may go out on a kept connection, and leave its own open for the next request.
+    bool sharesConnections() const { return m_sharesConnections; }
+    // Sends the request over the open connection given (only when it shares connections), taking ownership, or
+    // connects anew without one; the completion runs later.
+    void start(Completion completion, QTcpSocket* openConnection = nullptr);
+    // Once the completion has run with an answer that leaves the connection open: that connection, now the
+    // caller's and without parent. Otherwise, or a second time, none.
+    QTcpSocket* takeOpenConnection();
     // Ends the exchange with a cancellation error, from the event loop.
     void cancel();
 
 private:
+    void use(QTcpSocket* socket);
+    void connectAnew();
+    // A failure of the connection: retried on a new connection when the request allows, else the end.
+    void connectionFailed(int code, const QString& text);
     void sendRequest();
     void readReply();
     void socketFailed();
@@ -66,8 +84,13 @@ private:
 
     UrlRequest m_request;
     Completion m_completion;
-    QTcpSocket* m_socket;
+    QTcpSocket* m_socket = nullptr;
     std::unique_ptr<Timer> m_deadline;
     HttpReplyParser m_parser;
+    bool m_sharesConnections;
+    // The connection carried an earlier request.
+    bool m_reused = false;
+    // Ended with an answer that leaves the connection open for the next request.
+    bool m_reusable = false;
     bool m_ended = false;
 };

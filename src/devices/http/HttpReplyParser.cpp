@@ -30,6 +30,7 @@ std::optional<qint64> decimal(const QByteArray& text)
 HttpReplyParser::Status HttpReplyParser::feed(QByteArrayView data)
 {
     if (m_status != Status::needMore || data.isEmpty()) {
+        m_overran = m_overran || (m_status == Status::complete && !data.isEmpty());
         return m_status;
     }
     m_started = true;
@@ -41,6 +42,7 @@ HttpReplyParser::Status HttpReplyParser::feed(QByteArrayView data)
         }
         m_remaining -= taken;
         if (m_stage == Stage::lengthBody && m_remaining == 0) {
+            m_overran = taken < data.size();
             return complete();
         }
         return m_status;
@@ -55,9 +57,23 @@ HttpReplyParser::Status HttpReplyParser::finish()
         return m_status;
     }
     if (m_stage == Stage::untilClose) {
+        m_overran = true;
         return complete();
     }
     return fail(Failure::malformed);
+}
+
+bool HttpReplyParser::leavesConnectionOpen() const
+{
+    if (m_status != Status::complete || m_overran) {
+        return false;
+    }
+    const QList<QByteArray> options = headerValue("Connection").value_or(QByteArray()).toLower().split(',');
+    const auto asks = [&options](const QByteArray& option) {
+        return std::any_of(options.cbegin(), options.cend(),
+                           [&option](const QByteArray& given) { return given.trimmed() == option; });
+    };
+    return m_minorVersion == '0' ? asks("keep-alive") : !asks("close");
 }
 
 QString HttpReplyParser::failureText() const
@@ -102,6 +118,7 @@ HttpReplyParser::Status HttpReplyParser::fail(Failure failure)
 HttpReplyParser::Status HttpReplyParser::complete()
 {
     m_stage = Stage::done;
+    m_overran = m_overran || !m_buffer.isEmpty();
     m_buffer.clear();
     const QByteArray encoding = headerValue("Content-Encoding").value_or(QByteArray()).trimmed().toLower();
     if (encoding == "gzip" || encoding == "x-gzip" || encoding == "deflate") {
@@ -150,6 +167,7 @@ HttpReplyParser::Status HttpReplyParser::parseStatusLine(const QByteArray& line)
         return fail(Failure::malformed);
     }
     m_statusCode = static_cast<int>(*code);
+    m_minorVersion = line.at(7);
     m_stage = Stage::headers;
     return m_status;
 }

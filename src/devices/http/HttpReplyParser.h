@@ -44,6 +44,10 @@ public:
     const QList<QPair<QByteArray, QByteArray>>& headerFields() const { return m_headerFields; }
     std::optional<QByteArray> headerValue(const QByteArray& name) const;
     const QByteArray& body() const { return m_body; }
+    // Whether the connection may carry the next request after this reply: it is complete, ended where its framing
+    // said without a byte more, was not framed by the end of the connection, and the light did not ask to close
+    // (HTTP/1.1 keeps a connection unless "Connection: close"; HTTP/1.0 closes it unless "Connection: keep-alive").
+    bool leavesConnectionOpen() const;
 
 private:
     enum class Stage {
@@ -74,6 +78,10 @@ private:
     std::optional<Failure> m_failure;
     Stage m_stage = Stage::statusLine;
     bool m_started = false;
+    // The "1" of "HTTP/1.1"; the minor version of the last status line.
+    char m_minorVersion = '1';
+    // Bytes arrived past the end of the reply (or the reply was framed by the end of the connection).
+    bool m_overran = false;
     QByteArray m_buffer;
     qsizetype m_headSize = 0;
     int m_statusCode = 0;

@@ -1,5 +1,7 @@
 #include "ui/firmware/FirmwareUpdateDetailViewController.h"
 
+#include "ui/firmware/StepTextLabel.h"
+
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QProgressBar>
@@ -8,10 +10,8 @@
 
 FirmwareUpdateDetailViewController::FirmwareUpdateDetailViewController(Indicator indicator, const QString& closeTitle,
                                                                        QWidget* parent)
-    : QWidget(parent), m_textLabel(new QLabel(this)), m_buttonRow(new QHBoxLayout)
+    : QWidget(parent), m_textLabel(new StepTextLabel(this)), m_buttonRow(new QHBoxLayout)
 {
-    m_textLabel->setTextFormat(Qt::PlainText);
-    m_textLabel->setWordWrap(true);
     m_textLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(m_textLabel);

@@ -10,6 +10,7 @@
 
 #include <QCoreApplication>
 #include <QLabel>
+#include <QLayout>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QStackedWidget>
@@ -86,6 +87,14 @@ FirmwareUpdateViewController::FirmwareUpdateViewController(LightDevice& light,
     if (const AccessoryInfo* info = light.currentAccessoryInfo()) {
         setText(Step::confirm, confirmationText(*m_firmwareUpdate, origin, light, *info));
     }
+    // Every step's text is in place before the update begins: a step that changed its wrapped text as it showed
+    // would lay the sheet out anew between two pieces of the upload.
+    for (int index = 0; index < m_steps->count(); ++index) {
+        const auto step = static_cast<Step>(index);
+        if (const std::optional<QString> text = nameText(step)) {
+            setText(step, *text);
+        }
+    }
     // A light object that goes away takes its updater along: nothing would ever end the update.
     connect(&light, &QObject::destroyed, this, [this] {
         if (isUnderWay()) {
@@ -96,6 +105,18 @@ FirmwareUpdateViewController::FirmwareUpdateViewController(LightDevice& light,
 }
 
 FirmwareUpdateViewController::~FirmwareUpdateViewController() = default;
+
+void FirmwareUpdateViewController::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    // The steps are laid out while the sheet waits for the user, not when the first shows during the upload: its
+    // wrapped text would be measured between two pieces, while the light waits for the next.
+    for (int index = 0; index < m_steps->count(); ++index) {
+        QWidget* step = m_steps->widget(index);
+        step->resize(m_steps->size());
+        step->layout()->activate();
+    }
+}
 
 FirmwareUpdateDetailViewController* FirmwareUpdateViewController::stepView(Step step) const
 {
@@ -166,8 +187,8 @@ void FirmwareUpdateViewController::reject()
 
 void FirmwareUpdateViewController::firmwareUpdatePrepared()
 {
-    showStep(Step::uploading);
     if (!m_light) {
+        showStep(Step::uploading);
         return;
     }
     FirmwareUpdater& updater = FirmwareUpdater::forLight(*m_light);
@@ -185,8 +206,10 @@ void FirmwareUpdateViewController::firmwareUpdatePrepared()
     }
     const int count = static_cast<int>(requests.size());
     m_uploadProgress = std::min(openingProgress, count);
+    // Set while the bar is hidden, it is drawn once, with its step, rather than at once and again with the step.
     progressBar()->setRange(0, count);
     progressBar()->setValue(m_uploadProgress);
+    showStep(Step::uploading);
     updater.requestUploadFirmwareData(requests, 0);
 }
 
@@ -203,12 +226,14 @@ bool FirmwareUpdateViewController::firmwareDataRequestSent()
 void FirmwareUpdateViewController::firmwareDataUploaded()
 {
     m_barRefresh->stop();
-    progressBar()->setValue(progressBar()->maximum());
-    if (!m_light) {
-        return;
+    if (m_light) {
+        showStep(Step::restarting);
     }
-    showStep(Step::restarting);
-    FirmwareUpdater::forLight(*m_light).requestExecuteFirmwareUpdate();
+    // The full bar is not drawn: its step has just made way for the next.
+    progressBar()->setValue(progressBar()->maximum());
+    if (m_light) {
+        FirmwareUpdater::forLight(*m_light).requestExecuteFirmwareUpdate();
+    }
 }
 
 void FirmwareUpdateViewController::firmwareUpdateDidExecute() {}

@@ -65,6 +65,9 @@ public:
     void firmwareUpdateDidExecute() override;
     bool firmwareDataRequestSent() override;
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
     bool isUnderWay() const;
     // The text of a step that names only the light, set as the step shows; nothing for the others, whose texts

@@ -257,6 +257,8 @@ INSTANTIATE_TEST_SUITE_P(
 // one succeeds once descriptors are free again.
 TEST_F(HTTPDeviceConnectionTest, RunningOutOfDescriptorsFailsOnlyTheRequest)
 {
+    // Every request needs a descriptor of its own.
+    m_light.setKeepsConnections(false);
     HTTPDeviceConnection connection(m_services.services.preferences, m_services.clock);
     // The first exchange starts the network thread, as the program's first light does.
     ASSERT_FALSE(exchange(connection, request(RequestMethod::get, "/velbrin/lights")).error.has_value());
@@ -280,6 +282,187 @@ TEST_F(HTTPDeviceConnectionTest, RunningOutOfDescriptorsFailsOnlyTheRequest)
     EXPECT_FALSE(starved.response.has_value());
     EXPECT_TRUE(starved.error.has_value());
     EXPECT_FALSE(exchange(connection, request(RequestMethod::get, "/velbrin/lights")).error.has_value());
+}
+
+// A light's polls, one after another, travel over one connection, which stays open for the next. A write goes out
+// on a connection of its own, closed after its answer, and leaves the kept one in place.
+TEST_F(HTTPDeviceConnectionTest, PollsShareOneConnectionAndAWriteGetsItsOwn)
+{
+    HTTPDeviceConnection connection(m_services.services.preferences, m_services.clock);
+    EXPECT_EQ(exchange(connection, request(RequestMethod::get, "/velbrin/lights")).response->statusCode, 200);
+    // Refused: an answer all the same, which would leave the connection open.
+    EXPECT_EQ(exchange(connection, request(RequestMethod::put, "/velbrin/lights", QByteArrayLiteral("{}")))
+                  .response->statusCode,
+              400);
+    EXPECT_EQ(m_light.acceptedConnectionCount(), 2);
+    // Missing: an answer too.
+    m_light.faults().add(RequestMatch::any(), Fault::withStatus(404));
+    EXPECT_EQ(exchange(connection, request(RequestMethod::get, "/velbrin/settings")).response->statusCode, 404);
+    EXPECT_EQ(exchange(connection, request(RequestMethod::get, "/velbrin/lights")).response->statusCode, 200);
+
+    EXPECT_EQ(m_light.requests().size(), 4);
+    EXPECT_EQ(m_light.acceptedConnectionCount(), 2);
+    EXPECT_TRUE(connection.keepsConnection());
+    EXPECT_TRUE(waitUntil([this] { return m_light.openConnectionCount() == 1; }));
+}
+
+// Requests out at the same time each need a connection; once they are answered, one stays open and the others
+// are closed.
+TEST_F(HTTPDeviceConnectionTest, RequestsOutTogetherLeaveOneConnectionOpen)
+{
+    HTTPDeviceConnection connection(m_services.services.preferences, m_services.clock);
+    int answered = 0;
+    for (const char* path : {"/velbrin/lights", "/velbrin/settings", "/velbrin/accessory-info"}) {
+        connection.send(request(RequestMethod::get, path),
+                        [&answered](const std::optional<QByteArray>&, const std::optional<HttpResponse>& response,
+                                    const std::optional<TransportError>&) { answered += response.has_value(); });
+    }
+    ASSERT_TRUE(advanceUntil([&answered] { return answered == 3; }));
+    EXPECT_EQ(m_light.acceptedConnectionCount(), 3);
+    EXPECT_TRUE(waitUntil([this] { return m_light.openConnectionCount() == 1; }));
+    EXPECT_FALSE(exchange(connection, request(RequestMethod::get, "/velbrin/lights")).error.has_value());
+    EXPECT_EQ(m_light.acceptedConnectionCount(), 3);
+}
+
+// An idle connection holds a descriptor on both sides: it is closed once unused for twenty seconds of the clock, and
+// the next request connects anew.
+TEST_F(HTTPDeviceConnectionTest, AnIdleConnectionIsClosedAfterTwentySeconds)
+{
+    HTTPDeviceConnection connection(m_services.services.preferences, m_services.clock);
+    exchange(connection, request(RequestMethod::get, "/velbrin/lights"));
+    settle(19900ms);
+    EXPECT_TRUE(connection.keepsConnection());
+    EXPECT_EQ(m_light.openConnectionCount(), 1);
+
+    settle(100ms);
+    EXPECT_FALSE(connection.keepsConnection());
+    EXPECT_TRUE(waitUntil([this] { return m_light.openConnectionCount() == 0; }));
+    EXPECT_FALSE(exchange(connection, request(RequestMethod::get, "/velbrin/lights")).error.has_value());
+    EXPECT_EQ(m_light.acceptedConnectionCount(), 2);
+}
+
+// When the light drops its connections, and the request sent.
+struct DropCase {
+    enum class Moment {
+        beforeTheEventLoopSawIt, // the kernel knows, the event loop not yet
+        afterTheEventLoopSawIt,
+        asTheRequestGoesOut, // the request is handed over, not yet on the wire
+    };
+    const char* label;
+    Moment moment;
+    RequestMethod method;
+};
+using DropMoment = DropCase::Moment;
+
+class HTTPDroppedConnectionTest : public HTTPDeviceConnectionTest, public testing::WithParamInterface<DropCase> {};
+
+// A light drops its idle connections (a restart, as after a firmware upload, or its own idle limit) at any moment.
+// The next request succeeds as it would have on a fresh connection, and reaches the light exactly once: a write
+// never relies on the kept connection, and a poll that went out on a dead one is sent again.
+TEST_P(HTTPDroppedConnectionTest, ARequestSucceedsWhenTheLightDropsItsKeptConnection)
+{
+    const DropCase& c = GetParam();
+    HTTPDeviceConnection connection(m_services.services.preferences, m_services.clock);
+    ASSERT_FALSE(exchange(connection, request(RequestMethod::get, "/velbrin/lights")).error.has_value());
+    const int accepted = m_light.acceptedConnectionCount();
+    const bool put = c.method == RequestMethod::put;
+    const QByteArray method = put ? "PUT" : "GET";
+    const qsizetype earlier = m_light.requestsTo(method, QStringLiteral("/velbrin/lights")).size();
+
+    std::optional<Outcome> outcome;
+    const auto send = [&] {
+        connection.send(request(c.method, "/velbrin/lights",
+                                put ? std::optional(QByteArrayLiteral("{\"numberOfLights\":1}")) : std::nullopt),
+                        [&outcome](const std::optional<QByteArray>& body, const std::optional<HttpResponse>& response,
+                                   const std::optional<TransportError>& error) {
+                            outcome = Outcome{body, response, error};
+                        });
+    };
+    if (c.moment == DropMoment::asTheRequestGoesOut) {
+        send();
+        m_light.dropConnections();
+    } else {
+        m_light.dropConnections();
+        if (c.moment == DropMoment::afterTheEventLoopSawIt) {
+            EXPECT_TRUE(waitUntil([&connection] { return !connection.keepsConnection(); }));
+        }
+        send();
+    }
+    ASSERT_TRUE(advanceUntil([&outcome] { return outcome.has_value(); }));
+
+    EXPECT_FALSE(outcome->error.has_value()) << outcome->error->text().toStdString();
+    EXPECT_EQ(m_light.requestsTo(method, QStringLiteral("/velbrin/lights")).size(), earlier + 1);
+    EXPECT_EQ(m_light.acceptedConnectionCount(), accepted + 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Moments, HTTPDroppedConnectionTest,
+    testing::Values(DropCase{"putBeforeTheEventLoopSawIt", DropMoment::beforeTheEventLoopSawIt, RequestMethod::put},
+                    DropCase{"putAfterTheEventLoopSawIt", DropMoment::afterTheEventLoopSawIt, RequestMethod::put},
+                    DropCase{"putAsItGoesOut", DropMoment::asTheRequestGoesOut, RequestMethod::put},
+                    DropCase{"getBeforeTheEventLoopSawIt", DropMoment::beforeTheEventLoopSawIt, RequestMethod::get},
+                    DropCase{"getAsItGoesOut", DropMoment::asTheRequestGoesOut, RequestMethod::get}),
+    [](const testing::TestParamInfo<DropCase>& info) { return std::string(info.param.label); });
+
+struct RetryCase {
+    const char* label;
+    bool overKeptConnection; // an earlier request left the connection open
+    Fault fault;
+    int times;
+    RequestMethod method;
+    bool answered;
+    int attempts; // the requests the light receives for the faulted one
+    int connections;
+};
+
+class HTTPRetryTest : public HTTPDeviceConnectionTest, public testing::WithParamInterface<RetryCase> {};
+
+// A connection the light closed just as a request went out fails before any byte of the reply. A GET is then sent
+// once more on a new connection. A PUT, which never goes out on a kept connection, is not sent again, as the light
+// may have applied it; nor is a request on a new connection, or one whose reply had begun: those failed for another
+// reason.
+TEST_P(HTTPRetryTest, SendsOnlyAGetOnceMoreAfterItsKeptConnectionFailed)
+{
+    const RetryCase& c = GetParam();
+    HTTPDeviceConnection connection(m_services.services.preferences, m_services.clock);
+    if (c.overKeptConnection) {
+        exchange(connection, request(RequestMethod::get, "/velbrin/accessory-info"));
+    }
+    const int earlier = static_cast<int>(m_light.requests().size());
+    m_light.faults().add(
+        RequestMatch::to(c.method == RequestMethod::get ? "GET" : "PUT", QStringLiteral("/velbrin/lights")), c.fault,
+        c.times);
+
+    const Outcome outcome = exchange(
+        connection, request(c.method, "/velbrin/lights",
+                            c.method == RequestMethod::put ? std::optional(QByteArrayLiteral("{\"numberOfLights\":1}"))
+                                                           : std::nullopt));
+
+    EXPECT_EQ(outcome.response.has_value(), c.answered);
+    EXPECT_EQ(outcome.error.has_value(), !c.answered);
+    EXPECT_EQ(m_light.requests().size() - earlier, c.attempts);
+    EXPECT_EQ(m_light.acceptedConnectionCount(), c.connections);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Retries, HTTPRetryTest,
+    testing::Values(RetryCase{"getOverKeptConnection", true, Fault::drop(), 1, RequestMethod::get, true, 2, 2},
+                    RetryCase{"getDroppedTwice", true, Fault::drop(), 2, RequestMethod::get, false, 2, 2},
+                    RetryCase{"putWithAConnectionKept", true, Fault::drop(), 1, RequestMethod::put, false, 1, 2},
+                    RetryCase{"getOverNewConnection", false, Fault::drop(), 1, RequestMethod::get, false, 1, 1},
+                    RetryCase{"getCutMidReply", true, Fault::reset(), 1, RequestMethod::get, false, 1, 1}),
+    [](const testing::TestParamInfo<RetryCase>& info) { return std::string(info.param.label); });
+
+// A light that answers "Connection: close" gets each request on a connection of its own, and none is kept.
+TEST_F(HTTPDeviceConnectionTest, ALightThatClosesItsConnectionsGetsANewOneEachTime)
+{
+    m_light.setKeepsConnections(false);
+    HTTPDeviceConnection connection(m_services.services.preferences, m_services.clock);
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_FALSE(exchange(connection, request(RequestMethod::get, "/velbrin/lights")).error.has_value());
+        EXPECT_FALSE(connection.keepsConnection());
+    }
+    EXPECT_EQ(m_light.acceptedConnectionCount(), 2);
 }
 
 } // namespace LUMIDOCK_UNITY_ID

@@ -144,5 +144,53 @@ INSTANTIATE_TEST_SUITE_P(
                   {}}),
     [](const testing::TestParamInfo<ReplyCase>& info) { return std::string(info.param.label); });
 
+struct ReuseCase {
+    const char* label;
+    QByteArray reply;
+    bool headRequest;
+    bool closed; // the connection ends after the bytes
+    bool reusable;
+};
+
+class HttpConnectionReuseTest : public testing::TestWithParam<ReuseCase> {};
+
+// A connection carries the next request only after a reply that ended exactly where its framing said, from a light
+// that did not ask to close it.
+TEST_P(HttpConnectionReuseTest, LeavesTheConnectionOpenOnlyAfterAWholeFramedReply)
+{
+    const ReuseCase& c = GetParam();
+    HttpReplyParser parser(c.headRequest);
+    parser.feed(c.reply);
+    if (c.closed) {
+        parser.finish();
+    }
+    EXPECT_EQ(parser.leavesConnectionOpen(), c.reusable);
+}
+
+const QByteArray lengthTwo = "Content-Length: 2\r\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Replies, HttpConnectionReuseTest,
+    testing::Values(
+        ReuseCase{"http11", "HTTP/1.1 200 OK\r\n" + lengthTwo + "\r\n{}", false, false, true},
+        ReuseCase{"http11Close", "HTTP/1.1 200 OK\r\n" + lengthTwo + "Connection: Close\r\n\r\n{}", false, false,
+                  false},
+        ReuseCase{"http11CloseAmongOptions",
+                  "HTTP/1.1 200 OK\r\n" + lengthTwo + "Connection: keep-alive, close\r\n\r\n{}", false, false, false},
+        ReuseCase{"http10", "HTTP/1.0 200 OK\r\n" + lengthTwo + "\r\n{}", false, false, false},
+        ReuseCase{"http10KeepAlive", "HTTP/1.0 200 OK\r\n" + lengthTwo + "Connection: Keep-Alive\r\n\r\n{}", false,
+                  false, true},
+        ReuseCase{"chunked", "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n" + chunked("{}") + "0\r\n\r\n",
+                  false, false, true},
+        ReuseCase{"noContent", "HTTP/1.1 204 No Content\r\n\r\n", false, false, true},
+        ReuseCase{"headAnswer", "HTTP/1.1 200 OK\r\nContent-Length: 90\r\n\r\n", true, false, true},
+        ReuseCase{"untilClose", "HTTP/1.1 200 OK\r\n\r\n{}", false, true, false},
+        ReuseCase{"bytesPastTheBody", "HTTP/1.1 200 OK\r\n" + lengthTwo + "\r\n{}HTTP", false, false, false},
+        ReuseCase{"bytesPastTheChunks", "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n0\r\n\r\nHTTP", false,
+                  false, false},
+        ReuseCase{"unfinished", "HTTP/1.1 200 OK\r\nContent-Length: 4\r\n\r\n{}", false, false, false},
+        ReuseCase{"failed", "HTTP/1.1 200 OK\r\nContent-Length: -1\r\n\r\n", false, false, false}),
+    [](const testing::TestParamInfo<ReuseCase>& info) { return std::string(info.param.label); });
+
 } // namespace LUMIDOCK_UNITY_ID
 } // namespace

@@ -18,7 +18,6 @@ const QString rootPath = QStringLiteral("/org/a11y/atspi/accessible/root");
 // Applications send an event only while some client listens for it.
 const QString focusEvent = QStringLiteral("object:state-changed:focused");
 
-constexpr std::chrono::milliseconds callLimit{10000};
 // Deeper than any window of the program: a tree that goes on is broken, not searched further.
 constexpr int depthLimit = 64;
 
@@ -66,7 +65,7 @@ AccessibilityClient::AccessibilityClient(const QString& busAddress, QObject* par
     QDBusMessage registration =
         QDBusMessage::createMethodCall(registryService, registryPath, registryService, QStringLiteral("RegisterEvent"));
     registration.setArguments({focusEvent});
-    const QDBusMessage reply = callWithEventLoop(bus, registration, callLimit);
+    const QDBusMessage reply = callWithEventLoop(bus, registration, AccessibleObject::callLimit);
     if (reply.type() != QDBusMessage::ReplyMessage) {
         m_error = QStringLiteral("the registry took no event listener: %1").arg(reply.errorMessage());
     }

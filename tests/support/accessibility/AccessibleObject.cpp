@@ -19,8 +19,6 @@ const QString textInterface = QStringLiteral("org.a11y.atspi.Text");
 const QString editableTextInterface = QStringLiteral("org.a11y.atspi.EditableText");
 const QString propertiesInterface = QStringLiteral("org.freedesktop.DBus.Properties");
 
-// A program on a loaded two-core machine answers within this, or it hangs.
-constexpr std::chrono::milliseconds callLimit{10000};
 constexpr unsigned screenCoordinates = 0;
 
 bool answered(const QDBusMessage& reply)
@@ -61,7 +59,7 @@ QDBusMessage AccessibleObject::call(const QString& interface, const QString& met
 {
     QDBusMessage message = QDBusMessage::createMethodCall(m_service, m_path, interface, method);
     message.setArguments(arguments);
-    return callWithEventLoop(m_bus, message, callLimit);
+    return callWithEventLoop(m_bus, message, AccessibleObject::callLimit);
 }
 
 std::optional<QVariant> AccessibleObject::property(const QString& interface, const QString& name) const

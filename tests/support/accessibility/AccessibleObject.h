@@ -9,6 +9,7 @@
 #include <QStringList>
 
 #include <bitset>
+#include <chrono>
 #include <optional>
 
 class QDBusArgument;
@@ -23,6 +24,11 @@ class QDBusMessage;
 class AccessibleObject final {
 public:
     using States = std::bitset<64>;
+
+    // How long a call on the desktop's accessibility bus may take: a program, or the registry the bus starts on
+    // demand, on a loaded two-core machine answers within this, or it hangs. (Ten seconds were once too few for
+    // the registry's first answer there.)
+    static constexpr std::chrono::milliseconds callLimit{30000};
 
     AccessibleObject(QDBusConnection bus, QString service, QString path);
 

@@ -15,6 +15,11 @@ Fault Fault::silence()
     return {Kind::Silence};
 }
 
+Fault Fault::drop()
+{
+    return {Kind::Drop};
+}
+
 Fault Fault::reset()
 {
     return {Kind::Reset};

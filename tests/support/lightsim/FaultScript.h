@@ -11,7 +11,7 @@
 // or the requests of one method and path) with one fault and a number of times it applies; the first rule that
 // matches a request and has uses left is spent on it.
 //
-// Faults come in two kinds. A status or silence replaces the light's handling: the request changes nothing. The
+// Faults come in two kinds. A status, silence or drop replaces the light's handling: the request changes nothing. The
 // others (stall, reset, oversized, truncated, garbage) spoil only the answer: the light handles the request as usual,
 // then answers late, cuts the connection, or sends a broken body.
 struct Fault final {
@@ -19,6 +19,7 @@ struct Fault final {
         Status,    // answer with this status; the body is the one given, else the path's current document
         Stall,     // answer only after the delay
         Silence,   // never answer; the connection stays open
+        Drop,      // reset the connection at once, without a byte of answer
         Reset,     // send the head and half the body, then reset the connection
         Oversized, // answer 200 with a JSON body of exactly `size` bytes
         Truncated, // answer with the first half of the body
@@ -34,6 +35,7 @@ struct Fault final {
     static Fault withStatus(int status, std::optional<QByteArray> body = std::nullopt);
     static Fault stall(std::chrono::milliseconds delay);
     static Fault silence();
+    static Fault drop();
     static Fault reset();
     static Fault oversized(qsizetype size);
     static Fault truncated();

@@ -50,7 +50,8 @@ QByteArray reasonPhrase(int status)
 
 } // namespace
 
-HttpConnection::HttpConnection(QTcpSocket* socket, QObject* parent) : QObject(parent), m_socket(socket)
+HttpConnection::HttpConnection(QTcpSocket* socket, bool keepsOpen, QObject* parent)
+    : QObject(parent), m_socket(socket), m_keepsOpen(keepsOpen)
 {
     m_socket->setParent(this);
     connect(m_socket, &QTcpSocket::readyRead, this, &HttpConnection::readSocket);
@@ -82,7 +83,7 @@ void HttpConnection::readBuffered()
     case HttpRequestParser::Outcome::Complete:
         m_buffer.remove(0, result.consumed);
         m_busy = true;
-        m_keepAlive = result.request.keepAlive;
+        m_keepAlive = m_keepsOpen && result.request.keepAlive;
         emit requestReceived(result.request);
         return;
     }

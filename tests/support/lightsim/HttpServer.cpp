@@ -51,19 +51,24 @@ void HttpServer::dropConnections()
     }
 }
 
+int HttpServer::openConnectionCount() const
+{
+    const QList<HttpConnection*> connections = findChildren<HttpConnection*>(Qt::FindDirectChildrenOnly);
+    return static_cast<int>(std::count_if(connections.cbegin(), connections.cend(),
+                                          [](const HttpConnection* connection) { return connection->isOpen(); }));
+}
+
 void HttpServer::acceptPending()
 {
     while (QTcpSocket* socket = m_server->nextPendingConnection()) {
-        const QList<HttpConnection*> connections = findChildren<HttpConnection*>(Qt::FindDirectChildrenOnly);
-        const auto open = std::count_if(connections.cbegin(), connections.cend(),
-                                        [](const HttpConnection* connection) { return connection->isOpen(); });
-        if (open >= maximumConnections) {
+        if (openConnectionCount() >= maximumConnections) {
             qCInfo(lightSimLog) << "refused a connection: too many open";
             socket->abort();
             socket->deleteLater();
             continue;
         }
-        auto* connection = new HttpConnection(socket, this);
+        ++m_acceptedConnections;
+        auto* connection = new HttpConnection(socket, m_keepsConnections, this);
         connect(connection, &HttpConnection::requestReceived, this, [this, connection](const HttpRequest& request) {
             emit requestReceived(QPointer<HttpConnection>(connection), request);
         });

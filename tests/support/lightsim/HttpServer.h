@@ -31,6 +31,13 @@ public:
     // Resets every open connection; the server keeps listening.
     void dropConnections();
 
+    // Connections accepted since the server was made, and those open now.
+    int acceptedConnectionCount() const { return m_acceptedConnections; }
+    int openConnectionCount() const;
+    // Whether connections stay open after an answer when the client asks; when not, every answer says
+    // "Connection: close" and closes, as some embedded servers do.
+    void setKeepsConnections(bool keeps) { m_keepsConnections = keeps; }
+
 signals:
     void requestReceived(const QPointer<HttpConnection>& connection, const HttpRequest& request);
 
@@ -38,4 +45,6 @@ private:
     void acceptPending();
 
     QTcpServer* m_server;
+    int m_acceptedConnections = 0;
+    bool m_keepsConnections = true;
 };

@@ -182,6 +182,7 @@ void SecureLightEndpoint::sendSpoiled(QWebSocket& socket, const QByteArray& repl
 {
     switch (fault.kind) {
     case Fault::Kind::Reset:
+    case Fault::Kind::Drop:
         socket.abort();
         return;
     case Fault::Kind::Oversized: {

@@ -29,6 +29,9 @@ void respondSpoiled(HttpConnection& connection, LightHttpResponse response, cons
     case Fault::Kind::Reset:
         connection.respondAndReset(response);
         return;
+    case Fault::Kind::Drop:
+        connection.drop();
+        return;
     case Fault::Kind::Oversized:
         connection.respond({200, paddedJson(fault.size)});
         return;
@@ -172,6 +175,26 @@ QByteArray SimulatedLight::firmwareImage() const
     return m_api->firmware().image();
 }
 
+void SimulatedLight::dropConnections()
+{
+    m_server->dropConnections();
+}
+
+int SimulatedLight::acceptedConnectionCount() const
+{
+    return m_server->acceptedConnectionCount();
+}
+
+int SimulatedLight::openConnectionCount() const
+{
+    return m_server->openConnectionCount();
+}
+
+void SimulatedLight::setKeepsConnections(bool keeps)
+{
+    m_server->setKeepsConnections(keeps);
+}
+
 const QList<RecordedRequest>& SimulatedLight::requests() const
 {
     return m_requests;
@@ -246,6 +269,10 @@ void SimulatedLight::answer(const QPointer<QObject>& channel, const HttpRequest&
         return;
     }
     if (fault && fault->kind == Fault::Kind::Silence) {
+        return;
+    }
+    if (fault && fault->kind == Fault::Kind::Drop) {
+        respond({}, {}, fault);
         return;
     }
     if (fault && fault->kind == Fault::Kind::Status) {

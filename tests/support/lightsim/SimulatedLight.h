@@ -82,6 +82,15 @@ public:
     const QList<FirmwareReceiver::Piece>& firmwarePieces() const;
     QByteArray firmwareImage() const;
 
+    // Resets every open HTTP connection, as a light that drops its idle connections; it keeps listening.
+    void dropConnections();
+    // HTTP connections accepted since the light was made, and those open now.
+    int acceptedConnectionCount() const;
+    int openConnectionCount() const;
+    // Whether HTTP connections stay open after an answer when the client asks (the default); when not, every
+    // answer says "Connection: close" and closes.
+    void setKeepsConnections(bool keeps);
+
     const QList<RecordedRequest>& requests() const;
     QList<RecordedRequest> requestsTo(const QByteArray& method, const QString& path) const;
     void clearRequests();
