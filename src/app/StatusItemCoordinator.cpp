@@ -256,9 +256,13 @@ void StatusItemCoordinator::completeLaunch(bool launchedAsLoginItem)
     }
     // A question asked at launch (the offer to add the program to the desktop's applications) is modal, and a click
     // does nothing while it is open: the click waits for its answer. Without a tray nothing else would open the
-    // window.
-    ModalSession::afterModalWindows(
-        this, [this] { statusMenuItemClicked(Qt::LeftButton, QGuiApplication::queryKeyboardModifiers()); });
+    // window. A person who clicked the icon before the launch completed already has the popover: a second click
+    // would close it.
+    ModalSession::afterModalWindows(this, [this] {
+        if (!isPopoverShown()) {
+            statusMenuItemClicked(Qt::LeftButton, QGuiApplication::queryKeyboardModifiers());
+        }
+    });
 }
 
 bool StatusItemCoordinator::applicationShouldHandleReopen(bool hasVisibleWindows)

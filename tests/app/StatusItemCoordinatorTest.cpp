@@ -341,6 +341,18 @@ TEST_F(StatusItemTest, TheLaunchOpensThePopoverAfter300MsUnlessStartedAtLogin)
     }
 }
 
+// The launch's click opens the popover on the user's behalf; it never closes one the user opened first.
+TEST_F(StatusItemTest, APopoverOpenedBeforeTheLaunchCompletesStaysOpen)
+{
+    makeCoordinator();
+    m_coordinator->scheduleCompleteLaunch(false);
+    m_item->click();
+    ASSERT_TRUE(popoverShown());
+    advanceFor(m_services.clock, StatusItemCoordinator::completeLaunchDelay);
+    EXPECT_TRUE(m_coordinator->shouldHandleReopen());
+    EXPECT_TRUE(popoverShown());
+}
+
 TEST_F(StatusItemTest, HoldingAltAsTheLaunchCompletesSwitchesTheLights)
 {
     const QList<LightDevice*> lights = bringUpLights({"Vantor Vell", "Halvo"});

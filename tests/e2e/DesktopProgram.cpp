@@ -115,12 +115,22 @@ std::optional<AccessibleObject> DesktopProgram::openLights()
     if (!icon) {
         return std::nullopt;
     }
+    // The program says in its log when a click showed the popover.
+    const auto popoversShown = [this] {
+        return m_process.output().count(QStringLiteral("togglePopover(_:) Show Popover"));
+    };
     for (int click = 0; click < 2 && !window; ++click) {
+        const qsizetype shownBefore = popoversShown();
         if (!m_input->click(icon->center())) {
             m_error = m_desktop.errorString();
             return std::nullopt;
         }
         waitUntil(shown, click == 0 ? secondClickAfter : showLimit);
+        // A click the program took, on a loaded machine slow to reach the accessibility bus, is waited for: a second
+        // click would close the popover it opened.
+        if (!window && popoversShown() > shownBefore) {
+            waitUntil(shown, showLimit);
+        }
     }
     if (!window) {
         m_error = QStringLiteral("a click on the tray icon opened no popover");
