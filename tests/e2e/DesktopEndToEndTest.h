@@ -87,12 +87,19 @@ protected:
     // is the one built beside the tests unless another path to it is given.
     void startProgram(const QVariantMap& preferences = {}, const QString& program = LumidockProcess::programPath())
     {
+        ASSERT_NO_FATAL_FAILURE(prepareProgram(program));
+        ASSERT_TRUE(m_program->start(preferences)) << m_program->errorString().toStdString();
+    }
+
+    // Makes the program, not yet started, once every light added is announced: a case that gives the program an
+    // environment value or a file in its home first starts it itself.
+    void prepareProgram(const QString& program = LumidockProcess::programPath())
+    {
         if (!m_numbers.isEmpty()) {
             ASSERT_TRUE(m_network.waitUntilAnnounced(EndToEndTimes::announceTimeout))
                 << m_network.errorString().toStdString();
         }
         m_program = std::make_unique<DesktopProgram>(*s_desktop, m_tray.get(), program);
-        ASSERT_TRUE(m_program->start(preferences)) << m_program->errorString().toStdString();
     }
 
     static inline DesktopSession* s_desktop = nullptr;

@@ -10,7 +10,8 @@ FavoriteColorsManager* FavoriteColorsManager::manager(LightDevice* device)
 {
     MainThread::assertMainThread("FavoriteColorsManager::manager");
     if (!device || !device->currentAccessoryInfo()) {
-        LD_LOG(Error, General, QStringLiteral("Could not load FavoriteColorsManager, no serial"));
+        public_os_log(LogCategory::General, LogLevel::Default,
+                      QStringLiteral("Could not load FavoriteColorsManager, no serial"));
         return nullptr;
     }
     return device->manager().services().scenes.favoriteColors().store(device->currentAccessoryInfo()->serialNumber());

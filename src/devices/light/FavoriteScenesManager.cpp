@@ -13,7 +13,8 @@ FavoriteScenesManager* FavoriteScenesManager::manager(LightDevice* device)
         return nullptr;
     }
     if (!device->currentAccessoryInfo()) {
-        LD_LOG(Error, General, QStringLiteral("Could not load FavoriteScenesManager, no serial"));
+        public_os_log(LogCategory::General, LogLevel::Default,
+                      QStringLiteral("Could not load FavoriteScenesManager, no serial"));
         return nullptr;
     }
     return device->manager().services().scenes.favoriteScenes().store(device->currentAccessoryInfo()->serialNumber(),

@@ -102,14 +102,20 @@ std::optional<TrackingError> HTTPTransport::sendEvent(const StoredEvent& event,
         m_logger.log(Level::error, QStringLiteral("Failed to encode event body for: ") + name);
         return transportError(QStringLiteral("HTTPTransportError"), QStringLiteral("Failed to encode event body"), 1);
     }
-    const Clock::TimePoint deadline = m_clock.now() + 2 * m_timeout;
-    const std::optional<HttpPost::Reply> reply =
-        HttpPost::send(m_baseURL,
-                       {{"Content-Type", "application/json"},
-                        {"X-API-Key", m_apiKey},
-                        {"X-Timestamp", request->timestamp},
-                        {"X-Signature", request->signature}},
-                       request->body, [&] { return shouldGiveUp() || m_clock.now() >= deadline; });
+    // As a browser's session would: give up after `timeout` without a byte either way, or after twice that in all.
+    Clock::TimePoint lastProgress = m_clock.now();
+    const Clock::TimePoint deadline = lastProgress + 2 * m_timeout;
+    const auto timedOut = [&] {
+        const Clock::TimePoint now = m_clock.now();
+        return now >= deadline || now - lastProgress >= m_timeout;
+    };
+    const std::optional<HttpPost::Reply> reply = HttpPost::send(
+        m_baseURL,
+        {{"Content-Type", "application/json"},
+         {"X-API-Key", m_apiKey},
+         {"X-Timestamp", request->timestamp},
+         {"X-Signature", request->signature}},
+        request->body, [&] { return shouldGiveUp() || timedOut(); }, [&] { lastProgress = m_clock.now(); });
     if (!reply) {
         const QString reason = shouldGiveUp() ? QStringLiteral("given up") : QStringLiteral("no reply");
         m_logger.log(Level::error, QStringLiteral("Failed to send event %1: %2").arg(name, reason));

@@ -41,7 +41,8 @@ std::optional<HttpPost::Reply> parseHead(const QByteArray& head)
 
 // The body as far as it arrives: up to its Content-Length, else until the service closes (the request asked it to),
 // at most maximumReplyBodyBytes. A body cut short is kept as it came; only the status decides.
-void readBody(QSslSocket& socket, HttpPost::Reply& reply, const std::function<bool()>& shouldGiveUp)
+void readBody(QSslSocket& socket, HttpPost::Reply& reply, const std::function<bool()>& shouldGiveUp,
+              const std::function<void()>& madeProgress)
 {
     bool hasLength = false;
     const qsizetype length = reply.header("content-length").toLongLong(&hasLength);
@@ -52,7 +53,11 @@ void readBody(QSslSocket& socket, HttpPost::Reply& reply, const std::function<bo
                                                               HttpPost::maximumReplyBodyBytes);
     while (reply.body.size() < wanted && !shouldGiveUp()) {
         const bool closed = socket.state() == QAbstractSocket::UnconnectedState;
-        reply.body += socket.read(wanted - reply.body.size());
+        const QByteArray piece = socket.read(wanted - reply.body.size());
+        if (!piece.isEmpty()) {
+            madeProgress();
+        }
+        reply.body += piece;
         if (closed || reply.body.size() >= wanted) {
             break;
         }
@@ -74,8 +79,14 @@ QByteArray HttpPost::Reply::header(const QByteArray& name) const
 }
 
 std::optional<HttpPost::Reply> HttpPost::send(const QUrl& url, const QList<QPair<QByteArray, QByteArray>>& headers,
-                                              const QByteArray& body, const std::function<bool()>& shouldGiveUp)
+                                              const QByteArray& body, const std::function<bool()>& shouldGiveUp,
+                                              const std::function<void()>& madeProgress)
 {
+    const auto progressed = [&madeProgress] {
+        if (madeProgress) {
+            madeProgress();
+        }
+    };
     const bool encrypted = url.scheme() == QLatin1String("https");
     const int port = url.port(encrypted ? 443 : 80);
     const auto socket = std::make_unique<QSslSocket>();
@@ -91,6 +102,7 @@ std::optional<HttpPost::Reply> HttpPost::send(const QUrl& url, const QList<QPair
     if (!waitFor([&] { return connected() || failed(); }, shouldGiveUp) || failed()) {
         return std::nullopt;
     }
+    progressed();
 
     QByteArray request = "POST " + url.path(QUrl::FullyEncoded).toLatin1() +
                          " HTTP/1.1\r\nHost: " + url.host(QUrl::FullyEncoded).toLatin1() + ':' +
@@ -105,7 +117,9 @@ std::optional<HttpPost::Reply> HttpPost::send(const QUrl& url, const QList<QPair
         if (socket->bytesToWrite() == 0 || failed()) {
             return true;
         }
-        socket->waitForBytesWritten(pollIntervalMs);
+        if (socket->waitForBytesWritten(pollIntervalMs)) {
+            progressed();
+        }
         return false;
     };
     if (!waitFor(written, shouldGiveUp) || failed()) {
@@ -116,12 +130,16 @@ std::optional<HttpPost::Reply> HttpPost::send(const QUrl& url, const QList<QPair
     for (;;) {
         // Read before looking at the state: the service may answer and close at once.
         const bool closed = failed();
-        head += socket->readAll();
+        const QByteArray piece = socket->readAll();
+        if (!piece.isEmpty()) {
+            progressed();
+        }
+        head += piece;
         if (const qsizetype end = head.indexOf("\r\n\r\n"); end >= 0) {
             std::optional<Reply> reply = parseHead(head.left(end));
             if (reply) {
                 reply->body = head.mid(end + 4);
-                readBody(*socket, *reply, shouldGiveUp);
+                readBody(*socket, *reply, shouldGiveUp, progressed);
             }
             return reply;
         }

@@ -28,9 +28,11 @@ public:
     HttpPost() = delete;
 
     // Nothing when the connection fails, the reply is malformed or `shouldGiveUp` answers true; it is asked between
-    // waits of at most pollInterval.
+    // waits of at most pollInterval. `madeProgress`, when given, is called whenever the connection is made, request
+    // bytes leave or reply bytes arrive, so that a caller can give up on a peer that has gone silent.
     static std::optional<Reply> send(const QUrl& url, const QList<QPair<QByteArray, QByteArray>>& headers,
-                                     const QByteArray& body, const std::function<bool()>& shouldGiveUp);
+                                     const QByteArray& body, const std::function<bool()>& shouldGiveUp,
+                                     const std::function<void()>& madeProgress = {});
 
     static constexpr int pollIntervalMs = 20;
     // A reply head larger than this is not the service's.

@@ -9,6 +9,8 @@
 
 #include <QSet>
 
+#include <algorithm>
+
 namespace {
 namespace LUMIDOCK_UNITY_ID {
 
@@ -138,8 +140,18 @@ TEST_F(LightSupportTest, FavouriteStoresAreMadeOncePerSerialNumberForLightsThatC
     EXPECT_EQ(FavoriteScenesManager::manager(&withoutScenes), nullptr);
     EXPECT_EQ(FavoriteColorsManager::manager(&strip), nullptr);
     EXPECT_EQ(FavoriteScenesManager::manager(&strip), nullptr);
-    EXPECT_EQ(capture.count(QStringLiteral("Could not load FavoriteColorsManager, no serial")), 1);
-    EXPECT_EQ(capture.count(QStringLiteral("Could not load FavoriteScenesManager, no serial")), 1);
+    // Each said once, as it stands (no location before it), at the default level in the general category.
+    for (const QString& text : {QStringLiteral("Could not load FavoriteColorsManager, no serial"),
+                                QStringLiteral("Could not load FavoriteScenesManager, no serial")}) {
+        const auto lines = capture.lines();
+        EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                                [&text](const LogCapture::Line& line) {
+                                    return line.message == text && line.level == LogLevel::Default &&
+                                           line.category == LogCategory::General;
+                                }),
+                  1)
+            << text.toStdString();
+    }
 
     strip.applyAccessoryInfo(accessoryInfo(QStringLiteral("SN1")));
     EXPECT_NE(FavoriteColorsManager::manager(&strip), nullptr);

@@ -22,10 +22,7 @@ public:
     ConfiguredAIService()
     {
         qputenv("AI_CREDENTIALS_PASSWORD", password);
-        const QByteArray credentials = QByteArrayLiteral(R"({"signingKey":")") + productionKey +
-                                       QByteArrayLiteral(R"(","signingKeyStaging":")") + stagingKey +
-                                       QByteArrayLiteral(R"("})");
-        if (!m_data.isValid() || !writeTestAICredentials(m_data.path(), credentials, password)) {
+        if (!m_data.isValid() || !sealCredentials(m_data.path())) {
             qFatal("the AI service's credentials cannot be written");
         }
     }
@@ -34,6 +31,16 @@ public:
     ConfiguredAIService& operator=(const ConfiguredAIService&) = delete;
 
     QString dataFolder() const { return m_data.path(); }
+
+    // Writes the credentials of both services, sealed with the password, into another data folder (such as that of
+    // a program the test starts); false when they cannot be written.
+    static bool sealCredentials(const QString& dataFolder)
+    {
+        const QByteArray credentials = QByteArrayLiteral(R"({"signingKey":")") + productionKey +
+                                       QByteArrayLiteral(R"(","signingKeyStaging":")") + stagingKey +
+                                       QByteArrayLiteral(R"("})");
+        return writeTestAICredentials(dataFolder, credentials, password);
+    }
 
     // A client of both services whose time-outs run on the clock.
     std::unique_ptr<ArtificialIntelligenceSceneConnector> makeConnector(Clock& clock) const

@@ -113,6 +113,31 @@ TEST_F(DeliveryTest, AFailedEventEndsTheBatchAndIsLoggedWithoutItsContent)
     }
 }
 
+TEST_F(DeliveryTest, AServiceSilentForTheTimeoutIsGivenUpOn)
+{
+    LogCapture log;
+    server.setStalled(true);
+    std::atomic<bool> done{false};
+    std::atomic<bool> abandoned{false};
+    std::optional<TrackingError> error;
+    worker.post([&] {
+        error = transport->send({storedEvent(QStringLiteral("one"), 1.0)}, [&abandoned] { return abandoned.load(); });
+        done = true;
+    });
+    // The request has left; from here on the service sends nothing. Five seconds of that are enough, well before
+    // the exchange's whole limit of ten.
+    EXPECT_TRUE(waitUntil([this] { return server.received().size() == 1; }));
+    clock.advance(5s);
+    const bool gaveUpByItself = waitUntil([&done] { return done.load(); });
+    // A transport that would wait on is let go, so that the case ends either way.
+    abandoned = true;
+    ASSERT_TRUE(waitUntil([&done] { return done.load(); }));
+    EXPECT_TRUE(gaveUpByItself);
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->errorCase(), TrackingError::Case::transportFailed);
+    EXPECT_EQ(log.count(QStringLiteral(": no reply")), 1);
+}
+
 TEST_F(DeliveryTest, TextThatIsNotValidUtf8IsReplacedAndSent)
 {
     const QString broken = QString::fromUtf8("lamp \xff\xfe") + QChar(0xD800);

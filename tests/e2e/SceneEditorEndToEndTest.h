@@ -1,0 +1,82 @@
+#pragma once
+
+#include "tests/e2e/DesktopEndToEndTest.h"
+#include "tests/support/timing/EventLoopWait.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <optional>
+
+// The cases that drive a strip's scene editor as a screen-reader user drives it: the scenes tab of the strip's
+// settings window, opened from the strip's row, with a scene chosen in its list. A case adds its strip and starts
+// the program first.
+class SceneEditorEndToEndTest : public DesktopEndToEndTest {
+protected:
+    // Until a change made in the program shows in it or has reached the simulated strip.
+    static constexpr std::chrono::milliseconds sceneEditorLimit{10000};
+    // How long an unactivated scene is watched for not reaching the strip.
+    static constexpr std::chrono::milliseconds heldBackSpell{2000};
+
+    // Opens the scenes tab of the strip's settings window from the strip's row and chooses the scene in the list:
+    // another scene first, so that choosing it is a change whatever the strip played. What the strip received until
+    // the scene is chosen is forgotten. The settings window is then m_settingsWindow.
+    void chooseScene(const QString& strip, const QString& scene, const QString& otherScene)
+    {
+        ASSERT_TRUE(m_program->openLights()) << m_program->errorString().toStdString();
+        const std::optional<AccessibleObject> settings =
+            m_program->waitFor({AccessibleRole::PushButton, QStringLiteral("Settings of %1").arg(strip)});
+        ASSERT_TRUE(settings) << "no row for the strip; the program wrote:\n" << m_program->output().toStdString();
+        // The window runs until it is closed: the button's action is not waited for.
+        ASSERT_TRUE(settings->startAction(QStringLiteral("Press")));
+
+        const std::optional<AccessibleObject> tab =
+            m_program->waitFor({AccessibleRole::PageTab, QStringLiteral("Scenes")});
+        ASSERT_TRUE(tab) << m_program->output().toStdString();
+        ASSERT_TRUE(tab->doAction(QStringLiteral("Press")));
+        const std::optional<AccessibleObject> chosen = m_program->waitFor({AccessibleRole::ListItem, scene});
+        const std::optional<AccessibleObject> before = m_program->find({AccessibleRole::ListItem, otherScene});
+        ASSERT_TRUE(chosen && before);
+        if (!before->hasState(AccessibleState::Selected)) {
+            ASSERT_TRUE(before->doAction(QStringLiteral("Toggle")));
+        }
+        ASSERT_TRUE(waitUntil([&] { return before->hasState(AccessibleState::Selected); }, sceneEditorLimit));
+        simulated(0).clearRequests();
+
+        ASSERT_TRUE(chosen->doAction(QStringLiteral("Toggle")));
+        m_settingsWindow = AccessibilityClient::windowOf(*chosen);
+        ASSERT_TRUE(m_settingsWindow);
+    }
+
+    // The control of the settings window that matches, once it shows (a scene's editors come after it is chosen,
+    // and are made anew when its parameters are replaced); nothing when none shows in time.
+    std::optional<AccessibleObject> waitForEditor(const AccessibilityClient::Query& query) const
+    {
+        std::optional<AccessibleObject> editor;
+        waitUntil(
+            [&] {
+                editor = AccessibilityClient::findBelow(*m_settingsWindow, query);
+                return editor && editor->hasState(AccessibleState::Showing);
+            },
+            sceneEditorLimit);
+        return editor && editor->hasState(AccessibleState::Showing) ? editor : std::nullopt;
+    }
+
+    // Presses the Activate button of the scene editor.
+    void activate() const
+    {
+        const std::optional<AccessibleObject> button =
+            waitForEditor({AccessibleRole::PushButton, QStringLiteral("Activate")});
+        ASSERT_TRUE(button) << "no Activate button shows";
+        ASSERT_TRUE(button->doAction(QStringLiteral("Press")));
+    }
+
+    // Whether the strip has received no scene or value upload for the spell: an unactivated scene stays held back.
+    bool stripReceivesNothing() const
+    {
+        waitUntil([] { return false; }, heldBackSpell);
+        return simulated(0).requestsTo("PUT", QStringLiteral("/velbrin/lights")).isEmpty();
+    }
+
+    std::optional<AccessibleObject> m_settingsWindow;
+};
