@@ -3,7 +3,6 @@
 // 127.0.0.N and host name "lightN.local", and the device manager, then the real program, find them, resolve them,
 // ping them and initialise them over HTTP.
 
-#include "app/AppDelegate.h"
 #include "app/BackgroundServices.h"
 #include "devices/light/DeviceServices.h"
 #include "devices/light/LightSceneServices.h"
@@ -16,8 +15,8 @@
 #include "tests/devices/manager/RecordingClient.h"
 #include "tests/e2e/EndToEndTimes.h"
 #include "tests/e2e/LumidockProcess.h"
+#include "tests/e2e/PrivateDaemonTest.h"
 #include "tests/support/LogCapture.h"
-#include "tests/support/TestDefaultsStore.h"
 #include "tests/support/dbus/FakeLogind.h"
 #include "tests/support/dbus/PrivateBus.h"
 #include "tests/support/lightsim/HostileLight.h"
@@ -126,15 +125,14 @@ public:
     bool canPollDevices(DeviceManager&) override { return true; }
 };
 
-class EndToEndTest : public ::testing::Test {
+class EndToEndTest : public PrivateDaemonTest {
 protected:
     void SetUp() override
     {
-        if (!qEnvironmentVariableIsSet("LUMIDOCK_PRIVATE_AVAHI")) {
-            GTEST_SKIP() << "needs a private avahi-daemon: run as root through "
-                            "tests/support/netns/with-private-avahi.sh (CTest: test_end_to_end_private_daemon_*)";
+        PrivateDaemonTest::SetUp();
+        if (IsSkipped()) {
+            return;
         }
-        AppDelegate::registerDefaultPreferences(m_defaults.store());
         UserDefaults& defaults = m_defaults.store();
         defaults.setValue(QStringLiteral("pingTimeout"), pingTimeout);
         defaults.setValue(QStringLiteral("pingTimeoutInARowThreshold"), pingThreshold);
@@ -201,9 +199,6 @@ protected:
         });
         return names;
     }
-
-    LightNetwork m_network;
-    TestDefaultsStore m_defaults;
 };
 
 TEST_F(EndToEndTest, ManagerFindsInitialisesFollowsAndLosesLights)

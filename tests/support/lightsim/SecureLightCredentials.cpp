@@ -20,17 +20,25 @@ std::optional<SecureLightCredentials> SecureLightCredentials::issue(const QStrin
     if (!server) {
         return fail(server.error().localizedDescription());
     }
-    SecureLightCredentials credentials;
-    credentials.certificateChain =
-        QSslCertificate::fromData(server->trustChainPEM().value_or(QString()).toUtf8(), QSsl::Pem);
-    if (server->privateKey()) {
-        credentials.privateKey = QSslKey(server->privateKey()->pem().toUtf8(), QSsl::Ec);
+    std::optional<SecureLightCredentials> credentials = fromPem(
+        server->trustChainPEM().value_or(QString()), server->privateKey() ? server->privateKey()->pem() : QString(),
+        manager.value()->caCertificates().rootCertificate().pem());
+    if (!credentials) {
+        return fail(QStringLiteral("the issued server identity does not convert to Qt's certificate and key"));
     }
-    credentials.trustedRoots =
-        QSslCertificate::fromData(manager.value()->caCertificates().rootCertificate().pem().toUtf8(), QSsl::Pem);
+    return credentials;
+}
+
+std::optional<SecureLightCredentials> SecureLightCredentials::fromPem(const QString& chain, const QString& key,
+                                                                      const QString& root)
+{
+    SecureLightCredentials credentials;
+    credentials.certificateChain = QSslCertificate::fromData(chain.toUtf8(), QSsl::Pem);
+    credentials.privateKey = QSslKey(key.toUtf8(), QSsl::Ec);
+    credentials.trustedRoots = QSslCertificate::fromData(root.toUtf8(), QSsl::Pem);
     if (credentials.certificateChain.size() != 2 || credentials.privateKey.isNull() ||
         credentials.trustedRoots.size() != 1) {
-        return fail(QStringLiteral("the issued server identity does not convert to Qt's certificate and key"));
+        return std::nullopt;
     }
     return credentials;
 }

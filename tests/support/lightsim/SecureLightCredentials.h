@@ -20,4 +20,7 @@ struct SecureLightCredentials final {
     // says why.
     static std::optional<SecureLightCredentials> issue(const QString& certificatesDirectoryName,
                                                        const QString& dataFolder, QString* error = nullptr);
+    // The identity from its PEM texts as a light holds them: the chain (leaf, then intermediate), the P-256 key and
+    // the root. None when they do not make such an identity.
+    static std::optional<SecureLightCredentials> fromPem(const QString& chain, const QString& key, const QString& root);
 };

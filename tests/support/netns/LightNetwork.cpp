@@ -1,5 +1,6 @@
 #include "tests/support/netns/LightNetwork.h"
 
+#include "tests/support/lightsim/SecureLightEndpoint.h"
 #include "tests/support/timing/EventLoopWait.h"
 
 #include <QProcess>
@@ -74,18 +75,28 @@ bool LightNetwork::add(const LightSpec& spec)
         return false;
     }
     // One light per address, so the address makes the serial number unique.
-    auto light = std::make_unique<SimulatedLight>(*product,
-                                                  QStringLiteral("NET%1-%2").arg(product->deviceType).arg(spec.number));
+    auto light = std::make_unique<SimulatedLight>(
+        *product, spec.serialNumber.value_or(QStringLiteral("NET%1-%2").arg(product->deviceType).arg(spec.number)));
     if (!light->listen(address(spec.number), spec.listenPort)) {
         m_error = QStringLiteral("light %1 cannot listen: %2").arg(spec.number).arg(light->errorString());
         return false;
+    }
+    quint16 port = light->port();
+    if (spec.secure) {
+        if (!light->listenSecure(address(spec.number), *spec.secure)) {
+            m_error = QStringLiteral("light %1 cannot listen securely: %2")
+                          .arg(spec.number)
+                          .arg(light->secureEndpoint()->errorString());
+            return false;
+        }
+        port = static_cast<quint16>(light->secureEndpoint()->url().port());
     }
     SimulatedAnnouncement::Record record;
     record.hostName = hostName(spec.number);
     record.address = address(spec.number);
     record.serviceName = serviceName(spec.number);
     record.serviceType = spec.serviceType;
-    record.port = spec.announcedPort.value_or(light->port());
+    record.port = spec.announcedPort.value_or(port);
     record.txt = txtFor(*product, spec.number);
     auto announcement = std::make_unique<SimulatedAnnouncement>(record);
     connect(announcement.get(), &SimulatedAnnouncement::failed, this,

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "tests/support/lightsim/SecureLightCredentials.h"
 #include "tests/support/lightsim/SimulatedLight.h"
 #include "tests/support/netns/ServiceFlood.h"
 #include "tests/support/netns/SimulatedAnnouncement.h"
@@ -36,8 +37,12 @@ public:
         QString serviceType = QStringLiteral("_vlb._tcp");
         // Where the HTTP server listens; 0: any free port.
         quint16 listenPort = 0;
-        // The port the service announces; none: the listening port.
+        // The port the service announces; none: the listening port (the secure one for a secure light).
         std::optional<quint16> announcedPort = std::nullopt;
+        // None: "NET<device type>-<number>".
+        std::optional<QString> serialNumber = std::nullopt;
+        // A light of the class that speaks the secure channel, serving with this identity beside its HTTP server.
+        std::optional<SecureLightCredentials> secure = std::nullopt;
     };
 
     explicit LightNetwork(QObject* parent = nullptr);

@@ -29,6 +29,11 @@ public:
     bool hasDeviceKey() const { return m_key.has_value(); }
     // All three held and consistent.
     bool isComplete() const;
+    // The items as held, for the light to serve with once it is on the network.
+    const std::optional<X509Certificate>& rootCertificate() const { return m_root; }
+    // Leaf, then intermediate.
+    const std::vector<X509Certificate>& deviceChain() const { return m_chain; }
+    const std::optional<P256PrivateKey>& deviceKey() const { return m_key; }
 
     // Frames received whole and valid, by tag, in order.
     const QStringList& framesReceived() const { return m_framesReceived; }

@@ -20,7 +20,8 @@ SetupWindowRig::SetupWindowRig(Options options) : m_radioToHandOver(std::make_un
     if (!m_folder.isValid()) {
         qFatal("no temporary folder for the set-up window's certificate authority");
     }
-    auto authority = CertificateManager::create(QStringLiteral("pki_Vantor_Vell_Rix"), m_folder.path());
+    const QString dataFolder = options.dataFolder.isEmpty() ? m_folder.path() : options.dataFolder;
+    auto authority = CertificateManager::create(QStringLiteral("pki_Vantor_Vell_Rix"), dataFolder);
     if (!authority) {
         qFatal("no certificate authority for the set-up window");
     }
@@ -29,16 +30,22 @@ SetupWindowRig::SetupWindowRig(Options options) : m_radioToHandOver(std::make_un
     SetupWindowServices services{
         m_clock,
         m_defaults.preferences(),
-        m_folder.path(),
+        dataFolder,
         [this] { return std::unique_ptr<BluetoothRadio>(std::move(m_radioToHandOver)); },
         options.systemBus,
         std::move(options.openBluetoothSettings),
         {},
         std::move(options.revealHiddenAccessories),
     };
-    m_window = std::make_unique<BluetoothSetupWindowController>(std::move(services));
-    QObject::connect(m_window.get(), &BluetoothSetupWindowController::bluetoothSetupWindowControllerDidCancel,
-                     m_window.get(), [this] { ++m_endings; });
+    m_ownedWindow = std::make_unique<BluetoothSetupWindowController>(std::move(services));
+    m_window = m_ownedWindow.get();
+    QObject::connect(m_window, &BluetoothSetupWindowController::bluetoothSetupWindowControllerDidCancel, m_window,
+                     [this] { ++m_endings; });
+}
+
+std::unique_ptr<BluetoothSetupWindowController> SetupWindowRig::takeWindow()
+{
+    return std::move(m_ownedWindow);
 }
 
 SetupWindowRig::~SetupWindowRig() = default;

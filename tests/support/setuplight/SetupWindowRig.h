@@ -6,6 +6,7 @@
 #include "ui/setup/BluetoothSetupWindowController.h"
 
 #include <QDBusConnection>
+#include <QPointer>
 #include <QString>
 #include <QTemporaryDir>
 #include <QUuid>
@@ -25,6 +26,8 @@ public:
         QDBusConnection systemBus = QDBusConnection(QStringLiteral("lumidock-setup-rig-no-bus"));
         std::function<void()> openBluetoothSettings = {};
         std::function<void()> revealHiddenAccessories = {};
+        // Where the installation's certificate authority is; empty: a temporary folder of the rig's own.
+        QString dataFolder = {};
     };
 
     static const QString password;
@@ -36,6 +39,9 @@ public:
     SetupWindowRig& operator=(const SetupWindowRig&) = delete;
 
     BluetoothSetupWindowController& window() { return *m_window; }
+    // Hands the window to whoever shows it, as the program's status item does; the rig still drives it until that
+    // owner lets it go, and its radio goes with it.
+    std::unique_ptr<BluetoothSetupWindowController> takeWindow();
     SimulatedSetupRadio& radio() { return *m_radio; }
     ManualClock& clock() { return m_clock; }
     TestDefaultsStore& defaults() { return m_defaults; }
@@ -68,6 +74,8 @@ private:
     SimulatedSetupRadio* m_radio;
     // Until the window makes its radio.
     std::unique_ptr<SimulatedSetupRadio> m_radioToHandOver;
-    std::unique_ptr<BluetoothSetupWindowController> m_window;
+    // Until it is handed over.
+    std::unique_ptr<BluetoothSetupWindowController> m_ownedWindow;
+    QPointer<BluetoothSetupWindowController> m_window;
     int m_endings = 0;
 };
