@@ -18,8 +18,9 @@ using namespace std::chrono_literals;
 
 namespace {
 
-// Each part serves within this on a loaded two-core machine, or it does not start at all.
-constexpr auto startLimit = 15s;
+// Each part serves within this on a loaded two-core machine, or it does not start at all. (The registry once took
+// longer than fifteen seconds beside a full run of the tests.)
+constexpr auto startLimit = 30s;
 constexpr auto toolLimit = 10s;
 constexpr auto stopLimit = 5s;
 
@@ -108,7 +109,7 @@ bool DesktopSession::startDisplay()
     m_display = QLatin1Char(':') + number;
     m_sessionBus = std::make_unique<PrivateBus>();
     if (!m_sessionBus->isRunning()) {
-        return fail(QStringLiteral("the session bus did not start"), true);
+        return fail(QStringLiteral("the session bus did not start"));
     }
     return true;
 }
@@ -139,8 +140,7 @@ bool DesktopSession::startAccessibilityBus()
         startLimit);
     if (m_accessibilityBus.isEmpty()) {
         return fail(QStringLiteral("the accessibility bus did not start: %1")
-                        .arg(programOutput(QStringLiteral("at-spi-bus-launcher"))),
-                    true);
+                        .arg(programOutput(QStringLiteral("at-spi-bus-launcher"))));
     }
 
     // The registry lists the applications for assistive technologies; programs look for it when they start.
@@ -163,8 +163,7 @@ bool DesktopSession::startAccessibilityBus()
     QDBusConnection::disconnectFromBus(accessibilityConnection);
     if (!registered) {
         return fail(QStringLiteral("the accessibility registry did not start: %1")
-                        .arg(programOutput(QStringLiteral("at-spi2-registryd"))),
-                    true);
+                        .arg(programOutput(QStringLiteral("at-spi2-registryd"))));
     }
     return true;
 }

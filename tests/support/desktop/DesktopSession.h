@@ -28,7 +28,8 @@ public:
     DesktopSession& operator=(const DesktopSession&) = delete;
 
     // Starts the parts in order, each waited for until it serves; false (see errorString()) at the first that does
-    // not. Only a display or an accessibility bus that cannot start makes a test skip: isUnavailable() then.
+    // not. Only a display or an accessibility bus that cannot start (a program missing, a server refused) makes a
+    // test skip: isUnavailable() then. A part that started but never served is a failure: a skip would hide it.
     bool start();
     bool isRunning() const { return m_running; }
     bool isUnavailable() const { return m_unavailable; }
