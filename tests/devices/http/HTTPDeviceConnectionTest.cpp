@@ -1,5 +1,6 @@
 #include "devices/http/HTTPDeviceConnection.h"
 
+#include "foundation/logging/Logger.h"
 #include "tests/devices/light/LightTestFixture.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/lightsim/HostileLight.h"
@@ -262,6 +263,10 @@ TEST_F(HTTPDeviceConnectionTest, RunningOutOfDescriptorsFailsOnlyTheRequest)
     HTTPDeviceConnection connection(m_services.services.preferences, m_services.clock);
     // The first exchange starts the network thread, as the program's first light does.
     ASSERT_FALSE(exchange(connection, request(RequestMethod::get, "/velbrin/lights")).error.has_value());
+    // The log's writer thread is running before the descriptors run out: UndefinedBehaviorSanitizer checks a type it
+    // meets for the first time through a pipe, and without a descriptor it reports a thread starting meanwhile as a
+    // corrupt object.
+    ASSERT_TRUE(Logger::flush());
 
     rlimit saved{};
     ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &saved), 0);
