@@ -267,6 +267,9 @@ TEST_F(HTTPDeviceConnectionTest, RunningOutOfDescriptorsFailsOnlyTheRequest)
     // meets for the first time through a pipe, and without a descriptor it reports a thread starting meanwhile as a
     // corrupt object.
     ASSERT_TRUE(Logger::flush());
+    // The first exchange lets go of its socket later; released after the descriptors were counted out, it would
+    // leave the starved request one.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 
     rlimit saved{};
     ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &saved), 0);
