@@ -18,11 +18,6 @@ namespace {
 namespace LUMIDOCK_UNITY_ID {
 
 const QString aiStripName = QStringLiteral("Mantel Strip");
-// A scene the program offers every strip of script scenes; its script takes a palette of at most four colours, and
-// its speed is the time of its 16 frames.
-const QString aiSceneName = QStringLiteral("Flow");
-constexpr int aiSceneFrames = 16;
-const QString aiOtherSceneName = QStringLiteral("Rainbow Pro");
 const QString aiPrompt = QStringLiteral("Dusk at sea");
 
 // Five colours, of which the script keeps the four heaviest; dynamism 0.8 makes a pass of 4.4 s.
@@ -55,7 +50,7 @@ protected:
         ASSERT_TRUE(ConfiguredAIService::sealCredentials(dataFolder));
         ASSERT_TRUE(m_program->start()) << m_program->errorString().toStdString();
 
-        ASSERT_NO_FATAL_FAILURE(chooseScene(aiStripName, aiSceneName, aiOtherSceneName));
+        ASSERT_NO_FATAL_FAILURE(chooseScene(aiStripName, flowScene, sceneBeforeFlow));
         const std::optional<AccessibleObject> speed = waitForEditor({AccessibleRole::Slider, QStringLiteral("Speed")});
         ASSERT_TRUE(speed) << "the scene's editors did not show";
         m_speedBefore = speed->value();
@@ -132,7 +127,7 @@ TEST_P(SceneAIPromptEndToEndTest, APalettesColoursAndSpeedReachTheStripOnActivat
     EXPECT_TRUE(waitUntil(
         [&] {
             const std::optional<SceneEffect> effect = simulated(0).sceneEffect();
-            return effect && effect->frameMs == duskSpeedMs / aiSceneFrames && reported().is_object();
+            return effect && effect->frameMs == duskSpeedMs / flowSceneFrames && reported().is_object();
         },
         sceneEditorLimit))
         << "the strip plays " << (simulated(0).sceneEffect() ? simulated(0).sceneEffect()->frameMs : 0) << " ms frames";

@@ -17,6 +17,11 @@ protected:
     static constexpr std::chrono::milliseconds sceneEditorLimit{10000};
     // How long an unactivated scene is watched for not reaching the strip.
     static constexpr std::chrono::milliseconds heldBackSpell{2000};
+    // A scene the program offers every strip of script scenes, chosen from the other: its script takes a palette of
+    // at most four colours, and its speed is the time of its 16 frames.
+    static inline const QString flowScene = QStringLiteral("Flow");
+    static constexpr int flowSceneFrames = 16;
+    static inline const QString sceneBeforeFlow = QStringLiteral("Rainbow Pro");
 
     // Opens the scenes tab of the strip's settings window from the strip's row and chooses the scene in the list:
     // another scene first, so that choosing it is a change whatever the strip played. What the strip received until

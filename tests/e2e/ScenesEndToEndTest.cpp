@@ -11,10 +11,6 @@ namespace {
 namespace LUMIDOCK_UNITY_ID {
 
 const QString scenesStripName = QStringLiteral("Window Strip");
-// A scene the program offers every strip of script scenes; its speed is the time of its 16 frames.
-const QString scenesSceneName = QStringLiteral("Flow");
-constexpr int scenesFrames = 16;
-const QString scenesOtherSceneName = QStringLiteral("Rainbow Pro");
 
 class ScenesEndToEndTest : public SceneEditorEndToEndTest {};
 
@@ -22,7 +18,7 @@ TEST_P(ScenesEndToEndTest, AScriptSceneChosenAndChangedReachesTheStripOnActivate
 {
     ASSERT_NO_FATAL_FAILURE(addLight(QStringLiteral("Strano Quen"), scenesStripName));
     ASSERT_NO_FATAL_FAILURE(startProgram());
-    ASSERT_NO_FATAL_FAILURE(chooseScene(scenesStripName, scenesSceneName, scenesOtherSceneName));
+    ASSERT_NO_FATAL_FAILURE(chooseScene(scenesStripName, flowScene, sceneBeforeFlow));
 
     // Chosen and changed, the scene waits for Activate: the strip receives nothing.
     const std::optional<AccessibleObject> speed = waitForEditor({AccessibleRole::Slider, QStringLiteral("Speed")});
@@ -36,7 +32,7 @@ TEST_P(ScenesEndToEndTest, AScriptSceneChosenAndChangedReachesTheStripOnActivate
     EXPECT_TRUE(waitUntil(
         [&] {
             const std::optional<SceneEffect> effect = simulated(0).sceneEffect();
-            return effect && effect->frameMs == chosenSpeedMs / scenesFrames;
+            return effect && effect->frameMs == chosenSpeedMs / flowSceneFrames;
         },
         sceneEditorLimit))
         << "the strip plays " << (simulated(0).sceneEffect() ? simulated(0).sceneEffect()->frameMs : 0) << " ms frames";
