@@ -41,6 +41,38 @@ private:
     std::vector<std::size_t> m_batchSizes;
 };
 
+// The test's clock as the transport sees it, counting how often the transport has looked at it: a look after the
+// request has arrived tells the test that the transport has taken note of its last sent byte.
+class ReadCountingClock final : public Clock {
+public:
+    explicit ReadCountingClock(ManualClock& inner) : m_inner(inner) {}
+
+    TimePoint now() const override
+    {
+        ++m_reads;
+        return m_inner.now();
+    }
+    std::unique_ptr<Timer> createTimer(Timer::Mode mode, Qt::TimerType type) override
+    {
+        return m_inner.createTimer(mode, type);
+    }
+    void singleShot(Milliseconds delay, const QObject* context, std::function<void()> function) override
+    {
+        m_inner.singleShot(delay, context, std::move(function));
+    }
+    bool waitUntil(std::condition_variable& condition, std::unique_lock<std::mutex>& lock, TimePoint deadline,
+                   const std::function<bool()>& predicate) const override
+    {
+        return m_inner.waitUntil(condition, lock, deadline, predicate);
+    }
+
+    int reads() const { return m_reads; }
+
+private:
+    ManualClock& m_inner;
+    mutable std::atomic<int> m_reads{0};
+};
+
 class DeliveryTest : public testing::Test {
 protected:
     std::optional<TrackingError> send(const std::vector<StoredEvent>& events)
@@ -59,9 +91,10 @@ protected:
 
     FakeIngestionServer server;
     ManualClock clock;
+    ReadCountingClock transportClock{clock};
     TelemetryWorker worker{clock};
     std::shared_ptr<HTTPTransport> transport = std::make_shared<HTTPTransport>(
-        clock, QUrl(server.url()), FakeIngestionServer::apiKey, FakeIngestionServer::secret, 5s);
+        transportClock, QUrl(server.url()), FakeIngestionServer::apiKey, FakeIngestionServer::secret, 5s);
 };
 
 TEST_F(DeliveryTest, EveryRequestIsSignedAndFormedAsTheBackendChecksIt)
@@ -125,8 +158,11 @@ TEST_F(DeliveryTest, AServiceSilentForTheTimeoutIsGivenUpOn)
         done = true;
     });
     // The request has left; from here on the service sends nothing. Five seconds of that are enough, well before
-    // the exchange's whole limit of ten.
+    // the exchange's whole limit of ten. The transport notes its last sent byte and then looks at the time before
+    // every wait: two looks after the arrival mean the note is taken, so that the five seconds count from it.
     EXPECT_TRUE(waitUntil([this] { return server.received().size() == 1; }));
+    const int readsAtArrival = transportClock.reads();
+    EXPECT_TRUE(waitUntil([&] { return transportClock.reads() >= readsAtArrival + 2; }));
     clock.advance(5s);
     const bool gaveUpByItself = waitUntil([&done] { return done.load(); });
     // A transport that would wait on is let go, so that the case ends either way.
