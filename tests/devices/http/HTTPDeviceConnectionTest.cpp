@@ -265,7 +265,8 @@ TEST_F(HTTPDeviceConnectionTest, RunningOutOfDescriptorsFailsOnlyTheRequest)
     ASSERT_FALSE(exchange(connection, request(RequestMethod::get, "/velbrin/lights")).error.has_value());
     // The log's writer thread is running before the descriptors run out: UndefinedBehaviorSanitizer checks a type it
     // meets for the first time through a pipe, and without a descriptor it reports a thread starting meanwhile as a
-    // corrupt object.
+    // corrupt object. A line handled by the writer shows it running; with nothing logged yet, a flush would not wait.
+    public_os_log(LogCategory::Network, LogLevel::Debug, QStringLiteral("The descriptors run out next"));
     ASSERT_TRUE(Logger::flush());
     // The first exchange lets go of its socket later; released after the descriptors were counted out, it would
     // leave the starved request one.

@@ -19,8 +19,8 @@ using namespace std::chrono_literals;
 namespace {
 
 // Each part serves within this on a loaded two-core machine, or it does not start at all. (The registry once took
-// longer than fifteen seconds beside a full run of the tests.)
-constexpr auto startLimit = 30s;
+// longer than fifteen seconds beside a full run of the tests, and once longer than thirty with two builds beside.)
+constexpr auto startLimit = 60s;
 constexpr auto toolLimit = 10s;
 constexpr auto stopLimit = 5s;
 
