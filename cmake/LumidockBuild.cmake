@@ -64,6 +64,8 @@ target_precompile_headers(lumidock_library_pch PRIVATE ${LUMIDOCK_LIBRARY_HEADER
 #   use Qt (the header is made with the macros of both, which a library without them lacks) and have no compile
 #   options of their own (the fuzzers' coverage), which a precompiled header must have been made with.
 # - With LUMIDOCK_UNITY_SOURCES, the libraries under src compile in unity batches (lumidock_compile_in_batches).
+# - With LUMIDOCK_CHECK_INCLUDES, lumidock_include_check checks that their sources compile alone
+#   (lumidock_check_includes).
 function(lumidock_finish_targets)
     lumidock_targets_below(${PROJECT_SOURCE_DIR} targets)
     foreach(target ${targets})
@@ -81,20 +83,23 @@ function(lumidock_finish_targets)
            AND "lumidock_settings" IN_LIST libraries)
             target_precompile_headers(${target} REUSE_FROM lumidock_library_pch)
         endif()
-        if(LUMIDOCK_UNITY_SOURCES AND type STREQUAL "STATIC_LIBRARY")
-            get_target_property(folder ${target} SOURCE_DIR)
-            cmake_path(IS_PREFIX LUMIDOCK_SOURCE_FOLDER ${folder} NORMALIZE below_src)
-            if(below_src)
+        get_target_property(folder ${target} SOURCE_DIR)
+        cmake_path(IS_PREFIX LUMIDOCK_SOURCE_FOLDER ${folder} NORMALIZE below_src)
+        if(below_src AND type STREQUAL "STATIC_LIBRARY")
+            if(LUMIDOCK_UNITY_SOURCES)
                 lumidock_compile_in_batches(${target})
+            endif()
+            if(LUMIDOCK_CHECK_INCLUDES)
+                lumidock_check_includes(${target} ${moc})
             endif()
         endif()
     endforeach()
 endfunction()
 
 # Unity batches: a library's sources are included in one generated source, so that the Qt and standard headers they
-# share are parsed once a library rather than once a source; this about halves the compile time of src in the
-# sanitizer builds, which compile it without optimisation and so spend most of it parsing. The normal build compiles
-# every source alone, so that a source that forgets an include still fails there.
+# share are parsed once a library rather than once a source, and the code of what they share (templates, inline
+# functions) is made and optimised once; this about halves the compile time of src. A source that forgets an include
+# still compiles in a batch when a source before it has that include: lumidock_include_check catches it.
 # A batch is one translation unit, so what a source keeps to itself meets the other sources of its batch:
 # - File-local names (anonymous namespaces, statics, constants at namespace scope) are kept unique within each
 #   library by scripts/check-file-local-names.py (run by scripts/check-sources.sh): an equal name would either fail
@@ -107,22 +112,67 @@ endfunction()
 #   makes of a source (X.moc) is included by that source.
 # One batch a library: it compiles a library of twenty sources in a third less CPU time than batches of eight, and
 # with some sixty libraries two cores still have plenty of steps to share (the largest batch takes half a minute).
-# A change to one source recompiles its whole library, which the sanitizer builds, built afresh in CI, can afford.
+# A change to one source recompiles its whole library, which the test command's builds, made afresh in CI, can afford;
+# a developer's build compiles every source alone unless asked otherwise.
 set(LUMIDOCK_SOURCE_FOLDER ${PROJECT_SOURCE_DIR}/src)
 function(lumidock_compile_in_batches target)
     set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE BATCH UNITY_BUILD_BATCH_SIZE 0)
-    get_target_property(sources ${target} SOURCES)
-    get_target_property(folder ${target} SOURCE_DIR)
-    foreach(source ${sources})
-        if(source MATCHES "^\\$<" OR NOT source MATCHES "\\.cpp$")
-            continue()
-        endif()
-        cmake_path(ABSOLUTE_PATH source BASE_DIRECTORY ${folder} OUTPUT_VARIABLE file)
+    lumidock_cpp_sources(${target} files)
+    foreach(file ${files})
         file(STRINGS ${file} definitions REGEX "^[ \t]*#[ \t]*define[ \t]" LIMIT_COUNT 1)
         if(definitions)
             set_source_files_properties(${file} TARGET_DIRECTORY ${target} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
         endif()
     endforeach()
+endfunction()
+
+# The include check: a library's sources, each compiled alone for its syntax only, without making code, at a small
+# part of a real compile's cost. They take the library's precompiled header, as in a developer's build, which
+# compiles them alone with it; without it the check costs three times as much. The compiler writes no object file;
+# compile-syntax-only.sh makes an empty one, so that a source is checked again only when it or a header it includes
+# changes.
+add_custom_target(lumidock_include_check)
+function(lumidock_check_includes target moc)
+    lumidock_cpp_sources(${target} files)
+    set(check ${target}_alone)
+    add_library(${check} OBJECT EXCLUDE_FROM_ALL ${files})
+    foreach(property LINK_LIBRARIES INCLUDE_DIRECTORIES COMPILE_DEFINITIONS COMPILE_OPTIONS)
+        get_target_property(value ${target} ${property})
+        if(value)
+            set_target_properties(${check} PROPERTIES ${property} "${value}")
+        endif()
+    endforeach()
+    # What a library gives one of its sources (a version number, say) is set in its folder: it is copied over.
+    foreach(file ${files})
+        foreach(property COMPILE_DEFINITIONS COMPILE_OPTIONS)
+            get_source_file_property(value ${file} TARGET_DIRECTORY ${target} ${property})
+            if(value)
+                set_source_files_properties(${file} TARGET_DIRECTORY ${check} PROPERTIES ${property} "${value}")
+            endif()
+        endforeach()
+    endforeach()
+    target_compile_options(${check} PRIVATE -fsyntax-only)
+    get_target_property(headers ${target} PRECOMPILE_HEADERS_REUSE_FROM)
+    if(headers)
+        target_precompile_headers(${check} REUSE_FROM ${headers})
+    endif()
+    set(launcher ${PROJECT_SOURCE_DIR}/cmake/compile-syntax-only.sh ${CMAKE_CXX_COMPILER_LAUNCHER})
+    set_target_properties(${check} PROPERTIES AUTOMOC ${moc} CXX_COMPILER_LAUNCHER "${launcher}")
+    add_dependencies(lumidock_include_check ${check})
+endfunction()
+
+# lumidock_cpp_sources(<target> <output>): the target's own C++ sources, as absolute paths.
+function(lumidock_cpp_sources target output)
+    get_target_property(sources ${target} SOURCES)
+    get_target_property(folder ${target} SOURCE_DIR)
+    set(files)
+    foreach(source ${sources})
+        if(NOT source MATCHES "^\\$<" AND source MATCHES "\\.cpp$")
+            cmake_path(ABSOLUTE_PATH source BASE_DIRECTORY ${folder} OUTPUT_VARIABLE file)
+            list(APPEND files ${file})
+        endif()
+    endforeach()
+    set(${output} ${files} PARENT_SCOPE)
 endfunction()
 
 function(lumidock_targets_below folder output)

@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # Installs what is missing, then builds and runs the tests in three builds:
-# - normal (gcc, warnings as errors, every source compiled alone): every test, and every benchmark once, briefly;
-# - sanitizer (clang, AddressSanitizer + UndefinedBehaviorSanitizer, the libraries in unity batches): every test, and
-#   the fuzz targets for a bounded time;
-# - threads (clang, ThreadSanitizer, the libraries in unity batches): only the test units whose code runs threads of
-#   its own.
+# - normal (gcc, warnings as errors): every test, and every benchmark once, briefly;
+# - sanitizer (clang, AddressSanitizer + UndefinedBehaviorSanitizer): every test, and the fuzz targets for a bounded
+#   time;
+# - threads (clang, ThreadSanitizer): only the test units whose code runs threads of its own, and the check that every
+#   source under src compiles alone (the builds compile the libraries in unity batches, which would hide a source
+#   that forgets an include).
 # Prints how many tests ran, passed, were skipped and failed in each build. Needs root: the tests in private
 # namespaces (a private avahi-daemon, ICMP in a network of its own) cannot run without it, and a run without them
 # would not test everything.
@@ -93,7 +94,7 @@ run_tests() {
 
 echo "== normal build"
 cmake -S . -B build/ci -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLUMIDOCK_WERROR=ON \
-    -DLUMIDOCK_LINE_TABLES=ON
+    -DLUMIDOCK_LINE_TABLES=ON -DLUMIDOCK_UNITY_SOURCES=ON
 timed "normal build: build" cmake --build build/ci -j "$jobs"
 run_tests build/ci "normal build"
 
@@ -106,8 +107,10 @@ run_tests build/asan "sanitizer build"
 
 echo "== thread sanitizer build"
 cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DLUMIDOCK_WERROR=ON -DLUMIDOCK_LINE_TABLES=ON \
-    -DLUMIDOCK_THREAD_SANITIZE=ON -DLUMIDOCK_BENCH=OFF -DLUMIDOCK_UNITY_SOURCES=ON -DCMAKE_CXX_COMPILER=clang++
-timed "thread sanitizer build: build" cmake --build build/tsan -j "$jobs" --target lumidock_tests
+    -DLUMIDOCK_THREAD_SANITIZE=ON -DLUMIDOCK_BENCH=OFF -DLUMIDOCK_UNITY_SOURCES=ON -DLUMIDOCK_CHECK_INCLUDES=ON \
+    -DCMAKE_CXX_COMPILER=clang++
+timed "thread sanitizer build: build" cmake --build build/tsan -j "$jobs" --target lumidock_tests \
+    lumidock_include_check
 run_tests build/tsan "thread sanitizer build"
 
 if [ "$failures" -ne 0 ]; then

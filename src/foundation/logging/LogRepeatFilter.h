@@ -2,6 +2,7 @@
 
 #include "foundation/logging/Logger.h"
 
+#include <QHashFunctions>
 #include <QString>
 
 #include <chrono>
