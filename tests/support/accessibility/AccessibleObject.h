@@ -27,8 +27,8 @@ public:
 
     // How long a call on the desktop's accessibility bus may take: a program, or the registry the bus starts on
     // demand, on a loaded two-core machine answers within this, or it hangs. (Ten seconds were once too few for
-    // the registry's first answer there.)
-    static constexpr std::chrono::milliseconds callLimit{30000};
+    // the registry's first answer there, and thirty for its answer to an event listener beside two builds.)
+    static constexpr std::chrono::milliseconds callLimit{60000};
 
     AccessibleObject(QDBusConnection bus, QString service, QString path);
 
