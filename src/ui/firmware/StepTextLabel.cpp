@@ -1,6 +1,7 @@
 #include "ui/firmware/StepTextLabel.h"
 
 #include <QEvent>
+#include <QFocusEvent>
 
 namespace {
 
@@ -40,4 +41,22 @@ void StepTextLabel::changeEvent(QEvent* event)
         m_heights.clear();
     }
     QLabel::changeEvent(event);
+}
+
+void StepTextLabel::focusInEvent(QFocusEvent* event)
+{
+    if (event->reason() == Qt::MouseFocusReason || hasSelectedText()) {
+        QLabel::focusInEvent(event);
+    } else {
+        QFrame::focusInEvent(event);
+    }
+}
+
+void StepTextLabel::focusOutEvent(QFocusEvent* event)
+{
+    if (hasSelectedText()) {
+        QLabel::focusOutEvent(event);
+    } else {
+        QFrame::focusOutEvent(event);
+    }
 }

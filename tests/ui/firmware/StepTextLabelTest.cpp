@@ -1,8 +1,12 @@
 // The step text's remembered heights: they follow the text, the width and the font, as the label's own measure does.
+// Its focus: given to it as a step shows, and taken by a click that selects, it still selects and lets go as a label.
 
 #include "ui/firmware/StepTextLabel.h"
+#include "tests/support/ui/WidgetInput.h"
 
 #include <QFont>
+#include <QPushButton>
+#include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
@@ -51,6 +55,34 @@ TEST(StepTextLabelTest, ManyWidthsAreEachMeasured)
     for (int width = 100; width <= 600; width += 25) {
         EXPECT_EQ(label.heightForWidth(width), measured(label, width)) << "at " << width;
     }
+}
+
+TEST(StepTextLabelTest, TakesTheFocusAndSelectsWithTheMouseAsALabelDoes)
+{
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    auto* label = new StepTextLabel;
+    label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    label->setText(shortText);
+    auto* button = new QPushButton(QStringLiteral("Close"));
+    layout->addWidget(label);
+    layout->addWidget(button);
+    ASSERT_TRUE(WidgetInput::showActive(window));
+
+    // Given by the sheet as the step shows: the label has the keyboard, with nothing selected.
+    label->setFocus();
+    EXPECT_TRUE(label->hasFocus());
+    EXPECT_FALSE(label->hasSelectedText());
+    button->setFocus();
+
+    // Dragged over by hand (the press gives the focus, as the application does for a click): the text is selected,
+    // and the selection goes when the focus leaves.
+    label->setFocus(Qt::MouseFocusReason);
+    const int middle = label->height() / 2;
+    WidgetInput::drag(*label, QPoint(2, middle), QPoint(label->width() - 2, middle));
+    EXPECT_FALSE(label->selectedText().isEmpty());
+    button->setFocus();
+    EXPECT_FALSE(label->hasSelectedText());
 }
 
 } // namespace LUMIDOCK_UNITY_ID
