@@ -8,6 +8,7 @@
 #include "tests/support/timing/ClockedWait.h"
 #include "tests/support/timing/EventLoopWait.h"
 
+#include <QRandomGenerator>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QWebSocket>
@@ -189,16 +190,15 @@ TEST_F(LumidockJsonRpcTest, ReleasingTheServerAnnouncesClosingBeforeTheSocketClo
 
 TEST_F(LumidockJsonRpcTest, TakesTheFirstFreePortOfTheRange)
 {
-    // Ten free ports in a row, the first of them then taken by another program.
+    // Ten free ports in a row, the first of them then taken by another program. They are looked for below the range
+    // the system takes the ports of outgoing connections from (32768 and up here): beside a busy run of tests, every
+    // other port of that range may be held by a connection.
     std::vector<std::unique_ptr<QTcpServer>> taken;
     quint16 first = 0;
-    for (int attempt = 0; attempt < 20 && taken.size() < 10; ++attempt) {
+    for (int attempt = 0; attempt < 50 && taken.size() < 10; ++attempt) {
         taken.clear();
-        QTcpServer probe;
-        probe.listen(QHostAddress::LocalHost, 0);
-        first = probe.serverPort();
-        probe.close();
-        while (taken.size() < 10 && first + taken.size() < 65535) {
+        first = static_cast<quint16>(QRandomGenerator::global()->bounded(20000, 32000));
+        while (taken.size() < 10) {
             auto server = std::make_unique<QTcpServer>();
             if (!server->listen(QHostAddress::LocalHost, static_cast<quint16>(first + taken.size()))) {
                 break;
