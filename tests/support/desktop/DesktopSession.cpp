@@ -7,6 +7,7 @@
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
+#include <QDebug>
 #include <QDir>
 #include <QFile>
 #include <QStandardPaths>
@@ -21,6 +22,8 @@ namespace {
 // Each part serves within this on a loaded two-core machine, or it does not start at all. (The registry once took
 // longer than fifteen seconds beside a full run of the tests, and once longer than thirty with two builds beside.)
 constexpr auto startLimit = 60s;
+constexpr auto registryLimit = 20s;
+constexpr int registryAttempts = 3;
 constexpr auto toolLimit = 10s;
 constexpr auto stopLimit = 5s;
 
@@ -143,29 +146,50 @@ bool DesktopSession::startAccessibilityBus()
                         .arg(programOutput(QStringLiteral("at-spi-bus-launcher"))));
     }
 
-    // The registry lists the applications for assistive technologies; programs look for it when they start.
-    if (!startProgram(QStringLiteral("at-spi2-registryd"), registryProgram, {})) {
-        m_unavailable = true;
-        return false;
+    // The registry lists the applications for assistive technologies; programs look for it when they start. Beside
+    // a busy test run it now and then never registers at all (about one desktop in a run of every suite): one that
+    // has not registered within registryLimit is ended, with its stack written to the test's output where gdb is at
+    // hand, and started anew.
+    for (int attempt = 1; attempt <= registryAttempts; ++attempt) {
+        QProcess* registry = startProgram(QStringLiteral("at-spi2-registryd"), registryProgram, {});
+        if (registry == nullptr) {
+            m_unavailable = true;
+            return false;
+        }
+        if (registryRegistered()) {
+            return true;
+        }
+        qWarning().noquote() << "the accessibility registry did not register within"
+                             << std::chrono::seconds(registryLimit).count() << "s; its stack:\n"
+                             << stackOf(*registry).value_or(m_error);
+        stopProgram(registry);
     }
-    const QString accessibilityConnection = QStringLiteral("desktop-accessibility-") + QUuid::createUuid().toString();
+    return fail(QStringLiteral("the accessibility registry did not start: %1")
+                    .arg(programOutput(QStringLiteral("at-spi2-registryd"))));
+}
+
+bool DesktopSession::registryRegistered()
+{
+    const QString connection = QStringLiteral("desktop-accessibility-") + QUuid::createUuid().toString();
     bool registered = false;
     {
-        const QDBusConnection accessibilityBus =
-            QDBusConnection::connectToBus(m_accessibilityBus, accessibilityConnection);
+        const QDBusConnection accessibilityBus = QDBusConnection::connectToBus(m_accessibilityBus, connection);
         registered = accessibilityBus.isConnected() && waitUntil(
                                                            [&accessibilityBus] {
                                                                return accessibilityBus.interface()->isServiceRegistered(
                                                                    QStringLiteral("org.a11y.atspi.Registry"));
                                                            },
-                                                           startLimit);
+                                                           registryLimit);
     }
-    QDBusConnection::disconnectFromBus(accessibilityConnection);
-    if (!registered) {
-        return fail(QStringLiteral("the accessibility registry did not start: %1")
-                        .arg(programOutput(QStringLiteral("at-spi2-registryd"))));
-    }
-    return true;
+    QDBusConnection::disconnectFromBus(connection);
+    return registered;
+}
+
+std::optional<QString> DesktopSession::stackOf(const QProcess& process)
+{
+    return runTool(QStringLiteral("gdb"),
+                   {QStringLiteral("-p"), QString::number(process.processId()), QStringLiteral("-batch"),
+                    QStringLiteral("-ex"), QStringLiteral("thread apply all bt")});
 }
 
 bool DesktopSession::startWindowManager()

@@ -61,6 +61,10 @@ public:
 private:
     bool startDisplay();
     bool startAccessibilityBus();
+    // Whether the registry has taken its name on the accessibility bus within registryLimit.
+    bool registryRegistered();
+    // The backtrace of every thread of a program it started, from gdb; nothing (with errorString() set) without it.
+    std::optional<QString> stackOf(const QProcess& process);
     bool startWindowManager();
     QProcessEnvironment environment() const;
     bool fail(const QString& error, bool unavailable = false);
