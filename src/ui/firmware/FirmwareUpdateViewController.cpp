@@ -110,11 +110,13 @@ void FirmwareUpdateViewController::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
     // The steps are laid out while the sheet waits for the user, not when the first shows during the upload: its
-    // wrapped text would be measured between two pieces, while the light waits for the next.
+    // wrapped text would be measured between two pieces, while the light waits for the next. Each is also painted
+    // once where nobody sees it, which lays out its text for drawing as well.
     for (int index = 0; index < m_steps->count(); ++index) {
         QWidget* step = m_steps->widget(index);
         step->resize(m_steps->size());
         step->layout()->activate();
+        step->grab();
     }
 }
 
