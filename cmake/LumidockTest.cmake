@@ -1,5 +1,3 @@
-include(GoogleTest)
-
 # Builds every test program of the configuration (and nothing the tests do not need).
 add_custom_target(lumidock_tests)
 
@@ -45,11 +43,11 @@ endfunction()
 # A unit's test sources. The unit <name> is an object library that the folder's CMakeLists.txt may give compile
 # definitions and dependencies; its sources compile into the folder's test program, tests_<folder path>, made at the
 # end of the folder's CMakeLists.txt with everything its units were given: a compile and a link a folder rather than
-# a unit. CTest runs each case of it as an entry of its own (listed when the tests run, not when they are built), so
-# a case that skips is reported as skipped and a case that fails is named.
+# a unit. CTest runs each suite of it as an entry of its own (listed when the tests run, not when they are built); a
+# suite whose cases all skip is reported as skipped, and the output of one that fails names the failed cases.
 # THREADS: the code under test runs threads of its own; the ThreadSanitizer build builds and runs only such units.
 # LOCK: the cases share something outside their process that only one may use at a time (a file beside the test
-# program); CTest runs no two cases holding the same lock at once.
+# program); CTest runs no two suites holding the same lock at once.
 function(lumidock_add_test)
     cmake_parse_arguments(ARG "THREADS" "NAME;TIMEOUT;LOCK" "SOURCES;LIBS" ${ARGN})
     if(NOT ARG_TIMEOUT)
@@ -70,9 +68,9 @@ function(lumidock_add_test)
     set_property(DIRECTORY APPEND PROPERTY LUMIDOCK_FOLDER_UNITS ${ARG_NAME})
 endfunction()
 
-# Called at the end of a folder with units: their program, and one CTest entry per case, with the longest time-out
-# any of them asked for. A unit that a wrapped test also runs is compiled once, in its own object library, and its
-# objects linked in.
+# Called at the end of a folder with units: their program, and one CTest entry per suite, with the longest time-out
+# any of them asked for, for each of its cases. A unit that a wrapped test also runs is compiled once, in its own
+# object library, and its objects linked in.
 function(lumidock_add_test_program)
     get_property(units DIRECTORY PROPERTY LUMIDOCK_FOLDER_UNITS)
     if(NOT units)
@@ -129,13 +127,22 @@ function(lumidock_add_test_program)
     list(REMOVE_DUPLICATES definitions)
     target_compile_definitions(${program} PRIVATE ${definitions})
     add_dependencies(lumidock_tests ${program})
-    set(properties TIMEOUT ${timeout} SKIP_RETURN_CODE 77)
+    set(properties "SKIP_RETURN_CODE 77")
     if(locks)
         list(REMOVE_DUPLICATES locks)
-        list(APPEND properties RESOURCE_LOCK "${locks}")
+        string(APPEND properties " RESOURCE_LOCK [=[${locks}]=]")
     endif()
-    gtest_discover_tests(${program} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES
-        PROPERTIES ${properties})
+    set(suites_file ${CMAKE_CURRENT_BINARY_DIR}/${program}_suites.cmake)
+    set(include_file ${CMAKE_CURRENT_BINARY_DIR}/${program}_include.cmake)
+    file(GENERATE OUTPUT ${include_file} CONTENT "set(PROGRAM [=[$<TARGET_FILE:${program}>]=])
+set(SUITES_FILE [=[${suites_file}]=])
+set(WORKING_DIRECTORY [=[${CMAKE_CURRENT_BINARY_DIR}]=])
+set(TIMEOUT_PER_CASE ${timeout})
+set(PROPERTIES [==[${properties}]==])
+include([=[${PROJECT_SOURCE_DIR}/cmake/LumidockTestSuites.cmake]=])
+include([=[${suites_file}]=])
+")
+    set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${include_file})
 endfunction()
 
 # lumidock_add_wrapped_test(NAME <name> WRAPPER <script> TARGET <unit> [WRAPPED_ONLY] [TIMEOUT <seconds>]

@@ -74,13 +74,9 @@ run_tests() {
     local folder=$1 name=$2 status=0
     timed "$name: tests" ctest --test-dir "$folder" --output-on-failure -j "$test_jobs" \
         --resource-spec-file "$resource_spec" --output-junit tests.xml || status=$?
-    local report="$folder/tests.xml" total failed skipped disabled
-    total=$(sed -n 's/^\s*tests="\([0-9]*\)".*/\1/p' "$report" | head -n 1)
-    failed=$(sed -n 's/^\s*failures="\([0-9]*\)".*/\1/p' "$report" | head -n 1)
-    skipped=$(sed -n 's/^\s*skipped="\([0-9]*\)".*/\1/p' "$report" | head -n 1)
-    # A test disabled in this build did not run: it counts as skipped.
-    disabled=$(sed -n 's/^\s*disabled="\([0-9]*\)".*/\1/p' "$report" | head -n 1)
-    total=${total:-0} failed=${failed:-0} skipped=$((${skipped:-0} + ${disabled:-0}))
+    local total failed skipped
+    # An entry runs a suite of cases: the counts are of cases.
+    read -r total failed skipped < <(scripts/count-test-cases.py "$folder/tests.xml" || echo 0 0 0)
     counts+=("$name: $((total - skipped)) ran, $((total - skipped - failed)) passed, $skipped skipped, $failed failed")
     all_passed=$((all_passed + total - skipped - failed))
     all_failed=$((all_failed + failed))
@@ -88,7 +84,7 @@ run_tests() {
     echo "== ${counts[-1]}"
     if [ "$status" -ne 0 ]; then
         failures=$((failures + 1))
-        scripts/failed-tests-summary.py "$name" "$report" >>"$failure_reasons" || true
+        scripts/failed-tests-summary.py "$name" "$folder/tests.xml" >>"$failure_reasons" || true
     fi
 }
 

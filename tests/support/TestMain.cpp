@@ -22,10 +22,10 @@ QString fileNameSafe(const QString& text)
     return safe;
 }
 
-// CTest runs every case as a process of its own, several at once: each gets XDG folders of its own inside the build
-// tree, named after the program and the case, so that no test writes logs, settings or data into the user's home or
-// into the files of a case running beside it. The cache folder alone is shared by all: only libraries keep caches
-// there (fontconfig's takes a while to build, and its first build leaks inside the library).
+// CTest runs every suite as a process of its own, several at once: each gets XDG folders of its own inside the build
+// tree, named after the program and the cases it runs, so that no test writes logs, settings or data into the user's
+// home or into the files of a suite running beside it. The cache folder alone is shared by all: only libraries keep
+// caches there (fontconfig's takes a while to build, and its first build leaks inside the library).
 void useFoldersOfItsOwn(const char* program)
 {
     const QString filter = QString::fromStdString(GTEST_FLAG_GET(filter));
