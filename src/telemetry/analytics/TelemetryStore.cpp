@@ -163,19 +163,26 @@ std::optional<SqliteDatabase::Failure> TelemetryStore::run(const char* sql,
 
 std::optional<TrackingError> TelemetryStore::addEvent(const StoredEvent& event)
 {
-    const QByteArray properties = encodedProperties(event.properties);
+    return addEvents({event});
+}
+
+std::optional<TrackingError> TelemetryStore::addEvents(const std::vector<StoredEvent>& events)
+{
     qint64 trimmed = 0;
     const std::optional<SqliteDatabase::Failure> outcome = m_database->transaction([&]() {
-        std::optional<SqliteDatabase::Failure> failed = run(
-            "INSERT OR REPLACE INTO stored_events (insert_id, event_name, properties, timestamp) VALUES (?, ?, ?, ?)",
-            [&](SqliteDatabase::Statement& insert) {
-                insert.bind(1, event.insertId)
-                    .bind(2, event.eventName)
-                    .bind(3, properties)
-                    .bind(4, event.timestamp.time_since_epoch().count());
-            });
-        if (failed) {
-            return failed;
+        std::optional<SqliteDatabase::Failure> failed;
+        for (const StoredEvent& event : events) {
+            failed = run("INSERT OR REPLACE INTO stored_events (insert_id, event_name, properties, timestamp)"
+                         " VALUES (?, ?, ?, ?)",
+                         [&](SqliteDatabase::Statement& insert) {
+                             insert.bind(1, event.insertId)
+                                 .bind(2, event.eventName)
+                                 .bind(3, encodedProperties(event.properties))
+                                 .bind(4, event.timestamp.time_since_epoch().count());
+                         });
+            if (failed) {
+                return failed;
+            }
         }
         trimmed = std::max<qint64>(0, eventCount() - m_maxEvents);
         if (trimmed == 0) {
@@ -245,6 +252,27 @@ TelemetryStore::Result<std::vector<StoredEvent>> TelemetryStore::peekEvents(qint
             return events;
         }
     }
+}
+
+TelemetryStore::Result<std::vector<StoredEvent>> TelemetryStore::takeEvents(qint64 count)
+{
+    Result<std::vector<StoredEvent>> taken = peekEvents(count);
+    if (const auto* events = std::get_if<std::vector<StoredEvent>>(&taken)) {
+        QStringList insertIds;
+        for (const StoredEvent& event : *events) {
+            insertIds.append(event.insertId);
+        }
+        if (std::optional<TrackingError> error = removeEvents(insertIds)) {
+            return *error;
+        }
+    }
+    return taken;
+}
+
+TelemetryStore::Result<std::vector<StoredEvent>> TelemetryStore::allEvents()
+{
+    // SQLite reads a negative limit as none.
+    return peekEvents(-1);
 }
 
 std::optional<TrackingError> TelemetryStore::removeEvents(const QStringList& insertIds)

@@ -44,8 +44,14 @@ public:
 
     // An event of an insert id already stored replaces it.
     std::optional<TrackingError> addEvent(const StoredEvent& event);
+    // All in one transaction, in list order, trimmed once: either every event is stored or none is.
+    std::optional<TrackingError> addEvents(const std::vector<StoredEvent>& events);
     // The oldest events, at most `count`, oldest first; nothing is removed except records that do not decode.
     Result<std::vector<StoredEvent>> peekEvents(qint64 count);
+    // As peekEvents, and what it read is removed; when the removal fails, the error is the result.
+    Result<std::vector<StoredEvent>> takeEvents(qint64 count);
+    // Every event, oldest first.
+    Result<std::vector<StoredEvent>> allEvents();
     // Ids that are not stored are ignored.
     std::optional<TrackingError> removeEvents(const QStringList& insertIds);
     std::optional<TrackingError> clearEvents();

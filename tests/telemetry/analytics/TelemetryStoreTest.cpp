@@ -102,6 +102,42 @@ TEST_F(TelemetryStoreTest, AddingBeyondTheCapDropsTheOldest)
     EXPECT_EQ(namesOf(peek(store, 50)), texts({"1", "2", "newest"}));
 }
 
+TEST_F(TelemetryStoreTest, AListIsAddedAndTrimmedAtOnceAndTakingEmptiesWhatItRead)
+{
+    LogCapture log;
+    TelemetryStore store(path(), 3);
+    ASSERT_FALSE(store.addEvents({storedEvent(QStringLiteral("d"), 40.0), storedEvent(QStringLiteral("a"), 10.0),
+                                  storedEvent(QStringLiteral("c"), 30.0), storedEvent(QStringLiteral("b"), 20.0)}));
+    EXPECT_EQ(log.count(QStringLiteral("Trimmed 1 old events to maintain max size of 3")), 1);
+    ASSERT_FALSE(store.addEvents({}));
+
+    auto all = store.allEvents();
+    ASSERT_TRUE(std::holds_alternative<std::vector<StoredEvent>>(all));
+    EXPECT_EQ(namesOf(std::get<std::vector<StoredEvent>>(all)), texts({"b", "c", "d"}));
+    EXPECT_EQ(store.eventCount(), 3);
+
+    auto taken = store.takeEvents(2);
+    ASSERT_TRUE(std::holds_alternative<std::vector<StoredEvent>>(taken));
+    EXPECT_EQ(namesOf(std::get<std::vector<StoredEvent>>(taken)), texts({"b", "c"}));
+    EXPECT_EQ(namesOf(peek(store, 50)), texts({"d"}));
+    taken = store.takeEvents(50);
+    ASSERT_TRUE(std::holds_alternative<std::vector<StoredEvent>>(taken));
+    EXPECT_EQ(namesOf(std::get<std::vector<StoredEvent>>(taken)), texts({"d"}));
+    EXPECT_TRUE(store.isEmpty());
+}
+
+TEST_F(TelemetryStoreTest, AListThatCannotBeStoredWholeLeavesNothing)
+{
+    TelemetryStore store(path(), 1000);
+    ASSERT_FALSE(store.addEvent(storedEvent(QStringLiteral("before"), 1.0)));
+    // A trigger stands in for a full disk at the list's second event.
+    executeOnFile(path(), "CREATE TRIGGER refuse BEFORE INSERT ON stored_events WHEN NEW.event_name = 'second'"
+                          " BEGIN SELECT RAISE(ABORT, 'disk full'); END");
+    EXPECT_TRUE(
+        store.addEvents({storedEvent(QStringLiteral("first"), 2.0), storedEvent(QStringLiteral("second"), 3.0)}));
+    EXPECT_EQ(namesOf(peek(store, 50)), texts({"before"}));
+}
+
 TEST_F(TelemetryStoreTest, RecordsThatDoNotDecodeAreRemovedWhenReadAndLogged)
 {
     LogCapture log;
