@@ -1,3 +1,5 @@
+#include "foundation/logging/Logger.h"
+
 #include <QApplication>
 #include <QByteArray>
 #include <QDir>
@@ -39,6 +41,14 @@ void useFoldersOfItsOwn(const char* program)
     qputenv("XDG_CACHE_HOME", LUMIDOCK_TEST_HOME "/cache");
 }
 
+// The log's lines reach the output through the logger's writer thread, so a case's last lines could follow the
+// summary of the cases. CTest keeps only the start and the end of a long output, and scripts/count-test-cases.py reads
+// the summary at the end: the lines are written out before it. (GoogleTest tells a listener added after its printer
+// of the end before the printer.)
+class LogBeforeSummary final : public testing::EmptyTestEventListener {
+    void OnTestIterationEnd(const testing::UnitTest&, int) override { Logger::flush(); }
+};
+
 } // namespace
 
 // Every test runs inside a Qt application object so that timers, queued calls and widgets work, on the offscreen
@@ -54,6 +64,7 @@ int main(int argc, char* argv[])
         qputenv("LUMIDOCK_TEST_SOURCE_DIR", LUMIDOCK_TEST_SOURCE_DIR);
     }
     QApplication application(argc, argv);
+    testing::UnitTest::GetInstance()->listeners().Append(new LogBeforeSummary);
     const int status = RUN_ALL_TESTS();
     // A run in which every case skipped (a peer or a privilege it needs is missing) tested nothing: it must not be
     // counted as passed.
