@@ -5,6 +5,7 @@
 #include "tests/support/desktop/TrayHost.h"
 #include "tests/support/timing/EventLoopWait.h"
 
+#include <QDebug>
 #include <QDir>
 #include <QFile>
 
@@ -48,7 +49,7 @@ bool isPlainWindow(const AccessibleObject& window)
 
 DesktopProgram::DesktopProgram(DesktopSession& desktop, TrayHost* tray, const QString& program)
     : m_desktop(desktop), m_tray(tray), m_input(std::make_unique<DesktopInput>(desktop)),
-      m_client(desktop.accessibilityBusAddress()), m_process(program)
+      m_client(std::make_unique<AccessibilityClient>(desktop.accessibilityBusAddress())), m_process(program)
 {
 }
 
@@ -56,8 +57,17 @@ DesktopProgram::~DesktopProgram() = default;
 
 bool DesktopProgram::start(const QVariantMap& preferences)
 {
-    if (!m_client.isConnected()) {
-        m_error = m_client.errorString();
+    if (!m_client->isConnected()) {
+        // The registry that left the listener unanswered is started anew, once.
+        qWarning().noquote() << m_client->errorString();
+        if (!m_desktop.restartRegistry()) {
+            m_error = m_desktop.errorString();
+            return false;
+        }
+        m_client = std::make_unique<AccessibilityClient>(m_desktop.accessibilityBusAddress());
+    }
+    if (!m_client->isConnected()) {
+        m_error = m_client->errorString();
         return false;
     }
     // Installed, the program has its desktop entry, and does not offer to add one.
@@ -79,7 +89,7 @@ bool DesktopProgram::start(const QVariantMap& preferences)
         m_error = m_process.errorString();
         return false;
     }
-    m_application = m_client.waitForApplication(m_process.processId(), registerLimit);
+    m_application = m_client->waitForApplication(m_process.processId(), registerLimit);
     if (!m_application) {
         m_error =
             QStringLiteral("the program did not register with the accessibility bus; it wrote:\n%1").arg(output());
@@ -93,7 +103,7 @@ std::optional<AccessibleObject> DesktopProgram::lightsWindow() const
     if (!m_application) {
         return std::nullopt;
     }
-    for (const AccessibleObject& window : m_client.windows(*m_application)) {
+    for (const AccessibleObject& window : m_client->windows(*m_application)) {
         if (window.hasState(AccessibleState::Showing) && isPlainWindow(window)) {
             return window;
         }
@@ -215,21 +225,21 @@ std::optional<AccessibleObject> DesktopProgram::enterMenu()
         std::optional<AccessibleObject> item;
         if (waitUntil(
                 [&] {
-                    item = m_client.focused();
+                    item = m_client->focused();
                     return item && item->role() == static_cast<unsigned>(AccessibleRole::MenuItem);
                 },
                 menuOpenTime)) {
             return AccessibilityClient::windowOf(*item);
         }
     }
-    m_error = QStringLiteral("no menu opened; the focus is on %1").arg(describe(m_client.focused()));
+    m_error = QStringLiteral("no menu opened; the focus is on %1").arg(describe(m_client->focused()));
     return std::nullopt;
 }
 
 bool DesktopProgram::chooseMenuItem(const QString& name)
 {
     for (int press = 0; press < menuLength; ++press) {
-        const std::optional<AccessibleObject> focus = m_client.focused();
+        const std::optional<AccessibleObject> focus = m_client->focused();
         if (!focus || focus->role() != static_cast<unsigned>(AccessibleRole::MenuItem)) {
             m_error = QStringLiteral("the focus left the menu for %1").arg(describe(focus));
             return false;
@@ -242,7 +252,7 @@ bool DesktopProgram::chooseMenuItem(const QString& name)
             return true;
         }
         if (!m_input->pressKey(QStringLiteral("Down")) ||
-            !waitUntil([&] { return !(m_client.focused() == focus); }, showLimit)) {
+            !waitUntil([&] { return !(m_client->focused() == focus); }, showLimit)) {
             m_error = QStringLiteral("Down stayed on %1").arg(focus->describe());
             return false;
         }
@@ -266,12 +276,12 @@ bool DesktopProgram::closeActiveWindow(const AccessibilityClient::Query& window)
 
 std::optional<AccessibleObject> DesktopProgram::find(const AccessibilityClient::Query& query) const
 {
-    return m_application ? m_client.find(*m_application, query) : std::nullopt;
+    return m_application ? m_client->find(*m_application, query) : std::nullopt;
 }
 
 std::optional<AccessibleObject> DesktopProgram::waitFor(const AccessibilityClient::Query& query) const
 {
-    return m_application ? m_client.waitFor(*m_application, query, showLimit) : std::nullopt;
+    return m_application ? m_client->waitFor(*m_application, query, showLimit) : std::nullopt;
 }
 
 bool DesktopProgram::waitUntilGone(const AccessibilityClient::Query& query) const
@@ -284,7 +294,7 @@ std::optional<AccessibleObject> DesktopProgram::waitForFocus(const Accessibility
     std::optional<AccessibleObject> match;
     waitUntil(
         [&] {
-            const std::optional<AccessibleObject> focus = m_client.focused();
+            const std::optional<AccessibleObject> focus = m_client->focused();
             if (focus && (!query.role || focus->role() == static_cast<unsigned>(*query.role)) &&
                 (!query.name || focus->name() == *query.name)) {
                 match = focus;
@@ -298,7 +308,7 @@ std::optional<AccessibleObject> DesktopProgram::waitForFocus(const Accessibility
 std::optional<AccessibleObject> DesktopProgram::waitForMenu() const
 {
     std::optional<AccessibleObject> menu;
-    waitUntil([&] { return (menu = m_client.shownMenu()).has_value(); }, showLimit);
+    waitUntil([&] { return (menu = m_client->shownMenu()).has_value(); }, showLimit);
     return menu;
 }
 

@@ -6,6 +6,7 @@
 #include <QString>
 
 #include <chrono>
+#include <memory>
 #include <optional>
 
 class DesktopInput;
@@ -34,7 +35,7 @@ public:
     bool start(const QVariantMap& preferences = {});
     QString errorString() const { return m_error; }
     LumidockProcess& process() { return m_process; }
-    AccessibilityClient& accessibility() { return m_client; }
+    AccessibilityClient& accessibility() { return *m_client; }
     DesktopInput& input() { return *m_input; }
     bool hasTray() const { return m_tray != nullptr; }
 
@@ -81,7 +82,7 @@ private:
     DesktopSession& m_desktop;
     TrayHost* m_tray;
     std::unique_ptr<DesktopInput> m_input;
-    AccessibilityClient m_client;
+    std::unique_ptr<AccessibilityClient> m_client;
     LumidockProcess m_process;
     std::optional<AccessibleObject> m_application;
     QString m_error;

@@ -18,6 +18,9 @@ const QString rootPath = QStringLiteral("/org/a11y/atspi/accessible/root");
 // Applications send an event only while some client listens for it.
 const QString focusEvent = QStringLiteral("object:state-changed:focused");
 
+// The registry takes a listener at once; one that has not within this is stuck (its user starts it anew).
+constexpr std::chrono::milliseconds registrationLimit{20000};
+
 // Deeper than any window of the program: a tree that goes on is broken, not searched further.
 constexpr int depthLimit = 64;
 
@@ -65,7 +68,7 @@ AccessibilityClient::AccessibilityClient(const QString& busAddress, QObject* par
     QDBusMessage registration =
         QDBusMessage::createMethodCall(registryService, registryPath, registryService, QStringLiteral("RegisterEvent"));
     registration.setArguments({focusEvent});
-    const QDBusMessage reply = callWithEventLoop(bus, registration, AccessibleObject::callLimit);
+    const QDBusMessage reply = callWithEventLoop(bus, registration, registrationLimit);
     if (reply.type() != QDBusMessage::ReplyMessage) {
         m_error = QStringLiteral("the registry took no event listener: %1").arg(reply.errorMessage());
     }

@@ -15,6 +15,8 @@
 
 #include <chrono>
 
+#include <sys/file.h>
+
 using namespace std::chrono_literals;
 
 namespace {
@@ -24,6 +26,9 @@ namespace {
 constexpr auto startLimit = 60s;
 constexpr auto registryLimit = 20s;
 constexpr int registryAttempts = 3;
+// The test desktops' display numbers: above those a person's sessions take.
+constexpr int firstDisplay = 20;
+constexpr int displayCount = 80;
 constexpr auto toolLimit = 10s;
 constexpr auto stopLimit = 5s;
 
@@ -97,15 +102,34 @@ bool DesktopSession::start()
 
 bool DesktopSession::startDisplay()
 {
-    // With -displayfd the server takes the first display number free on this machine and writes it to the
-    // descriptor once it accepts clients: no clash with a session beside it, and no guessing when it is ready.
-    m_server = std::make_unique<QProcess>();
-    m_server->setStandardErrorFile(m_folder.filePath(QStringLiteral("xvfb.log")));
-    m_server->start(xvfbProgram,
-                    {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"), QStringLiteral("0"),
-                     QStringLiteral("1280x1024x24"), QStringLiteral("-nolisten"), QStringLiteral("tcp")});
-    waitUntil([this] { return m_server->canReadLine() || m_server->state() == QProcess::NotRunning; }, startLimit);
-    const QString number = QString::fromLatin1(m_server->readLine()).trimmed();
+    // Each desktop takes a display number under a lock of the test desktops' own, held while it lives: the X server's
+    // own lock file names its owner by a process id that a desktop in another process namespace cannot see, so two
+    // desktops side by side took one number and overwrote each other's socket and compiled keymap. A number that the
+    // server cannot take (another server of the machine has it) or on which it ends at once is passed over. With
+    // -displayfd the server writes the number once it accepts clients.
+    QString number;
+    for (int candidate = firstDisplay; candidate < firstDisplay + displayCount && number.isEmpty(); ++candidate) {
+        auto lock =
+            std::make_unique<QFile>(QDir::temp().filePath(QStringLiteral("lumidock-desktop-%1.lock").arg(candidate)));
+        if (!lock->open(QIODevice::ReadWrite) || ::flock(lock->handle(), LOCK_EX | LOCK_NB) != 0) {
+            continue;
+        }
+        if (m_server) {
+            qWarning().noquote() << "Xvfb did not start, trying another display:"
+                                 << programOutput(QStringLiteral("xvfb"));
+        }
+        m_server = std::make_unique<QProcess>();
+        m_server->setStandardErrorFile(m_folder.filePath(QStringLiteral("xvfb.log")));
+        m_server->start(xvfbProgram,
+                        {QLatin1Char(':') + QString::number(candidate), QStringLiteral("-displayfd"),
+                         QStringLiteral("1"), QStringLiteral("-screen"), QStringLiteral("0"),
+                         QStringLiteral("1280x1024x24"), QStringLiteral("-nolisten"), QStringLiteral("tcp")});
+        waitUntil([this] { return m_server->canReadLine() || m_server->state() == QProcess::NotRunning; }, startLimit);
+        number = QString::fromLatin1(m_server->readLine()).trimmed();
+        if (!number.isEmpty()) {
+            m_displayLock = std::move(lock);
+        }
+    }
     if (number.isEmpty()) {
         return fail(QStringLiteral("Xvfb did not start: %1").arg(programOutput(QStringLiteral("xvfb"))), true);
     }
@@ -146,43 +170,68 @@ bool DesktopSession::startAccessibilityBus()
                         .arg(programOutput(QStringLiteral("at-spi-bus-launcher"))));
     }
 
+    return startRegistry();
+}
+
+bool DesktopSession::startRegistry()
+{
     // The registry lists the applications for assistive technologies; programs look for it when they start. Beside
-    // a busy test run it now and then never registers at all (about one desktop in a run of every suite): one that
-    // has not registered within registryLimit is ended, with its stack written to the test's output where gdb is at
-    // hand, and started anew.
+    // a busy test run it now and then never registers at all, or takes its name and then answers nothing (about one
+    // desktop in a run of every suite, seen as a first event listener left without an answer): one that does not
+    // answer within registryLimit is ended, with its stack written to the test's output where gdb is at hand, and
+    // started anew.
     for (int attempt = 1; attempt <= registryAttempts; ++attempt) {
-        QProcess* registry = startProgram(QStringLiteral("at-spi2-registryd"), registryProgram, {});
-        if (registry == nullptr) {
+        m_registry = startProgram(QStringLiteral("at-spi2-registryd"), registryProgram, {});
+        if (m_registry == nullptr) {
             m_unavailable = true;
             return false;
         }
-        if (registryRegistered()) {
+        if (registryServes()) {
             return true;
         }
-        qWarning().noquote() << "the accessibility registry did not register within"
-                             << std::chrono::seconds(registryLimit).count() << "s; its stack:\n"
-                             << stackOf(*registry).value_or(m_error);
-        stopProgram(registry);
+        stopRegistry(QStringLiteral("did not serve within %1 s").arg(std::chrono::seconds(registryLimit).count()));
     }
     return fail(QStringLiteral("the accessibility registry did not start: %1")
                     .arg(programOutput(QStringLiteral("at-spi2-registryd"))));
 }
 
-bool DesktopSession::registryRegistered()
+bool DesktopSession::restartRegistry()
 {
+    stopRegistry(QStringLiteral("stopped answering"));
+    return startRegistry();
+}
+
+void DesktopSession::stopRegistry(const QString& why)
+{
+    if (m_registry == nullptr) {
+        return;
+    }
+    qWarning().noquote() << QStringLiteral("the accessibility registry %1; its stack:\n%2")
+                                .arg(why, stackOf(*m_registry).value_or(m_error));
+    stopProgram(m_registry);
+    m_registry = nullptr;
+}
+
+bool DesktopSession::registryServes()
+{
+    const QString registry = QStringLiteral("org.a11y.atspi.Registry");
     const QString connection = QStringLiteral("desktop-accessibility-") + QUuid::createUuid().toString();
-    bool registered = false;
+    bool serves = false;
     {
         const QDBusConnection accessibilityBus = QDBusConnection::connectToBus(m_accessibilityBus, connection);
-        registered = accessibilityBus.isConnected() && waitUntil(
-                                                           [&accessibilityBus] {
-                                                               return accessibilityBus.interface()->isServiceRegistered(
-                                                                   QStringLiteral("org.a11y.atspi.Registry"));
-                                                           },
-                                                           registryLimit);
+        const bool registered =
+            accessibilityBus.isConnected() &&
+            waitUntil([&] { return accessibilityBus.interface()->isServiceRegistered(registry); }, registryLimit);
+        // A question it answers only from its main loop, which it reaches once it has started.
+        serves = registered &&
+                 callWithEventLoop(accessibilityBus,
+                                   QDBusMessage::createMethodCall(registry, QStringLiteral("/org/a11y/atspi/registry"),
+                                                                  registry, QStringLiteral("GetRegisteredEvents")),
+                                   registryLimit)
+                         .type() == QDBusMessage::ReplyMessage;
     }
     QDBusConnection::disconnectFromBus(connection);
-    return registered;
+    return serves;
 }
 
 std::optional<QString> DesktopSession::stackOf(const QProcess& process)

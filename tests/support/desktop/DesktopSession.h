@@ -2,6 +2,7 @@
 
 #include "tests/support/dbus/PrivateBus.h"
 
+#include <QFile>
 #include <QMap>
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -14,7 +15,7 @@
 #include <vector>
 
 // A desktop of the test's own, as a person's session has it, for driving real programs through their windows and
-// their accessibility interface: an X server without a screen (Xvfb, on the first free display number, so that
+// their accessibility interface: an X server without a screen (Xvfb, on a display number of its own, so that
 // sessions run side by side), a private session bus, the AT-SPI accessibility bus with its registry (at-spi2-core)
 // and a window manager (openbox). Programs started with its variables draw on this display and register their
 // accessibility trees on this bus; nothing reaches the machine's own session.
@@ -54,6 +55,10 @@ public:
     // What a program it started wrote so far.
     QString programOutput(const QString& name) const;
 
+    // Ends the registry, writing its stack to the test's output, and starts it anew: for a registry that stopped
+    // answering. False (see errorString()) when the new one does not serve.
+    bool restartRegistry();
+
     // Runs a short tool of the desktop (xdotool, xprop) to its end; its standard output, or nothing (with
     // errorString() set) when it failed or did not end in time.
     std::optional<QString> runTool(const QString& program, const QStringList& arguments);
@@ -61,8 +66,11 @@ public:
 private:
     bool startDisplay();
     bool startAccessibilityBus();
-    // Whether the registry has taken its name on the accessibility bus within registryLimit.
-    bool registryRegistered();
+    bool startRegistry();
+    void stopRegistry(const QString& why);
+    // Whether the registry has taken its name on the accessibility bus and answers a question, each within
+    // registryLimit.
+    bool registryServes();
     // The backtrace of every thread of a program it started, from gdb; nothing (with errorString() set) without it.
     std::optional<QString> stackOf(const QProcess& process);
     bool startWindowManager();
@@ -70,10 +78,13 @@ private:
     bool fail(const QString& error, bool unavailable = false);
 
     QTemporaryDir m_folder;
+    // Held while the desktop lives: no other test desktop takes its display number.
+    std::unique_ptr<QFile> m_displayLock;
     // The X server outlives the bus and the programs on it.
     std::unique_ptr<QProcess> m_server;
     std::unique_ptr<PrivateBus> m_sessionBus;
     std::vector<std::unique_ptr<QProcess>> m_programs;
+    QProcess* m_registry = nullptr;
     QString m_display;
     QString m_accessibilityBus;
     QString m_error;
