@@ -29,6 +29,7 @@ constexpr int registryAttempts = 3;
 // The test desktops' display numbers: above those a person's sessions take.
 constexpr int firstDisplay = 20;
 constexpr int displayCount = 80;
+constexpr int displayAttempts = 3;
 constexpr auto toolLimit = 10s;
 constexpr auto stopLimit = 5s;
 
@@ -104,11 +105,13 @@ bool DesktopSession::startDisplay()
 {
     // Each desktop takes a display number under a lock of the test desktops' own, held while it lives: the X server's
     // own lock file names its owner by a process id that a desktop in another process namespace cannot see, so two
-    // desktops side by side took one number and overwrote each other's socket and compiled keymap. A number that the
-    // server cannot take (another server of the machine has it) or on which it ends at once is passed over. With
-    // -displayfd the server writes the number once it accepts clients.
+    // desktops side by side could take one number and overwrite each other's socket and compiled keymap. A number that
+    // the server cannot take (another server of the machine has it) or on which it ends at once is passed over, a few
+    // times. With -displayfd the server writes the number once it accepts clients.
     QString number;
-    for (int candidate = firstDisplay; candidate < firstDisplay + displayCount && number.isEmpty(); ++candidate) {
+    int started = 0;
+    for (int candidate = firstDisplay;
+         candidate < firstDisplay + displayCount && number.isEmpty() && started < displayAttempts; ++candidate) {
         auto lock =
             std::make_unique<QFile>(QDir::temp().filePath(QStringLiteral("lumidock-desktop-%1.lock").arg(candidate)));
         if (!lock->open(QIODevice::ReadWrite) || ::flock(lock->handle(), LOCK_EX | LOCK_NB) != 0) {
@@ -118,6 +121,7 @@ bool DesktopSession::startDisplay()
             qWarning().noquote() << "Xvfb did not start, trying another display:"
                                  << programOutput(QStringLiteral("xvfb"));
         }
+        ++started;
         m_server = std::make_unique<QProcess>();
         m_server->setStandardErrorFile(m_folder.filePath(QStringLiteral("xvfb.log")));
         m_server->start(xvfbProgram,
