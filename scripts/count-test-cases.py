@@ -27,20 +27,16 @@ def main():
         status = entry.get("status")
         output = entry.findtext("system-out") or ""
         summaries = RAN.findall(output)
-        if status in ("disabled", "notrun") and not summaries:
-            ran, skipped = ran + 1, skipped + 1
-        elif summaries and status != "fail":
-            ran += int(summaries[-1])
-            skipped += last_count(SKIPPED, output)
-        elif summaries:
-            # A process that failed after its cases passed (a leak found at its end) counts one of them as failed.
-            ran += int(summaries[-1])
-            failed += last_count(FAILED, output) or 1
-            skipped += last_count(SKIPPED, output)
-        else:
+        if not summaries:
             ran += 1
+            skipped += status in ("disabled", "notrun")
             failed += status == "fail"
+            continue
+        ran += int(summaries[-1])
+        skipped += last_count(SKIPPED, output)
+        if status == "fail":
+            # A process that failed after its cases passed (a leak found at its end) counts one of them as failed.
+            failed += last_count(FAILED, output) or 1
     print(ran, failed, skipped)
-
 
 main()
