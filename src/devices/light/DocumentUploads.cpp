@@ -69,8 +69,8 @@ bool DocumentUploads::sendUpload(DocumentSlot<T>& slot, const std::shared_ptr<De
 
 template <typename T>
 void DocumentUploads::uploadAnswered(DocumentSlot<T>& slot, const std::optional<HttpResponse>& response,
-                                     const QString& document, const std::function<void()>& revert,
-                                     const std::function<bool()>& accept)
+                                     const std::optional<TransportError>& error, const QString& document,
+                                     const std::function<void()>& revert, const std::function<bool()>& accept)
 {
     if (ReplyHelpers::hasStatus(response, 400)) {
         slot.backoff().reset();
@@ -78,13 +78,17 @@ void DocumentUploads::uploadAnswered(DocumentSlot<T>& slot, const std::optional<
         return;
     }
     if (!ReplyHelpers::hasStatus(response, 200) || !accept()) {
-        if (!slot.backoff().recordFailure(m_host.clock().now(), response.has_value())) {
+        // Without an answer the failure counts only while the light still answers pings: the requests of a light
+        // that went away are cancelled, and its edit waits for it.
+        const bool counts = response.has_value() || !m_host.isBusy();
+        if (!slot.backoff().recordFailure(m_host.clock().now(), counts)) {
             return;
         }
+        const QString last = response ? QStringLiteral("last status %1").arg(response->statusCode)
+                                      : QStringLiteral("last error %1").arg(error ? error->text() : QString());
         LD_LOG(Error, Network,
-               QStringLiteral("%1 did not take the %2 %3 times in a row (last status %4), the change is dropped")
-                   .arg(m_host.description(), document, QString::number(UploadBackoff::maxRefusals),
-                        QString::number(response ? response->statusCode : 0)));
+               QStringLiteral("%1 did not take the %2 %3 times in a row (%4), the change is dropped")
+                   .arg(m_host.description(), document, QString::number(UploadBackoff::maxFailures), last));
         revert();
         return;
     }
@@ -172,12 +176,12 @@ void DocumentUploads::sendLightValues(const std::shared_ptr<DeviceRequest>& requ
     const bool sent = sendUpload(m_documents.lightValues(), request,
                                  [this, sentCopy, fullScene, completionHandler](
                                      std::unique_ptr<LightValues> reply, const std::optional<HttpResponse>& response,
-                                     const std::optional<TransportError>&) {
+                                     const std::optional<TransportError>& error) {
                                      // Without a reply there is nothing to confirm when nothing was there to send
                                      // either.
                                      const bool answered = reply || sentCopy;
                                      if (answered) {
-                                         lightValuesUploaded(std::move(reply), response, sentCopy.get());
+                                         lightValuesUploaded(std::move(reply), response, error, sentCopy.get());
                                      }
                                      m_documents.lightValues().setInFlight(false);
                                      ReplyHelpers::complete(completionHandler);
@@ -191,10 +195,11 @@ void DocumentUploads::sendLightValues(const std::shared_ptr<DeviceRequest>& requ
 }
 
 void DocumentUploads::lightValuesUploaded(std::unique_ptr<LightValues> reply,
-                                          const std::optional<HttpResponse>& response, const LightValues* sentCopy)
+                                          const std::optional<HttpResponse>& response,
+                                          const std::optional<TransportError>& error, const LightValues* sentCopy)
 {
     uploadAnswered(
-        m_documents.lightValues(), response, QStringLiteral("light values"), [this] { revertLightValues(); },
+        m_documents.lightValues(), response, error, QStringLiteral("light values"), [this] { revertLightValues(); },
         [this, &reply, sentCopy] {
             std::unique_ptr<LightValues> confirmed = reply ? std::move(reply) : sentCopy->copy();
             if (m_documents.lightValues().isConfirmed(*confirmed)) {
@@ -237,8 +242,8 @@ void DocumentUploads::requestSetLightSettings(Completion completionHandler)
     const bool sent = sendUpload(m_documents.lightSettings(), request,
                                  [this, sentCopy, completionHandler](std::unique_ptr<LightSettings> reply,
                                                                      const std::optional<HttpResponse>& response,
-                                                                     const std::optional<TransportError>&) {
-                                     lightSettingsUploaded(std::move(reply), response, *sentCopy);
+                                                                     const std::optional<TransportError>& error) {
+                                     lightSettingsUploaded(std::move(reply), response, error, *sentCopy);
                                      ReplyHelpers::complete(completionHandler);
                                  });
     if (!sent) {
@@ -247,11 +252,12 @@ void DocumentUploads::requestSetLightSettings(Completion completionHandler)
 }
 
 void DocumentUploads::lightSettingsUploaded(std::unique_ptr<LightSettings> reply,
-                                            const std::optional<HttpResponse>& response, const LightSettings& sentCopy)
+                                            const std::optional<HttpResponse>& response,
+                                            const std::optional<TransportError>& error, const LightSettings& sentCopy)
 {
     m_documents.lightSettings().setInFlight(false);
     uploadAnswered(
-        m_documents.lightSettings(), response, QStringLiteral("settings"), [this] { revertLightSettings(); },
+        m_documents.lightSettings(), response, error, QStringLiteral("settings"), [this] { revertLightSettings(); },
         [this, &reply, &sentCopy] {
             std::unique_ptr<LightSettings> confirmed = reply ? std::move(reply) : sentCopy.copy();
             // The light answered with its old settings: it did not take the change. It is sent again,
@@ -292,9 +298,9 @@ void DocumentUploads::requestSetAccessoryInfo(Completion completionHandler)
     const bool sent = connection->sendRequest(
         request, [this, context, sentCopy, completionHandler](const std::optional<QByteArray>&,
                                                               const std::optional<HttpResponse>& response,
-                                                              const std::optional<TransportError>&) {
+                                                              const std::optional<TransportError>& error) {
             if (context) {
-                accessoryInfoUploaded(response, *sentCopy);
+                accessoryInfoUploaded(response, error, *sentCopy);
                 ReplyHelpers::complete(completionHandler);
             }
         });
@@ -304,11 +310,12 @@ void DocumentUploads::requestSetAccessoryInfo(Completion completionHandler)
     }
 }
 
-void DocumentUploads::accessoryInfoUploaded(const std::optional<HttpResponse>& response, const AccessoryInfo& sentCopy)
+void DocumentUploads::accessoryInfoUploaded(const std::optional<HttpResponse>& response,
+                                            const std::optional<TransportError>& error, const AccessoryInfo& sentCopy)
 {
     m_documents.accessoryInfo().setInFlight(false);
     uploadAnswered(
-        m_documents.accessoryInfo(), response, QStringLiteral("display name"), [this] { revertDisplayName(); },
+        m_documents.accessoryInfo(), response, error, QStringLiteral("display name"), [this] { revertDisplayName(); },
         [this, &sentCopy] {
             m_host.setOriginalAccessoryInfo(sentCopy.copy());
             return true;

@@ -7,6 +7,7 @@
 #include "foundation/lightvalues/LightValues.h"
 #include "foundation/requests/DeviceRequest.h"
 #include "foundation/requests/HttpResponse.h"
+#include "foundation/requests/TransportError.h"
 
 #include <QString>
 
@@ -19,10 +20,13 @@ class DocumentExchange;
 // The uploads of a light's working copies: the first pending difference (light values, then settings, then the
 // display name) goes out, and the reply confirms it, puts the working copy back or counts a refusal.
 //
-// An upload the light keeps refusing (any answer but 200 and 400; for the settings also a 200 that leaves them
-// unchanged) is resent with a growing pause; after UploadBackoff::maxRefusals refusals in a row the working copy
-// falls back to the confirmed one and the light logs it, so a refused edit is neither resent for ever nor lost
-// without a trace. Replies hold the host's reply context weakly.
+// An upload that keeps failing is resent with a growing pause; after UploadBackoff::maxFailures failures in a row the
+// working copy falls back to the confirmed one and the light logs it once, so an edit the light does not take is
+// neither resent for ever nor shown as taken. A failure is a refusal (any answer but 200 and 400; for the settings
+// also a 200 that leaves them unchanged) or a failed transport (refused, reset, timed out, on whichever connection)
+// while the light still answers pings: a light that answers pings but takes no connection is not about to take the
+// edit either. A light that went away meanwhile is only waited for, and gets the edit once it is back. Replies hold
+// the host's reply context weakly.
 //
 // Main thread only.
 class DocumentUploads final {
@@ -48,7 +52,8 @@ private:
     // The common end of the uploads: a 400 puts the working copy back at once, a failure counts towards giving the
     // edit up, and a 200 is handed to accept, which answers false when the light did not take the change after all.
     template <typename T>
-    void uploadAnswered(DocumentSlot<T>& slot, const std::optional<HttpResponse>& response, const QString& document,
+    void uploadAnswered(DocumentSlot<T>& slot, const std::optional<HttpResponse>& response,
+                        const std::optional<TransportError>& error, const QString& document,
                         const std::function<void()>& revert, const std::function<bool()>& accept);
 
     // Has the scene generator render a script scene, then uploads it.
@@ -56,10 +61,11 @@ private:
     // Sends a light-values upload whose request is ready, keeping a copy of what went out.
     void sendLightValues(const std::shared_ptr<DeviceRequest>& request, bool fullScene, Completion completionHandler);
     void lightValuesUploaded(std::unique_ptr<LightValues> reply, const std::optional<HttpResponse>& response,
-                             const LightValues* sentCopy);
+                             const std::optional<TransportError>& error, const LightValues* sentCopy);
     void lightSettingsUploaded(std::unique_ptr<LightSettings> reply, const std::optional<HttpResponse>& response,
-                               const LightSettings& sentCopy);
-    void accessoryInfoUploaded(const std::optional<HttpResponse>& response, const AccessoryInfo& sentCopy);
+                               const std::optional<TransportError>& error, const LightSettings& sentCopy);
+    void accessoryInfoUploaded(const std::optional<HttpResponse>& response, const std::optional<TransportError>& error,
+                               const AccessoryInfo& sentCopy);
     // Puts the working light values or settings back to the confirmed ones.
     void revertLightValues();
     void revertLightSettings();

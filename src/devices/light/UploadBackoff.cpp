@@ -2,14 +2,14 @@
 
 #include <algorithm>
 
-bool UploadBackoff::recordFailure(Clock::TimePoint now, bool refused)
+bool UploadBackoff::recordFailure(Clock::TimePoint now, bool counts)
 {
     ++m_failures;
-    m_refusals = refused ? m_refusals + 1 : m_refusals;
+    m_countedFailures = counts ? m_countedFailures + 1 : m_countedFailures;
     // The shift stays small: the pause reaches its ceiling after six failures.
     const int doublings = std::min(m_failures - 1, 5);
     m_notBefore = now + std::min(firstPause * (1 << doublings), longestPause);
-    if (m_refusals < maxRefusals) {
+    if (m_countedFailures < maxFailures) {
         return false;
     }
     reset();
@@ -19,6 +19,6 @@ bool UploadBackoff::recordFailure(Clock::TimePoint now, bool refused)
 void UploadBackoff::reset()
 {
     m_failures = 0;
-    m_refusals = 0;
+    m_countedFailures = 0;
     m_notBefore = {};
 }

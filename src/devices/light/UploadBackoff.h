@@ -6,25 +6,25 @@
 
 // The pause a light keeps between attempts to upload a document the light did not take. Each failure in a row
 // doubles the pause, from firstPause up to longestPause; a success or a document that no longer differs starts afresh.
-// Failures in which the light answered but did not take the upload are refusals: after maxRefusals of them in a row
-// the caller gives the edit up. Transport failures only lengthen the pause, since the light may simply be away.
+// Failures that count bring the edit nearer to being given up: after maxFailures of them in a row the caller gives
+// the edit up. Which failures count is the caller's to say; those that do not only lengthen the pause.
 class UploadBackoff final {
 public:
-    static constexpr int maxRefusals = 5;
+    static constexpr int maxFailures = 5;
     static constexpr std::chrono::milliseconds firstPause{1000};
     static constexpr std::chrono::milliseconds longestPause{30000};
 
     // True while the pause after the last failure lasts.
     bool isWaiting(Clock::TimePoint now) const { return m_failures > 0 && now < m_notBefore; }
-    // Records one failure at now; answers true when the refusals in a row have reached maxRefusals (the counts then
-    // start afresh).
-    bool recordFailure(Clock::TimePoint now, bool refused);
+    // Records one failure at now; answers true when the failures that count in a row have reached maxFailures (the
+    // counts then start afresh).
+    bool recordFailure(Clock::TimePoint now, bool counts);
     void reset();
 
     int failures() const { return m_failures; }
 
 private:
     int m_failures = 0;
-    int m_refusals = 0;
+    int m_countedFailures = 0;
     Clock::TimePoint m_notBefore;
 };

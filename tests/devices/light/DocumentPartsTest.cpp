@@ -33,7 +33,7 @@ public:
     QObject& replyContext() override { return m_context; }
     Clock& clock() const override { return m_services.clock; }
     const Preferences& preferences() const override { return m_services.services.preferences; }
-    bool isBusy() const override { return false; }
+    bool isBusy() const override { return busy; }
     bool preventUpload() const override { return false; }
     bool pushesChanges() override { return false; }
     bool hasBattery() const override { return false; }
@@ -105,6 +105,8 @@ private:
     QObject m_context;
 
 public:
+    // The light does not answer pings (or is otherwise busy).
+    bool busy = false;
     // After what they use of the host.
     DocumentExchange exchange{*this};
     DocumentUploads uploads{*this, exchange};
@@ -148,32 +150,51 @@ TEST_F(DocumentPartsTest, ExchangeAdoptsWhatTheLightReportsAndReportsItOnce)
 }
 
 // An edit the light refuses is sent again only after the pause, on the host's clock, and given up after the
-// refusals in a row: the working copy falls back to the confirmed one.
-TEST_F(DocumentPartsTest, UploadsWaitOnTheHostsClockAndGiveARefusedEditUp)
+// failures in a row: the working copy falls back to the confirmed one. An upload that fails because the light went
+// away meanwhile (it answers no pings) counts for nothing: the edit waits for the light.
+TEST_F(DocumentPartsTest, UploadsWaitOnTheHostsClockAndGiveAFailedEditUpUnlessTheLightWentAway)
 {
-    DocumentPartsTestHost host(m_services, m_simulated);
-    host.exchange.requestGetLightValues({});
-    ASSERT_TRUE(untilIdle(host));
-    const double confirmed = host.exchange.lightValues().confirmed()->brightness();
-    m_simulated.faults().add(RequestMatch::to("PUT", QStringLiteral("/velbrin/lights")), Fault::withStatus(500),
-                             FaultScript::always);
-    host.exchange.lightValues().working()->setBrightness(confirmed == 40.0 ? 60.0 : 40.0);
-
-    int sent = 0;
-    for (int tick = 0; tick < 400 && host.exchange.lightValues().differs(); ++tick) {
-        host.uploads.sendDataToDevicesIfNeeded();
+    const struct {
+        const char* label;
+        Fault fault;
+        // The light stops answering pings while each upload is out, and answers again before the next.
+        bool awayMeanwhile;
+    } cases[] = {{"refused", Fault::withStatus(500), false}, {"reset while away", Fault::drop(), true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        m_simulated.clearRequests();
+        m_simulated.faults().clear();
+        DocumentPartsTestHost host(m_services, m_simulated);
+        host.exchange.requestGetLightValues({});
         ASSERT_TRUE(untilIdle(host));
-        sent = static_cast<int>(m_simulated.requestsTo("PUT", QStringLiteral("/velbrin/lights")).size());
-        if (tick == 0) {
+        const double confirmed = host.exchange.lightValues().confirmed()->brightness();
+        m_simulated.faults().add(RequestMatch::to("PUT", QStringLiteral("/velbrin/lights")), c.fault,
+                                 FaultScript::always);
+        host.exchange.lightValues().working()->setBrightness(confirmed == 40.0 ? 60.0 : 40.0);
+
+        int sent = 0;
+        for (int tick = 0; tick < 400 && host.exchange.lightValues().differs(); ++tick) {
             host.uploads.sendDataToDevicesIfNeeded();
-            EXPECT_EQ(m_simulated.requestsTo("PUT", QStringLiteral("/velbrin/lights")).size(), 1)
-                << "resent within the pause";
+            host.busy = c.awayMeanwhile;
+            ASSERT_TRUE(untilIdle(host));
+            host.busy = false;
+            sent = static_cast<int>(m_simulated.requestsTo("PUT", QStringLiteral("/velbrin/lights")).size());
+            if (tick == 0) {
+                host.uploads.sendDataToDevicesIfNeeded();
+                EXPECT_EQ(m_simulated.requestsTo("PUT", QStringLiteral("/velbrin/lights")).size(), 1)
+                    << "resent within the pause";
+            }
+            m_services.clock.advance(100ms);
         }
-        m_services.clock.advance(100ms);
+        if (c.awayMeanwhile) {
+            EXPECT_GT(sent, UploadBackoff::maxFailures);
+            EXPECT_TRUE(host.exchange.lightValues().differs()) << "the edit waits for the light";
+        } else {
+            EXPECT_EQ(sent, UploadBackoff::maxFailures);
+            EXPECT_FALSE(host.exchange.lightValues().differs());
+            EXPECT_EQ(host.exchange.lightValues().working()->brightness(), confirmed);
+        }
     }
-    EXPECT_EQ(sent, UploadBackoff::maxRefusals);
-    EXPECT_FALSE(host.exchange.lightValues().differs());
-    EXPECT_EQ(host.exchange.lightValues().working()->brightness(), confirmed);
 }
 
 } // namespace LUMIDOCK_UNITY_ID

@@ -111,8 +111,9 @@ struct RefusalCase {
 
 class RefusedUploadTest : public LightDeviceCycleTest, public testing::WithParamInterface<RefusalCase> {};
 
-// A light that keeps refusing an upload is asked again with growing pauses, a few times, and then the edit is
-// dropped with a log line instead of being sent on every tick for ever.
+// A light that keeps refusing an upload, or keeps failing it on its connection while it still answers pings, is
+// asked again with growing pauses, a few times, and then the edit is dropped with a log line instead of being sent on
+// every tick for ever.
 TEST_P(RefusedUploadTest, IsResentAFewTimesWithPausesThenDroppedAndLogged)
 {
     SimulatedLight& simulated = simulate(QStringLiteral("Vantor Vell"), QStringLiteral("SN1"));
@@ -150,7 +151,10 @@ INSTANTIATE_TEST_SUITE_P(
                     // A light that answers 200 with its unchanged settings did not take them either.
                     RefusalCase{"settingsUnchanged", QStringLiteral("/velbrin/lights/settings"),
                                 Fault::withStatus(200)},
-                    RefusalCase{"displayName500", QStringLiteral("/velbrin/accessory-info"), Fault::withStatus(500)}),
+                    RefusalCase{"displayName500", QStringLiteral("/velbrin/accessory-info"), Fault::withStatus(500)},
+                    RefusalCase{"valuesConnectionReset", QStringLiteral("/velbrin/lights"), Fault::drop()},
+                    RefusalCase{"settingsTimedOut", QStringLiteral("/velbrin/lights/settings"), Fault::silence()},
+                    RefusalCase{"displayNameCutOff", QStringLiteral("/velbrin/accessory-info"), Fault::reset()}),
     [](const testing::TestParamInfo<RefusalCase>& info) { return std::string(info.param.label); });
 
 TEST_F(LightDeviceCycleTest, AFailedRenameIsNotConfirmedAndGoesOutAgain)

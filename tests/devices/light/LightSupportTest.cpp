@@ -35,7 +35,7 @@ std::unique_ptr<AccessoryInfo> accessoryInfo(const QString& serialNumber)
 
 using LightSupportTest = LightTestFixture;
 
-TEST(UploadBackoffTest, DoublesThePauseAndGivesUpAfterFiveRefusalsInARow)
+TEST(UploadBackoffTest, DoublesThePauseAndGivesUpAfterFiveFailuresThatCountInARow)
 {
     // Times in milliseconds after a start.
     const Clock::TimePoint start{std::chrono::hours(1)};
@@ -44,7 +44,7 @@ TEST(UploadBackoffTest, DoublesThePauseAndGivesUpAfterFiveRefusalsInARow)
     EXPECT_FALSE(backoff.isWaiting(at(0)));
     const struct {
         qint64 at;
-        bool refused;
+        bool counts;
         qint64 pause;
         bool givesUp;
     } steps[] = {
@@ -53,7 +53,7 @@ TEST(UploadBackoffTest, DoublesThePauseAndGivesUpAfterFiveRefusalsInARow)
     };
     for (const auto& step : steps) {
         SCOPED_TRACE(step.at);
-        EXPECT_EQ(backoff.recordFailure(at(step.at), step.refused), step.givesUp);
+        EXPECT_EQ(backoff.recordFailure(at(step.at), step.counts), step.givesUp);
         if (!step.givesUp) {
             EXPECT_TRUE(backoff.isWaiting(at(step.at + step.pause - 1)));
             EXPECT_FALSE(backoff.isWaiting(at(step.at + step.pause)));

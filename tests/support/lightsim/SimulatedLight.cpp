@@ -63,7 +63,12 @@ SimulatedLight::~SimulatedLight() = default;
 
 bool SimulatedLight::listen(const QHostAddress& address, quint16 port)
 {
-    return m_server->listen(address, port);
+    if (!m_server->listen(address, port)) {
+        return false;
+    }
+    m_address = m_server->serverAddress();
+    m_port = m_server->serverPort();
+    return true;
 }
 
 void SimulatedLight::close()
@@ -78,12 +83,21 @@ bool SimulatedLight::isListening() const
 
 QHostAddress SimulatedLight::address() const
 {
-    return m_server->serverAddress();
+    return m_address;
 }
 
 quint16 SimulatedLight::port() const
 {
-    return m_server->serverPort();
+    return m_port;
+}
+
+bool SimulatedLight::setRefusesConnections(bool refuses)
+{
+    if (refuses) {
+        m_server->close();
+        return true;
+    }
+    return m_server->isListening() || m_server->listen(m_address, m_port);
 }
 
 QUrl SimulatedLight::baseUrl() const

@@ -48,8 +48,13 @@ public:
     bool listen(const QHostAddress& address, quint16 port = 0);
     void close();
     bool isListening() const;
+    // Where the light listens, or listened last.
     QHostAddress address() const;
     quint16 port() const;
+    // A light that still answers pings while its HTTP server takes no connection (it hangs, or another program holds
+    // its port closed): the server stops listening and resets the open connections, so every request is refused.
+    // False listens again where it listened; answers false when that address cannot be bound again.
+    bool setRefusesConnections(bool refuses);
     QUrl baseUrl() const; // "http://127.0.0.N:port"
     QString errorString() const;
 
@@ -118,6 +123,8 @@ private:
     QString m_serialNumber;
     HttpServer* m_server;
     SecureLightEndpoint* m_secure = nullptr;
+    QHostAddress m_address;
+    quint16 m_port = 0;
     FaultScript m_faults;
     Clock* m_stallClock = nullptr;
     QList<RecordedRequest> m_requests;
