@@ -42,6 +42,7 @@
 #include "ui/firmware/FirmwareUpdateSheets.h"
 #include "ui/kit/DarkAppearance.h"
 #include "ui/kit/DialogAlertPresenter.h"
+#include "ui/kit/OptionModifier.h"
 #include "ui/preferences/PreferencesWindow.h"
 #include "ui/presentation/ScriptErrorAlert.h"
 #include "ui/presentation/VelbrinLinkHelper.h"
@@ -341,8 +342,8 @@ void AppDelegate::deviceSettingsChanged(const NotificationCenter::Notification& 
 
 bool AppDelegate::shouldLinkAccessoryControls(DeviceManager&)
 {
-    const bool optionHeld = QGuiApplication::keyboardModifiers().testFlag(Qt::AltModifier);
-    return Preferences(m_services.userDefaults).boolValue(DefaultsKey::linkAccessoryControls) != optionHeld;
+    return Preferences(m_services.userDefaults).boolValue(DefaultsKey::linkAccessoryControls) !=
+           OptionModifier::isHeld();
 }
 
 bool AppDelegate::canPollDevices(DeviceManager&)

@@ -91,8 +91,8 @@ public:
     // before it and waits (bounded) until that is done.
     void applicationWillTerminate();
 
-    // DeviceManagerDelegate: the user default "LinkAccessoryControls", inverted while the Alt key (the Option key
-    // of the lights' other desktop) is held; read afresh on every call, so holding it decides for one change alone.
+    // DeviceManagerDelegate: the user default "LinkAccessoryControls", inverted while the option modifier
+    // (OptionModifier: Ctrl, or Alt) is held; read afresh on every call, so holding it decides for one change alone.
     bool shouldLinkAccessoryControls(DeviceManager& manager) override;
     // DeviceManagerDelegate: always true. Polling may run in the event loop's default state, in a modal dialog and
     // while a control is being dragged, and the Qt event loop has no other state to wait in.

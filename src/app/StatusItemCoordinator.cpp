@@ -13,6 +13,7 @@
 #include "ui/kit/AlertPresenter.h"
 #include "ui/kit/InterfaceNotifications.h"
 #include "ui/kit/ModalSession.h"
+#include "ui/kit/OptionModifier.h"
 #include "ui/preferences/PreferencesWindow.h"
 #include "ui/setup/BluetoothSetupWindowController.h"
 
@@ -184,7 +185,7 @@ void StatusItemCoordinator::bluetoothSetupWindowControllerDidCancel()
 
 void StatusItemCoordinator::statusMenuItemClicked(Qt::MouseButton button, Qt::KeyboardModifiers modifiers)
 {
-    if (modifiers.testFlag(Qt::AltModifier) || button == Qt::MiddleButton) {
+    if (OptionModifier::isHeld(modifiers) || button == Qt::MiddleButton) {
         m_manager.togglePowerForAllDevices();
         return;
     }

@@ -1,6 +1,7 @@
 #include "app/SystemTrayStatusItem.h"
 
 #include "ui/kit/NamedImages.h"
+#include "ui/kit/OptionModifier.h"
 
 #include <QGuiApplication>
 #include <QIcon>
@@ -33,7 +34,10 @@ std::unique_ptr<StatusItem> SystemTrayStatusItem::create()
 SystemTrayStatusItem::SystemTrayStatusItem(QObject* parent) : StatusItem(parent), m_icon(new QSystemTrayIcon(this))
 {
     m_icon->setIcon(trayIcon(false));
-    m_icon->setToolTip(QGuiApplication::applicationDisplayName());
+    // The modified click is found nowhere else.
+    m_icon->setToolTip(
+        tr("%1\n%2-click to switch all lights on or off", "tray icon tool tip (application name, the key to hold)")
+            .arg(QGuiApplication::applicationDisplayName(), OptionModifier::keyName()));
     connect(m_icon, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
         // The tray reports no keys with the click; those held now are those held while clicking.
         const Qt::KeyboardModifiers modifiers = QGuiApplication::queryKeyboardModifiers();

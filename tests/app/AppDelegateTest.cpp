@@ -83,7 +83,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<BrokenCase>& info) { return std::string(info.param.name); });
 
 // The application delegate's answers to the device manager, over the shipped defaults.
-TEST_F(RegisterDefaultsTest, LinksControlsByTheUserDefaultInvertedWhileAltIsHeldAndAlwaysAllowsPolling)
+TEST_F(RegisterDefaultsTest, LinksControlsByTheUserDefaultInvertedWhileCtrlOrAltIsHeldAndAlwaysAllowsPolling)
 {
     AppDelegate::registerDefaultPreferences(store());
     AppDelegate delegate({m_services.clock, m_services.notificationCenter, store()});
@@ -95,20 +95,25 @@ TEST_F(RegisterDefaultsTest, LinksControlsByTheUserDefaultInvertedWhileAltIsHeld
 
     const struct {
         bool linked;
-        bool altHeld;
+        Qt::Key held;
+        Qt::KeyboardModifier modifier;
         bool expected;
-    } cases[] = {{false, false, false}, {true, false, true}, {false, true, true}, {true, true, false}};
+    } cases[] = {
+        {false, Qt::Key_unknown, Qt::NoModifier, false},     {true, Qt::Key_unknown, Qt::NoModifier, true},
+        {false, Qt::Key_Control, Qt::ControlModifier, true}, {true, Qt::Key_Control, Qt::ControlModifier, false},
+        {false, Qt::Key_Alt, Qt::AltModifier, true},         {true, Qt::Key_Alt, Qt::AltModifier, false},
+        {true, Qt::Key_Shift, Qt::ShiftModifier, true}};
     for (const auto& c : cases) {
-        SCOPED_TRACE(::testing::Message() << "linked " << c.linked << ", Alt held " << c.altHeld);
+        SCOPED_TRACE(::testing::Message() << "linked " << c.linked << ", modifier " << c.modifier);
         store().setValue(QStringLiteral("LinkAccessoryControls"), c.linked);
-        if (c.altHeld) {
-            QTest::keyPress(&window, Qt::Key_Alt, Qt::AltModifier);
+        if (c.held != Qt::Key_unknown) {
+            QTest::keyPress(&window, c.held, c.modifier);
         }
-        EXPECT_EQ(QGuiApplication::keyboardModifiers().testFlag(Qt::AltModifier), c.altHeld);
+        EXPECT_EQ(QGuiApplication::keyboardModifiers(), Qt::KeyboardModifiers(c.modifier));
         EXPECT_EQ(delegate.shouldLinkAccessoryControls(manager), c.expected);
         EXPECT_TRUE(delegate.canPollDevices(manager));
-        if (c.altHeld) {
-            QTest::keyRelease(&window, Qt::Key_Alt, Qt::NoModifier);
+        if (c.held != Qt::Key_unknown) {
+            QTest::keyRelease(&window, c.held, Qt::NoModifier);
         }
     }
 }

@@ -124,27 +124,34 @@ TEST_F(StatusItemTest, ClicksToggleThePopoverAtTheIcon)
     EXPECT_TRUE(popoverShown());
 }
 
-// Alt-click and the middle button switch every light instead, and open nothing.
-TEST_F(StatusItemTest, AltClickAndMiddleClickSwitchAllLights)
+// A click with Ctrl (the option modifier on Linux) or Alt held, and the middle button, switch every light instead,
+// and open nothing.
+TEST_F(StatusItemTest, ModifiedClicksAndMiddleClickSwitchAllLights)
 {
     const QList<LightDevice*> lights = bringUpLights({"Vantor Vell", "Halvo"});
     manager().start();
     makeCoordinator();
 
-    m_item->click(Qt::LeftButton, Qt::AltModifier);
-    EXPECT_FALSE(popoverShown());
-    EXPECT_TRUE(lights.at(0)->powerOn());
-    EXPECT_TRUE(lights.at(1)->powerOn());
-    ASSERT_TRUE(advanceUntil([this] {
-        return std::all_of(m_simulations.begin(), m_simulations.end(), [](const SimulatedLight* light) {
-            return light->state(LightDocument::Lights)["lights"][0]["on"] == 1;
-        });
-    })) << "the lights took the switch";
-
-    m_item->click(Qt::MiddleButton);
-    EXPECT_FALSE(popoverShown());
-    EXPECT_FALSE(lights.at(0)->powerOn());
-    EXPECT_FALSE(lights.at(1)->powerOn());
+    const struct {
+        const char* label;
+        Qt::MouseButton button;
+        Qt::KeyboardModifiers modifiers;
+    } clicks[] = {{"Ctrl", Qt::LeftButton, Qt::ControlModifier},
+                  {"Alt", Qt::LeftButton, Qt::AltModifier},
+                  {"middle", Qt::MiddleButton, Qt::NoModifier}};
+    for (const auto& click : clicks) {
+        SCOPED_TRACE(click.label);
+        const bool on = !lights.at(0)->powerOn();
+        m_item->click(click.button, click.modifiers);
+        EXPECT_FALSE(popoverShown());
+        EXPECT_EQ(lights.at(0)->powerOn(), on);
+        EXPECT_EQ(lights.at(1)->powerOn(), on);
+        ASSERT_TRUE(advanceUntil([this, on] {
+            return std::all_of(m_simulations.begin(), m_simulations.end(), [on](const SimulatedLight* light) {
+                return light->state(LightDocument::Lights)["lights"][0]["on"] == (on ? 1 : 0);
+            });
+        })) << "the lights took the switch";
+    }
     manager().stop();
 }
 
@@ -353,18 +360,20 @@ TEST_F(StatusItemTest, APopoverOpenedBeforeTheLaunchCompletesStaysOpen)
     EXPECT_TRUE(popoverShown());
 }
 
-TEST_F(StatusItemTest, HoldingAltAsTheLaunchCompletesSwitchesTheLights)
+TEST_F(StatusItemTest, HoldingCtrlAsTheLaunchCompletesSwitchesTheLights)
 {
     const QList<LightDevice*> lights = bringUpLights({"Vantor Vell", "Halvo"});
+    manager().start();
     makeCoordinator();
     QWidget window;
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-    QTest::keyPress(&window, Qt::Key_Alt, Qt::AltModifier);
+    QTest::keyPress(&window, Qt::Key_Control, Qt::ControlModifier);
     m_coordinator->completeLaunch(false);
-    QTest::keyRelease(&window, Qt::Key_Alt, Qt::NoModifier);
+    QTest::keyRelease(&window, Qt::Key_Control, Qt::NoModifier);
     EXPECT_FALSE(popoverShown());
     EXPECT_TRUE(lights.at(0)->powerOn());
+    manager().stop();
 }
 
 // Without a tray the main window takes the popover's place: opened at launch, brought back when the program is

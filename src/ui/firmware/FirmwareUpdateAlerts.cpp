@@ -1,5 +1,7 @@
 #include "ui/firmware/FirmwareUpdateAlerts.h"
 
+#include "ui/kit/OptionModifier.h"
+
 #include <QCoreApplication>
 
 namespace {
@@ -51,9 +53,9 @@ AlertPresenter::Alert FirmwareUpdateAlerts::noFirmwareImage(const QString& light
     alert.messageText = alertText("No Firmware Available", "Alert no firmware image.");
     alert.informativeText =
         alertText("Lumidock has no firmware image for \"%1\". To install an image file you have, hold "
-                  "Alt while you click the firmware update button.",
-                  "Alert no firmware image.")
-            .arg(lightName);
+                  "%2 while you click the firmware update button.",
+                  "Alert no firmware image (light name, the key to hold).")
+            .arg(lightName, OptionModifier::keyName());
     alert.buttonTitles = {alertText("OK")};
     return alert;
 }

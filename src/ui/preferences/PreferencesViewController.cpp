@@ -3,6 +3,7 @@
 #include "devices/manager/DeviceManager.h"
 #include "foundation/desktop/LaunchAtLogin.h"
 #include "foundation/updates/SoftwareUpdater.h"
+#include "ui/kit/OptionModifier.h"
 #include "ui/kit/ViewHelpers.h"
 
 #include <QCheckBox>
@@ -54,12 +55,14 @@ PreferencesViewController::PreferencesViewController(PreferencesServices service
       m_launchAtLogin(new QCheckBox(tr("Open Lumidock at login", "preferences check box"))),
       m_linkAccessoryControls(new QCheckBox(tr("Link the controls of all lights", "preferences check box"))),
       m_linkAccessoryDescriptionRow1(descriptionLabel(
-          tr("A change to one light applies to every light of its kind. Hold Alt while changing a light to change "
+          tr("A change to one light applies to every light of its kind. Hold %1 while changing a light to change "
              "it alone.",
-             "preferences: description of linked controls"))),
+             "preferences: description of linked controls (the key to hold)")
+              .arg(OptionModifier::keyName()))),
       m_linkAccessoryDescriptionRow2(descriptionLabel(
-          tr("Each light changes alone. Hold Alt while changing a light to change every light of its kind.",
-             "preferences: description of unlinked controls"))),
+          tr("Each light changes alone. Hold %1 while changing a light to change every light of its kind.",
+             "preferences: description of unlinked controls (the key to hold)")
+              .arg(OptionModifier::keyName()))),
       m_turnOffOnSleep(
           new QCheckBox(tr("Switch the lights off when the computer sleeps or shuts down", "preferences check box"))),
       m_switchOffHelp(new QToolButton),

@@ -5,6 +5,7 @@
 #include "devices/products/OruStranoDevice.h"
 #include "foundation/accessoryinfo/TextLimits.h"
 #include "ui/kit/AlertPresenter.h"
+#include "ui/kit/OptionModifier.h"
 #include "ui/presentation/LightHiding.h"
 #include "ui/presentation/LightStatusTexts.h"
 #include "ui/settings/BatteryAndLEDSettingsRows.h"
@@ -17,7 +18,6 @@
 #include "ui/sliders/SliderTooltipTextField.h"
 
 #include <QCheckBox>
-#include <QGuiApplication>
 #include <QLabel>
 #include <QPushButton>
 #include <QSignalBlocker>
@@ -283,7 +283,7 @@ void GeneralDeviceSettingsViewController::updateFirmware()
     if (flow == nullptr || light == nullptr) {
         return;
     }
-    if (QGuiApplication::keyboardModifiers().testFlag(Qt::AltModifier)) {
+    if (OptionModifier::isHeld()) {
         flow->updateToUserSelectedFirmware(*light, *window());
         return;
     }

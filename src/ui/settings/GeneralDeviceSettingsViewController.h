@@ -37,8 +37,8 @@ public:
     RemoteSettingsRows& remoteRows() const { return *m_remoteRows; }
     const GeneralSettingsSections& sections() const { return m_sections; }
 
-    // Offers a firmware update although none is due (the window was opened with Alt held), and shows the remote's
-    // firmware.
+    // Offers a firmware update although none is due (the window was opened with the option modifier held), and
+    // shows the remote's firmware.
     bool allowForcedFirmwareUpdates() const { return m_allowForcedFirmwareUpdates; }
     void setAllowForcedFirmwareUpdates(bool allow);
     // Never for the other brand's strip; else forced or due.
@@ -47,9 +47,9 @@ public:
     // Not for a light attached by USB.
     bool showIPAddress() const;
 
-    // The update button's action: with Alt held the user chooses the image; else the image the program ships, once
-    // the light's battery allows it (without one, the flow says so). Nothing without a firmware update flow or a
-    // light.
+    // The update button's action: with the option modifier held the user chooses the image; else the image the
+    // program ships, once the light's battery allows it (without one, the flow says so). Nothing without a firmware
+    // update flow or a light.
     void updateFirmware();
     // The hide check box's action: switched on, the light is hidden once the user agreed; off, shown again.
     void toggleDeviceHiddenAction(bool on);

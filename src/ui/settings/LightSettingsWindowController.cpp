@@ -6,10 +6,10 @@
 #include "ui/devicelist/PopoverWindow.h"
 #include "ui/kit/AlertPresenter.h"
 #include "ui/kit/ModalSession.h"
+#include "ui/kit/OptionModifier.h"
 #include "ui/settings/GeneralDeviceSettingsViewController.h"
 #include "ui/settings/SettingsTabViewController.h"
 
-#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QPointer>
 #include <QVBoxLayout>
@@ -41,7 +41,7 @@ void LightSettingsWindowController::openDeviceSettings(const LightSettingsServic
                                                        std::optional<DeviceSettingsTab> tab, bool startFirmwareUpdate)
 {
     // The modifiers of the click that opened the window.
-    const bool allowForcedFirmwareUpdates = QGuiApplication::keyboardModifiers().testFlag(Qt::AltModifier);
+    const bool allowForcedFirmwareUpdates = OptionModifier::isHeld();
     LightSettingsWindowController window(services);
     window.m_tabs->configure(device, allowForcedFirmwareUpdates);
     if (tab) {

@@ -38,8 +38,8 @@ public:
 
     // Opens the light's settings window and returns once it has closed. A shown popover closes first (a popup
     // cannot stay under a modal window), the tab is selected when one is given, and with startFirmwareUpdate the
-    // general tab's update starts 500 ms after the window opened, as if its button had been pressed. Alt held while
-    // opening offers a firmware update although none is due.
+    // general tab's update starts 500 ms after the window opened, as if its button had been pressed. The option
+    // modifier (OptionModifier) held while opening offers a firmware update although none is due.
     static void openDeviceSettings(const LightSettingsServices& services, LightDevice& device,
                                    LumidockMainPopoverController* popoverController,
                                    std::optional<DeviceSettingsTab> tab, bool startFirmwareUpdate);

@@ -27,7 +27,7 @@ public:
     ~SettingsTabViewController() override;
 
     // Prepares the tabs for the light. allowForcedFirmwareUpdates: the general tab offers an update although none is
-    // due (the window was opened with Alt held).
+    // due (the window was opened with the option modifier held).
     void configure(LightDevice& light, bool allowForcedFirmwareUpdates);
     LightDevice* representedObject() const;
 

@@ -124,10 +124,10 @@ protected:
         return sheet.stepView(step)->textLabel()->text();
     }
 
-    // Alt on the update button, then the file in the dialog that it opens.
+    // Ctrl on the update button, then the file in the dialog that it opens.
     static void chooseFile(LightSettingsWindowController& window, const QString& path)
     {
-        QTest::mouseClick(updateButton(window), Qt::LeftButton, Qt::AltModifier);
+        QTest::mouseClick(updateButton(window), Qt::LeftButton, Qt::ControlModifier);
         // Dialogs of earlier choices may wait for their deletion.
         QFileDialog* dialog = nullptr;
         for (QFileDialog* shown : window.findChildren<QFileDialog*>()) {
@@ -136,7 +136,7 @@ protected:
             }
         }
         ASSERT_NE(dialog, nullptr) << "no file dialog";
-        // The application keeps the modifiers of the last input: the next click is without Alt.
+        // The application keeps the modifiers of the last input: the next click is without Ctrl.
         QTest::mouseClick(dialog, Qt::LeftButton);
         EXPECT_TRUE(dialog->isVisible());
         dialog->selectFile(path);

@@ -87,6 +87,12 @@ TEST_F(PreferencesTest, DescriptionRowsSwapWithLinkedControlsWhileShown)
     EXPECT_TRUE(preference(DefaultsKey::linkAccessoryControls));
     EXPECT_TRUE(pane.linkAccessoryDescriptionRow1()->isVisible());
     EXPECT_FALSE(pane.linkAccessoryDescriptionRow2()->isVisible());
+
+    // They name the key that works on Linux desktops, whose window managers take Alt-clicks and Alt-drags.
+    for (const QLabel* row : {pane.linkAccessoryDescriptionRow1(), pane.linkAccessoryDescriptionRow2()}) {
+        EXPECT_TRUE(row->text().contains(QStringLiteral("Hold Ctrl while changing a light")))
+            << row->text().toStdString();
+    }
 }
 
 // The binding lives while the pane is shown: none while hidden, exactly one after every appearance, and what

@@ -718,15 +718,19 @@ TEST_F(GeneralSettingsFirmwareTest, TheUpdateButtonStartsOnlyWithEnoughBattery)
     EXPECT_EQ(m_firmwareFlow.started.size(), 2);
 }
 
-TEST_F(GeneralSettingsFirmwareTest, AltChoosesTheImageAndTheOtherBrandIsNeverOffered)
+TEST_F(GeneralSettingsFirmwareTest, CtrlOrAltChoosesTheImageAndTheOtherBrandIsNeverOffered)
 {
     const QList<LightDevice*> lights = bringUpLights({"Vantor", "Oru Strano"});
     GeneralDeviceSettingsViewController& vantor = generalTab(showSettings(*lights[0]));
-    QTest::mouseClick(vantor.widgets().updateFirmwareButton, Qt::LeftButton, Qt::AltModifier);
-    // The application keeps the modifiers of the last input; the next test starts without Alt.
-    QTest::mouseClick(vantor.widgets().ipAddressLabel, Qt::LeftButton);
-    ASSERT_EQ(m_firmwareFlow.chosen.size(), 1);
-    EXPECT_EQ(m_firmwareFlow.chosen.first(), lights[0]);
+    for (const Qt::KeyboardModifier modifier : {Qt::ControlModifier, Qt::AltModifier}) {
+        SCOPED_TRACE(modifier);
+        const qsizetype chosenBefore = m_firmwareFlow.chosen.size();
+        QTest::mouseClick(vantor.widgets().updateFirmwareButton, Qt::LeftButton, modifier);
+        // The application keeps the modifiers of the last input; what follows starts without them.
+        QTest::mouseClick(vantor.widgets().ipAddressLabel, Qt::LeftButton);
+        ASSERT_EQ(m_firmwareFlow.chosen.size(), chosenBefore + 1);
+        EXPECT_EQ(m_firmwareFlow.chosen.last(), lights[0]);
+    }
 
     GeneralDeviceSettingsViewController& oru = generalTab(showSettings(*lights[1], true));
     EXPECT_FALSE(oru.isFirmwareUpdateAvailable());
