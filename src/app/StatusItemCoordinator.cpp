@@ -185,7 +185,9 @@ void StatusItemCoordinator::bluetoothSetupWindowControllerDidCancel()
 
 void StatusItemCoordinator::statusMenuItemClicked(Qt::MouseButton button, Qt::KeyboardModifiers modifiers)
 {
-    if (OptionModifier::isHeld(modifiers) || button == Qt::MiddleButton) {
+    // While the lights are not controlled the switch would go nowhere: the click shows the lights instead, with
+    // the line that says why they cannot be changed.
+    if ((OptionModifier::isHeld(modifiers) || button == Qt::MiddleButton) && m_manager.isStarted()) {
         m_manager.togglePowerForAllDevices();
         return;
     }

@@ -29,7 +29,7 @@ class UpdateManager;
 
 // What the application does with its status item and its windows: a click on the icon opens the popover with the
 // lights (or brings the main window the popover became to the front), a click with the option modifier held
-// (OptionModifier: Ctrl, or Alt) or with the middle button switches all lights; the
+// (OptionModifier: Ctrl, or Alt) or with the middle button switches all lights while they are controlled; the
 // application's menu (on the icon's right click and behind the list's menu button) opens the preferences, exports the
 // strips' favourite scenes to a file, checks for a newer program, switches the services, crash reports and usage
 // statistics and quits. It is the popover's window coordinator: it makes the main window when the popover is detached
@@ -106,9 +106,9 @@ public:
     QMenu* menu() const { return m_menu.get(); }
     bool shouldHandleReopen() const { return m_shouldHandleReopen; }
 
-    // A click on the status item. With the option modifier or the middle button: all lights switch. Otherwise, unless
-    // the preferences window is open or a modal dialog runs, the standard action, and 3 seconds later the
-    // pending-update check of the update manager there is then.
+    // A click on the status item. With the option modifier or the middle button, while the device manager runs:
+    // all lights switch. Otherwise, unless the preferences window is open or a modal dialog runs, the standard
+    // action, and 3 seconds later the pending-update check of the update manager there is then.
     void statusMenuItemClicked(Qt::MouseButton button, Qt::KeyboardModifiers modifiers);
     // Brings the main window to the front when there is one; otherwise toggles the popover at the status item, or,
     // without a tray, opens the main window.

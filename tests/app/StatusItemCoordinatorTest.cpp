@@ -155,6 +155,22 @@ TEST_F(StatusItemTest, ModifiedClicksAndMiddleClickSwitchAllLights)
     manager().stop();
 }
 
+// While the lights are not controlled a switch would go nowhere: the modified click shows the lights instead, which
+// say why they cannot be changed.
+TEST_F(StatusItemTest, WhileTheLightsAreNotControlledAModifiedClickShowsThemAndSwitchesNothing)
+{
+    const QList<LightDevice*> lights = bringUpLights({"Vantor Vell", "Halvo"});
+    makeCoordinator();
+    ASSERT_FALSE(manager().isStarted());
+    const bool firstOn = lights.at(0)->powerOn();
+    const bool secondOn = lights.at(1)->powerOn();
+
+    m_item->click(Qt::LeftButton, Qt::ControlModifier);
+    EXPECT_TRUE(popoverShown());
+    EXPECT_EQ(lights.at(0)->powerOn(), firstOn);
+    EXPECT_EQ(lights.at(1)->powerOn(), secondOn);
+}
+
 TEST_F(StatusItemTest, AClickWhileAModalDialogRunsDoesNothing)
 {
     makeCoordinator();

@@ -284,6 +284,51 @@ TEST_P(AccessibilityEndToEndTest, RowMenuHidesALightAfterAsking)
     EXPECT_TRUE(power(a11yLights.at(1).name));
 }
 
+// With "Find and Control Lights" switched off in the menu, the lights' window says that the lights are not
+// controlled and its rows offer nothing to change; a light's power switched then reaches the light neither then nor
+// once the lights are controlled again, when the rows work as before.
+TEST_P(AccessibilityEndToEndTest, WhileLightControlIsOffTheRowsSayItAndChangeNothing)
+{
+    const QString lightControlOff =
+        QStringLiteral("Light control is off. Turn on \u201cFind and Control Lights\u201d in the menu to change your "
+                       "lights.");
+    const A11yLight& light = a11yLights.at(0);
+    const int wasOn = a11yLightValues(simulated(0)).at("on");
+    const auto switchLightControl = [this]() -> ::testing::AssertionResult {
+        if (!m_program->openStatusMenu()) {
+            return ::testing::AssertionFailure() << m_program->errorString().toStdString();
+        }
+        return chooseMenuItem(QStringLiteral("Find and Control Lights"));
+    };
+
+    ASSERT_TRUE(switchLightControl());
+    ASSERT_TRUE(m_program->openLights()) << m_program->errorString().toStdString();
+    EXPECT_TRUE(m_program->waitFor({std::nullopt, lightControlOff}));
+    std::optional<AccessibleObject> button = power(light.name);
+    ASSERT_TRUE(button);
+    EXPECT_TRUE(waitUntil([&] { return !button->hasState(AccessibleState::Sensitive); }, a11yLightLimit))
+        << a11yDescribe(button);
+    // What a screen reader offers on a control that is not available does nothing either.
+    button->doAction(QStringLiteral("Toggle"));
+    EXPECT_EQ(button->hasState(AccessibleState::Checked), wasOn == 1);
+    simulated(0).clearRequests();
+
+    ASSERT_TRUE(switchLightControl());
+    ASSERT_TRUE(m_program->openLights()) << m_program->errorString().toStdString();
+    EXPECT_TRUE(m_program->waitUntilGone({std::nullopt, lightControlOff}));
+    button = power(light.name);
+    ASSERT_TRUE(button);
+    EXPECT_TRUE(waitUntil([&] { return button->hasState(AccessibleState::Sensitive); }, a11yLightLimit))
+        << a11yDescribe(button);
+    EXPECT_FALSE(
+        waitUntil([&] { return !simulated(0).requestsTo("PUT", QStringLiteral("/velbrin/lights")).isEmpty(); }, 3s))
+        << "a change went out once the lights were controlled again";
+    EXPECT_EQ(a11yLightValues(simulated(0)).at("on"), wasOn);
+
+    ASSERT_TRUE(button->doAction(QStringLiteral("Toggle")));
+    EXPECT_TRUE(lightReaches(0, [wasOn](const Json& values) { return values.at("on") != wasOn; }));
+}
+
 TEST_P(AccessibilityEndToEndTest, TabReachesEveryControlOfBothRows)
 {
     const std::optional<AccessibleObject> window = m_program->openLights();

@@ -86,6 +86,16 @@ void LightDevice::setCurrentLightSettings(std::unique_ptr<LightSettings> setting
     emit currentLightSettingsChanged();
 }
 
+void LightDevice::discardUnsentChanges()
+{
+    if (m_documents.lightValues().differs()) {
+        setCurrentLightValues(m_documents.lightValues().confirmedCopy());
+    }
+    if (m_documents.lightSettings().differs()) {
+        setCurrentLightSettings(m_documents.lightSettings().confirmedCopy());
+    }
+}
+
 void LightDevice::setBatteryInfo(std::unique_ptr<BatteryInfo> batteryInfo)
 {
     m_documents.batteryInfo().setConfirmed(std::move(batteryInfo));

@@ -288,6 +288,10 @@ public:
     // Sends at most one poll: the first due document of light values, settings, accessory info, battery info.
     virtual void receiveDataFromDevicesIfNeeded() { m_documents.receiveDataFromDevicesIfNeeded(); }
 
+    // Puts the working light values and settings back to the confirmed ones where they differ: the manager does so
+    // when it takes control of the lights again, so that an edit made while it did not is never sent later.
+    void discardUnsentChanges();
+
     // Uploads. The completion of the light values runs exactly once on every path while the light exists; the
     // other two run after the reply, or at once when nothing was sent.
     void requestSetLightValues(Completion done) { m_uploads.requestSetLightValues(std::move(done)); }

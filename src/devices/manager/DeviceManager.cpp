@@ -74,11 +74,15 @@ void DeviceManager::start()
     }
     LD_LOG(Default, General, QStringLiteral("will start device manager"));
 
-    // Reachability checks come back after a stop.
     for (LightDevice* device : devices()) {
+        // Reachability checks come back after a stop.
         if (DevicePinger* pinger = device->pinger()) {
             pinger->start();
         }
+        // Whatever was changed while the lights were not controlled (the interface keeps its rows from it, other
+        // windows may not) stays unsent: the light may have been changed by hand since, and a change that goes out
+        // minutes after it was made switches the light unexpectedly. The light's next report shows it as it is.
+        device->discardUnsentChanges();
     }
     for (const auto& browser : m_bonjourBrowsers) {
         browser->setDelegate(this);
@@ -87,6 +91,7 @@ void DeviceManager::start()
 
     m_updateTimer.start([this] { updateDevices(); });
     m_usb.start();
+    emit startedChanged(true);
 }
 
 void DeviceManager::stop()
@@ -116,6 +121,7 @@ void DeviceManager::stop()
     // The browsers forget their services: a new start finds every light anew.
     m_setAsideServices.clear();
     m_usb.stop();
+    emit startedChanged(false);
 }
 
 QList<LightDevice*> DeviceManager::visibleDevices() const

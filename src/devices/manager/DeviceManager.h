@@ -69,7 +69,8 @@ public:
                   QObject* parent = nullptr);
     ~DeviceManager() override;
 
-    // Starts the browsers (as their delegate), then the update tick; while started, start() only logs.
+    // Starts the browsers (as their delegate), then the update tick; while started, start() only logs. The lights'
+    // changes that were not sent before are dropped (LightDevice::discardUnsentChanges()).
     void start();
     // Stops the update tick, then the browsers; while stopped, stop() only logs.
     void stop();
@@ -162,6 +163,8 @@ signals:
     // Around every change of devices (also one that leaves it as it was).
     void devicesAboutToChange();
     void devicesChanged();
+    // The manager started or stopped: whether the lights are controlled.
+    void startedChanged(bool started);
 
 private:
     struct FoundDevice {

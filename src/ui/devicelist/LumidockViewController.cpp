@@ -60,9 +60,14 @@ LumidockViewController::LumidockViewController(DeviceManager& manager, QWidget* 
       m_mainPowerButton(topBarButton(QString(), this)),
       m_detachButton(topBarButton(QStringLiteral("detach_window"), this)),
       m_preferencesButton(topBarButton(QStringLiteral("preferences"), this)),
-      m_addAccessoryButton(topBarButton(QStringLiteral("addColor"), this)), m_body(new QWidget(this)),
-      m_bodyLayout(new QStackedLayout(m_body)), m_helpBox(new QWidget(m_body)), m_helpText(new QLabel(m_helpBox)),
-      m_scrollView(new VerticalOnlyScrollView(m_body)), m_table(new QWidget(m_scrollView))
+      m_addAccessoryButton(topBarButton(QStringLiteral("addColor"), this)),
+      m_lightControlOffNotice(new QLabel(
+          tr("Light control is off. Turn on \u201cFind and Control Lights\u201d in the menu to change your lights.",
+             "line above the light list while the lights are not controlled"),
+          this)),
+      m_body(new QWidget(this)), m_bodyLayout(new QStackedLayout(m_body)), m_helpBox(new QWidget(m_body)),
+      m_helpText(new QLabel(m_helpBox)), m_scrollView(new VerticalOnlyScrollView(m_body)),
+      m_table(new QWidget(m_scrollView))
 {
     auto* topBar = new QHBoxLayout;
     topBar->setContentsMargins(8, 4, 8, 4);
@@ -98,10 +103,16 @@ LumidockViewController::LumidockViewController(DeviceManager& manager, QWidget* 
     m_bodyLayout->addWidget(m_helpBox);
     m_bodyLayout->addWidget(m_scrollView);
 
+    m_lightControlOffNotice->setWordWrap(true);
+    m_lightControlOffNotice->setAlignment(Qt::AlignCenter);
+    m_lightControlOffNotice->setContentsMargins(12, 4, 12, 8);
+    m_lightControlOffNotice->setAccessibleName(m_lightControlOffNotice->text());
+
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     layout->addLayout(topBar);
+    layout->addWidget(m_lightControlOffNotice);
     layout->addWidget(m_body);
     setMinimumWidth(360);
 
@@ -114,6 +125,10 @@ LumidockViewController::LumidockViewController(DeviceManager& manager, QWidget* 
         }
     });
     connect(&m_manager, &DeviceManager::devicesChanged, this, &LumidockViewController::updateViewConstraints);
+    connect(&m_manager, &DeviceManager::startedChanged, this, [this] {
+        updateLightControl();
+        updateTableViewHeight();
+    });
     // Confirmed values are what the button reflects: a switch shows once the lights have taken it.
     m_manager.services().notificationCenter.addObserver(DeviceNotifications::deviceConfigurationChanged, nullptr, this,
                                                         [this](const auto&) { updateMainPowerButtonImage(); });
@@ -204,9 +219,18 @@ void LumidockViewController::updateViewConstraints()
 {
     reloadData();
     updateHelpBoxVisibility();
+    updateLightControl();
     updateTableViewHeight();
     m_mainPowerButton->setVisible(shouldDisplayMainPowerButton());
     updateMainPowerButtonImage();
+}
+
+void LumidockViewController::updateLightControl()
+{
+    const bool controlled = m_manager.isStarted();
+    m_lightControlOffNotice->setVisible(!controlled);
+    m_table->setEnabled(controlled);
+    m_mainPowerButton->setEnabled(controlled);
 }
 
 void LumidockViewController::updateHelpBoxVisibility()

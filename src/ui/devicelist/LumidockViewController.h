@@ -32,6 +32,10 @@ class VerticalOnlyScrollView;
 //
 // Rows come from the cell maker, one per light, and are kept while their light stays visible; the list follows the
 // manager's list of lights and, through its owner, the lights that connect, disconnect, hide or show.
+//
+// While the manager is stopped ("Find and Control Lights" is off) nothing the list shows reaches a light: the rows
+// and the main power button are disabled and a line under the top bar says so, so that nobody switches a light that
+// only seems to switch.
 class LumidockViewController final : public QWidget {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(LumidockViewController)
@@ -82,6 +86,9 @@ public:
     void updateViewConstraints();
     void updateHelpBoxVisibility();
     void updateTableViewHeight();
+    // Enables the rows and the main power button while the manager controls the lights, and shows the line that
+    // says otherwise.
+    void updateLightControl();
     // The height of the first four rows with their spacing (plus the top bar for the window); with no light 300 for
     // the popover and 340 for the window.
     int tableHeight(bool forWindow) const;
@@ -97,6 +104,8 @@ public:
     QToolButton* preferencesButton() const { return m_preferencesButton; }
     QToolButton* addAccessoryButton() const { return m_addAccessoryButton; }
     QWidget* helpBox() const { return m_helpBox; }
+    // The line shown while the lights are not controlled.
+    QLabel* lightControlOffNotice() const { return m_lightControlOffNotice; }
     VerticalOnlyScrollView* scrollView() const { return m_scrollView; }
     // The rows in their order, one per visible light.
     QList<TableCellView*> rows() const;
@@ -122,6 +131,7 @@ private:
     QToolButton* m_detachButton;
     QToolButton* m_preferencesButton;
     QToolButton* m_addAccessoryButton;
+    QLabel* m_lightControlOffNotice;
     QWidget* m_body;
     QStackedLayout* m_bodyLayout;
     QWidget* m_helpBox;

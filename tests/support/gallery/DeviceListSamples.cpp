@@ -1,3 +1,4 @@
+#include "devices/manager/DeviceManager.h"
 #include "tests/support/gallery/Gallery.h"
 #include "tests/support/gallery/GalleryLights.h"
 #include "tests/support/ui/TestRowServices.h"
@@ -11,11 +12,15 @@
 
 namespace {
 
-// The popover's list over a manager that lists `count` simulated lights of the product, brought up over loopback.
+// The popover's list over a manager that lists `count` simulated lights of the product, brought up over loopback;
+// with `controlled` false, as it shows while "Find and Control Lights" is off.
 class PopoverList final : public QWidget {
 public:
-    PopoverList(const QString& product, int count) : m_lights(product, count)
+    PopoverList(const QString& product, int count, bool controlled = true) : m_lights(product, count)
     {
+        if (!controlled) {
+            m_lights.manager().stop();
+        }
         m_popover = std::make_unique<LumidockMainPopoverController>(m_lights.manager());
         auto* list = new LumidockViewController(m_lights.manager(), this);
         m_list = list;
@@ -57,5 +62,7 @@ QList<GallerySample> deviceListSamples()
     }
     samples.append({QStringLiteral("popover without lights"),
                     [] { return std::make_unique<PopoverList>(QString(), 0); }, QSize()});
+    samples.append({QStringLiteral("popover while light control is off"),
+                    [] { return std::make_unique<PopoverList>(QStringLiteral("Halvo"), 2, false); }, QSize()});
     return samples;
 }

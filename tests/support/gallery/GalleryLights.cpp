@@ -36,6 +36,8 @@ GalleryLights::GalleryLights(const QString& product, int count)
         return listed.size() == count &&
                std::none_of(listed.begin(), listed.end(), [](const LightDevice* l) { return l->initializing(); });
     });
+    // As the program runs: the lights are controlled.
+    m_manager->start();
 }
 
 GalleryLights::~GalleryLights() = default;

@@ -14,8 +14,8 @@
 class DeviceManager;
 
 // The lights a sample shows: the program's device manager listing `count` simulated lights of the product, brought
-// up over loopback, with the favourites and scene artwork the program gives them. Samples that show lights keep one
-// and destroy what follows its lights before it.
+// up over loopback and controlled (the manager started), with the favourites and scene artwork the program gives them.
+// Samples that show lights keep one and destroy what follows its lights before it.
 class GalleryLights final {
 public:
     GalleryLights(const QString& product, int count);

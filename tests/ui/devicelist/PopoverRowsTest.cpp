@@ -1,8 +1,10 @@
 #include "devices/light/LightDevice.h"
 #include "foundation/lightvalues/LightScene.h"
 #include "foundation/lightvalues/LightValues.h"
+#include "foundation/logging/Logger.h"
 #include "scenes/favorites/FavoriteColorsStore.h"
 #include "scenes/favorites/FavoriteScenesStore.h"
+#include "tests/support/LogCapture.h"
 #include "tests/support/ui/RecordingAlertPresenter.h"
 #include "tests/support/ui/TestRowServices.h"
 #include "tests/support/ui/TestSceneServices.h"
@@ -42,6 +44,8 @@
 
 namespace {
 namespace LUMIDOCK_UNITY_ID {
+
+using namespace std::chrono_literals;
 
 // What a screen reader says for each widget, for readable failures.
 std::vector<std::string> spoken(const QList<QWidget*>& widgets)
@@ -456,6 +460,89 @@ TEST_F(PopoverQuestionsTest, DeletingAFavouriteColourAfterTheConfirmation)
     ASSERT_FALSE(strip.isNull());
     EXPECT_EQ(DeviceRowFavorites::arrangedSubviews(*strip->favoriteColorsStackView()).size(), before - 1);
     EXPECT_FALSE(m_popover->isShown());
+}
+
+// While "Find and Control Lights" is off nothing in the popover reaches a light, it says so, and a change made
+// meanwhile in another way (a settings window left open) does not go out when the lights are controlled again.
+TEST_F(PopoverRowsTest, WhileLightControlIsOffTheRowsAreDisabledAndNoChangeGoesOutLater)
+{
+    const QList<VantorTableCellView*> rows = openOver({"Vantor Vell", "Halvo"});
+    ASSERT_EQ(rows.size(), 2);
+    EXPECT_FALSE(list().lightControlOffNotice()->isVisible());
+    const bool wasOn = m_lights.at(0)->powerOn();
+
+    manager().stop();
+    EXPECT_TRUE(list().lightControlOffNotice()->isVisible());
+    EXPECT_FALSE(list().mainPowerButton()->isEnabled());
+    for (VantorTableCellView* row : rows) {
+        EXPECT_FALSE(row->widgets().powerButton->isEnabled());
+        EXPECT_FALSE(row->widgets().brightnessSlider->isEnabled());
+    }
+    QTest::mouseClick(rows.at(0)->widgets().powerButton, Qt::LeftButton);
+    EXPECT_EQ(m_lights.at(0)->powerOn(), wasOn) << "a click on a disabled row changes nothing";
+    m_lights.at(1)->setPowerOn(!m_lights.at(1)->powerOn());
+    settle(2s);
+
+    manager().start();
+    EXPECT_FALSE(list().lightControlOffNotice()->isVisible());
+    EXPECT_TRUE(rows.at(0)->widgets().powerButton->isEnabled());
+    settle(3s);
+    for (const SimulatedLight* simulated : m_simulations) {
+        EXPECT_TRUE(simulated->requestsTo("PUT", QStringLiteral("/velbrin/lights")).isEmpty());
+    }
+    for (int index = 0; index < rows.size(); ++index) {
+        SCOPED_TRACE(index);
+        const LightValues& confirmed = *m_lights.at(index)->originalLightValues();
+        EXPECT_TRUE(m_lights.at(index)->currentLightValues()->isEqual(confirmed));
+        EXPECT_EQ(rows.at(index)->widgets().powerButton->isChecked(), confirmed.lightIsOn());
+    }
+
+    QTest::mouseClick(rows.at(0)->widgets().powerButton, Qt::LeftButton);
+    EXPECT_TRUE(untilTheLightHas(0, "on", wasOn ? 0 : 1)) << "controlled again, a click reaches the light";
+}
+
+// A light that still answers pings but refuses every connection gets the switch a few times, with growing pauses,
+// and then the row shows the light as it was, with one line in the log.
+TEST_F(PopoverRowsTest, ASwitchALightRefusingConnectionsNeverTakesIsRevertedInTheRowAfterFiveTries)
+{
+    const QList<VantorTableCellView*> rows = openOver({"Vantor Vell"});
+    ASSERT_EQ(rows.size(), 1);
+    QToolButton* power = rows.at(0)->widgets().powerButton;
+    const bool wasOn = m_lights.at(0)->powerOn();
+    ASSERT_TRUE(m_simulations.at(0)->setRefusesConnections(true));
+    LogCapture capture;
+    // When the light tried to send the switch, on the manual clock.
+    auto attempts = std::make_shared<std::vector<Clock::TimePoint>>();
+    const int observer = Logger::addObserver([this, attempts](LogCategory, LogLevel, const QString& message) {
+        if (message.contains(QStringLiteral("will send request PUT /velbrin/lights"))) {
+            attempts->push_back(m_services.clock.now());
+        }
+    });
+
+    QTest::mouseClick(power, Qt::LeftButton);
+    EXPECT_EQ(power->isChecked(), !wasOn);
+    const bool reverted = advanceUntil([this, wasOn] { return m_lights.at(0)->powerOn() == wasOn; }, 60s);
+    settle(60s);
+    Logger::removeObserver(observer);
+
+    ASSERT_TRUE(reverted);
+    EXPECT_EQ(power->isChecked(), wasOn);
+    ASSERT_EQ(attempts->size(), 5U) << "and nothing more afterwards";
+    for (std::size_t i = 1; i < attempts->size(); ++i) {
+        EXPECT_GE((*attempts)[i] - (*attempts)[i - 1], 1000ms * (1 << (i - 1))) << "pause before attempt " << i + 1;
+    }
+    QStringList gaveUp;
+    for (const LogCapture::Line& line : capture.lines()) {
+        if (line.message.contains(QStringLiteral("did not take the light values 5 times in a row"))) {
+            gaveUp.append(line.message);
+        }
+    }
+    ASSERT_EQ(gaveUp.size(), 1);
+    EXPECT_TRUE(gaveUp.first().contains(QStringLiteral("Connection refused"))) << gaveUp.first().toStdString();
+
+    ASSERT_TRUE(m_simulations.at(0)->setRefusesConnections(false));
+    QTest::mouseClick(power, Qt::LeftButton);
+    EXPECT_TRUE(untilTheLightHas(0, "on", wasOn ? 0 : 1)) << "a light that takes connections again is switched";
 }
 
 } // namespace LUMIDOCK_UNITY_ID

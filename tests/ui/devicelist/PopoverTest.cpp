@@ -126,6 +126,8 @@ TEST_F(PopoverTest, WithoutAWindowTheDetachButtonLeavesThePopoverOpen)
 TEST_F(PopoverTest, TabReachesThePowerButtonAndEveryRow)
 {
     bringUpLights({"Vantor Vell", "Halvo"});
+    // As the program runs: the lights are controlled, so their rows take the keyboard.
+    manager().start();
     m_popover->togglePopover(atTheTopRight);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(m_popover->popover()));
     LumidockViewController* list = m_popover->contentViewController();
