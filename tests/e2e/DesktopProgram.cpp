@@ -157,13 +157,41 @@ std::optional<QRect> DesktopProgram::trayIcon()
     return icon;
 }
 
+bool DesktopProgram::closePopover()
+{
+    // The popover would take a click on the icon for the one that closes it: Escape closes it first.
+    if (lightsWindow() &&
+        (!m_input->pressKey(QStringLiteral("Escape")) || !waitUntil([&] { return !lightsWindow(); }, showLimit))) {
+        m_error = QStringLiteral("the popover stayed open after Escape");
+        return false;
+    }
+    return true;
+}
+
+bool DesktopProgram::clickTrayIcon(const QString& heldKey)
+{
+    if (!m_tray) {
+        m_error = QStringLiteral("no tray");
+        return false;
+    }
+    if (!closePopover()) {
+        return false;
+    }
+    const std::optional<QRect> icon = trayIcon();
+    if (!icon) {
+        return false;
+    }
+    if (!m_input->click(icon->center(), Qt::LeftButton, heldKey)) {
+        m_error = m_desktop.errorString();
+        return false;
+    }
+    return true;
+}
+
 std::optional<AccessibleObject> DesktopProgram::openStatusMenu()
 {
     if (m_tray) {
-        // The popover would take the click for the one that closes it: Escape closes it first.
-        if (lightsWindow() &&
-            (!m_input->pressKey(QStringLiteral("Escape")) || !waitUntil([&] { return !lightsWindow(); }, showLimit))) {
-            m_error = QStringLiteral("the popover stayed open after Escape");
+        if (!closePopover()) {
             return std::nullopt;
         }
         const std::optional<QRect> icon = trayIcon();
