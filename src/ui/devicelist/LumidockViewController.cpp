@@ -117,6 +117,9 @@ LumidockViewController::LumidockViewController(DeviceManager& manager, QWidget* 
     // Confirmed values are what the button reflects: a switch shows once the lights have taken it.
     m_manager.services().notificationCenter.addObserver(DeviceNotifications::deviceConfigurationChanged, nullptr, this,
                                                         [this](const auto&) { updateMainPowerButtonImage(); });
+    // The list is in name order: a renamed light moves to its new place.
+    m_manager.services().notificationCenter.addObserver(DeviceNotifications::deviceDidRename, nullptr, this,
+                                                        [this](const auto&) { updateViewConstraints(); });
     updateViewConstraints();
 }
 
@@ -234,7 +237,7 @@ void LumidockViewController::updateTableViewHeight()
 
 int LumidockViewController::tableHeight(bool forWindow) const
 {
-    const RowKindCounts counts = rowKindCounts(m_manager.visibleDevices());
+    const RowKindCounts counts = rowKindCounts(m_manager.sortedVisibleDevices());
     if (counts.rows() == 0) {
         return forWindow ? emptyWindowHeight : emptyPopoverTableHeight;
     }
@@ -243,7 +246,7 @@ int LumidockViewController::tableHeight(bool forWindow) const
 
 TableCellView* LumidockViewController::cellForRow(int row, QWidget* parent)
 {
-    const QList<LightDevice*> visible = m_manager.visibleDevices();
+    const QList<LightDevice*> visible = m_manager.sortedVisibleDevices();
     if (row < 0 || row >= visible.size()) {
         return m_cellMaker(DeviceCellIdentifier::deviceCell, parent);
     }
@@ -282,7 +285,7 @@ void LumidockViewController::showEvent(QShowEvent* event)
 
 void LumidockViewController::reloadData()
 {
-    const QList<LightDevice*> visible = m_manager.visibleDevices();
+    const QList<LightDevice*> visible = m_manager.sortedVisibleDevices();
     std::vector<std::pair<QPointer<LightDevice>, QPointer<TableCellView>>> rows;
     auto* layout = static_cast<QVBoxLayout*>(m_table->layout());
     for (qsizetype row = 0; row < visible.size(); ++row) {

@@ -150,6 +150,7 @@ protected:
     QList<VantorTableCellView*> openOver(const std::vector<const char*>& products)
     {
         m_lights = bringUpLights(products);
+        nameInListOrder(m_lights);
         m_popover->togglePopover(atTheTopRight);
         EXPECT_TRUE(QTest::qWaitForWindowExposed(m_popover->popover()));
         QApplication::setActiveWindow(m_popover->popover());
