@@ -11,6 +11,7 @@
 #include "ui/devicelist/VerticalOnlyScrollView.h"
 #include "ui/kit/ModalSession.h"
 #include "ui/kit/NamedImages.h"
+#include "ui/kit/TableCellView.h"
 #include "ui/kit/ViewHelpers.h"
 
 #include <QHBoxLayout>
@@ -103,7 +104,7 @@ LumidockViewController::LumidockViewController(DeviceManager& manager, QWidget* 
     layout->setSpacing(0);
     layout->addLayout(topBar);
     layout->addWidget(m_body);
-    setMinimumWidth(360);
+    setMinimumWidth(TableCellView::rowWidth);
 
     connect(m_mainPowerButton, &QToolButton::clicked, this, &LumidockViewController::toggleAllDevices);
     connect(m_detachButton, &QToolButton::clicked, this, &LumidockViewController::detachRequested);
