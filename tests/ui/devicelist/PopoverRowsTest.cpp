@@ -25,6 +25,8 @@
 #include "ui/kit/TableCellView.h"
 #include "ui/sliders/BrightnessSlider.h"
 #include "ui/sliders/ColorTemperatureSlider.h"
+#include "ui/sliders/SliderTooltipManager.h"
+#include "ui/sliders/SliderTooltipTextField.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -473,6 +475,41 @@ TEST_F(PopoverRowsTest, ALongNameFitsTheMainWindowAtThePopoversWidth)
     expectEveryControlInsideItsRow(shown, window);
     for (VantorTableCellView* row : shown) {
         expectTheNameCutShort(*row);
+    }
+}
+
+// While a slider is dragged, its value floats where it hides neither the light's name nor another control of the
+// row, such as the slider below.
+TEST_F(PopoverRowsTest, ADraggedSlidersValueHidesNoOtherControlOfItsRow)
+{
+    const QList<VantorTableCellView*> shown = openOverTheThree();
+    ASSERT_EQ(shown.size(), 3);
+    const struct {
+        VantorTableCellView* row;
+        TooltipSlider* slider;
+    } cases[] = {
+        {shown.at(0), shown.at(0)->widgets().temperatureSlider},
+        {shown.at(0), shown.at(0)->widgets().brightnessSlider},
+        {shown.at(2), shown.at(2)->widgets().brightnessSlider},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(WidgetInput::accessibleName(*c.slider).toStdString());
+        const QPoint middle = c.slider->rect().center();
+        QTest::mousePress(c.slider, Qt::LeftButton, {}, middle);
+        const auto* label = c.row->findChild<SliderTooltipTextField*>();
+        ASSERT_NE(label, nullptr);
+        EXPECT_EQ(label->text(), c.slider->tooltipValue());
+        const QRect placed(label->mapTo(c.row, QPoint(0, 0)), label->size());
+        EXPECT_TRUE(c.row->rect().contains(placed));
+        QList<QWidget*> others = rowKeyboardOrder(*c.row);
+        others.removeAll(c.slider);
+        others.append(c.row->widgets().nameLabel);
+        for (QWidget* other : others) {
+            const QRect otherInRow(other->mapTo(c.row, QPoint(0, 0)), other->size());
+            EXPECT_FALSE(placed.intersects(otherInRow)) << "covers " << describe(*other).toStdString();
+        }
+        QTest::mouseRelease(c.slider, Qt::LeftButton, {}, middle);
+        m_services.clock.advance(SliderTooltipManager::fadeDuration);
     }
 }
 
