@@ -608,8 +608,10 @@ TEST_F(PopoverRowsTest, WhileLightControlIsOffTheRowsAreDisabledAndNoChangeGoesO
 {
     const QList<VantorTableCellView*> rows = openOver({"Vantor Vell", "Halvo"});
     ASSERT_EQ(rows.size(), 2);
+    LightDevice& clicked = *rows.at(0)->lightDevice();
+    LightDevice& changedElsewhere = *rows.at(1)->lightDevice();
     EXPECT_FALSE(list().lightControlOffNotice()->isVisible());
-    const bool wasOn = m_lights.at(0)->powerOn();
+    const bool wasOn = clicked.powerOn();
 
     manager().stop();
     EXPECT_TRUE(list().lightControlOffNotice()->isVisible());
@@ -619,8 +621,8 @@ TEST_F(PopoverRowsTest, WhileLightControlIsOffTheRowsAreDisabledAndNoChangeGoesO
         EXPECT_FALSE(row->widgets().brightnessSlider->isEnabled());
     }
     QTest::mouseClick(rows.at(0)->widgets().powerButton, Qt::LeftButton);
-    EXPECT_EQ(m_lights.at(0)->powerOn(), wasOn) << "a click on a disabled row changes nothing";
-    m_lights.at(1)->setPowerOn(!m_lights.at(1)->powerOn());
+    EXPECT_EQ(clicked.powerOn(), wasOn) << "a click on a disabled row changes nothing";
+    changedElsewhere.setPowerOn(!changedElsewhere.powerOn());
     settle(2s);
 
     manager().start();
@@ -630,15 +632,16 @@ TEST_F(PopoverRowsTest, WhileLightControlIsOffTheRowsAreDisabledAndNoChangeGoesO
     for (const SimulatedLight* simulated : m_simulations) {
         EXPECT_TRUE(simulated->requestsTo("PUT", QStringLiteral("/velbrin/lights")).isEmpty());
     }
-    for (int index = 0; index < rows.size(); ++index) {
-        SCOPED_TRACE(index);
-        const LightValues& confirmed = *m_lights.at(index)->originalLightValues();
-        EXPECT_TRUE(m_lights.at(index)->currentLightValues()->isEqual(confirmed));
-        EXPECT_EQ(rows.at(index)->widgets().powerButton->isChecked(), confirmed.lightIsOn());
+    for (VantorTableCellView* row : rows) {
+        SCOPED_TRACE(row->lightDevice()->name().toStdString());
+        const LightValues& confirmed = *row->lightDevice()->originalLightValues();
+        EXPECT_TRUE(row->lightDevice()->currentLightValues()->isEqual(confirmed));
+        EXPECT_EQ(row->widgets().powerButton->isChecked(), confirmed.lightIsOn());
     }
 
     QTest::mouseClick(rows.at(0)->widgets().powerButton, Qt::LeftButton);
-    EXPECT_TRUE(untilTheLightHas(0, "on", wasOn ? 0 : 1)) << "controlled again, a click reaches the light";
+    EXPECT_TRUE(untilTheLightHas(static_cast<int>(m_lights.indexOf(&clicked)), "on", wasOn ? 0 : 1))
+        << "controlled again, a click reaches the light";
 }
 
 // A light that still answers pings but refuses every connection gets the switch a few times, with growing pauses,
