@@ -1,4 +1,7 @@
+#include "devices/light/LightDevice.h"
 #include "devices/manager/DeviceManager.h"
+#include "foundation/lightvalues/LightScene.h"
+#include "foundation/lightvalues/LightValues.h"
 #include "scenes/ai/ArtificialIntelligenceSceneConnector.h"
 #include "scenes/favorites/FavoriteScenesStore.h"
 #include "tests/support/gallery/Gallery.h"
@@ -13,6 +16,24 @@
 
 namespace {
 
+// The light as running its last favourite scene, which the list marks (a script scene's mark).
+void showsRunning(LightDevice& light, FavoriteScenesStore& store)
+{
+    for (const bool confirmed : {true, false}) {
+        const LightValues* values = confirmed ? light.originalLightValues() : light.currentLightValues();
+        if (values == nullptr) {
+            return;
+        }
+        std::unique_ptr<LightValues> running = values->copy();
+        running->setScene(store.scene(store.scenesCount() - 1));
+        if (confirmed) {
+            light.setOriginalLightValues(std::move(running));
+        } else {
+            light.setCurrentLightValues(std::move(running));
+        }
+    }
+}
+
 // The scenes tab's content for a light of the product, with the light's first favourite selected and its editor
 // shown.
 class SceneListContent final : public QWidget {
@@ -25,9 +46,11 @@ public:
                                 services.notificationCenter, m_lights.sceneLibrary(), m_lights.sceneArtwork()},
             this);
         if (!m_lights.manager().devices().isEmpty()) {
-            m_list->setRepresentedObject(m_lights.manager().devices().first());
+            LightDevice* light = m_lights.manager().devices().first();
+            m_list->setRepresentedObject(light);
             if (FavoriteScenesStore* store = m_list->store(); store != nullptr && store->scenesCount() > 0) {
                 m_list->select(store->favoriteSceneIdentifiers().first());
+                showsRunning(*light, *store);
             }
         }
         // The editor follows the selection on the next turn of the event loop.

@@ -2,7 +2,9 @@
 #include "ui/kit/NamedColors.h"
 #include "ui/kit/NamedImages.h"
 
+#include <QIcon>
 #include <QImage>
+#include <QWidget>
 
 #include <gtest/gtest.h>
 
@@ -56,6 +58,46 @@ TEST(NamedImagesTest, ATintRecoloursTheShapesAndKeepsTheirCoverage)
     EXPECT_GT(fullyCovered, 0);
     // The untinted image is the artwork's own black, not the tint.
     EXPECT_NE(plain, tinted);
+}
+
+TEST(NamedImagesTest, ATintLeavesTheColouredPartsOfATemplateImage)
+{
+    // The gear takes the tint; the update badge stays red on any theme.
+    const QString name = QStringLiteral("devicesettings_update");
+    ASSERT_TRUE(NamedImages::isTemplate(name));
+    const QImage image = NamedImages::pixmap(name, QSize(32, 32), 1, QColor(Qt::white)).toImage();
+    int white = 0;
+    int red = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor pixel = image.pixelColor(x, y);
+            if (pixel.alpha() == 255) {
+                white += pixel == QColor(Qt::white) ? 1 : 0;
+                red += pixel.red() > 200 && pixel.green() < 100 ? 1 : 0;
+            }
+        }
+    }
+    EXPECT_GT(white, 0);
+    EXPECT_GT(red, 0);
+    EXPECT_FALSE(NamedImages::isTemplate(QStringLiteral("yellow_failure_icon")));
+}
+
+TEST(NamedImagesTest, AnIconFollowsThePaletteOfItsWidget)
+{
+    QWidget button;
+    const QIcon icon = NamedImages::icon(QStringLiteral("checkmark"), &button, QPalette::ButtonText);
+    // The colour of the stroke's middle, where the mark covers its pixel whole.
+    const auto strokeColour = [&icon](QIcon::Mode mode) {
+        return icon.pixmap(QSize(32, 32), 1.0, mode).toImage().pixelColor(19, 16);
+    };
+    for (const QColor& text : {QColor(Qt::white), QColor(20, 30, 40)}) {
+        QPalette palette = button.palette();
+        palette.setColor(QPalette::Active, QPalette::ButtonText, text);
+        palette.setColor(QPalette::Disabled, QPalette::ButtonText, QColor(128, 0, 0));
+        button.setPalette(palette);
+        EXPECT_EQ(strokeColour(QIcon::Normal), text);
+        EXPECT_EQ(strokeColour(QIcon::Disabled), QColor(128, 0, 0));
+    }
 }
 
 TEST(NamedImagesTest, AnUnknownNameDrawsNothingAndIsLoggedOnce)

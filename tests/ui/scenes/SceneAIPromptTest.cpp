@@ -8,11 +8,11 @@
 #include "ui/scenes/ArtificialIntelligencePromptWindowController.h"
 #include "ui/scenes/SceneColorListParameterViewController.h"
 #include "ui/scenes/SceneSliderParameterViewController.h"
+#include "ui/sliders/IntegerSlider.h"
 
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QSlider>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
