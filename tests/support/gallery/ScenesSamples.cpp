@@ -34,8 +34,8 @@ void showsRunning(LightDevice& light, FavoriteScenesStore& store)
     }
 }
 
-// The scenes tab's content for a light of the product, with the light's first favourite selected and its editor
-// shown.
+// The scenes tab's content for a light of the product running its last favourite, with its first favourite selected
+// and its editor shown.
 class SceneListContent final : public QWidget {
 public:
     explicit SceneListContent(const QString& product) : m_lights(product, 1)
@@ -49,8 +49,8 @@ public:
             LightDevice* light = m_lights.manager().devices().first();
             m_list->setRepresentedObject(light);
             if (FavoriteScenesStore* store = m_list->store(); store != nullptr && store->scenesCount() > 0) {
-                m_list->select(store->favoriteSceneIdentifiers().first());
                 showsRunning(*light, *store);
+                m_list->select(store->favoriteSceneIdentifiers().first());
             }
         }
         // The editor follows the selection on the next turn of the event loop.

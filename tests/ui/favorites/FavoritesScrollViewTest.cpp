@@ -33,6 +33,20 @@ TEST(FavoritesScrollView, ContentSitsInTheBandAndThePillIsPainted)
     EXPECT_EQ(renderTransparent(view).pixelColor(100, 2).alpha(), 0);
 }
 
+TEST(FavoritesScrollView, ThePillShowsThroughTheFavourites)
+{
+    FavoritesScrollView view;
+    view.resize(200, 52);
+    auto* favorites = new QWidget();
+    favorites->resize(160, 32);
+    view.setFavoritesView(favorites);
+    view.show();
+    // Faint, as the pill is, not the opaque window colour of a scroll area's content.
+    const QColor underTheFavourites = renderTransparent(view).pixelColor(100, 26);
+    EXPECT_GT(underTheFavourites.alpha(), 0);
+    EXPECT_LT(underTheFavourites.alpha(), 128);
+}
+
 TEST(FavoritesScrollView, NeverScrollsByWheelNorShowsScrollers)
 {
     FavoritesScrollView view;
