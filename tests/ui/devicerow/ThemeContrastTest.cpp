@@ -1,10 +1,11 @@
-// Every symbol and mark the interface draws from the palette must stand out from what lies behind it on the
-// program's dark look and on a light theme: each is drawn where the program draws it, and the contrast between it and
-// its background measured.
+// Every symbol and mark the interface draws in the palette's or its own named greys must stand out from what lies
+// behind it on the program's dark look and on a light theme: each is drawn where the program draws it, and the contrast
+// between it and its background measured.
 #include "foundation/lightvalues/LightValues.h"
 #include "tests/support/ui/ThemePalettes.h"
 #include "tests/ui/devicerow/DeviceRowFixture.h"
 #include "ui/devicerow/VantorTableCellView.h"
+#include "ui/favorites/FavoriteActionView.h"
 #include "ui/kit/NamedImages.h"
 #include "ui/scenes/SceneListDelegate.h"
 #include "ui/scenes/SceneListModel.h"
@@ -117,6 +118,18 @@ Drawn uncheckedCheckBox()
     return {std::move(box), mark};
 }
 
+// A free slot among the favourite colours, or the one that adds the edited colour.
+Drawn favoriteSlot(bool adds)
+{
+    auto slot = std::make_unique<FavoriteActionView>();
+    if (adds) {
+        slot->setAddAction([](FavoriteActionView*) {});
+    }
+    slot->resize(32, 32);
+    const QRect mark = slot->rect();
+    return {std::move(slot), mark};
+}
+
 // The scene list with the running scene marked, selected or not.
 Drawn sceneListMark(bool selected)
 {
@@ -171,6 +184,8 @@ TEST_F(ThemeContrastTest, SymbolsMarksAndCheckBoxesStandOutOnDarkAndLightThemes)
         {QStringLiteral("settings button of a row"),
          [this] { return rowButton(&DeviceRowWidgets::deviceSettingsButton); }},
         {QStringLiteral("unchecked check box"), uncheckedCheckBox},
+        {QStringLiteral("free favourite slot"), [] { return favoriteSlot(false); }},
+        {QStringLiteral("favourite slot that adds the colour"), [] { return favoriteSlot(true); }},
         {QStringLiteral("mark of the running scene"), [] { return sceneListMark(false); }},
         {QStringLiteral("mark of the running scene, selected"), [] { return sceneListMark(true); }},
     };

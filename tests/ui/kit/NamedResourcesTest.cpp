@@ -125,9 +125,18 @@ TEST(NamedImagesTest, AnEmptySizeOrBadRatioDrawsNothing)
 TEST(NamedColorsTest, KnownNamesHaveAColourAndOthersNone)
 {
     ASSERT_FALSE(NamedColors::names().isEmpty());
+    QPalette light;
+    light.setColor(QPalette::Window, QColor(0xEF, 0xEF, 0xEF));
+    QPalette dark;
+    dark.setColor(QPalette::Window, QColor(0x2B, 0x2B, 0x2D));
     for (const QString& name : NamedColors::names()) {
         EXPECT_TRUE(NamedColors::color(name).isValid()) << name.toStdString();
+        EXPECT_TRUE(NamedColors::color(name, light).isValid()) << name.toStdString();
+        EXPECT_TRUE(NamedColors::color(name, dark).isValid()) << name.toStdString();
     }
+    // A grey ring is darker on a light window than on a dark one.
+    const QString ring = QStringLiteral("emptyFavoriteCircleColor");
+    EXPECT_LT(NamedColors::color(ring, light).lightness(), NamedColors::color(ring, dark).lightness());
     EXPECT_TRUE(NamedColors::names().contains(QStringLiteral("selectedFavoriteColor")));
     EXPECT_FALSE(NamedColors::color(QStringLiteral("noSuchColor")).isValid());
     EXPECT_FALSE(NamedColors::color(QString()).isValid());
