@@ -355,7 +355,7 @@ TEST_F(SceneListTest, AResetReachesTheStripAndTheNextEdit)
     QCoreApplication::processEvents();
     const std::unique_ptr<LightScene> shipped = favoriteScenes(light).scene(0);
     SceneElementEditor& editor = *list.elementEditor();
-    editor.durationSlider()->setValue(static_cast<int>(shipped->durationMs() / 1000.0) + 7);
+    editor.durationSlider()->setDoubleValueByUser(static_cast<int>(shipped->durationMs() / 1000.0) + 7);
     ASSERT_FALSE(light.currentLightValues()->scene()->isEqual(*shipped));
 
     m_alerts.answerNextAlert({0, false});
