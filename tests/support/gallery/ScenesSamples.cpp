@@ -12,11 +12,12 @@
 #include <QCoreApplication>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
 
-// The light as running its last favourite scene, which the list marks (a script scene's mark).
+// The light as running its second favourite scene, which the list marks (a script scene's mark).
 void showsRunning(LightDevice& light, FavoriteScenesStore& store)
 {
     for (const bool confirmed : {true, false}) {
@@ -25,7 +26,7 @@ void showsRunning(LightDevice& light, FavoriteScenesStore& store)
             return;
         }
         std::unique_ptr<LightValues> running = values->copy();
-        running->setScene(store.scene(store.scenesCount() - 1));
+        running->setScene(store.scene(std::min(1, store.scenesCount() - 1)));
         if (confirmed) {
             light.setOriginalLightValues(std::move(running));
         } else {
@@ -34,7 +35,7 @@ void showsRunning(LightDevice& light, FavoriteScenesStore& store)
     }
 }
 
-// The scenes tab's content for a light of the product running its last favourite, with its first favourite selected
+// The scenes tab's content for a light of the product running its second favourite, with its first favourite selected
 // and its editor shown.
 class SceneListContent final : public QWidget {
 public:
