@@ -7,6 +7,7 @@
 #include "ui/kit/AlertPresenter.h"
 #include "ui/presentation/LightHiding.h"
 #include "ui/presentation/LightStatusTexts.h"
+#include "ui/presentation/VelbrinLinkHelper.h"
 #include "ui/settings/BatteryAndLEDSettingsRows.h"
 #include "ui/settings/FirmwareUpdateFlow.h"
 #include "ui/settings/GeneralSettingsAlerts.h"
@@ -57,6 +58,9 @@ GeneralDeviceSettingsViewController::GeneralDeviceSettingsViewController(const L
 {
     setColorPicker(m_widgets.colorPicker);
     m_widgets.nameTextField->setMaxLength(static_cast<int>(TextLimits::maximumTextLength));
+    // A help button whose article cannot be opened would do nothing: it is not offered.
+    m_widgets.maxBrightnessHelpButton->setHidden(!HelpLinks::canOpen(VelbrinLinkHelper::usbMaxBrightnessHelp));
+    m_canOpenAutoBrightnessHelp = HelpLinks::canOpen(VelbrinLinkHelper::remoteAutoBrightnessHelp);
     connectControls();
     m_sections.observe(this, [this] {
         refreshSections();
@@ -181,6 +185,7 @@ void GeneralDeviceSettingsViewController::refreshRows()
         inputs.hasBattery = light->hasBattery();
         inputs.supportsRemoteControl = light->supportsRemoteControl();
         inputs.isRemoteConnected = light->isRemoteConnected();
+        inputs.canOpenAutoBrightnessHelp = m_canOpenAutoBrightnessHelp;
         inputs.supportsWifiLEDSetting = light->supportsWifiLEDSetting();
         inputs.supportsFavouriteLEDSetting = light->supportsFavouriteLEDSetting();
         if (const LightSettings* settings = light->currentLightSettings()) {

@@ -79,5 +79,7 @@ private:
     std::unique_ptr<BatteryAndLEDSettingsRows> m_batteryAndLEDRows;
     std::unique_ptr<RemoteSettingsRows> m_remoteRows;
     bool m_allowForcedFirmwareUpdates = false;
+    // Read as the window opens, as the other help button's.
+    bool m_canOpenAutoBrightnessHelp = false;
     LightObservations m_observations;
 };

@@ -2,7 +2,6 @@
 
 #include "bluetooth/radio/BluetoothRadio.h"
 #include "bluetooth/setup/BluetoothDeviceSetupManager.h"
-#include "foundation/config/Configuration.h"
 #include "foundation/desktop/CurrentWiFiNetwork.h"
 #include "foundation/logging/Logger.h"
 #include "platform/Clock.h"
@@ -131,7 +130,6 @@ SetupSnapshot BluetoothSetupWindowController::snapshot() const
     snapshot.hasSelectedDevice = m_selectedDevice.has_value();
     snapshot.canConnectWithWiFi = m_wifi.canConnectWithWiFi();
     snapshot.canOpenBluetoothSettings = static_cast<bool>(m_services.openBluetoothSettings);
-    snapshot.canOpenHelp = std::holds_alternative<QString>(Configuration::value(Configuration::Key::helpLinkBaseURL));
     return snapshot;
 }
 
@@ -575,9 +573,10 @@ void BluetoothSetupWindowController::updateWidgets()
     pages.errorProgress->setVisible(!error.progressHidden);
     showButton(pages.errorButton, error.button);
     pages.errorButton->setVisible(!error.button.title.isEmpty());
-    pages.errorHelp->setVisible(error.helpArticle.has_value());
+    // A help button shows only where its article opens.
+    pages.errorHelp->setVisible(error.helpArticle && HelpLinks::canOpen(*error.helpArticle));
 
-    pages.wifiPairingHelp->setVisible(now.canOpenHelp);
+    pages.wifiPairingHelp->setVisible(HelpLinks::canOpen(VelbrinLinkHelper::noDeviceFound));
     pages.revealHiddenAccessories->setVisible(static_cast<bool>(m_services.revealHiddenAccessories));
     pages.identify->setEnabled(now.hasSelectedDevice);
 

@@ -1,4 +1,5 @@
 #include "tests/support/gallery/Gallery.h"
+#include "tests/support/ui/ConfiguredHelpLinks.h"
 #include "ui/kit/DarkAppearance.h"
 
 #include <QApplication>
@@ -13,6 +14,8 @@ int main(int argc, char* argv[])
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     }
+    // Help buttons show only under a usable help address: the samples show them.
+    const ConfiguredHelpLinks helpLinks;
     QApplication application(argc, argv);
     // The controls as the program shows them.
     DarkAppearance::apply();

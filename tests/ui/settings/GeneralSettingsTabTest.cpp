@@ -2,6 +2,7 @@
 #include "foundation/accessoryinfo/BatteryInfo.h"
 #include "foundation/lightsettings/RemoteControlAutoMode.h"
 #include "tests/devices/firmware/TestFirmwareImage.h"
+#include "tests/support/ui/ConfiguredHelpLinks.h"
 #include "tests/ui/settings/SettingsWindowFixture.h"
 #include "ui/colorpicker/LumidockColorPicker.h"
 #include "ui/preferences/PreferencesViewController.h"
@@ -465,6 +466,8 @@ TEST_F(GeneralSettingsTabTest, PairingIsMarkedOnlyOnceTheLightTookIt)
 
 TEST_F(GeneralSettingsTabTest, AConnectedRemoteShowsItsTargetAndUnpairs)
 {
+    // Its help on Auto mode shows too, with an address to open it under.
+    const ConfiguredHelpLinks configured;
     LightDevice& light = bringUpOne("Vantor Tavo");
     SimulatedLight& simulated = simulatedOne();
     Json info = simulated.state(LightDocument::AccessoryInfo);
