@@ -401,10 +401,22 @@ void BluetoothSetupWindowController::goToPreviousTab()
     case SetupState::accessories:
     case SetupState::failed:
     case SetupState::setupFailed:
-        bluetoothSetupManager().stop();
+        stopBluetoothSetup();
         enter(SetupState::intro);
         break;
     }
+}
+
+void BluetoothSetupWindowController::stopBluetoothSetup()
+{
+    bluetoothSetupManager().stop();
+    // The stopped manager forgets what each light went through, and so does the window: a light chosen again is set
+    // up from its start (connected afresh, its certificates checked, its networks scanned) and not shown the
+    // networks of a session that no longer exists, which the light, still being connected, could not yet join.
+    m_networksDevice.reset();
+    m_certificatesUploaded = false;
+    m_wifi.forgetNetworks();
+    populateNetworksPopup();
 }
 
 void BluetoothSetupWindowController::openSystemSettingsAction()
