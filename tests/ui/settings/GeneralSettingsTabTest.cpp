@@ -685,7 +685,9 @@ protected:
     QString m_shippedImage;
 };
 
-TEST_F(GeneralSettingsFirmwareTest, TheUpdateButtonStartsOnlyWithEnoughBattery)
+// The battery decides before any image is taken: the shipped one behind the update button, or a file chosen with
+// "Force…".
+TEST_F(GeneralSettingsFirmwareTest, EveryUpdateStartsOnlyWithEnoughBattery)
 {
     LightDevice& light = bringUpOne("Halvo Vell");
     shipImageFor(light);
@@ -693,32 +695,44 @@ TEST_F(GeneralSettingsFirmwareTest, TheUpdateButtonStartsOnlyWithEnoughBattery)
     const GeneralSettingsWidgets& w = tab.widgets();
     EXPECT_FALSE(w.row(Row::availableFirmware)->isHidden());
     EXPECT_TRUE(w.updateFirmwareButton->isEnabled());
+    EXPECT_TRUE(w.forceFirmwareUpdateButton->isEnabled());
 
+    const struct {
+        const char* way;
+        QPushButton* button;
+        const QList<QPointer<LightDevice>>& entered;
+    } ways[] = {{"shipped image", w.updateFirmwareButton, m_firmwareFlow.started},
+                {"chosen file", w.forceFirmwareUpdateButton, m_firmwareFlow.chosen}};
     const struct {
         int powerSource;
         double level;
         bool starts;
     } cases[] = {{2, 20, false}, {2, 21, true}, {1, 5, true}};
-    for (const auto& c : cases) {
-        light.setBatteryInfo(BatteryInfo::fromJson(batteryInfoJson(c.powerSource, c.level)).take());
-        const qsizetype alertsBefore = m_alerts.alerts().size();
-        const qsizetype startsBefore = m_firmwareFlow.started.size();
-        w.updateFirmwareButton->click();
-        EXPECT_EQ(m_firmwareFlow.started.size() - startsBefore, c.starts ? 1 : 0) << c.level;
-        EXPECT_EQ(m_alerts.alerts().size() - alertsBefore, c.starts ? 0 : 1) << c.level;
+    const std::string lowBatteryText = "Firmware cannot be updated when the battery level is below 20%. To continue, "
+                                       "please connect \"" +
+                                       light.name().toStdString() + "\" to a power source.";
+    for (const auto& way : ways) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(way.way) + " at " + std::to_string(c.level));
+            light.setBatteryInfo(BatteryInfo::fromJson(batteryInfoJson(c.powerSource, c.level)).take());
+            const qsizetype alertsBefore = m_alerts.alerts().size();
+            const qsizetype entriesBefore = way.entered.size();
+            way.button->click();
+            EXPECT_EQ(way.entered.size() - entriesBefore, c.starts ? 1 : 0);
+            ASSERT_EQ(m_alerts.alerts().size() - alertsBefore, c.starts ? 0 : 1);
+            if (!c.starts) {
+                const AlertPresenter::Alert& low = m_alerts.alerts().last().alert;
+                EXPECT_EQ(low.messageText.toStdString(), "Low Battery");
+                EXPECT_EQ(low.informativeText.toStdString(), lowBatteryText);
+            }
+        }
+        // A light without battery information is not updated either.
+        light.setBatteryInfo(nullptr);
+        const qsizetype entriesBefore = way.entered.size();
+        way.button->click();
+        EXPECT_EQ(way.entered.size(), entriesBefore) << way.way;
     }
-    ASSERT_FALSE(m_alerts.alerts().isEmpty());
-    const AlertPresenter::Alert& low = m_alerts.alerts().first().alert;
-    EXPECT_EQ(low.messageText.toStdString(), "Low Battery");
-    EXPECT_EQ(low.informativeText.toStdString(), "Firmware cannot be updated when the battery level is below 20%. To "
-                                                 "continue, please connect \"" +
-                                                     light.name().toStdString() + "\" to a power source.");
     EXPECT_EQ(m_firmwareFlow.startedBuilds.last(), 900);
-
-    // A light without battery information is not updated either.
-    light.setBatteryInfo(nullptr);
-    w.updateFirmwareButton->click();
-    EXPECT_EQ(m_firmwareFlow.started.size(), 2);
 }
 
 TEST_F(GeneralSettingsFirmwareTest, AltChoosesTheImageAndTheOtherBrandIsNeverOffered)
