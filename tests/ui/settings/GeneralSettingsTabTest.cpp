@@ -2,6 +2,7 @@
 #include "foundation/accessoryinfo/BatteryInfo.h"
 #include "foundation/lightsettings/RemoteControlAutoMode.h"
 #include "tests/devices/firmware/TestFirmwareImage.h"
+#include "tests/devices/light/TestLight.h"
 #include "tests/support/ui/ConfiguredHelpLinks.h"
 #include "tests/ui/settings/SettingsWindowFixture.h"
 #include "ui/colorpicker/LumidockColorPicker.h"
@@ -462,6 +463,59 @@ TEST_F(GeneralSettingsTabTest, PairingIsMarkedOnlyOnceTheLightTookIt)
     ASSERT_EQ(puts.size(), 1);
     EXPECT_EQ(puts.first().body, QByteArray(R"({"bt-info":{"pairing":1}})"));
     EXPECT_EQ(m_alerts.alerts().size(), 1);
+}
+
+// A light that cannot be asked yet (it has no address) is not asked, and the click says so instead of doing nothing.
+TEST_F(GeneralSettingsTabTest, PairingALightThatCannotBeAskedSaysSo)
+{
+    TestLight::Capabilities capabilities;
+    capabilities.supportsRemoteControl = true;
+    TestLight light(m_manager, std::nullopt, capabilities);
+    ASSERT_FALSE(light.baseURL().has_value());
+    GeneralDeviceSettingsViewController& tab = generalTab(showSettings(light));
+    tab.widgets().pairRemoteButton->click();
+    ASSERT_EQ(m_alerts.alerts().size(), 1);
+    const AlertPresenter::Alert& alert = m_alerts.alerts().first().alert;
+    EXPECT_EQ(alert.messageText.toStdString(), "Pairing Could Not Start");
+    EXPECT_EQ(alert.informativeText,
+              QStringLiteral("Lumidock cannot reach \"%1\" yet, so the request was not sent. Make sure it is "
+                             "switched on and connected, then try again.")
+                  .arg(light.name()));
+    EXPECT_FALSE(light.isPairingRemote());
+    EXPECT_TRUE(tab.widgets().pairRemoteButton->isEnabled());
+}
+
+// An LED's controls move only what the light's settings hold: until they list the LED (here they come without it),
+// the slider and its buttons are disabled; once they do, a drag reaches the light.
+TEST_F(GeneralSettingsTabTest, AnLEDsControlsWaitForItsEntryInTheLightsSettings)
+{
+    SimulatedLight& simulated =
+        simulate(QStringLiteral("Vantor Tavo"), QStringLiteral("SN-1"), QStringLiteral("127.0.0.2"));
+    m_simulations.append(&simulated);
+    Json settings = simulated.state(LightDocument::Settings);
+    const Json leds = settings.at("ledIndicator");
+    settings.erase("ledIndicator");
+    simulated.setState(LightDocument::Settings, settings);
+    LightDevice& light = *addLight(manager(), simulated, QStringLiteral("Light 1"));
+    ASSERT_TRUE(untilListed(manager(), 1));
+    GeneralDeviceSettingsViewController& tab = generalTab(showSettings(light));
+    const GeneralSettingsWidgets& w = tab.widgets();
+    collapseEveryGeneralSection(tab.sections(), false);
+    ASSERT_FALSE(w.row(Row::wifiLEDBrightness)->isHidden());
+    const QList<QWidget*> wifiControls = {w.decreaseWiFiLEDBrightnessButton, w.wifiLEDBrightnessSlider,
+                                          w.increaseWiFiLEDBrightnessButton};
+    for (const QWidget* control : wifiControls) {
+        EXPECT_FALSE(control->isEnabled()) << control->metaObject()->className();
+    }
+
+    settings["ledIndicator"] = leds;
+    simulated.setState(LightDocument::Settings, settings);
+    ASSERT_TRUE(advanceUntil([&light] { return light.hasWiFiLEDIndicatorSetting(); }));
+    for (const QWidget* control : wifiControls) {
+        EXPECT_TRUE(control->isEnabled()) << control->metaObject()->className();
+    }
+    w.wifiLEDBrightnessSlider->setDoubleValueByUser(0.42);
+    EXPECT_TRUE(untilSetting(simulated, "/ledIndicator/wifi/brightness", 42));
 }
 
 TEST_F(GeneralSettingsTabTest, AConnectedRemoteShowsItsTargetAndUnpairs)
