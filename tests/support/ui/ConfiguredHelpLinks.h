@@ -12,6 +12,20 @@ public:
     // An address every article opens under.
     static constexpr const char* usable = "https://links.example.test/l/";
 
+    struct Address {
+        // None: not configured at all.
+        const char* base;
+        // Every article opens under it.
+        bool opens;
+    };
+    // The kinds of address a configuration may hold: none, empty, plain http to another computer, another path than
+    // the link service's, and a usable one.
+    static constexpr Address addresses[] = {{nullptr, false},
+                                            {"", false},
+                                            {"http://links.example.test/l/", false},
+                                            {"https://links.example.test/help/", false},
+                                            {usable, true}};
+
     explicit ConfiguredHelpLinks(const char* base = usable)
     {
         if (base != nullptr) {

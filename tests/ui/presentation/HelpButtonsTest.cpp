@@ -37,14 +37,7 @@ protected:
         SettingsWindowFixture::SetUp();
         // A light whose power supply limits it and whose remote is connected: both help buttons of its settings.
         m_light = bringUpLights({"Vantor Tavo"}).first();
-        Json info = m_simulations.first()->state(LightDocument::AccessoryInfo);
-        info["bt-info"] = {
-            {"paired", 1},
-            {"pairing", 0},
-            {"broadcastMode", 1},
-            {"remoteControl",
-             {{"id", "R-1"}, {"firmwareBuildNumber", 12}, {"firmwareVersion", "1.2"}, {"accessoryId", "A"}}}};
-        m_simulations.first()->setState(LightDocument::AccessoryInfo, info);
+        connectRemote(*m_simulations.first());
         showSettings(*m_light);
         ASSERT_TRUE(advanceUntil([this] { return m_light->isRemoteConnected(); }));
     }
@@ -130,15 +123,7 @@ protected:
 // usable one each shows and opens its article.
 TEST_F(HelpButtonsTest, ShowOnlyWhileTheirArticleOpens)
 {
-    const struct {
-        const char* base;
-        bool opens;
-    } addresses[] = {{nullptr, false},
-                     {"", false},
-                     {"http://links.example.test/l/", false},
-                     {"https://links.example.test/help/", false},
-                     {ConfiguredHelpLinks::usable, true}};
-    for (const auto& address : addresses) {
+    for (const ConfiguredHelpLinks::Address& address : ConfiguredHelpLinks::addresses) {
         const ConfiguredHelpLinks configured(address.base);
         for (const HelpButton& help : helpButtons()) {
             SCOPED_TRACE(std::string(help.where) + " under " + (address.base ? address.base : "no address"));

@@ -56,15 +56,7 @@ TEST(VelbrinLinkHelperTest, OnlyASecureBaseEndingInTheLinkPathGivesAnAddress)
 // What opens is what canOpen() promised, for every article: a help button shown for it never does nothing.
 TEST(VelbrinLinkHelperTest, OpensTheConfiguredAddressAndSaysBeforehandWhetherItWill)
 {
-    const struct {
-        const char* base;
-        bool opens;
-    } cases[] = {{nullptr, false},
-                 {"", false},
-                 {"http://links.example.test/l/", false},
-                 {"https://links.example.test/help/", false},
-                 {ConfiguredHelpLinks::usable, true}};
-    for (const auto& c : cases) {
+    for (const ConfiguredHelpLinks::Address& c : ConfiguredHelpLinks::addresses) {
         const ConfiguredHelpLinks configured(c.base);
         for (const VelbrinLinkHelper article : allArticles) {
             QList<QUrl> opened;

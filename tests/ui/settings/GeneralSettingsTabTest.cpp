@@ -524,14 +524,7 @@ TEST_F(GeneralSettingsTabTest, AConnectedRemoteShowsItsTargetAndUnpairs)
     const ConfiguredHelpLinks configured;
     LightDevice& light = bringUpOne("Vantor Tavo");
     SimulatedLight& simulated = simulatedOne();
-    Json info = simulated.state(LightDocument::AccessoryInfo);
-    info["bt-info"] = {
-        {"paired", 1},
-        {"pairing", 0},
-        {"broadcastMode", 1},
-        {"remoteControl",
-         {{"id", "R-1"}, {"firmwareBuildNumber", 12}, {"firmwareVersion", "1.2"}, {"accessoryId", "A"}}}};
-    simulated.setState(LightDocument::AccessoryInfo, info);
+    connectRemote(simulated);
     GeneralDeviceSettingsViewController& tab = generalTab(showSettings(light, true));
     const GeneralSettingsWidgets& w = tab.widgets();
     ASSERT_TRUE(advanceUntil([&light] { return light.isRemoteConnected(); }));

@@ -60,6 +60,16 @@ QString enabledButtons(const BluetoothSetupWindowController& window)
     return enabled.join(QLatin1Char(' '));
 }
 
+// A light of the rig's kind, found, chosen and prepared: the window shows its networks.
+QUuid preparedLight(SetupWindowRig& rig)
+{
+    const QUuid light = rig.addLight(rig.lightOptions());
+    rig.search();
+    rig.connectLight(light);
+    rig.prepare();
+    return light;
+}
+
 TEST(BluetoothSetupWindowTest, ALightIsFoundPreparedAndJoinsTheChosenNetwork)
 {
     LogCapture log;
@@ -320,10 +330,7 @@ TEST(BluetoothSetupWindowTest, ALightChosenAgainAfterGoingBackKeepsItsNetworks)
 {
     SetupWindowRig rig;
     BluetoothSetupWindowController& window = rig.window();
-    const QUuid light = rig.addLight(rig.lightOptions());
-    rig.search();
-    rig.connectLight(light);
-    rig.prepare();
+    const QUuid light = preparedLight(rig);
     ASSERT_EQ(window.state(), SetupState::wifiConfiguration);
     window.pages().back->click();
     EXPECT_EQ(window.state(), SetupState::accessories);
@@ -364,10 +371,7 @@ TEST(BluetoothSetupWindowTest, ALightChosenAgainAfterTheSetUpStoppedIsSetUpFromI
         SCOPED_TRACE(way.way);
         SetupWindowRig rig;
         BluetoothSetupWindowController& window = rig.window();
-        const QUuid light = rig.addLight(rig.lightOptions());
-        rig.search();
-        rig.connectLight(light);
-        rig.prepare();
+        const QUuid light = preparedLight(rig);
         ASSERT_EQ(window.state(), SetupState::wifiConfiguration);
         ASSERT_NO_FATAL_FAILURE(way.stop(rig));
         rig.settle();
