@@ -170,9 +170,14 @@ TEST_P(FirmwareEndToEndTest, UpdatesTheLightFromAChosenFile)
     ASSERT_TRUE(m_program->waitFor({std::nullopt, vantor.settingsTitle})) << "no settings window; the program wrote:\n"
                                                                           << m_program->output().toStdString();
     ASSERT_NO_FATAL_FAILURE(press({AccessibleRole::PushButton, QStringLiteral("Update firmware from a file")}));
-    const std::optional<AccessibleObject> fileName = m_program->waitFor({std::nullopt, QStringLiteral("File name:")});
-    ASSERT_TRUE(fileName) << "no file dialog; the program wrote:\n" << m_program->output().toStdString();
+    const std::optional<AccessibleObject> dialog =
+        m_program->waitFor({std::nullopt, QStringLiteral("Select valid accessory firmware file.")});
+    ASSERT_TRUE(dialog) << "no file dialog; the program wrote:\n" << m_program->output().toStdString();
+    // The file named in the dialog's field, as a screen reader fills it in; Return opens it.
+    const std::optional<AccessibleObject> fileName = titledControl(*dialog, QStringLiteral("File name:"));
+    ASSERT_TRUE(fileName) << "no file name field in " << dialog->describe().toStdString();
     ASSERT_TRUE(fileName->grabFocus());
+    ASSERT_TRUE(m_program->waitForFocus({std::nullopt, fileName->name()}));
     ASSERT_TRUE(fileName->setText(chosen));
     ASSERT_TRUE(m_program->input().pressKey(QStringLiteral("Return")));
     confirmAndSucceed(vantor, QStringLiteral("chosen.bin"));
