@@ -1,7 +1,5 @@
 #include "ui/firmware/FirmwareUpdateAlerts.h"
 
-#include "ui/kit/OptionModifier.h"
-
 #include <QCoreApplication>
 
 namespace {
@@ -52,10 +50,10 @@ AlertPresenter::Alert FirmwareUpdateAlerts::noFirmwareImage(const QString& light
     alert.style = AlertPresenter::Style::Informational;
     alert.messageText = alertText("No Firmware Available", "Alert no firmware image.");
     alert.informativeText =
-        alertText("Lumidock has no firmware image for \"%1\". To install an image file you have, hold "
-                  "%2 while you click the firmware update button.",
-                  "Alert no firmware image (light name, the key to hold).")
-            .arg(lightName, OptionModifier::keyName());
+        alertText("Lumidock has no firmware image for \"%1\". To install an image file you have, click "
+                  "\"Force\u2026\" beside the update button.",
+                  "Alert no firmware image.")
+            .arg(lightName);
     alert.buttonTitles = {alertText("OK")};
     return alert;
 }
