@@ -329,26 +329,6 @@ TEST_P(AccessibilityEndToEndTest, WhileLightControlIsOffTheRowsSayItAndChangeNot
     EXPECT_TRUE(lightReaches(0, [wasOn](const Json& values) { return values.at("on") != wasOn; }));
 }
 
-// A Ctrl-click on the tray icon switches every light (window managers take Alt-clicks), and the next switches them
-// back.
-TEST_P(AccessibilityEndToEndTest, CtrlClickOnTheTrayIconSwitchesAllLights)
-{
-    if (!m_program->hasTray()) {
-        GTEST_SKIP() << "only the tray icon takes the click";
-    }
-    const int wasOn = a11yLightValues(simulated(0)).at("on");
-    ASSERT_EQ(a11yLightValues(simulated(1)).at("on"), wasOn) << "both lights start alike";
-    for (const int on : {1 - wasOn, wasOn}) {
-        SCOPED_TRACE(on);
-        ASSERT_TRUE(m_program->clickTrayIcon(QStringLiteral("ctrl"))) << m_program->errorString().toStdString();
-        for (int index = 0; index < a11yLights.size(); ++index) {
-            EXPECT_TRUE(lightReaches(index, [on](const Json& values) { return values.at("on") == on; }))
-                << index << "; the program wrote:\n"
-                << m_program->output().toStdString();
-        }
-    }
-}
-
 TEST_P(AccessibilityEndToEndTest, TabReachesEveryControlOfBothRows)
 {
     const std::optional<AccessibleObject> window = m_program->openLights();

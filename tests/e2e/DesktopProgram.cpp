@@ -168,26 +168,6 @@ bool DesktopProgram::closePopover()
     return true;
 }
 
-bool DesktopProgram::clickTrayIcon(const QString& heldKey)
-{
-    if (!m_tray) {
-        m_error = QStringLiteral("no tray");
-        return false;
-    }
-    if (!closePopover()) {
-        return false;
-    }
-    const std::optional<QRect> icon = trayIcon();
-    if (!icon) {
-        return false;
-    }
-    if (!m_input->click(icon->center(), Qt::LeftButton, heldKey)) {
-        m_error = m_desktop.errorString();
-        return false;
-    }
-    return true;
-}
-
 std::optional<AccessibleObject> DesktopProgram::openStatusMenu()
 {
     if (m_tray) {

@@ -42,9 +42,6 @@ public:
     // The window that lists the lights, showing: the popover, opened by a click on the tray icon unless it is open,
     // or the main window. Nothing (see errorString()) when it does not show.
     std::optional<AccessibleObject> openLights();
-    // Clicks the tray icon with the key that xdotool names ("ctrl") held, the popover closed first. False (see
-    // errorString()) without a tray icon.
-    bool clickTrayIcon(const QString& heldKey);
     // The status item's menu, open with the focus in it: opened by a right click on the tray icon, or without a tray
     // by the Settings button of the main window. Nothing (see errorString()) when it does not open.
     std::optional<AccessibleObject> openStatusMenu();

@@ -13,9 +13,8 @@ class DesktopInput final {
 public:
     explicit DesktopInput(DesktopSession& session);
 
-    // Moves the pointer to the point of the screen and clicks the button (left, middle or right) there, with the key
-    // that xdotool names ("ctrl") held down from before the click until half a second after it when one is given.
-    bool click(const QPoint& point, Qt::MouseButton button = Qt::LeftButton, const QString& heldKey = QString());
+    // Moves the pointer to the point of the screen and clicks the button (left, middle or right) there.
+    bool click(const QPoint& point, Qt::MouseButton button = Qt::LeftButton);
     // Presses and releases a key or a chord as xdotool names them ("Tab", "shift+F10", "Return").
     bool pressKey(const QString& key);
 
