@@ -6,6 +6,7 @@
 #include "ui/devicerow/ActionImageView.h"
 #include "ui/devicerow/DeviceRowFavorites.h"
 #include "ui/devicerow/RowNameEditor.h"
+#include "ui/kit/ElidedLabel.h"
 #include "ui/kit/MenuButton.h"
 #include "ui/sliders/BrightnessSlider.h"
 #include "ui/sliders/ColorTemperatureSlider.h"
@@ -35,26 +36,22 @@ constexpr int powerButtonSide = 36;
 // The picker's well and two mode buttons, one above the other.
 constexpr int pickerHeight = 76;
 constexpr int favoritesHeight = DeviceRowFavorites::favoriteButtonSide;
+// The hue and saturation captions beside the picker.
+constexpr double captionScale = 0.8;
+constexpr int captionSpacing = 2;
 
-QPalette darkPalette(QPalette palette)
+// A row is a card a shade apart from the list around it, in the theme's colours whatever the theme: halfway between
+// the window and the fields' background, its own fields in the colour of the buttons.
+QPalette rowPalette(QPalette palette)
 {
-    const QColor background(0x26, 0x26, 0x28);
-    const QColor control(0x3a, 0x3a, 0x3c);
-    const QColor text(0xe8, 0xe8, 0xe8);
-    for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
+    const QColor window = palette.color(QPalette::Active, QPalette::Window);
+    const QColor base = palette.color(QPalette::Active, QPalette::Base);
+    const QColor background = QColor::fromRgbF((window.redF() + base.redF()) / 2, (window.greenF() + base.greenF()) / 2,
+                                               (window.blueF() + base.blueF()) / 2);
+    for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
         palette.setColor(group, QPalette::Window, background);
-        palette.setColor(group, QPalette::Base, control);
-        palette.setColor(group, QPalette::Button, control);
-        palette.setColor(group, QPalette::WindowText, text);
-        palette.setColor(group, QPalette::Text, text);
-        palette.setColor(group, QPalette::ButtonText, text);
-        palette.setColor(group, QPalette::PlaceholderText, text.darker(160));
+        palette.setColor(group, QPalette::Base, palette.color(group, QPalette::Button));
     }
-    palette.setColor(QPalette::Disabled, QPalette::Window, background);
-    palette.setColor(QPalette::Disabled, QPalette::Button, control);
-    palette.setColor(QPalette::Disabled, QPalette::WindowText, text.darker(200));
-    palette.setColor(QPalette::Disabled, QPalette::Text, text.darker(200));
-    palette.setColor(QPalette::Disabled, QPalette::ButtonText, text.darker(200));
     return palette;
 }
 
@@ -64,6 +61,17 @@ QLabel* statusImage(QWidget* parent)
     view->setFixedSize(iconSide, iconSide);
     view->hide();
     return view;
+}
+
+// The caption over a pair of step buttons: small, so that two captions and two pairs fit beside the picker.
+QLabel* stepsCaption(const QString& text, QWidget* parent)
+{
+    auto* caption = new QLabel(text, parent);
+    QFont small = caption->font();
+    small.setPointSizeF(small.pointSizeF() * captionScale);
+    caption->setFont(small);
+    caption->setAlignment(Qt::AlignHCenter | Qt::AlignBottom);
+    return caption;
 }
 
 ActionImageView* actionImage(QWidget* parent)
@@ -117,7 +125,8 @@ void buildTitle(DeviceRowWidgets& w)
     QWidget* parent = w.content;
     w.titleStackView = new QHBoxLayout();
     w.titleStackView->setSpacing(4);
-    w.nameLabel = new QLabel(parent);
+    // A long name gives way to the icons and buttons after it: it is cut short with "…", whole in its tool tip.
+    w.nameLabel = new ElidedLabel(parent);
     QFont bold = w.nameLabel->font();
     bold.setBold(true);
     w.nameLabel->setFont(bold);
@@ -158,12 +167,19 @@ QWidget* buildColorLine(DeviceRowWidgets& w, UserDefaults& defaults)
     w.increaseHueButton = stepButton(QStringLiteral("+"), line);
     w.decreaseSaturationButton = stepButton(QStringLiteral("\u2212"), line);
     w.increaseSaturationButton = stepButton(QStringLiteral("+"), line);
+    // Each pair under its caption, named as the settings window names them.
+    w.hueCaption = stepsCaption(QCoreApplication::translate("DeviceRowLayout", "Hue"), line);
+    w.saturationCaption = stepsCaption(QCoreApplication::translate("DeviceRowLayout", "Saturation"), line);
     auto* steps = new QGridLayout();
-    steps->setSpacing(4);
-    steps->addWidget(w.decreaseHueButton, 0, 0);
-    steps->addWidget(w.increaseHueButton, 0, 1);
-    steps->addWidget(w.decreaseSaturationButton, 1, 0);
-    steps->addWidget(w.increaseSaturationButton, 1, 1);
+    steps->setContentsMargins(0, 0, 0, 0);
+    steps->setSpacing(captionSpacing);
+    steps->addWidget(w.hueCaption, 0, 0, 1, 2);
+    steps->addWidget(w.decreaseHueButton, 1, 0);
+    steps->addWidget(w.increaseHueButton, 1, 1);
+    steps->addWidget(w.saturationCaption, 2, 0, 1, 2);
+    steps->addWidget(w.decreaseSaturationButton, 3, 0);
+    steps->addWidget(w.increaseSaturationButton, 3, 1);
+    steps->setRowStretch(4, 1);
     auto* layout = new QHBoxLayout(line);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(w.colorPicker, 1);
@@ -217,7 +233,7 @@ void buildControls(DeviceRowWidgets& w, UserDefaults& defaults)
 
 DeviceRowWidgets DeviceRowLayout::build(QWidget& row, UserDefaults& defaults)
 {
-    row.setPalette(darkPalette(row.palette()));
+    row.setPalette(rowPalette(row.palette()));
     row.setAutoFillBackground(true);
 
     DeviceRowWidgets w;
@@ -292,6 +308,8 @@ void DeviceRowLayout::nameControls(const DeviceRowWidgets& w, const QString& nam
         {w.colorPicker->rgbButton(), QT_TRANSLATE_NOOP("DeviceRowLayout", "Colour mode of %1")},
         {w.colorPicker->temperatureButton(), QT_TRANSLATE_NOOP("DeviceRowLayout", "White mode of %1")},
         {w.colorPicker->colorWell(), QT_TRANSLATE_NOOP("DeviceRowLayout", "Current colour of %1")},
+        {w.hueCaption, QT_TRANSLATE_NOOP("DeviceRowLayout", "Hue of %1")},
+        {w.saturationCaption, QT_TRANSLATE_NOOP("DeviceRowLayout", "Saturation of %1")},
         {w.decreaseHueButton, QT_TRANSLATE_NOOP("DeviceRowLayout", "Lower hue of %1")},
         {w.increaseHueButton, QT_TRANSLATE_NOOP("DeviceRowLayout", "Higher hue of %1")},
         {w.decreaseSaturationButton, QT_TRANSLATE_NOOP("DeviceRowLayout", "Less saturation of %1")},
@@ -313,9 +331,10 @@ void DeviceRowLayout::nameControls(const DeviceRowWidgets& w, const QString& nam
     for (const auto& [widget, format] : names) {
         widget->setAccessibleName(QCoreApplication::translate("DeviceRowLayout", format).arg(name));
     }
-    for (QToolButton* step : {w.decreaseTemperatureButton, w.increaseTemperatureButton, w.decreaseHueButton,
-                              w.increaseHueButton, w.decreaseSaturationButton, w.increaseSaturationButton,
-                              w.decreaseBrightnessButton, w.increaseBrightnessButton, w.menuButton}) {
+    for (QToolButton* step :
+         {w.decreaseTemperatureButton, w.increaseTemperatureButton, w.decreaseHueButton, w.increaseHueButton,
+          w.decreaseSaturationButton, w.increaseSaturationButton, w.decreaseBrightnessButton,
+          w.increaseBrightnessButton, static_cast<QToolButton*>(w.menuButton)}) {
         step->setToolTip(step->accessibleName());
     }
 }

@@ -19,7 +19,9 @@
 #include "ui/devicerow/DeviceRowSteps.h"
 #include "ui/devicerow/FirmwareUpdateOverlayView.h"
 #include "ui/devicerow/RowNameEditor.h"
+#include "ui/kit/ElidedLabel.h"
 #include "ui/kit/InterfaceNotifications.h"
+#include "ui/kit/MenuButton.h"
 #include "ui/kit/NamedImages.h"
 #include "ui/presentation/DeletionConfirmations.h"
 #include "ui/presentation/LightPresentation.h"
@@ -359,8 +361,9 @@ void VantorTableCellView::refreshValueControls()
         const QSignalBlocker blocker(w.powerButton);
         w.powerButton->setChecked(on);
     }
-    w.powerButton->setIcon(QIcon(DeviceRowDisplay::powerButtonImage(light, w.temperatureSlider, w.colorPicker,
-                                                                    w.powerButton->iconSize(), devicePixelRatioF())));
+    w.powerButton->setIcon(QIcon(
+        DeviceRowDisplay::powerButtonImage(light, w.temperatureSlider, w.colorPicker, w.powerButton->iconSize(),
+                                           devicePixelRatioF(), w.powerButton->palette().color(QPalette::ButtonText))));
     w.powerButton->setToolTip(powerButtonToolTip().value_or(QString()));
     w.powerButton->setAccessibleDescription(DeviceRowDisplay::powerButtonDescription(light));
     emit brightnessColorChanged();
@@ -379,7 +382,7 @@ void VantorTableCellView::refreshFamilyLayout()
         emit showScenesChanged();
     }
     setFixedHeight(rowHeight(light));
-    w.deviceSettingsButton->setIcon(NamedImages::icon(deviceSettingsButtonImageName()));
+    w.deviceSettingsButton->setIcon(NamedImages::icon(deviceSettingsButtonImageName(), w.deviceSettingsButton));
     w.deviceSettingsButton->setToolTip(m_presentation ? m_presentation->settingsButtonTooltip() : QString());
     DeviceRowLayout::orderFocus(w);
     refreshApiAccess();
@@ -392,6 +395,8 @@ void VantorTableCellView::refreshName()
     const DeviceRowWidgets& w = m_widgets;
     w.nameLabel->setText(name);
     w.nameLabel->setAccessibleName(name);
+    // The row may show it cut short.
+    w.nameLabel->setToolTip(name);
     DeviceRowLayout::nameControls(w, name);
     // The favourite buttons and the power button's description name the light too.
     updateFavorites();
