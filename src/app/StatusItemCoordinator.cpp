@@ -257,9 +257,10 @@ void StatusItemCoordinator::completeLaunch(bool launchedAsLoginItem)
     // A question asked at launch (the offer to add the program to the desktop's applications) is modal, and a click
     // does nothing while it is open: the click waits for its answer. Without a tray nothing else would open the
     // window. A person who clicked the icon before the launch completed already has the popover: a second click
-    // would close it.
+    // would close it. One who opened the icon's menu is choosing from it: the popover would open over the menu and
+    // take its keys, so that Return in the menu went to the popover.
     ModalSession::afterModalWindows(this, [this] {
-        if (!isPopoverShown()) {
+        if (!isPopoverShown() && !m_menu->isVisible()) {
             statusMenuItemClicked(Qt::LeftButton, QGuiApplication::queryKeyboardModifiers());
         }
     });

@@ -342,16 +342,29 @@ TEST_F(StatusItemTest, TheLaunchOpensThePopoverAfter300MsUnlessStartedAtLogin)
     }
 }
 
-// The launch's click opens the popover on the user's behalf; it never closes one the user opened first.
-TEST_F(StatusItemTest, APopoverOpenedBeforeTheLaunchCompletesStaysOpen)
+// The launch's click opens the popover on the user's behalf; it never closes one the user opened first, nor opens
+// over the icon's menu the user opened first (the popover would take the menu's keys).
+TEST_F(StatusItemTest, WhatTheUserOpenedBeforeTheLaunchCompletesStaysInFront)
 {
-    makeCoordinator();
-    m_coordinator->scheduleCompleteLaunch(false);
-    m_item->click();
-    ASSERT_TRUE(popoverShown());
-    advanceFor(m_services.clock, StatusItemCoordinator::completeLaunchDelay);
-    EXPECT_TRUE(m_coordinator->shouldHandleReopen());
-    EXPECT_TRUE(popoverShown());
+    for (const bool menu : {false, true}) {
+        SCOPED_TRACE(menu ? "the icon's menu" : "the popover");
+        makeCoordinator();
+        m_coordinator->scheduleCompleteLaunch(false);
+        if (menu) {
+            m_coordinator->menu()->popup(QPoint(10, 10));
+            ASSERT_TRUE(m_coordinator->menu()->isVisible());
+        } else {
+            m_item->click();
+            ASSERT_TRUE(popoverShown());
+        }
+        advanceFor(m_services.clock, StatusItemCoordinator::completeLaunchDelay);
+        EXPECT_TRUE(m_coordinator->shouldHandleReopen());
+        EXPECT_EQ(popoverShown(), !menu);
+        EXPECT_EQ(m_coordinator->menu()->isVisible(), menu);
+        m_coordinator->menu()->hide();
+        m_coordinator.reset();
+        runDeferredDeletes();
+    }
 }
 
 TEST_F(StatusItemTest, HoldingAltAsTheLaunchCompletesSwitchesTheLights)
