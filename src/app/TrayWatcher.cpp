@@ -73,10 +73,13 @@ xcb_atom_t internAtom(xcb_connection_t* connection, const QByteArray& name)
 // The selection a system tray of the display's default screen owns.
 xcb_atom_t traySelection(xcb_connection_t* connection)
 {
+    char* host = nullptr;
+    int display = 0;
     int screen = 0;
-    if (xcb_parse_display(nullptr, nullptr, nullptr, &screen) == 0) {
+    if (xcb_parse_display(nullptr, &host, &display, &screen) == 0) {
         screen = 0;
     }
+    std::free(host);
     return internAtom(connection, QByteArrayLiteral("_NET_SYSTEM_TRAY_S") + QByteArray::number(screen));
 }
 

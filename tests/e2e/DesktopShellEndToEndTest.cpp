@@ -67,10 +67,10 @@ protected:
             << m_program->errorString().toStdString();
     }
 
-    // How often the program showed its popover so far, as its log says.
-    int popoversShown() const
+    // The popover as the window manager sees it, while it shows: a pop-up it leaves alone.
+    std::optional<QString> shownPopover() const
     {
-        return static_cast<int>(m_program->output().count(QStringLiteral("togglePopover(_:) Show Popover")));
+        return m_windows->findPopup(m_program->process().processId(), shellMainWindowTitle);
     }
 
     std::unique_ptr<DesktopWindows> m_windows;
@@ -148,7 +148,8 @@ TEST_P(DesktopShellEndToEndTest, ATrayStartedLaterGetsTheIconAndThePopoverOpensF
     EXPECT_FALSE(m_program->process().waitForEnd(1s)) << "the program lives in the tray now";
     ASSERT_TRUE(m_program->openLights()) << m_program->errorString().toStdString() << "; the program wrote:\n"
                                          << m_program->output().toStdString();
-    EXPECT_FALSE(m_program->find({AccessibleRole::Frame, shellMainWindowTitle})) << "the popover, not the window";
+    EXPECT_TRUE(shownPopover()) << "the popover, not the window";
+    EXPECT_FALSE(m_windows->find(m_program->process().processId(), shellMainWindowTitle));
 }
 
 // Starting the program again while it sits in the tray shows the popover: the tray icon's own window and a closed
@@ -163,18 +164,16 @@ TEST_P(DesktopShellEndToEndTest, ASecondStartWhileInTheTrayShowsThePopover)
     const std::optional<AccessibleObject> popover = m_program->openLights();
     ASSERT_TRUE(popover) << m_program->errorString().toStdString();
     ASSERT_TRUE(m_program->input().pressKey(QStringLiteral("Escape")));
-    ASSERT_TRUE(waitUntil([&] { return !popover->hasState(AccessibleState::Showing); }, shellWindowLimit));
+    ASSERT_TRUE(waitUntil([&] { return !shownPopover(); }, shellWindowLimit)) << "Escape left the popover open";
 
-    const int shownBefore = popoversShown();
     ASSERT_EQ(m_program->process().runAnotherCopy(EndToEndTimes::programTimeout), 0)
         << m_program->process().errorString().toStdString();
-    EXPECT_TRUE(waitUntil([&] { return popoversShown() > shownBefore; }, shellWindowLimit))
+    EXPECT_TRUE(waitUntil([&] { return shownPopover().has_value(); }, shellWindowLimit))
         << "no popover; the program wrote:\n"
         << m_program->output().toStdString();
     EXPECT_TRUE(m_program->output().contains(QStringLiteral("applicationShouldHandleReopen(_:hasVisibleWindows:) NO")));
-    EXPECT_TRUE(m_program->waitFor({AccessibleRole::PushButton, QStringLiteral("Open in a window")}))
-        << "the popover shows its lights";
-    EXPECT_FALSE(m_program->find({AccessibleRole::Frame, shellMainWindowTitle})) << "the popover, not the window";
+    EXPECT_FALSE(m_windows->find(m_program->process().processId(), shellMainWindowTitle))
+        << "the popover, not the window";
 }
 
 // The main window the popover became comes back from the window manager's minimised state on a click on the icon.

@@ -34,12 +34,44 @@ std::optional<QRect> DesktopWindows::screen()
 
 std::optional<QString> DesktopWindows::find(qint64 processId, const QString& title)
 {
+    return findWith(processId, title, false);
+}
+
+std::optional<QString> DesktopWindows::findPopup(qint64 processId, const QString& title)
+{
+    return findWith(processId, title, true);
+}
+
+std::optional<QString> DesktopWindows::findWith(qint64 processId, const QString& title, bool popup)
+{
     const std::optional<QString> windows =
         m_session.runTool(xdotoolTool, {QStringLiteral("search"), QStringLiteral("--pid"), QString::number(processId),
                                         QStringLiteral("--name"),
                                         QLatin1Char('^') + QRegularExpression::escape(title) + QLatin1Char('$')});
-    const QStringList found = windows ? windows->split(QLatin1Char('\n'), Qt::SkipEmptyParts) : QStringList();
-    return found.isEmpty() ? std::nullopt : std::optional(found.constFirst());
+    for (const QString& window : windows ? windows->split(QLatin1Char('\n'), Qt::SkipEmptyParts) : QStringList()) {
+        const std::optional<QString> report =
+            m_session.runTool(QStringLiteral("xwininfo"), {QStringLiteral("-id"), window});
+        // Qt names its application's hidden 1×1 group leader window after the application too.
+        if (!report || reportedNumber(*report, QStringLiteral("Width")).value_or(0) <= 1 ||
+            reportedNumber(*report, QStringLiteral("Height")).value_or(0) <= 1) {
+            continue;
+        }
+        const bool overrideRedirect = report->contains(QStringLiteral("Override Redirect State: yes"));
+        if (overrideRedirect != popup) {
+            continue;
+        }
+        if (!popup) {
+            return window;
+        }
+        // A tray icon's window leaves the window manager alone too, but lives in the tray's.
+        const std::optional<QString> tree =
+            m_session.runTool(QStringLiteral("xwininfo"), {QStringLiteral("-tree"), QStringLiteral("-id"), window});
+        static const QRegularExpression onRoot(QStringLiteral("Parent window id: \\S+ \\(the root window\\)"));
+        if (tree && tree->contains(onRoot) && report->contains(QStringLiteral("Map State: IsViewable"))) {
+            return window;
+        }
+    }
+    return std::nullopt;
 }
 
 std::optional<QRect> DesktopWindows::frame(const QString& window)

@@ -16,8 +16,12 @@ public:
 
     // The whole screen.
     std::optional<QRect> screen();
-    // The process's top-level window with exactly the title, shown or minimised; nothing when it has none.
+    // The process's top-level window with exactly the title that the window manager keeps, shown or minimised;
+    // nothing when it has none.
     std::optional<QString> find(qint64 processId, const QString& title);
+    // The process's shown pop-up (a window the window manager leaves alone) with exactly the title; nothing when it
+    // shows none.
+    std::optional<QString> findPopup(qint64 processId, const QString& title);
     // The window's frame on the screen; nothing before the window manager framed it.
     std::optional<QRect> frame(const QString& window);
     // Whether the window manager keeps the window minimised (_NET_WM_STATE_HIDDEN); nothing when it cannot be asked.
@@ -27,5 +31,7 @@ public:
     bool activate(const QString& window);
 
 private:
+    std::optional<QString> findWith(qint64 processId, const QString& title, bool popup);
+
     DesktopSession& m_session;
 };
