@@ -11,6 +11,7 @@
 
 #include <chrono>
 #include <memory>
+#include <optional>
 
 namespace {
 namespace LUMIDOCK_UNITY_ID {
@@ -67,6 +68,14 @@ protected:
             << m_program->errorString().toStdString();
     }
 
+    // Starts the program and shows its lights as a person does: the main window without a tray, else the popover.
+    void startAndShowLights()
+    {
+        ASSERT_NO_FATAL_FAILURE(startProgram());
+        m_lights = m_program->openLights();
+        ASSERT_TRUE(m_lights) << m_program->errorString().toStdString();
+    }
+
     // The popover as the window manager sees it, while it shows: a pop-up it leaves alone.
     std::optional<QString> shownPopover() const
     {
@@ -74,6 +83,7 @@ protected:
     }
 
     std::unique_ptr<DesktopWindows> m_windows;
+    std::optional<AccessibleObject> m_lights;
 };
 
 // Without a tray the main window opens inside the screen, title bar included, and its top bar's "…" menu opens.
@@ -83,9 +93,7 @@ TEST_P(DesktopShellEndToEndTest, WithoutATrayTheWindowLiesOnTheScreenAndItsMenuO
         return;
     }
     ASSERT_NO_FATAL_FAILURE(addLight(QStringLiteral("Vantor"), QStringLiteral("Desk Light")));
-    ASSERT_NO_FATAL_FAILURE(startProgram());
-    const std::optional<AccessibleObject> lights = m_program->openLights();
-    ASSERT_TRUE(lights) << m_program->errorString().toStdString();
+    ASSERT_NO_FATAL_FAILURE(startAndShowLights());
     ASSERT_TRUE(waitUntil(
         [&] {
             return m_program->find({AccessibleRole::CheckBox, QStringLiteral("Power of Desk Light")}).has_value();
@@ -102,7 +110,7 @@ TEST_P(DesktopShellEndToEndTest, WithoutATrayTheWindowLiesOnTheScreenAndItsMenuO
         << s_desktop->errorString().toStdString();
     EXPECT_TRUE(screen->contains(*frame)) << "the frame " << frame->x() << "," << frame->y() << " " << frame->width()
                                           << "x" << frame->height() << " leaves the screen";
-    const std::optional<QRect> content = lights->screenExtents();
+    const std::optional<QRect> content = m_lights->screenExtents();
     ASSERT_TRUE(content);
     EXPECT_TRUE(frame->contains(*content));
 
@@ -118,9 +126,7 @@ TEST_P(DesktopShellEndToEndTest, WithoutATrayClosingTheWindowEndsTheProgram)
     if (!isReady()) {
         return;
     }
-    ASSERT_NO_FATAL_FAILURE(startProgram());
-    const std::optional<AccessibleObject> lights = m_program->openLights();
-    ASSERT_TRUE(lights) << m_program->errorString().toStdString();
+    ASSERT_NO_FATAL_FAILURE(startAndShowLights());
     ASSERT_NO_FATAL_FAILURE(closeMainWindow());
     EXPECT_EQ(m_program->process().waitForEnd(shellEndLimit), 0)
         << m_program->process().errorString().toStdString() << "; the program wrote:\n"
@@ -135,14 +141,12 @@ TEST_P(DesktopShellEndToEndTest, ATrayStartedLaterGetsTheIconAndThePopoverOpensF
     if (!isReady()) {
         return;
     }
-    ASSERT_NO_FATAL_FAILURE(startProgram());
-    const std::optional<AccessibleObject> lights = m_program->openLights();
-    ASSERT_TRUE(lights) << m_program->errorString().toStdString();
+    ASSERT_NO_FATAL_FAILURE(startAndShowLights());
 
     ASSERT_NO_FATAL_FAILURE(startTray());
     ASSERT_TRUE(m_program->trayIcon()) << m_program->errorString().toStdString() << "; the program wrote:\n"
                                        << m_program->output().toStdString();
-    EXPECT_TRUE(lights->hasState(AccessibleState::Showing)) << "the open window stays open";
+    EXPECT_TRUE(m_lights->hasState(AccessibleState::Showing)) << "the open window stays open";
 
     ASSERT_NO_FATAL_FAILURE(closeMainWindow());
     EXPECT_FALSE(m_program->process().waitForEnd(1s)) << "the program lives in the tray now";
@@ -160,9 +164,7 @@ TEST_P(DesktopShellEndToEndTest, ASecondStartWhileInTheTrayShowsThePopover)
         return;
     }
     ASSERT_NO_FATAL_FAILURE(startTray());
-    ASSERT_NO_FATAL_FAILURE(startProgram());
-    const std::optional<AccessibleObject> popover = m_program->openLights();
-    ASSERT_TRUE(popover) << m_program->errorString().toStdString();
+    ASSERT_NO_FATAL_FAILURE(startAndShowLights());
     ASSERT_TRUE(m_program->input().pressKey(QStringLiteral("Escape")));
     ASSERT_TRUE(waitUntil([&] { return !shownPopover(); }, shellWindowLimit)) << "Escape left the popover open";
 
@@ -183,11 +185,9 @@ TEST_P(DesktopShellEndToEndTest, AMinimisedWindowComesBackOnATrayClick)
         return;
     }
     ASSERT_NO_FATAL_FAILURE(startTray());
-    ASSERT_NO_FATAL_FAILURE(startProgram());
-    const std::optional<AccessibleObject> popover = m_program->openLights();
-    ASSERT_TRUE(popover) << m_program->errorString().toStdString();
+    ASSERT_NO_FATAL_FAILURE(startAndShowLights());
     const std::optional<AccessibleObject> detach =
-        AccessibilityClient::findBelow(*popover, {AccessibleRole::PushButton, QStringLiteral("Open in a window")});
+        AccessibilityClient::findBelow(*m_lights, {AccessibleRole::PushButton, QStringLiteral("Open in a window")});
     ASSERT_TRUE(detach && detach->doAction(QStringLiteral("Press")));
     const std::optional<QString> window = mainWindow();
     ASSERT_TRUE(window) << "no main window; the program wrote:\n" << m_program->output().toStdString();
