@@ -5,6 +5,7 @@
 #include "foundation/desktop/LaunchAtLogin.h"
 #include "foundation/lightvalues/LightScene.h"
 #include "foundation/updates/SoftwareUpdater.h"
+#include "tests/support/ui/ConfiguredHelpLinks.h"
 #include "tests/support/ui/RecordingAlertPresenter.h"
 #include "tests/support/updatefeed/FakeUpdateFeed.h"
 #include "tests/ui/devicelist/DeviceListFixture.h"
@@ -168,6 +169,7 @@ TEST_F(PreferencesTest, ResetHiddenWarningsMakesBothDeletionQuestionsAskAgain)
 
 TEST_F(PreferencesTest, TurnOffOnSleepFollowsTheSettingAndOpensItsHelp)
 {
+    const ConfiguredHelpLinks configured;
     std::vector<VelbrinLinkHelper> opened;
     PreferencesServices services = preferencesServices();
     services.openHelpArticle = [&opened](VelbrinLinkHelper article) { opened.push_back(article); };
