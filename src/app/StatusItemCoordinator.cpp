@@ -1,6 +1,7 @@
 #include "app/StatusItemCoordinator.h"
 
 #include "app/StatusItem.h"
+#include "app/VisibleWindows.h"
 #include "app/updates/UpdateManager.h"
 #include "devices/manager/DeviceManager.h"
 #include "foundation/logging/Logger.h"
@@ -82,17 +83,33 @@ StatusItemCoordinator::StatusItemCoordinator(DeviceManager& manager, Clock& cloc
                     }
                 });
     }
-    if (m_statusItem) {
-        m_statusItem->setContextMenu(m_menu.get());
-        connect(m_statusItem.get(), &StatusItem::clicked, this, &StatusItemCoordinator::statusMenuItemClicked);
-        m_statusItem->show();
-    }
+    attachStatusItem();
+    connect(qApp, &QGuiApplication::lastWindowClosed, this, &StatusItemCoordinator::lastWindowClosed);
 }
 
 StatusItemCoordinator::~StatusItemCoordinator()
 {
+    rememberMainWindowPlacement();
     if (m_statusItem) {
         m_statusItem->hide();
+    }
+}
+
+void StatusItemCoordinator::setStatusItem(std::unique_ptr<StatusItem> statusItem)
+{
+    if (m_statusItem) {
+        m_statusItem->hide();
+    }
+    m_statusItem = std::move(statusItem);
+    attachStatusItem();
+}
+
+void StatusItemCoordinator::attachStatusItem()
+{
+    if (m_statusItem) {
+        m_statusItem->setContextMenu(m_menu.get());
+        connect(m_statusItem.get(), &StatusItem::clicked, this, &StatusItemCoordinator::statusMenuItemClicked);
+        m_statusItem->show();
     }
 }
 
@@ -208,13 +225,7 @@ void StatusItemCoordinator::statusMenuItemPerformStandardAction()
         return;
     }
     if (!m_statusItem) {
-        if (auto controller = makeMainWindowController()) {
-            LumidockWindowController* window = controller.get();
-            mainWindowControllerDidOpen(std::move(controller));
-            window->showWindow();
-            // Fitted to the lights, as the popover would have been.
-            window->zoom();
-        }
+        openMainWindow();
         return;
     }
     // A click on the icon closes a shown popover before the icon hears it; that click must not open it again.
@@ -239,6 +250,34 @@ void StatusItemCoordinator::statusMenuItemPerformStandardAction()
     m_togglingPopover = true;
     m_mainPopoverController->togglePopover(PopoverAnchor{m_statusItem->geometry()});
     m_togglingPopover = false;
+}
+
+void StatusItemCoordinator::openMainWindow()
+{
+    auto controller = makeMainWindowController();
+    if (!controller) {
+        return;
+    }
+    LumidockWindowController* window = controller.get();
+    mainWindowControllerDidOpen(std::move(controller));
+    std::optional<QRect> placement;
+    if (const QVariantList frame = m_preferences.value(DefaultsKey::mainWindowFrame).toList(); frame.size() == 4) {
+        placement = QRect(frame.at(0).toInt(), frame.at(1).toInt(), frame.at(2).toInt(), frame.at(3).toInt());
+    }
+    window->place(placement);
+    // Fitted to the lights, as the popover would have been.
+    window->zoom();
+    window->showWindow();
+}
+
+void StatusItemCoordinator::rememberMainWindowPlacement()
+{
+    if (!m_mainWindowController || !m_mainWindowController->window()->isVisible()) {
+        return;
+    }
+    const QRect placement = m_mainWindowController->placement();
+    m_preferences.setValue(DefaultsKey::mainWindowFrame,
+                           QVariantList{placement.x(), placement.y(), placement.width(), placement.height()});
 }
 
 void StatusItemCoordinator::scheduleCompleteLaunch(bool launchedAsLoginItem)
@@ -394,7 +433,21 @@ void StatusItemCoordinator::mainWindowWillClose()
     if (!m_mainWindowController) {
         return;
     }
+    rememberMainWindowPlacement();
     m_mainWindowController->disconnect(this);
     m_manager.removeClient(*m_mainWindowController);
     m_mainWindowController.reset();
+}
+
+void StatusItemCoordinator::lastWindowClosed()
+{
+    // Decided from the event loop: a question answered at launch closes before the main window it held up opens.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (!m_statusItem && m_shouldHandleReopen && !VisibleWindows::anyOpen(QApplication::topLevelWidgets())) {
+                emit quitRequested();
+            }
+        },
+        Qt::QueuedConnection);
 }
