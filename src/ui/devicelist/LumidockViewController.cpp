@@ -143,8 +143,22 @@ void LumidockViewController::setPopoverController(LumidockMainPopoverController*
 
 void LumidockViewController::setPreferencesMenu(QMenu* menu)
 {
+    if (m_preferencesMenu) {
+        for (QAction* action : m_preferencesMenu->actions()) {
+            removeAction(action);
+        }
+    }
     m_preferencesMenu = menu;
     m_preferencesButton->setVisible(menu != nullptr);
+    if (menu == nullptr) {
+        return;
+    }
+    // The menu's keys (Ctrl+Q quits) work while the list's window is active, not only while the menu is open.
+    for (QAction* action : menu->actions()) {
+        if (!action->shortcuts().isEmpty()) {
+            addAction(action);
+        }
+    }
 }
 
 void LumidockViewController::setAddAccessoryAction(QAction* action)

@@ -60,7 +60,8 @@ public:
     LumidockMainPopoverController* popoverController() const;
     void setPopoverController(LumidockMainPopoverController* controller);
 
-    // The application's menu behind the top bar's menu button; without one the button is hidden.
+    // The application's menu behind the top bar's menu button; without one the button is hidden. The keys of its
+    // items work in the list's window.
     void setPreferencesMenu(QMenu* menu);
     // Pops the menu up under the middle of the menu button.
     void preferencesIconClicked();
