@@ -12,6 +12,7 @@
 #include "ui/kit/ModalSession.h"
 #include "ui/kit/NamedImages.h"
 #include "ui/kit/ViewHelpers.h"
+#include "ui/kit/WindowKeys.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -282,6 +283,18 @@ QList<TableCellView*> LumidockViewController::rows() const
         }
     }
     return cells;
+}
+
+void LumidockViewController::focusFirstControl()
+{
+    const QList<TableCellView*> cells = rows();
+    QWidget* first = cells.isEmpty() ? nullptr : WindowKeys::firstTabStop(*cells.first());
+    if (first == nullptr) {
+        first = WindowKeys::firstTabStop(*this);
+    }
+    if (first != nullptr) {
+        first->setFocus(Qt::OtherFocusReason);
+    }
 }
 
 void LumidockViewController::showEvent(QShowEvent* event)

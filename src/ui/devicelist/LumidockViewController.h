@@ -79,6 +79,10 @@ public:
     // The main power button's action: switches all visible lights on, or off when more than half are on.
     void toggleAllDevices();
 
+    // Puts the keyboard focus on the first light's first control (its power switch), or without a light on the top
+    // bar's first control: where a person starts in the list.
+    void focusFirstControl();
+
     // Takes the manager's visible lights afresh, then shows the help box or the rows and sizes the list.
     void updateViewConstraints();
     void updateHelpBoxVisibility();

@@ -27,6 +27,10 @@ LumidockWindowController::~LumidockWindowController()
 
 void LumidockWindowController::showWindow()
 {
+    // Opened, the window starts the keyboard on the first light; brought back, the focus stays where it was.
+    if (m_window->focusWidget() == nullptr) {
+        m_content->focusFirstControl();
+    }
     m_window->show();
     m_window->raise();
     m_window->activateWindow();
