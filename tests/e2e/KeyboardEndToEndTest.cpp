@@ -192,15 +192,9 @@ TEST_P(KeyboardEndToEndTest, TabGoesRoundTheLightsWindow)
     ASSERT_NO_FATAL_FAILURE(startProgram());
     const std::optional<AccessibleObject> window = m_program->openLights();
     ASSERT_TRUE(window) << m_program->errorString().toStdString();
-    ASSERT_TRUE(m_program->waitFor({AccessibleRole::CheckBox, QStringLiteral("Power of %1").arg(keyboardLightName)}));
-    // The first Tab takes the focus into the list's controls, wherever the window put it.
-    ASSERT_TRUE(m_program->input().pressKey(QStringLiteral("Tab")));
-    ASSERT_TRUE(waitUntil(
-        [&] {
-            const std::optional<AccessibleObject> focus = focused();
-            return focus && AccessibilityClient::windowOf(*focus) == *window;
-        },
-        keyboardLimit))
+    // The keyboard starts on the light's power switch.
+    ASSERT_TRUE(
+        m_program->waitForFocus({AccessibleRole::CheckBox, QStringLiteral("Power of %1").arg(keyboardLightName)}))
         << "the focus is on " << keyboardDescribe(focused()).toStdString();
     expectWalksRound(*window);
 }
