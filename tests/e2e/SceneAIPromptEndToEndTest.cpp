@@ -50,7 +50,7 @@ protected:
         ASSERT_TRUE(ConfiguredAIService::sealCredentials(dataFolder));
         ASSERT_TRUE(m_program->start()) << m_program->errorString().toStdString();
 
-        ASSERT_NO_FATAL_FAILURE(chooseScene(aiStripName, flowScene, sceneBeforeFlow));
+        ASSERT_NO_FATAL_FAILURE(chooseScene(aiStripName, flowScene));
         const std::optional<AccessibleObject> speed = waitForEditor({AccessibleRole::Slider, QStringLiteral("Speed")});
         ASSERT_TRUE(speed) << "the scene's editors did not show";
         m_speedBefore = speed->value();

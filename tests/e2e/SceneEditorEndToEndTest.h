@@ -17,16 +17,21 @@ protected:
     static constexpr std::chrono::milliseconds sceneEditorLimit{10000};
     // How long an unactivated scene is watched for not reaching the strip.
     static constexpr std::chrono::milliseconds heldBackSpell{2000};
-    // A scene the program offers every strip of script scenes, chosen from the other: its script takes a palette of
-    // at most four colours, and its speed is the time of its 16 frames.
+    // A scene the program offers every strip of script scenes: its script takes a palette of at most four colours,
+    // and its speed is the time of its 16 frames.
     static inline const QString flowScene = QStringLiteral("Flow");
     static constexpr int flowSceneFrames = 16;
-    static inline const QString sceneBeforeFlow = QStringLiteral("Rainbow Pro");
 
-    // Opens the scenes tab of the strip's settings window from the strip's row and chooses the scene in the list:
-    // another scene first, so that choosing it is a change whatever the strip played. What the strip received until
-    // the scene is chosen is forgotten. The settings window is then m_settingsWindow.
-    void chooseScene(const QString& strip, const QString& scene, const QString& otherScene)
+    // The time of one pass of the Flow scene the strip plays; 0 while it plays no script scene.
+    static int flowSpeedMs(const SimulatedLight& strip)
+    {
+        const std::optional<SceneEffect> effect = strip.sceneEffect();
+        return effect ? effect->frameMs * flowSceneFrames : 0;
+    }
+
+    // Opens the scenes tab of the strip's settings window from the strip's row; the settings window is then
+    // m_settingsWindow.
+    void openScenesTab(const QString& strip)
     {
         ASSERT_TRUE(m_program->openLights()) << m_program->errorString().toStdString();
         const std::optional<AccessibleObject> settings =
@@ -39,18 +44,51 @@ protected:
             m_program->waitFor({AccessibleRole::PageTab, QStringLiteral("Scenes")});
         ASSERT_TRUE(tab) << m_program->output().toStdString();
         ASSERT_TRUE(tab->doAction(QStringLiteral("Press")));
-        const std::optional<AccessibleObject> chosen = m_program->waitFor({AccessibleRole::ListItem, scene});
-        const std::optional<AccessibleObject> before = m_program->find({AccessibleRole::ListItem, otherScene});
-        ASSERT_TRUE(chosen && before);
-        if (!before->hasState(AccessibleState::Selected)) {
-            ASSERT_TRUE(before->doAction(QStringLiteral("Toggle")));
-        }
-        ASSERT_TRUE(waitUntil([&] { return before->hasState(AccessibleState::Selected); }, sceneEditorLimit));
-        simulated(0).clearRequests();
-
-        ASSERT_TRUE(chosen->doAction(QStringLiteral("Toggle")));
-        m_settingsWindow = AccessibilityClient::windowOf(*chosen);
+        m_settingsWindow = AccessibilityClient::windowOf(*tab);
         ASSERT_TRUE(m_settingsWindow);
+    }
+
+    // The row of the scene in the open scenes tab, once it shows.
+    std::optional<AccessibleObject> sceneRow(const QString& scene) const
+    {
+        return m_program->waitFor({AccessibleRole::ListItem, scene});
+    }
+
+    // Opens the scenes tab and chooses the scene in the list, which the strip did not play. What the strip received
+    // until the scene is chosen is forgotten.
+    void chooseScene(const QString& strip, const QString& scene)
+    {
+        ASSERT_NO_FATAL_FAILURE(openScenesTab(strip));
+        const std::optional<AccessibleObject> chosen = sceneRow(scene);
+        ASSERT_TRUE(chosen);
+        ASSERT_FALSE(chosen->hasState(AccessibleState::Selected));
+        simulated(0).clearRequests();
+        ASSERT_TRUE(chosen->doAction(QStringLiteral("Toggle")));
+        ASSERT_TRUE(waitUntil([&] { return chosen->hasState(AccessibleState::Selected); }, sceneEditorLimit));
+    }
+
+    // Closes the settings window as a person does, with the window manager's Alt+F4 while the focus is in it.
+    void closeSettingsWindow() const
+    {
+        const std::optional<AccessibleObject> control =
+            waitForEditor({AccessibleRole::PushButton, QStringLiteral("Scene Actions")});
+        ASSERT_TRUE(control && control->grabFocus());
+        ASSERT_TRUE(m_program->waitForFocus({AccessibleRole::PushButton, QStringLiteral("Scene Actions")}));
+        ASSERT_TRUE(m_program->closeActiveWindow({std::nullopt, m_settingsWindow->name()}))
+            << m_program->errorString().toStdString();
+    }
+
+    // Chooses the entry of the scene list's action menu ("Scene Actions"), which acts on the selected scene.
+    void chooseSceneAction(const QString& entry) const
+    {
+        const std::optional<AccessibleObject> button =
+            waitForEditor({AccessibleRole::PushButton, QStringLiteral("Scene Actions")});
+        ASSERT_TRUE(button);
+        // The menu runs inside the action: it is not waited for.
+        ASSERT_TRUE(button->startAction(QStringLiteral("Press")));
+        ASSERT_TRUE(m_program->waitForMenu()) << "no menu opened";
+        ASSERT_TRUE(m_program->enterMenu()) << m_program->errorString().toStdString();
+        ASSERT_TRUE(m_program->chooseMenuItem(entry)) << m_program->errorString().toStdString();
     }
 
     // The control of the settings window that matches, once it shows (a scene's editors come after it is chosen,

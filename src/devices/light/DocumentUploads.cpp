@@ -169,10 +169,13 @@ void DocumentUploads::sendLightValues(const std::shared_ptr<DeviceRequest>& requ
                                       Completion completionHandler)
 {
     std::shared_ptr<const LightValues> sentCopy(ReplyHelpers::copyOf(m_documents.lightValues().working()));
+    // A connection that does not take the request may or may not have called the reply handler already.
+    const auto handled = std::make_shared<bool>(false);
     const bool sent = sendUpload(m_documents.lightValues(), request,
-                                 [this, sentCopy, fullScene, completionHandler](
+                                 [this, sentCopy, fullScene, completionHandler, handled](
                                      std::unique_ptr<LightValues> reply, const std::optional<HttpResponse>& response,
                                      const std::optional<TransportError>&) {
+                                     *handled = true;
                                      // Without a reply there is nothing to confirm when nothing was there to send
                                      // either.
                                      const bool answered = reply || sentCopy;
@@ -185,8 +188,14 @@ void DocumentUploads::sendLightValues(const std::shared_ptr<DeviceRequest>& requ
                                          m_host.report(DeviceEvent::didUploadScene);
                                      }
                                  });
-    if (!sent) {
-        ReplyHelpers::complete(completionHandler);
+    if (sent || *handled) {
+        return;
+    }
+    ReplyHelpers::complete(completionHandler);
+    // A full scene was announced as uploading before the send; its end is announced as well, or whoever waits for
+    // it (the light's row, the scene editor) would wait for good.
+    if (fullScene) {
+        m_host.report(DeviceEvent::didUploadScene);
     }
 }
 

@@ -176,9 +176,10 @@ bool FavoriteScenesStore::replaceStored(const LightScene& scene)
     if (!canImport(scene)) {
         return false;
     }
-    loadScenesIfNeeded();
-    if (m_identifiers->contains(scene.id())) {
-        m_scenes[scene.id()] = scene.copy();
+    if (LightScene* stored = storedScene(scene.id())) {
+        std::unique_ptr<LightScene> content = scene.copy();
+        content->setName(stored->name());
+        m_scenes[scene.id()] = std::move(content);
     }
     return true;
 }
@@ -188,6 +189,20 @@ void FavoriteScenesStore::save(const LightScene& scene)
     if (replaceStored(scene)) {
         saveScenes();
     }
+}
+
+bool FavoriteScenesStore::rename(const QString& identifier, const QString& name)
+{
+    LightScene* stored = storedScene(identifier);
+    if (stored == nullptr) {
+        return false;
+    }
+    if (stored->name() != name) {
+        stored->setName(name);
+        didChange();
+        saveScenes();
+    }
+    return true;
 }
 
 void FavoriteScenesStore::keep(const LightScene& scene)
@@ -230,7 +245,7 @@ bool FavoriteScenesStore::saveOrAppend(const LightScene& scene)
         return true;
     }
     const LightScene* stored = storedScene(scene.id());
-    if (!stored || stored->isEqual(scene)) {
+    if (!stored || stored->isEqual(scene, true)) {
         return false;
     }
     save(scene);

@@ -64,17 +64,23 @@ public:
     bool removeScene(int index, LightDevice* light);
     // The scene ends at position to; indexes outside the list change nothing. Equal indexes write nothing.
     void moveScene(int from, int to);
-    // Replaces the favourite with the scene's id by a copy of the scene; nothing for a scene the store refuses.
+    // Replaces the content of the favourite with the scene's id (steps, transition, parameters) by the scene's;
+    // nothing for a scene the store refuses. The favourite keeps its own name: names belong to the store, which only
+    // rename() and reset() change, while the scene handed in may be the light's or an editor's copy made before the
+    // last rename.
     void save(const LightScene& scene);
     // As save(), but in memory only: for a quick run of changes (a slider being dragged), which would otherwise write
     // the file on every step. The next write of the list carries it; writeKept() ends the run.
     void keep(const LightScene& scene);
+    // Gives the favourite with the id the name, writes the list and announces it; false when no favourite has the id.
+    bool rename(const QString& identifier, const QString& name);
     // Writes the list when kept changes wait for it.
     void writeKept();
     // Adds a copy of the scene at the end (a favourite with its id moves to the end); nothing for a scene the store
     // refuses.
     void append(const LightScene& scene);
-    // Stores the scene: true when the list changed, false when it was already stored alike or is refused.
+    // Stores the scene: true when the list changed, false when it was already stored alike or is refused. A scene
+    // already among the favourites keeps the favourite's name, as with save().
     bool saveOrAppend(const LightScene& scene) override;
     // A new classic scene of one blue step, appended; the copy returned is the caller's.
     std::unique_ptr<LightScene> createNewScene();
@@ -96,7 +102,8 @@ public:
     void addJavascriptSceneIfMissing(const SceneInfo& script);
 
 private:
-    // Replaces the favourite with the scene's id in memory; false for a scene the store refuses.
+    // Replaces the content of the favourite with the scene's id in memory, keeping its name; false for a scene the
+    // store refuses.
     bool replaceStored(const LightScene& scene);
     LightScene* storedScene(int index);
     LightScene* storedScene(const QString& identifier);

@@ -345,7 +345,15 @@ std::optional<SceneParameters> SceneScript::parametersForAIColors(const ScenePar
     }
     SceneParameters made = sceneParametersForIdentifier(m_identifier);
     for (auto it = object->begin(); it != object->end(); ++it) {
-        made.insert_or_assign(JsonCoding::toQString(it.key()), SceneValue(it.value()));
+        const QString key = JsonCoding::toQString(it.key());
+        // The scene stays this script's: an answer that named another would have that script render it.
+        if (additionalSceneParameterKeyFromName(key)) {
+            LD_LOG(Error, General,
+                   QStringLiteral("parametersForAIColors of %1 answered the reserved key %2, which is ignored")
+                       .arg(m_identifier, key));
+            continue;
+        }
+        made.insert_or_assign(key, SceneValue(it.value()));
     }
     return made;
 }

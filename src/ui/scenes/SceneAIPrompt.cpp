@@ -3,13 +3,17 @@
 #include "devices/light/LightDevice.h"
 #include "foundation/config/Preferences.h"
 #include "foundation/lightvalues/LightScene.h"
+#include "foundation/lightvalues/LightValues.h"
 #include "foundation/lightvalues/SceneParameters.h"
+#include "foundation/logging/Logger.h"
 #include "scenes/ai/ArtificialIntelligenceSceneConnector.h"
 #include "scenes/favorites/FavoriteScenesStore.h"
 #include "scenes/scripts/SceneScriptLibrary.h"
 #include "ui/kit/AlertPresenter.h"
 #include "ui/scenes/ArtificialIntelligencePromptWindowController.h"
+#include "ui/scenes/SceneListModel.h"
 #include "ui/scenes/SceneListViewController.h"
+#include "ui/scenes/ScenePasteCheck.h"
 
 #include <QHBoxLayout>
 #include <QToolButton>
@@ -91,6 +95,7 @@ void SceneAIPrompt::showAIControllerAction()
         new ArtificialIntelligencePromptWindowController(*services.aiConnector, services.preferences, m_list.window());
     sheet->setMaxColors(services.library.maxColorsForScene(*identifier).value_or(defaultMaxColors));
     m_aiController = sheet;
+    m_askedSceneIdentifier = m_list.selectedScene()->id();
     services.alerts.beginSheet(*sheet, [self = QPointer<SceneAIPrompt>(this)](int result) {
         if (self) {
             self->sheetDidEnd(result);
@@ -113,23 +118,38 @@ void SceneAIPrompt::sheetDidEnd(int result)
 
 void SceneAIPrompt::windowControllerDidGetResult(const ArtificialIntelligencePromptWindowController& sheet)
 {
-    LightScene* scene = m_list.selectedScene();
-    const std::optional<QString> identifier = scriptIdentifier(scene);
+    // The palette belongs to the scene it was asked for, wherever the selection has moved since (another program
+    // may have had the light play another scene); a scene deleted meanwhile takes none.
+    FavoriteScenesStore* store = m_list.store();
+    std::unique_ptr<LightScene> scene = store != nullptr ? store->scene(m_askedSceneIdentifier) : nullptr;
+    const std::optional<QString> identifier = scriptIdentifier(scene.get());
     if (!sheet.colors() || !identifier) {
         return;
     }
     // The palette makes a scene of its own: what the script does not set from it starts at the script's default.
-    std::optional<SceneParameters> parameters = m_list.services().library.parametersForAIScene(
+    SceneScriptLibrary& library = m_list.services().library;
+    std::optional<SceneParameters> parameters = library.parametersForAIScene(
         *identifier, sceneParametersForIdentifier(*identifier), sheet.colors(), sheet.dynamism());
     if (!parameters) {
         return;
     }
     scene->setSceneParameters(std::move(parameters));
-    if (FavoriteScenesStore* store = m_list.store()) {
-        store->save(*scene);
+    // A user's own script answers here: what it makes of a palette is held to the rules of a pasted scene.
+    const std::optional<QString> refusal = ScenePasteCheck::refusal(
+        *scene, [&](const LightScene& made) { return library.parameterConfigs(*identifier, made.sceneParameters()); });
+    if (refusal) {
+        LD_LOG(Error, General,
+               QStringLiteral("the parameters %1 made of a palette are refused: %2").arg(*identifier, *refusal));
+        return;
     }
-    if (LightDevice* light = m_list.lightDevice()) {
-        light->setScene(scene->copy());
+    store->save(*scene);
+    if (const std::optional<int> row = m_list.scenesModel()->row(scene->id())) {
+        m_list.scenesModel()->scene(*row)->setSceneParameters(scene->sceneParameters());
+    }
+    LightDevice* light = m_list.lightDevice();
+    const LightValues* values = light != nullptr ? light->currentLightValues() : nullptr;
+    if (values != nullptr && values->scene() != nullptr && values->scene()->id() == scene->id()) {
+        light->setScene(std::move(scene));
     }
     emit sceneParametersReplaced();
 }

@@ -2,6 +2,7 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QString>
 
 class ArtificialIntelligencePromptWindowController;
 class QToolButton;
@@ -12,8 +13,9 @@ class SceneListViewController;
 // only while the scene's script turns palettes into parameters and the AI palette service can be asked (it has an
 // address, and its credentials are in place). The button opens the prompt sheet window-modally over the settings
 // window, asking for as many colours as the script's first colour parameter takes (6 when it has none). The palette
-// the sheet ends with becomes the selected scene's parameters: stored in the light's favourites and handed to the
-// light as its working scene, which a light that plays script scenes holds back until Activate like any other edit.
+// the sheet ends with becomes the parameters of the scene it was asked for, once they pass the checks of a pasted
+// scene: stored in the light's favourites and, while the light plays that scene, handed to the light as its working
+// scene, which a light that plays script scenes holds back until Activate like any other edit.
 // A failed request is shown in the sheet, which stays open for another try, so only palettes reach the list.
 // Main thread only.
 class SceneAIPrompt final : public QObject {
@@ -58,5 +60,7 @@ private:
     QToolButton* m_button;
     QPointer<QWidget> m_buttonRow;
     QPointer<ArtificialIntelligencePromptWindowController> m_aiController;
+    // The scene the open sheet's palette is for.
+    QString m_askedSceneIdentifier;
     bool m_selectedSceneSupportsAI = false;
 };

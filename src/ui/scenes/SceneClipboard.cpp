@@ -25,32 +25,37 @@ bool SceneClipboard::copy(const LightScene& scene) const
     return true;
 }
 
+bool SceneClipboard::offersScene(bool useJavascriptScenes) const
+{
+    const QMimeData* data = m_clipboard->mimeData();
+    return data != nullptr && data->hasFormat(useJavascriptScenes ? scriptSceneType : classicSceneType);
+}
+
 std::optional<SceneClipboard::Content>
 SceneClipboard::sceneForLight(bool useJavascriptScenes, const ScenePasteCheck::ParameterConfigs& parameterConfigs) const
 {
     const QString operation = QStringLiteral("sceneFromPasteboard()");
-    const QMimeData* data = m_clipboard->mimeData();
-    const QString type = useJavascriptScenes ? scriptSceneType : classicSceneType;
-    if (data == nullptr || !data->hasFormat(type)) {
+    if (!offersScene(useJavascriptScenes)) {
         return std::nullopt;
     }
-    const QByteArray payload = data->data(type);
+    const QByteArray payload = m_clipboard->mimeData()->data(useJavascriptScenes ? scriptSceneType : classicSceneType);
     if (payload.size() > ScenePasteCheck::maximumPayloadBytes) {
         LD_LOG(Error, UserInterface,
                QStringLiteral("%1 refused a scene of %2 bytes").arg(operation).arg(payload.size()));
         return Content{nullptr, QCoreApplication::translate("SceneClipboard", "The copied scene is too large.")};
     }
+    // The type promised a scene of the light's kind; anything else under it cannot be pasted, and the user hears why.
+    const QString unreadable = QCoreApplication::translate("SceneClipboard", "The copied scene cannot be read.");
     const std::optional<Json> json = JsonCoding::parse(payload);
-    if (!json) {
-        return std::nullopt;
-    }
-    Decoded<LightScene> decoded = LightScene::fromJson(*json);
+    Decoded<LightScene> decoded = json ? LightScene::fromJson(*json) : Decoded<LightScene>(DecodeError{});
     if (!decoded) {
-        return std::nullopt;
+        LD_LOG(Error, UserInterface, QStringLiteral("%1 refused a scene that does not read").arg(operation));
+        return Content{nullptr, unreadable};
     }
     std::unique_ptr<LightScene> scene = decoded.take();
     if (scene->isJavascriptScene() != useJavascriptScenes || (!useJavascriptScenes && scene->isEmpty())) {
-        return std::nullopt;
+        LD_LOG(Error, UserInterface, QStringLiteral("%1 refused a scene of another kind").arg(operation));
+        return Content{nullptr, unreadable};
     }
     if (const std::optional<QString> refusal = ScenePasteCheck::refusal(*scene, parameterConfigs)) {
         LD_LOG(Error, UserInterface, QStringLiteral("%1 refused a scene: %2").arg(operation, *refusal));

@@ -14,8 +14,8 @@ class QClipboard;
 // two runs of the program. A copied scene is its stored JSON form under one MIME type of its kind; the clipboard
 // holds nothing else then.
 //
-// Reading treats the clipboard as another program's input: the text is read only up to a size, decoded, and checked
-// (ScenePasteCheck) before a scene is handed out. Main thread only.
+// Reading treats the clipboard as another program's input: the text is read only on a paste, refused above a size,
+// decoded, and checked (ScenePasteCheck) before a scene is handed out. Main thread only.
 class SceneClipboard final {
 public:
     static const QString classicSceneType;
@@ -32,6 +32,10 @@ public:
 
     // Puts the scene on the clipboard; false, with the clipboard unchanged, when the scene has no JSON form.
     bool copy(const LightScene& scene) const;
+
+    // Whether the clipboard offers a scene of the light's kind, judged by the type alone. Another program's payload
+    // comes over whole once it is asked for, whatever its size, so it is read only when the user pastes.
+    bool offersScene(bool useJavascriptScenes) const;
 
     // The scene of the light's kind (script scenes or classic scenes) on the clipboard; nothing when it holds none.
     std::optional<Content> sceneForLight(bool useJavascriptScenes,

@@ -3,6 +3,7 @@
 #include "devices/light/LightDevice.h"
 #include "devices/products/StranoDevice.h"
 #include "foundation/lightvalues/LightScene.h"
+#include "foundation/lightvalues/LightValues.h"
 #include "scenes/favorites/FavoriteScenesStore.h"
 #include "scenes/scripts/SceneScriptLibrary.h"
 #include "ui/kit/AlertPresenter.h"
@@ -180,12 +181,17 @@ std::optional<SceneClipboard::Content> SceneListCommands::sceneFromPasteboard() 
         return std::nullopt;
     }
     SceneScriptLibrary& library = m_list.services().library;
-    return clipboard().sceneForLight(m_list.usesJavascriptScenes(), [&library](const LightScene& scene) {
-        // The script the parameters name is the one that renders the scene, whatever its id says.
-        const auto script = scene.sceneParameters()->find(QStringLiteral("scene"));
-        return library.parameterConfigs(QString::fromStdString(script->second.value().get<std::string>()),
-                                        scene.sceneParameters());
-    });
+    return clipboard().sceneForLight(
+        m_list.usesJavascriptScenes(),
+        [&library](const LightScene& scene) -> std::optional<std::vector<SceneParameterConfig>> {
+            // The script the parameters name is the one that renders the scene, whatever its id says.
+            const std::optional<QString> script =
+                scene.sceneParameters() ? sceneID(*scene.sceneParameters()) : std::nullopt;
+            if (!script) {
+                return std::nullopt;
+            }
+            return library.parameterConfigs(*script, scene.sceneParameters());
+        });
 }
 
 void SceneListCommands::pasteSceneAction()
@@ -244,8 +250,16 @@ void SceneListCommands::resetSceneAction()
     if (m_list.services().alerts.runAlert(alert, &m_list).button != 0) {
         return;
     }
-    const std::unique_ptr<LightScene> scene = selected->copy();
-    store->reset(*scene);
+    std::unique_ptr<LightScene> scene = selected->copy();
+    if (!store->reset(*scene)) {
+        return;
+    }
+    // The light plays the scene's working copy, which the next edit would otherwise store again.
+    LightDevice* light = m_list.lightDevice();
+    const LightValues* values = light != nullptr ? light->currentLightValues() : nullptr;
+    if (values != nullptr && values->scene() != nullptr && values->scene()->id() == scene->id()) {
+        light->setScene(std::move(scene));
+    }
     m_list.reloadScenes();
 }
 
@@ -283,7 +297,8 @@ void SceneListCommands::validateMenuItems()
     for (QAction* action : {m_deleteAction, m_renameAction, m_copyAction, m_duplicateAction}) {
         action->setEnabled(selected);
     }
-    m_pasteAction->setEnabled(sceneFromPasteboard().has_value());
+    m_pasteAction->setEnabled(m_list.lightDevice() != nullptr &&
+                              clipboard().offersScene(m_list.usesJavascriptScenes()));
     m_resetAction->setEnabled(canReset());
 }
 

@@ -51,7 +51,8 @@ public:
     // The dragged scenes end above the row, in their order.
     void dropScenes(const QStringList& identifiers, int row);
 
-    // Enables the entries of the scene menu for the selection and the clipboard.
+    // Enables the entries of the scene menu for the selection and the clipboard; Paste as far as the clipboard's
+    // types tell, since its content is read only when pasting.
     void validateMenuItems();
     // The menu of the list at the position: the row under it is selected first.
     void showContextMenu(const QPoint& position);

@@ -3,7 +3,9 @@
 #include "foundation/lightvalues/LightScene.h"
 #include "ui/presentation/ScenePresentation.h"
 
+#include <QGuiApplication>
 #include <QMimeData>
+#include <QPalette>
 
 #include <algorithm>
 
@@ -87,10 +89,15 @@ QVariant SceneListModel::data(const QModelIndex& index, int role) const
         return {};
     }
     const Row& row = m_rows[static_cast<size_t>(index.row())];
+    // A scene without a name shows the placeholder, greyed as a text field shows one; its name is edited from empty.
+    const bool unnamed = row.presentation->nameForTableView().isEmpty();
     switch (role) {
     case Qt::DisplayRole:
+        return unnamed ? LightScene::namePlaceholder() : row.presentation->nameForTableView();
     case Qt::EditRole:
         return row.presentation->nameForTableView();
+    case Qt::ForegroundRole:
+        return unnamed ? QVariant(QGuiApplication::palette().brush(QPalette::PlaceholderText)) : QVariant();
     case Qt::DecorationRole:
         return row.presentation->sceneImage();
     case Qt::AccessibleTextRole:

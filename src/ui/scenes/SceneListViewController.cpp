@@ -163,6 +163,10 @@ void SceneListViewController::startObserving()
                 {QStringLiteral("currentLightValues.scene"), changed},
                 {QStringLiteral("originalLightValues.scene"), changed},
                 {QStringLiteral("currentLightValues.scene.sceneParameters"), [this] { workingSceneDidChange(); }}});
+    // The scene shown when the list opens is as selected as one the user picks: its edits, too, wait for Activate.
+    if (usesJavascriptScenes() && selectedScene() != nullptr) {
+        light->setPreventUpload(true);
+    }
     updateActivateArea();
 }
 
@@ -389,7 +393,7 @@ bool SceneListViewController::confirmSkipActivatingScene()
                 return false;
             }
         }
-        if (LightValues* original = light->originalLightValues()) {
+        if (LightValues* original = light->originalLightValues(); original != nullptr && isStillFavorite(original)) {
             std::unique_ptr<LightValues> restored = original->copy();
             std::unique_ptr<LightScene> scene = restored->scene() != nullptr ? restored->scene()->copy() : nullptr;
             light->setCurrentLightValues(std::move(restored));
@@ -405,6 +409,12 @@ bool SceneListViewController::confirmSkipActivatingScene()
     return true;
 }
 
+bool SceneListViewController::isStillFavorite(const LightValues* values) const
+{
+    const LightScene* scene = values != nullptr ? values->scene() : nullptr;
+    return scene == nullptr || m_store == nullptr || m_store->index(*scene).has_value();
+}
+
 void SceneListViewController::sceneNameDidChange(QObject* scene)
 {
     // Only the list's own copies: other editors rename scenes of other lights.
@@ -416,7 +426,7 @@ void SceneListViewController::sceneNameDidChange(QObject* scene)
     if (!row || m_model->scene(*row) != renamed) {
         return;
     }
-    m_store->save(*renamed);
+    m_store->rename(renamed->id(), renamed->name());
 }
 
 void SceneListViewController::updateSceneParameters()
@@ -444,11 +454,14 @@ void SceneListViewController::workingSceneDidChange()
     if (!row) {
         return;
     }
+    // The name is the favourites' own: the light's copy may carry the one it had before a rename.
     LightScene* listed = m_model->scene(*row);
-    if (listed->isEqual(*working)) {
+    if (listed->isEqual(*working, true)) {
         return;
     }
+    const QString name = listed->name();
     listed->update(*working);
+    listed->setName(name);
     // The editor that changed the scene has mostly stored it already: write only what the favourites lack.
     if (m_store != nullptr) {
         const std::unique_ptr<LightScene> stored = m_store->scene(listed->id());

@@ -12,6 +12,7 @@
 class FavoriteScenesStore;
 class LightObservations;
 class LightScene;
+class LightValues;
 class QLabel;
 class QListView;
 class QStackedWidget;
@@ -117,6 +118,8 @@ private:
     void updateCheckmarks();
     void setUploadingScene(bool uploading);
     void selectRow(std::optional<int> row);
+    // Whether the scene of the values, if any, is still among the favourites: a deleted scene is not played again.
+    bool isStillFavorite(const LightValues* values) const;
     void sceneNameDidChange(QObject* scene);
     void updateSceneParameters();
     // An edit of the light's working scene made elsewhere (the colour editor) reaches the list and the favourites.

@@ -10,8 +10,9 @@
 
 class LightScene;
 
-// Whether a scene that arrived through the clipboard may become a favourite. The clipboard is shared with every
-// program of the desktop, so what it holds is checked as strictly as the editor would have made it: at most six
+// Whether a scene that arrived through the clipboard, or whose parameters a script made of an AI palette, may become
+// a favourite. The clipboard is shared with every program of the desktop, and a script may be the user's own, so
+// what they hand over is checked as strictly as the editor would have made it: at most six
 // steps, every step's colour within the lights' ranges and its times within the editor's, and a script scene's
 // parameters exactly those its script declares, each of its type and within its limits. Main thread only.
 class ScenePasteCheck final {

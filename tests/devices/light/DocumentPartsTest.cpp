@@ -8,6 +8,8 @@
 #include "devices/light/DocumentUploadsHost.h"
 #include "devices/light/UploadBackoff.h"
 #include "foundation/config/Preferences.h"
+#include "foundation/lightvalues/LightScene.h"
+#include "tests/devices/light/FakeSceneGenerator.h"
 #include "tests/support/lightsim/SimulatedLight.h"
 #include "tests/support/services/TestDeviceServices.h"
 #include "tests/support/timing/ClockedWait.h"
@@ -38,9 +40,9 @@ public:
     bool pushesChanges() override { return false; }
     bool hasBattery() const override { return false; }
     bool supportsSetAccessoryInfo() const override { return false; }
-    bool useJavascriptScenes() const override { return false; }
+    bool useJavascriptScenes() const override { return playsScriptScenes; }
     bool fastSwitchesJavascriptScenes() const override { return false; }
-    SceneGenerator* sceneGenerator() override { return nullptr; }
+    SceneGenerator* sceneGenerator() override { return playsScriptScenes ? &m_generator : nullptr; }
     QString description() const override { return QStringLiteral("parts host"); }
 
     std::shared_ptr<DeviceRequest> createRequest(RequestMethod method, RequestUrl path) const override
@@ -52,7 +54,7 @@ public:
     {
         return std::make_shared<DeviceRequest>(method, QUrl(m_baseUrl + rawValue(path)), body);
     }
-    RequestSendable* deviceConnection() override { return &m_connection; }
+    RequestSendable* deviceConnection() override { return connected ? &m_connection : nullptr; }
     DecodingOptions decodingOptions() const override { return {}; }
     EncodingOptions encodingOptions() const override { return {}; }
 
@@ -103,8 +105,13 @@ private:
     QString m_baseUrl;
     HTTPDeviceConnection m_connection;
     QObject m_context;
+    FakeSceneGenerator m_generator;
 
 public:
+    // A light of script scenes, rendered by the fake generator.
+    bool playsScriptScenes = false;
+    // Without a connection nothing can be sent.
+    bool connected = true;
     // After what they use of the host.
     DocumentExchange exchange{*this};
     DocumentUploads uploads{*this, exchange};
@@ -174,6 +181,30 @@ TEST_F(DocumentPartsTest, UploadsWaitOnTheHostsClockAndGiveARefusedEditUp)
     EXPECT_EQ(sent, UploadBackoff::maxRefusals);
     EXPECT_FALSE(host.exchange.lightValues().differs());
     EXPECT_EQ(host.exchange.lightValues().working()->brightness(), confirmed);
+}
+
+// A full script scene is announced as uploading before it is sent. When the light's connection does not take it, the
+// end is announced as well: the row's "Activating Scene…" and the scene editor's disabled editors wait for it.
+TEST_F(DocumentPartsTest, AScriptSceneNotSentEndsTheUploadItAnnounced)
+{
+    DocumentPartsTestHost host(m_services, m_simulated);
+    host.exchange.requestGetAccessoryInfo({});
+    host.exchange.requestGetLightValues({});
+    ASSERT_TRUE(untilIdle(host));
+    host.playsScriptScenes = true;
+    host.connected = false;
+    host.exchange.lightValues().working()->setScene(std::make_unique<LightScene>(
+        QStringLiteral("scene-1"), QStringLiteral("Aurora"), sceneParametersForIdentifier(QStringLiteral("aurora"))));
+    host.reports.clear();
+
+    int completions = 0;
+    host.uploads.requestSetLightValues([&completions] { ++completions; });
+    ASSERT_TRUE(advanceUntil(m_services.clock, [&completions] { return completions > 0; }));
+    const auto event = [](DeviceEvent reported) { return QStringLiteral("event %1").arg(int(reported)); };
+    EXPECT_EQ(host.reports, (QStringList{event(DeviceEvent::willUploadScene), event(DeviceEvent::didUploadScene)}));
+    EXPECT_EQ(completions, 1);
+    EXPECT_FALSE(host.exchange.lightValues().inFlight());
+    EXPECT_TRUE(host.exchange.lightValues().differs()) << "the scene is sent again once it can be";
 }
 
 } // namespace LUMIDOCK_UNITY_ID

@@ -1,6 +1,6 @@
 #include "tests/devices/light/LightTestFixture.h"
 
-#include "devices/light/SceneGenerator.h"
+#include "tests/devices/light/FakeSceneGenerator.h"
 #include "tests/support/LogCapture.h"
 
 namespace {
@@ -21,19 +21,6 @@ Json bodyOf(const RecordedRequest& request)
 {
     return JsonCoding::parse(request.body).value_or(Json());
 }
-
-// A scene generator that answers every request at once with a fixed body and records what it was asked.
-class FakeSceneGenerator final : public SceneGenerator {
-public:
-    QStringList sceneScriptIdentifiers() const override { return {QStringLiteral("aurora")}; }
-    void generateSceneRequest(const QString& scriptIdentifier, const SceneRequestInfo& info,
-                              Completion completion) override
-    {
-        requests.append({scriptIdentifier, info});
-        completion(QByteArrayLiteral("{\"numberOfLights\":1,\"lights\":[{\"on\":1}]}"));
-    }
-    QList<std::pair<QString, SceneRequestInfo>> requests;
-};
 
 class LightDeviceCycleTest : public LightTestFixture {
 protected:

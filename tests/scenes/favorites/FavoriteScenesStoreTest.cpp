@@ -180,7 +180,10 @@ TEST_F(FavoriteScenesStoreTest, SaveOrAppendAnswersWhetherTheListChanged)
         QString logged;
     } cases[] = {
         {"unchanged", sceneJson(QStringLiteral("A")), false, QString()},
-        {"renamed", sceneJson(QStringLiteral("A"), QStringLiteral("Renamed")), true, QString()},
+        {"under another name", sceneJson(QStringLiteral("A"), QStringLiteral("Renamed")), false, QString()},
+        {"with other steps",
+         sceneJson(QStringLiteral("A")).replace(QStringLiteral("\"hue\":10"), QStringLiteral("\"hue\":20")), true,
+         QString()},
         {"new", sceneJson(QStringLiteral("N")), true, QString()},
         {"empty id", sceneJson(QString()), false, QStringLiteral("saveOrAppend(_:): empty identifier in scene")},
         {"script scene", scriptSceneJson(QStringLiteral("S"), QStringLiteral("flow")), false,
@@ -201,7 +204,32 @@ TEST_F(FavoriteScenesStoreTest, SaveOrAppendAnswersWhetherTheListChanged)
         }
     }
     EXPECT_EQ(storedIdentifiers(), (QStringList{QStringLiteral("A"), QStringLiteral("N")}));
-    EXPECT_EQ(legacy->scene(0)->name(), QStringLiteral("Renamed"));
+    EXPECT_EQ(legacy->scene(0)->name(), QStringLiteral("Scene")) << "the favourite keeps its own name";
+    EXPECT_EQ(legacy->scene(0)->scene().first()->hue(), 20.0);
+}
+
+// The favourites own their names: a scene saved from a light's or an editor's copy brings its content, not its name,
+// which only a rename changes.
+TEST_F(FavoriteScenesStoreTest, AFavouritesNameChangesOnlyByARename)
+{
+    storeScenes({sceneJson(QStringLiteral("A"), QStringLiteral("Dawn"))});
+    const auto legacy = makeStore(false);
+    const QString edited = sceneJson(QStringLiteral("A"), QStringLiteral("Old"))
+                               .replace(QStringLiteral("\"hue\":10"), QStringLiteral("\"hue\":30"));
+    legacy->save(*decode(edited));
+    legacy->keep(*decode(edited));
+    EXPECT_EQ(legacy->scene(QStringLiteral("A"))->name(), QStringLiteral("Dawn"));
+    EXPECT_EQ(legacy->scene(QStringLiteral("A"))->scene().first()->hue(), 30.0);
+
+    m_changes.clear();
+    m_writes->clear();
+    EXPECT_TRUE(legacy->rename(QStringLiteral("A"), QStringLiteral("Dusk")));
+    EXPECT_TRUE(legacy->rename(QStringLiteral("A"), QStringLiteral("Dusk")));
+    EXPECT_FALSE(legacy->rename(QStringLiteral("B"), QStringLiteral("Dusk")));
+    EXPECT_EQ(m_changes.size(), 1);
+    EXPECT_EQ(m_writes->count(), 1);
+    restartDefaults();
+    EXPECT_EQ(makeStore(false)->scene(QStringLiteral("A"))->name(), QStringLiteral("Dusk"));
 }
 
 TEST_F(FavoriteScenesStoreTest, AScriptStoreTakesOnlyScenesOfInstalledScripts)
@@ -310,7 +338,7 @@ TEST_F(FavoriteScenesStoreTest, AResetRestoresTheShippedSceneAndIsWritten)
     auto legacy = makeStore(false);
     auto favourite = legacy->scene(shippedId);
     const QString shippedName = favourite->name();
-    ASSERT_TRUE(legacy->saveOrAppend(*decode(sceneJson(shippedId, QStringLiteral("Mine")))));
+    ASSERT_TRUE(legacy->rename(shippedId, QStringLiteral("Mine")));
     favourite = legacy->scene(shippedId);
     ASSERT_TRUE(legacy->canReset(*favourite));
     m_changes.clear();

@@ -511,7 +511,8 @@ TEST_F(SceneScriptLibraryTest, AIPalettesBecomeParametersWithWholeNumbersKeptWho
     write(bundle(), QStringLiteral("ai.js"), script(QStringLiteral("ai"), QStringLiteral("AI"), QStringLiteral(R"(
 function parametersForAIColors(parameters, colors, dynamism) {
     return {speed: 40, ratio: 0.5, colors: colors ? colors.map(c => c.colorString) : null,
-            weights: colors ? colors.map(c => c.weight) : [], dynamism: dynamism, had: parameters.scene};
+            weights: colors ? colors.map(c => c.weight) : [], dynamism: dynamism, had: parameters.scene,
+            scene: "plain"};
 })")));
     write(bundle(), QStringLiteral("plain.js"), script(QStringLiteral("plain"), QStringLiteral("Plain")));
     const auto library = load();
@@ -526,7 +527,8 @@ function parametersForAIColors(parameters, colors, dynamism) {
     ASSERT_TRUE(made);
     EXPECT_EQ(describeSceneParameters(*made),
               QStringLiteral(R"({"colors":["#FF0000","#0000FF"],"dynamism":null,"had":"ai","ratio":0.5,)"
-                             R"("scene":"ai","speed":40,"weights":[3,1]})"));
+                             R"("scene":"ai","speed":40,"weights":[3,1]})"))
+        << "the scene stays the script's own";
     EXPECT_EQ(library->parametersForAIScene(QStringLiteral("plain"), {}, std::nullopt, 0.5), std::nullopt);
 
     // A scene takes a palette when the script its "scene" names does.

@@ -5,6 +5,8 @@
 
 #include <QMessageAuthenticationCode>
 
+#include <utility>
+
 FakeAISceneService::FakeAISceneService(QByteArray signingKey, QObject* parent)
     : QObject(parent), m_signingKey(std::move(signingKey)), m_server(new HttpServer(this))
 {
@@ -46,10 +48,28 @@ void FakeAISceneService::handle(const QPointer<HttpConnection>& connection, cons
         m_held.append(connection);
         return;
     }
-    LightHttpResponse reply{200, QByteArrayLiteral(R"({"scenes":[]})"), {}};
     if (!signedWell) {
-        reply = LightHttpResponse{401, QByteArrayLiteral(R"({"detail":"Invalid signature"})"), {}};
-    } else if (!m_replies.empty()) {
+        if (connection) {
+            connection->respond({401, QByteArrayLiteral(R"({"detail":"Invalid signature"})"), {}});
+        }
+        return;
+    }
+    answer(connection);
+}
+
+void FakeAISceneService::releaseHeldReplies()
+{
+    m_holdReplies = false;
+    const QList<QPointer<HttpConnection>> held = std::exchange(m_held, {});
+    for (const QPointer<HttpConnection>& connection : held) {
+        answer(connection);
+    }
+}
+
+void FakeAISceneService::answer(const QPointer<HttpConnection>& connection)
+{
+    LightHttpResponse reply{200, QByteArrayLiteral(R"({"scenes":[]})"), {}};
+    if (!m_replies.empty()) {
         reply = std::move(m_replies.front());
         m_replies.pop_front();
     }

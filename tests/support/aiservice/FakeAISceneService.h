@@ -15,7 +15,7 @@ class HttpServer;
 // The AI palette service on 127.0.0.1, started by the test. It checks every request's signature as the service
 // does, with its own HMAC-SHA512 under its signing key, and answers a request without a valid signature with 401;
 // a valid one gets the next reply the test queued (200 with an empty scene list when none is queued), or is held
-// unanswered while `holdReplies` is set.
+// unanswered while `holdReplies` is set, until the test releases it.
 class FakeAISceneService final : public QObject {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(FakeAISceneService)
@@ -28,6 +28,8 @@ public:
 
     void queueReply(LightHttpResponse reply);
     void setHoldReplies(bool hold) { m_holdReplies = hold; }
+    // Stops holding, and answers the requests held so far with the queued replies, in their order.
+    void releaseHeldReplies();
 
     const QList<HttpRequest>& requests() const { return m_requests; }
     // Whether each request carried a valid signature, in order.
@@ -36,6 +38,8 @@ public:
 private:
     void handle(const QPointer<HttpConnection>& connection, const HttpRequest& request);
     bool hasValidSignature(const HttpRequest& request) const;
+    // The next queued reply, else 200 with an empty scene list.
+    void answer(const QPointer<HttpConnection>& connection);
 
     QByteArray m_signingKey;
     HttpServer* m_server;

@@ -2,9 +2,9 @@
 
 #include "tests/support/services/TestDeviceServices.h"
 
-TestSceneServices::TestSceneServices(TestDeviceServices& services)
+TestSceneServices::TestSceneServices(TestDeviceServices& services, const QString& userScenesFolder)
     : m_sceneServices(services.scenes, m_scriptClock, services.defaults.store(), services.notificationCenter,
-                      QStringLiteral(LUMIDOCK_RESOURCES_DIR "/javascript-scenes"), QString(), m_folder.path()),
+                      QStringLiteral(LUMIDOCK_RESOURCES_DIR "/javascript-scenes"), userScenesFolder, m_folder.path()),
       m_sceneArtwork(m_sceneServices.library())
 {
     if (!m_folder.isValid()) {

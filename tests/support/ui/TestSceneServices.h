@@ -14,7 +14,8 @@ struct TestDeviceServices;
 // test's services and ended before them, after the lights and rows that use it.
 class TestSceneServices final {
 public:
-    explicit TestSceneServices(TestDeviceServices& services);
+    // With a user folder, the user's own scene scripts in it join the shipped ones.
+    explicit TestSceneServices(TestDeviceServices& services, const QString& userScenesFolder = QString());
     ~TestSceneServices();
     TestSceneServices(const TestSceneServices&) = delete;
     TestSceneServices& operator=(const TestSceneServices&) = delete;

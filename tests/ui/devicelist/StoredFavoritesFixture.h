@@ -19,7 +19,7 @@ protected:
     {
         DeviceListFixture::SetUp();
         m_services.defaults.registerTable();
-        m_sceneServices = std::make_unique<TestSceneServices>(m_services);
+        m_sceneServices = makeSceneServices();
         manager().start();
     }
 
@@ -31,6 +31,11 @@ protected:
     }
 
     virtual void releaseViews() {}
+    // The scenes layer the lights are brought up with.
+    virtual std::unique_ptr<TestSceneServices> makeSceneServices()
+    {
+        return std::make_unique<TestSceneServices>(m_services);
+    }
 
     static FavoriteScenesStore& favoriteScenes(LightDevice& light)
     {

@@ -1,5 +1,8 @@
 #include "ui/scenes/SceneAIPrompt.h"
+#include "devices/products/StranoDevice.h"
+#include "foundation/logging/Logger.h"
 #include "scenes/ai/ArtificialIntelligenceSceneConnector.h"
+#include "tests/support/LogCapture.h"
 #include "tests/support/aiservice/ConfiguredAIService.h"
 #include "tests/support/timing/EventLoopWait.h"
 #include "tests/ui/scenes/SceneListFixture.h"
@@ -9,10 +12,12 @@
 #include "ui/scenes/SceneColorListParameterViewController.h"
 #include "ui/scenes/SceneSliderParameterViewController.h"
 
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSlider>
+#include <QTemporaryDir>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -169,6 +174,95 @@ TEST_F(SceneAIPromptTest, ThePromptIsAbsentWithoutAServiceOrForAScriptWithoutPal
         EXPECT_EQ(list.aiPrompt()->aiController(), nullptr);
     }
     EXPECT_TRUE(m_service.production.requests().isEmpty());
+}
+
+// The answer belongs to the scene it was asked for, although another program had the strip play another scene
+// while the service was thinking: the list follows the strip, and the palette still goes where it was asked.
+TEST_F(SceneAIPromptTest, APaletteGoesToTheSceneItWasAskedForAfterTheSelectionMoved)
+{
+    SceneListViewController& list = showNewScene("comet");
+    const QString asked = list.selectedScene()->id();
+    const std::unique_ptr<LightScene> other = favoriteScenes(*m_light).scene(0);
+    ASSERT_NE(other->id(), asked);
+    m_service.production.setHoldReplies(true);
+    m_service.production.queueReply({200, duskPalette, {}});
+    search(list, QStringLiteral("Dusk at sea"));
+    ASSERT_TRUE(waitUntil([this] { return m_service.production.requests().size() == 1; }));
+
+    qobject_cast<StranoDevice*>(m_light)->ensureSceneMode(other->copy());
+    ASSERT_EQ(list.selectedScene()->id(), other->id());
+    m_service.production.releaseHeldReplies();
+    ASSERT_TRUE(waitUntil([&list] { return list.aiPrompt()->aiController() == nullptr; }));
+
+    const Json colours = Json::array({"#FF8000", "#800080", "#0000FF", "#FFFFFF"});
+    const auto storedColours = [this](const QString& identifier) {
+        const std::unique_ptr<LightScene> scene = favoriteScenes(*m_light).scene(identifier);
+        const auto found = scene->sceneParameters()->find(QStringLiteral("colors"));
+        return found == scene->sceneParameters()->end() ? Json() : found->second.value();
+    };
+    EXPECT_EQ(storedColours(asked), colours);
+    EXPECT_TRUE(favoriteScenes(*m_light).scene(other->id())->isEqual(*other));
+    EXPECT_TRUE(m_light->currentLightValues()->scene()->isEqual(*other)) << "the strip plays the other scene as it was";
+    EXPECT_EQ(list.selectedScene()->id(), other->id());
+}
+
+// A user's own script turns palettes into parameters as it likes; what it makes is checked as a pasted scene is.
+class SceneAIPromptUserScriptTest : public SceneAIPromptTest {
+protected:
+    void SetUp() override
+    {
+        // The user's script answers a palette with what the palette's one colour describes.
+        QFile script(m_userScenes.filePath(QStringLiteral("wild.js")));
+        ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+        script.write(R"(
+defineScene({key: "wild", name: "Wild", colors: ["#FFFFFF", "#3060FF"], palette: true, parameters: [],
+             render(numLeds, speed, colors) { return effect(numLeds, 1, speed, () => colors[0]); }});
+const paletteParameters = parametersForAIColors;
+parametersForAIColors = (parameters, colors, dynamism) => Object.assign(paletteParameters(parameters, colors, dynamism),
+    {"a foreign parameter": {shellCommand: "reboot"}, "a value out of range": {speed: 1e9},
+     "another script": {scene: "com.trandel.ld.sc.comet"}}[colors[0].description]);
+)");
+        script.close();
+        SceneAIPromptTest::SetUp();
+    }
+
+    std::unique_ptr<TestSceneServices> makeSceneServices() override
+    {
+        return std::make_unique<TestSceneServices>(m_services, m_userScenes.path());
+    }
+
+    static QByteArray palette(const char* description)
+    {
+        return QStringLiteral(R"({"scenes":[{"palette":{"explanation":"x","colors":[)"
+                              R"({"weight":1,"color":"#FF8000","description":"%1"}]},"params":{"dynamism":0.6}}]})")
+            .arg(QString::fromLatin1(description))
+            .toUtf8();
+    }
+
+    QTemporaryDir m_userScenes;
+};
+
+TEST_F(SceneAIPromptUserScriptTest, WhatTheScriptMakesOfAPaletteIsCheckedBeforeItIsStored)
+{
+    SceneListViewController& list = showNewScene("wild");
+    for (const char* refused : {"a foreign parameter", "a value out of range"}) {
+        const std::unique_ptr<LightScene> before = stored(list);
+        LogCapture log;
+        m_service.production.queueReply({200, palette(refused), {}});
+        search(list, QStringLiteral("Dusk"));
+        ASSERT_TRUE(waitUntil([&list] { return list.aiPrompt()->aiController() == nullptr; })) << refused;
+        EXPECT_TRUE(stored(list)->isEqual(*before)) << refused;
+        EXPECT_TRUE(m_light->currentLightValues()->scene()->isEqual(*before)) << refused;
+        ASSERT_TRUE(Logger::flush());
+        EXPECT_EQ(log.count(QStringLiteral("made of a palette are refused")), 1) << refused;
+    }
+
+    // The script cannot hand the scene to another script: the rest of its answer is taken.
+    m_service.production.queueReply({200, palette("another script"), {}});
+    search(list, QStringLiteral("Dusk"));
+    ASSERT_TRUE(waitUntil([&list] { return list.aiPrompt()->aiController() == nullptr; }));
+    EXPECT_EQ(storedValue(list, "scene"), Json("com.trandel.ld.sc.wild"));
+    EXPECT_EQ(storedValue(list, "colors"), Json::array({"#FF8000"}));
 }
 
 } // namespace LUMIDOCK_UNITY_ID

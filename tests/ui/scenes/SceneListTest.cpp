@@ -1,15 +1,23 @@
+#include "devices/products/StranoDevice.h"
 #include "tests/support/ui/DesktopDrag.h"
 #include "tests/ui/scenes/SceneListFixture.h"
 #include "ui/scenes/SceneClipboard.h"
+#include "ui/scenes/SceneElementEditor.h"
 #include "ui/scenes/SceneListCommands.h"
+#include "ui/scenes/SceneSliderParameterViewController.h"
 #include "ui/settings/DeviceSettingsTabSlot.h"
 #include "ui/settings/LightSettingsWindowController.h"
 #include "ui/settings/SettingsTabViewController.h"
 
+#include <QAction>
+#include <QApplication>
 #include <QClipboard>
+#include <QComboBox>
 #include <QDrag>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMimeData>
+#include <QSlider>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -44,6 +52,9 @@ TEST_F(SceneListTest, AClassicStripsScenesAreAddedRenamedDuplicatedResetAndDelet
     const QString added = list.selectedScene()->id();
     EXPECT_EQ(favoriteScenes(light).favoriteSceneIdentifiers().last(), added);
     EXPECT_EQ(workingSceneId(light), added);
+    const QModelIndex addedRow = list.scenesModel()->index(shipped.size());
+    EXPECT_EQ(addedRow.data(Qt::DisplayRole).toString(), QStringLiteral("Untitled Scene")) << "shown while unnamed";
+    EXPECT_EQ(addedRow.data(Qt::EditRole).toString(), QString()) << "a name is typed from empty";
     commands.renameSceneAction();
     const auto* editor = list.scenesTableView()->viewport()->findChild<QLineEdit*>();
     ASSERT_TRUE(editor != nullptr && editor->isVisible()) << "the name is edited in place";
@@ -58,10 +69,9 @@ TEST_F(SceneListTest, AClassicStripsScenesAreAddedRenamedDuplicatedResetAndDelet
 
     // A shipped scene comes back as shipped after "Reset".
     list.select(favoriteScenes(light).favoriteSceneIdentifiers().first());
-    std::unique_ptr<LightScene> edited = favoriteScenes(light).scene(0);
-    edited->setName(QStringLiteral("Mine"));
-    favoriteScenes(light).save(*edited);
+    favoriteScenes(light).rename(list.selectedScene()->id(), QStringLiteral("Mine"));
     list.reloadScenes();
+    ASSERT_EQ(sceneNames(light).first(), QStringLiteral("Mine"));
     ASSERT_TRUE(commands.canReset());
     m_alerts.answerNextAlert({0, false});
     commands.resetSceneAction();
@@ -296,6 +306,172 @@ TEST_F(SceneListTest, TheSettingsWindowsScenesTabLetsTheLightUploadAgainWhenItCl
     EXPECT_FALSE(light.preventUpload());
     EXPECT_TRUE(m_alerts.alerts().isEmpty()) << "another scene selected is dropped without asking";
     EXPECT_EQ(list->lightDevice(), nullptr);
+}
+
+// The favourites own a scene's name. The strip's copy of its scene keeps the name it was given, so neither an edit
+// made from that copy, nor a poll that brings it back, nor the list shown again may put the old name back.
+TEST_F(SceneListTest, ARenamedSceneKeepsItsNameThroughEditsPollsAndReopening)
+{
+    LightDevice& light = *bringUpLights({"Strano"}).first();
+    SceneListViewController& list = showSceneList(light);
+    list.commands()->addSceneAction();
+    const QString added = list.selectedScene()->id();
+    const QModelIndex row = list.scenesModel()->index(*list.scenesModel()->row(added));
+    list.scenesModel()->setData(row, QStringLiteral("Dusk"), Qt::EditRole);
+    const auto names = [&] {
+        const QModelIndex shown = list.scenesModel()->index(*list.scenesModel()->row(added));
+        return QStringList{favoriteScenes(light).scene(added)->name(), shown.data().toString()};
+    };
+    const QStringList dusk{QStringLiteral("Dusk"), QStringLiteral("Dusk")};
+    ASSERT_EQ(names(), dusk);
+
+    QCoreApplication::processEvents();
+    list.elementEditor()->addColor();
+    QApplication::activePopupWidget()->close();
+    ASSERT_EQ(favoriteScenes(light).scene(added)->count(), 2);
+    EXPECT_EQ(names(), dusk) << "after a colour is added";
+
+    // The strip, changed from its own buttons, reports its scene under the old name.
+    ASSERT_TRUE(advanceUntil([&] { return !lightUploads(0).isEmpty(); }));
+    settle(2s);
+    Json state = m_simulations[0]->state(LightDocument::Lights);
+    state["lights"][0]["brightness"] = 55;
+    m_simulations[0]->setState(LightDocument::Lights, state);
+    light.requestGetLightValues({});
+    ASSERT_TRUE(advanceUntil([&light] { return light.currentLightValues()->brightness() == 55; }));
+    EXPECT_EQ(names(), dusk) << "after a poll";
+
+    list.setRepresentedObject(nullptr);
+    list.setRepresentedObject(&light);
+    EXPECT_EQ(names(), dusk) << "after the list is shown again";
+}
+
+// Reset puts the shipped scene back where the strip plays it, so the next edit starts from the shipped scene too.
+TEST_F(SceneListTest, AResetReachesTheStripAndTheNextEdit)
+{
+    LightDevice& light = *bringUpLights({"Strano"}).first();
+    SceneListViewController& list = showSceneList(light);
+    clickRow(list, 0);
+    QCoreApplication::processEvents();
+    const std::unique_ptr<LightScene> shipped = favoriteScenes(light).scene(0);
+    SceneElementEditor& editor = *list.elementEditor();
+    editor.durationSlider()->setValue(static_cast<int>(shipped->durationMs() / 1000.0) + 7);
+    ASSERT_FALSE(light.currentLightValues()->scene()->isEqual(*shipped));
+
+    m_alerts.answerNextAlert({0, false});
+    list.commands()->resetSceneAction();
+    EXPECT_TRUE(light.currentLightValues()->scene()->isEqual(*shipped)) << "the strip plays the shipped scene";
+    EXPECT_TRUE(list.selectedScene()->isEqual(*shipped));
+
+    // The next edit changes the speed of the shipped scene, and nothing else.
+    const int slow = editor.transitionSpeedPopup()->findData(5000);
+    editor.transitionSpeedPopup()->setCurrentIndex(slow);
+    emit editor.transitionSpeedPopup()->activated(slow);
+    std::unique_ptr<LightScene> expected = shipped->copy();
+    expected->setTransitionSpeed(SceneElement::TransitionSpeed::Slow);
+    EXPECT_TRUE(favoriteScenes(light).scene(shipped->id())->isEqual(*expected));
+    EXPECT_TRUE(light.currentLightValues()->scene()->isEqual(*expected));
+}
+
+// A scene the user deletes stays deleted when the window closes without Activate: the strip does not return to it
+// (nor does it become a favourite again), it plays the favourite the deletion gave it.
+TEST_F(SceneListTest, ADeletedSceneDoesNotComeBackWhenTheWindowClosesWithoutActivate)
+{
+    LightDevice& light = *bringUpLights({"Strano Quen"}).first();
+    SceneListViewController& list = showSceneList(light);
+    clickRow(list, 0);
+    list.activateButton()->click();
+    ASSERT_TRUE(advanceUntil([&light] { return light.preventUpload(); }));
+    const QString deleted = list.selectedScene()->id();
+    ASSERT_EQ(light.originalLightValues()->scene()->id(), deleted);
+
+    m_alerts.answerNextAlert({0, false});
+    list.commands()->deleteSceneAction();
+    ASSERT_FALSE(favoriteScenes(light).scene(deleted));
+    const QString given = favoriteScenes(light).favoriteSceneIdentifiers().first();
+    ASSERT_EQ(workingSceneId(light), given);
+
+    EXPECT_TRUE(list.confirmSkipActivatingScene());
+    EXPECT_FALSE(favoriteScenes(light).scene(deleted));
+    EXPECT_EQ(workingSceneId(light), given);
+    EXPECT_FALSE(light.preventUpload());
+    EXPECT_TRUE(advanceUntil([&light, &given] { return light.originalLightValues()->scene()->id() == given; }));
+}
+
+// The scene the strip plays when the list opens, chosen in its row beforehand, is the list's selection and its
+// mark; it is held back like a scene the user picks, so that its first edit waits for Activate.
+TEST_F(SceneListTest, TheSceneTheStripPlaysWhenTheListOpensIsSelectedMarkedAndHeldBack)
+{
+    LightDevice& light = *bringUpLights({"Strano Quen"}).first();
+    const std::unique_ptr<LightScene> chosen = favoriteScenes(light).scene(1);
+    qobject_cast<StranoDevice*>(&light)->ensureSceneMode(chosen->copy());
+    ASSERT_TRUE(advanceUntil([&light, &chosen] {
+        const LightScene* confirmed = light.originalLightValues()->scene();
+        return confirmed != nullptr && confirmed->id() == chosen->id();
+    }));
+    settle(2s);
+    m_simulations[0]->clearRequests();
+
+    SceneListViewController& list = showSceneList(light);
+    QCoreApplication::processEvents();
+    ASSERT_NE(list.selectedScene(), nullptr);
+    EXPECT_EQ(list.selectedScene()->id(), chosen->id());
+    EXPECT_TRUE(list.scenesModel()->index(1).data(SceneListModel::checkmarkRole).toBool());
+    EXPECT_EQ(list.activatedTabViewIndex(), 2);
+    EXPECT_TRUE(light.preventUpload());
+
+    auto* slider = editor<SceneSliderParameterViewController>(list);
+    ASSERT_NE(slider, nullptr);
+    slider->slider()->setValue(slider->slider()->value() == slider->slider()->minimum() ? slider->slider()->maximum()
+                                                                                        : slider->slider()->minimum());
+    settle(3s);
+    EXPECT_TRUE(lightUploads(0).isEmpty()) << "the edit waits for Activate";
+    EXPECT_FALSE(list.uploadingScene());
+    EXPECT_TRUE(slider->isEnabled());
+    EXPECT_EQ(list.activatedTabViewIndex(), 0);
+}
+
+// Another program's clipboard payload may be of any size: opening the menu only asks for the clipboard's types, and
+// pasting reads the payload once and refuses it above the cap.
+TEST_F(SceneListTest, TheClipboardsPayloadIsReadOnlyWhenPasting)
+{
+    class CountingMimeData final : public QMimeData {
+    public:
+        mutable int reads = 0;
+
+    protected:
+        QVariant retrieveData(const QString& type, QMetaType preferred) const override
+        {
+            ++reads;
+            return QMimeData::retrieveData(type, preferred);
+        }
+    };
+    LightDevice& light = *bringUpLights({"Strano"}).first();
+    SceneListViewController& list = showSceneList(light);
+    auto* data = new CountingMimeData;
+    data->setData(SceneClipboard::classicSceneType, QByteArray(ScenePasteCheck::maximumPayloadBytes + 1, ' '));
+    QGuiApplication::clipboard()->setMimeData(data);
+
+    QAction* paste = nullptr;
+    for (QAction* action : list.commands()->scenesActionMenu()->actions()) {
+        paste = action->text() == QStringLiteral("Paste Scene") ? action : paste;
+    }
+    ASSERT_NE(paste, nullptr);
+    list.commands()->validateMenuItems();
+    list.commands()->validateMenuItems();
+    EXPECT_TRUE(paste->isEnabled());
+    EXPECT_EQ(data->reads, 0);
+
+    const QStringList stored = favoriteScenes(light).favoriteSceneIdentifiers();
+    list.commands()->pasteSceneAction();
+    EXPECT_EQ(data->reads, 1);
+    ASSERT_EQ(m_alerts.alerts().size(), 1);
+    EXPECT_EQ(m_alerts.alerts().last().alert.informativeText, QStringLiteral("The copied scene is too large."));
+    EXPECT_EQ(favoriteScenes(light).favoriteSceneIdentifiers(), stored);
+
+    QGuiApplication::clipboard()->clear();
+    list.commands()->validateMenuItems();
+    EXPECT_FALSE(paste->isEnabled());
 }
 
 } // namespace LUMIDOCK_UNITY_ID
