@@ -1,5 +1,6 @@
 #include "ui/kit/WindowKeys.h"
 
+#include "tests/support/ui/CloseKeys.h"
 #include "tests/support/ui/WidgetInput.h"
 
 #include <QCheckBox>
@@ -62,13 +63,7 @@ struct WindowKeysFixture : ::testing::Test {
 
 TEST_F(WindowKeysFixture, EscapeAndTheCloseKeyCloseTheWindowAsItsTitleBarDoes)
 {
-    struct Case {
-        const char* name;
-        Qt::Key key;
-        Qt::KeyboardModifiers modifiers;
-    };
-    for (const Case& key :
-         {Case{"Escape", Qt::Key_Escape, Qt::NoModifier}, Case{"Ctrl+W", Qt::Key_W, Qt::ControlModifier}}) {
+    for (const CloseKey& key : closeKeys) {
         SCOPED_TRACE(key.name);
         window.closeRequests = 0;
         // Refused: the window stays, as it would from its title bar.

@@ -5,6 +5,7 @@
 #include "foundation/desktop/LaunchAtLogin.h"
 #include "foundation/lightvalues/LightScene.h"
 #include "foundation/updates/SoftwareUpdater.h"
+#include "tests/support/ui/CloseKeys.h"
 #include "tests/support/ui/FocusWalk.h"
 #include "tests/support/ui/RecordingAlertPresenter.h"
 #include "tests/support/ui/WidgetInput.h"
@@ -268,13 +269,7 @@ TEST_F(PreferencesTest, TheWindowFloatsAboveOthersAndSaysWhenItCloses)
 // Escape and the close key close the window.
 TEST_F(PreferencesTest, TheKeyboardWalksTheWindowAndEscapeOrCtrlWClosesIt)
 {
-    struct Case {
-        const char* name;
-        Qt::Key key;
-        Qt::KeyboardModifiers modifiers;
-    };
-    for (const Case& key :
-         {Case{"Escape", Qt::Key_Escape, Qt::NoModifier}, Case{"Ctrl+W", Qt::Key_W, Qt::ControlModifier}}) {
+    for (const CloseKey& key : closeKeys) {
         SCOPED_TRACE(key.name);
         PreferencesWindow window(preferencesServices());
         window.showWindow();

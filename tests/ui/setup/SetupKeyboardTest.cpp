@@ -2,6 +2,7 @@
 // through every control of it, and the keys that close the window.
 
 #include "tests/support/setuplight/SetupWindowRig.h"
+#include "tests/support/ui/CloseKeys.h"
 #include "tests/support/ui/FocusWalk.h"
 #include "tests/support/ui/WidgetInput.h"
 #include "ui/bluetooth/BluetoothSetupButton.h"
@@ -60,13 +61,7 @@ TEST(SetupKeyboardTest, EveryPageKeepsTheFocusAndTabWalksRoundIt)
 
 TEST(SetupKeyboardTest, EscapeAndCtrlWEndTheSetUpAsCancelDoes)
 {
-    struct Case {
-        const char* name;
-        Qt::Key key;
-        Qt::KeyboardModifiers modifiers;
-    };
-    for (const Case& key :
-         {Case{"Escape", Qt::Key_Escape, Qt::NoModifier}, Case{"Ctrl+W", Qt::Key_W, Qt::ControlModifier}}) {
+    for (const CloseKey& key : closeKeys) {
         SCOPED_TRACE(key.name);
         SetupWindowRig rig;
         BluetoothSetupWindowController& window = rig.window();
