@@ -326,11 +326,12 @@ void StatusItemCoordinator::exportScenesAction()
 
 void StatusItemCoordinator::checkForUpdates()
 {
-    UpdateManager* updates = m_services.updateManager ? m_services.updateManager() : nullptr;
-    if (updates == nullptr || m_services.updater == nullptr) {
+    if (m_services.updater == nullptr) {
         return;
     }
-    updates->setCanShowUpdaterPanel(true);
+    if (UpdateManager* updates = m_services.updateManager ? m_services.updateManager() : nullptr) {
+        updates->setCanShowUpdaterPanel(true);
+    }
     m_services.updater->checkForUpdates();
 }
 

@@ -132,7 +132,8 @@ public:
     // Saves the favourite scenes of the visible strips to a file the user chooses; nothing without an alert
     // presenter.
     void exportScenesAction();
-    // An update check the user asked for, allowed to show what it finds; nothing while the services are stopped.
+    // An update check the user asked for, allowed to show what it finds. It needs no light services: while they are
+    // stopped there is no update manager to tell, and the check runs all the same.
     void checkForUpdates();
 
     // Sets the check marks of the menu's switches to the state they switch.

@@ -28,6 +28,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -575,7 +576,7 @@ TEST_F(StatusItemUpdatesTest, AClickShowsAPendingProgramUpdateThreeSecondsLater)
 }
 
 // "Check for Updates…" checks at once and shows what it finds; the user is told when there is nothing newer or the
-// feed failed. With the services stopped it does nothing.
+// feed failed. It does so with the services stopped too.
 TEST_F(StatusItemUpdatesTest, CheckForUpdatesShowsTheUpdateOrTellsTheOutcome)
 {
     QAction* check = m_coordinator->checkForUpdatesAction();
@@ -616,10 +617,14 @@ TEST_F(StatusItemUpdatesTest, CheckForUpdatesShowsTheUpdateOrTellsTheOutcome)
         }
     }
 
+    // The check needs no light services: with them stopped (no update manager) it still runs and shows its find.
     m_updateManager.reset();
+    m_feed.setReleases(cases.constFirst().releases);
+    m_feed.setStatus(200);
+    m_openedPages.clear();
     check->trigger();
-    QCoreApplication::processEvents();
-    EXPECT_EQ(m_feed.requestCount(), requests);
+    ASSERT_TRUE(checkRuns(++requests));
+    EXPECT_EQ(m_openedPages, QList<QUrl>{QUrl(page)});
 }
 
 } // namespace LUMIDOCK_UNITY_ID

@@ -1,10 +1,11 @@
 // The preferences driven as a screen-reader user drives them: opened from the status item's menu, launch at login
-// switched off and on again, checked at the autostart entry in the program's own XDG config folder, and a light hidden
-// in an earlier run brought back to the list.
+// switched off and on again, checked at the autostart entry in the program's own XDG config folder, a light hidden
+// in an earlier run brought back to the list, and an update check asked for with the light services switched off.
 
 #include "foundation/json/JsonCoding.h"
 #include "tests/e2e/DesktopEndToEndTest.h"
 #include "tests/support/timing/EventLoopWait.h"
+#include "tests/support/updatefeed/FakeUpdateFeed.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -123,6 +124,39 @@ TEST_P(PreferencesEndToEndTest, ResetHiddenLightsBringsAHiddenLightBack)
     EXPECT_TRUE(m_program->waitFor({AccessibleRole::CheckBox, power}))
         << "the light stayed hidden; the program wrote:\n"
         << m_program->output().toStdString();
+}
+
+// The update check needs none of the light services: with them switched off in the menu, "Check Now" still asks the
+// feed, and the user hears that there is nothing newer.
+TEST_P(PreferencesEndToEndTest, CheckNowAsksTheFeedWithTheLightServicesOff)
+{
+    FakeUpdateFeed feed;
+    feed.setReleases({{QStringLiteral("1"), QStringLiteral("0.0.1"), QStringLiteral("https://example.org/0.0.1")}});
+    ASSERT_NO_FATAL_FAILURE(prepareProgram());
+    m_program->process().setEnvironmentValue(QStringLiteral("UPDATE_FEED_URL"), feed.url().toString());
+    ASSERT_TRUE(m_program->start({{QStringLiteral("automaticallyChecksForUpdates"), false}}))
+        << m_program->errorString().toStdString();
+
+    ASSERT_TRUE(m_program->openStatusMenu()) << m_program->errorString().toStdString();
+    ASSERT_TRUE(m_program->chooseMenuItem(QStringLiteral("Find and Control Lights")))
+        << m_program->errorString().toStdString();
+    ASSERT_TRUE(
+        waitUntil([&] { return m_program->process().logText().contains(QStringLiteral("will stop device manager")); },
+                  EndToEndTimes::programTimeout))
+        << "the light services did not stop; the program wrote:\n"
+        << m_program->output().toStdString();
+
+    ASSERT_TRUE(m_program->openPreferences()) << m_program->errorString().toStdString();
+    const std::optional<AccessibleObject> checkNow =
+        m_program->waitFor({AccessibleRole::PushButton, QStringLiteral("Check Now")});
+    ASSERT_TRUE(checkNow);
+    ASSERT_TRUE(checkNow->doAction(QStringLiteral("Press")));
+    EXPECT_TRUE(waitUntil([&] { return feed.requestCount() == 1; }, EndToEndTimes::programTimeout))
+        << "the feed was not asked; the program wrote:\n"
+        << m_program->output().toStdString();
+    const std::optional<AccessibleObject> alert = m_program->waitFor({AccessibleRole::Alert, std::nullopt});
+    ASSERT_TRUE(alert) << "no outcome shown; the program wrote:\n" << m_program->output().toStdString();
+    EXPECT_TRUE(AccessibilityClient::findBelow(*alert, {std::nullopt, QStringLiteral("You\u2019re up to date!")}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Desktops, PreferencesEndToEndTest,

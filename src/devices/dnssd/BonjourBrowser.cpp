@@ -39,8 +39,10 @@ BonjourBrowser::BonjourBrowser(const QString& serviceType, const QString& domain
 
 BonjourBrowser::BonjourBrowser(const QString& serviceType, const QString& domain, Clock& clock,
                                std::unique_ptr<ServiceDiscovery> discovery, QObject* parent)
-    : QObject(parent), m_clock(clock), m_discovery(std::move(discovery)), m_serviceType(serviceType), m_domain(domain)
+    : QObject(parent), m_clock(clock), m_discovery(std::move(discovery)), m_serviceType(serviceType), m_domain(domain),
+      m_removalTimer(clock.createTimer(Timer::Mode::singleShot)), m_flapLog(clock)
 {
+    connect(m_removalTimer.get(), &Timer::timeout, this, &BonjourBrowser::removeGoneServices);
     ServiceDiscovery* layer = m_discovery.get();
     connect(layer, &ServiceDiscovery::serviceFound, this, &BonjourBrowser::didFindService);
     connect(layer, &ServiceDiscovery::serviceRemoved, this, &BonjourBrowser::didRemoveService);
@@ -118,6 +120,7 @@ void BonjourBrowser::stop()
     }
     m_started = false;
     m_retryResolveTimer.reset();
+    m_removalTimer->stop();
     // Ending the search forgets every service at once (didStopSearch() clears the lists), with the daemon connection
     // they were resolved on: forgetting them one by one would cost a blocking round trip to the daemon each, seconds
     // among hundreds of services on the way out of the program.
@@ -126,6 +129,7 @@ void BonjourBrowser::stop()
 
 void BonjourBrowser::retryResolve()
 {
+    m_flapLog.closeEnded();
     reviveWithdrawn();
     takeUpWaitingServices();
     for (const NetService& service : foundServices()) {
@@ -166,12 +170,18 @@ void BonjourBrowser::resolveIfNeeded(const NetService& service)
 
 void BonjourBrowser::didFindService(const NetService& service, bool moreComing)
 {
-    LD_LOG(
-        Debug, General,
-        QStringLiteral("%1 %2 More coming: %3").arg(description(), serviceDescription(service), boolText(moreComing)));
+    if (logsCallbacksOf(service)) {
+        LD_LOG(Debug, General,
+               QStringLiteral("%1 %2 More coming: %3")
+                   .arg(description(), serviceDescription(service), boolText(moreComing)));
+    }
     std::erase_if(m_withdrawnServices, [&service](const WithdrawnService& w) { return w.service == service; });
     if (FoundService* entry = found(service)) {
         entry->statistics.discoveryCount += 1;
+        if (entry->statistics.goneSince.has_value() && entry->statistics.discoveryCount > 0) {
+            entry->statistics.goneSince.reset();
+            m_flapLog.cameBack(entry->service, description());
+        }
         resolveIfNeeded(service);
         return;
     }
@@ -338,9 +348,11 @@ void BonjourBrowser::reviveWithdrawn()
 
 void BonjourBrowser::didRemoveService(const NetService& service, bool moreComing)
 {
-    logCallback(
-        LogLevel::Debug, "netServiceBrowser(_:didRemove:moreComing:)",
-        QStringLiteral("%1 %2 More coming: %3").arg(description(), serviceDescription(service), boolText(moreComing)));
+    if (logsCallbacksOf(service)) {
+        logCallback(LogLevel::Debug, "netServiceBrowser(_:didRemove:moreComing:)",
+                    QStringLiteral("%1 %2 More coming: %3")
+                        .arg(description(), serviceDescription(service), boolText(moreComing)));
+    }
     if (std::erase_if(m_waitingServices, [&service](const WaitingService& w) { return w.service == service; }) > 0) {
         return;
     }
@@ -349,7 +361,59 @@ void BonjourBrowser::didRemoveService(const NetService& service, bool moreComing
         return;
     }
     entry->statistics.discoveryCount -= 1;
-    if (entry->statistics.discoveryCount > 0) {
+    if (entry->statistics.discoveryCount > 0 || entry->statistics.goneSince.has_value()) {
+        return;
+    }
+    entry->statistics.goneSince = m_clock.now();
+    scheduleRemovals();
+}
+
+void BonjourBrowser::removeGoneServices()
+{
+    const Clock::TimePoint now = m_clock.now();
+    const auto due = [now](const std::optional<Clock::TimePoint>& since) {
+        return since.has_value() && now - *since >= removalDelay;
+    };
+    std::vector<NetService> gone;
+    std::vector<NetService> emptied;
+    for (const FoundService& entry : m_foundServices) {
+        if (due(entry.statistics.goneSince)) {
+            gone.push_back(entry.service);
+        } else if (due(entry.statistics.emptySince)) {
+            emptied.push_back(entry.service);
+        }
+    }
+    // Each is looked up again: the delegate, told of one, may have stopped the browser.
+    for (const NetService& service : gone) {
+        withdraw(service);
+    }
+    for (const NetService& service : emptied) {
+        withdrawAcceptance(service);
+    }
+    scheduleRemovals();
+}
+
+void BonjourBrowser::scheduleRemovals()
+{
+    std::optional<Clock::TimePoint> first;
+    for (const FoundService& entry : m_foundServices) {
+        for (const std::optional<Clock::TimePoint>& since : {entry.statistics.goneSince, entry.statistics.emptySince}) {
+            if (since.has_value() && (!first.has_value() || *since < *first)) {
+                first = since;
+            }
+        }
+    }
+    if (!first.has_value() || !m_started) {
+        m_removalTimer->stop();
+        return;
+    }
+    m_removalTimer->start(std::chrono::ceil<std::chrono::milliseconds>(*first + removalDelay - m_clock.now()));
+}
+
+void BonjourBrowser::withdraw(const NetService& service)
+{
+    const FoundService* entry = found(service);
+    if (entry == nullptr) {
         return;
     }
     if (m_resolvedServices.contains(service)) {
@@ -365,9 +429,26 @@ void BonjourBrowser::didRemoveService(const NetService& service, bool moreComing
     untrack(service);
 }
 
+void BonjourBrowser::withdrawAcceptance(const NetService& service)
+{
+    FoundService* entry = found(service);
+    if (entry == nullptr) {
+        return;
+    }
+    entry->statistics.emptySince.reset();
+    if (m_resolvedServices.removeAll(service) > 0) {
+        const NetService emptied = entry->service;
+        if (BonjourBrowserDelegate* receiver = delegate()) {
+            receiver->bonjourBrowserDidRemoveService(*this, emptied);
+        }
+    }
+}
+
 void BonjourBrowser::didStopSearch()
 {
     logCallback(LogLevel::Debug, "netServiceBrowserDidStopSearch(_:)", description());
+    m_removalTimer->stop();
+    m_flapLog.clear();
     m_foundServices.clear();
     m_resolvedServices.clear();
     m_waitingServices.clear();
@@ -414,7 +495,7 @@ void BonjourBrowser::didNotResolve(const NetService& service, const QString& err
     if (entry == nullptr) {
         return;
     }
-    if (entry->statistics.discoveryCount <= 0) {
+    if (entry->statistics.discoveryCount <= 0 && !entry->statistics.goneSince.has_value()) {
         // A withdrawn service tried once more: it is gone.
         untrack(service);
         return;
@@ -433,22 +514,23 @@ void BonjourBrowser::didStop(const NetService& service)
 
 void BonjourBrowser::didUpdateTXTRecord(const NetService& service, const QByteArray& txtRecordData)
 {
-    logCallback(LogLevel::Debug, "netService(_:didUpdateTXTRecord:)",
-                QStringLiteral("%1 %2").arg(serviceDescription(service), txtRecordDescription(txtRecordData)));
+    if (logsCallbacksOf(service)) {
+        logCallback(LogLevel::Debug, "netService(_:didUpdateTXTRecord:)",
+                    QStringLiteral("%1 %2").arg(serviceDescription(service), txtRecordDescription(txtRecordData)));
+    }
     FoundService* entry = found(service);
     if (entry == nullptr) {
         return;
     }
     entry->service.setTxtRecordData(txtRecordData);
     if (!txtRecordData.isEmpty()) {
+        entry->statistics.emptySince.reset();
         offer(service);
         return;
     }
-    if (m_resolvedServices.removeAll(service) > 0) {
-        const NetService emptied = entry->service;
-        if (BonjourBrowserDelegate* receiver = delegate()) {
-            receiver->bonjourBrowserDidRemoveService(*this, emptied);
-        }
+    if (m_resolvedServices.contains(service) && !entry->statistics.emptySince.has_value()) {
+        entry->statistics.emptySince = m_clock.now();
+        scheduleRemovals();
     }
 }
 

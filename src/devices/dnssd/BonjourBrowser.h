@@ -1,6 +1,7 @@
 #pragma once
 
 #include "devices/discovery/NetService.h"
+#include "devices/dnssd/FlapLog.h"
 #include "platform/Clock.h"
 
 #include <QList>
@@ -24,6 +25,12 @@ class ServiceDiscovery;
 // its model name, are offered; one that is found but never accepted stays found and followed until it goes away.
 // An accepted service whose TXT record empties is removed from the accepted ones (the delegate told), and offered
 // again with its next non-empty record.
+//
+// A light on a failing network makes its service go and come back, up to many times a second. So a removal (the search
+// reporting a service gone, or its TXT record emptying) takes effect only once the service has stayed gone for
+// removalDelay: one that comes back meanwhile keeps its place, its resolution and its light, as if it had never gone.
+// Such returns are logged once a minute with a count (FlapLog), and meanwhile the service's callback lines are held
+// back.
 //
 // A daemon may report an accepted service removed while its light still answers (a neighbour's conflicting name can
 // make it do so) and never report it again. So an accepted service that the search reports removed is resolved once
@@ -61,11 +68,17 @@ public:
         std::optional<Clock::TimePoint> lastResolveStart;
         // Its TXT record is followed.
         bool monitoring = false;
+        // Since when the search has reported it removed, while that removal waits to take effect.
+        std::optional<Clock::TimePoint> goneSince;
+        // Since when its TXT record has been empty, while that waits to withdraw it from the accepted services.
+        std::optional<Clock::TimePoint> emptySince;
     };
 
     static constexpr std::chrono::milliseconds resolveTimeout{15000};
     static constexpr std::chrono::milliseconds minimumResolveAge{30000};
     static constexpr std::chrono::milliseconds retryResolveInterval{15000};
+    // How long a service must stay gone before its removal takes effect.
+    static constexpr std::chrono::milliseconds removalDelay{3000};
     // Each costs a light object with its pinger and connection, some 16 KiB and no thread of its own.
     static constexpr std::size_t maximumFoundServices = 1024;
     static constexpr std::size_t maximumWaitingServices = 4096;
@@ -154,6 +167,15 @@ private:
     void untrack(const NetService& service);
     // Finds the accepted services the search removed more than 30 s ago again, to be resolved once more.
     void reviveWithdrawn();
+    // Lets the removals that have waited removalDelay take effect, and waits for the next one.
+    void removeGoneServices();
+    void scheduleRemovals();
+    // The search's removal of a service, taking effect: the delegate told when it had accepted it.
+    void withdraw(const NetService& service);
+    // An emptied TXT record, taking effect: the service leaves the accepted ones, the delegate told.
+    void withdrawAcceptance(const NetService& service);
+    // Whether the service's callback lines are logged: not while it flaps.
+    bool logsCallbacksOf(const NetService& service) const { return !m_flapLog.isQuiet(service); }
     // Offers a service of a supported light to the delegate unless it is accepted already.
     void offer(const NetService& service);
     FoundService* found(const NetService& service);
@@ -171,5 +193,7 @@ private:
     std::vector<WithdrawnService> m_withdrawnServices;
     bool m_waitingLogged = false;
     std::unique_ptr<Timer> m_retryResolveTimer;
+    std::unique_ptr<Timer> m_removalTimer;
+    FlapLog m_flapLog;
     bool m_started = false;
 };

@@ -129,6 +129,11 @@ QList<LightDevice*> DeviceManager::visibleDevices() const
     return result;
 }
 
+QList<LightDevice*> DeviceManager::sortedVisibleDevices() const
+{
+    return DeviceSortDescriptor::sorted(visibleDevices(), m_deviceSortDescriptors);
+}
+
 void DeviceManager::setDeviceFilter(DeviceFilter filter)
 {
     m_deviceFilter = filter ? std::move(filter) : DeviceFilter(isDefaultVisible);

@@ -93,6 +93,8 @@ public:
     void setDeviceFilter(DeviceFilter filter);
     // By default one descriptor: "name", ascending, case-insensitive.
     const QList<DeviceSortDescriptor>& deviceSortDescriptors() const { return m_deviceSortDescriptors; }
+    // The visible lights in the order of the sort descriptors: the list the interface shows.
+    QList<LightDevice*> sortedVisibleDevices() const;
 
     // Switches all visible lights on, or all off when more than half of them are on.
     void togglePowerForAllDevices();

@@ -1,5 +1,7 @@
 #include "telemetry/analytics/PropertyStorage.h"
 
+#include "telemetry/core/PropertyValueCoding.h"
+
 #include <QFile>
 
 PropertyStorage::PropertyStorage(QString filePath) : m_filePath(std::move(filePath)), m_file(m_filePath) {}
@@ -11,25 +13,17 @@ std::variant<PropertyMap, QString> PropertyStorage::load() const
     if (!object) {
         return error;
     }
-    PropertyMap properties;
-    for (const auto& [key, coded] : object->items()) {
-        std::optional<PropertyValue> value = PropertyValue::decoded(coded, &error);
-        if (!value) {
-            return QStringLiteral("%1: %2").arg(JsonCoding::toQString(key), error);
-        }
-        properties.insert_or_assign(JsonCoding::toQString(key), std::move(*value));
+    std::optional<PropertyMap> properties = PropertyValueCoding::decodeMap(*object, &error);
+    if (!properties) {
+        return error;
     }
-    return properties;
+    return std::move(*properties);
 }
 
 std::optional<QString> PropertyStorage::save(const PropertyMap& properties) const
 {
-    Json object = Json::object();
-    for (const auto& [key, value] : properties) {
-        object[JsonCoding::toStdString(key)] = value.encoded();
-    }
     QString error;
-    return m_file.write(object, &error) ? std::nullopt : std::optional(error);
+    return m_file.write(PropertyValueCoding::encodeMap(properties), &error) ? std::nullopt : std::optional(error);
 }
 
 void PropertyStorage::remove() const

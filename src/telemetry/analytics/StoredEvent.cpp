@@ -1,5 +1,7 @@
 #include "telemetry/analytics/StoredEvent.h"
 
+#include "telemetry/core/PropertyValueCoding.h"
+
 #include <QStringList>
 #include <QUuid>
 
@@ -48,6 +50,46 @@ StoredEvent::ValidationResult StoredEvent::validate() const
         result.missingFields.push_back(RequiredField::distinctId);
     }
     return result;
+}
+
+Json StoredEvent::encoded() const
+{
+    return Json{{"eventName", JsonCoding::toStdString(eventName)},
+                {"properties", PropertyValueCoding::encodeMap(properties)},
+                {"timestamp", PropertyValueCoding::encodeDate(timestamp)},
+                {"insertId", JsonCoding::toStdString(insertId)}};
+}
+
+std::optional<StoredEvent> StoredEvent::decoded(const Json& json, QString* error)
+{
+    const auto fail = [error](const QString& reason) -> std::optional<StoredEvent> {
+        if (error != nullptr) {
+            *error = reason;
+        }
+        return std::nullopt;
+    };
+    const auto text = [&json](const char* key) -> std::optional<QString> {
+        const Json* member = json.is_object() ? JsonCoding::member(json, key) : nullptr;
+        return member != nullptr && member->is_string()
+                   ? std::optional(JsonCoding::toQString(member->get_ref<const std::string&>()))
+                   : std::nullopt;
+    };
+    const std::optional<QString> eventName = text("eventName");
+    const std::optional<QString> insertId = text("insertId");
+    const Json* coded = json.is_object() ? JsonCoding::member(json, "properties") : nullptr;
+    const Json* time = json.is_object() ? JsonCoding::member(json, "timestamp") : nullptr;
+    const std::optional<PropertyValue::Date> timestamp =
+        time != nullptr ? PropertyValueCoding::decodeDate(*time) : std::nullopt;
+    if (!eventName || !insertId || coded == nullptr || !timestamp) {
+        return fail(QStringLiteral("A stored event needs the text members \"eventName\" and \"insertId\", "
+                                   "\"properties\" and a \"timestamp\""));
+    }
+    QString reason;
+    std::optional<PropertyMap> properties = PropertyValueCoding::decodeMap(*coded, &reason);
+    if (!properties) {
+        return fail(QStringLiteral("properties: ") + reason);
+    }
+    return StoredEvent{*eventName, std::move(*properties), *timestamp, *insertId};
 }
 
 qint64 StoredEvent::milliseconds(PropertyValue::Date time)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "foundation/json/JsonCoding.h"
 #include "telemetry/core/PropertyValue.h"
 
 #include <QString>
@@ -34,6 +35,11 @@ struct StoredEvent final {
 
     // Only "distinct_id" is checked: the transport supplies "$insert_id" and "$time" when they are missing.
     ValidationResult validate() const;
+
+    // The coded form: an object of "eventName", "properties" (the coded map), "timestamp" (seconds since 2001, as a
+    // coded date's payload) and "insertId". Decoding needs all four, each of its kind, and passes over other members.
+    Json encoded() const;
+    static std::optional<StoredEvent> decoded(const Json& json, QString* error = nullptr);
 
     // Milliseconds since 1970, cut toward zero: the "$time" of a time.
     static qint64 milliseconds(PropertyValue::Date time);

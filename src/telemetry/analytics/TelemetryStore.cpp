@@ -1,5 +1,7 @@
 #include "telemetry/analytics/TelemetryStore.h"
 
+#include "telemetry/core/PropertyValueCoding.h"
+
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -40,31 +42,13 @@ QString safeFolderName(const QString& name)
 
 QByteArray encodedProperties(const PropertyMap& properties)
 {
-    Json coded = Json::object();
-    for (const auto& [key, value] : properties) {
-        coded[JsonCoding::toStdString(key)] = value.encoded();
-    }
-    return JsonCoding::dump(coded);
+    return JsonCoding::dump(PropertyValueCoding::encodeMap(properties));
 }
 
 std::optional<PropertyMap> decodedProperties(const QByteArray& bytes, QString* reason)
 {
     const std::optional<Json> coded = JsonCoding::parse(bytes, reason);
-    if (!coded || !coded->is_object()) {
-        if (coded) {
-            *reason = QStringLiteral("not a JSON object");
-        }
-        return std::nullopt;
-    }
-    PropertyMap properties;
-    for (const auto& [key, member] : coded->items()) {
-        std::optional<PropertyValue> value = PropertyValue::decoded(member, reason);
-        if (!value) {
-            return std::nullopt;
-        }
-        properties.insert_or_assign(JsonCoding::toQString(key), std::move(*value));
-    }
-    return properties;
+    return coded ? PropertyValueCoding::decodeMap(*coded, reason) : std::nullopt;
 }
 
 } // namespace
@@ -203,16 +187,16 @@ std::optional<TrackingError> TelemetryStore::addEvents(const std::vector<StoredE
 }
 
 std::optional<TrackingError> TelemetryStore::fetchOldest(qint64 count, std::vector<StoredEvent>& events,
-                                                         bool& removedSome)
+                                                         std::vector<qint64>& rowIds, bool& removedSome)
 {
     std::optional<SqliteDatabase::Statement> select =
-        m_database->prepare("SELECT insert_id, event_name, properties, timestamp FROM stored_events"
-                            " ORDER BY timestamp, rowid LIMIT ?");
+        m_database->prepare("SELECT rowid, insert_id, event_name, properties, timestamp, typeof(insert_id)"
+                            " FROM stored_events ORDER BY timestamp, rowid LIMIT ?");
     if (!select) {
         return lastFailure();
     }
     select->bind(1, count);
-    QStringList unreadable;
+    std::vector<qint64> unreadable;
     for (;;) {
         const std::optional<bool> row = select->step();
         if (!row) {
@@ -221,52 +205,71 @@ std::optional<TrackingError> TelemetryStore::fetchOldest(qint64 count, std::vect
         if (!*row) {
             break;
         }
+        const qint64 rowId = select->integer(0);
+        const QString insertId = select->text(1);
         QString reason;
-        std::optional<PropertyMap> properties = decodedProperties(select->bytes(2), &reason);
-        const QString insertId = select->text(0);
+        std::optional<PropertyMap> properties;
+        // An id stored as anything but text (another program wrote the row) matches no id the sender names back, so
+        // the event could never leave the store once delivered.
+        if (select->text(5) != QLatin1String("text")) {
+            reason = QStringLiteral("its insert id is stored as %1").arg(select->text(5));
+        } else if (properties = decodedProperties(select->bytes(3), &reason); !properties) {
+            reason = QStringLiteral("its properties do not decode: ") + reason;
+        }
         if (!properties) {
-            m_logger.log(
-                TelemetryLogger::Level::error,
-                QStringLiteral("Removing stored event %1, its properties do not decode: %2").arg(insertId, reason));
-            unreadable.append(insertId);
+            m_logger.log(TelemetryLogger::Level::error,
+                         QStringLiteral("Removing stored event %1, %2").arg(insertId, reason));
+            unreadable.push_back(rowId);
             continue;
         }
-        events.push_back({select->text(1), std::move(*properties),
-                          PropertyValue::Date(std::chrono::duration<double>(select->number(3))), insertId});
+        events.push_back({select->text(2), std::move(*properties),
+                          PropertyValue::Date(std::chrono::duration<double>(select->number(4))), insertId});
+        rowIds.push_back(rowId);
     }
     select.reset();
-    removedSome = !unreadable.isEmpty();
-    return removedSome ? removeEvents(unreadable) : std::nullopt;
+    removedSome = !unreadable.empty();
+    return removedSome ? removeRows(unreadable) : std::nullopt;
+}
+
+std::optional<TrackingError> TelemetryStore::readOldest(qint64 count, std::vector<StoredEvent>& events,
+                                                        std::vector<qint64>& rowIds)
+{
+    // Removing unreadable records makes room for readable ones behind them: read again until a read finds none. Each
+    // round removes what it found unreadable by its row, so the rounds end.
+    for (;;) {
+        events.clear();
+        rowIds.clear();
+        bool removedSome = false;
+        if (std::optional<TrackingError> error = fetchOldest(count, events, rowIds, removedSome)) {
+            return error;
+        }
+        if (!removedSome) {
+            return std::nullopt;
+        }
+    }
 }
 
 TelemetryStore::Result<std::vector<StoredEvent>> TelemetryStore::peekEvents(qint64 count)
 {
-    // Removing unreadable records makes room for readable ones behind them: read again until a read finds none.
-    for (;;) {
-        std::vector<StoredEvent> events;
-        bool removedSome = false;
-        if (std::optional<TrackingError> error = fetchOldest(count, events, removedSome)) {
-            return *error;
-        }
-        if (!removedSome) {
-            return events;
-        }
+    std::vector<StoredEvent> events;
+    std::vector<qint64> rowIds;
+    if (std::optional<TrackingError> error = readOldest(count, events, rowIds)) {
+        return *error;
     }
+    return events;
 }
 
 TelemetryStore::Result<std::vector<StoredEvent>> TelemetryStore::takeEvents(qint64 count)
 {
-    Result<std::vector<StoredEvent>> taken = peekEvents(count);
-    if (const auto* events = std::get_if<std::vector<StoredEvent>>(&taken)) {
-        QStringList insertIds;
-        for (const StoredEvent& event : *events) {
-            insertIds.append(event.insertId);
-        }
-        if (std::optional<TrackingError> error = removeEvents(insertIds)) {
-            return *error;
-        }
+    std::vector<StoredEvent> events;
+    std::vector<qint64> rowIds;
+    if (std::optional<TrackingError> error = readOldest(count, events, rowIds)) {
+        return *error;
     }
-    return taken;
+    if (std::optional<TrackingError> error = removeRows(rowIds)) {
+        return *error;
+    }
+    return events;
 }
 
 TelemetryStore::Result<std::vector<StoredEvent>> TelemetryStore::allEvents()
@@ -277,17 +280,33 @@ TelemetryStore::Result<std::vector<StoredEvent>> TelemetryStore::allEvents()
 
 std::optional<TrackingError> TelemetryStore::removeEvents(const QStringList& insertIds)
 {
-    if (insertIds.isEmpty()) {
+    return removeEach(
+        "DELETE FROM stored_events WHERE insert_id = ?", insertIds.size(),
+        [&insertIds](SqliteDatabase::Statement& remove, qsizetype index) { remove.bind(1, insertIds.at(index)); });
+}
+
+std::optional<TrackingError> TelemetryStore::removeRows(const std::vector<qint64>& rowIds)
+{
+    return removeEach("DELETE FROM stored_events WHERE rowid = ?", static_cast<qsizetype>(rowIds.size()),
+                      [&rowIds](SqliteDatabase::Statement& remove, qsizetype index) {
+                          remove.bind(1, rowIds.at(static_cast<std::size_t>(index)));
+                      });
+}
+
+std::optional<TrackingError>
+TelemetryStore::removeEach(const char* sql, qsizetype count,
+                           const std::function<void(SqliteDatabase::Statement&, qsizetype)>& bind)
+{
+    if (count == 0) {
         return std::nullopt;
     }
     const std::optional<SqliteDatabase::Failure> outcome = m_database->transaction([&]() {
-        std::optional<SqliteDatabase::Statement> remove =
-            m_database->prepare("DELETE FROM stored_events WHERE insert_id = ?");
+        std::optional<SqliteDatabase::Statement> remove = m_database->prepare(sql);
         if (!remove) {
             return std::optional(m_database->lastFailure());
         }
-        for (const QString& insertId : insertIds) {
-            remove->bind(1, insertId);
+        for (qsizetype index = 0; index < count; ++index) {
+            bind(*remove, index);
             if (!remove->step()) {
                 return std::optional(m_database->lastFailure());
             }

@@ -8,6 +8,7 @@
 
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <variant>
@@ -20,8 +21,9 @@
 // a store in memory, which lasts as long as the process.
 //
 // The queue is bounded: an add beyond maxEvents drops the oldest events in the same transaction. Events are read
-// oldest first (by their time, then by order of adding); a record whose properties no longer decode is removed when
-// it is read, so it can never hold up delivery. One thread at a time (the telemetry worker).
+// oldest first (by their time, then by order of adding); a record that no longer decodes (its properties, or an insert
+// id stored as anything but text) is removed by its row when it is read, so it can never hold up delivery. One thread
+// at a time (the telemetry worker).
 class TelemetryStore final {
 public:
     template <typename T> using Result = std::variant<T, TrackingError>;
@@ -77,8 +79,18 @@ private:
     TrackingError lastFailure() const;
     std::optional<SqliteDatabase::Failure> run(const char* sql,
                                                const std::function<void(SqliteDatabase::Statement&)>& bind);
-    // The oldest `count` records that decode; those that do not are deleted and logged (`removedSome`).
-    std::optional<TrackingError> fetchOldest(qint64 count, std::vector<StoredEvent>& events, bool& removedSome);
+    // The oldest `count` records that decode, with their rows; those that do not are deleted and logged
+    // (`removedSome`).
+    std::optional<TrackingError> fetchOldest(qint64 count, std::vector<StoredEvent>& events,
+                                             std::vector<qint64>& rowIds, bool& removedSome);
+    // As fetchOldest, until no unreadable record is left among the oldest `count`.
+    std::optional<TrackingError> readOldest(qint64 count, std::vector<StoredEvent>& events,
+                                            std::vector<qint64>& rowIds);
+    // Deletes records by their rows, which every record has whatever another program stored in its columns.
+    std::optional<TrackingError> removeRows(const std::vector<qint64>& rowIds);
+    // Runs the delete statement once for each of `count` bindings, all in one transaction.
+    std::optional<TrackingError> removeEach(const char* sql, qsizetype count,
+                                            const std::function<void(SqliteDatabase::Statement&, qsizetype)>& bind);
     void synchronizeFile(const QString& path) const;
 
     const TelemetryLogger m_logger{"TelemetryStore"};

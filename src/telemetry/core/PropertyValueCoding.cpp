@@ -162,3 +162,46 @@ std::optional<PropertyValue> PropertyValueCoding::decode(const Json& json, QStri
     }
     return value;
 }
+
+Json PropertyValueCoding::encodeMap(const PropertyMap& properties)
+{
+    Json coded = Json::object();
+    for (const auto& [key, value] : properties) {
+        coded[JsonCoding::toStdString(key)] = encode(value);
+    }
+    return coded;
+}
+
+std::optional<PropertyMap> PropertyValueCoding::decodeMap(const Json& json, QString* error)
+{
+    const auto fail = [error](const QString& reason) -> std::optional<PropertyMap> {
+        if (error != nullptr) {
+            *error = reason;
+        }
+        return std::nullopt;
+    };
+    if (!json.is_object()) {
+        return fail(typeMismatch("Dictionary"));
+    }
+    PropertyMap properties;
+    for (const auto& [key, coded] : json.items()) {
+        QString reason;
+        std::optional<PropertyValue> value = decodeAt(coded, 0, reason);
+        if (!value) {
+            return fail(QStringLiteral("%1: %2").arg(JsonCoding::toQString(key), reason));
+        }
+        properties.insert_or_assign(JsonCoding::toQString(key), std::move(*value));
+    }
+    return properties;
+}
+
+Json PropertyValueCoding::encodeDate(PropertyValue::Date date)
+{
+    return codedNumber(PropertyValue(date).referenceDateSeconds().value_or(0));
+}
+
+std::optional<PropertyValue::Date> PropertyValueCoding::decodeDate(const Json& json)
+{
+    const std::optional<double> seconds = decodedNumber(json);
+    return seconds ? PropertyValue::dateSinceReferenceDate(*seconds).asDate() : std::nullopt;
+}

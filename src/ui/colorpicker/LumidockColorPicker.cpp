@@ -10,6 +10,7 @@
 #include "ui/colorpicker/LumidockColorWell.h"
 #include "ui/kit/AccessibleEvents.h"
 #include "ui/sliders/ColorTemperatureSliderCell.h"
+#include "ui/sliders/SliderGeometry.h"
 
 #include <QAccessible>
 #include <QKeyEvent>
@@ -292,8 +293,13 @@ void LumidockColorPicker::drawColorPoint(QPainter& painter) const
     if (square) {
         painter.setPen(QPen(withAlpha(Qt::black, markerAlpha), 1.0));
         const QPointF centre = toWidget(m_colorPoint);
+        const QRectF square(centre.x() - squareHalfSide, centre.y() - squareHalfSide, 2 * squareHalfSide,
+                            2 * squareHalfSide);
+        // At an edge of the field (a fully saturated colour, red at either end) the square would be cut in half, and
+        // a cut square reads as no marker: it stays whole inside the field, its pen's width included.
+        const double halfPen = 0.5;
         painter.drawRect(
-            QRectF(centre.x() - squareHalfSide, centre.y() - squareHalfSide, 2 * squareHalfSide, 2 * squareHalfSide));
+            SliderGeometry::clampedInto(square, m_pickerRect.adjusted(halfPen, halfPen, -halfPen, -halfPen)));
     } else {
         painter.setPen(QPen(withAlpha(Qt::gray, markerAlpha), 1.0));
         // Its top and bottom edges fall outside the field: it shows as two vertical lines.

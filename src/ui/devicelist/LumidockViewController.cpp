@@ -11,6 +11,7 @@
 #include "ui/devicelist/VerticalOnlyScrollView.h"
 #include "ui/kit/ModalSession.h"
 #include "ui/kit/NamedImages.h"
+#include "ui/kit/TableCellView.h"
 #include "ui/kit/ViewHelpers.h"
 #include "ui/kit/WindowKeys.h"
 
@@ -104,7 +105,7 @@ LumidockViewController::LumidockViewController(DeviceManager& manager, QWidget* 
     layout->setSpacing(0);
     layout->addLayout(topBar);
     layout->addWidget(m_body);
-    setMinimumWidth(360);
+    setMinimumWidth(TableCellView::rowWidth);
 
     connect(m_mainPowerButton, &QToolButton::clicked, this, &LumidockViewController::toggleAllDevices);
     connect(m_detachButton, &QToolButton::clicked, this, &LumidockViewController::detachRequested);
@@ -118,6 +119,9 @@ LumidockViewController::LumidockViewController(DeviceManager& manager, QWidget* 
     // Confirmed values are what the button reflects: a switch shows once the lights have taken it.
     m_manager.services().notificationCenter.addObserver(DeviceNotifications::deviceConfigurationChanged, nullptr, this,
                                                         [this](const auto&) { updateMainPowerButtonImage(); });
+    // The list is in name order: a renamed light moves to its new place.
+    m_manager.services().notificationCenter.addObserver(DeviceNotifications::deviceDidRename, nullptr, this,
+                                                        [this](const auto&) { updateViewConstraints(); });
     updateViewConstraints();
 }
 
@@ -249,7 +253,7 @@ void LumidockViewController::updateTableViewHeight()
 
 int LumidockViewController::tableHeight(bool forWindow) const
 {
-    const RowKindCounts counts = rowKindCounts(m_manager.visibleDevices());
+    const RowKindCounts counts = rowKindCounts(m_manager.sortedVisibleDevices());
     if (counts.rows() == 0) {
         return forWindow ? emptyWindowHeight : emptyPopoverTableHeight;
     }
@@ -258,7 +262,7 @@ int LumidockViewController::tableHeight(bool forWindow) const
 
 TableCellView* LumidockViewController::cellForRow(int row, QWidget* parent)
 {
-    const QList<LightDevice*> visible = m_manager.visibleDevices();
+    const QList<LightDevice*> visible = m_manager.sortedVisibleDevices();
     if (row < 0 || row >= visible.size()) {
         return m_cellMaker(DeviceCellIdentifier::deviceCell, parent);
     }
@@ -309,7 +313,7 @@ void LumidockViewController::showEvent(QShowEvent* event)
 
 void LumidockViewController::reloadData()
 {
-    const QList<LightDevice*> visible = m_manager.visibleDevices();
+    const QList<LightDevice*> visible = m_manager.sortedVisibleDevices();
     std::vector<std::pair<QPointer<LightDevice>, QPointer<TableCellView>>> rows;
     auto* layout = static_cast<QVBoxLayout*>(m_table->layout());
     for (qsizetype row = 0; row < visible.size(); ++row) {

@@ -24,7 +24,7 @@ class TableCellView;
 class VerticalOnlyScrollView;
 
 // The content of the popover and of the main window: a top bar with the main power button, then one row per visible
-// light in the manager's order, or a help box while no light is visible.
+// light in the order of the manager's sort descriptors (by name), or a help box while no light is visible.
 //
 // In the popover the list is exactly as high as its first four rows (each kind of row has its own height, see
 // RowKindCounts), so the popover grows with the lights and the rest scrolls; with no light it keeps 300 px for the help
@@ -91,9 +91,9 @@ public:
     // the popover and 340 for the window.
     int tableHeight(bool forWindow) const;
 
-    // The row for the row index of the visible lights: "VantorCell" for key lights, ring lights and strips, which
-    // learns whether it is the last; "DeviceCell" for any other light and, empty, for an index outside the list
-    // (the list may change under a caller). Owned by `parent`.
+    // The row for the row index of the visible lights in their sorted order: "VantorCell" for key lights, ring lights
+    // and strips, which learns whether it is the last; "DeviceCell" for any other light and, empty, for an index
+    // outside the list (the list may change under a caller). Owned by `parent`.
     TableCellView* cellForRow(int row, QWidget* parent);
 
     // For tests and the windows around it.

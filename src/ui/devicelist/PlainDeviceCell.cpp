@@ -2,11 +2,11 @@
 
 #include "devices/light/LightDevice.h"
 #include "ui/devicelist/RowKindCounts.h"
+#include "ui/kit/ElidedLabel.h"
 
-#include <QLabel>
 #include <QVBoxLayout>
 
-PlainDeviceCell::PlainDeviceCell(QWidget* parent) : TableCellView(parent), m_name(new QLabel(this))
+PlainDeviceCell::PlainDeviceCell(QWidget* parent) : TableCellView(parent), m_name(new ElidedLabel(this))
 {
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(m_name);
@@ -24,12 +24,14 @@ void PlainDeviceCell::setObjectValue(QObject* value)
     auto* light = qobject_cast<LightDevice*>(value);
     if (light == nullptr) {
         m_name->clear();
+        m_name->setToolTip(QString());
         return;
     }
     setFixedHeight(deviceRowHeight(*light));
     const auto showName = [this, light] {
         m_name->setText(light->name());
         m_name->setAccessibleName(light->name());
+        m_name->setToolTip(light->name());
     };
     showName();
     m_nameChanged = connect(light, &LightDevice::nameChanged, this, showName);

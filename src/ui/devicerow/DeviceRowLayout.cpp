@@ -6,6 +6,7 @@
 #include "ui/devicerow/ActionImageView.h"
 #include "ui/devicerow/DeviceRowFavorites.h"
 #include "ui/devicerow/RowNameEditor.h"
+#include "ui/kit/ElidedLabel.h"
 #include "ui/kit/MenuButton.h"
 #include "ui/sliders/BrightnessSlider.h"
 #include "ui/sliders/ColorTemperatureSlider.h"
@@ -35,6 +36,9 @@ constexpr int powerButtonSide = 36;
 // The picker's well and two mode buttons, one above the other.
 constexpr int pickerHeight = 76;
 constexpr int favoritesHeight = DeviceRowFavorites::favoriteButtonSide;
+// The hue and saturation captions beside the picker.
+constexpr double captionScale = 0.8;
+constexpr int captionSpacing = 2;
 
 QPalette darkPalette(QPalette palette)
 {
@@ -64,6 +68,17 @@ QLabel* statusImage(QWidget* parent)
     view->setFixedSize(iconSide, iconSide);
     view->hide();
     return view;
+}
+
+// The caption over a pair of step buttons: small, so that two captions and two pairs fit beside the picker.
+QLabel* stepsCaption(const QString& text, QWidget* parent)
+{
+    auto* caption = new QLabel(text, parent);
+    QFont small = caption->font();
+    small.setPointSizeF(small.pointSizeF() * captionScale);
+    caption->setFont(small);
+    caption->setAlignment(Qt::AlignHCenter | Qt::AlignBottom);
+    return caption;
 }
 
 ActionImageView* actionImage(QWidget* parent)
@@ -117,7 +132,8 @@ void buildTitle(DeviceRowWidgets& w)
     QWidget* parent = w.content;
     w.titleStackView = new QHBoxLayout();
     w.titleStackView->setSpacing(4);
-    w.nameLabel = new QLabel(parent);
+    // A long name gives way to the icons and buttons after it: it is cut short with "…", whole in its tool tip.
+    w.nameLabel = new ElidedLabel(parent);
     QFont bold = w.nameLabel->font();
     bold.setBold(true);
     w.nameLabel->setFont(bold);
@@ -158,12 +174,19 @@ QWidget* buildColorLine(DeviceRowWidgets& w, UserDefaults& defaults)
     w.increaseHueButton = stepButton(QStringLiteral("+"), line);
     w.decreaseSaturationButton = stepButton(QStringLiteral("\u2212"), line);
     w.increaseSaturationButton = stepButton(QStringLiteral("+"), line);
+    // Each pair under its caption, named as the settings window names them.
+    w.hueCaption = stepsCaption(QCoreApplication::translate("DeviceRowLayout", "Hue"), line);
+    w.saturationCaption = stepsCaption(QCoreApplication::translate("DeviceRowLayout", "Saturation"), line);
     auto* steps = new QGridLayout();
-    steps->setSpacing(4);
-    steps->addWidget(w.decreaseHueButton, 0, 0);
-    steps->addWidget(w.increaseHueButton, 0, 1);
-    steps->addWidget(w.decreaseSaturationButton, 1, 0);
-    steps->addWidget(w.increaseSaturationButton, 1, 1);
+    steps->setContentsMargins(0, 0, 0, 0);
+    steps->setSpacing(captionSpacing);
+    steps->addWidget(w.hueCaption, 0, 0, 1, 2);
+    steps->addWidget(w.decreaseHueButton, 1, 0);
+    steps->addWidget(w.increaseHueButton, 1, 1);
+    steps->addWidget(w.saturationCaption, 2, 0, 1, 2);
+    steps->addWidget(w.decreaseSaturationButton, 3, 0);
+    steps->addWidget(w.increaseSaturationButton, 3, 1);
+    steps->setRowStretch(4, 1);
     auto* layout = new QHBoxLayout(line);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(w.colorPicker, 1);
@@ -292,6 +315,8 @@ void DeviceRowLayout::nameControls(const DeviceRowWidgets& w, const QString& nam
         {w.colorPicker->rgbButton(), QT_TRANSLATE_NOOP("DeviceRowLayout", "Colour mode of %1")},
         {w.colorPicker->temperatureButton(), QT_TRANSLATE_NOOP("DeviceRowLayout", "White mode of %1")},
         {w.colorPicker->colorWell(), QT_TRANSLATE_NOOP("DeviceRowLayout", "Current colour of %1")},
+        {w.hueCaption, QT_TRANSLATE_NOOP("DeviceRowLayout", "Hue of %1")},
+        {w.saturationCaption, QT_TRANSLATE_NOOP("DeviceRowLayout", "Saturation of %1")},
         {w.decreaseHueButton, QT_TRANSLATE_NOOP("DeviceRowLayout", "Lower hue of %1")},
         {w.increaseHueButton, QT_TRANSLATE_NOOP("DeviceRowLayout", "Higher hue of %1")},
         {w.decreaseSaturationButton, QT_TRANSLATE_NOOP("DeviceRowLayout", "Less saturation of %1")},
@@ -313,9 +338,10 @@ void DeviceRowLayout::nameControls(const DeviceRowWidgets& w, const QString& nam
     for (const auto& [widget, format] : names) {
         widget->setAccessibleName(QCoreApplication::translate("DeviceRowLayout", format).arg(name));
     }
-    for (QToolButton* step : {w.decreaseTemperatureButton, w.increaseTemperatureButton, w.decreaseHueButton,
-                              w.increaseHueButton, w.decreaseSaturationButton, w.increaseSaturationButton,
-                              w.decreaseBrightnessButton, w.increaseBrightnessButton, w.menuButton}) {
+    for (QToolButton* step :
+         {w.decreaseTemperatureButton, w.increaseTemperatureButton, w.decreaseHueButton, w.increaseHueButton,
+          w.decreaseSaturationButton, w.increaseSaturationButton, w.decreaseBrightnessButton,
+          w.increaseBrightnessButton, static_cast<QToolButton*>(w.menuButton)}) {
         step->setToolTip(step->accessibleName());
     }
 }

@@ -1,5 +1,9 @@
 #pragma once
 
+// Whole types: the row's users reach these widgets as the QLabel and QToolButton they are.
+#include "ui/kit/ElidedLabel.h"
+#include "ui/kit/MenuButton.h"
+
 class ActionImageView;
 class BrightnessSlider;
 class ColorTemperatureSlider;
@@ -21,14 +25,14 @@ struct DeviceRowWidgets final {
     QVBoxLayout* mainStackView = nullptr;
 
     QHBoxLayout* titleStackView = nullptr;
-    QLabel* nameLabel = nullptr;
+    ElidedLabel* nameLabel = nullptr;
     RowNameEditor* nameEditor = nullptr;
     QLabel* wifiSignalStrengthImageView = nullptr;
     ActionImageView* connectedRemoteControlImageView = nullptr;
     QLabel* batteryImageView = nullptr;
     QLabel* usbConnectionImageView = nullptr;
     ActionImageView* powerModeImageView = nullptr;
-    QToolButton* menuButton = nullptr;
+    MenuButton* menuButton = nullptr;
     QToolButton* deviceSettingsButton = nullptr;
 
     QToolButton* powerButton = nullptr;
@@ -40,6 +44,9 @@ struct DeviceRowWidgets final {
 
     QWidget* colorLine = nullptr;
     LumidockColorPicker* colorPicker = nullptr;
+    // The step buttons of hue and of saturation, each pair under its caption.
+    QLabel* hueCaption = nullptr;
+    QLabel* saturationCaption = nullptr;
     QToolButton* decreaseHueButton = nullptr;
     QToolButton* increaseHueButton = nullptr;
     QToolButton* decreaseSaturationButton = nullptr;

@@ -19,7 +19,9 @@
 #include "ui/devicerow/DeviceRowSteps.h"
 #include "ui/devicerow/FirmwareUpdateOverlayView.h"
 #include "ui/devicerow/RowNameEditor.h"
+#include "ui/kit/ElidedLabel.h"
 #include "ui/kit/InterfaceNotifications.h"
+#include "ui/kit/MenuButton.h"
 #include "ui/kit/NamedImages.h"
 #include "ui/presentation/DeletionConfirmations.h"
 #include "ui/presentation/LightPresentation.h"
@@ -392,6 +394,8 @@ void VantorTableCellView::refreshName()
     const DeviceRowWidgets& w = m_widgets;
     w.nameLabel->setText(name);
     w.nameLabel->setAccessibleName(name);
+    // The row may show it cut short.
+    w.nameLabel->setToolTip(name);
     DeviceRowLayout::nameControls(w, name);
     // The favourite buttons and the power button's description name the light too.
     updateFavorites();

@@ -2,7 +2,10 @@
 
 #include <QAccessible>
 #include <QAccessibleWidget>
+#include <QCursor>
 #include <QMenu>
+#include <QStyleOptionToolButton>
+#include <QStylePainter>
 
 namespace {
 
@@ -60,4 +63,33 @@ MenuButton::MenuButton(QWidget* parent) : QToolButton(parent)
     }();
     Q_UNUSED(installed);
     setPopupMode(QToolButton::InstantPopup);
+}
+
+void MenuButton::setMenu(QMenu* menu)
+{
+    if (QMenu* previous = this->menu()) {
+        disconnect(previous, &QMenu::aboutToHide, this, &MenuButton::menuClosed);
+    }
+    QToolButton::setMenu(menu);
+    if (menu != nullptr) {
+        // Queued: the menu is still up while it announces that it goes.
+        connect(menu, &QMenu::aboutToHide, this, &MenuButton::menuClosed, Qt::QueuedConnection);
+    }
+}
+
+void MenuButton::menuClosed()
+{
+    if (!rect().contains(mapFromGlobal(QCursor::pos()))) {
+        setAttribute(Qt::WA_UnderMouse, false);
+    }
+    update();
+}
+
+void MenuButton::paintEvent(QPaintEvent*)
+{
+    QStylePainter painter(this);
+    QStyleOptionToolButton option;
+    initStyleOption(&option);
+    option.features &= ~QStyleOptionToolButton::HasMenu;
+    painter.drawComplexControl(QStyle::CC_ToolButton, option);
 }

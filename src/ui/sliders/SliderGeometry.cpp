@@ -81,6 +81,15 @@ std::optional<SliderGeometry::MaxStopMark> SliderGeometry::maxStopMark(QRectF ba
     return result;
 }
 
+QRectF SliderGeometry::labelBesideKnob(QRectF knob, QSizeF label, double sliderWidth)
+{
+    const double roomRight = sliderWidth - knob.right() - labelGap;
+    const double roomLeft = knob.left() - labelGap;
+    const bool right = roomRight >= label.width() || (roomLeft < label.width() && roomRight >= roomLeft);
+    const double x = right ? knob.right() + labelGap : knob.left() - labelGap - label.width();
+    return {QPointF(x, knob.center().y() - label.height() / 2.0), label};
+}
+
 QRectF SliderGeometry::clampedInto(QRectF rect, QRectF bounds)
 {
     const double x = rect.width() >= bounds.width()

@@ -47,6 +47,13 @@ public:
     // for maxStop <= 0.
     static std::optional<MaxStopMark> maxStopMark(QRectF bar, bool flipped, double maxStop, double range);
 
+    // Where a slider's floating value label goes when the room above the slider is taken: on the slider's own line,
+    // level with the knob and beside it, right of it where the label fits there, else left of it where it fits there,
+    // else on the side with more room; so it hides neither the knob nor what lies above or below the slider. In the
+    // slider's coordinates.
+    static QRectF labelBesideKnob(QRectF knob, QSizeF label, double sliderWidth);
+    static constexpr double labelGap = 4.0;
+
     // The rectangle moved (not resized, unless it is larger) so that it lies inside the bounds.
     static QRectF clampedInto(QRectF rect, QRectF bounds);
 };

@@ -107,10 +107,31 @@ void SliderTooltipManager::placeLabel(TooltipSlider* slider)
                         QSizeF(m_sliderTooltip->size()));
     // A slider near the top or a side of its view would put the label partly outside it, where a widget is not
     // drawn: the label moves inside.
-    const QRectF placed = SliderGeometry::clampedInto(wanted, QRectF(m_viewForTooltip->rect()));
+    const QRectF viewBounds(m_viewForTooltip->rect());
+    QRectF placed = SliderGeometry::clampedInto(wanted, viewBounds);
+    // Where the room above is taken (a row's name, the slider above), the label would hide what the user may want to
+    // read or reach next: it goes beside the knob instead.
+    if (coversOtherWidgets(placed, *slider)) {
+        const QRectF beside = SliderGeometry::labelBesideKnob(slider->cell().knobRect(true),
+                                                              QSizeF(m_sliderTooltip->size()), slider->width());
+        placed = SliderGeometry::clampedInto(beside.translated(sliderOrigin), viewBounds);
+    }
     m_sliderTooltip->move(placed.topLeft().toPoint());
     m_sliderTooltip->raise();
     m_sliderTooltip->show();
+}
+
+bool SliderTooltipManager::coversOtherWidgets(const QRectF& area, const TooltipSlider& slider) const
+{
+    // The slider's own line and the views around it are not in the way; anything else showing there is.
+    const QList<QWidget*> widgets = m_viewForTooltip->findChildren<QWidget*>();
+    return std::any_of(widgets.cbegin(), widgets.cend(), [&](const QWidget* widget) {
+        if (widget == m_sliderTooltip || widget->isWindow() || !widget->isVisibleTo(m_viewForTooltip) ||
+            widget == &slider || widget->isAncestorOf(&slider) || slider.isAncestorOf(widget)) {
+            return false;
+        }
+        return QRectF(widget->mapTo(m_viewForTooltip.data(), QPoint(0, 0)), QSizeF(widget->size())).intersects(area);
+    });
 }
 
 void SliderTooltipManager::fade(double target, std::function<void()> completion)

@@ -13,12 +13,13 @@ class SliderTooltipTextField;
 class Timer;
 class TooltipSlider;
 
-// Shows a slider's value in a label that floats 30 points above the knob while the user drags: the label appears
-// (fading in over 0.2 s) on the mouse press, follows the knob and its value on every drag, and fades out and goes on
-// the release. Value changes from the keyboard or from code create no label, but move and update a label that is
-// shown; a label fading out goes as it would have gone, and a press during its fade-out starts with a new one. One
-// manager serves every slider of a hosting view (a device row, a settings tab), into which it puts the label; it holds
-// the view weakly and the label strongly. Main thread only.
+// Shows a slider's value in a label that floats 30 points above the knob while the user drags, or beside the knob on
+// the slider's own line where other controls take the room above: the label appears (fading in over 0.2 s) on the
+// mouse press, follows the knob and its value on every drag, and fades out and goes on the release. Value changes from
+// the keyboard or from code create no label, but move and update a label that is shown; a label fading out goes as it
+// would have gone, and a press during its fade-out starts with a new one. One manager serves every slider of a hosting
+// view (a device row, a settings tab), into which it puts the label; it holds the view weakly and the label strongly.
+// Main thread only.
 class SliderTooltipManager final {
 public:
     SliderTooltipManager(QWidget* viewForTooltip, Clock& clock);
@@ -45,6 +46,8 @@ private:
     // Ends the fade under way, running its completion.
     void finishFade();
     void placeLabel(TooltipSlider* slider);
+    // Whether a showing widget of the view other than the slider, its ancestors and the label lies in the area.
+    bool coversOtherWidgets(const QRectF& area, const TooltipSlider& slider) const;
 
     QPointer<QWidget> m_viewForTooltip;
     QPointer<SliderTooltipTextField> m_sliderTooltip;

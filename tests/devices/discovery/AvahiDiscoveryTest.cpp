@@ -175,7 +175,8 @@ TEST_F(AvahiDiscoveryTest, ChangedTxtRecordIsFollowed)
     // An emptied record removes the light; its next record brings it back. The counts at the end also cover the
     // pauses before each change.
     announcement(4).setTxt({});
-    ASSERT_TRUE(waitUntil([this] { return delegate.removedCount(lightName(4)) >= 1; }, discoveryTimeout));
+    ASSERT_TRUE(advanceUntil(
+        clock, [this] { return delegate.removedCount(lightName(4)) >= 1; }, 100ms, discoveryTimeout));
     EXPECT_TRUE(browser->resolvedServices().isEmpty());
     announcement(4).setTxt(supportedTxt(4));
     ASSERT_TRUE(waitForAdded(4, 2));
@@ -191,9 +192,12 @@ TEST_F(AvahiDiscoveryTest, WithdrawnAnnouncementRemovesItsLightOnly)
     ASSERT_TRUE(waitForAdded(5));
     ASSERT_TRUE(waitForAdded(6));
 
+    // Its removal takes effect once it has stayed gone for the browser's delay, on the browser's clock.
     announcement(6).withdraw();
-    ASSERT_TRUE(waitUntil([this] { return delegate.removedCount(lightName(6)) == 1; }, discoveryTimeout));
-    ASSERT_TRUE(waitUntil([&browser] { return browser->foundServices().size() == 1; }, discoveryTimeout));
+    ASSERT_TRUE(advanceUntil(
+        clock, [this] { return delegate.removedCount(lightName(6)) == 1; }, 100ms, discoveryTimeout));
+    ASSERT_TRUE(advanceUntil(
+        clock, [&browser] { return browser->foundServices().size() == 1; }, 100ms, discoveryTimeout));
     EXPECT_EQ(browser->foundServices().first().name(), lightName(5));
     ASSERT_EQ(browser->resolvedServices().size(), 1);
     EXPECT_EQ(delegate.removedCount(lightName(5)), 0);

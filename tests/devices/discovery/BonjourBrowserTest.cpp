@@ -60,6 +60,12 @@ protected:
 
     void find(const QString& name = lightName) { emit discovery->serviceFound(service(name), false); }
     void remove(const QString& name = lightName) { emit discovery->serviceRemoved(service(name), false); }
+    // Removed, and gone long enough for the removal to take effect.
+    void removeForGood(const QString& name = lightName)
+    {
+        remove(name);
+        clock.advance(BonjourBrowser::removalDelay);
+    }
     void resolve(const QByteArray& txt = supportedTxt, const QString& name = lightName)
     {
         emit discovery->resolved(resolved(txt, name));
@@ -156,12 +162,12 @@ TEST_F(BonjourBrowserTest, ServiceReportedTwiceStaysUntilRemovedTwice)
     resolve();
     EXPECT_EQ(browser->statistics(service())->discoveryCount, 2);
 
-    remove();
+    removeForGood();
     EXPECT_EQ(browser->foundServices().size(), 1);
     EXPECT_EQ(browser->resolvedServices().size(), 1);
     EXPECT_TRUE(delegate.removed.isEmpty());
 
-    remove();
+    removeForGood();
     EXPECT_EQ(delegate.removedCount(lightName), 1);
     EXPECT_TRUE(browser->foundServices().isEmpty());
     EXPECT_TRUE(browser->resolvedServices().isEmpty());
@@ -169,14 +175,14 @@ TEST_F(BonjourBrowserTest, ServiceReportedTwiceStaysUntilRemovedTwice)
     EXPECT_EQ(discovery->calls.last(), QStringLiteral("forget Light"));
 
     // A report about a service no longer found changes nothing.
-    remove();
+    removeForGood();
     EXPECT_EQ(delegate.removedCount(lightName), 1);
 }
 
 TEST_F(BonjourBrowserTest, ServiceRemovedBeforeItWasAcceptedIsDroppedSilently)
 {
     find();
-    remove();
+    removeForGood();
     EXPECT_TRUE(delegate.added.isEmpty());
     EXPECT_TRUE(delegate.removed.isEmpty());
     EXPECT_TRUE(browser->foundServices().isEmpty());
@@ -192,6 +198,7 @@ TEST_F(BonjourBrowserTest, EmptiedTxtRecordRemovesOnceAndTheNextRecordAddsOnce)
     accept();
     updateTxt(QByteArray());
     updateTxt(QByteArray());
+    clock.advance(BonjourBrowser::removalDelay);
     EXPECT_EQ(delegate.removedCount(lightName), 1);
     EXPECT_TRUE(browser->resolvedServices().isEmpty());
     // It stays found and followed.
@@ -289,7 +296,7 @@ TEST_F(BonjourBrowserTest, GoneDelegateHearsNothingAndNothingIsAccepted)
     accept();
     EXPECT_TRUE(browser->resolvedServices().isEmpty());
     updateTxt(QByteArray());
-    remove();
+    removeForGood();
     EXPECT_TRUE(browser->foundServices().isEmpty());
 }
 
@@ -347,7 +354,7 @@ TEST_F(BonjourBrowserTest, CallbacksAreLoggedUnderTheirNames)
 TEST_F(BonjourBrowserTest, WithdrawnServiceIsResolvedOnceMoreAfterThePause)
 {
     accept();
-    remove();
+    removeForGood();
     EXPECT_EQ(delegate.removedCount(lightName), 1);
     EXPECT_TRUE(browser->foundServices().isEmpty());
 
@@ -371,6 +378,88 @@ TEST_F(BonjourBrowserTest, WithdrawnServiceIsResolvedOnceMoreAfterThePause)
     EXPECT_EQ(delegate.addedCount(lightName), 2);
 }
 
+// A light on a failing network: its service goes and comes back many times a second, its TXT record with it. A return
+// before the removal delay is no change at all; only a service that stays gone is removed.
+TEST_F(BonjourBrowserTest, AServiceThatComesBackWithinTheDelayWasNeverGone)
+{
+    accept();
+    discovery->calls.clear();
+    for (int flap = 0; flap < 50; ++flap) {
+        remove();
+        updateTxt(QByteArray());
+        clock.advance(10ms);
+        find();
+        updateTxt(supportedTxt);
+        clock.advance(10ms);
+    }
+    EXPECT_TRUE(delegate.removed.isEmpty());
+    EXPECT_EQ(delegate.addedCount(lightName), 1);
+    EXPECT_TRUE(discovery->calls.isEmpty())
+        << "nothing resolved or forgotten: " << discovery->calls.join(u',').toStdString();
+    EXPECT_EQ(browser->resolvedServices().size(), 1);
+
+    // Gone for a moment less than the delay, it still stays; gone for the delay, it is removed once.
+    remove();
+    clock.advance(BonjourBrowser::removalDelay - 1ms);
+    EXPECT_TRUE(delegate.removed.isEmpty());
+    clock.advance(1ms);
+    EXPECT_EQ(delegate.removedCount(lightName), 1);
+    EXPECT_TRUE(browser->foundServices().isEmpty());
+
+    // An emptied record that stays empty withdraws the light as before; one refilled in time does not.
+    accept();
+    updateTxt(QByteArray());
+    clock.advance(BonjourBrowser::removalDelay / 2);
+    updateTxt(supportedTxt);
+    clock.advance(BonjourBrowser::removalDelay);
+    EXPECT_EQ(delegate.removedCount(lightName), 1);
+    updateTxt(QByteArray());
+    clock.advance(BonjourBrowser::removalDelay);
+    EXPECT_EQ(delegate.removedCount(lightName), 2);
+    EXPECT_TRUE(browser->statistics(service())->monitoring) << "still found and followed";
+}
+
+// The flapping service's returns are logged once a minute with their count, its callback lines held back meanwhile;
+// every other service logs as before.
+TEST_F(BonjourBrowserTest, AFlappingServiceIsLoggedOnceAMinuteWithACount)
+{
+    accept();
+    accept(QStringLiteral("Other"));
+    LogCapture capture;
+    const auto flap = [this] {
+        remove();
+        clock.advance(20ms);
+        find();
+        clock.advance(20ms);
+    };
+    for (int n = 0; n < 1000; ++n) {
+        flap();
+    }
+    remove(QStringLiteral("Other"));
+    const QString cameBack = QStringLiteral(
+        "<BonjourBrowser _vlb._tcp.> Light._vlb._tcp.local at light2.local:8080 went away and came back");
+    EXPECT_EQ(capture.count(cameBack), 1);
+    EXPECT_EQ(capture.count(QStringLiteral("didRemove:moreComing:) <BonjourBrowser _vlb._tcp.> Light.")), 1)
+        << "only the first removal, before the service was known to flap";
+    EXPECT_EQ(capture.count(QStringLiteral("didRemove:moreComing:) <BonjourBrowser _vlb._tcp.> Other.")), 1);
+
+    // 1000 returns in 40 s; the minute ends, and the next sweep writes the count.
+    clock.advance(FlapLog::window + BonjourBrowser::retryResolveInterval - 40s);
+    EXPECT_EQ(capture.count(cameBack + QStringLiteral(" (repeated 999 more times in the last minute)")), 1);
+    const auto lines = capture.lines();
+    const auto counted = std::find_if(lines.cbegin(), lines.cend(), [](const LogCapture::Line& line) {
+        return line.message.contains(QLatin1String("repeated"));
+    });
+    ASSERT_NE(counted, lines.cend());
+    EXPECT_EQ(counted->level, LogLevel::Info);
+
+    // A return after the minute is logged again, and its callback lines are held back once more.
+    flap();
+    EXPECT_EQ(capture.count(cameBack), 3);
+    flap();
+    EXPECT_EQ(capture.count(cameBack), 3);
+}
+
 // However many services a network announces, the browser follows a bounded number; the rest wait for room.
 TEST_F(BonjourBrowserTest, ServicesPastTheCapWaitUntilOthersGo)
 {
@@ -386,7 +475,7 @@ TEST_F(BonjourBrowserTest, ServicesPastTheCapWaitUntilOthersGo)
 
     // A waiting service that goes is simply forgotten; one that finds room is resolved.
     remove(name(BonjourBrowser::maximumFoundServices + 1));
-    remove(name(0));
+    removeForGood(name(0));
     EXPECT_TRUE(browser->waitingServices().isEmpty());
     EXPECT_EQ(resolveCalls(name(BonjourBrowser::maximumFoundServices)), 1);
     EXPECT_EQ(browser->foundServices().size(), qsizetype(BonjourBrowser::maximumFoundServices));

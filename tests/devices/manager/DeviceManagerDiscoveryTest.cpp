@@ -129,6 +129,7 @@ TEST_F(DeviceManagerDiscoveryTest, AServiceFoundByTheBrowserReachesTheRegistryAn
 
     recorder.clear();
     emit vlbDiscovery().serviceRemoved(service, false);
+    settle(BonjourBrowser::removalDelay);
     EXPECT_EQ(manager().foundDevice(service), nullptr);
     EXPECT_TRUE(manager().devices().isEmpty());
     EXPECT_TRUE(browser.resolvedServices().isEmpty());

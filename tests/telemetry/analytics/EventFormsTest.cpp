@@ -54,6 +54,45 @@ TEST(StoredEventTest, OnlyTheDistinctIdIsRequired)
     EXPECT_EQ(StoredEvent::requiredField(QStringLiteral("time")), std::nullopt);
 }
 
+TEST(StoredEventTest, TheCodedFormRoundTripsAndNeedsEveryMember)
+{
+    const StoredEvent event = storedEvent(QStringLiteral("lights_switched"), 1700000000.25,
+                                          {{QStringLiteral("on"), true}, {QStringLiteral("count"), 3}});
+    const Json coded = event.encoded();
+    // The time as a coded date: seconds since 2001.
+    EXPECT_DOUBLE_EQ(coded.at("timestamp").get<double>(), 1700000000.25 - 978307200.0);
+    EXPECT_EQ(coded.at("properties").at("count"), Json::parse(R"({"type":"int","value":3})"));
+    Json withExtra = coded;
+    withExtra["other"] = 1;
+    EXPECT_EQ(StoredEvent::decoded(withExtra), event);
+
+    const struct {
+        const char* name;
+        const char* member;
+        Json replacement;
+    } broken[] = {
+        {"no insert id", "insertId", nullptr},
+        {"no event name", "eventName", nullptr},
+        {"no time", "timestamp", nullptr},
+        {"no properties", "properties", nullptr},
+        {"a numeric insert id", "insertId", 5},
+        {"a time as text", "timestamp", "yesterday"},
+        {"properties that are no coded map", "properties", Json::parse(R"({"on":true})")},
+    };
+    for (const auto& c : broken) {
+        SCOPED_TRACE(c.name);
+        Json changed = coded;
+        if (c.replacement.is_null()) {
+            changed.erase(c.member);
+        } else {
+            changed[c.member] = c.replacement;
+        }
+        QString error;
+        EXPECT_EQ(StoredEvent::decoded(changed, &error), std::nullopt);
+        EXPECT_FALSE(error.isEmpty());
+    }
+}
+
 TEST(HTTPTransportFormTest, BodyIsCompactWithSortedKeysAndItsOwnIdAndTime)
 {
     const StoredEvent event{

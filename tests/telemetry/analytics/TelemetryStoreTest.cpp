@@ -153,6 +153,26 @@ TEST_F(TelemetryStoreTest, RecordsThatDoNotDecodeAreRemovedWhenReadAndLogged)
     EXPECT_EQ(log.count(QStringLiteral("its properties do not decode")), 3);
 }
 
+// Rows another program wrote with other column types: an insert id stored as a blob is never matched by the text id
+// a delivery names, so such a row is removed by its row as it is read, whether its properties decode or not.
+TEST_F(TelemetryStoreTest, ForeignRowsAreRemovedByTheirRowWhenRead)
+{
+    LogCapture log;
+    TelemetryStore store(path(), 1000);
+    ASSERT_FALSE(store.addEvent(storedEvent(QStringLiteral("kept"), 30.0)));
+    executeOnFile(path(), "INSERT INTO stored_events (insert_id, event_name, properties, timestamp) VALUES"
+                          " (X'4142', 'blob id', 7, 10.0),"
+                          " (X'4344', 'blob id, good properties', '{}', 20.0)");
+    EXPECT_EQ(namesOf(peek(store, 2)), texts({"kept"}));
+    EXPECT_EQ(log.count(QStringLiteral("its insert id is stored as blob")), 2);
+    EXPECT_EQ(store.eventCount(), 1);
+
+    const auto taken = store.takeEvents(10);
+    ASSERT_TRUE(std::holds_alternative<std::vector<StoredEvent>>(taken));
+    EXPECT_EQ(namesOf(std::get<std::vector<StoredEvent>>(taken)), texts({"kept"}));
+    EXPECT_TRUE(store.isEmpty());
+}
+
 TEST_F(TelemetryStoreTest, SessionStateKeysAreIndependent)
 {
     TelemetryStore store(path(), 1000);

@@ -228,6 +228,49 @@ TEST_F(ColorPickerTest, SwitchingModeByButtonHidesTheOtherModesMarker)
     EXPECT_GT(darkestAroundMarker(marker), 0.8);
 }
 
+// At an edge of the field (full saturation at the top, red at the left) the marker is drawn as whole as in the middle
+// of the field, and inside it.
+TEST_F(ColorPickerTest, MarkerAtAnEdgeOfTheFieldIsDrawnWhole)
+{
+    const QRect field(0, 0, 200, 80);
+    // The dark marker's pixels around the marker's place: the field is bright everywhere at full brightness.
+    const auto drawnMarker = [this, field] {
+        const QImage image = m_picker.grab(field).toImage();
+        const QPointF marker = m_picker.colorPoint();
+        const QPoint centre(static_cast<int>(marker.x()), static_cast<int>(field.height() - marker.y()));
+        QRect drawn;
+        for (int dx = -6; dx <= 6; ++dx) {
+            for (int dy = -6; dy <= 6; ++dy) {
+                const QPoint point = centre + QPoint(dx, dy);
+                if (image.rect().contains(point) && image.pixelColor(point).valueF() < 0.7) {
+                    drawn |= QRect(point, QSize(1, 1));
+                }
+            }
+        }
+        return drawn;
+    };
+    useMode(PickerType::rgb);
+    m_picker.setColor(QColor::fromHsvF(0.33f, 0.5f, 1), false, false);
+    const QRect inTheMiddle = drawnMarker();
+    ASSERT_FALSE(inTheMiddle.isEmpty());
+
+    const struct {
+        const char* edge;
+        QColor colour;
+    } cases[] = {
+        {"top", QColor::fromHsvF(0.33f, 1, 1)},
+        {"left", QColor::fromHsvF(0, 0.5f, 1)},
+        {"top left", QColor::fromHsvF(0, 1, 1)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.edge);
+        m_picker.setColor(c.colour, false, false);
+        const QRect drawn = drawnMarker();
+        EXPECT_EQ(drawn.size(), inTheMiddle.size());
+        EXPECT_TRUE(field.contains(drawn));
+    }
+}
+
 TEST_F(ColorPickerTest, DragsPickAlongTheBorderAndDragsFromOutsidePickNothing)
 {
     useMode(PickerType::rgb);

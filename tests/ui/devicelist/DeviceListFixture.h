@@ -30,6 +30,15 @@ protected:
         return lights;
     }
 
+    // The list shows the lights in name order, and the lights' own names need not follow the order they were brought
+    // up in: renames them "Light 1", "Light 2", … in the order given, which the list then follows.
+    static void nameInListOrder(const QList<LightDevice*>& lights)
+    {
+        for (qsizetype index = 0; index < lights.size(); ++index) {
+            lights.at(index)->setName(QStringLiteral("Light %1").arg(index + 1));
+        }
+    }
+
     // Until the simulated light of the light with the index (in the order brought up) reports the value, as the
     // manager's ticks upload it.
     bool untilTheLightHas(int index, const char* field, double value)

@@ -48,6 +48,7 @@ TEST_P(ListHeightTest, FollowsTheFirstFourRowsByKind)
 {
     const HeightCase& c = GetParam();
     const QList<LightDevice*> lights = bringUpLights(c.products);
+    nameInListOrder(lights);
     LumidockViewController list(manager());
 
     EXPECT_EQ(list.tableHeight(false), c.popover);
@@ -86,10 +87,11 @@ TEST_F(DeviceListTest, RowKindCountsTheFirstFourLightsByFamilyAndScenes)
     EXPECT_EQ(deviceRowHeight(*lights.at(3)), 167);
 }
 
-// Rows come from the cell maker in the manager's order; family rows are "VantorCell" and only the last knows it is.
-TEST_F(DeviceListTest, RowsAreMadeInTheManagersOrderAndOnlyTheLastIsMarkedLast)
+// Rows come from the cell maker in the list's order; family rows are "VantorCell" and only the last knows it is.
+TEST_F(DeviceListTest, RowsAreMadeInTheListsOrderAndOnlyTheLastIsMarkedLast)
 {
     const QList<LightDevice*> lights = bringUpLights({"Vantor Vell", "Strano", "Halvo"});
+    nameInListOrder(lights);
     QStringList identifiers;
     LumidockViewController list(manager());
     list.setCellMaker([&identifiers](const QString& identifier, QWidget* parent) -> TableCellView* {
@@ -114,6 +116,7 @@ TEST_F(DeviceListTest, RowsAreMadeInTheManagersOrderAndOnlyTheLastIsMarkedLast)
 TEST_F(DeviceListTest, PlainRowsShowTheNameAtTheHeightOfTheirKind)
 {
     const QList<LightDevice*> lights = bringUpLights({"Vantor Vell", "Strano"});
+    nameInListOrder(lights);
     LumidockViewController list(manager());
     const QList<TableCellView*> rows = list.rows();
     ASSERT_EQ(rows.size(), 2);

@@ -12,6 +12,7 @@
 #include "ui/colorpicker/LumidockColorPicker.h"
 #include "ui/colorpicker/LumidockColorWell.h"
 #include "ui/devicelist/LumidockViewController.h"
+#include "ui/devicelist/LumidockWindowController.h"
 #include "ui/devicelist/PopoverWindow.h"
 #include "ui/devicelist/VerticalOnlyScrollView.h"
 #include "ui/devicerow/ActionImageView.h"
@@ -20,8 +21,12 @@
 #include "ui/devicerow/VantorTableCellView.h"
 #include "ui/favorites/FavoriteButton.h"
 #include "ui/kit/DialogAlertPresenter.h"
+#include "ui/kit/ElidedLabel.h"
+#include "ui/kit/TableCellView.h"
 #include "ui/sliders/BrightnessSlider.h"
 #include "ui/sliders/ColorTemperatureSlider.h"
+#include "ui/sliders/SliderTooltipManager.h"
+#include "ui/sliders/SliderTooltipTextField.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -94,6 +99,55 @@ QList<QWidget*> rowKeyboardOrder(const VantorTableCellView& row)
     return shown;
 }
 
+// The name of the issue that first showed it: longer than any row has room for.
+const QString longName = QStringLiteral("Living Room Ceiling Key Light Left Side Near The Window Shelf");
+
+QString describe(QWidget& widget)
+{
+    const QString name = WidgetInput::accessibleName(widget);
+    return name.isEmpty() ? QString::fromLatin1(widget.metaObject()->className()) : name;
+}
+
+// Lets the layouts follow a change: each turn of the event loop takes it one level further up a window.
+void settleLayouts()
+{
+    for (int turn = 0; turn < 5; ++turn) {
+        QCoreApplication::processEvents();
+    }
+}
+
+// Every widget of each row lies inside its row, and each row inside the window, as the window shows them.
+void expectEveryControlInsideItsRow(const QList<VantorTableCellView*>& rows, QWidget& window)
+{
+    for (VantorTableCellView* row : rows) {
+        SCOPED_TRACE(row->lightDevice()->name().toStdString());
+        const QRect rowInWindow(row->mapTo(&window, QPoint(0, 0)), row->size());
+        EXPECT_TRUE(window.rect().contains(rowInWindow))
+            << "row at " << rowInWindow.x() << ", width " << rowInWindow.width() << " in " << window.width();
+        for (QWidget* widget : row->findChildren<QWidget*>()) {
+            if (widget->isWindow() || !widget->isVisibleTo(row)) {
+                continue;
+            }
+            const QRect inRow(widget->mapTo(row, QPoint(0, 0)), widget->size());
+            EXPECT_TRUE(row->rect().contains(inRow)) << describe(*widget).toStdString() << " at " << inRow.x() << ".."
+                                                     << inRow.right() << " of " << row->width();
+        }
+    }
+}
+
+// The name label shows the start of a long name with "…"; its tool tip and what a screen reader reads are whole.
+void expectTheNameCutShort(VantorTableCellView& row)
+{
+    ElidedLabel* label = row.widgets().nameLabel;
+    const QString name = row.lightDevice()->name();
+    EXPECT_TRUE(label->isElided()) << label->elidedText().toStdString();
+    EXPECT_TRUE(label->elidedText().endsWith(QStringLiteral("\u2026"))) << label->elidedText().toStdString();
+    EXPECT_TRUE(name.startsWith(label->elidedText().chopped(1))) << label->elidedText().toStdString();
+    EXPECT_EQ(label->text(), name);
+    EXPECT_EQ(label->toolTip(), name);
+    EXPECT_EQ(WidgetInput::accessibleName(*label), name);
+}
+
 // Runs the step once `ready` holds, looking again at every turn of whichever event loop runs (a menu's or a
 // dialog's included), a bounded number of turns.
 void onceReadyInPopover(std::function<bool()> ready, std::function<void()> step, int turns = 10000)
@@ -150,6 +204,7 @@ protected:
     QList<VantorTableCellView*> openOver(const std::vector<const char*>& products)
     {
         m_lights = bringUpLights(products);
+        nameInListOrder(m_lights);
         m_popover->togglePopover(atTheTopRight);
         EXPECT_TRUE(QTest::qWaitForWindowExposed(m_popover->popover()));
         QApplication::setActiveWindow(m_popover->popover());
@@ -370,6 +425,91 @@ TEST_F(PopoverRowsTest, AStripsSixFavouriteScenesAreDrawnWhole)
         const QRect inRow(control->mapTo(strip, QPoint(0, 0)), control->size());
         EXPECT_TRUE(strip->rect().contains(inRow)) << "at " << inRow.y() << " of " << strip->height();
         EXPECT_EQ(control->visibleRegion(), QRegion(control->rect()));
+    }
+}
+
+// A long name is cut short in its row; the row keeps the popover's width and every control of every row in it.
+TEST_F(PopoverRowsTest, ALongNameIsCutShortAndEveryRowKeepsItsControls)
+{
+    openOverTheThree();
+    m_lights.at(0)->setName(longName);
+    m_lights.at(2)->setName(longName + QStringLiteral(" Strip"));
+    settleLayouts();
+
+    PopoverWindow* popover = m_popover->popover();
+    EXPECT_EQ(popover->contentsRect().width(), TableCellView::rowWidth);
+    const QList<VantorTableCellView*> shown = rows();
+    ASSERT_EQ(shown.size(), 3);
+    expectEveryControlInsideItsRow(shown, *popover);
+    for (VantorTableCellView* row : shown) {
+        if (row->lightDevice()->name().startsWith(longName)) {
+            expectTheNameCutShort(*row);
+        } else {
+            EXPECT_FALSE(row->widgets().nameLabel->isElided());
+        }
+    }
+}
+
+// The main window fits its rows at the popover's width, whatever their names.
+TEST_F(PopoverRowsTest, ALongNameFitsTheMainWindowAtThePopoversWidth)
+{
+    m_lights = bringUpLights({"Vantor Vell", "Strano"});
+    for (LightDevice* light : m_lights) {
+        light->setName(longName);
+    }
+    LumidockWindowController controller(manager());
+    controller.contentViewController()->setCellMaker(
+        VantorTableCellView::maker(testRowServices(m_services, m_alerts, m_sceneServices->sceneArtwork())));
+    QWidget& window = *controller.window();
+    EXPECT_LE(window.minimumSizeHint().width(), TableCellView::rowWidth);
+    window.resize(TableCellView::rowWidth, 500);
+    ASSERT_TRUE(WidgetInput::showActive(window));
+    settleLayouts();
+    EXPECT_EQ(window.width(), TableCellView::rowWidth);
+
+    QList<VantorTableCellView*> shown;
+    for (TableCellView* row : controller.contentViewController()->rows()) {
+        shown.append(qobject_cast<VantorTableCellView*>(row));
+    }
+    ASSERT_EQ(shown.size(), 2);
+    expectEveryControlInsideItsRow(shown, window);
+    for (VantorTableCellView* row : shown) {
+        expectTheNameCutShort(*row);
+    }
+}
+
+// While a slider is dragged, its value floats where it hides neither the light's name nor another control of the
+// row, such as the slider below.
+TEST_F(PopoverRowsTest, ADraggedSlidersValueHidesNoOtherControlOfItsRow)
+{
+    const QList<VantorTableCellView*> shown = openOverTheThree();
+    ASSERT_EQ(shown.size(), 3);
+    const struct {
+        VantorTableCellView* row;
+        TooltipSlider* slider;
+    } cases[] = {
+        {shown.at(0), shown.at(0)->widgets().temperatureSlider},
+        {shown.at(0), shown.at(0)->widgets().brightnessSlider},
+        {shown.at(2), shown.at(2)->widgets().brightnessSlider},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(WidgetInput::accessibleName(*c.slider).toStdString());
+        const QPoint middle = c.slider->rect().center();
+        QTest::mousePress(c.slider, Qt::LeftButton, {}, middle);
+        const auto* label = c.row->findChild<SliderTooltipTextField*>();
+        ASSERT_NE(label, nullptr);
+        EXPECT_EQ(label->text(), c.slider->tooltipValue());
+        const QRect placed(label->mapTo(c.row, QPoint(0, 0)), label->size());
+        EXPECT_TRUE(c.row->rect().contains(placed));
+        QList<QWidget*> others = rowKeyboardOrder(*c.row);
+        others.removeAll(c.slider);
+        others.append(c.row->widgets().nameLabel);
+        for (QWidget* other : others) {
+            const QRect otherInRow(other->mapTo(c.row, QPoint(0, 0)), other->size());
+            EXPECT_FALSE(placed.intersects(otherInRow)) << "covers " << describe(*other).toStdString();
+        }
+        QTest::mouseRelease(c.slider, Qt::LeftButton, {}, middle);
+        m_services.clock.advance(SliderTooltipManager::fadeDuration);
     }
 }
 

@@ -122,5 +122,28 @@ TEST(SliderGeometry, ClampedIntoMovesARectangleInsideTheBounds)
     }
 }
 
+// A label 40 x 20 beside a 12-point knob, level with it, 4 points away, on a slider 200 wide.
+TEST(SliderGeometry, ValueLabelBesideTheKnobTakesTheSideWithRoom)
+{
+    struct Case {
+        const char* where;
+        double knobX;
+        double expectedX;
+    };
+    const Case cases[] = {
+        {"room on both sides: right", 100, 100 + 12 + 4},
+        {"at the right end: left", 180, 180 - 4 - 40},
+        {"at the left end: right", 2, 2 + 12 + 4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.where);
+        const QRectF knob(c.knobX, 5, 12, 12);
+        expectRect(SliderGeometry::labelBesideKnob(knob, {40, 20}, 200), {c.expectedX, 1, 40, 20});
+    }
+    // No side holds it: the side with more room.
+    expectRect(SliderGeometry::labelBesideKnob(QRectF(30, 5, 12, 12), {40, 20}, 60), {30 - 4 - 40, 1, 40, 20});
+    expectRect(SliderGeometry::labelBesideKnob(QRectF(10, 5, 12, 12), {40, 20}, 60), {10 + 12 + 4, 1, 40, 20});
+}
+
 } // namespace LUMIDOCK_UNITY_ID
 } // namespace

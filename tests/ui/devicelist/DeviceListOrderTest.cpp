@@ -1,0 +1,138 @@
+#include "devices/light/LightDevice.h"
+#include "tests/ui/devicelist/DeviceListFixture.h"
+#include "ui/devicelist/LumidockViewController.h"
+#include "ui/kit/TableCellView.h"
+
+#include <QLocale>
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace {
+namespace LUMIDOCK_UNITY_ID {
+
+struct OrderCase {
+    const char* name;
+    // In the order the lights answer, which is the manager's order of its lights.
+    std::vector<const char*> lightNames;
+    std::vector<const char*> serialNumbers;
+    // The list's rows as indices of the lights above.
+    std::vector<int> rows;
+    // Then one light is renamed, and the rows follow.
+    std::optional<std::pair<int, const char*>> rename = std::nullopt;
+    std::vector<int> rowsAfterRename = {};
+};
+
+// A failure names its case.
+void PrintTo(const OrderCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+// The list of lights in name order, over simulated lights that answer in another order.
+class DeviceListOrderTest : public DeviceListFixture, public ::testing::WithParamInterface<OrderCase> {
+protected:
+    void SetUp() override
+    {
+        DeviceListFixture::SetUp();
+        // The user's language decides how names sort.
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    }
+
+    void TearDown() override
+    {
+        QLocale::setDefault(QLocale::c());
+        DeviceListFixture::TearDown();
+    }
+
+    // The lights, listed in this order, each with its serial number and then given its name.
+    QList<LightDevice*> bringUpNamed(const OrderCase& c)
+    {
+        QList<LightDevice*> lights;
+        for (std::size_t index = 0; index < c.lightNames.size(); ++index) {
+            SimulatedLight& simulated =
+                simulate(QStringLiteral("Vantor Vell"), QString::fromUtf8(c.serialNumbers.at(index)),
+                         QStringLiteral("127.0.0.%1").arg(index + 2));
+            lights.append(addLight(manager(), simulated, QStringLiteral("Light %1").arg(index + 1)));
+            if (!untilListed(manager(), static_cast<int>(index) + 1)) {
+                ADD_FAILURE() << "light " << index << " was not listed";
+            }
+        }
+        for (std::size_t index = 0; index < c.lightNames.size(); ++index) {
+            lights.at(static_cast<qsizetype>(index))->setName(QString::fromUtf8(c.lightNames.at(index)));
+        }
+        return lights;
+    }
+
+    // The names of the rows, top down.
+    static std::vector<std::string> rowNames(const LumidockViewController& list)
+    {
+        std::vector<std::string> names;
+        for (const TableCellView* row : list.rows()) {
+            const auto* light = qobject_cast<const LightDevice*>(row->objectValue());
+            names.push_back(light != nullptr ? light->name().toStdString() : std::string("(no light)"));
+        }
+        return names;
+    }
+
+    static std::vector<std::string> namesOf(const QList<LightDevice*>& lights, const std::vector<int>& indices)
+    {
+        std::vector<std::string> names;
+        for (const int index : indices) {
+            names.push_back(lights.at(index)->name().toStdString());
+        }
+        return names;
+    }
+};
+
+TEST_P(DeviceListOrderTest, RowsFollowTheNames)
+{
+    const OrderCase& c = GetParam();
+    const QList<LightDevice*> lights = bringUpNamed(c);
+    ASSERT_EQ(manager().devices(), lights) << "the lights must answer in the case's order";
+    LumidockViewController list(manager());
+    EXPECT_EQ(rowNames(list), namesOf(lights, c.rows));
+    if (!c.rename) {
+        return;
+    }
+    const auto [renamed, newName] = *c.rename;
+    lights.at(renamed)->setName(QString::fromUtf8(newName));
+    EXPECT_EQ(rowNames(list), namesOf(lights, c.rowsAfterRename));
+    // The rows are the lights' own and the last one knows it.
+    const QList<TableCellView*> rows = list.rows();
+    ASSERT_EQ(rows.size(), lights.size());
+    EXPECT_EQ(rows.constLast()->objectValue(), lights.at(c.rowsAfterRename.back()));
+    EXPECT_TRUE(rows.constLast()->isLastRow());
+    EXPECT_FALSE(rows.constFirst()->isLastRow());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DeviceListOrderTest,
+    ::testing::Values(
+        OrderCase{"CaseDoesNotCount", {"beta", "Alpha", "Charlie"}, {"SN-1", "SN-2", "SN-3"}, {1, 0, 2}},
+        OrderCase{"AccentedLettersSortBesideTheirLetters",
+                  {"Zeta", "\u00c9clair", "Echo"},
+                  {"SN-1", "SN-2", "SN-3"},
+                  {2, 1, 0}},
+        // The same name in any case: by serial number, whatever order the lights answered in.
+        OrderCase{"EqualNamesFollowTheirSerialNumbers", {"Desk", "desk", "DESK"}, {"SN-C", "SN-A", "SN-B"}, {1, 2, 0}},
+        OrderCase{"ARenamedLightMovesToItsNewPlace",
+                  {"Alpha", "Bravo", "Charlie"},
+                  {"SN-1", "SN-2", "SN-3"},
+                  {0, 1, 2},
+                  std::pair<int, const char*>{0, "Delta"},
+                  {1, 2, 0}},
+        OrderCase{"ARenameToAnEqualNameTakesTheSerialNumbersPlace",
+                  {"Bravo", "Alpha", "Charlie"},
+                  {"SN-2", "SN-3", "SN-1"},
+                  {1, 0, 2},
+                  std::pair<int, const char*>{2, "alpha"},
+                  {2, 1, 0}}),
+    [](const ::testing::TestParamInfo<OrderCase>& info) { return std::string(info.param.name); });
+
+} // namespace LUMIDOCK_UNITY_ID
+} // namespace
