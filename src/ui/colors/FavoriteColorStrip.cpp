@@ -16,7 +16,7 @@ FavoriteColorStrip::FavoriteColorStrip(ColorSelectionTarget& target, DeletionCon
       m_collectionView(new FavoriteCollectionView(*this, dragType))
 {
     m_scrollView->setDrawsOvalBackground(false);
-    m_scrollView->setWidget(m_collectionView);
+    m_scrollView->setFavoritesView(m_collectionView);
     m_scrollView->setFixedSize(stripWidth, FavoriteCollectionView::itemSide);
     m_collectionView->setItemSpacing(itemSpacing);
     auto* layout = new QVBoxLayout(this);

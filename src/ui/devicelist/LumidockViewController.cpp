@@ -36,7 +36,7 @@ QToolButton* topBarButton(const QString& imageName, QWidget* parent)
     button->setFixedSize(topBarButtonSize, topBarButtonSize);
     button->setIconSize(QSize(LumidockViewController::powerImageSize, LumidockViewController::powerImageSize));
     if (!imageName.isEmpty()) {
-        button->setIcon(NamedImages::icon(imageName));
+        button->setIcon(NamedImages::icon(imageName, button));
     }
     button->setFocusPolicy(Qt::StrongFocus);
     return button;

@@ -100,11 +100,12 @@ std::optional<QColor> DeviceRowDisplay::powerPlateColor(const LightDevice* light
 }
 
 QPixmap DeviceRowDisplay::powerButtonImage(const LightDevice* light, const TooltipSlider* temperatureSlider,
-                                           const LumidockColorPicker* colorPicker, QSize size, qreal devicePixelRatio)
+                                           const LumidockColorPicker* colorPicker, QSize size, qreal devicePixelRatio,
+                                           const QColor& symbolColour)
 {
     const std::optional<QColor> plate = powerPlateColor(light, temperatureSlider, colorPicker);
     if (!plate) {
-        return NamedImages::pixmap(offImageName, size, devicePixelRatio);
+        return NamedImages::pixmap(offImageName, size, devicePixelRatio, symbolColour);
     }
     return ViewHelpers::symbolOnPlate(NamedImages::pixmap(offImageName, size, devicePixelRatio, QColor(Qt::darkGray)),
                                       *plate);

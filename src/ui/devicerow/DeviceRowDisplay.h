@@ -36,9 +36,11 @@ public:
     // strip, light grey otherwise or where the control is missing. Nothing while the light is off.
     static std::optional<QColor> powerPlateColor(const LightDevice* light, const TooltipSlider* temperatureSlider,
                                                  const LumidockColorPicker* colorPicker);
-    // "off_nobg" alone for a light that is off, else the symbol in dark grey on the plate; null without the image.
+    // "off_nobg" alone in the symbol colour (the button's text colour, so that it reads on any theme) for a light
+    // that is off, else the symbol in dark grey on the plate; null without the image.
     static QPixmap powerButtonImage(const LightDevice* light, const TooltipSlider* temperatureSlider,
-                                    const LumidockColorPicker* colorPicker, QSize size, qreal devicePixelRatio);
+                                    const LumidockColorPicker* colorPicker, QSize size, qreal devicePixelRatio,
+                                    const QColor& symbolColour);
     static std::optional<QString> powerButtonToolTip(const LightDevice* light);
     // What the power button does, naming the light (the tool tip names the product): a screen reader tells the rows'
     // buttons apart by it. Empty without a light or its values.

@@ -40,25 +40,18 @@ constexpr int favoritesHeight = DeviceRowFavorites::favoriteButtonSide;
 constexpr double captionScale = 0.8;
 constexpr int captionSpacing = 2;
 
-QPalette darkPalette(QPalette palette)
+// A row is a card a shade apart from the list around it, in the theme's colours whatever the theme: halfway between
+// the window and the fields' background, its own fields in the colour of the buttons.
+QPalette rowPalette(QPalette palette)
 {
-    const QColor background(0x26, 0x26, 0x28);
-    const QColor control(0x3a, 0x3a, 0x3c);
-    const QColor text(0xe8, 0xe8, 0xe8);
-    for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
+    const QColor window = palette.color(QPalette::Active, QPalette::Window);
+    const QColor base = palette.color(QPalette::Active, QPalette::Base);
+    const QColor background = QColor::fromRgbF((window.redF() + base.redF()) / 2, (window.greenF() + base.greenF()) / 2,
+                                               (window.blueF() + base.blueF()) / 2);
+    for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
         palette.setColor(group, QPalette::Window, background);
-        palette.setColor(group, QPalette::Base, control);
-        palette.setColor(group, QPalette::Button, control);
-        palette.setColor(group, QPalette::WindowText, text);
-        palette.setColor(group, QPalette::Text, text);
-        palette.setColor(group, QPalette::ButtonText, text);
-        palette.setColor(group, QPalette::PlaceholderText, text.darker(160));
+        palette.setColor(group, QPalette::Base, palette.color(group, QPalette::Button));
     }
-    palette.setColor(QPalette::Disabled, QPalette::Window, background);
-    palette.setColor(QPalette::Disabled, QPalette::Button, control);
-    palette.setColor(QPalette::Disabled, QPalette::WindowText, text.darker(200));
-    palette.setColor(QPalette::Disabled, QPalette::Text, text.darker(200));
-    palette.setColor(QPalette::Disabled, QPalette::ButtonText, text.darker(200));
     return palette;
 }
 
@@ -240,7 +233,7 @@ void buildControls(DeviceRowWidgets& w, UserDefaults& defaults)
 
 DeviceRowWidgets DeviceRowLayout::build(QWidget& row, UserDefaults& defaults)
 {
-    row.setPalette(darkPalette(row.palette()));
+    row.setPalette(rowPalette(row.palette()));
     row.setAutoFillBackground(true);
 
     DeviceRowWidgets w;

@@ -361,8 +361,9 @@ void VantorTableCellView::refreshValueControls()
         const QSignalBlocker blocker(w.powerButton);
         w.powerButton->setChecked(on);
     }
-    w.powerButton->setIcon(QIcon(DeviceRowDisplay::powerButtonImage(light, w.temperatureSlider, w.colorPicker,
-                                                                    w.powerButton->iconSize(), devicePixelRatioF())));
+    w.powerButton->setIcon(QIcon(
+        DeviceRowDisplay::powerButtonImage(light, w.temperatureSlider, w.colorPicker, w.powerButton->iconSize(),
+                                           devicePixelRatioF(), w.powerButton->palette().color(QPalette::ButtonText))));
     w.powerButton->setToolTip(powerButtonToolTip().value_or(QString()));
     w.powerButton->setAccessibleDescription(DeviceRowDisplay::powerButtonDescription(light));
     emit brightnessColorChanged();
@@ -381,7 +382,7 @@ void VantorTableCellView::refreshFamilyLayout()
         emit showScenesChanged();
     }
     setFixedHeight(rowHeight(light));
-    w.deviceSettingsButton->setIcon(NamedImages::icon(deviceSettingsButtonImageName()));
+    w.deviceSettingsButton->setIcon(NamedImages::icon(deviceSettingsButtonImageName(), w.deviceSettingsButton));
     w.deviceSettingsButton->setToolTip(m_presentation ? m_presentation->settingsButtonTooltip() : QString());
     DeviceRowLayout::orderFocus(w);
     refreshApiAccess();

@@ -98,9 +98,11 @@ void FavoriteAppearance::paint(QPainter& painter, const PaintState& state) const
                                           state.highlighted, state.enabled, FavoriteGeometry::sceneRingLineWidth,
                                           m_artwork);
     } else if (state.showsAddButton) {
+        // In the grey of the empty slots it stands among.
         FavoritesDrawingHelper::drawNamedImage(
             painter, addColorImage, square.adjusted(addButtonInset, addButtonInset, -addButtonInset, -addButtonInset),
-            state.highlighted ? pressedAddButtonOpacity : 1.0);
+            state.highlighted ? pressedAddButtonOpacity : 1.0,
+            FavoritesDrawingHelper::emptyFavoriteColor(m_control.palette()));
     } else if (m_color) {
         const bool fadeFirst = state.fadesDisabledColorFirst && !state.enabled;
         const QColor shown = fadeFirst ? FavoriteGeometry::disabledColor(*m_color) : *m_color;

@@ -93,6 +93,11 @@ void FavoritesDrawingHelper::drawRing(QPainter& painter, const QList<QColor>& co
     painter.restore();
 }
 
+QColor FavoritesDrawingHelper::emptyFavoriteColor(const QPalette& palette)
+{
+    return NamedColors::color(emptyFavoriteCircleColorName, palette);
+}
+
 void FavoritesDrawingHelper::drawEmptyFavorite(QPainter& painter, const QRectF& rect)
 {
     const QColor colour = NamedColors::color(emptyFavoriteCircleColorName);
@@ -122,13 +127,14 @@ void FavoritesDrawingHelper::drawColorDisc(QPainter& painter, const QRectF& squa
     }
 }
 
-void FavoritesDrawingHelper::drawNamedImage(QPainter& painter, const QString& name, const QRectF& rect, double opacity)
+void FavoritesDrawingHelper::drawNamedImage(QPainter& painter, const QString& name, const QRectF& rect, double opacity,
+                                            std::optional<QColor> tint)
 {
     if (rect.isEmpty()) {
         return;
     }
     const qreal ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
-    const QPixmap pixmap = NamedImages::pixmap(name, rect.size().toSize(), ratio);
+    const QPixmap pixmap = NamedImages::pixmap(name, rect.size().toSize(), ratio, tint);
     if (pixmap.isNull()) {
         return;
     }

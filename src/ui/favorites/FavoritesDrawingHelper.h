@@ -2,7 +2,10 @@
 
 #include <QColor>
 #include <QList>
+#include <QPalette>
 #include <QRectF>
+
+#include <optional>
 
 class LightScene;
 class QPainter;
@@ -23,12 +26,15 @@ public:
     static void drawRing(QPainter& painter, const QList<QColor>& colours, const QRectF& rect, bool highlighted,
                          bool enabled, double lineWidth);
     static void drawEmptyFavorite(QPainter& painter, const QRectF& rect);
+    // The grey of a free slot's circle on the palette.
+    static QColor emptyFavoriteColor(const QPalette& palette);
     // A favourite colour in the favourite square: a filled disc with a brighter rim and, when selected, the
     // selection ring.
     static void drawColorDisc(QPainter& painter, const QRectF& square, const QColor& colour, bool selected,
                               bool highlighted, bool enabled);
-    // One of the favourites' images ("removeColor", "addColor") scaled into the rectangle.
-    static void drawNamedImage(QPainter& painter, const QString& name, const QRectF& rect, double opacity = 1.0);
+    // One of the favourites' images ("removeColor", "addColor") scaled into the rectangle, its symbol in the tint.
+    static void drawNamedImage(QPainter& painter, const QString& name, const QRectF& rect, double opacity = 1.0,
+                               std::optional<QColor> tint = std::nullopt);
 
     // The colours a classic scene's ring shows, in step order; steps without light units are left out.
     static QList<QColor> legacySceneColors(const LightScene& scene);

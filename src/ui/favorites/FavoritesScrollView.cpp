@@ -18,6 +18,14 @@ FavoritesScrollView::FavoritesScrollView(QWidget* parent) : QScrollArea(parent)
 
 FavoritesScrollView::~FavoritesScrollView() = default;
 
+void FavoritesScrollView::setFavoritesView(QWidget* view)
+{
+    setWidget(view);
+    if (view != nullptr) {
+        view->setAutoFillBackground(false);
+    }
+}
+
 void FavoritesScrollView::setDrawsOvalBackground(bool draws)
 {
     m_drawsOvalBackground = draws;

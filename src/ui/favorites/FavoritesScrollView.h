@@ -16,6 +16,11 @@ public:
     explicit FavoritesScrollView(QWidget* parent = nullptr);
     ~FavoritesScrollView() override;
 
+    // Takes the row of favourites as its content, which lets whatever lies behind it show through: the pill, or the
+    // window around the view (a scroll area otherwise has its content fill itself with the window's colour, a box on
+    // any other background).
+    void setFavoritesView(QWidget* view);
+
     bool drawsOvalBackground() const { return m_drawsOvalBackground; }
     void setDrawsOvalBackground(bool draws);
 

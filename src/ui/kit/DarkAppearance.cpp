@@ -1,7 +1,8 @@
 #include "ui/kit/DarkAppearance.h"
 
+#include "ui/kit/LumidockStyle.h"
+
 #include <QApplication>
-#include <QStyleFactory>
 
 QPalette DarkAppearance::palette()
 {
@@ -39,6 +40,6 @@ QPalette DarkAppearance::palette()
 
 void DarkAppearance::apply()
 {
-    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    QApplication::setStyle(new LumidockStyle);
     QApplication::setPalette(palette());
 }

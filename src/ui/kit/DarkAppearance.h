@@ -8,6 +8,6 @@ public:
     DarkAppearance() = delete;
 
     static QPalette palette();
-    // Gives the application the Fusion style (which follows the palette on every desktop) and the dark palette.
+    // Gives the application its style (Fusion's, which follows the palette on every desktop) and the dark palette.
     static void apply();
 };

@@ -1,29 +1,50 @@
 #include "ui/kit/NamedColors.h"
 
+#include <QGuiApplication>
 #include <QHash>
 
 #include <algorithm>
 
 namespace {
 
-// Our own choices: quiet greys for frames and panels, the maker's blue for a selection.
-const QHash<QString, QColor>& table()
+struct Variants {
+    QColor onDark;
+    QColor onLight;
+};
+
+// Our own choices: quiet greys for frames, rings and panels, the maker's blue for a selection. A grey on a light
+// window is darker than on a dark one, so that it keeps a contrast of 3:1 or more against the window on both.
+const QHash<QString, Variants>& table()
 {
-    static const QHash<QString, QColor> colours{
-        {QStringLiteral("backgroundViewBackground"), QColor(0xF2, 0xF2, 0xF4)},
-        {QStringLiteral("backgroundViewBorder"), QColor(0xC8, 0xC8, 0xCE)},
-        {QStringLiteral("colorPickerTypeFrame"), QColor(0x9A, 0x9A, 0xA2)},
-        {QStringLiteral("emptyFavoriteCircleColor"), QColor(0xB4, 0xB4, 0xBC)},
-        {QStringLiteral("selectedFavoriteColor"), QColor(0x20, 0x4C, 0xFE)},
+    static const QHash<QString, Variants> colours{
+        {QStringLiteral("backgroundViewBackground"), {QColor(0x36, 0x36, 0x39), QColor(0xF2, 0xF2, 0xF4)}},
+        {QStringLiteral("backgroundViewBorder"), {QColor(0x4A, 0x4A, 0x4E), QColor(0xC8, 0xC8, 0xCE)}},
+        {QStringLiteral("colorPickerTypeFrame"), {QColor(0x9A, 0x9A, 0xA2), QColor(0x78, 0x78, 0x80)}},
+        {QStringLiteral("emptyFavoriteCircleColor"), {QColor(0xB4, 0xB4, 0xBC), QColor(0x84, 0x84, 0x8C)}},
+        {QStringLiteral("selectedFavoriteColor"), {QColor(0x20, 0x4C, 0xFE), QColor(0x20, 0x4C, 0xFE)}},
     };
     return colours;
 }
 
+bool isDark(const QPalette& palette)
+{
+    return palette.color(QPalette::Active, QPalette::Window).lightness() < 128;
+}
+
 } // namespace
+
+QColor NamedColors::color(const QString& name, const QPalette& palette)
+{
+    const auto found = table().constFind(name);
+    if (found == table().constEnd()) {
+        return {};
+    }
+    return isDark(palette) ? found->onDark : found->onLight;
+}
 
 QColor NamedColors::color(const QString& name)
 {
-    return table().value(name);
+    return color(name, QGuiApplication::palette());
 }
 
 QStringList NamedColors::names()

@@ -9,13 +9,13 @@
 #include "ui/presentation/ScenePresentation.h"
 #include "ui/scenes/SceneColorPopover.h"
 #include "ui/scenes/SceneColorSlots.h"
+#include "ui/sliders/IntegerSlider.h"
 
 #include <QComboBox>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QSignalBlocker>
-#include <QSlider>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -28,14 +28,13 @@ constexpr int maximumDurationSeconds = 60;
 
 SceneElementEditor::SceneElementEditor(const SceneEditorServices& services, QWidget* parent)
     : QWidget(parent), m_services(services), m_slots(new SceneColorSlots(LightScene::maxSceneColors)),
-      m_durationSlider(new QSlider(Qt::Horizontal)), m_durationLabel(new QLabel), m_speedPopup(new QComboBox),
+      m_durationSlider(new IntegerSlider), m_durationLabel(new QLabel), m_speedPopup(new QComboBox),
       m_typePopup(new QComboBox), m_typeRow(new QWidget)
 {
     m_slots->setAccessibleName(tr("Scene Colors"));
     m_durationSlider->setRange(minimumDurationSeconds, maximumDurationSeconds);
     m_durationSlider->setAccessibleName(tr("Duration"));
-    // A drag writes the favourites once, when the slider is let go; the label follows the knob meanwhile.
-    m_durationSlider->setTracking(false);
+    m_durationSlider->setValueText([](int seconds) { return QStringLiteral("%1s").arg(seconds); });
     m_durationLabel->setMinimumWidth(40);
     for (SceneElement::TransitionSpeed speed : SceneElement::allTransitionSpeeds) {
         m_speedPopup->addItem(SceneElement::localizedName(speed), static_cast<int>(SceneElement::transitionMs(speed)));
@@ -68,9 +67,7 @@ SceneElementEditor::SceneElementEditor(const SceneEditorServices& services, QWid
     connect(m_slots, &SceneColorSlots::addClicked, this, &SceneElementEditor::addColor);
     connect(m_slots, &SceneColorSlots::deleteRequested, this, &SceneElementEditor::deleteColor);
     connect(m_slots, &SceneColorSlots::colorMoved, this, &SceneElementEditor::moveColor);
-    connect(m_durationSlider, &QSlider::sliderMoved, this,
-            [this](int seconds) { m_durationLabel->setText(QStringLiteral("%1s").arg(seconds)); });
-    connect(m_durationSlider, &QSlider::valueChanged, this, &SceneElementEditor::durationDidChange);
+    connect(m_durationSlider, &TooltipSlider::action, this, &SceneElementEditor::durationSliderAction);
     connect(m_speedPopup, &QComboBox::activated, this, &SceneElementEditor::speedDidChange);
     connect(m_typePopup, &QComboBox::activated, this, &SceneElementEditor::typeDidChange);
     refresh();
@@ -196,6 +193,19 @@ void SceneElementEditor::showColorPopover(qsizetype index)
     }
     auto* popover = new SceneColorPopover(m_services, *strip, index, std::nullopt, window());
     popover->showBelow(*m_slots->slotButtons()[index]);
+}
+
+void SceneElementEditor::durationSliderAction()
+{
+    // A drag writes the favourites once, when the slider is let go; the label follows the knob meanwhile.
+    m_durationLabel->setText(m_durationSlider->tooltipValue());
+    if (m_durationSlider->isTracking() || m_shown == nullptr) {
+        return;
+    }
+    const int seconds = m_durationSlider->value();
+    if (seconds != static_cast<int>(ScenePresentation(*m_shown, m_services.notificationCenter).duration())) {
+        durationDidChange(seconds);
+    }
 }
 
 void SceneElementEditor::durationDidChange(int seconds)

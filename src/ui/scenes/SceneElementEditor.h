@@ -8,11 +8,11 @@
 #include <functional>
 
 class FavoriteScenesStore;
+class IntegerSlider;
 class LightDevice;
 class LightScene;
 class QComboBox;
 class QLabel;
-class QSlider;
 class SceneColorSlots;
 
 // The editor of a classic scene's colour steps on a strip: six colour slots (a colour opens the colour editor, its
@@ -37,7 +37,7 @@ public:
     bool transitionTypeRowHidden() const { return m_typeRowHidden; }
 
     SceneColorSlots* colorSlots() const { return m_slots; }
-    QSlider* durationSlider() const { return m_durationSlider; }
+    IntegerSlider* durationSlider() const { return m_durationSlider; }
     QLabel* durationLabel() const { return m_durationLabel; }
     QComboBox* transitionSpeedPopup() const { return m_speedPopup; }
     QComboBox* transitionTypePopup() const { return m_typePopup; }
@@ -53,6 +53,7 @@ private:
     void refresh();
     // Stores a changed copy of the light's working scene and hands it to the light; nothing without one.
     void changeWorkingScene(const std::function<void(LightScene&)>& change);
+    void durationSliderAction();
     void durationDidChange(int seconds);
     void speedDidChange(int item);
     void typeDidChange(int item);
@@ -62,7 +63,7 @@ private:
     QPointer<LightScene> m_shown;
     FavoriteScenesStore* m_store = nullptr;
     SceneColorSlots* m_slots;
-    QSlider* m_durationSlider;
+    IntegerSlider* m_durationSlider;
     QLabel* m_durationLabel;
     QComboBox* m_speedPopup;
     QComboBox* m_typePopup;

@@ -1,10 +1,10 @@
 #include "ui/scenes/SceneSliderParameterViewController.h"
 
 #include "scenes/favorites/FavoriteScenesStore.h"
+#include "ui/sliders/IntegerSlider.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QSlider>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -22,11 +22,12 @@ int clampedToInt(qint64 value)
 
 SceneSliderParameterViewController::SceneSliderParameterViewController(const SceneParameterConfig& config,
                                                                        const Context& context, QWidget* parent)
-    : SceneParameterViewController(config, context, parent), m_slider(new QSlider(Qt::Horizontal)),
-      m_valueLabel(new QLabel)
+    : SceneParameterViewController(config, context, parent), m_slider(new IntegerSlider), m_valueLabel(new QLabel)
 {
     m_slider->setRange(clampedToInt(config.min().value_or(0)), clampedToInt(config.max().value_or(0)));
     m_slider->setAccessibleName(localizedTitle(config.title()));
+    m_slider->setValueText(
+        [unit = config.unit()](int value) { return SceneParameterConfig::formatValue(value, unit); });
     m_valueLabel->setMinimumWidth(40);
     auto* row = new QHBoxLayout;
     row->setContentsMargins(0, 0, 0, 0);
@@ -42,13 +43,7 @@ SceneSliderParameterViewController::SceneSliderParameterViewController(const Sce
         layout->addWidget(info);
     }
     m_valueLabel->setText(valueString());
-    connect(m_slider, &QSlider::valueChanged, this, &SceneSliderParameterViewController::sliderValueChanged);
-    // A drag is written to the favourites once, when it ends.
-    connect(m_slider, &QSlider::sliderReleased, this, [this] {
-        if (this->context().store != nullptr) {
-            this->context().store->writeKept();
-        }
-    });
+    connect(m_slider, &TooltipSlider::action, this, &SceneSliderParameterViewController::sliderAction);
 }
 
 int SceneSliderParameterViewController::preferredRowHeight() const
@@ -75,9 +70,16 @@ QString SceneSliderParameterViewController::valueString() const
     return SceneParameterConfig::formatValue(m_slider->value(), config().unit());
 }
 
-void SceneSliderParameterViewController::sliderValueChanged(int value)
+void SceneSliderParameterViewController::sliderAction()
 {
+    // A drag is written to the favourites once, when it ends.
+    if (m_slider->currentEvent() == TooltipSlider::EventKind::mouseUp) {
+        if (context().store != nullptr) {
+            context().store->writeKept();
+        }
+        return;
+    }
     m_valueLabel->setText(valueString());
-    updateScene(SceneValue(Json(static_cast<qint64>(value))),
-                m_slider->isSliderDown() ? Storage::keep : Storage::write);
+    updateScene(SceneValue(Json(static_cast<qint64>(m_slider->value()))),
+                m_slider->isTracking() ? Storage::keep : Storage::write);
 }

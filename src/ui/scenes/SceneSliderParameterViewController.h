@@ -2,11 +2,12 @@
 
 #include "ui/scenes/SceneParameterViewController.h"
 
+class IntegerSlider;
 class QLabel;
-class QSlider;
 
 // The editor of an "int" parameter: a slider over the parameter's range with the value in its unit beside it and the
-// parameter's explanation under it.
+// parameter's explanation under it. A drag plays every step on the light and keeps it in the favourites, which are
+// written once, when the knob is let go; a key or a screen reader's change is written at once.
 class SceneSliderParameterViewController final : public SceneParameterViewController {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(SceneSliderParameterViewController)
@@ -19,13 +20,13 @@ public:
     int preferredRowHeight() const override;
     void update(const std::optional<SceneValue>& value) override;
 
-    QSlider* slider() const { return m_slider; }
+    IntegerSlider* slider() const { return m_slider; }
     // The value with the parameter's unit: "42", "0.5s", "2s".
     QString valueString() const;
 
 private:
-    void sliderValueChanged(int value);
+    void sliderAction();
 
-    QSlider* m_slider;
+    IntegerSlider* m_slider;
     QLabel* m_valueLabel;
 };

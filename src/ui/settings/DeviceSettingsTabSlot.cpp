@@ -3,7 +3,11 @@
 #include "ui/kit/ViewHelpers.h"
 #include "ui/settings/DeviceSettingsViewController.h"
 
-DeviceSettingsTabSlot::DeviceSettingsTabSlot(QWidget* parent) : QWidget(parent) {}
+DeviceSettingsTabSlot::DeviceSettingsTabSlot(QWidget* parent) : QWidget(parent)
+{
+    // A tab page is the window's colour, as the general tab's is, not the lighter one of the frame the tabs sit in.
+    setAutoFillBackground(true);
+}
 
 DeviceSettingsTabSlot::~DeviceSettingsTabSlot() = default;
 

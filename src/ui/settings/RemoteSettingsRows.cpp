@@ -96,7 +96,7 @@ void RemoteSettingsRows::refreshState()
     const std::optional<QString> image = m_light ? m_light->connectedRemoteControlImageName() : std::nullopt;
     w.remoteStatusImageView->setPixmap(
         image && NamedImages::contains(*image)
-            ? NamedImages::pixmap(*image, w.remoteStatusImageView->size(), w.remoteStatusImageView->devicePixelRatioF())
+            ? NamedImages::pixmap(*image, w.remoteStatusImageView->size(), *w.remoteStatusImageView)
             : QPixmap());
     w.remoteStatusImageView->setToolTip(m_light ? m_light->remoteControlTooltip().value_or(QString()) : QString());
     w.remotePairingExplanationLabel->setText(pairingExplanationLocalizedString());

@@ -13,10 +13,9 @@ SetupImage::SetupImage(QSize size, QWidget* parent) : QWidget(parent), m_size(si
 
 SetupImage::~SetupImage() = default;
 
-void SetupImage::setImage(const QString& name, std::optional<QColor> tint)
+void SetupImage::setImage(const QString& name)
 {
     m_name = name;
-    m_tint = tint;
     update();
 }
 
@@ -28,5 +27,5 @@ void SetupImage::paintEvent(QPaintEvent*)
     QPainter painter(this);
     // The device's ratio, not the screen's: a picture of the window may be taken at another one.
     const qreal ratio = painter.device()->devicePixelRatioF();
-    painter.drawPixmap(QPoint(0, 0), NamedImages::pixmap(m_name, m_size, ratio, m_tint));
+    painter.drawPixmap(QPoint(0, 0), NamedImages::pixmap(m_name, m_size, ratio, palette().color(QPalette::WindowText)));
 }

@@ -1,15 +1,12 @@
 #pragma once
 
-#include <QColor>
 #include <QSize>
 #include <QString>
 #include <QWidget>
 
-#include <optional>
-
 // One of the program's named images at a fixed size, drawn sharp at the pixel ratio of whatever it is painted on
-// (a screen, or a picture of the window at twice the size). Without a name, or with one the program has no image
-// of, it takes its place and shows nothing.
+// (a screen, or a picture of the window at twice the size), a template image's symbol in the palette's text colour.
+// Without a name, or with one the program has no image of, it takes its place and shows nothing.
 class SetupImage final : public QWidget {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(SetupImage)
@@ -19,8 +16,7 @@ public:
     ~SetupImage() override;
 
     const QString& imageName() const { return m_name; }
-    // The tint of a template image; none: drawn in its own colours.
-    void setImage(const QString& name, std::optional<QColor> tint = std::nullopt);
+    void setImage(const QString& name);
 
     QSize sizeHint() const override { return m_size; }
 
@@ -30,5 +26,4 @@ protected:
 private:
     QSize m_size;
     QString m_name;
-    std::optional<QColor> m_tint;
 };

@@ -31,15 +31,11 @@ QString tr(const char* text)
 constexpr QSize pageImageSize{64, 64};
 constexpr QSize tileIconSize{48, 48};
 
-// A template image is drawn in the tile's text colour, so that it shows on a dark look too.
-BluetoothSetupButton* tile(const QString& title, const QString& image, bool isTemplate)
+BluetoothSetupButton* tile(const QString& title, const QString& image)
 {
     auto* button = new BluetoothSetupButton;
     button->setText(title);
-    constexpr qreal sharpRatio = 2.0;
-    button->setIcon(isTemplate ? QIcon(NamedImages::pixmap(image, tileIconSize, sharpRatio,
-                                                           button->palette().color(QPalette::ButtonText)))
-                               : NamedImages::icon(image));
+    button->setIcon(NamedImages::icon(image, button));
     button->setIconSize(tileIconSize);
     return button;
 }
@@ -124,8 +120,8 @@ QWidget* SetupPages::introPage()
     auto* layout = SetupPageParts::pageLayout(page);
     layout->addWidget(SetupPageParts::headline(tr("Add Accessory")));
     layout->addWidget(SetupPageParts::body(tr("Choose how you want to add your accessory to your network.")));
-    bluetoothWay = tile(tr("Bluetooth"), QStringLiteral("icon_bluetooth"), false);
-    wifiWay = tile(tr("Wi-Fi"), QStringLiteral("wifi_high"), true);
+    bluetoothWay = tile(tr("Bluetooth"), QStringLiteral("icon_bluetooth"));
+    wifiWay = tile(tr("Wi-Fi"), QStringLiteral("wifi_high"));
     auto* tiles = new QHBoxLayout;
     tiles->addStretch();
     tiles->addWidget(bluetoothWay);

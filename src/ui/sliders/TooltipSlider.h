@@ -57,6 +57,8 @@ public:
 
     // The kind of user input being handled while action() is sent; none otherwise.
     EventKind currentEvent() const { return m_currentEvent; }
+    // Whether the user is dragging the knob, from the press of the mouse to its release.
+    bool isTracking() const { return m_tracking; }
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;

@@ -163,7 +163,7 @@ QList<GallerySample> favoritesSamples()
                  favorite->appearance().setColor(colour);
                  layout->addWidget(favorite);
              }
-             view->setWidget(row);
+             view->setFavoritesView(row);
              return std::unique_ptr<QWidget>(std::move(view));
          },
          QSize(240, 52)},

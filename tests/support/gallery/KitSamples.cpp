@@ -3,6 +3,7 @@
 #include "ui/kit/NamedColors.h"
 #include "ui/kit/NamedImages.h"
 
+#include <QApplication>
 #include <QPainter>
 #include <QWidget>
 
@@ -52,13 +53,14 @@ void paintImages(QPainter& painter, const QString& name, const QRect& area)
     const qreal ratio = painter.device()->devicePixelRatioF();
     const QSize side(imageSide, imageSide);
     const int top = area.center().y() - imageSide / 2;
-    painter.drawPixmap(area.center().x() - imageSide - 4, top, NamedImages::pixmap(name, side, ratio));
+    const QColor text = QApplication::palette().color(QPalette::WindowText);
+    painter.drawPixmap(area.center().x() - imageSide - 4, top, NamedImages::pixmap(name, side, ratio, text));
     painter.drawPixmap(area.center().x() + 4, top, NamedImages::pixmap(name, side, ratio, QColor(0x20, 0x4C, 0xFE)));
 }
 
 void paintColor(QPainter& painter, const QString& name, const QRect& area)
 {
-    painter.setPen(Qt::black);
+    painter.setPen(QApplication::palette().color(QPalette::WindowText));
     painter.setBrush(NamedColors::color(name));
     painter.drawRoundedRect(area.adjusted(16, 4, -16, -4), 6, 6);
 }
@@ -68,7 +70,7 @@ void paintColor(QPainter& painter, const QString& name, const QRect& area)
 QList<GallerySample> kitSamples()
 {
     return {
-        {QStringLiteral("named images, plain and tinted"),
+        {QStringLiteral("named images, in the text colour and tinted"),
          [] { return std::make_unique<NameSheet>(NamedImages::names(), paintImages); }, QSize()},
         {QStringLiteral("named colours"), [] { return std::make_unique<NameSheet>(NamedColors::names(), paintColor); },
          QSize()},

@@ -2,9 +2,9 @@
 #include "ui/sceneparameters/SceneParametersGridRow.h"
 #include "ui/sceneparameters/SceneParametersGridView.h"
 #include "ui/sceneparameters/SceneParametersTabView.h"
+#include "ui/sliders/IntegerSlider.h"
 
 #include <QLabel>
-#include <QSlider>
 
 namespace {
 
@@ -21,7 +21,10 @@ QList<GallerySample> sceneParametersSamples()
         {QStringLiteral("grid with grouped colour rows"),
          [] {
              auto grid = std::make_unique<SceneParametersGridView>();
-             addParameter(*grid, QStringLiteral("Speed:"), new QSlider(Qt::Horizontal), 24);
+             auto* speed = new IntegerSlider;
+             speed->setRange(500, 10000);
+             speed->setValue(4000);
+             addParameter(*grid, QStringLiteral("Speed:"), speed, 24);
              addParameter(*grid, QStringLiteral("First Colour:"), new QLabel(QStringLiteral("●")), 32);
              addParameter(*grid, QStringLiteral("Second Colour:"), new QLabel(QStringLiteral("●")), 32);
              SceneParametersGridRow* hint =

@@ -1,4 +1,7 @@
+#include "devices/light/LightDevice.h"
 #include "devices/manager/DeviceManager.h"
+#include "foundation/lightvalues/LightScene.h"
+#include "foundation/lightvalues/LightValues.h"
 #include "scenes/ai/ArtificialIntelligenceSceneConnector.h"
 #include "scenes/favorites/FavoriteScenesStore.h"
 #include "tests/support/gallery/Gallery.h"
@@ -9,12 +12,31 @@
 #include <QCoreApplication>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
 
-// The scenes tab's content for a light of the product, with the light's first favourite selected and its editor
-// shown.
+// The light as running its second favourite scene, which the list marks (a script scene's mark).
+void showsRunning(LightDevice& light, FavoriteScenesStore& store)
+{
+    for (const bool confirmed : {true, false}) {
+        const LightValues* values = confirmed ? light.originalLightValues() : light.currentLightValues();
+        if (values == nullptr) {
+            return;
+        }
+        std::unique_ptr<LightValues> running = values->copy();
+        running->setScene(store.scene(std::min(1, store.scenesCount() - 1)));
+        if (confirmed) {
+            light.setOriginalLightValues(std::move(running));
+        } else {
+            light.setCurrentLightValues(std::move(running));
+        }
+    }
+}
+
+// The scenes tab's content for a light of the product running its second favourite, with its first favourite selected
+// and its editor shown.
 class SceneListContent final : public QWidget {
 public:
     explicit SceneListContent(const QString& product) : m_lights(product, 1)
@@ -25,8 +47,10 @@ public:
                                 services.notificationCenter, m_lights.sceneLibrary(), m_lights.sceneArtwork()},
             this);
         if (!m_lights.manager().devices().isEmpty()) {
-            m_list->setRepresentedObject(m_lights.manager().devices().first());
+            LightDevice* light = m_lights.manager().devices().first();
+            m_list->setRepresentedObject(light);
             if (FavoriteScenesStore* store = m_list->store(); store != nullptr && store->scenesCount() > 0) {
+                showsRunning(*light, *store);
                 m_list->select(store->favoriteSceneIdentifiers().first());
             }
         }

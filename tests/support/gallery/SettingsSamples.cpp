@@ -55,6 +55,7 @@ QList<GallerySample> settingsSamples()
     } windows[] = {
         {"general tab of a key light", "Vantor", DeviceSettingsTab::General},
         {"general tab of a ring light with battery", "Halvo Vell", DeviceSettingsTab::General},
+        {"general tab of a strip", "Strano", DeviceSettingsTab::General},
         {"colours tab of a strip", "Strano", DeviceSettingsTab::Colors},
     };
     for (const auto& window : windows) {

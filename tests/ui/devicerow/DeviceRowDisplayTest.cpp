@@ -89,7 +89,7 @@ TEST_F(DeviceRowDisplayTest, ThePowerPlateTakesTheColourOfWhatTheLightShows)
     EXPECT_EQ(DeviceRowDisplay::powerPlateColor(white.get(), nullptr, nullptr), QColor(Qt::lightGray));
     white->currentLightValues()->setLightIsOn(false);
     EXPECT_EQ(DeviceRowDisplay::powerPlateColor(white.get(), &slider, nullptr), std::nullopt);
-    EXPECT_FALSE(DeviceRowDisplay::powerButtonImage(white.get(), &slider, nullptr, {28, 28}, 1.0).isNull());
+    EXPECT_FALSE(DeviceRowDisplay::powerButtonImage(white.get(), &slider, nullptr, {28, 28}, 1.0, Qt::white).isNull());
 
     const auto strip = makeLight(DeviceType::Code57);
     giveValues(*strip, false, 30);

@@ -33,14 +33,31 @@ TEST(FavoritesScrollView, ContentSitsInTheBandAndThePillIsPainted)
     EXPECT_EQ(renderTransparent(view).pixelColor(100, 2).alpha(), 0);
 }
 
+// Shows the view, 200 points wide, with a row of favourites of the width as the colour strip hosts its row.
+QWidget& showRow(FavoritesScrollView& view, int rowWidth)
+{
+    view.resize(200, 52);
+    auto* row = new QWidget();
+    row->resize(rowWidth, 32);
+    view.setFavoritesView(row);
+    view.show();
+    return *row;
+}
+
+TEST(FavoritesScrollView, ThePillShowsThroughTheFavourites)
+{
+    FavoritesScrollView view;
+    showRow(view, 160);
+    // Faint, as the pill is, not the opaque window colour of a scroll area's content.
+    const QColor underTheFavourites = renderTransparent(view).pixelColor(100, 26);
+    EXPECT_GT(underTheFavourites.alpha(), 0);
+    EXPECT_LT(underTheFavourites.alpha(), 128);
+}
+
 TEST(FavoritesScrollView, NeverScrollsByWheelNorShowsScrollers)
 {
     FavoritesScrollView view;
-    view.resize(200, 52);
-    auto* content = new QWidget();
-    content->resize(1000, 32);
-    view.setWidget(content);
-    view.show();
+    const QWidget& content = showRow(view, 1000);
     EXPECT_FALSE(view.hasHorizontalScroller());
     EXPECT_FALSE(view.horizontalScrollBar()->isVisible());
     QWheelEvent wheel(QPointF(50, 20), view.mapToGlobal(QPointF(50, 20)), QPoint(), QPoint(-120, -120), Qt::NoButton,
@@ -49,7 +66,7 @@ TEST(FavoritesScrollView, NeverScrollsByWheelNorShowsScrollers)
     EXPECT_EQ(view.horizontalScrollBar()->value(), 0);
     // The host still scrolls it.
     view.horizontalScrollBar()->setValue(100);
-    EXPECT_EQ(content->x(), -100);
+    EXPECT_EQ(content.x(), -100);
 }
 
 } // namespace LUMIDOCK_UNITY_ID

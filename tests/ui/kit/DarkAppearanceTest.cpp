@@ -1,4 +1,5 @@
 #include "ui/kit/DarkAppearance.h"
+#include "ui/kit/LumidockStyle.h"
 
 #include <QApplication>
 #include <QStyle>
@@ -14,7 +15,9 @@ TEST(DarkAppearanceTest, GivesTheApplicationADarkPalette)
     DarkAppearance::apply();
     EXPECT_LT(QApplication::palette().color(QPalette::Window).lightness(), 64);
     EXPECT_GT(QApplication::palette().color(QPalette::WindowText).lightness(), 192);
-    EXPECT_EQ(QApplication::style()->name(), QStringLiteral("fusion"));
+    const auto* style = qobject_cast<LumidockStyle*>(QApplication::style());
+    ASSERT_NE(style, nullptr);
+    EXPECT_EQ(style->baseStyle()->name(), QStringLiteral("fusion"));
     QApplication::setPalette(before);
 }
 

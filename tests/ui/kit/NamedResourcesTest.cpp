@@ -2,7 +2,9 @@
 #include "ui/kit/NamedColors.h"
 #include "ui/kit/NamedImages.h"
 
+#include <QIcon>
 #include <QImage>
+#include <QWidget>
 
 #include <gtest/gtest.h>
 
@@ -58,6 +60,46 @@ TEST(NamedImagesTest, ATintRecoloursTheShapesAndKeepsTheirCoverage)
     EXPECT_NE(plain, tinted);
 }
 
+TEST(NamedImagesTest, ATintLeavesTheColouredPartsOfATemplateImage)
+{
+    // The gear takes the tint; the update badge stays red on any theme.
+    const QString name = QStringLiteral("devicesettings_update");
+    ASSERT_TRUE(NamedImages::isTemplate(name));
+    const QImage image = NamedImages::pixmap(name, QSize(32, 32), 1, QColor(Qt::white)).toImage();
+    int white = 0;
+    int red = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor pixel = image.pixelColor(x, y);
+            if (pixel.alpha() == 255) {
+                white += pixel == QColor(Qt::white) ? 1 : 0;
+                red += pixel.red() > 200 && pixel.green() < 100 ? 1 : 0;
+            }
+        }
+    }
+    EXPECT_GT(white, 0);
+    EXPECT_GT(red, 0);
+    EXPECT_FALSE(NamedImages::isTemplate(QStringLiteral("yellow_failure_icon")));
+}
+
+TEST(NamedImagesTest, AnIconFollowsThePaletteOfItsWidget)
+{
+    QWidget button;
+    const QIcon icon = NamedImages::icon(QStringLiteral("checkmark"), &button, QPalette::ButtonText);
+    // The colour of the stroke's middle, where the mark covers its pixel whole.
+    const auto strokeColour = [&icon](QIcon::Mode mode) {
+        return icon.pixmap(QSize(32, 32), 1.0, mode).toImage().pixelColor(19, 16);
+    };
+    for (const QColor& text : {QColor(Qt::white), QColor(20, 30, 40)}) {
+        QPalette palette = button.palette();
+        palette.setColor(QPalette::Active, QPalette::ButtonText, text);
+        palette.setColor(QPalette::Disabled, QPalette::ButtonText, QColor(128, 0, 0));
+        button.setPalette(palette);
+        EXPECT_EQ(strokeColour(QIcon::Normal), text);
+        EXPECT_EQ(strokeColour(QIcon::Disabled), QColor(128, 0, 0));
+    }
+}
+
 TEST(NamedImagesTest, AnUnknownNameDrawsNothingAndIsLoggedOnce)
 {
     const LogCapture log;
@@ -83,9 +125,18 @@ TEST(NamedImagesTest, AnEmptySizeOrBadRatioDrawsNothing)
 TEST(NamedColorsTest, KnownNamesHaveAColourAndOthersNone)
 {
     ASSERT_FALSE(NamedColors::names().isEmpty());
+    QPalette light;
+    light.setColor(QPalette::Window, QColor(0xEF, 0xEF, 0xEF));
+    QPalette dark;
+    dark.setColor(QPalette::Window, QColor(0x2B, 0x2B, 0x2D));
     for (const QString& name : NamedColors::names()) {
         EXPECT_TRUE(NamedColors::color(name).isValid()) << name.toStdString();
+        EXPECT_TRUE(NamedColors::color(name, light).isValid()) << name.toStdString();
+        EXPECT_TRUE(NamedColors::color(name, dark).isValid()) << name.toStdString();
     }
+    // A grey ring is darker on a light window than on a dark one.
+    const QString ring = QStringLiteral("emptyFavoriteCircleColor");
+    EXPECT_LT(NamedColors::color(ring, light).lightness(), NamedColors::color(ring, dark).lightness());
     EXPECT_TRUE(NamedColors::names().contains(QStringLiteral("selectedFavoriteColor")));
     EXPECT_FALSE(NamedColors::color(QStringLiteral("noSuchColor")).isValid());
     EXPECT_FALSE(NamedColors::color(QString()).isValid());

@@ -11,12 +11,12 @@
 #include "ui/scenes/ArtificialIntelligencePromptWindowController.h"
 #include "ui/scenes/SceneColorListParameterViewController.h"
 #include "ui/scenes/SceneSliderParameterViewController.h"
+#include "ui/sliders/IntegerSlider.h"
 
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QSlider>
 #include <QTemporaryDir>
 #include <QToolButton>
 

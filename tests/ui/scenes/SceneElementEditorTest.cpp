@@ -3,13 +3,13 @@
 #include "tests/support/ui/DesktopDrag.h"
 #include "tests/ui/scenes/SceneListFixture.h"
 #include "ui/scenes/SceneColorSlots.h"
+#include "ui/sliders/IntegerSlider.h"
 
 #include <QApplication>
 #include <QComboBox>
 #include <QDrag>
 #include <QLabel>
 #include <QMimeData>
-#include <QSlider>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -111,7 +111,7 @@ TEST_F(SceneElementEditorTest, EveryEditIsStoredAndPlayedByTheStrip)
     EXPECT_EQ(stored()->count(), 3);
 
     // The duration, speed and type reach every step.
-    editor.durationSlider()->setValue(10);
+    editor.durationSlider()->setDoubleValueByUser(10);
     const int slow = editor.transitionSpeedPopup()->findData(5000);
     editor.transitionSpeedPopup()->setCurrentIndex(slow);
     emit editor.transitionSpeedPopup()->activated(slow);

@@ -8,6 +8,7 @@
 #include "ui/settings/DeviceSettingsTabSlot.h"
 #include "ui/settings/LightSettingsWindowController.h"
 #include "ui/settings/SettingsTabViewController.h"
+#include "ui/sliders/IntegerSlider.h"
 
 #include <QAction>
 #include <QApplication>
@@ -17,7 +18,6 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
-#include <QSlider>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -355,7 +355,7 @@ TEST_F(SceneListTest, AResetReachesTheStripAndTheNextEdit)
     QCoreApplication::processEvents();
     const std::unique_ptr<LightScene> shipped = favoriteScenes(light).scene(0);
     SceneElementEditor& editor = *list.elementEditor();
-    editor.durationSlider()->setValue(static_cast<int>(shipped->durationMs() / 1000.0) + 7);
+    editor.durationSlider()->setDoubleValueByUser(static_cast<int>(shipped->durationMs() / 1000.0) + 7);
     ASSERT_FALSE(light.currentLightValues()->scene()->isEqual(*shipped));
 
     m_alerts.answerNextAlert({0, false});
@@ -422,8 +422,8 @@ TEST_F(SceneListTest, TheSceneTheStripPlaysWhenTheListOpensIsSelectedMarkedAndHe
 
     auto* slider = editor<SceneSliderParameterViewController>(list);
     ASSERT_NE(slider, nullptr);
-    slider->slider()->setValue(slider->slider()->value() == slider->slider()->minimum() ? slider->slider()->maximum()
-                                                                                        : slider->slider()->minimum());
+    IntegerSlider& speed = *slider->slider();
+    speed.setDoubleValueByUser(speed.value() == speed.minimum() ? speed.maximum() : speed.minimum());
     settle(3s);
     EXPECT_TRUE(lightUploads(0).isEmpty()) << "the edit waits for Activate";
     EXPECT_FALSE(list.uploadingScene());

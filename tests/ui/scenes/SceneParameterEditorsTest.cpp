@@ -14,6 +14,7 @@
 #include "ui/scenes/SceneListCommands.h"
 #include "ui/scenes/ScenePopupParameterViewController.h"
 #include "ui/scenes/SceneSliderParameterViewController.h"
+#include "ui/sliders/IntegerSlider.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -23,7 +24,7 @@
 #include <QJsonObject>
 #include <QLabel>
 #include <QMimeData>
-#include <QSlider>
+#include <QTest>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -52,7 +53,7 @@ TEST_F(SceneParameterEditorsTest, ShowingAScriptSceneChangesNothingAndEveryEditI
     m_simulations[0]->clearRequests();
 
     // Each edit reaches the favourites and the light's working scene at once, and is held back from the light.
-    slider->slider()->setValue(slider->slider()->minimum() + 1000);
+    slider->slider()->setDoubleValueByUser(slider->slider()->minimum() + 1000);
     EXPECT_EQ(storedValue(list, "speed"), Json(slider->slider()->minimum() + 1000));
     popup->popupButton()->setCurrentIndex(1);
     emit popup->popupButton()->activated(1);
@@ -79,24 +80,27 @@ TEST_F(SceneParameterEditorsTest, ADraggedSliderIsWrittenToTheFavouritesOnceWhen
     const QString before = m_services.defaults.store().stringValue(key);
 
     // While the knob moves, the light plays every step and the favourites hold it, but nothing is written.
-    QSlider& slider = *speed->slider();
-    slider.setSliderDown(true);
-    for (int step = 1; step <= 5; ++step) {
-        slider.setValue(slider.minimum() + step * 100);
+    IntegerSlider& slider = *speed->slider();
+    const int middle = slider.height() / 2;
+    QTest::mousePress(&slider, Qt::LeftButton, {}, QPoint(slider.width() / 5, middle));
+    const int pressed = slider.value();
+    for (int step = 2; step <= 4; ++step) {
+        QTest::mouseMove(&slider, QPoint(slider.width() * step / 5, middle));
     }
-    EXPECT_EQ(storedValue(list, "speed"), Json(slider.minimum() + 500));
+    const int dragged = slider.value();
+    EXPECT_GT(dragged, pressed);
+    EXPECT_EQ(storedValue(list, "speed"), Json(dragged));
     EXPECT_EQ(m_services.defaults.store().stringValue(key), before);
     EXPECT_TRUE(m_light->currentLightValues()->scene()->isEqual(*stored(list)));
 
     // Let go, the last step is written.
-    slider.setSliderDown(false);
+    QTest::mouseRelease(&slider, Qt::LeftButton, {}, QPoint(slider.width() * 4 / 5, middle));
     const QJsonDocument written = QJsonDocument::fromJson(m_services.defaults.store().stringValue(key).toUtf8());
     bool found = false;
     for (const QJsonValue& scene : written.array()) {
         if (scene[QStringLiteral("id")].toString() == list.selectedScene()->id()) {
             found = true;
-            EXPECT_EQ(scene[QStringLiteral("sceneParameters")][QStringLiteral("speed")].toInt(),
-                      slider.minimum() + 500);
+            EXPECT_EQ(scene[QStringLiteral("sceneParameters")][QStringLiteral("speed")].toInt(), dragged);
         }
     }
     EXPECT_TRUE(found) << "the scene is among the written favourites";

@@ -218,6 +218,23 @@ TEST_F(LightSettingsWindowTest, OnlyALightWithScenesShowsTheTabStrip)
     EXPECT_EQ(stripTabs.tabView()->count(), 3);
 }
 
+TEST_F(LightSettingsWindowTest, EveryTabIsInTheWindowsColour)
+{
+    LightDevice& light = *bringUpLights({"Strano"}).first();
+    LightSettingsWindowController& window = showSettings(light);
+    SettingsTabViewController& tabs = *window.settingsTabViewController();
+    const QColor windowColour = window.palette().color(QPalette::Window);
+    for (const DeviceSettingsTab tab :
+         {DeviceSettingsTab::General, DeviceSettingsTab::Colors, DeviceSettingsTab::Scenes}) {
+        SCOPED_TRACE(static_cast<int>(tab));
+        tabs.selectTab(tab);
+        // A corner of the page that no tab puts a control in.
+        const QWidget& page = *tabs.tabView()->currentWidget();
+        const QPoint corner = page.mapTo(&window, QPoint(4, page.height() - 4));
+        EXPECT_EQ(window.grab().toImage().pixelColor(corner), windowColour);
+    }
+}
+
 TEST_F(LightSettingsWindowTest, ATabsContentGetsTheLightWhenItsTabIsSelected)
 {
     LightDevice& light = *bringUpLights({"Strano"}).first();

@@ -2,6 +2,7 @@
 #include "tests/support/ui/AccessibleEventRecorder.h"
 #include "ui/sliders/BrightnessSlider.h"
 #include "ui/sliders/HueSliderCell.h"
+#include "ui/sliders/IntegerSlider.h"
 
 #include <QAccessible>
 #include <QAccessibleValueInterface>
@@ -10,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -103,6 +105,49 @@ TEST_F(TooltipSliderInput, TickMarkValuesOnlySnapsUserChanges)
     // Values set in code are kept as they are.
     m_slider.setDoubleValue(333);
     EXPECT_DOUBLE_EQ(m_slider.doubleValue(), 333.0);
+}
+
+// The slider of a scene step's seconds: whatever the mouse or a key does, it lands on whole numbers, one arrow key a
+// second, and it says its value as its owner writes it, to screen readers too. It tells a drag from other changes.
+TEST(IntegerSliderInput, LandsOnWholeNumbersAndSaysThemAsItsOwnerWritesThem)
+{
+    IntegerSlider slider;
+    slider.setRange(1, 60);
+    slider.setValueText([](int seconds) { return QStringLiteral("%1s").arg(seconds); });
+    slider.resize(220, 21);
+    slider.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&slider));
+    std::vector<std::pair<double, bool>> actions;
+    QObject::connect(&slider, &TooltipSlider::action, &slider, [&actions](TooltipSlider* sender) {
+        actions.emplace_back(sender->doubleValue(), sender->isTracking());
+    });
+
+    QTest::mousePress(&slider, Qt::LeftButton, {}, QPoint(63, 10));
+    QTest::mouseMove(&slider, QPoint(97, 10));
+    QTest::mouseRelease(&slider, Qt::LeftButton, {}, QPoint(97, 10));
+    ASSERT_EQ(actions.size(), 3u);
+    for (const auto& [value, tracking] : actions) {
+        EXPECT_EQ(value, std::round(value));
+    }
+    EXPECT_TRUE(actions[0].second && actions[1].second);
+    EXPECT_FALSE(actions[2].second) << "released";
+    const int dragged = slider.value();
+    QTest::keyClick(&slider, Qt::Key_Right);
+    EXPECT_EQ(slider.value(), dragged + 1);
+    EXPECT_FALSE(actions.back().second);
+
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(&slider);
+    ASSERT_NE(accessible, nullptr);
+    EXPECT_EQ(accessible->text(QAccessible::Value), QStringLiteral("%1s").arg(dragged + 1));
+    accessible->valueInterface()->setCurrentValue(12.4);
+    EXPECT_EQ(slider.value(), 12);
+    EXPECT_EQ(slider.doubleValue(), 12.0);
+
+    // A range the wrong way round is its minimum alone.
+    slider.setRange(5, 2);
+    EXPECT_EQ(slider.minimum(), 5);
+    EXPECT_EQ(slider.maximum(), 5);
+    EXPECT_EQ(slider.value(), 5);
 }
 
 // A slider that a cover disables, or that goes out of sight, while the mouse is down never hears the release: the
