@@ -13,11 +13,12 @@
 #include "ui/scenes/SceneConfigUIController.h"
 #include "ui/scenes/SceneListViewController.h"
 #include "ui/scenes/SceneSliderParameterViewController.h"
+#include "ui/sliders/IntegerSlider.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEvent>
-#include <QSlider>
+#include <QTest>
 
 #include <benchmark/benchmark.h>
 
@@ -67,7 +68,7 @@ public:
     }
 
     // The richest scene selected, the slider of its first "int" parameter; none, and the benchmark ended, without one.
-    QSlider* richestSlider(benchmark::State& state)
+    IntegerSlider* richestSlider(benchmark::State& state)
     {
         m_list->select(sceneNamed(richestScene));
         QCoreApplication::processEvents();
@@ -132,30 +133,33 @@ void BM_SceneSelectedToEditorsPainted(benchmark::State& state)
 }
 BENCHMARK(BM_SceneSelectedToEditorsPainted)->UseManualTime()->Unit(benchmark::kMillisecond);
 
+// Where the mouse holds the slider's knob at the given fraction of its track.
+QPoint trackPoint(const IntegerSlider& slider, double fraction)
+{
+    return {static_cast<int>(fraction * (slider.width() - 1)), slider.height() / 2};
+}
+
 // One drag of 60 moves; the figure is the longest move, each move with the event-loop turn that follows it.
 void BM_SliderDragLongestMove(benchmark::State& state)
 {
     ShownSceneList shown;
-    QSlider* const shownSlider = shown.richestSlider(state);
-    if (shownSlider == nullptr) {
+    IntegerSlider* const slider = shown.richestSlider(state);
+    if (slider == nullptr) {
         return;
     }
-    QSlider& slider = *shownSlider;
-    const int span = std::max(1, slider.maximum() - slider.minimum());
     for (auto _ : state) {
-        slider.setSliderDown(true);
+        QTest::mousePress(slider, Qt::LeftButton, {}, trackPoint(*slider, 0.0));
         qint64 longest = 0;
         for (int move = 1; move <= dragMoves; ++move) {
             QElapsedTimer timer;
             timer.start();
-            slider.setValue(slider.minimum() + (move * span) / dragMoves);
+            QTest::mouseMove(slider, trackPoint(*slider, static_cast<double>(move) / dragMoves));
             QCoreApplication::processEvents();
             longest = std::max(longest, timer.nsecsElapsed());
         }
         state.SetIterationTime(static_cast<double>(longest) / 1e9);
         state.PauseTiming();
-        slider.setSliderDown(false);
-        slider.setValue(slider.minimum());
+        QTest::mouseRelease(slider, Qt::LeftButton, {}, trackPoint(*slider, 1.0));
         QCoreApplication::processEvents();
         state.ResumeTiming();
     }
@@ -166,19 +170,20 @@ BENCHMARK(BM_SliderDragLongestMove)->UseManualTime()->Unit(benchmark::kMilliseco
 void BM_SliderReleaseWrite(benchmark::State& state)
 {
     ShownSceneList shown;
-    QSlider* const shownSlider = shown.richestSlider(state);
-    if (shownSlider == nullptr) {
+    IntegerSlider* const slider = shown.richestSlider(state);
+    if (slider == nullptr) {
         return;
     }
-    QSlider& slider = *shownSlider;
-    int value = slider.minimum();
+    bool atStart = true;
     for (auto _ : state) {
-        slider.setSliderDown(true);
-        value = value == slider.minimum() ? slider.maximum() : slider.minimum();
-        slider.setValue(value);
+        const QPoint from = trackPoint(*slider, atStart ? 0.0 : 1.0);
+        const QPoint to = trackPoint(*slider, atStart ? 1.0 : 0.0);
+        atStart = !atStart;
+        QTest::mousePress(slider, Qt::LeftButton, {}, from);
+        QTest::mouseMove(slider, to);
         QElapsedTimer timer;
         timer.start();
-        slider.setSliderDown(false);
+        QTest::mouseRelease(slider, Qt::LeftButton, {}, to);
         state.SetIterationTime(static_cast<double>(timer.nsecsElapsed()) / 1e9);
     }
 }
