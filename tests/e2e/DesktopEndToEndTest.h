@@ -127,6 +127,20 @@ protected:
         }
     }
 
+    // The control a title names in the window, found as a screen reader finds it: the title's label is the label for
+    // it (whatever the control's own name: a pop-up's is its current item).
+    static std::optional<AccessibleObject> titledControl(const AccessibleObject& window, const QString& title)
+    {
+        for (const AccessibleObject& object : AccessibilityClient::findAll(window, {std::nullopt, title})) {
+            for (const AccessibleObject& control : object.related(AccessibleRelation::LabelFor)) {
+                if (control.hasState(AccessibleState::Focusable)) {
+                    return control;
+                }
+            }
+        }
+        return std::nullopt;
+    }
+
     static inline DesktopSession* s_desktop = nullptr;
     // Each case's lights have addresses of their own: the daemon never mixes one case's records with the next's.
     static inline int s_nextNumber = 2;

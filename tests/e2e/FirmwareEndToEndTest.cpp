@@ -1,13 +1,15 @@
 // A light's firmware update as a person runs it: the program ships newer firmware than the simulated light runs; the
-// update starts from the light's settings window (or from the row's cover on a light whose firmware is critically
-// old), the person confirms it in the sheet, the image goes to the light, the light restarts with it, and the sheet
-// reports the new version, which the light then runs.
+// update starts from the light's settings window, with the shipped image or a file the person chooses (or from the
+// row's cover on a light whose firmware is critically old), the person confirms it in the sheet, the image goes to the
+// light, the light restarts with it, and the sheet reports the new version, which the light then runs.
 
 #include "tests/devices/firmware/TestFirmwareImage.h"
 #include "tests/e2e/DesktopEndToEndTest.h"
 #include "tests/support/accessibility/AccessibleRole.h"
 #include "tests/support/lightsim/RecordedRequest.h"
 #include "tests/support/timing/EventLoopWait.h"
+
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -98,18 +100,20 @@ protected:
     }
 
     // From the sheet's confirmation to its success step; then the light runs the image the program shipped, and its
-    // settings no longer offer an update.
-    void confirmAndSucceed(const UpdatedLight& light)
+    // settings no longer offer an update. The image is the shipped one, or the file of that name the person chose.
+    void confirmAndSucceed(const UpdatedLight& light, const std::optional<QString>& chosenFile = std::nullopt)
     {
         const QString running =
             QStringLiteral("%1 (%2)").arg(QString::fromStdString(info().value("firmwareVersion", std::string())),
                                           QString::number(info().value("firmwareBuildNumber", 0)));
         const QString shipped = QStringLiteral("9.0.0 (%1)").arg(shippedBuild);
-        ASSERT_TRUE(m_program->waitFor(
-            {std::nullopt,
-             QStringLiteral("Firmware %1 is available for \"%2\". You have %3.").arg(shipped, lightName, running)}))
-            << "no confirmation; the program wrote:\n"
-            << m_program->output().toStdString();
+        const QString confirmation =
+            chosenFile
+                ? QStringLiteral("Firmware %1 from the file \"%2\" will be installed on \"%3\". You have %4.")
+                      .arg(shipped, *chosenFile, lightName, running)
+                : QStringLiteral("Firmware %1 is available for \"%2\". You have %3.").arg(shipped, lightName, running);
+        ASSERT_TRUE(m_program->waitFor({std::nullopt, confirmation})) << "no confirmation; the program wrote:\n"
+                                                                      << m_program->output().toStdString();
         EXPECT_TRUE(simulated(0).requestsTo("PUT", preparePath).isEmpty()) << "sent before the person agreed";
 
         ASSERT_NO_FATAL_FAILURE(press({AccessibleRole::PushButton, QStringLiteral("Update")}));
@@ -151,6 +155,32 @@ TEST_P(FirmwareEndToEndTest, UpdatesTheLightFromItsSettingsWindow)
                                                                           << m_program->output().toStdString();
     ASSERT_NO_FATAL_FAILURE(press({AccessibleRole::PushButton, QStringLiteral("Update firmware")}));
     confirmAndSucceed(vantor);
+}
+
+// An image file the person has, chosen with "Force…" beside the update button: reached and pressed as a screen reader
+// does, the file named in the dialog it opens, then confirmed in the sheet like the shipped image.
+TEST_P(FirmwareEndToEndTest, UpdatesTheLightFromAChosenFile)
+{
+    ASSERT_NO_FATAL_FAILURE(startWith(vantor));
+    QTemporaryDir files;
+    ASSERT_TRUE(files.isValid());
+    const QString chosen = files.filePath(QStringLiteral("chosen.bin"));
+    TestFirmwareImage::write(chosen, m_image);
+    ASSERT_NO_FATAL_FAILURE(press({AccessibleRole::PushButton, QStringLiteral("Settings of %1").arg(lightName)}));
+    ASSERT_TRUE(m_program->waitFor({std::nullopt, vantor.settingsTitle})) << "no settings window; the program wrote:\n"
+                                                                          << m_program->output().toStdString();
+    ASSERT_NO_FATAL_FAILURE(press({AccessibleRole::PushButton, QStringLiteral("Update firmware from a file")}));
+    const std::optional<AccessibleObject> dialog =
+        m_program->waitFor({std::nullopt, QStringLiteral("Select valid accessory firmware file.")});
+    ASSERT_TRUE(dialog) << "no file dialog; the program wrote:\n" << m_program->output().toStdString();
+    // The file named in the dialog's field, as a screen reader fills it in; Return opens it.
+    const std::optional<AccessibleObject> fileName = titledControl(*dialog, QStringLiteral("File name:"));
+    ASSERT_TRUE(fileName) << "no file name field in " << dialog->describe().toStdString();
+    ASSERT_TRUE(fileName->grabFocus());
+    ASSERT_TRUE(m_program->waitForFocus({std::nullopt, fileName->name()}));
+    ASSERT_TRUE(fileName->setText(chosen));
+    ASSERT_TRUE(m_program->input().pressKey(QStringLiteral("Return")));
+    confirmAndSucceed(vantor, QStringLiteral("chosen.bin"));
 }
 
 // The cover's button opens the light's settings window, which brings up the sheet by itself.

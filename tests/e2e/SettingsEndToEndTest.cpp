@@ -48,20 +48,6 @@ protected:
             << m_program->output().toStdString();
     }
 
-    // The control a row's title names in the window, found as a screen reader finds it: the title's label is the
-    // label for it (whatever the control's own name: a pop-up's is its current item).
-    static std::optional<AccessibleObject> titledControl(const AccessibleObject& window, const QString& title)
-    {
-        for (const AccessibleObject& object : AccessibilityClient::findAll(window, {std::nullopt, title})) {
-            for (const AccessibleObject& control : object.related(AccessibleRelation::LabelFor)) {
-                if (control.hasState(AccessibleState::Focusable)) {
-                    return control;
-                }
-            }
-        }
-        return std::nullopt;
-    }
-
     // Puts the keyboard focus on the control; a failure with the reason when it does not go there.
     ::testing::AssertionResult focus(const AccessibleObject& control) const
     {

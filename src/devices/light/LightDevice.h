@@ -345,6 +345,8 @@ public:
     void setWiFiLEDIndicatorBrightness(int brightness) { m_editor.setWiFiLEDIndicatorBrightness(brightness); }
     int favouriteLEDIndicatorBrightness() const { return m_editor.favouriteLEDIndicatorBrightness(); }
     void setFavouriteLEDIndicatorBrightness(int brightness) { m_editor.setFavouriteLEDIndicatorBrightness(brightness); }
+    bool hasWiFiLEDIndicatorSetting() const { return m_editor.hasWiFiLEDIndicatorSetting(); }
+    bool hasFavouriteLEDIndicatorSetting() const { return m_editor.hasFavouriteLEDIndicatorSetting(); }
 
     // Remote pairing (RemotePairing) -------------------------------------------------------------------------------
 

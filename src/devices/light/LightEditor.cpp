@@ -36,14 +36,20 @@ int indicatorBrightness(const LightDevice& light, const QString& key, bool suppo
     return found != settings->ledIndicator()->end() ? found->second->brightness() : 100;
 }
 
+bool hasIndicatorEntry(const LightDevice& light, const QString& key)
+{
+    const LightSettings* settings = light.currentLightSettings();
+    return settings && settings->ledIndicator() && settings->ledIndicator()->contains(key);
+}
+
 // Stores the whole indicator table back with that entry replaced by a copy carrying the brightness, so that
 // observers of the table see the change; nothing when the working settings have no such entry.
 void setIndicatorBrightness(LightDevice& light, const QString& key, int brightness)
 {
-    LightSettings* settings = light.currentLightSettings();
-    if (!settings || !settings->ledIndicator() || !settings->ledIndicator()->contains(key)) {
+    if (!hasIndicatorEntry(light, key)) {
         return;
     }
+    LightSettings* settings = light.currentLightSettings();
     LightSettings::LEDIndicatorTable table;
     for (const auto& [name, entry] : *settings->ledIndicator()) {
         table.emplace(name, entry->copy());
@@ -233,4 +239,14 @@ void LightEditor::setFavouriteLEDIndicatorBrightness(int brightness)
 {
     setIndicatorBrightness(m_light, favourite1Indicator, brightness);
     setIndicatorBrightness(m_light, favourite2Indicator, brightness);
+}
+
+bool LightEditor::hasWiFiLEDIndicatorSetting() const
+{
+    return hasIndicatorEntry(m_light, wifiIndicator);
+}
+
+bool LightEditor::hasFavouriteLEDIndicatorSetting() const
+{
+    return hasIndicatorEntry(m_light, favourite1Indicator) || hasIndicatorEntry(m_light, favourite2Indicator);
 }

@@ -50,6 +50,10 @@ public:
     // The mean of the two favourite indicators, rounded toward zero.
     int favouriteLEDIndicatorBrightness() const;
     void setFavouriteLEDIndicatorBrightness(int brightness);
+    // Whether a write of the brightness reaches the working settings: they have the Wi-Fi entry, or one of the two
+    // favourite entries. Without one, nothing is written (the light is never sent an entry it did not report).
+    bool hasWiFiLEDIndicatorSetting() const;
+    bool hasFavouriteLEDIndicatorSetting() const;
 
 private:
     LightDevice& m_light;

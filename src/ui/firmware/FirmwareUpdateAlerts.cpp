@@ -50,8 +50,8 @@ AlertPresenter::Alert FirmwareUpdateAlerts::noFirmwareImage(const QString& light
     alert.style = AlertPresenter::Style::Informational;
     alert.messageText = alertText("No Firmware Available", "Alert no firmware image.");
     alert.informativeText =
-        alertText("Lumidock has no firmware image for \"%1\". To install an image file you have, hold "
-                  "Alt while you click the firmware update button.",
+        alertText("Lumidock has no firmware image for \"%1\". To install an image file you have, click "
+                  "\"Force\u2026\" beside the update button.",
                   "Alert no firmware image.")
             .arg(lightName);
     alert.buttonTitles = {alertText("OK")};

@@ -24,7 +24,8 @@ struct PreferencesServices final {
     // The program's information: "CFBundleShortVersionString" and "CFBundleVersion" for the version line,
     // "NSHumanReadableCopyright" for the legal notice.
     QVariantMap info;
-    // Opens a help article; none (no help address configured): no help button.
+    // Opens a help article; none: no help button. The button shows only while its article can be opened
+    // (HelpLinks::canOpen).
     std::function<void(VelbrinLinkHelper article)> openHelpArticle;
     // The program's own update check, which "Check Now" asks for (it lets the updater show what it finds); none: the
     // updater is asked directly.

@@ -86,7 +86,8 @@ PreferencesViewController::PreferencesViewController(PreferencesServices service
             &PreferencesViewController::showAutomaticallySwitchOffSccessoriesHelp);
     connect(m_resetHiddenDevices, &QPushButton::clicked, this, &PreferencesViewController::resetHiddenDevices);
     connect(m_resetHiddenWarnings, &QPushButton::clicked, this, &PreferencesViewController::resetHiddenWarningsAction);
-    m_switchOffHelp->setVisible(static_cast<bool>(m_services.openHelpArticle));
+    m_switchOffHelp->setVisible(m_services.openHelpArticle &&
+                                HelpLinks::canOpen(VelbrinLinkHelper::autoSwitchOffAccessoriesHelp));
 }
 
 PreferencesViewController::~PreferencesViewController() = default;

@@ -8,6 +8,7 @@
 #include <QHostAddress>
 
 #include <iterator>
+#include <variant>
 
 namespace {
 
@@ -67,6 +68,13 @@ std::optional<QUrl> HelpLinks::address(VelbrinLinkHelper article, const QString&
     }
     const QUrl url(baseAddress + rawValue(article), QUrl::StrictMode);
     return url.isValid() ? std::optional(url) : std::nullopt;
+}
+
+bool HelpLinks::canOpen(VelbrinLinkHelper article)
+{
+    const Configuration::Result base = Configuration::value(Configuration::Key::helpLinkBaseURL);
+    const QString* text = std::get_if<QString>(&base);
+    return text != nullptr && address(article, *text).has_value();
 }
 
 void HelpLinks::openLink(VelbrinLinkHelper article, const Opener& opener)

@@ -33,6 +33,10 @@ public:
     // ends in "/l/" (http only for a loopback host, as for a local test service).
     static std::optional<QUrl> address(VelbrinLinkHelper article, const QString& baseAddress);
 
+    // Whether openLink() opens the article: a base address is configured and gives the article a valid address.
+    // A help button shows only while this holds, so that no button does nothing. Quiet: it logs nothing.
+    static bool canOpen(VelbrinLinkHelper article);
+
     // Opens the article in the user's browser. Without a configured, valid base address nothing opens and the log
     // says why. The opener stands in for the desktop's in tests; its answer is not awaited.
     using Opener = std::function<bool(const QUrl&)>;

@@ -30,6 +30,14 @@ std::optional<double> brightnessAt(const TooltipSlider& slider)
     return ValueTransformer::floatingValue(BrightnessValueTransformer().reverseTransformedValue(slider.doubleValue()));
 }
 
+// A slider between its decrease and increase buttons, enabled or disabled as one.
+void enableSliderLine(QToolButton* decrease, BrightnessSlider* slider, QToolButton* increase, bool enabled)
+{
+    decrease->setEnabled(enabled);
+    slider->setEnabled(enabled);
+    increase->setEnabled(enabled);
+}
+
 } // namespace
 
 BatteryAndLEDSettingsRows::BatteryAndLEDSettingsRows(const GeneralSettingsWidgets& widgets,
@@ -104,6 +112,7 @@ void BatteryAndLEDSettingsRows::setLight(LightDevice* light)
                                   });
     if (light == nullptr) {
         refreshBattery();
+        refreshLEDs();
     }
 }
 
@@ -130,11 +139,8 @@ void BatteryAndLEDSettingsRows::refreshBattery()
         w.enerySavingMinimumLevelPopover->findData(energySavingMinimumBatteryLevel()));
     w.enerySavingMinimumLevelPopover->setEnabled(saving);
     w.energySavingBrightnessCheckBox->setEnabled(saving);
-    for (QWidget* control : {static_cast<QWidget*>(w.decreaseEnergySavingBrightnessButton),
-                             static_cast<QWidget*>(w.energySavingBrightnessSlider),
-                             static_cast<QWidget*>(w.increaseEnergySavingBrightnessButton)}) {
-        control->setEnabled(dimming);
-    }
+    enableSliderLine(w.decreaseEnergySavingBrightnessButton, w.energySavingBrightnessSlider,
+                     w.increaseEnergySavingBrightnessButton, dimming);
     if (settings != nullptr) {
         w.energySavingBrightnessSlider->setDoubleValue(
             brightnessSliderPosition(settings->energySavingBrightness()).value_or(0.0));
@@ -143,12 +149,19 @@ void BatteryAndLEDSettingsRows::refreshBattery()
 
 void BatteryAndLEDSettingsRows::refreshLEDs()
 {
+    const GeneralSettingsWidgets& w = m_widgets;
+    // Until the light's settings hold an LED's entry (they may not have come yet), its controls would move and write
+    // nothing: they are disabled.
+    enableSliderLine(w.decreaseWiFiLEDBrightnessButton, w.wifiLEDBrightnessSlider, w.increaseWiFiLEDBrightnessButton,
+                     m_light && m_light->hasWiFiLEDIndicatorSetting());
+    enableSliderLine(w.decreaseFavouriteLEDBrightnessButton, w.favLEDBrightnessSlider,
+                     w.increaseFavouriteLEDBrightnessButton, m_light && m_light->hasFavouriteLEDIndicatorSetting());
     if (!m_light) {
         return;
     }
-    m_widgets.wifiLEDBrightnessSlider->setDoubleValue(
+    w.wifiLEDBrightnessSlider->setDoubleValue(
         brightnessSliderPosition(m_light->wiFiLEDIndicatorBrightness()).value_or(1.0));
-    m_widgets.favLEDBrightnessSlider->setDoubleValue(
+    w.favLEDBrightnessSlider->setDoubleValue(
         brightnessSliderPosition(m_light->favouriteLEDIndicatorBrightness()).value_or(1.0));
 }
 

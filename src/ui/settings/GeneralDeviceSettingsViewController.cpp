@@ -7,6 +7,7 @@
 #include "ui/kit/AlertPresenter.h"
 #include "ui/presentation/LightHiding.h"
 #include "ui/presentation/LightStatusTexts.h"
+#include "ui/presentation/VelbrinLinkHelper.h"
 #include "ui/settings/BatteryAndLEDSettingsRows.h"
 #include "ui/settings/FirmwareUpdateFlow.h"
 #include "ui/settings/GeneralSettingsAlerts.h"
@@ -57,6 +58,9 @@ GeneralDeviceSettingsViewController::GeneralDeviceSettingsViewController(const L
 {
     setColorPicker(m_widgets.colorPicker);
     m_widgets.nameTextField->setMaxLength(static_cast<int>(TextLimits::maximumTextLength));
+    // A help button whose article cannot be opened would do nothing: it is not offered.
+    m_widgets.maxBrightnessHelpButton->setHidden(!HelpLinks::canOpen(VelbrinLinkHelper::usbMaxBrightnessHelp));
+    m_canOpenAutoBrightnessHelp = HelpLinks::canOpen(VelbrinLinkHelper::remoteAutoBrightnessHelp);
     connectControls();
     m_sections.observe(this, [this] {
         refreshSections();
@@ -82,6 +86,8 @@ void GeneralDeviceSettingsViewController::connectControls()
         }
     });
     connect(w.updateFirmwareButton, &QPushButton::clicked, this, &GeneralDeviceSettingsViewController::updateFirmware);
+    connect(w.forceFirmwareUpdateButton, &QPushButton::clicked, this,
+            &GeneralDeviceSettingsViewController::updateToUserSelectedFirmware);
     connect(w.hideCheckBox, &QCheckBox::toggled, this, &GeneralDeviceSettingsViewController::toggleDeviceHiddenAction);
     for (int index = 0; index < generalSettingsSectionCount; ++index) {
         // Toggled, not clicked: a screen reader's toggle action changes the state without a click.
@@ -186,6 +192,7 @@ void GeneralDeviceSettingsViewController::refreshRows()
         inputs.hasBattery = light->hasBattery();
         inputs.supportsRemoteControl = light->supportsRemoteControl();
         inputs.isRemoteConnected = light->isRemoteConnected();
+        inputs.canOpenAutoBrightnessHelp = m_canOpenAutoBrightnessHelp;
         inputs.supportsWifiLEDSetting = light->supportsWifiLEDSetting();
         inputs.supportsFavouriteLEDSetting = light->supportsFavouriteLEDSetting();
         if (const LightSettings* settings = light->currentLightSettings()) {
@@ -235,8 +242,10 @@ void GeneralDeviceSettingsViewController::refreshFirmware()
 {
     const LightDevice* light = lightDevice();
     const bool available = isFirmwareUpdateAvailable();
-    m_widgets.updateFirmwareButton->setEnabled(available);
-    m_widgets.updateFirmwareButton->setHidden(isOruStrano(light));
+    for (QPushButton* button : {m_widgets.updateFirmwareButton, m_widgets.forceFirmwareUpdateButton}) {
+        button->setEnabled(available);
+        button->setHidden(isOruStrano(light));
+    }
     const AccessoryInfo* info = light != nullptr ? light->currentAccessoryInfo() : nullptr;
     m_widgets.availableFirmwareLabel->setText(
         available && info != nullptr ? tr("%1 available (this light has %2)")
@@ -289,7 +298,7 @@ void GeneralDeviceSettingsViewController::updateFirmware()
         return;
     }
     if (QGuiApplication::keyboardModifiers().testFlag(Qt::AltModifier)) {
-        flow->updateToUserSelectedFirmware(*light, *window());
+        updateToUserSelectedFirmware();
         return;
     }
     std::unique_ptr<FirmwareUpdate> image = FirmwareUpdater::forLight(*light).latestFirmwareUpdate();
@@ -298,9 +307,30 @@ void GeneralDeviceSettingsViewController::updateFirmware()
         flow->startFirmwareUpdate(*light, nullptr, *window());
         return;
     }
-    if (light->hasBattery() && (light->batteryInfo() == nullptr || !light->batteryInfo()->allowFirmwareUpdate())) {
-        m_services.alerts.runAlert(GeneralSettingsAlerts::lowBattery(light->name()), this);
+    if (refuseForBattery(*light)) {
         return;
     }
     flow->startFirmwareUpdate(*light, std::move(image), *window());
+}
+
+void GeneralDeviceSettingsViewController::updateToUserSelectedFirmware()
+{
+    FirmwareUpdateFlow* flow = m_services.firmwareUpdates;
+    LightDevice* light = lightDevice();
+    // Asked before the file is: the battery decides whatever the image.
+    if (flow == nullptr || light == nullptr || refuseForBattery(*light)) {
+        return;
+    }
+    flow->updateToUserSelectedFirmware(*light, *window());
+}
+
+bool GeneralDeviceSettingsViewController::refuseForBattery(const LightDevice& light)
+{
+    // A light whose battery runs out while it takes an image may not start again: it is updated on its adapter, or
+    // on a battery that has more than the minimum, and only once it said which.
+    if (!light.hasBattery() || (light.batteryInfo() != nullptr && light.batteryInfo()->allowFirmwareUpdate())) {
+        return false;
+    }
+    m_services.alerts.runAlert(GeneralSettingsAlerts::lowBattery(light.name()), this);
+    return true;
 }

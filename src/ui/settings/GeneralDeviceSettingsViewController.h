@@ -51,6 +51,8 @@ public:
     // the light's battery allows it (without one, the flow says so). Nothing without a firmware update flow or a
     // light.
     void updateFirmware();
+    // The "Force…" button's action: the user chooses the image file, once the light's battery allows an update.
+    void updateToUserSelectedFirmware();
     // The hide check box's action: switched on, the light is hidden once the user agreed; off, shown again.
     void toggleDeviceHiddenAction(bool on);
     // Gives the light the name being typed, if any: an empty name gives the light back its own name.
@@ -73,6 +75,9 @@ private:
     void refreshFirmware();
     void refreshPowerSupply();
     void refreshSections();
+    // A battery light that runs on its battery at the minimum level or below, or has not reported its battery, is
+    // not updated: true once the user was told so.
+    bool refuseForBattery(const LightDevice& light);
 
     LightSettingsServices m_services;
     GeneralSettingsSections m_sections;
@@ -82,5 +87,7 @@ private:
     std::unique_ptr<BatteryAndLEDSettingsRows> m_batteryAndLEDRows;
     std::unique_ptr<RemoteSettingsRows> m_remoteRows;
     bool m_allowForcedFirmwareUpdates = false;
+    // Read as the window opens, as the other help button's.
+    bool m_canOpenAutoBrightnessHelp = false;
     LightObservations m_observations;
 };

@@ -15,6 +15,18 @@ const char* const bypassBatteryComment = "Alert bypass battery.";
 const char* const firmwareUpdateComment = "Alert firmware update.";
 const char* const pairingComment = "Alert remote pairing.";
 
+// The notice of a pairing request that came to nothing, saying why.
+AlertPresenter::Alert pairingAlert(bool pairing, const QString& why)
+{
+    AlertPresenter::Alert alert;
+    alert.style = AlertPresenter::Style::Warning;
+    alert.messageText = pairing ? alertText("Pairing Could Not Start", pairingComment)
+                                : alertText("The Remote Could Not Be Unpaired", pairingComment);
+    alert.informativeText = why;
+    alert.buttonTitles = {alertText("OK")};
+    return alert;
+}
+
 } // namespace
 
 AlertPresenter::Alert GeneralSettingsAlerts::connectToPowerSource(const QString& lightName)
@@ -62,14 +74,16 @@ AlertPresenter::Alert GeneralSettingsAlerts::lowBattery(const QString& lightName
 
 AlertPresenter::Alert GeneralSettingsAlerts::pairingFailed(const QString& lightName, bool pairing)
 {
-    AlertPresenter::Alert alert;
-    alert.style = AlertPresenter::Style::Warning;
-    alert.messageText = pairing ? alertText("Pairing Could Not Start", pairingComment)
-                                : alertText("The Remote Could Not Be Unpaired", pairingComment);
-    alert.informativeText =
-        alertText("\"%1\" did not accept the request. Make sure it is switched on and connected, then try again.",
-                  pairingComment)
-            .arg(lightName);
-    alert.buttonTitles = {alertText("OK")};
-    return alert;
+    return pairingAlert(pairing, alertText("\"%1\" did not accept the request. Make sure it is switched on and "
+                                           "connected, then try again.",
+                                           pairingComment)
+                                     .arg(lightName));
+}
+
+AlertPresenter::Alert GeneralSettingsAlerts::pairingNotSent(const QString& lightName, bool pairing)
+{
+    return pairingAlert(pairing, alertText("Lumidock cannot reach \"%1\" yet, so the request was not sent. Make "
+                                           "sure it is switched on and connected, then try again.",
+                                           pairingComment)
+                                     .arg(lightName));
 }

@@ -18,6 +18,8 @@ public:
     static AlertPresenter::Alert lowBattery(const QString& lightName);
     // The light did not take the start (or the end) of pairing with its remote.
     static AlertPresenter::Alert pairingFailed(const QString& lightName, bool pairing);
+    // The start (or the end) of pairing could not be sent: the light cannot be reached yet.
+    static AlertPresenter::Alert pairingNotSent(const QString& lightName, bool pairing);
 
     // The battery level below which a light on its battery is not updated, in percent.
     static constexpr int firmwareUpdateMinimumBatteryLevel = 20;

@@ -250,8 +250,12 @@ void buildPowerSupplyAndFirmware(GridBuilder& grid, GeneralSettingsWidgets& w)
     w.availableFirmwareLabel = textLabel(content);
     w.updateFirmwareButton = new QPushButton(tr("Update\u2026"), content);
     w.updateFirmwareButton->setAccessibleName(tr("Update firmware"));
+    w.forceFirmwareUpdateButton = new QPushButton(tr("Force\u2026"), content);
+    w.forceFirmwareUpdateButton->setAccessibleName(tr("Update firmware from a file"));
+    w.forceFirmwareUpdateButton->setToolTip(tr("Choose a firmware image file to install on this light"));
     grid.add(Row::availableFirmware, tr("Firmware"),
-             lineOf(content, {w.availableFirmwareLabel, w.updateFirmwareButton}), w.availableFirmwareLabel);
+             lineOf(content, {w.availableFirmwareLabel, w.updateFirmwareButton, w.forceFirmwareUpdateButton}),
+             w.availableFirmwareLabel);
 }
 
 void buildBattery(GridBuilder& grid, GeneralSettingsWidgets& w)

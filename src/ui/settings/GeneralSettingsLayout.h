@@ -46,6 +46,8 @@ struct GeneralSettingsWidgets final {
     QToolButton* maxBrightnessHelpButton = nullptr;
     QLabel* availableFirmwareLabel = nullptr;
     QPushButton* updateFirmwareButton = nullptr;
+    // Updates the light to an image file the user chooses.
+    QPushButton* forceFirmwareUpdateButton = nullptr;
 
     QCheckBox* studioModeCheckBox = nullptr;
     QCheckBox* energySavingCheckBox = nullptr;

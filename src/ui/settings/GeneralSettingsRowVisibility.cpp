@@ -39,6 +39,7 @@ bool rowApplies(Row row, const Inputs& in)
     case Row::availableFirmware:
         return in.isFirmwareUpdateAvailable;
     case Row::remotePairedButton:
+        return in.isRemoteConnected && in.canOpenAutoBrightnessHelp;
     case Row::remoteBrightness:
         return in.isRemoteConnected;
     case Row::remoteFirmware:

@@ -53,6 +53,8 @@ public:
         bool hasBattery = false;
         bool supportsRemoteControl = false;
         bool isRemoteConnected = false;
+        // The help on the remote's Auto mode, all its row holds, can be opened.
+        bool canOpenAutoBrightnessHelp = false;
         bool supportsWifiLEDSetting = false;
         bool supportsFavouriteLEDSetting = false;
         // Indexed by GeneralSettingsSection.

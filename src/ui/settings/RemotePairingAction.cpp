@@ -32,6 +32,11 @@ void RemotePairingAction::pairOrUnpair(LightDevice& light)
         RequestMethod::put, RequestUrl::blePairing, PairingBluetoothInfo(pairing ? 1 : 0, std::nullopt).encode());
     RequestSendable* connection = light.deviceConnection();
     if (!request || connection == nullptr) {
+        // Without an address or a connection the light cannot be asked at all; the click must not go unanswered.
+        LD_LOG(Error, UserInterface,
+               QStringLiteral("%1 no pairing request for %2")
+                   .arg(QStringLiteral("pairRemoteButtonAction(_:)"), light.description()));
+        m_alerts.runAlert(GeneralSettingsAlerts::pairingNotSent(light.name(), pairing), m_asker);
         return;
     }
     setRunning(true);

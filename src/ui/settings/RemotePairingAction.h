@@ -21,8 +21,8 @@ public:
     RemotePairingAction(AlertPresenter& alerts, QWidget& asker, QObject* parent = nullptr);
     ~RemotePairingAction() override;
 
-    // Does nothing for a light without remote support, when no request can be made for it, or while a request is
-    // under way.
+    // Does nothing for a light without remote support or while a request is under way. When no request can be made
+    // for the light (it has no address yet), the user is told.
     void pairOrUnpair(LightDevice& light);
     bool isRunning() const { return m_running; }
 

@@ -54,7 +54,6 @@ void SettingsTabViewController::configure(LightDevice& light, bool allowForcedFi
     m_tabView->setDocumentMode(!tabStrip);
     layout()->setContentsMargins(0, tabStrip ? tabStripTopInset : 0, 0, 0);
 
-    m_light = &light;
     m_general->setRepresentedObject(&light);
     m_services.deviceManager.addClient(*m_general);
     m_general->setAllowForcedFirmwareUpdates(allowForcedFirmwareUpdates);
@@ -63,7 +62,8 @@ void SettingsTabViewController::configure(LightDevice& light, bool allowForcedFi
 
 LightDevice* SettingsTabViewController::representedObject() const
 {
-    return m_light;
+    // The general tab follows the light from configuration on, also to a new object the manager makes for it.
+    return m_general->representedObject();
 }
 
 bool SettingsTabViewController::showsTabStrip() const
@@ -107,12 +107,13 @@ DeviceSettingsViewController* SettingsTabViewController::controllerOf(int index)
 void SettingsTabViewController::tabWillBeSelected(int index)
 {
     auto* slot = qobject_cast<DeviceSettingsTabSlot*>(m_tabView->widget(index));
-    if (!m_light || slot == nullptr || slot->controller() == nullptr || index != m_tabView->currentIndex()) {
+    LightDevice* light = representedObject();
+    if (light == nullptr || slot == nullptr || slot->controller() == nullptr || index != m_tabView->currentIndex()) {
         return;
     }
     DeviceSettingsViewController* controller = slot->controller();
-    if (controller->representedObject() != m_light) {
-        controller->setRepresentedObject(m_light);
+    if (controller->representedObject() != light) {
+        controller->setRepresentedObject(light);
     }
     m_services.deviceManager.addClient(*controller);
 }
@@ -125,7 +126,6 @@ bool SettingsTabViewController::windowShouldClose() const
 
 void SettingsTabViewController::clear()
 {
-    m_light = nullptr;
     m_general->setRepresentedObject(nullptr);
     for (DeviceSettingsTabSlot* slot : {m_colors, m_scenes}) {
         if (slot->controller() != nullptr) {

@@ -3,7 +3,6 @@
 #include "ui/devicerow/DeviceSettingsTab.h"
 #include "ui/settings/LightSettingsServices.h"
 
-#include <QPointer>
 #include <QWidget>
 
 class DeviceSettingsTabSlot;
@@ -15,7 +14,8 @@ class QTabWidget;
 // The tabs of a light's settings window: General, Colors and Scenes, in that order. A light without scenes shows
 // only the general tab's content, without a tab strip (a caller that asks for the colours tab still gets it). The
 // general tab follows the light from configuration on; the content of the colours and scenes tabs, made by the
-// services' tab maker, gets the light when its tab is selected, before it is first shown.
+// services' tab maker, gets the light when its tab is selected, before it is first shown: the object the general tab
+// shows, which is the manager's new object for the light once the light was found again.
 class SettingsTabViewController final : public QWidget {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(SettingsTabViewController)
@@ -59,5 +59,4 @@ private:
     GeneralDeviceSettingsViewController* m_general;
     DeviceSettingsTabSlot* m_colors;
     DeviceSettingsTabSlot* m_scenes;
-    QPointer<LightDevice> m_light;
 };

@@ -2,7 +2,6 @@
 
 #include "bluetooth/radio/BluetoothRadio.h"
 #include "bluetooth/setup/BluetoothDeviceSetupManager.h"
-#include "foundation/config/Configuration.h"
 #include "foundation/desktop/CurrentWiFiNetwork.h"
 #include "foundation/logging/Logger.h"
 #include "platform/Clock.h"
@@ -134,7 +133,6 @@ SetupSnapshot BluetoothSetupWindowController::snapshot() const
     snapshot.hasSelectedDevice = m_selectedDevice.has_value();
     snapshot.canConnectWithWiFi = m_wifi.canConnectWithWiFi();
     snapshot.canOpenBluetoothSettings = static_cast<bool>(m_services.openBluetoothSettings);
-    snapshot.canOpenHelp = std::holds_alternative<QString>(Configuration::value(Configuration::Key::helpLinkBaseURL));
     return snapshot;
 }
 
@@ -406,10 +404,22 @@ void BluetoothSetupWindowController::goToPreviousTab()
     case SetupState::accessories:
     case SetupState::failed:
     case SetupState::setupFailed:
-        bluetoothSetupManager().stop();
+        stopBluetoothSetup();
         enter(SetupState::intro);
         break;
     }
+}
+
+void BluetoothSetupWindowController::stopBluetoothSetup()
+{
+    bluetoothSetupManager().stop();
+    // The stopped manager forgets what each light went through, and so does the window: a light chosen again is set
+    // up from its start (connected afresh, its certificates checked, its networks scanned) and not shown the
+    // networks of a session that no longer exists, which the light, still being connected, could not yet join.
+    m_networksDevice.reset();
+    m_certificatesUploaded = false;
+    m_wifi.forgetNetworks();
+    populateNetworksPopup();
 }
 
 void BluetoothSetupWindowController::openSystemSettingsAction()
@@ -578,9 +588,10 @@ void BluetoothSetupWindowController::updateWidgets()
     pages.errorProgress->setVisible(!error.progressHidden);
     showButton(pages.errorButton, error.button);
     pages.errorButton->setVisible(!error.button.title.isEmpty());
-    pages.errorHelp->setVisible(error.helpArticle.has_value());
+    // A help button shows only where its article opens.
+    pages.errorHelp->setVisible(error.helpArticle && HelpLinks::canOpen(*error.helpArticle));
 
-    pages.wifiPairingHelp->setVisible(now.canOpenHelp);
+    pages.wifiPairingHelp->setVisible(HelpLinks::canOpen(VelbrinLinkHelper::noDeviceFound));
     pages.revealHiddenAccessories->setVisible(static_cast<bool>(m_services.revealHiddenAccessories));
     pages.identify->setEnabled(now.hasSelectedDevice);
 

@@ -104,6 +104,9 @@ private:
     void setupSelectedDevice();
     void connectSelectedDeviceWithWiFi();
     void goToPreviousTab();
+    // Stops the manager and lets go of what came of the stopped set-up, so that the next one starts from the
+    // beginning.
+    void stopBluetoothSetup();
     void openSystemSettingsAction();
     BluetoothDeviceSetupManager& bluetoothSetupManager();
     void stopTimers();
@@ -144,7 +147,8 @@ private:
     // The chosen light's row, kept while its light is being set up, also when the light goes away meanwhile.
     std::optional<SetupAccessoryRows::Row> m_selectedDevice;
     SetupWiFiChoice m_wifi;
-    // The light whose networks the window holds: connecting it again brings no new list.
+    // The light whose networks the window holds: connecting it again brings no new list while the manager that
+    // listed them runs.
     std::optional<QUuid> m_networksDevice;
     std::unique_ptr<Timer> m_searchTimeoutTimer;
     // Bounds the step that waits on the light itself.

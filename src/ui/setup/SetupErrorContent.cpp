@@ -136,10 +136,7 @@ SetupErrorContent SetupErrorContent::of(const SetupSnapshot& snapshot)
         content = setupFailed(snapshot);
         break;
     default:
-        return content;
-    }
-    if (!snapshot.canOpenHelp) {
-        content.helpArticle.reset();
+        break;
     }
     return content;
 }

@@ -18,7 +18,7 @@ struct SetupErrorContent final {
     bool progressHidden = true;
     // No title: hidden.
     SetupButton button;
-    // None: no help button.
+    // None: no help button; nor is there one while the article cannot be opened.
     std::optional<VelbrinLinkHelper> helpArticle;
 
     static SetupErrorContent of(const SetupSnapshot& snapshot);

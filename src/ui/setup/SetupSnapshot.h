@@ -27,6 +27,4 @@ struct SetupSnapshot final {
     bool canConnectWithWiFi = false;
     // The desktop's Bluetooth settings can be opened.
     bool canOpenBluetoothSettings = false;
-    // Help articles can be opened.
-    bool canOpenHelp = false;
 };

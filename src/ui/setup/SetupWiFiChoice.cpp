@@ -43,6 +43,12 @@ void SetupWiFiChoice::setNetworks(std::vector<BluetoothWiFiInfo> networks)
     settleSelection();
 }
 
+void SetupWiFiChoice::forgetNetworks()
+{
+    m_networks.reset();
+    m_selectedNetworkIdentifier = noNetwork;
+}
+
 std::vector<BluetoothWiFiInfo> SetupWiFiChoice::offeredNetworks() const
 {
     if (!m_networks) {

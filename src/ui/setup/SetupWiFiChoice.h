@@ -34,6 +34,9 @@ public:
     const std::optional<std::vector<BluetoothWiFiInfo>>& networks() const { return m_networks; }
     // Takes a new list and settles the choice against it.
     void setNetworks(std::vector<BluetoothWiFiInfo> networks);
+    // The light's set-up starts over: its list and the choice among it are gone until it lists its networks again.
+    // The password stays.
+    void forgetNetworks();
     // One entry per SSID among the 2.4 and 5 GHz networks, the band the behaviour prefers winning, sorted by SSID.
     std::vector<BluetoothWiFiInfo> offeredNetworks() const;
     // After a new list or band: a choice whose access point is offered stays; else the offered entry of the same

@@ -34,7 +34,7 @@ SetupWindowRig::SetupWindowRig(Options options) : m_radioToHandOver(std::make_un
         [this] { return std::unique_ptr<BluetoothRadio>(std::move(m_radioToHandOver)); },
         options.systemBus,
         std::move(options.openBluetoothSettings),
-        {},
+        std::move(options.openHelpLink),
         std::move(options.revealHiddenAccessories),
     };
     m_ownedWindow = std::make_unique<BluetoothSetupWindowController>(std::move(services));

@@ -26,6 +26,8 @@ public:
         QDBusConnection systemBus = QDBusConnection(QStringLiteral("lumidock-setup-rig-no-bus"));
         std::function<void()> openBluetoothSettings = {};
         std::function<void()> revealHiddenAccessories = {};
+        // Opens the help articles; by default the desktop's browser would.
+        HelpLinks::Opener openHelpLink = {};
         // Where the installation's certificate authority is; empty: a temporary folder of the rig's own.
         QString dataFolder = {};
     };

@@ -3,6 +3,7 @@
 #include "devices/firmware/FirmwareUpdater.h"
 #include "devices/light/LightDevice.h"
 #include "foundation/accessoryinfo/AccessoryInfo.h"
+#include "foundation/accessoryinfo/BatteryInfo.h"
 #include "tests/devices/firmware/TestFirmwareImage.h"
 #include "tests/support/QStringPrinting.h"
 #include "tests/ui/settings/SettingsWindowFixture.h"
@@ -11,6 +12,8 @@
 #include "ui/firmware/FirmwareUpdateViewController.h"
 #include "ui/kit/DialogAlertPresenter.h"
 
+#include <QAccessible>
+#include <QApplication>
 #include <QDir>
 #include <QFileDialog>
 #include <QLabel>
@@ -124,17 +127,33 @@ protected:
         return sheet.stepView(step)->textLabel()->text();
     }
 
+    static QPushButton* forceButton(const LightSettingsWindowController& window)
+    {
+        return generalTab(window).widgets().forceFirmwareUpdateButton;
+    }
+
+    // The file dialog open over the window; dialogs of earlier choices may wait for their deletion.
+    static QFileDialog* openFileDialog(const LightSettingsWindowController& window)
+    {
+        for (QFileDialog* shown : window.findChildren<QFileDialog*>()) {
+            if (shown->isVisible()) {
+                return shown;
+            }
+        }
+        return nullptr;
+    }
+
     // Alt on the update button, then the file in the dialog that it opens.
     static void chooseFile(LightSettingsWindowController& window, const QString& path)
     {
         QTest::mouseClick(updateButton(window), Qt::LeftButton, Qt::AltModifier);
-        // Dialogs of earlier choices may wait for their deletion.
-        QFileDialog* dialog = nullptr;
-        for (QFileDialog* shown : window.findChildren<QFileDialog*>()) {
-            if (shown->isVisible()) {
-                dialog = shown;
-            }
-        }
+        pickFile(window, path);
+    }
+
+    // The file in the dialog open over the window, opened as its button would.
+    static void pickFile(LightSettingsWindowController& window, const QString& path)
+    {
+        QFileDialog* dialog = openFileDialog(window);
         ASSERT_NE(dialog, nullptr) << "no file dialog";
         // The application keeps the modifiers of the last input: the next click is without Alt.
         QTest::mouseClick(dialog, Qt::LeftButton);
@@ -342,6 +361,90 @@ TEST_F(FirmwareUpdateSheetsTest, AChosenFileIsNamedInTheConfirmationAndCancelSen
     EXPECT_TRUE(window.isVisible());
     advanceUntil([] { return false; }, 1s);
     EXPECT_TRUE(firmwareRequests().isEmpty());
+}
+
+// A light that runs on its battery at 20 % is not updated, whichever way the image comes: the shipped one, or a file
+// through "Force…" or Alt with the update button. The notice says so before any file is asked for, and nothing
+// reaches the light. On its adapter, even at 5 %, the chosen file goes to the sheet.
+TEST_F(FirmwareUpdateSheetsTest, ALowBatteryRefusesAChosenFileAsItRefusesTheShippedImage)
+{
+    LightDevice& light = *bringUpLights({"Halvo Vell"}).first();
+    m_lightName = light.name();
+    shipImage(light, 10000);
+    const auto runOnBattery = [this, &light](int powerSource, int level) {
+        Json battery = simulated().state(LightDocument::BatteryInfo);
+        battery["powerSource"] = powerSource;
+        battery["level"] = level;
+        simulated().setState(LightDocument::BatteryInfo, battery);
+        light.setBatteryInfo(BatteryInfo::fromJson(battery).take());
+    };
+    runOnBattery(2, 20);
+    LightSettingsWindowController& window = showWindow(light);
+    const struct {
+        const char* way;
+        std::function<void()> press;
+    } ways[] = {
+        {"the update button", [&window] { updateButton(window)->click(); }},
+        {"Force\u2026", [&window] { forceButton(window)->click(); }},
+        {"Alt with the update button",
+         [&window] {
+             QTest::mouseClick(updateButton(window), Qt::LeftButton, Qt::AltModifier);
+             // The application keeps the modifiers of the last input: the next click is without Alt.
+             QTest::mouseClick(generalTab(window).widgets().availableFirmwareLabel, Qt::LeftButton);
+         }},
+    };
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.way);
+        const qsizetype alertsBefore = m_presenter.recorded.alerts().size();
+        way.press();
+        ASSERT_EQ(m_presenter.recorded.alerts().size(), alertsBefore + 1);
+        const AlertPresenter::Alert& alert = m_presenter.recorded.alerts().last().alert;
+        EXPECT_EQ(alert.messageText, QStringLiteral("Low Battery"));
+        EXPECT_EQ(alert.informativeText,
+                  named(QStringLiteral("Firmware cannot be updated when the battery level is below 20%. To continue, "
+                                       "please connect \"<name>\" to a power source.")));
+        EXPECT_EQ(openFileDialog(window), nullptr);
+        EXPECT_EQ(sheetOf(window), nullptr);
+    }
+    advanceUntil([] { return false; }, 1s);
+    EXPECT_TRUE(firmwareRequests().isEmpty());
+    EXPECT_EQ(FirmwareUpdater::forLight(light).firmwareUpdate(), nullptr);
+
+    runOnBattery(1, 5);
+    forceButton(window)->click();
+    pickFile(window, writeFile(QStringLiteral("adapter.bin"),
+                               TestFirmwareImage::make(10000, {3, 0, 1}, newBuild(), boardType())));
+    EXPECT_NE(sheetOf(window), nullptr);
+}
+
+// "Force…" is a button like any: a screen reader finds it by its name and can press it, and the keyboard reaches it
+// from the update button and presses it; it asks for the file as Alt with the update button does.
+TEST_F(FirmwareUpdateSheetsTest, ForceChoosesAFileFromTheKeyboardAndForAScreenReader)
+{
+    LightDevice& light = bringUpLight();
+    LightSettingsWindowController& window = showWindow(light);
+    QPushButton* force = forceButton(window);
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(force);
+    ASSERT_NE(accessible, nullptr);
+    EXPECT_EQ(accessible->role(), QAccessible::Button);
+    EXPECT_EQ(accessible->text(QAccessible::Name), QStringLiteral("Update firmware from a file"));
+    EXPECT_FALSE(accessible->text(QAccessible::Description).isEmpty());
+    EXPECT_TRUE(accessible->state().focusable);
+    EXPECT_TRUE(accessible->actionInterface()->actionNames().contains(QAccessibleActionInterface::pressAction()));
+
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    updateButton(window)->setFocus();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), force);
+    QTest::keyClick(force, Qt::Key_Space);
+    pickFile(window, writeFile(QStringLiteral("keyboard.bin"),
+                               TestFirmwareImage::make(10000, {3, 0, 1}, newBuild(), boardType())));
+    FirmwareUpdateViewController* sheet = sheetOf(window);
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_TRUE(textOf(*sheet, Step::confirm).contains(QStringLiteral("\"keyboard.bin\"")));
+    advanceUntil([] { return false; }, 1s);
+    EXPECT_TRUE(firmwareRequests().isEmpty()) << "sent before the person agreed";
 }
 
 TEST_F(FirmwareUpdateSheetsTest, WithoutAnImageForTheLightTheUserIsTold)

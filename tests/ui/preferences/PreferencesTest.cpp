@@ -6,6 +6,7 @@
 #include "foundation/lightvalues/LightScene.h"
 #include "foundation/updates/SoftwareUpdater.h"
 #include "tests/support/ui/CloseKeys.h"
+#include "tests/support/ui/ConfiguredHelpLinks.h"
 #include "tests/support/ui/FocusWalk.h"
 #include "tests/support/ui/RecordingAlertPresenter.h"
 #include "tests/support/ui/WidgetInput.h"
@@ -172,6 +173,7 @@ TEST_F(PreferencesTest, ResetHiddenWarningsMakesBothDeletionQuestionsAskAgain)
 
 TEST_F(PreferencesTest, TurnOffOnSleepFollowsTheSettingAndOpensItsHelp)
 {
+    const ConfiguredHelpLinks configured;
     std::vector<VelbrinLinkHelper> opened;
     PreferencesServices services = preferencesServices();
     services.openHelpArticle = [&opened](VelbrinLinkHelper article) { opened.push_back(article); };

@@ -1,13 +1,22 @@
 #include "ui/presentation/VelbrinLinkHelper.h"
 
+#include "tests/support/ui/ConfiguredHelpLinks.h"
+
 #include <QHash>
+#include <QSet>
 
 #include <gtest/gtest.h>
 
 namespace {
 namespace LUMIDOCK_UNITY_ID {
 
-const QString base = QStringLiteral("https://links.example.test/l/");
+const QString base = QString::fromLatin1(ConfiguredHelpLinks::usable);
+
+const VelbrinLinkHelper allArticles[] = {
+    VelbrinLinkHelper::remoteAutoBrightnessHelp,     VelbrinLinkHelper::usbMaxBrightnessHelp,
+    VelbrinLinkHelper::autoSwitchOffAccessoriesHelp, VelbrinLinkHelper::noBluetoothDeviceFound,
+    VelbrinLinkHelper::bluetoothUnavailable,         VelbrinLinkHelper::noDeviceFound,
+};
 
 TEST(VelbrinLinkHelperTest, EachArticleHasItsKeyAndComesBackFromIt)
 {
@@ -44,23 +53,22 @@ TEST(VelbrinLinkHelperTest, OnlyASecureBaseEndingInTheLinkPathGivesAnAddress)
     }
 }
 
-TEST(VelbrinLinkHelperTest, OpensTheConfiguredAddressAndNothingWithoutOne)
+// What opens is what canOpen() promised, for every article: a help button shown for it never does nothing.
+TEST(VelbrinLinkHelperTest, OpensTheConfiguredAddressAndSaysBeforehandWhetherItWill)
 {
-    QList<QUrl> opened;
-    const auto opener = [&opened](const QUrl& url) {
-        opened.append(url);
-        return true;
-    };
-    qunsetenv("HELP_LINK_BASE_URL");
-    HelpLinks::openLink(VelbrinLinkHelper::noDeviceFound, opener);
-    qputenv("HELP_LINK_BASE_URL", "http://links.example.test/l/");
-    HelpLinks::openLink(VelbrinLinkHelper::noDeviceFound, opener);
-    EXPECT_TRUE(opened.isEmpty());
-
-    qputenv("HELP_LINK_BASE_URL", base.toUtf8());
-    HelpLinks::openLink(VelbrinLinkHelper::autoSwitchOffAccessoriesHelp, opener);
-    EXPECT_EQ(opened, QList<QUrl>{QUrl(base + QStringLiteral("vldhelp_auto_switch_off_accessories"))});
-    qunsetenv("HELP_LINK_BASE_URL");
+    for (const ConfiguredHelpLinks::Address& c : ConfiguredHelpLinks::addresses) {
+        const ConfiguredHelpLinks configured(c.base);
+        for (const VelbrinLinkHelper article : allArticles) {
+            QList<QUrl> opened;
+            HelpLinks::openLink(article, [&opened](const QUrl& url) {
+                opened.append(url);
+                return true;
+            });
+            EXPECT_EQ(HelpLinks::canOpen(article), c.opens) << (c.base ? c.base : "(none)");
+            EXPECT_EQ(opened, c.opens ? QList<QUrl>{QUrl(base + HelpLinks::rawValue(article))} : QList<QUrl>())
+                << (c.base ? c.base : "(none)");
+        }
+    }
 }
 
 } // namespace LUMIDOCK_UNITY_ID

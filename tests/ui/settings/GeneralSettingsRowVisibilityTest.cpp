@@ -11,7 +11,7 @@ namespace LUMIDOCK_UNITY_ID {
 using Row = GeneralSettingsRow;
 using Inputs = GeneralSettingsRowVisibility::Inputs;
 
-// A light with a remote and both kinds of LEDs, every section expanded.
+// A light with a remote and both kinds of LEDs, every section expanded, its help articles at hand.
 Inputs remoteLightWithEverySectionOpen()
 {
     Inputs inputs;
@@ -21,6 +21,7 @@ Inputs remoteLightWithEverySectionOpen()
     inputs.powerOnBehavior = 1;
     inputs.showIPAddress = true;
     inputs.offersHiding = true;
+    inputs.canOpenAutoBrightnessHelp = true;
     return inputs;
 }
 
@@ -45,6 +46,13 @@ TEST(GeneralSettingsRowVisibilityTest, EachRowShowsOnlyWhileWhatItEditsExists)
          [](Inputs& in) { in.isRemoteConnected = true; },
          {Row::remotePairedButton, Row::remoteBrightness},
          {Row::remoteFirmware}},
+        {"a connected remote, no help to open",
+         [](Inputs& in) {
+             in.isRemoteConnected = true;
+             in.canOpenAutoBrightnessHelp = false;
+         },
+         {Row::remoteBrightness},
+         {Row::remotePairedButton}},
         {"a connected remote, forced updates",
          [](Inputs& in) {
              in.isRemoteConnected = true;

@@ -2,6 +2,8 @@
 #include "foundation/accessoryinfo/BatteryInfo.h"
 #include "foundation/lightsettings/RemoteControlAutoMode.h"
 #include "tests/devices/firmware/TestFirmwareImage.h"
+#include "tests/devices/light/TestLight.h"
+#include "tests/support/ui/ConfiguredHelpLinks.h"
 #include "tests/ui/settings/SettingsWindowFixture.h"
 #include "ui/colorpicker/LumidockColorPicker.h"
 #include "ui/preferences/PreferencesViewController.h"
@@ -463,18 +465,66 @@ TEST_F(GeneralSettingsTabTest, PairingIsMarkedOnlyOnceTheLightTookIt)
     EXPECT_EQ(m_alerts.alerts().size(), 1);
 }
 
+// A light that cannot be asked yet (it has no address) is not asked, and the click says so instead of doing nothing.
+TEST_F(GeneralSettingsTabTest, PairingALightThatCannotBeAskedSaysSo)
+{
+    TestLight::Capabilities capabilities;
+    capabilities.supportsRemoteControl = true;
+    TestLight light(m_manager, std::nullopt, capabilities);
+    ASSERT_FALSE(light.baseURL().has_value());
+    GeneralDeviceSettingsViewController& tab = generalTab(showSettings(light));
+    tab.widgets().pairRemoteButton->click();
+    ASSERT_EQ(m_alerts.alerts().size(), 1);
+    const AlertPresenter::Alert& alert = m_alerts.alerts().first().alert;
+    EXPECT_EQ(alert.messageText.toStdString(), "Pairing Could Not Start");
+    EXPECT_EQ(alert.informativeText,
+              QStringLiteral("Lumidock cannot reach \"%1\" yet, so the request was not sent. Make sure it is "
+                             "switched on and connected, then try again.")
+                  .arg(light.name()));
+    EXPECT_FALSE(light.isPairingRemote());
+    EXPECT_TRUE(tab.widgets().pairRemoteButton->isEnabled());
+}
+
+// An LED's controls move only what the light's settings hold: until they list the LED (here they come without it),
+// the slider and its buttons are disabled; once they do, a drag reaches the light.
+TEST_F(GeneralSettingsTabTest, AnLEDsControlsWaitForItsEntryInTheLightsSettings)
+{
+    SimulatedLight& simulated =
+        simulate(QStringLiteral("Vantor Tavo"), QStringLiteral("SN-1"), QStringLiteral("127.0.0.2"));
+    m_simulations.append(&simulated);
+    Json settings = simulated.state(LightDocument::Settings);
+    const Json leds = settings.at("ledIndicator");
+    settings.erase("ledIndicator");
+    simulated.setState(LightDocument::Settings, settings);
+    LightDevice& light = *addLight(manager(), simulated, QStringLiteral("Light 1"));
+    ASSERT_TRUE(untilListed(manager(), 1));
+    GeneralDeviceSettingsViewController& tab = generalTab(showSettings(light));
+    const GeneralSettingsWidgets& w = tab.widgets();
+    collapseEveryGeneralSection(tab.sections(), false);
+    ASSERT_FALSE(w.row(Row::wifiLEDBrightness)->isHidden());
+    const QList<QWidget*> wifiControls = {w.decreaseWiFiLEDBrightnessButton, w.wifiLEDBrightnessSlider,
+                                          w.increaseWiFiLEDBrightnessButton};
+    for (const QWidget* control : wifiControls) {
+        EXPECT_FALSE(control->isEnabled()) << control->metaObject()->className();
+    }
+
+    settings["ledIndicator"] = leds;
+    simulated.setState(LightDocument::Settings, settings);
+    ASSERT_TRUE(advanceUntil([&light] { return light.hasWiFiLEDIndicatorSetting(); }));
+    for (const QWidget* control : wifiControls) {
+        EXPECT_TRUE(control->isEnabled()) << control->metaObject()->className();
+    }
+    w.wifiLEDBrightnessSlider->setDoubleValueByUser(0.42);
+    EXPECT_TRUE(untilSetting(simulated, "/ledIndicator/wifi/brightness", 42));
+}
+
 TEST_F(GeneralSettingsTabTest, AConnectedRemoteShowsItsTargetAndUnpairs)
 {
+    // Its help on Auto mode shows too, with an address to open it under.
+    const ConfiguredHelpLinks configured;
     LightDevice& light = bringUpOne("Vantor Tavo");
     SimulatedLight& simulated = simulatedOne();
-    Json info = simulated.state(LightDocument::AccessoryInfo);
-    info["bt-info"] = {
-        {"paired", 1},
-        {"pairing", 0},
-        {"broadcastMode", 1},
-        {"remoteControl",
-         {{"id", "R-1"}, {"firmwareBuildNumber", 12}, {"firmwareVersion", "1.2"}, {"accessoryId", "A"}}}};
-    simulated.setState(LightDocument::AccessoryInfo, info);
+    connectRemote(simulated);
     GeneralDeviceSettingsViewController& tab = generalTab(showSettings(light, true));
     const GeneralSettingsWidgets& w = tab.widgets();
     ASSERT_TRUE(advanceUntil([&light] { return light.isRemoteConnected(); }));
@@ -682,7 +732,9 @@ protected:
     QString m_shippedImage;
 };
 
-TEST_F(GeneralSettingsFirmwareTest, TheUpdateButtonStartsOnlyWithEnoughBattery)
+// The battery decides before any image is taken: the shipped one behind the update button, or a file chosen with
+// "Force…".
+TEST_F(GeneralSettingsFirmwareTest, EveryUpdateStartsOnlyWithEnoughBattery)
 {
     LightDevice& light = bringUpOne("Halvo Vell");
     shipImageFor(light);
@@ -690,32 +742,44 @@ TEST_F(GeneralSettingsFirmwareTest, TheUpdateButtonStartsOnlyWithEnoughBattery)
     const GeneralSettingsWidgets& w = tab.widgets();
     EXPECT_FALSE(w.row(Row::availableFirmware)->isHidden());
     EXPECT_TRUE(w.updateFirmwareButton->isEnabled());
+    EXPECT_TRUE(w.forceFirmwareUpdateButton->isEnabled());
 
+    const struct {
+        const char* way;
+        QPushButton* button;
+        const QList<QPointer<LightDevice>>& entered;
+    } ways[] = {{"shipped image", w.updateFirmwareButton, m_firmwareFlow.started},
+                {"chosen file", w.forceFirmwareUpdateButton, m_firmwareFlow.chosen}};
     const struct {
         int powerSource;
         double level;
         bool starts;
     } cases[] = {{2, 20, false}, {2, 21, true}, {1, 5, true}};
-    for (const auto& c : cases) {
-        light.setBatteryInfo(BatteryInfo::fromJson(batteryInfoJson(c.powerSource, c.level)).take());
-        const qsizetype alertsBefore = m_alerts.alerts().size();
-        const qsizetype startsBefore = m_firmwareFlow.started.size();
-        w.updateFirmwareButton->click();
-        EXPECT_EQ(m_firmwareFlow.started.size() - startsBefore, c.starts ? 1 : 0) << c.level;
-        EXPECT_EQ(m_alerts.alerts().size() - alertsBefore, c.starts ? 0 : 1) << c.level;
+    const std::string lowBatteryText = "Firmware cannot be updated when the battery level is below 20%. To continue, "
+                                       "please connect \"" +
+                                       light.name().toStdString() + "\" to a power source.";
+    for (const auto& way : ways) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(way.way) + " at " + std::to_string(c.level));
+            light.setBatteryInfo(BatteryInfo::fromJson(batteryInfoJson(c.powerSource, c.level)).take());
+            const qsizetype alertsBefore = m_alerts.alerts().size();
+            const qsizetype entriesBefore = way.entered.size();
+            way.button->click();
+            EXPECT_EQ(way.entered.size() - entriesBefore, c.starts ? 1 : 0);
+            ASSERT_EQ(m_alerts.alerts().size() - alertsBefore, c.starts ? 0 : 1);
+            if (!c.starts) {
+                const AlertPresenter::Alert& low = m_alerts.alerts().last().alert;
+                EXPECT_EQ(low.messageText.toStdString(), "Low Battery");
+                EXPECT_EQ(low.informativeText.toStdString(), lowBatteryText);
+            }
+        }
+        // A light without battery information is not updated either.
+        light.setBatteryInfo(nullptr);
+        const qsizetype entriesBefore = way.entered.size();
+        way.button->click();
+        EXPECT_EQ(way.entered.size(), entriesBefore) << way.way;
     }
-    ASSERT_FALSE(m_alerts.alerts().isEmpty());
-    const AlertPresenter::Alert& low = m_alerts.alerts().first().alert;
-    EXPECT_EQ(low.messageText.toStdString(), "Low Battery");
-    EXPECT_EQ(low.informativeText.toStdString(), "Firmware cannot be updated when the battery level is below 20%. To "
-                                                 "continue, please connect \"" +
-                                                     light.name().toStdString() + "\" to a power source.");
     EXPECT_EQ(m_firmwareFlow.startedBuilds.last(), 900);
-
-    // A light without battery information is not updated either.
-    light.setBatteryInfo(nullptr);
-    w.updateFirmwareButton->click();
-    EXPECT_EQ(m_firmwareFlow.started.size(), 2);
 }
 
 TEST_F(GeneralSettingsFirmwareTest, AltChoosesTheImageAndTheOtherBrandIsNeverOffered)

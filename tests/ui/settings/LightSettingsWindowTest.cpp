@@ -313,5 +313,38 @@ TEST_F(LightSettingsWindowTest, ANewObjectOfTheSameLightTakesTheOldOnesPlace)
     EXPECT_EQ(lights[0]->currentLightSettings()->powerOnBrightness(), 20);
 }
 
+// The colours and scenes tabs are handed the light each time they are selected: after the light was found again,
+// that is the new object, also for a tab selected before.
+TEST_F(LightSettingsWindowTest, TabsSelectedAgainAfterTheLightWasReplacedEditTheNewObject)
+{
+    LightDevice& light = *bringUpLights({"Strano"}).first();
+    LightSettingsWindowController& window = showSettings(light);
+    SettingsTabViewController& tabs = *window.settingsTabViewController();
+    const struct {
+        DeviceSettingsTab tab;
+        DeviceSettingsTabSlot* slot;
+    } contents[] = {{DeviceSettingsTab::Colors, tabs.colorsViewController()},
+                    {DeviceSettingsTab::Scenes, tabs.scenesViewController()}};
+    for (const auto& content : contents) {
+        auto* controller = new VetoingSettingsController(manager());
+        controller->allowsClosing = true;
+        content.slot->setController(controller);
+        tabs.selectTab(content.tab);
+        ASSERT_EQ(controller->representedObject(), &light);
+    }
+    tabs.selectTab(DeviceSettingsTab::General);
+
+    std::unique_ptr<TestLight> again = makeLight(*m_simulations[0], QStringLiteral("Light 1"));
+    bringUp(*again);
+    manager().report(DeviceEvent::deviceDidConnect, again.get());
+    EXPECT_EQ(tabs.representedObject(), again.get());
+    for (const auto& content : contents) {
+        tabs.selectTab(content.tab);
+        EXPECT_EQ(content.slot->controller()->representedObject(), again.get()) << static_cast<int>(content.tab);
+    }
+    tabs.selectTab(DeviceSettingsTab::General);
+    EXPECT_EQ(generalTab(window).lightDevice(), again.get());
+}
+
 } // namespace LUMIDOCK_UNITY_ID
 } // namespace

@@ -113,6 +113,19 @@ protected:
         });
     }
 
+    // The simulated light reports a remote that is paired and connected, as its next accessory info tells.
+    static void connectRemote(SimulatedLight& simulated)
+    {
+        Json info = simulated.state(LightDocument::AccessoryInfo);
+        info["bt-info"] = {
+            {"paired", 1},
+            {"pairing", 0},
+            {"broadcastMode", 1},
+            {"remoteControl",
+             {{"id", "R-1"}, {"firmwareBuildNumber", 12}, {"firmwareVersion", "1.2"}, {"accessoryId", "A"}}}};
+        simulated.setState(LightDocument::AccessoryInfo, info);
+    }
+
     RecordingAlertPresenter m_alerts;
     RecordingFirmwareUpdateFlow m_firmwareFlow;
     QList<QUrl> m_openedLinks;

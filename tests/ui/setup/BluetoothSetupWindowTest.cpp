@@ -60,6 +60,16 @@ QString enabledButtons(const BluetoothSetupWindowController& window)
     return enabled.join(QLatin1Char(' '));
 }
 
+// A light of the rig's kind, found, chosen and prepared: the window shows its networks.
+QUuid preparedLight(SetupWindowRig& rig)
+{
+    const QUuid light = rig.addLight(rig.lightOptions());
+    rig.search();
+    rig.connectLight(light);
+    rig.prepare();
+    return light;
+}
+
 TEST(BluetoothSetupWindowTest, ALightIsFoundPreparedAndJoinsTheChosenNetwork)
 {
     LogCapture log;
@@ -320,10 +330,7 @@ TEST(BluetoothSetupWindowTest, ALightChosenAgainAfterGoingBackKeepsItsNetworks)
 {
     SetupWindowRig rig;
     BluetoothSetupWindowController& window = rig.window();
-    const QUuid light = rig.addLight(rig.lightOptions());
-    rig.search();
-    rig.connectLight(light);
-    rig.prepare();
+    const QUuid light = preparedLight(rig);
     ASSERT_EQ(window.state(), SetupState::wifiConfiguration);
     window.pages().back->click();
     EXPECT_EQ(window.state(), SetupState::accessories);
@@ -334,6 +341,59 @@ TEST(BluetoothSetupWindowTest, ALightChosenAgainAfterGoingBackKeepsItsNetworks)
     rig.join(QStringLiteral("Guest"));
     rig.advance(3s);
     EXPECT_EQ(window.state(), SetupState::finish);
+}
+
+// Trying again, or going back to the start, stops the set-up: the same light chosen again is set up from its start
+// (connected afresh, prepared within the window's bound, its networks listed anew) instead of being shown the list
+// of the stopped set-up while it is still being connected.
+TEST(BluetoothSetupWindowTest, ALightChosenAgainAfterTheSetUpStoppedIsSetUpFromItsStart)
+{
+    const struct {
+        const char* way;
+        // From the Wi-Fi page of the first set-up, back to the start.
+        std::function<void(SetupWindowRig&)> stop;
+    } ways[] = {
+        {"Try Again",
+         [](SetupWindowRig& rig) {
+             rig.join(QStringLiteral("Home"), QStringLiteral("not the password"));
+             rig.advance(3s);
+             ASSERT_EQ(rig.window().state(), SetupState::failed);
+             rig.window().pages().errorButton->click();
+         }},
+        {"Back",
+         [](SetupWindowRig& rig) {
+             rig.window().pages().back->click();
+             ASSERT_EQ(rig.window().state(), SetupState::accessories);
+             rig.window().pages().back->click();
+         }},
+    };
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.way);
+        SetupWindowRig rig;
+        BluetoothSetupWindowController& window = rig.window();
+        const QUuid light = preparedLight(rig);
+        ASSERT_EQ(window.state(), SetupState::wifiConfiguration);
+        ASSERT_NO_FATAL_FAILURE(way.stop(rig));
+        rig.settle();
+        ASSERT_EQ(window.state(), SetupState::intro);
+        EXPECT_FALSE(rig.radio().isConnected(light));
+
+        rig.search();
+        ASSERT_EQ(window.state(), SetupState::accessories);
+        rig.connectLight(light);
+        EXPECT_EQ(window.state(), SetupState::connectingAccessory);
+        // Its certificates checked afresh, its networks are being scanned.
+        EXPECT_EQ(statusLine(window), QStringLiteral("Scanning for Wi-Fi networks\u2026"));
+        EXPECT_EQ(networkItems(window), QStringList{QStringLiteral("None")}) << "the stopped set-up's list";
+        rig.prepare();
+        ASSERT_EQ(window.state(), SetupState::wifiConfiguration);
+        EXPECT_EQ(networkItems(window),
+                  (QStringList{QStringLiteral("None"), QString(), QStringLiteral("Guest"), QStringLiteral("Home")}));
+        rig.join(QStringLiteral("Guest"));
+        rig.advance(3s);
+        EXPECT_EQ(window.state(), SetupState::finish);
+        EXPECT_EQ(rig.radio().light(light).credential(), std::pair(QStringLiteral("Guest"), SetupWindowRig::password));
+    }
 }
 
 TEST(BluetoothSetupWindowTest, TheComputersOwnNetworkIsPreselected)

@@ -37,7 +37,7 @@ const std::vector<BluetoothAccessState> allAccessStates{
 };
 
 // Every snapshot a step can be shown with that matters for what the user can do: each failure, each reason
-// Bluetooth is unusable, with and without the settings and help to open, with and without names.
+// Bluetooth is unusable, with and without the settings to open, with and without names.
 std::vector<SetupSnapshot> everySnapshot()
 {
     std::vector<SetupSnapshot> snapshots;
@@ -46,7 +46,6 @@ std::vector<SetupSnapshot> everySnapshot()
             SetupSnapshot snapshot;
             snapshot.state = state;
             snapshot.canOpenBluetoothSettings = canOpen;
-            snapshot.canOpenHelp = canOpen;
             snapshots.push_back(snapshot);
             for (const SetupFailure failure : allFailures) {
                 snapshot.failure = failure;
@@ -150,12 +149,11 @@ TEST(SetupPagesTest, BluetoothErrorSaysWhyAndOffersTheSettingsOnlyWhenTheyOpen)
         snapshot.state = SetupState::bluetoothError;
         snapshot.bluetoothAccessState = test.access;
         snapshot.canOpenBluetoothSettings = test.canOpen;
-        snapshot.canOpenHelp = test.canOpen;
         const SetupErrorContent content = SetupErrorContent::of(snapshot);
         EXPECT_EQ(SetupProgressText::progressLabelText(snapshot), QString::fromLatin1(test.status));
         EXPECT_EQ(content.button.action, test.action) << test.status;
         EXPECT_EQ(content.button.title.isEmpty(), !test.canOpen);
-        EXPECT_EQ(content.helpArticle.has_value(), test.canOpen);
+        EXPECT_EQ(content.helpArticle, VelbrinLinkHelper::bluetoothUnavailable);
         EXPECT_TRUE(leadsOn(SetupButtons::cancel(snapshot)));
     }
 }

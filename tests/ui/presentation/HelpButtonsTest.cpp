@@ -1,0 +1,144 @@
+#include "devices/light/LightDevice.h"
+#include "tests/support/setuplight/SetupWindowRig.h"
+#include "tests/support/ui/ConfiguredHelpLinks.h"
+#include "tests/ui/settings/SettingsWindowFixture.h"
+#include "ui/preferences/PreferencesViewController.h"
+#include "ui/setup/SetupPages.h"
+
+#include <QAbstractButton>
+#include <QPushButton>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace {
+namespace LUMIDOCK_UNITY_ID {
+
+using namespace std::chrono_literals;
+using Row = GeneralSettingsRow;
+
+// Every help button of the program's windows, shown as a person comes upon it, with the article it opens. The
+// buttons are taken from windows made afresh under the configured address.
+class HelpButtonsTest : public SettingsWindowFixture {
+protected:
+    struct HelpButton {
+        const char* where;
+        VelbrinLinkHelper article;
+        // The button, on the page that offers it; it opens its article through the recorders below.
+        std::function<QAbstractButton*()> show;
+    };
+
+    void SetUp() override
+    {
+        SettingsWindowFixture::SetUp();
+        // A light whose power supply limits it and whose remote is connected: both help buttons of its settings.
+        m_light = bringUpLights({"Vantor Tavo"}).first();
+        connectRemote(*m_simulations.first());
+        showSettings(*m_light);
+        ASSERT_TRUE(advanceUntil([this] { return m_light->isRemoteConnected(); }));
+    }
+
+    void TearDown() override
+    {
+        m_rig.reset();
+        m_pane.reset();
+        SettingsWindowFixture::TearDown();
+    }
+
+    std::vector<HelpButton> helpButtons()
+    {
+        return {
+            {"the power supply's limit", VelbrinLinkHelper::usbMaxBrightnessHelp,
+             [this]() -> QAbstractButton* {
+                 return generalTab(showSettings(*m_light)).widgets().maxBrightnessHelpButton;
+             }},
+            {"the remote's Auto mode", VelbrinLinkHelper::remoteAutoBrightnessHelp,
+             [this]() -> QAbstractButton* {
+                 const GeneralSettingsWidgets& w = generalTab(showSettings(*m_light)).widgets();
+                 // The row holds the button alone: it goes with it.
+                 return w.row(Row::remotePairedButton)->isHidden() ? nullptr : w.autoBrightnessHelpButton;
+             }},
+            {"switching the lights off", VelbrinLinkHelper::autoSwitchOffAccessoriesHelp,
+             [this]() -> QAbstractButton* {
+                 PreferencesServices services{
+                     m_services.defaults.preferences(), manager(), nullptr, nullptr, {}, {}, {}};
+                 services.openHelpArticle = [this](VelbrinLinkHelper article) { m_openedArticles.push_back(article); };
+                 m_pane = std::make_unique<PreferencesViewController>(std::move(services));
+                 m_pane->show();
+                 return m_pane->switchOffHelpButton();
+             }},
+            {"pairing via Wi-Fi", VelbrinLinkHelper::noDeviceFound,
+             [this]() -> QAbstractButton* {
+                 BluetoothSetupWindowController& window = showSetupWindow();
+                 window.setupWifiDeviceAction();
+                 return window.pages().wifiPairingHelp;
+             }},
+            {"no light found", VelbrinLinkHelper::noBluetoothDeviceFound,
+             [this]() -> QAbstractButton* {
+                 BluetoothSetupWindowController& window = showSetupWindow();
+                 m_rig->search();
+                 m_rig->advance(BluetoothSetupWindowController::searchTimeout);
+                 EXPECT_EQ(window.state(), SetupState::noAccessoriesFound);
+                 return window.pages().errorHelp;
+             }},
+        };
+    }
+
+    BluetoothSetupWindowController& showSetupWindow()
+    {
+        SetupWindowRig::Options options;
+        options.openHelpLink = [this](const QUrl& url) {
+            m_openedLinks.append(url);
+            return true;
+        };
+        m_rig = std::make_unique<SetupWindowRig>(std::move(options));
+        m_rig->window().show();
+        return m_rig->window();
+    }
+
+    // The article the last opening reached, whichever way the window opens it.
+    std::optional<VelbrinLinkHelper> lastOpened() const
+    {
+        if (!m_openedArticles.empty()) {
+            return m_openedArticles.back();
+        }
+        if (!m_openedLinks.isEmpty()) {
+            return HelpLinks::fromRawValue(
+                m_openedLinks.last().toString().remove(QString::fromLatin1(ConfiguredHelpLinks::usable)));
+        }
+        return std::nullopt;
+    }
+
+    LightDevice* m_light = nullptr;
+    std::unique_ptr<PreferencesViewController> m_pane;
+    std::unique_ptr<SetupWindowRig> m_rig;
+    std::vector<VelbrinLinkHelper> m_openedArticles;
+};
+
+// No help button does nothing: without an address, and with one under which no article opens, none shows; under a
+// usable one each shows and opens its article.
+TEST_F(HelpButtonsTest, ShowOnlyWhileTheirArticleOpens)
+{
+    for (const ConfiguredHelpLinks::Address& address : ConfiguredHelpLinks::addresses) {
+        const ConfiguredHelpLinks configured(address.base);
+        for (const HelpButton& help : helpButtons()) {
+            SCOPED_TRACE(std::string(help.where) + " under " + (address.base ? address.base : "no address"));
+            m_openedLinks.clear();
+            m_openedArticles.clear();
+            QAbstractButton* button = help.show();
+            const bool shown = button != nullptr && button->isVisibleTo(button->window());
+            EXPECT_EQ(shown, address.opens);
+            if (shown) {
+                button->click();
+                EXPECT_EQ(lastOpened(), help.article);
+            }
+        }
+    }
+}
+
+} // namespace LUMIDOCK_UNITY_ID
+} // namespace
