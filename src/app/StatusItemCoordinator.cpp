@@ -20,6 +20,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QGuiApplication>
+#include <QKeySequence>
 #include <QMenu>
 #include <QScreen>
 
@@ -155,6 +156,13 @@ void StatusItemCoordinator::buildMenu()
     m_menu->addSeparator();
     m_quitAction = m_menu->addAction(tr("Quit %1", "menu item that ends the application (application name)")
                                          .arg(QGuiApplication::applicationDisplayName()));
+    // The desktop's key for quitting, in the lists' windows (the popover and the main window). A session without a
+    // desktop's keyboard scheme has none: it gets the Linux desktops' Ctrl+Q.
+    QList<QKeySequence> quitKeys = QKeySequence::keyBindings(QKeySequence::Quit);
+    if (quitKeys.isEmpty()) {
+        quitKeys.append(QKeySequence(Qt::CTRL | Qt::Key_Q));
+    }
+    m_quitAction->setShortcuts(quitKeys);
     connect(m_quitAction, &QAction::triggered, this, &StatusItemCoordinator::quitRequested);
     connect(m_menu.get(), &QMenu::aboutToShow, this, &StatusItemCoordinator::validateMenuItems);
     validateMenuItems();

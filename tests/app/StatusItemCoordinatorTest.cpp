@@ -7,6 +7,7 @@
 #include "tests/support/dbus/PrivateBus.h"
 #include "tests/support/setuplight/SimulatedSetupRadio.h"
 #include "tests/support/ui/RecordingAlertPresenter.h"
+#include "tests/support/ui/WidgetInput.h"
 #include "tests/support/updatefeed/FakeUpdateFeed.h"
 #include "tests/ui/devicelist/DeviceListFixture.h"
 #include "ui/devicelist/LumidockMainPopoverController.h"
@@ -261,6 +262,27 @@ TEST_F(StatusItemTest, TheListsMenuButtonOpensTheApplicationsMenu)
     QSignalSpy shown(m_coordinator->menu(), &QMenu::aboutToShow);
     QTest::mouseClick(button, Qt::LeftButton);
     EXPECT_EQ(shown.count(), 1);
+}
+
+// The desktop's key for quitting, Ctrl+Q, works in the lists' windows: the popover and, without a tray, the main
+// window.
+TEST_F(StatusItemTest, CtrlQQuitsFromThePopoverAndTheMainWindow)
+{
+    bringUpLights({"Vantor"});
+    for (const bool withTray : {true, false}) {
+        SCOPED_TRACE(withTray ? "popover" : "main window");
+        makeCoordinator(withTray);
+        m_coordinator->statusMenuItemPerformStandardAction();
+        QWidget* window = withTray ? static_cast<QWidget*>(m_coordinator->mainPopoverController()->popover())
+                                   : m_coordinator->mainWindowController()->window();
+        ASSERT_TRUE(WidgetInput::showActive(*window));
+        QSignalSpy quit(m_coordinator.get(), &StatusItemCoordinator::quitRequested);
+        QWidget* focus = window->focusWidget() != nullptr ? window->focusWidget() : window;
+        QTest::keyClick(focus, Qt::Key_Q, Qt::ControlModifier);
+        EXPECT_EQ(quit.count(), 1);
+        m_coordinator.reset();
+        runDeferredDeletes();
+    }
 }
 
 // "Add Accessory…", from the menu or the list's add button, opens one set-up window while the set-up runs; a click

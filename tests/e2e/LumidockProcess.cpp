@@ -113,6 +113,14 @@ bool LumidockProcess::isRunning() const
     return m_process.state() != QProcess::NotRunning;
 }
 
+std::optional<int> LumidockProcess::exitCode() const
+{
+    if (isRunning() || m_process.exitStatus() != QProcess::NormalExit) {
+        return std::nullopt;
+    }
+    return m_process.exitCode();
+}
+
 std::optional<int> LumidockProcess::terminate(std::chrono::milliseconds timeout)
 {
     if (!isRunning()) {

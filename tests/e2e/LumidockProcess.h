@@ -38,6 +38,8 @@ public:
     bool start(const QVariantMap& preferences = {});
     qint64 processId() const;
     bool isRunning() const;
+    // The exit code of a program that ended by itself; none while it runs or when it crashed.
+    std::optional<int> exitCode() const;
 
     // Sends SIGTERM and waits for the end, running the caller's event loop; the exit code of a normal exit, none when
     // the program crashed or did not end in time (it is then killed).

@@ -57,9 +57,14 @@ void LumidockWindowController::showWindow()
     if (m_window->isMinimized()) {
         m_window->setWindowState(m_window->windowState() & ~Qt::WindowMinimized);
     }
+    // Opened, the window starts the keyboard on the first light; brought back, the focus stays where it was.
+    const bool opening = m_window->focusWidget() == nullptr;
     m_window->show();
     m_window->raise();
     m_window->activateWindow();
+    if (opening) {
+        m_content->focusFirstControl();
+    }
 }
 
 QRect LumidockWindowController::standardFrame() const
