@@ -1,6 +1,10 @@
 # Builds every test program of the configuration (and nothing the tests do not need).
 add_custom_target(lumidock_tests)
 
+# Each CTest entry of a GoogleTest program writes GoogleTest's XML report here, as <entry>.xml: the test command counts
+# the cases that ran, passed, skipped and failed from those files (scripts/test_results.py).
+set(LUMIDOCK_TEST_RESULTS ${CMAKE_BINARY_DIR}/test-results)
+
 # Test programs are built for testing, not for speed. A folder's test sources compile as one program,
 # tests_<folder path>, in unity batches (several sources included in one generated source, so the Qt, GoogleTest and
 # project headers they share are parsed once a batch instead of once a source), without optimisation, which halves
@@ -138,6 +142,7 @@ function(lumidock_add_test_program)
 set(SUITES_FILE [=[${suites_file}]=])
 set(WORKING_DIRECTORY [=[${CMAKE_CURRENT_BINARY_DIR}]=])
 set(TIMEOUT_PER_CASE ${timeout})
+set(RESULTS_FOLDER [=[${LUMIDOCK_TEST_RESULTS}]=])
 set(PROPERTIES [==[${properties}]==])
 include([=[${PROJECT_SOURCE_DIR}/cmake/LumidockTestSuites.cmake]=])
 include([=[${suites_file}]=])
@@ -189,14 +194,14 @@ endfunction()
 
 # The wrapped programs run whole daemons and programs under test with bounds of their own: each takes one of the
 # test run's cores (scripts/test.sh), so that the tests beside them cannot starve them past those bounds.
+# The report goes through the environment: the wrapper passes its arguments to the program unchanged.
 function(lumidock_set_wrapped_test_properties test timeout environment)
+    list(APPEND environment "GTEST_OUTPUT=xml:${LUMIDOCK_TEST_RESULTS}/${test}.xml")
     set_tests_properties(${test} PROPERTIES
         TIMEOUT ${timeout}
         SKIP_RETURN_CODE 77
-        RESOURCE_GROUPS cores:1)
-    if(environment)
-        set_tests_properties(${test} PROPERTIES ENVIRONMENT "${environment}")
-    endif()
+        RESOURCE_GROUPS cores:1
+        ENVIRONMENT "${environment}")
 endfunction()
 
 # lumidock_add_fuzz_test(TARGET <fuzzer> CORPUS <folder> SECONDS <run time> TIMEOUT <test timeout> [ARGS <flags...>])

@@ -1,42 +1,13 @@
 #!/usr/bin/env python3
-"""Prints how many test cases a CTest JUnit report holds, and how many of them failed and were skipped: "cases failed
-skipped".
+"""Prints how many test cases the last CTest run of a build folder ran, and how many of them failed and were skipped:
+"cases failed skipped" (cases counts the skipped ones too).
 
-An entry of a GoogleTest program runs a whole suite, so the cases are read from GoogleTest's summary at the end of
-its output (the build's CTestCustom.cmake keeps the end of every output). An entry without that summary (a fuzzer, a
-benchmark, a program that crashed or timed out) counts as one case with the entry's result.
-Usage: count-test-cases.py <tests.xml>
+The cases come from the report each GoogleTest program writes (scripts/test_results.py); an entry that should have
+written one and did not counts as one failed case, and any other entry as one case with its result.
+Usage: count-test-cases.py <build folder>   (after ctest --output-junit tests.xml there)
 """
-import re
 import sys
-import xml.etree.ElementTree as ElementTree
 
-RAN = re.compile(r"^\[==========\] (\d+) tests? from \d+ test suites? ran\.", re.MULTILINE)
-SKIPPED = re.compile(r"^\[  SKIPPED \] (\d+) tests?, listed below:", re.MULTILINE)
-FAILED = re.compile(r"^\[  FAILED  \] (\d+) tests?, listed below:", re.MULTILINE)
+import test_results
 
-
-def last_count(pattern, text):
-    found = pattern.findall(text)
-    return int(found[-1]) if found else 0
-
-
-def main():
-    ran = failed = skipped = 0  # ran counts the skipped cases too
-    for entry in ElementTree.parse(sys.argv[1]).getroot().iter("testcase"):
-        status = entry.get("status")
-        output = entry.findtext("system-out") or ""
-        summaries = RAN.findall(output)
-        if not summaries:
-            ran += 1
-            skipped += status in ("disabled", "notrun")
-            failed += status == "fail"
-            continue
-        ran += int(summaries[-1])
-        skipped += last_count(SKIPPED, output)
-        if status == "fail":
-            # A process that failed after its cases passed (a leak found at its end) counts one of them as failed.
-            failed += last_count(FAILED, output) or 1
-    print(ran, failed, skipped)
-
-main()
+print(*test_results.counts(test_results.build_entries(sys.argv[1])))

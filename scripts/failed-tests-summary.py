@@ -1,17 +1,25 @@
 #!/usr/bin/env python3
-"""Prints what each failed test of a CTest JUnit report said that tells why it failed.
+"""Prints what each failed test of the last CTest run of a build folder said that tells why it failed.
 
 CTest prints a failed test's whole output where it fails, among the other tests' lines; a reader of the end of a long
 run (CI shows only its last few dozen lines) needs the reason next to the counts, so this is kept short. For each failed
-test it prints the lines that name a failure (GoogleTest's failure lines and the three after them, the failed cases' names, sanitizer reports,
-timeouts), each once; where none is found, the output's last lines.
-Usage: failed-tests-summary.py <build name> <tests.xml>
+entry it names the failed cases with GoogleTest's first lines of their failure messages (from the report the program
+wrote, scripts/test_results.py). Where the cases do not tell (a program that wrote no report because it crashed or
+timed out, a leak found after every case passed, an entry that runs no GoogleTest program), it prints the output's lines
+that name a failure (sanitizer reports, time-outs, crashes and the three lines after each), each once; where none is
+found, the output's last lines.
+Usage: failed-tests-summary.py <build name> <build folder>
 """
 import re
+import subprocess
 import sys
 import xml.etree.ElementTree as ElementTree
 
+import test_results
+
 MAX_TESTS = 3
+MAX_CASES = 5
+MAX_MESSAGE_LINES = 4
 MAX_REASON_LINES = 10
 LINES_AFTER_A_REASON = 3
 TAIL_LINES = 6
@@ -19,21 +27,14 @@ TAIL_LINES = 6
 MAX_LINE_LENGTH = 300
 REASON = re.compile(r": Failure$|ERROR: \w+Sanitizer|runtime error:|WARNING: ThreadSanitizer|"
                     r"Timeout|timed out|Segmentation fault|Aborted|terminate called")
-# GoogleTest's line for a failed case, and the list it repeats them in at the end.
-FAILED_CASE = re.compile(r"\[  FAILED  \] \w+(/\w+)?\.\w+ \(")
-FAILED_LIST = re.compile(r"\[  FAILED  \] \d+ tests?, listed below")
 
 
 def reason_lines(lines):
     chosen = []
     after = 0
     for line in lines:
-        if FAILED_LIST.search(line):
-            break
         if REASON.search(line):
             after = LINES_AFTER_A_REASON
-        elif FAILED_CASE.search(line):
-            after = 0
         elif after > 0:
             after -= 1
         else:
@@ -45,20 +46,40 @@ def reason_lines(lines):
     return chosen
 
 
+def show(line):
+    cut = f" [... {len(line) - MAX_LINE_LENGTH} more characters]" if len(line) > MAX_LINE_LENGTH else ""
+    print(f"   {line[:MAX_LINE_LENGTH]}{cut}")
+
+
+def summarise(build, entry):
+    print(f"== {build}: failed: {entry.name} ({entry.seconds} s)")
+    failed_cases = [case for case in entry.cases or [] if case.result == test_results.FAILED]
+    for case in failed_cases[:MAX_CASES]:
+        print(f"   [  FAILED  ] {case.name}")
+        for message in case.messages:
+            for line in message.splitlines()[:MAX_MESSAGE_LINES]:
+                show("  " + line)
+    if len(failed_cases) > MAX_CASES:
+        print(f"   {len(failed_cases) - MAX_CASES} more failed cases")
+    if failed_cases:
+        return
+    if entry.missing_report():
+        print(f"   wrote no test report ({entry.report}): it crashed, was killed or timed out")
+    lines = entry.output.splitlines()
+    for line in reason_lines(lines) or lines[-TAIL_LINES:]:
+        show(line)
+
+
 def main():
-    build, report = sys.argv[1], sys.argv[2]
+    build, folder = sys.argv[1], sys.argv[2]
     try:
-        cases = ElementTree.parse(report).getroot().iter("testcase")
-    except (OSError, ElementTree.ParseError) as error:
+        entries = test_results.build_entries(folder)
+    except (OSError, ElementTree.ParseError, subprocess.CalledProcessError) as error:
         print(f"== {build}: no test report to summarise ({error})")
         return
-    failed = [case for case in cases if case.get("status") == "fail"]
-    for case in failed[:MAX_TESTS]:
-        lines = (case.findtext("system-out") or "").splitlines()
-        print(f"== {build}: failed: {case.get('name')} ({case.get('time')} s)")
-        for line in reason_lines(lines) or lines[-TAIL_LINES:]:
-            cut = f" [... {len(line) - MAX_LINE_LENGTH} more characters]" if len(line) > MAX_LINE_LENGTH else ""
-            print(f"   {line[:MAX_LINE_LENGTH]}{cut}")
+    failed = [entry for entry in entries if entry.result == test_results.FAILED or entry.missing_report()]
+    for entry in failed[:MAX_TESTS]:
+        summarise(build, entry)
     if len(failed) > MAX_TESTS:
         print(f"== {build}: {len(failed) - MAX_TESTS} more failed tests, their output is above")
 

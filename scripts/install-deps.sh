@@ -9,7 +9,7 @@ packages=(
     qt6-base-dev qt6-base-dev-tools qt6-svg-dev qt6-websockets-dev qt6-declarative-dev qt6-connectivity-dev qt6-l10n-tools
     libgl-dev
     nlohmann-json3-dev libssl-dev openssl zlib1g-dev libudev-dev libavahi-client-dev libplist-dev libsystemd-dev
-    libsqlite3-dev libunwind-dev
+    libsqlite3-dev libunwind-dev libxcb1-dev
     avahi-daemon avahi-utils libnss-mdns dbus desktop-file-utils iproute2 nftables python3-websockets
     xvfb x11-xkb-utils x11-utils openbox trayer xdotool at-spi2-core
     googletest libgtest-dev libgmock-dev libbenchmark-dev

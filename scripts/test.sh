@@ -75,16 +75,17 @@ run_tests() {
     timed "$name: tests" ctest --test-dir "$folder" --output-on-failure -j "$test_jobs" \
         --resource-spec-file "$resource_spec" --output-junit tests.xml || status=$?
     local total failed skipped
-    # An entry runs a suite of cases: the counts are of cases.
-    read -r total failed skipped < <(scripts/count-test-cases.py "$folder/tests.xml" || echo 0 0 0)
+    # An entry runs a suite of cases: the counts are of cases, from the reports GoogleTest wrote.
+    read -r total failed skipped < <(scripts/count-test-cases.py "$folder" || echo 0 0 0)
     counts+=("$name: $((total - skipped)) ran, $((total - skipped - failed)) passed, $skipped skipped, $failed failed")
     all_passed=$((all_passed + total - skipped - failed))
     all_failed=$((all_failed + failed))
     all_skipped=$((all_skipped + skipped))
     echo "== ${counts[-1]}"
-    if [ "$status" -ne 0 ]; then
+    # A program that ended well without writing its report (scripts/test_results.py) failed too.
+    if [ "$status" -ne 0 ] || [ "$failed" -ne 0 ]; then
         failures=$((failures + 1))
-        scripts/failed-tests-summary.py "$name" "$folder/tests.xml" >>"$failure_reasons" || true
+        scripts/failed-tests-summary.py "$name" "$folder" >>"$failure_reasons" || true
     fi
 }
 

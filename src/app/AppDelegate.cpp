@@ -6,6 +6,8 @@
 #include "app/StatusItemCoordinator.h"
 #include "app/TerminationSignals.h"
 #include "app/TrackingManager.h"
+#include "app/TrayWatcher.h"
+#include "app/VisibleWindows.h"
 #include "app/updates/ProgramUpdates.h"
 #include "app/updates/UpdateManager.h"
 #include "bluetooth/radio/QtBluetoothRadio.h"
@@ -55,9 +57,7 @@
 #include <QGuiApplication>
 #include <QMetaObject>
 #include <QPointer>
-#include <QWidget>
 
-#include <algorithm>
 #include <memory>
 #include <utility>
 
@@ -135,11 +135,8 @@ void AppDelegate::applicationDidFinishLaunching()
     m_services.notificationCenter.addObserver(DeviceNotifications::deviceSettingsChanged, nullptr, this,
                                               &AppDelegate::deviceSettingsChanged);
     createStatusItem();
-    connect(m_singleInstance.get(), &SingleInstance::reopenRequested, this, [this] {
-        const QWidgetList windows = QApplication::topLevelWidgets();
-        applicationShouldHandleReopen(
-            std::any_of(windows.cbegin(), windows.cend(), [](const QWidget* window) { return window->isVisible(); }));
-    });
+    connect(m_singleInstance.get(), &SingleInstance::reopenRequested, this,
+            [this] { applicationShouldHandleReopen(VisibleWindows::anySeen(QApplication::topLevelWidgets())); });
 
     const bool launchedAsLoginItem = wasLaunchedAsLoginItem(QCoreApplication::arguments());
     m_statusItemCoordinator->scheduleCompleteLaunch(launchedAsLoginItem);
@@ -169,7 +166,7 @@ void AppDelegate::moveAppToApplicationsFolder()
 {
     m_moveToApplicationsOffer = std::make_unique<MoveToApplicationsOffer>(
         ApplicationEntry(SingleInstance::applicationIdentifier(), MoveToApplicationsOffer::shippedEntry(),
-                         QCoreApplication::applicationFilePath()),
+                         QCoreApplication::applicationFilePath(), MoveToApplicationsOffer::shippedIcon()),
         MoveToApplicationsOffer::messageBoxPresenter(), Preferences(m_services.userDefaults));
     m_moveToApplicationsOffer->run(QGuiApplication::applicationDisplayName());
 }
@@ -252,6 +249,24 @@ void AppDelegate::createStatusItem()
     connect(m_statusItemCoordinator.get(), &StatusItemCoordinator::quitRequested, this,
             &AppDelegate::applicationShouldTerminate);
     m_statusItemCoordinator->setSetupWindowFactory([this] { return makeSetupWindow(); });
+    if (!m_statusItemCoordinator->statusItem()) {
+        watchForTray();
+    }
+}
+
+void AppDelegate::watchForTray()
+{
+    m_trayWatcher = std::make_unique<TrayWatcher>(QDBusConnection::sessionBus());
+    connect(m_trayWatcher.get(), &TrayWatcher::trayAppeared, this, [this] {
+        std::unique_ptr<StatusItem> item = m_makeStatusItem();
+        if (!item) {
+            return;
+        }
+        LD_LOG(Info, UserInterface, QStringLiteral("the status item is in the tray from now on"));
+        m_statusItemCoordinator->setStatusItem(std::move(item));
+        // Not from inside its own signal.
+        m_trayWatcher.release()->deleteLater();
+    });
 }
 
 void AppDelegate::openDeviceSettings(LightDevice& light, std::optional<DeviceSettingsTab> tab, bool startFirmwareUpdate)

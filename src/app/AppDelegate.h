@@ -35,6 +35,7 @@ class SingleInstance;
 class SoftwareUpdater;
 class StatusItemCoordinator;
 class TerminationSignals;
+class TrayWatcher;
 class UserNotificationCenter;
 
 // The application delegate: owns the program's launch sequence and its termination. Created right after the
@@ -74,8 +75,9 @@ public:
     // Whether the arguments are those the desktop's autostart (or the older launcher) starts the program with.
     static bool wasLaunchedAsLoginItem(const QStringList& arguments);
 
-    // A later copy asked this one to come forward: once the launch is complete, with nothing showing, the popover
-    // opens (the main window without a tray). Logged, and answered true.
+    // A later copy asked this one to come forward: once the launch is complete, with no window a person sees (a
+    // minimised window, the popover's pop-up and the tray icon's own window are none), the popover opens (the main
+    // window without a tray, brought back when minimised). Logged, and answered true.
     bool applicationShouldHandleReopen(bool hasVisibleWindows);
 
     // Termination was asked for: the deferred steps run, then the event loop ends.
@@ -120,6 +122,8 @@ private:
     void startServices();
     // The dark look, then the status item (or, without a tray, the main window in its place) with its menu.
     void createStatusItem();
+    // Without a tray at launch: the status item goes into the first tray that appears.
+    void watchForTray();
     // Opens the light's settings window (on the tab, when one is given) and returns once it has closed; a shown
     // popover closes first. Asked for by the lights' rows and by a light's firmware notification.
     void openDeviceSettings(LightDevice& light, std::optional<DeviceSettingsTab> tab, bool startFirmwareUpdate);
@@ -156,6 +160,8 @@ private:
     std::unique_ptr<LaunchAtLogin> m_launchAtLogin;
     // The status item, the popover and the main window show the manager's lights: they go before it.
     std::unique_ptr<StatusItemCoordinator> m_statusItemCoordinator;
+    // While the program waits for a tray.
+    std::unique_ptr<TrayWatcher> m_trayWatcher;
     // Made first and gone first: its observers hear the lights, and it asks the manager for them.
     LumidockAppDelegate m_tracking;
 };

@@ -3,7 +3,10 @@
 #include "foundation/logging/Logger.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
+#include <QFontMetrics>
+#include <QLabel>
 #include <QList>
 #include <QMessageBox>
 #include <QPointer>
@@ -14,6 +17,32 @@ namespace {
 QString translated(const char* text, const char* comment)
 {
     return QCoreApplication::translate("MoveToApplicationsOffer", text, comment);
+}
+
+// About as wide as the message's own lines: a longer folder is shortened in its middle rather than widening the box
+// or breaking over lines.
+constexpr int locationWidth = 420;
+
+// A folder in the home folder, as people write it.
+QString fromHome(const QString& folder)
+{
+    const QString home = QDir::homePath();
+    if (home.isEmpty() || home == QStringLiteral("/")) {
+        return folder;
+    }
+    if (folder == home) {
+        return QStringLiteral("~");
+    }
+    return folder.startsWith(home + QLatin1Char('/')) ? QStringLiteral("~") + folder.mid(home.size()) : folder;
+}
+
+QString readResource(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        qFatal("%s is missing from the program", qPrintable(path));
+    }
+    return QString::fromUtf8(file.readAll());
 }
 
 // Every box is opened, not executed: open() returns at once, and the answer arrives through the box's signal.
@@ -36,7 +65,15 @@ public:
     void offer(const MoveToApplicationsOffer::Texts& texts, std::function<void(bool confirmed)> answered) override
     {
         QMessageBox* box = makeBox(QMessageBox::Question, texts.title);
-        box->setInformativeText(texts.message);
+        // The folder whole on a line of its own: the box would break it at its slashes. The box takes its width from
+        // its title, so the line's width is asked for.
+        const QFontMetrics metrics = box->fontMetrics();
+        const QString location = metrics.elidedText(texts.location, Qt::ElideMiddle, locationWidth);
+        box->setInformativeText(QStringLiteral("<p>%1</p><p><nobr>%2</nobr></p>")
+                                    .arg(texts.message.toHtmlEscaped(), location.toHtmlEscaped()));
+        if (auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_informativelabel"))) {
+            label->setMinimumWidth(metrics.horizontalAdvance(location) + metrics.averageCharWidth());
+        }
         QPushButton* confirm = box->addButton(texts.confirmButton, QMessageBox::AcceptRole);
         box->addButton(texts.cancelButton, QMessageBox::RejectRole);
         box->setDefaultButton(confirm);
@@ -73,15 +110,23 @@ std::unique_ptr<MoveToApplicationsOffer::Presenter> MoveToApplicationsOffer::mes
     return std::make_unique<MessageBoxPresenter>();
 }
 
+// Outside any namespace, as the resource's initialiser is.
+static void initDesktopEntryResources()
+{
+    // The resources live in this static library: nothing else would keep them in the program.
+    Q_INIT_RESOURCE(DesktopEntry);
+}
+
 QString MoveToApplicationsOffer::shippedEntry()
 {
-    // The resource lives in this static library: nothing else would keep it in the program.
-    Q_INIT_RESOURCE(DesktopEntry);
-    QFile file(QStringLiteral(":/com.trandel.AccessoryLumidock.desktop"));
-    if (!file.open(QIODevice::ReadOnly)) {
-        qFatal("the shipped desktop entry is missing from the program");
-    }
-    return QString::fromUtf8(file.readAll());
+    initDesktopEntryResources();
+    return readResource(QStringLiteral(":/com.trandel.AccessoryLumidock.desktop"));
+}
+
+QString MoveToApplicationsOffer::shippedIcon()
+{
+    initDesktopEntryResources();
+    return readResource(QStringLiteral(":/com.trandel.AccessoryLumidock.svg"));
 }
 
 MoveToApplicationsOffer::MoveToApplicationsOffer(ApplicationEntry entry, std::unique_ptr<Presenter> presenter,
@@ -99,10 +144,10 @@ MoveToApplicationsOffer::Texts MoveToApplicationsOffer::texts(const QString& dis
     // On this desktop a program is among the applications by its entry in an applications folder: nothing moves.
     return {translated("Add to Applications?", "add the desktop entry (title)"),
             translated("%1 is not among your desktop's applications yet. Add it, so that your desktop's menus and "
-                       "launchers list it? Its entry is written to %2.",
-                       "add the desktop entry (message: the app's name, then the folder of the entry)")
-                .arg(name, folder),
-            translated("Add to Applications", "add the desktop entry (OK button)"),
+                       "launchers list it? Its entry and its icon are written to:",
+                       "add the desktop entry (message with the app's name; the folder follows on a line of its own)")
+                .arg(name),
+            fromHome(folder), translated("Add to Applications", "add the desktop entry (OK button)"),
             translated("Don't Add", "add the desktop entry (cancel button)")};
 }
 
@@ -111,7 +156,8 @@ void MoveToApplicationsOffer::run(const QString& displayName)
     if (m_entry.isInstalled() || m_preferences.boolValue(DefaultsKey::desktopEntryOfferDeclined)) {
         return;
     }
-    m_presenter->offer(texts(displayName, ApplicationEntry::folder()), [this](bool confirmed) { answered(confirmed); });
+    m_presenter->offer(texts(displayName, ApplicationEntry::dataFolder()),
+                       [this](bool confirmed) { answered(confirmed); });
 }
 
 void MoveToApplicationsOffer::answered(bool confirmed)

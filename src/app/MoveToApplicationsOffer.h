@@ -11,8 +11,9 @@
 
 // The offer, made at launch, to put the program among the desktop's applications: when the desktop finds no entry
 // of the application (the program runs from the folder it was built in), the user is asked whether to add one to
-// their own applications folder (~/.local/share/applications). The question never holds up the launch: it is
-// shown, the launch goes on, and the answer arrives later. Confirmed, the entry is written; declined ("Don't Add"),
+// their own data folder (~/.local/share: the entry to its applications, the icon to its icon theme). The question
+// never holds up the launch: it is shown, the launch goes on, and the answer arrives later. Confirmed, the entry and
+// its icon are written; declined ("Don't Add"),
 // nothing is, and the decline is kept ("desktopEntryOfferDeclined"), so that the question is not asked again. A
 // write that fails is logged and shown in an error alert.
 class MoveToApplicationsOffer final {
@@ -22,6 +23,8 @@ public:
     struct Texts {
         QString title;
         QString message;
+        // The folder the message speaks of, shown on a line of its own after it.
+        QString location;
         QString confirmButton;
         QString cancelButton;
     };
@@ -42,13 +45,15 @@ public:
 
     // The text of the entry that is installed with the program, shipped inside it.
     static QString shippedEntry();
+    // The text of the scalable icon the entry names, shipped inside the program.
+    static QString shippedIcon();
 
     // The decline is kept in the preferences' store.
     MoveToApplicationsOffer(ApplicationEntry entry, std::unique_ptr<Presenter> presenter, Preferences preferences);
     ~MoveToApplicationsOffer();
 
-    // The translated texts of the offer for the application's display name and the folder the entry goes to; "The
-    // App" stands in for a missing name.
+    // The translated texts of the offer for the application's display name and the data folder the entry and icon
+    // go to (a folder in the home folder shown from "~"); "The App" stands in for a missing name.
     static Texts texts(const QString& displayName, const QString& folder);
 
     // Makes the offer unless the desktop already has an entry of the application or the user declined it before;

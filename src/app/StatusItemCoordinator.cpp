@@ -1,6 +1,7 @@
 #include "app/StatusItemCoordinator.h"
 
 #include "app/StatusItem.h"
+#include "app/VisibleWindows.h"
 #include "app/updates/UpdateManager.h"
 #include "devices/manager/DeviceManager.h"
 #include "foundation/logging/Logger.h"
@@ -20,6 +21,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QGuiApplication>
+#include <QKeySequence>
 #include <QMenu>
 #include <QScreen>
 
@@ -83,17 +85,33 @@ StatusItemCoordinator::StatusItemCoordinator(DeviceManager& manager, Clock& cloc
                     }
                 });
     }
-    if (m_statusItem) {
-        m_statusItem->setContextMenu(m_menu.get());
-        connect(m_statusItem.get(), &StatusItem::clicked, this, &StatusItemCoordinator::statusMenuItemClicked);
-        m_statusItem->show();
-    }
+    attachStatusItem();
+    connect(qApp, &QGuiApplication::lastWindowClosed, this, &StatusItemCoordinator::lastWindowClosed);
 }
 
 StatusItemCoordinator::~StatusItemCoordinator()
 {
+    rememberMainWindowPlacement();
     if (m_statusItem) {
         m_statusItem->hide();
+    }
+}
+
+void StatusItemCoordinator::setStatusItem(std::unique_ptr<StatusItem> statusItem)
+{
+    if (m_statusItem) {
+        m_statusItem->hide();
+    }
+    m_statusItem = std::move(statusItem);
+    attachStatusItem();
+}
+
+void StatusItemCoordinator::attachStatusItem()
+{
+    if (m_statusItem) {
+        m_statusItem->setContextMenu(m_menu.get());
+        connect(m_statusItem.get(), &StatusItem::clicked, this, &StatusItemCoordinator::statusMenuItemClicked);
+        m_statusItem->show();
     }
 }
 
@@ -139,6 +157,13 @@ void StatusItemCoordinator::buildMenu()
     m_menu->addSeparator();
     m_quitAction = m_menu->addAction(tr("Quit %1", "menu item that ends the application (application name)")
                                          .arg(QGuiApplication::applicationDisplayName()));
+    // The desktop's key for quitting, in the lists' windows (the popover and the main window). A session without a
+    // desktop's keyboard scheme has none: it gets the Linux desktops' Ctrl+Q.
+    QList<QKeySequence> quitKeys = QKeySequence::keyBindings(QKeySequence::Quit);
+    if (quitKeys.isEmpty()) {
+        quitKeys.append(QKeySequence(Qt::CTRL | Qt::Key_Q));
+    }
+    m_quitAction->setShortcuts(quitKeys);
     connect(m_quitAction, &QAction::triggered, this, &StatusItemCoordinator::quitRequested);
     connect(m_menu.get(), &QMenu::aboutToShow, this, &StatusItemCoordinator::validateMenuItems);
     validateMenuItems();
@@ -211,13 +236,7 @@ void StatusItemCoordinator::statusMenuItemPerformStandardAction()
         return;
     }
     if (!m_statusItem) {
-        if (auto controller = makeMainWindowController()) {
-            LumidockWindowController* window = controller.get();
-            mainWindowControllerDidOpen(std::move(controller));
-            window->showWindow();
-            // Fitted to the lights, as the popover would have been.
-            window->zoom();
-        }
+        openMainWindow();
         return;
     }
     // A click on the icon closes a shown popover before the icon hears it; that click must not open it again.
@@ -244,6 +263,34 @@ void StatusItemCoordinator::statusMenuItemPerformStandardAction()
     m_togglingPopover = false;
 }
 
+void StatusItemCoordinator::openMainWindow()
+{
+    auto controller = makeMainWindowController();
+    if (!controller) {
+        return;
+    }
+    LumidockWindowController* window = controller.get();
+    mainWindowControllerDidOpen(std::move(controller));
+    std::optional<QRect> placement;
+    if (const QVariantList frame = m_preferences.value(DefaultsKey::mainWindowFrame).toList(); frame.size() == 4) {
+        placement = QRect(frame.at(0).toInt(), frame.at(1).toInt(), frame.at(2).toInt(), frame.at(3).toInt());
+    }
+    window->place(placement);
+    // Fitted to the lights, as the popover would have been.
+    window->zoom();
+    window->showWindow();
+}
+
+void StatusItemCoordinator::rememberMainWindowPlacement()
+{
+    if (!m_mainWindowController || !m_mainWindowController->window()->isVisible()) {
+        return;
+    }
+    const QRect placement = m_mainWindowController->placement();
+    m_preferences.setValue(DefaultsKey::mainWindowFrame,
+                           QVariantList{placement.x(), placement.y(), placement.width(), placement.height()});
+}
+
 void StatusItemCoordinator::scheduleCompleteLaunch(bool launchedAsLoginItem)
 {
     m_clock.singleShot(completeLaunchDelay, this, [this, launchedAsLoginItem] { completeLaunch(launchedAsLoginItem); });
@@ -260,9 +307,10 @@ void StatusItemCoordinator::completeLaunch(bool launchedAsLoginItem)
     // A question asked at launch (the offer to add the program to the desktop's applications) is modal, and a click
     // does nothing while it is open: the click waits for its answer. Without a tray nothing else would open the
     // window. A person who clicked the icon before the launch completed already has the popover: a second click
-    // would close it.
+    // would close it. One who opened the icon's menu is choosing from it: the popover would open over the menu and
+    // take its keys, so that Return in the menu went to the popover.
     ModalSession::afterModalWindows(this, [this] {
-        if (!isPopoverShown()) {
+        if (!isPopoverShown() && !m_menu->isVisible()) {
             statusMenuItemClicked(Qt::LeftButton, QGuiApplication::queryKeyboardModifiers());
         }
     });
@@ -396,7 +444,21 @@ void StatusItemCoordinator::mainWindowWillClose()
     if (!m_mainWindowController) {
         return;
     }
+    rememberMainWindowPlacement();
     m_mainWindowController->disconnect(this);
     m_manager.removeClient(*m_mainWindowController);
     m_mainWindowController.reset();
+}
+
+void StatusItemCoordinator::lastWindowClosed()
+{
+    // Decided from the event loop: a question answered at launch closes before the main window it held up opens.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (!m_statusItem && m_shouldHandleReopen && !VisibleWindows::anyOpen(QApplication::topLevelWidgets())) {
+                emit quitRequested();
+            }
+        },
+        Qt::QueuedConnection);
 }

@@ -37,7 +37,9 @@ class UpdateManager;
 // opens the popover lets a program update that is pending show itself a few seconds later.
 //
 // Where the desktop has no tray there is no status item: the main window takes the popover's place, opened at
-// launch and shown again when the program is started again.
+// launch (where the user left it last, at first in the middle of the screen) and shown again when the program is
+// started again; closing the program's last window ends the program, as nothing would be left to reach it by. A
+// tray that appears later takes the status item, and the program lives in the tray from then on.
 //
 // Main thread only.
 class StatusItemCoordinator final : public QObject, public LumidockWindowCoordinator {
@@ -101,6 +103,9 @@ public:
     void bluetoothSetupWindowControllerDidCancel();
 
     StatusItem* statusItem() const { return m_statusItem.get(); }
+    // A tray appeared after the launch: the status item goes into it, carrying the menu, and the program lives in the
+    // tray from now on. A main window open now stays open.
+    void setStatusItem(std::unique_ptr<StatusItem> statusItem);
     LumidockMainPopoverController* mainPopoverController() const { return m_mainPopoverController.get(); }
     LumidockWindowController* mainWindowController() const { return m_mainWindowController.get(); }
     QMenu* menu() const { return m_menu.get(); }
@@ -147,8 +152,11 @@ public:
     void mainWindowControllerDidOpen(std::unique_ptr<LumidockWindowController> controller) override;
     void popoverDidClose(PopoverCloseReason reason) override;
 
-    // The main window is closing: it is let go.
+    // The main window is closing: where it was is kept for the next time it opens without a tray, and it is let go.
     void mainWindowWillClose();
+    // The program's last open window closed: without a tray, once the launch is complete, the program ends (a quit
+    // request), unless a window opened meanwhile.
+    void lastWindowClosed();
 
     // The menu's actions, for tests.
     QAction* preferencesAction() const { return m_preferencesAction; }
@@ -165,6 +173,10 @@ signals:
     void quitRequested();
 
 private:
+    void attachStatusItem();
+    // Opens the main window in place of the popover where the desktop has no tray.
+    void openMainWindow();
+    void rememberMainWindowPlacement();
     void buildMenu();
     void toggleDefault(DefaultsKey key);
     bool isPopoverShown() const;

@@ -1,31 +1,17 @@
 #include "app/SystemTrayStatusItem.h"
 
-#include "ui/kit/NamedImages.h"
+#include "app/TrayIconArtwork.h"
+#include "app/TrayWatcher.h"
 #include "ui/kit/OptionModifier.h"
 
+#include <QDBusConnection>
 #include <QGuiApplication>
-#include <QIcon>
 #include <QSystemTrayIcon>
-
-namespace {
-
-constexpr int iconSize = 22;
-
-QIcon trayIcon(bool badged)
-{
-    const QString iconName = badged ? QStringLiteral("ld_menubaricon_update") : QStringLiteral("ld_menubaricon");
-    QIcon icon;
-    for (const qreal ratio : {1.0, 2.0}) {
-        icon.addPixmap(NamedImages::pixmap(iconName, QSize(iconSize, iconSize), ratio, QColor(Qt::white)));
-    }
-    return icon;
-}
-
-} // namespace
 
 std::unique_ptr<StatusItem> SystemTrayStatusItem::create()
 {
-    if (!QSystemTrayIcon::isSystemTrayAvailable()) {
+    // Qt's own answer only once a tray exists: asking it earlier would keep Qt from a tray host that starts later.
+    if (!TrayWatcher::isTrayAvailable(QDBusConnection::sessionBus()) || !QSystemTrayIcon::isSystemTrayAvailable()) {
         return nullptr;
     }
     return std::make_unique<SystemTrayStatusItem>();
@@ -33,7 +19,7 @@ std::unique_ptr<StatusItem> SystemTrayStatusItem::create()
 
 SystemTrayStatusItem::SystemTrayStatusItem(QObject* parent) : StatusItem(parent), m_icon(new QSystemTrayIcon(this))
 {
-    m_icon->setIcon(trayIcon(false));
+    m_icon->setIcon(TrayIconArtwork::icon(false));
     // The modified click is found nowhere else.
     m_icon->setToolTip(
         tr("%1\n%2-click to switch all lights on or off", "tray icon tool tip (application name, the key to hold)")
@@ -73,5 +59,5 @@ void SystemTrayStatusItem::hide()
 
 void SystemTrayStatusItem::setUpdateBadge(bool shown)
 {
-    m_icon->setIcon(trayIcon(shown));
+    m_icon->setIcon(TrayIconArtwork::icon(shown));
 }

@@ -7,13 +7,13 @@
 class QSystemTrayIcon;
 
 // The status item in the desktop's tray (a StatusNotifierItem or the older system tray), drawn with the application's
-// menu-bar icon (with a badge while an update is pending) in the light foreground colour of a dark panel.
+// menu-bar icon (with a badge while an update is pending) outlined to read on light and dark panels alike.
 class SystemTrayStatusItem final : public StatusItem {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(SystemTrayStatusItem)
 
 public:
-    // Null when the desktop has no tray.
+    // Null when the desktop has no tray (TrayWatcher tells when one appears).
     static std::unique_ptr<StatusItem> create();
 
     explicit SystemTrayStatusItem(QObject* parent = nullptr);

@@ -6,9 +6,15 @@
 #include "tests/support/TestDefaultsStore.h"
 
 #include <QApplication>
+#include <QGuiApplication>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
+#include <QScreen>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextLayout>
 
 #include <gtest/gtest.h>
 
@@ -66,7 +72,7 @@ protected:
     ApplicationEntry entry() const
     {
         return ApplicationEntry(QString::fromLatin1(kIdentifier), MoveToApplicationsOffer::shippedEntry(),
-                                QStringLiteral("/opt/build/lumidock"));
+                                QStringLiteral("/opt/build/lumidock"), MoveToApplicationsOffer::shippedIcon());
     }
     std::unique_ptr<MoveToApplicationsOffer> recordedOffer()
     {
@@ -84,24 +90,74 @@ TEST_F(MoveToApplicationsOfferTest, ShippedEntryIsTheInstalledFile)
                     QStringLiteral("/resources/desktop/com.trandel.AccessoryLumidock.desktop"));
     ASSERT_TRUE(installed.open(QIODevice::ReadOnly));
     EXPECT_EQ(MoveToApplicationsOffer::shippedEntry(), QString::fromUtf8(installed.readAll()));
+    QFile icon(qEnvironmentVariable("LUMIDOCK_TEST_SOURCE_DIR") +
+               QStringLiteral("/resources/desktop/com.trandel.AccessoryLumidock.svg"));
+    ASSERT_TRUE(icon.open(QIODevice::ReadOnly));
+    EXPECT_EQ(MoveToApplicationsOffer::shippedIcon(), QString::fromUtf8(icon.readAll()));
 }
 
-// The offer says what happens here: the program is added to the desktop's applications, nothing is moved.
-TEST_F(MoveToApplicationsOfferTest, TextsNameTheApplicationAndTheEntrysFolder)
+// The offer says what happens here: the program is added to the desktop's applications, nothing is moved. The folder
+// follows on a line of its own, from "~" when it is in the home folder.
+TEST_F(MoveToApplicationsOfferTest, TextsNameTheApplicationAndTheDataFolder)
 {
-    const std::pair<QString, QString> names[] = {
-        {QStringLiteral("Lumidock"), QStringLiteral("Lumidock")},
-        {QString(), QStringLiteral("The App")},
+    const QString home = QDir::homePath();
+    const struct {
+        QString displayName;
+        QString shownName;
+        QString folder;
+        QString location;
+    } cases[] = {
+        {QStringLiteral("Lumidock"), QStringLiteral("Lumidock"), home + QStringLiteral("/.local/share"),
+         QStringLiteral("~/.local/share")},
+        {QString(), QStringLiteral("The App"), QStringLiteral("/srv/data"), QStringLiteral("/srv/data")},
+        {QStringLiteral("Lumidock"), QStringLiteral("Lumidock"), home + QStringLiteral("other"),
+         home + QStringLiteral("other")},
     };
-    for (const auto& [displayName, shown] : names) {
-        const MoveToApplicationsOffer::Texts texts =
-            MoveToApplicationsOffer::texts(displayName, QStringLiteral("/home/user/.local/share/applications"));
+    for (const auto& c : cases) {
+        const MoveToApplicationsOffer::Texts texts = MoveToApplicationsOffer::texts(c.displayName, c.folder);
         EXPECT_EQ(texts.title, QStringLiteral("Add to Applications?"));
-        EXPECT_EQ(texts.message, shown + QStringLiteral(" is not among your desktop's applications yet. Add it, so "
-                                                        "that your desktop's menus and launchers list it? Its entry "
-                                                        "is written to /home/user/.local/share/applications."));
+        EXPECT_EQ(texts.message, c.shownName + QStringLiteral(" is not among your desktop's applications yet. Add "
+                                                              "it, so that your desktop's menus and launchers list "
+                                                              "it? Its entry and its icon are written to:"));
+        EXPECT_EQ(texts.location, c.location);
         EXPECT_EQ(texts.confirmButton, QStringLiteral("Add to Applications"));
         EXPECT_EQ(texts.cancelButton, QStringLiteral("Don't Add"));
+    }
+}
+
+// However long the folder, the question shows it on one line of its own, shortened in its middle where it would
+// make the box wider than the question.
+TEST_F(MoveToApplicationsOfferTest, TheQuestionShowsTheFolderOnOneLine)
+{
+    const QString longFolder =
+        QStringLiteral("/srv/") + QStringLiteral("a-rather-long-folder-name/").repeated(8) + QStringLiteral("share");
+    for (const QString& folder : {QStringLiteral("/srv/data/share"), longFolder}) {
+        SCOPED_TRACE(folder.toStdString());
+        m_defaults.preferences().setValue(DefaultsKey::desktopEntryOfferDeclined, QVariant());
+        qputenv("XDG_DATA_HOME", folder.toUtf8());
+        MoveToApplicationsOffer offer(entry(), MoveToApplicationsOffer::messageBoxPresenter(),
+                                      m_defaults.preferences());
+        offer.run(QStringLiteral("Lumidock"));
+        const std::vector<QMessageBox*> boxes = openBoxes();
+        ASSERT_EQ(boxes.size(), 1U);
+        const auto* label = boxes[0]->findChild<QLabel*>(QStringLiteral("qt_msgbox_informativelabel"));
+        ASSERT_NE(label, nullptr);
+        // The label's text laid out as the label lays it out: the folder's paragraph has one line.
+        QTextDocument document;
+        document.setDocumentMargin(0);
+        document.setDefaultFont(label->font());
+        document.setHtml(label->text());
+        document.setTextWidth(label->contentsRect().width());
+        // Laid out on demand.
+        ASSERT_GT(document.size().height(), 0);
+        const QTextBlock location = document.lastBlock();
+        EXPECT_TRUE(folder.startsWith(location.text().left(10))) << location.text().toStdString();
+        ASSERT_NE(location.layout(), nullptr);
+        EXPECT_EQ(location.layout()->lineCount(), 1);
+        EXPECT_LE(boxes[0]->width(), QGuiApplication::primaryScreen()->availableGeometry().width());
+        if (folder == longFolder) {
+            EXPECT_TRUE(location.text().contains(QChar(0x2026))) << "shortened";
+        }
     }
 }
 
@@ -137,13 +193,14 @@ TEST_F(MoveToApplicationsOfferTest, OnlyAConfirmedOfferWritesTheEntry)
         const std::unique_ptr<MoveToApplicationsOffer> offer = recordedOffer();
         offer->run(QStringLiteral("Lumidock"));
         ASSERT_EQ(m_record.offers.size(), 1U);
-        EXPECT_EQ(m_record.offers[0].message,
-                  MoveToApplicationsOffer::texts(QStringLiteral("Lumidock"), ApplicationEntry::folder()).message);
+        EXPECT_EQ(m_record.offers[0].location,
+                  MoveToApplicationsOffer::texts(QStringLiteral("Lumidock"), ApplicationEntry::dataFolder()).location);
         // Nothing is written before the user answers.
         EXPECT_FALSE(QFile::exists(entry().path()));
 
         m_record.answer(confirmed);
         EXPECT_EQ(QFile::exists(entry().path()), confirmed);
+        EXPECT_EQ(QFile::exists(entry().iconPath()), confirmed);
         EXPECT_TRUE(m_record.errors.isEmpty());
     }
     expectValidDesktopEntry(entry().path());
@@ -199,7 +256,7 @@ TEST_F(MoveToApplicationsOfferTest, MessageBoxesNeverWaitForTheUser)
         std::vector<QMessageBox*> boxes = openBoxes();
         ASSERT_EQ(boxes.size(), 1U);
         EXPECT_EQ(boxes[0]->text(), texts.title);
-        EXPECT_EQ(boxes[0]->informativeText(), texts.message);
+        EXPECT_TRUE(boxes[0]->informativeText().contains(texts.message.toHtmlEscaped()));
         QAbstractButton* button = buttonWithText(*boxes[0], c.button);
         ASSERT_NE(button, nullptr);
         button->click();

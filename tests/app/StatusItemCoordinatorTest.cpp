@@ -7,6 +7,7 @@
 #include "tests/support/dbus/PrivateBus.h"
 #include "tests/support/setuplight/SimulatedSetupRadio.h"
 #include "tests/support/ui/RecordingAlertPresenter.h"
+#include "tests/support/ui/WidgetInput.h"
 #include "tests/support/updatefeed/FakeUpdateFeed.h"
 #include "tests/ui/devicelist/DeviceListFixture.h"
 #include "ui/devicelist/LumidockMainPopoverController.h"
@@ -24,6 +25,7 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -285,6 +287,27 @@ TEST_F(StatusItemTest, TheListsMenuButtonOpensTheApplicationsMenu)
     EXPECT_EQ(shown.count(), 1);
 }
 
+// The desktop's key for quitting, Ctrl+Q, works in the lists' windows: the popover and, without a tray, the main
+// window.
+TEST_F(StatusItemTest, CtrlQQuitsFromThePopoverAndTheMainWindow)
+{
+    bringUpLights({"Vantor"});
+    for (const bool withTray : {true, false}) {
+        SCOPED_TRACE(withTray ? "popover" : "main window");
+        makeCoordinator(withTray);
+        m_coordinator->statusMenuItemPerformStandardAction();
+        QWidget* window = withTray ? static_cast<QWidget*>(m_coordinator->mainPopoverController()->popover())
+                                   : m_coordinator->mainWindowController()->window();
+        ASSERT_TRUE(WidgetInput::showActive(*window));
+        QSignalSpy quit(m_coordinator.get(), &StatusItemCoordinator::quitRequested);
+        QWidget* focus = window->focusWidget() != nullptr ? window->focusWidget() : window;
+        QTest::keyClick(focus, Qt::Key_Q, Qt::ControlModifier);
+        EXPECT_EQ(quit.count(), 1);
+        m_coordinator.reset();
+        runDeferredDeletes();
+    }
+}
+
 // "Add Accessory…", from the menu or the list's add button, opens one set-up window while the set-up runs; a click
 // on the icon brings it forward, a reopen request leaves it be, and its end lets it go and brings the lights back.
 TEST_F(StatusItemTest, AddAccessoryOpensOneSetupWindowUntilTheSetUpEnds)
@@ -365,16 +388,29 @@ TEST_F(StatusItemTest, TheLaunchOpensThePopoverAfter300MsUnlessStartedAtLogin)
     }
 }
 
-// The launch's click opens the popover on the user's behalf; it never closes one the user opened first.
-TEST_F(StatusItemTest, APopoverOpenedBeforeTheLaunchCompletesStaysOpen)
+// The launch's click opens the popover on the user's behalf; it never closes one the user opened first, nor opens
+// over the icon's menu the user opened first (the popover would take the menu's keys).
+TEST_F(StatusItemTest, WhatTheUserOpenedBeforeTheLaunchCompletesStaysInFront)
 {
-    makeCoordinator();
-    m_coordinator->scheduleCompleteLaunch(false);
-    m_item->click();
-    ASSERT_TRUE(popoverShown());
-    advanceFor(m_services.clock, StatusItemCoordinator::completeLaunchDelay);
-    EXPECT_TRUE(m_coordinator->shouldHandleReopen());
-    EXPECT_TRUE(popoverShown());
+    for (const bool menu : {false, true}) {
+        SCOPED_TRACE(menu ? "the icon's menu" : "the popover");
+        makeCoordinator();
+        m_coordinator->scheduleCompleteLaunch(false);
+        if (menu) {
+            m_coordinator->menu()->popup(QPoint(10, 10));
+            ASSERT_TRUE(m_coordinator->menu()->isVisible());
+        } else {
+            m_item->click();
+            ASSERT_TRUE(popoverShown());
+        }
+        advanceFor(m_services.clock, StatusItemCoordinator::completeLaunchDelay);
+        EXPECT_TRUE(m_coordinator->shouldHandleReopen());
+        EXPECT_EQ(popoverShown(), !menu);
+        EXPECT_EQ(m_coordinator->menu()->isVisible(), menu);
+        m_coordinator->menu()->hide();
+        m_coordinator.reset();
+        runDeferredDeletes();
+    }
 }
 
 TEST_F(StatusItemTest, HoldingCtrlAsTheLaunchCompletesSwitchesTheLights)
@@ -413,6 +449,128 @@ TEST_F(StatusItemTest, WithoutATrayTheMainWindowOpensAtLaunchAndOnReopen)
     ASSERT_NE(m_coordinator->mainWindowController(), nullptr);
     EXPECT_TRUE(m_coordinator->mainWindowController()->window()->isVisible());
     EXPECT_EQ(m_coordinator->mainWindowController()->contentViewController()->rows().size(), 1);
+}
+
+// The first time without a tray the main window opens in the middle of the screen, later where the user left it.
+TEST_F(StatusItemTest, WithoutATrayTheMainWindowOpensWhereItWasLeft)
+{
+    bringUpLights({"Vantor Vell"});
+    makeCoordinator(false);
+    m_coordinator->completeLaunch(false);
+    ASSERT_NE(m_coordinator->mainWindowController(), nullptr);
+    QWidget* first = m_coordinator->mainWindowController()->window();
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    // Centred before the window manager framed it, so within the frame's width.
+    EXPECT_LE(std::abs(first->frameGeometry().center().x() - area.center().x()), 4) << "centred";
+
+    const QPoint left = area.topLeft() + QPoint(40, 60);
+    first->move(left);
+    first->close();
+    runDeferredDeletes();
+    m_coordinator->applicationShouldHandleReopen(false);
+    ASSERT_NE(m_coordinator->mainWindowController(), nullptr);
+    EXPECT_EQ(m_coordinator->mainWindowController()->window()->pos(), left);
+
+    // The next run of the program reads it from the preferences.
+    m_coordinator.reset();
+    runDeferredDeletes();
+    makeCoordinator(false);
+    m_coordinator->completeLaunch(false);
+    ASSERT_NE(m_coordinator->mainWindowController(), nullptr);
+    EXPECT_EQ(m_coordinator->mainWindowController()->window()->pos(), left);
+}
+
+// Closes the window from inside the application's event loop, where the application tells when its last window
+// closed, and runs the loop until what that set off has run. (exit(), not quit(), which would close the other windows.)
+void closeInEventLoop(QWidget* window)
+{
+    QTimer::singleShot(0, window, [window] {
+        window->close();
+        QMetaObject::invokeMethod(
+            qApp, [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
+    });
+    QApplication::exec();
+}
+
+// Without a tray nothing is left to reach the program by once its last window closed: it ends, as the user's quit
+// does. With a tray, with another window open, or while the launch still holds the window back, it goes on.
+TEST_F(StatusItemTest, WithoutATrayClosingTheLastWindowEndsTheProgram)
+{
+    bringUpLights({"Vantor Vell"});
+    const struct {
+        const char* name;
+        bool withTray;
+        bool otherWindow;
+        bool quits;
+    } cases[] = {
+        {"without a tray", false, false, true},
+        {"without a tray, another window open", false, true, false},
+        {"with a tray", true, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        makeCoordinator(c.withTray);
+        m_coordinator->completeLaunch(false);
+        if (c.withTray) {
+            ASSERT_TRUE(popoverShown());
+            QTest::mouseClick(m_coordinator->mainPopoverController()->contentViewController()->detachButton(),
+                              Qt::LeftButton);
+        }
+        ASSERT_NE(m_coordinator->mainWindowController(), nullptr);
+        QWidget other;
+        if (c.otherWindow) {
+            other.show();
+        }
+        QSignalSpy quit(m_coordinator.get(), &StatusItemCoordinator::quitRequested);
+        closeInEventLoop(m_coordinator->mainWindowController()->window());
+        EXPECT_EQ(m_coordinator->mainWindowController(), nullptr);
+        EXPECT_EQ(quit.count(), c.quits ? 1 : 0);
+        m_coordinator.reset();
+        runDeferredDeletes();
+    }
+}
+
+// A window closed before the launch completed (the question asked at launch, answered) ends nothing: the main
+// window opens after it.
+TEST_F(StatusItemTest, AWindowClosedBeforeTheLaunchCompletesEndsNothing)
+{
+    makeCoordinator(false);
+    QWidget question;
+    question.show();
+    QSignalSpy quit(m_coordinator.get(), &StatusItemCoordinator::quitRequested);
+    closeInEventLoop(&question);
+    EXPECT_EQ(quit.count(), 0);
+}
+
+// A tray that appears while the main window is open takes the status item; the window stays open, a click brings
+// it to the front, and closing it leaves the program in the tray, where the next click opens the popover.
+TEST_F(StatusItemTest, ATrayAppearingLaterTakesTheStatusItemAndLeavesTheWindowOpen)
+{
+    bringUpLights({"Vantor Vell"});
+    makeCoordinator(false);
+    m_coordinator->completeLaunch(false);
+    ASSERT_NE(m_coordinator->mainWindowController(), nullptr);
+    QWidget* window = m_coordinator->mainWindowController()->window();
+
+    auto item = std::make_unique<FakeStatusItem>();
+    FakeStatusItem* tray = item.get();
+    m_coordinator->setStatusItem(std::move(item));
+    EXPECT_TRUE(tray->shown);
+    EXPECT_EQ(tray->contextMenu, m_coordinator->menu());
+    EXPECT_TRUE(window->isVisible());
+
+    window->showMinimized();
+    tray->click();
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_FALSE(window->isMinimized()) << "the click brings the window back";
+    EXPECT_FALSE(popoverShown());
+
+    QSignalSpy quit(m_coordinator.get(), &StatusItemCoordinator::quitRequested);
+    closeInEventLoop(window);
+    EXPECT_EQ(quit.count(), 0);
+    runDeferredDeletes();
+    tray->click();
+    EXPECT_TRUE(popoverShown());
 }
 
 // A first start asks at launch whether to add the program to the desktop's applications. The click on the user's

@@ -210,7 +210,7 @@ std::optional<AccessibleObject> DesktopProgram::openFromStatusMenu(const QString
     }
     std::optional<AccessibleObject> window = waitFor({AccessibleRole::Frame, windowTitle});
     if (!window) {
-        m_error = QStringLiteral("the window \"%1\" did not show").arg(windowTitle);
+        m_error = QStringLiteral("the window \"%1\" did not show; the program wrote:\n%2").arg(windowTitle, output());
     }
     return window;
 }

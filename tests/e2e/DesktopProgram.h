@@ -38,6 +38,8 @@ public:
     AccessibilityClient& accessibility() { return *m_client; }
     DesktopInput& input() { return *m_input; }
     bool hasTray() const { return m_tray != nullptr; }
+    // A tray host the desktop started after the program; it outlives the program.
+    void setTray(TrayHost* tray) { m_tray = tray; }
 
     // The window that lists the lights, showing: the popover, opened by a click on the tray icon unless it is open,
     // or the main window. Nothing (see errorString()) when it does not show.
@@ -73,13 +75,14 @@ public:
     // What the program wrote, for failure messages.
     QString output() const;
 
+    // Where the program's icon is in the tray, once it put one there.
+    std::optional<QRect> trayIcon();
+
 private:
     // The showing window or pop-up that holds the lights' rows.
     std::optional<AccessibleObject> lightsWindow() const;
     // Closes the popover when it shows; false (see errorString()) when it stays.
     bool closePopover();
-    // Where the program's icon is in the tray, once it put one there.
-    std::optional<QRect> trayIcon();
 
     DesktopSession& m_desktop;
     TrayHost* m_tray;

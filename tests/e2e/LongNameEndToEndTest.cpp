@@ -78,7 +78,9 @@ TEST_P(LongNameEndToEndTest, EveryControlOfEveryRowStaysInsideTheWindow)
             }
             const std::optional<QRect> extents = object.screenExtents();
             ASSERT_TRUE(extents) << object.describe().toStdString();
-            EXPECT_TRUE(windowExtents->contains(*extents))
+            // Across, that is: the main window keeps the size it was given and its list scrolls, so a row that
+            // connected after the window opened may lie below its bottom edge.
+            EXPECT_TRUE(extents->left() >= windowExtents->left() && extents->right() <= windowExtents->right())
                 << object.describe().toStdString() << " at " << extents->x() << ".." << extents->right()
                 << " in the window at " << windowExtents->x() << ".." << windowExtents->right();
             checked.append(objectName);

@@ -113,12 +113,31 @@ bool LumidockProcess::isRunning() const
     return m_process.state() != QProcess::NotRunning;
 }
 
+std::optional<int> LumidockProcess::exitCode() const
+{
+    if (isRunning() || m_process.exitStatus() != QProcess::NormalExit) {
+        return std::nullopt;
+    }
+    return m_process.exitCode();
+}
+
 std::optional<int> LumidockProcess::terminate(std::chrono::milliseconds timeout)
 {
     if (!isRunning()) {
         return std::nullopt;
     }
     ::kill(static_cast<pid_t>(m_process.processId()), SIGTERM);
+    const std::optional<int> code = waitForEnd(timeout);
+    if (isRunning()) {
+        m_error = QStringLiteral("the program did not end within %1 ms of SIGTERM").arg(timeout.count());
+        m_process.kill();
+        m_process.waitForFinished(startTimeout);
+    }
+    return code;
+}
+
+std::optional<int> LumidockProcess::waitForEnd(std::chrono::milliseconds timeout)
+{
     // With the caller's event loop running: the simulated lights and announcements of a test answer from it, and a
     // program that still talks to them while it ends must not wait on peers frozen by its own test.
     QEventLoop loop;
@@ -128,9 +147,7 @@ std::optional<int> LumidockProcess::terminate(std::chrono::milliseconds timeout)
         loop.exec();
     }
     if (isRunning()) {
-        m_error = QStringLiteral("the program did not end within %1 ms of SIGTERM").arg(timeout.count());
-        m_process.kill();
-        m_process.waitForFinished(startTimeout);
+        m_error = QStringLiteral("the program did not end within %1 ms").arg(timeout.count());
         return std::nullopt;
     }
     if (m_process.exitStatus() != QProcess::NormalExit) {
@@ -138,6 +155,33 @@ std::optional<int> LumidockProcess::terminate(std::chrono::milliseconds timeout)
         return std::nullopt;
     }
     return m_process.exitCode();
+}
+
+std::optional<int> LumidockProcess::runAnotherCopy(std::chrono::milliseconds timeout)
+{
+    QProcess copy;
+    copy.setProcessEnvironment(m_process.processEnvironment());
+    copy.setProcessChannelMode(QProcess::MergedChannels);
+    copy.setStandardOutputFile(m_home.filePath(QStringLiteral("another-copy.txt")));
+    copy.start(m_program, {});
+    QEventLoop loop;
+    QObject::connect(&copy, &QProcess::finished, &loop, &QEventLoop::quit);
+    QTimer::singleShot(timeout, &loop, &QEventLoop::quit);
+    if (copy.waitForStarted(startTimeout) && copy.state() != QProcess::NotRunning) {
+        loop.exec();
+    }
+    if (copy.state() != QProcess::NotRunning) {
+        m_error = QStringLiteral("the second copy did not end within %1 ms").arg(timeout.count());
+        copy.kill();
+        copy.waitForFinished(startTimeout);
+        return std::nullopt;
+    }
+    if (copy.exitStatus() != QProcess::NormalExit) {
+        m_error = QStringLiteral("the second copy crashed: %1")
+                      .arg(readText(m_home.filePath(QStringLiteral("another-copy.txt"))));
+        return std::nullopt;
+    }
+    return copy.exitCode();
 }
 
 QString LumidockProcess::logFilePath() const

@@ -38,10 +38,19 @@ public:
     bool start(const QVariantMap& preferences = {});
     qint64 processId() const;
     bool isRunning() const;
+    // The exit code of a program that ended by itself; none while it runs or when it crashed.
+    std::optional<int> exitCode() const;
 
     // Sends SIGTERM and waits for the end, running the caller's event loop; the exit code of a normal exit, none when
     // the program crashed or did not end in time (it is then killed).
     std::optional<int> terminate(std::chrono::milliseconds timeout);
+    // Waits for the program to end by itself, running the caller's event loop; the exit code of a normal exit, none
+    // (see errorString()) when it crashed or still runs after the timeout (it is left running).
+    std::optional<int> waitForEnd(std::chrono::milliseconds timeout);
+    // Starts the program a second time in the same home and environment, as a person who starts it again from the
+    // desktop's menu, and waits until that copy ends; its exit code, none (see errorString()) when it crashed or did
+    // not end in time (it is then killed).
+    std::optional<int> runAnotherCopy(std::chrono::milliseconds timeout);
 
     // The temporary home, which holds the XDG folders "config", "data", "state", "cache" and "runtime".
     QString homePath() const { return m_home.path(); }

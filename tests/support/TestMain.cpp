@@ -42,9 +42,8 @@ void useFoldersOfItsOwn(const char* program)
 }
 
 // The log's lines reach the output through the logger's writer thread, so a case's last lines could follow the
-// summary of the cases. CTest keeps only the start and the end of a long output, and scripts/count-test-cases.py reads
-// the summary at the end: the lines are written out before it. (GoogleTest tells a listener added after its printer
-// of the end before the printer.)
+// summary that names the failed cases, or be cut from the end of a long output that CTest keeps: they are written out
+// before it. (GoogleTest tells a listener added after its printer of the end before the printer.)
 class LogBeforeSummary final : public testing::EmptyTestEventListener {
     void OnTestIterationEnd(const testing::UnitTest&, int) override { Logger::flush(); }
 };

@@ -7,6 +7,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMutex>
+#include <QMutexLocker>
+#include <QSet>
 #include <QtEndian>
 
 namespace {
@@ -24,6 +27,21 @@ FirmwareVersionInfo versionAt(const char* bytes)
 void logError(const QString& function, const QString& message)
 {
     public_os_log(LogCategory::General, LogLevel::Error, function + QLatin1Char(' ') + message);
+}
+
+// The images are the lights' maker's, and a build without them is how the program ships: a product without its image
+// is said once, as information.
+void logMissingImage(const QString& fileName)
+{
+    static QMutex mutex;
+    static QSet<QString> told;
+    const QMutexLocker lock(&mutex);
+    if (told.contains(fileName)) {
+        return;
+    }
+    told.insert(fileName);
+    public_os_log(LogCategory::General, LogLevel::Info,
+                  QStringLiteral("fileURL(from:) could not find file %1.bin in application bundle").arg(fileName));
 }
 
 FirmwareUpdate::Loaded refuse(FirmwareImageProblem problem, const QString& message)
@@ -114,8 +132,7 @@ std::optional<QString> FirmwareUpdate::fileURL(const QString& fileName)
             return QDir::cleanPath(path);
         }
     }
-    logError(QStringLiteral("fileURL(from:)"),
-             QStringLiteral("could not find file %1.bin in application bundle").arg(fileName));
+    logMissingImage(fileName);
     return std::nullopt;
 }
 

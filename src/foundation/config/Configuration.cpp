@@ -6,6 +6,8 @@
 #include <QSettings>
 #include <QStandardPaths>
 
+#include <array>
+#include <atomic>
 #include <iterator>
 
 namespace {
@@ -91,7 +93,11 @@ std::optional<QString> Configuration::requiredValue(Key key)
     if (const QString* text = std::get_if<QString>(&result)) {
         return *text;
     }
-    public_os_log(LogCategory::General, LogLevel::Error,
-                  caseName(key) + QStringLiteral(" not set in .plist, or String was empty"));
+    // A value left out is how a build without the maker's services runs: said once, as information.
+    static std::array<std::atomic_bool, std::size(keyNames)> told{};
+    if (!told.at(static_cast<std::size_t>(key)).exchange(true)) {
+        public_os_log(LogCategory::General, LogLevel::Info,
+                      caseName(key) + QStringLiteral(" not set in .plist, or String was empty"));
+    }
     return std::nullopt;
 }

@@ -45,6 +45,7 @@ public:
     static Result value(Key key);
 
     // The value, or nothing when it is missing or invalid. Then the feature that needs it stays off, and the log
-    // says so ("<case name> not set in .plist, or String was empty").
+    // says so once a key, at info level: a build without the maker's services runs so ("<case name> not set in
+    // .plist, or String was empty").
     static std::optional<QString> requiredValue(Key key);
 };

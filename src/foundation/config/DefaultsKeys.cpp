@@ -69,6 +69,9 @@ std::vector<DefaultsKeyEntry> makeTable()
         {K::desktopEntryOfferDeclined, QLatin1String("desktopEntryOfferDeclined"), T::boolean, no, {}},
         // The AI palette prompt asks the staging service instead of the production one.
         {K::useStagingAIConnectorURL, QLatin1String("useStagingAIConnectorURL"), T::boolean, no, {}},
+        // Where the user left the main window: the left and top of its frame, the width and height of its content;
+        // empty until the window first closed.
+        {K::mainWindowFrame, QLatin1String("mainWindowFrame"), T::integerList, QVariantList(), {}},
 
         // Seconds, used unchanged (no range check, no fallback).
         {K::httpRequestTimeout, QLatin1String("httpRequestTimeout"), T::number, 10.0, {}},

@@ -8,7 +8,7 @@
 #include <optional>
 #include <vector>
 
-// Every user-defaults key the program reads or writes. The first twenty-one are the keys of the interface and the
+// Every user-defaults key the program reads or writes. The first twenty-two are the keys of the interface and the
 // application shell; then the keys read by the device model, the light devices and discovery; last the telemetry
 // switches.
 enum class DefaultsKey {
@@ -33,6 +33,7 @@ enum class DefaultsKey {
     lastUpdateCheckDate,
     desktopEntryOfferDeclined,
     useStagingAIConnectorURL,
+    mainWindowFrame,
 
     httpRequestTimeout,
     devicesUpdateTimerInterval,

@@ -3,6 +3,7 @@
 #include "foundation/desktop/DesktopEntryFile.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QStandardPaths>
 #include <QStringList>
 
@@ -18,9 +19,15 @@ bool isExecLine(const QString& line)
 
 } // namespace
 
-ApplicationEntry::ApplicationEntry(QString identifier, QString shippedEntry, QString program)
-    : m_identifier(std::move(identifier)), m_shippedEntry(std::move(shippedEntry)), m_program(std::move(program))
+ApplicationEntry::ApplicationEntry(QString identifier, QString shippedEntry, QString program, QString shippedIcon)
+    : m_identifier(std::move(identifier)), m_shippedEntry(std::move(shippedEntry)), m_program(std::move(program)),
+      m_shippedIcon(std::move(shippedIcon))
 {
+}
+
+QString ApplicationEntry::dataFolder()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
 }
 
 QString ApplicationEntry::folder()
@@ -31,6 +38,13 @@ QString ApplicationEntry::folder()
 QString ApplicationEntry::path() const
 {
     return QDir(folder()).filePath(m_identifier + QStringLiteral(".desktop"));
+}
+
+QString ApplicationEntry::iconPath() const
+{
+    // The theme every desktop falls back to; its scalable folder takes an icon of any size.
+    return QDir(dataFolder())
+        .filePath(QStringLiteral("icons/hicolor/scalable/apps/") + m_identifier + QStringLiteral(".svg"));
 }
 
 bool ApplicationEntry::isInstalled() const
@@ -64,5 +78,11 @@ std::optional<QString> ApplicationEntry::install() const
     if (!text) {
         return QStringLiteral("the program path %1 cannot be written in a desktop entry").arg(m_program);
     }
-    return DesktopEntryFile::write(path(), *text);
+    if (const std::optional<QString> error = DesktopEntryFile::write(path(), *text)) {
+        return error;
+    }
+    if (QFileInfo::exists(iconPath())) {
+        return std::nullopt;
+    }
+    return DesktopEntryFile::write(iconPath(), m_shippedIcon);
 }

@@ -50,7 +50,7 @@ UserNotificationCenter::UserNotificationCenter(const QDBusConnection& sessionBus
 {
     auto* proxy = new NotificationsProxy(m_bus, this);
     connect(proxy, &NotificationsProxy::ActionInvoked, this, &UserNotificationCenter::actionInvoked);
-    connect(proxy, &NotificationsProxy::NotificationClosed, this, [this](uint id, uint) { m_delivered.remove(id); });
+    connect(proxy, &NotificationsProxy::NotificationClosed, this, [this](uint id, uint) { notificationClosed(id); });
 }
 
 UserNotificationCenter::~UserNotificationCenter() = default;
@@ -157,28 +157,77 @@ void UserNotificationCenter::post(const Request& request, const QStringList& cap
         proxyOf(*this)->asyncCall(QStringLiteral("Notify"), m_applicationName, uint(0), m_desktopEntry, request.title,
                                   body, actions, hints, int(-1));
     auto* watcher = new QDBusPendingCallWatcher(call, this);
+    ++m_unansweredNotifyCalls;
     connect(
         watcher, &QDBusPendingCallWatcher::finished, this,
         [this, userInfo = request.userInfo, title = request.title, actionIdentifiers,
          completion = std::move(completion)](QDBusPendingCallWatcher* finished) {
             finished->deleteLater();
             const QDBusPendingReply<uint> reply = *finished;
+            std::optional<uint> shown;
             if (reply.isError()) {
                 // Read again before the next one: the server may have gone or been replaced.
                 m_capabilities.reset();
                 LD_LOG(Error, General,
                        QStringLiteral("the notification \"%1\" was not shown: %2").arg(title, reply.error().message()));
             } else {
-                m_delivered.insert(reply.value(), {userInfo, actionIdentifiers});
+                shown = reply.value();
+                m_delivered.insert(*shown, {userInfo, actionIdentifiers});
             }
             if (completion) {
-                completion(!reply.isError());
+                completion(shown.has_value());
             }
+            // What the server said of it before this answer, as if it came after.
+            notifyAnswered(shown);
         });
+}
+
+bool UserNotificationCenter::keptForAnswer(uint id, const std::optional<QString>& actionKey)
+{
+    if (m_delivered.contains(id) || m_unansweredNotifyCalls == 0) {
+        return false;
+    }
+    m_earlySignals.append({id, actionKey});
+    return true;
+}
+
+void UserNotificationCenter::notifyAnswered(std::optional<uint> id)
+{
+    --m_unansweredNotifyCalls;
+    QList<EarlySignal> named;
+    for (auto signal = m_earlySignals.begin(); id && signal != m_earlySignals.end();) {
+        if (signal->id == *id) {
+            named.append(*signal);
+            signal = m_earlySignals.erase(signal);
+        } else {
+            ++signal;
+        }
+    }
+    // Once nothing is awaited, what is left was about other programs' notifications.
+    if (m_unansweredNotifyCalls == 0) {
+        m_earlySignals.clear();
+    }
+    for (const EarlySignal& signal : named) {
+        if (signal.actionKey) {
+            actionInvoked(signal.id, *signal.actionKey);
+        } else {
+            notificationClosed(signal.id);
+        }
+    }
+}
+
+void UserNotificationCenter::notificationClosed(uint id)
+{
+    if (!keptForAnswer(id, std::nullopt)) {
+        m_delivered.remove(id);
+    }
 }
 
 void UserNotificationCenter::actionInvoked(uint id, const QString& actionKey)
 {
+    if (keptForAnswer(id, actionKey)) {
+        return;
+    }
     const auto delivered = m_delivered.constFind(id);
     // Another program's notification, or an action this one never offered.
     if (delivered == m_delivered.constEnd() || !delivered->actionIdentifiers.contains(actionKey)) {

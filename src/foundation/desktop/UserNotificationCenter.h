@@ -22,7 +22,9 @@ class QDBusPendingCallWatcher;
 // The server's capabilities are read once before the first notification, so that a body is escaped where the server
 // reads markup (a light's name is never taken for markup) and actions are offered only where it shows them. Responses
 // are taken only from the server that owns the name, only for this program's own notifications, and only for
-// actions they offer.
+// actions they offer. The server's signals and its answers to Notify reach the program by separate ways, so a signal
+// about a notification may come before the answer that names it: while an answer is awaited, a signal about a
+// notification not yet known is kept and applied once the answer names it.
 //
 // Main thread only.
 class UserNotificationCenter final : public QObject {
@@ -83,6 +85,10 @@ private:
     void post(const Request& request, const QStringList& capabilities, std::function<void(bool delivered)> completion);
     QStringList actionsOf(const Request& request) const;
     void actionInvoked(uint id, const QString& actionKey);
+    void notificationClosed(uint id);
+    // Whether the signal about the notification is kept until an awaited answer may name it.
+    bool keptForAnswer(uint id, const std::optional<QString>& actionKey);
+    void notifyAnswered(std::optional<uint> id);
 
     struct Delivered {
         QVariantMap userInfo;
@@ -98,4 +104,12 @@ private:
     std::vector<CapabilitiesHandler> m_waitingForCapabilities;
     // The notifications shown and not closed yet, by the server's identifier.
     QHash<uint, Delivered> m_delivered;
+    // Notify calls not answered yet, and the signals about unknown notifications that came meanwhile, in their order:
+    // an action, or none for the notification closed.
+    int m_unansweredNotifyCalls = 0;
+    struct EarlySignal {
+        uint id = 0;
+        std::optional<QString> actionKey;
+    };
+    QList<EarlySignal> m_earlySignals;
 };

@@ -138,7 +138,7 @@ void LumidockMainPopoverController::togglePopover(const std::optional<PopoverAnc
         m_popover->move(PopoverPlacement::topLeft(m_popover->size(), icon, pointer, area));
         m_popover->show();
         m_popover->activateWindow();
-        m_content->setFocus(Qt::PopupFocusReason);
+        m_content->focusFirstControl();
     }
 }
 

@@ -13,6 +13,7 @@
 #include "ui/kit/NamedImages.h"
 #include "ui/kit/TableCellView.h"
 #include "ui/kit/ViewHelpers.h"
+#include "ui/kit/WindowKeys.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -162,8 +163,22 @@ void LumidockViewController::setPopoverController(LumidockMainPopoverController*
 
 void LumidockViewController::setPreferencesMenu(QMenu* menu)
 {
+    if (m_preferencesMenu) {
+        for (QAction* action : m_preferencesMenu->actions()) {
+            removeAction(action);
+        }
+    }
     m_preferencesMenu = menu;
     m_preferencesButton->setVisible(menu != nullptr);
+    if (menu == nullptr) {
+        return;
+    }
+    // The menu's keys (Ctrl+Q quits) work while the list's window is active, not only while the menu is open.
+    for (QAction* action : menu->actions()) {
+        if (!action->shortcuts().isEmpty()) {
+            addAction(action);
+        }
+    }
 }
 
 void LumidockViewController::setAddAccessoryAction(QAction* action)
@@ -296,6 +311,18 @@ QList<TableCellView*> LumidockViewController::rows() const
         }
     }
     return cells;
+}
+
+void LumidockViewController::focusFirstControl()
+{
+    const QList<TableCellView*> cells = rows();
+    QWidget* first = cells.isEmpty() ? nullptr : WindowKeys::firstTabStop(*cells.first());
+    if (first == nullptr) {
+        first = WindowKeys::firstTabStop(*this);
+    }
+    if (first != nullptr) {
+        first->setFocus(Qt::OtherFocusReason);
+    }
 }
 
 void LumidockViewController::showEvent(QShowEvent* event)

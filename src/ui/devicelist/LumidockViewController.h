@@ -64,7 +64,8 @@ public:
     LumidockMainPopoverController* popoverController() const;
     void setPopoverController(LumidockMainPopoverController* controller);
 
-    // The application's menu behind the top bar's menu button; without one the button is hidden.
+    // The application's menu behind the top bar's menu button; without one the button is hidden. The keys of its
+    // items work in the list's window.
     void setPreferencesMenu(QMenu* menu);
     // Pops the menu up under the middle of the menu button.
     void preferencesIconClicked();
@@ -81,6 +82,10 @@ public:
     void updateMainPowerButtonImage();
     // The main power button's action: switches all visible lights on, or off when more than half are on.
     void toggleAllDevices();
+
+    // Puts the keyboard focus on the first light's first control (its power switch), or without a light on the top
+    // bar's first control: where a person starts in the list.
+    void focusFirstControl();
 
     // Takes the manager's visible lights afresh, then shows the help box or the rows and sizes the list.
     void updateViewConstraints();

@@ -3,12 +3,38 @@
 #include "devices/manager/DeviceManager.h"
 #include "foundation/logging/Logger.h"
 #include "ui/devicelist/LumidockViewController.h"
+#include "ui/devicelist/WindowPlacement.h"
 #include "ui/kit/AccessibleWindow.h"
 #include "ui/kit/ViewHelpers.h"
 
 #include <QCoreApplication>
 #include <QEvent>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QWidget>
+
+namespace {
+
+// The window manager's frame around the content; none before the window manager has framed the window.
+QMargins frameMargins(const QWidget& window)
+{
+    const QRect frame = window.frameGeometry();
+    const QRect content = window.geometry();
+    return QMargins(content.left() - frame.left(), content.top() - frame.top(), frame.right() - content.right(),
+                    frame.bottom() - content.bottom());
+}
+
+// The available area of the screen that holds most of the frame: the one under its middle, else the window's own.
+QRect availableArea(const QWidget& window, const QRect& frame)
+{
+    const QScreen* screen = QGuiApplication::screenAt(frame.center());
+    if (screen == nullptr) {
+        screen = window.screen();
+    }
+    return screen != nullptr ? screen->availableGeometry() : QRect();
+}
+
+} // namespace
 
 LumidockWindowController::LumidockWindowController(DeviceManager& manager, QObject* parent)
     : QObject(parent), m_window(std::make_unique<QWidget>()), m_content(new LumidockViewController(manager))
@@ -27,16 +53,26 @@ LumidockWindowController::~LumidockWindowController()
 
 void LumidockWindowController::showWindow()
 {
+    // Showing and raising leave a minimised window where it is.
+    if (m_window->isMinimized()) {
+        m_window->setWindowState(m_window->windowState() & ~Qt::WindowMinimized);
+    }
+    // Opened, the window starts the keyboard on the first light; brought back, the focus stays where it was.
+    const bool opening = m_window->focusWidget() == nullptr;
     m_window->show();
     m_window->raise();
     m_window->activateWindow();
+    if (opening) {
+        m_content->focusFirstControl();
+    }
 }
 
 QRect LumidockWindowController::standardFrame() const
 {
     const QRect current = m_window->geometry();
     const int height = m_content->tableHeight(true);
-    QRect frame(current.x(), current.y() - (height - current.height()) / 2, current.width(), height);
+    const QRect frame =
+        fittedFrame(QRect(current.x(), current.y() - (height - current.height()) / 2, current.width(), height));
     LD_LOG(Default, UserInterface,
            QStringLiteral("%1: new frame is {{%2, %3}, {%4, %5}}")
                .arg(QStringLiteral("windowWillUseStandardFrame(_:defaultFrame:)"))
@@ -49,7 +85,48 @@ QRect LumidockWindowController::standardFrame() const
 
 void LumidockWindowController::zoom()
 {
-    m_window->setGeometry(standardFrame());
+    setFrame(standardFrame());
+}
+
+QRect LumidockWindowController::placement() const
+{
+    return QRect(m_window->pos(), m_window->size());
+}
+
+void LumidockWindowController::place(const std::optional<QRect>& placement)
+{
+    // The size it will show at: polished, as showing it would.
+    m_window->ensurePolished();
+    if (!m_window->testAttribute(Qt::WA_Resized)) {
+        m_window->adjustSize();
+    }
+    const QMargins margins = frameMargins(*m_window);
+    QRect outer;
+    if (placement && !placement->isEmpty()) {
+        outer = QRect(placement->topLeft(), placement->size().grownBy(margins));
+    } else {
+        const QScreen* primary = QGuiApplication::primaryScreen();
+        outer = WindowPlacement::centred(m_window->size().grownBy(margins),
+                                         primary != nullptr ? primary->availableGeometry() : QRect());
+    }
+    setFrame(fittedFrame(outer.marginsRemoved(margins)));
+}
+
+QRect LumidockWindowController::fittedFrame(const QRect& frame) const
+{
+    const QMargins margins = frameMargins(*m_window);
+    const QRect outer = frame.marginsAdded(margins);
+    return WindowPlacement::fitted(outer, availableArea(*m_window, outer)).marginsRemoved(margins);
+}
+
+void LumidockWindowController::setFrame(const QRect& frame)
+{
+    const QMargins margins = frameMargins(*m_window);
+    m_window->resize(frame.size());
+    // Placed by the corner of its frame: a window manager that has not framed the window yet puts the frame, title
+    // bar included, at that point, where placing the content would leave the title bar above it.
+    m_window->move(frame.topLeft() - QPoint(margins.left(), margins.top()));
+    m_fitWhenFramed = margins.isNull();
 }
 
 bool LumidockWindowController::needsDeviceUpdates() const
@@ -69,8 +146,18 @@ void LumidockWindowController::deviceDidDisconnect(LightDevice*)
 
 bool LumidockWindowController::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == m_window.get() && event->type() == QEvent::Close) {
+    if (watched != m_window.get()) {
+        return QObject::eventFilter(watched, event);
+    }
+    if (event->type() == QEvent::Close) {
         emit windowWillClose();
+    } else if (m_fitWhenFramed && (event->type() == QEvent::Move || event->type() == QEvent::Resize) &&
+               !frameMargins(*m_window).isNull()) {
+        m_fitWhenFramed = false;
+        const QRect current = m_window->geometry();
+        if (const QRect fitted = fittedFrame(current); fitted != current) {
+            setFrame(fitted);
+        }
     }
     return QObject::eventFilter(watched, event);
 }

@@ -6,6 +6,7 @@
 #include <QRect>
 
 #include <memory>
+#include <optional>
 
 class DeviceManager;
 class LumidockViewController;
@@ -28,13 +29,20 @@ public:
     QWidget* window() const { return m_window.get(); }
     LumidockViewController* contentViewController() const { return m_content; }
 
-    // Shows the window in front, activated.
+    // Shows the window in front, activated; a minimised window comes back first.
     void showWindow();
 
     // The frame that fits the list: as high as its first four rows and the top bar (340 px with no light), about the
-    // window's vertical centre, its left edge and width kept.
+    // window's vertical centre, its left edge and width kept, as far as the screen allows: the window with its title
+    // bar stays inside the screen's available area (moved, and shrunk where the screen is smaller).
     QRect standardFrame() const;
     void zoom();
+
+    // Where the window is: the top-left corner of its frame (title bar included) and the size of its content.
+    QRect placement() const;
+    // Puts the window at a placement() it had before, or, without one, in the middle of the primary screen; inside
+    // the screen's available area either way.
+    void place(const std::optional<QRect>& placement);
 
     bool needsDeviceUpdates() const override;
     void deviceDidConnect(LightDevice* device) override;
@@ -48,6 +56,14 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // The content's frame, moved (and shrunk) so that the window with its title bar lies inside its screen's
+    // available area.
+    QRect fittedFrame(const QRect& frame) const;
+    void setFrame(const QRect& frame);
+
     std::unique_ptr<QWidget> m_window;
     LumidockViewController* m_content;
+    // Placed before the window manager framed the window, whose title bar was not known then: fitted again once it
+    // is.
+    bool m_fitWhenFramed = false;
 };

@@ -76,7 +76,9 @@ PreferencesViewController::PreferencesViewController(PreferencesServices service
     m_switchOffHelp->setText(QStringLiteral("?"));
     m_switchOffHelp->setAccessibleName(tr("Help on switching the lights off", "preferences help button"));
     m_switchOffHelp->setToolTip(m_switchOffHelp->accessibleName());
-    m_versionTextField->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    // Tab reaches the version too, to be read and copied for a report.
+    m_versionTextField->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    m_versionTextField->setFocusPolicy(Qt::StrongFocus);
     buildLayout();
 
     bindCheckBox(m_linkAccessoryControls, DefaultsKey::linkAccessoryControls);

@@ -2,6 +2,7 @@
 
 #include "ui/kit/AccessibleWindow.h"
 #include "ui/kit/ViewHelpers.h"
+#include "ui/kit/WindowKeys.h"
 #include "ui/preferences/PreferencesViewController.h"
 
 #include <QCloseEvent>
@@ -14,6 +15,7 @@ PreferencesWindow::PreferencesWindow(PreferencesServices services, QWidget* pare
     // A screen reader announces it as the application's window it is, named by its title.
     AccessibleWindow::declare(*this);
     ViewHelpers::fill(*this, *m_content);
+    WindowKeys::closeOnStandardKeys(*this);
 }
 
 PreferencesWindow::~PreferencesWindow() = default;

@@ -7,8 +7,8 @@
 class PreferencesViewController;
 
 // The preferences window: the preferences pane in a window of its own that floats above the other windows, so that
-// it stays in sight while the user tries a setting out on the lights. It says when the user closes it; the
-// application then lets it go.
+// it stays in sight while the user tries a setting out on the lights. Escape and the close key (Ctrl+W) close it. It
+// says when the user closes it; the application then lets it go.
 //
 // Main thread only.
 class PreferencesWindow final : public QWidget {

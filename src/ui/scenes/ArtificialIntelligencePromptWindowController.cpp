@@ -2,6 +2,7 @@
 
 #include "foundation/logging/Logger.h"
 #include "scenes/ai/ArtificialIntelligenceSceneConnector.h"
+#include "ui/kit/WindowKeys.h"
 
 #include <QApplication>
 #include <QDialogButtonBox>
@@ -59,6 +60,7 @@ ArtificialIntelligencePromptWindowController::ArtificialIntelligencePromptWindow
     layout->addWidget(m_errorLabel);
     layout->addWidget(buttons);
     setMinimumWidth(360);
+    WindowKeys::closeOnStandardKeys(*this);
 
     connect(m_promptTextField, &QLineEdit::textChanged, this, [this] {
         controlTextDidChange();

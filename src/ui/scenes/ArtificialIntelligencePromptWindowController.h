@@ -21,7 +21,8 @@ class QPushButton;
 //
 // Idle (prompt editable) -> Search -> waiting (showProgress) -> palette -> accepted. A request that fails, or one
 // that cannot be sent, ends the waiting with the reason shown in the sheet, which stays open: the user may search
-// again or cancel. Cancel rejects the sheet at any time; an answer that arrives later changes nothing the user sees.
+// again or cancel. Cancel, Escape and the close key (Ctrl+W) reject the sheet at any time; an answer that arrives later
+// changes nothing the user sees.
 // Main thread only.
 class ArtificialIntelligencePromptWindowController final : public QDialog {
     Q_OBJECT

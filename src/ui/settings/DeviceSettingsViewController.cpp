@@ -6,6 +6,7 @@
 #include "foundation/colour/ColourHelpers.h"
 #include "platform/PathObserver.h"
 #include "ui/colorpicker/LumidockColorPicker.h"
+#include "ui/kit/WindowKeys.h"
 #include "ui/presentation/LightStatusTexts.h"
 
 namespace {
@@ -110,6 +111,11 @@ std::optional<QColor> DeviceSettingsViewController::powerOnColor(const LightSett
 bool DeviceSettingsViewController::shouldCloseWindow()
 {
     return true;
+}
+
+QWidget* DeviceSettingsViewController::firstControl() const
+{
+    return WindowKeys::firstTabStop(*this);
 }
 
 bool DeviceSettingsViewController::needsDeviceUpdates() const

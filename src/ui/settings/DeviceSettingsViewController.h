@@ -53,6 +53,10 @@ public:
     // Asked before the window closes: false keeps it open. True unless a subclass holds an edit back.
     virtual bool shouldCloseWindow();
 
+    // The control the keyboard focus starts on when the window opens on this controller: its first Tab stop unless
+    // a subclass knows better; null when it has none.
+    virtual QWidget* firstControl() const;
+
     // DeviceManagerClient: polling while the controller's window is visible; following a light the manager replaced.
     bool needsDeviceUpdates() const override;
     void deviceDidConnect(LightDevice* device) override;

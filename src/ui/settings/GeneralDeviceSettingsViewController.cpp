@@ -150,6 +150,11 @@ void GeneralDeviceSettingsViewController::showEvent(QShowEvent* event)
     }
 }
 
+QWidget* GeneralDeviceSettingsViewController::firstControl() const
+{
+    return m_widgets.nameTextField;
+}
+
 // What the tab offers ----------------------------------------------------------------------------------------------
 
 void GeneralDeviceSettingsViewController::setAllowForcedFirmwareUpdates(bool allow)

@@ -58,6 +58,9 @@ public:
     // Gives the light the name being typed, if any: an empty name gives the light back its own name.
     void commitName();
 
+    // The name field: the scroll area around the rows comes before it, but a person starts with the name.
+    QWidget* firstControl() const override;
+
 protected:
     void startObserving() override;
     void stopObserving() override;

@@ -68,10 +68,13 @@ QToolButton* helpButton(const QString& name, QWidget* parent)
     return button;
 }
 
+// A value to read and copy (an address, a version): Tab reaches it, which a selectable label's own click focus
+// would not let it.
 QLabel* textLabel(QWidget* parent)
 {
     auto* label = new QLabel(parent);
     label->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    label->setFocusPolicy(Qt::StrongFocus);
     return label;
 }
 

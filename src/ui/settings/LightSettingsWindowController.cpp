@@ -7,11 +7,13 @@
 #include "ui/kit/AlertPresenter.h"
 #include "ui/kit/ModalSession.h"
 #include "ui/kit/OptionModifier.h"
+#include "ui/kit/WindowKeys.h"
 #include "ui/settings/GeneralDeviceSettingsViewController.h"
 #include "ui/settings/SettingsTabViewController.h"
 
 #include <QKeyEvent>
 #include <QPointer>
+#include <QShowEvent>
 #include <QVBoxLayout>
 
 namespace {
@@ -29,6 +31,7 @@ LightSettingsWindowController::LightSettingsWindowController(const LightSettings
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_tabs);
     resize(windowSize);
+    WindowKeys::closeOnStandardKeys(*this);
 }
 
 LightSettingsWindowController::~LightSettingsWindowController()
@@ -89,6 +92,16 @@ void LightSettingsWindowController::keyPressEvent(QKeyEvent* event)
         return;
     }
     QDialog::keyPressEvent(event);
+}
+
+void LightSettingsWindowController::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    // Opened, not shown again by the window system: the focus starts on the tab's first control, not on whatever
+    // comes first in the window (the tab strip).
+    if (!event->spontaneous()) {
+        m_tabs->focusFirstControl();
+    }
 }
 
 void LightSettingsWindowController::teardown()

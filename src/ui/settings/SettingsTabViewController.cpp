@@ -2,6 +2,7 @@
 
 #include "devices/light/LightDevice.h"
 #include "devices/manager/DeviceManager.h"
+#include "ui/kit/WindowKeys.h"
 #include "ui/settings/DeviceSettingsTabSlot.h"
 #include "ui/settings/DeviceSettingsViewController.h"
 #include "ui/settings/GeneralDeviceSettingsViewController.h"
@@ -18,6 +19,10 @@ SettingsTabViewController::SettingsTabViewController(const LightSettingsServices
     m_tabView->addTab(m_general, tr("General"));
     m_tabView->addTab(m_colors, tr("Colors"));
     m_tabView->addTab(m_scenes, tr("Scenes"));
+    // The tab widget is no control of its own: the keyboard reaches its strip, and assistive tools offer the strip.
+    // (Its policy is passed on to the strip, which gets its own after.)
+    m_tabView->setFocusPolicy(Qt::NoFocus);
+    m_tabView->tabBar()->setFocusPolicy(Qt::TabFocus);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(m_tabView);
     connect(m_tabView, &QTabWidget::currentChanged, this, &SettingsTabViewController::tabWillBeSelected);
@@ -43,6 +48,9 @@ void SettingsTabViewController::configure(LightDevice& light, bool allowForcedFi
         selectTab(DeviceSettingsTab::General);
     }
     m_tabView->tabBar()->setVisible(tabStrip);
+    // The tab widget hands the focus to its strip: a hidden strip would be a Tab stop that cannot take the focus,
+    // where Tab stops moving.
+    m_tabView->tabBar()->setFocusPolicy(tabStrip ? Qt::TabFocus : Qt::NoFocus);
     m_tabView->setDocumentMode(!tabStrip);
     layout()->setContentsMargins(0, tabStrip ? tabStripTopInset : 0, 0, 0);
 
@@ -72,6 +80,28 @@ void SettingsTabViewController::selectTab(DeviceSettingsTab tab)
 DeviceSettingsTab SettingsTabViewController::selectedTab() const
 {
     return static_cast<DeviceSettingsTab>(m_tabView->currentIndex());
+}
+
+void SettingsTabViewController::focusFirstControl()
+{
+    const DeviceSettingsViewController* controller = controllerOf(m_tabView->currentIndex());
+    QWidget* first = controller != nullptr ? controller->firstControl() : nullptr;
+    if (first == nullptr) {
+        first = WindowKeys::firstTabStop(*m_tabView);
+    }
+    if (first != nullptr) {
+        first->setFocus(Qt::OtherFocusReason);
+    }
+}
+
+DeviceSettingsViewController* SettingsTabViewController::controllerOf(int index) const
+{
+    QWidget* page = m_tabView->widget(index);
+    if (page == m_general) {
+        return m_general;
+    }
+    auto* slot = qobject_cast<DeviceSettingsTabSlot*>(page);
+    return slot != nullptr ? slot->controller() : nullptr;
 }
 
 void SettingsTabViewController::tabWillBeSelected(int index)

@@ -6,6 +6,7 @@
 #include <QWidget>
 
 class DeviceSettingsTabSlot;
+class DeviceSettingsViewController;
 class GeneralDeviceSettingsViewController;
 class LightDevice;
 class QTabWidget;
@@ -39,6 +40,8 @@ public:
 
     void selectTab(DeviceSettingsTab tab);
     DeviceSettingsTab selectedTab() const;
+    // Puts the keyboard focus on the first control of the selected tab, where the window opens.
+    void focusFirstControl();
 
     // Asked before the window closes: the scenes tab's content may hold an edit back.
     bool windowShouldClose() const;
@@ -46,6 +49,8 @@ public:
     void clear();
 
 private:
+    // The controller that fills the tab at the index; null for an empty slot.
+    DeviceSettingsViewController* controllerOf(int index) const;
     // Hands the content of the tab at the index the light, once more each time it is selected.
     void tabWillBeSelected(int index);
 

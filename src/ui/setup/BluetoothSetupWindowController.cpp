@@ -8,6 +8,7 @@
 #include "ui/bluetooth/BluetoothSetupButton.h"
 #include "ui/kit/AccessibleWindow.h"
 #include "ui/kit/NamedImages.h"
+#include "ui/kit/WindowKeys.h"
 #include "ui/setup/SetupErrorContent.h"
 #include "ui/setup/SetupImage.h"
 #include "ui/setup/SetupPages.h"
@@ -100,6 +101,8 @@ BluetoothSetupWindowController::BluetoothSetupWindowController(SetupWindowServic
 
     pages.bluetoothWay->setSubtitle(localized("Pair via Bluetooth"));
     pages.wifiWay->setSubtitle(localized("Pair via Wi-Fi"));
+    m_pages->matchTileWidths();
+    WindowKeys::closeOnStandardKeys(*this);
     populateBandsPopup();
     populateNetworksPopup();
     updateWidgets();
@@ -598,6 +601,7 @@ void BluetoothSetupWindowController::updateWidgets()
     const bool advanced = pages.advancedSettings->isChecked();
     pages.bandsLabel->setVisible(advanced);
     pages.bands->setVisible(advanced);
+    pages.keepFocusOnAControl();
     m_updating = false;
 }
 

@@ -32,6 +32,8 @@ struct SetupPages;
 // two steps that wait on the light itself (preparing it, and its Wi-Fi join) have bounds of their own, since a light
 // may stop answering in a way the manager cannot see. Each ending says what happened and what to do.
 //
+// Escape and the close key (Ctrl+W) close the window as its title bar does, which ends the set-up as Cancel does.
+//
 // The Wi-Fi password is kept only to be handed to the light: it is never logged nor shown.
 //
 // Main thread only.

@@ -48,13 +48,14 @@ SetupButton SetupButtons::cancel(const SetupSnapshot& snapshot)
 {
     const QString title = buttonText("Cancel");
     switch (snapshot.state) {
-    case SetupState::wifiPairing:
     case SetupState::connectingAccessoryToWifi:
     case SetupState::finish:
     case SetupState::failed:
     case SetupState::setupFailed:
         return {title, SetupAction::none};
+    // Nothing is under way on the page that explains pairing over Wi-Fi: Cancel leaves it, as OK does.
     case SetupState::intro:
+    case SetupState::wifiPairing:
     case SetupState::bluetoothError:
     case SetupState::searchingForAccessories:
     case SetupState::noAccessoriesFound:

@@ -2,6 +2,7 @@
 
 #include "ui/bluetooth/BluetoothSetupButton.h"
 #include "ui/kit/NamedImages.h"
+#include "ui/kit/WindowKeys.h"
 #include "ui/setup/SetupImage.h"
 #include "ui/setup/SetupPageParts.h"
 
@@ -17,6 +18,8 @@
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 
@@ -82,6 +85,33 @@ SetupPages::SetupPages(QWidget& window)
 void SetupPages::showTab(TabViewIdentifier tab)
 {
     stack->setCurrentIndex(static_cast<int>(tab));
+}
+
+void SetupPages::keepFocusOnAControl()
+{
+    QWidget* const window = stack->window();
+    const QWidget* focus = window->focusWidget();
+    if (focus != nullptr && focus->isEnabled() && focus->isVisibleTo(window) &&
+        (focus->focusPolicy() & Qt::TabFocus) == Qt::TabFocus) {
+        return;
+    }
+    QWidget* next = WindowKeys::firstTabStop(*stack->currentWidget());
+    for (QPushButton* button : {ok, cancel, back}) {
+        if (next == nullptr && button->isEnabled() && button->isVisibleTo(window)) {
+            next = button;
+        }
+    }
+    if (next != nullptr) {
+        next->setFocus(Qt::OtherFocusReason);
+    }
+}
+
+void SetupPages::matchTileWidths()
+{
+    const int width = std::max(bluetoothWay->sizeHint().width(), wifiWay->sizeHint().width());
+    for (BluetoothSetupButton* way : {bluetoothWay, wifiWay}) {
+        way->setMinimumWidth(width);
+    }
 }
 
 QWidget* SetupPages::introPage()

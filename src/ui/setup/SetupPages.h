@@ -24,6 +24,13 @@ struct SetupPages final {
     explicit SetupPages(QWidget& window);
 
     void showTab(TabViewIdentifier tab);
+    // Where the focus is on no control a person can use (the page it was on went, or its button was disabled),
+    // moves it to the first control of the page shown, or, on a page without one, to the first button that leads
+    // on; a keyboard user would otherwise be left on nothing, and a screen reader say nothing.
+    void keepFocusOnAControl();
+    // Gives the two tiles of the first page one width, the wider one's, once their texts are set: side by side,
+    // tiles of different widths read as choices of different weight.
+    void matchTileWidths();
 
     QLabel* statusLine = nullptr;
     QStackedWidget* stack = nullptr;

@@ -222,6 +222,8 @@ TEST_F(FirmwareUpdateTest, FindsShippedImagesInTheFirmwareFolderBesideTheProgram
     EXPECT_EQ(shipped->chunkSize(), 4096);
 }
 
+// Shipping no image for a product is how the program ships without the maker's images: said once a product, as
+// information, however often the lights ask.
 TEST_F(FirmwareUpdateTest, AClassWithoutAShippedImageFindsNone)
 {
     for (const QString& name : {QStringLiteral("Firmware_NotShipped"), QString()}) {
@@ -229,9 +231,12 @@ TEST_F(FirmwareUpdateTest, AClassWithoutAShippedImageFindsNone)
         LogCapture capture;
         EXPECT_FALSE(FirmwareUpdate::fileURL(name));
         EXPECT_FALSE(FirmwareUpdate::loadShipped(name, 4096));
-        EXPECT_EQ(
-            capture.count(QStringLiteral("fileURL(from:) could not find file %1.bin in application bundle").arg(name)),
-            2);
+        const QString line =
+            QStringLiteral("fileURL(from:) could not find file %1.bin in application bundle").arg(name);
+        EXPECT_EQ(capture.count(line), 1);
+        const std::vector<LogCapture::Line> lines = capture.lines();
+        ASSERT_FALSE(lines.empty());
+        EXPECT_EQ(lines.front().level, LogLevel::Info);
     }
 }
 

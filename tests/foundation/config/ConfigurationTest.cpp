@@ -97,18 +97,25 @@ TEST(ConfigurationKeysTest, RawValuesAndCaseNames)
     }
 }
 
-// A missing value switches the feature off with a logged reason instead of ending the program.
-TEST_F(ConfigurationTest, MissingRequiredValueIsLoggedAndAbsent)
+// A missing value switches the feature off with a logged reason instead of ending the program. A build without the
+// maker's services runs so: it is information, said once however often the feature asks.
+TEST_F(ConfigurationTest, MissingRequiredValueIsLoggedOnceAsInformationAndAbsent)
 {
+    qunsetenv("HELP_LINK_BASE_URL");
     LogCapture capture;
     EXPECT_EQ(Configuration::requiredValue(Configuration::Key::sentryEnvironment), std::nullopt);
     ASSERT_EQ(capture.lines().size(), 1u);
     EXPECT_EQ(capture.lines()[0].message, QStringLiteral("sentryEnvironment not set in .plist, or String was empty"));
-    EXPECT_EQ(capture.lines()[0].level, LogLevel::Error);
+    EXPECT_EQ(capture.lines()[0].level, LogLevel::Info);
+    EXPECT_EQ(Configuration::requiredValue(Configuration::Key::sentryEnvironment), std::nullopt);
+    EXPECT_EQ(capture.lines().size(), 1u) << "said once";
+    EXPECT_EQ(Configuration::requiredValue(Configuration::Key::helpLinkBaseURL), std::nullopt);
+    ASSERT_EQ(capture.lines().size(), 2u) << "once for each key";
+    EXPECT_EQ(capture.lines()[1].message, QStringLiteral("helpLinkBaseURL not set in .plist, or String was empty"));
 
     qputenv("SENTRY_ENVIRONMENT", "development");
     EXPECT_EQ(Configuration::requiredValue(Configuration::Key::sentryEnvironment), QStringLiteral("development"));
-    EXPECT_EQ(capture.lines().size(), 1u);
+    EXPECT_EQ(capture.lines().size(), 2u);
 }
 
 } // namespace LUMIDOCK_UNITY_ID

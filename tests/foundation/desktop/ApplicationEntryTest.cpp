@@ -21,11 +21,15 @@ QString shippedEntry()
                    QStringLiteral("/resources/desktop/com.trandel.AccessoryLumidock.desktop"));
 }
 
+// A scalable icon, as the program ships one.
+const QString shippedIcon =
+    QStringLiteral("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"128\" height=\"128\"/>\n");
+
 class ApplicationEntryTest : public ApplicationsFolders {
 protected:
     ApplicationEntry entry(const QString& program = QStringLiteral("/opt/build/lumidock")) const
     {
-        return ApplicationEntry(QString::fromLatin1(kIdentifier), shippedEntry(), program);
+        return ApplicationEntry(QString::fromLatin1(kIdentifier), shippedEntry(), program, shippedIcon);
     }
 };
 
@@ -71,6 +75,25 @@ TEST_F(ApplicationEntryTest, InstallWritesTheShippedEntryNamingTheProgram)
     expected.replace(QStringLiteral("\nExec=lumidock\n"), QStringLiteral("\nExec=\"/opt/my build/lumidock\"\n"));
     EXPECT_EQ(readAll(written.path()), expected);
     EXPECT_TRUE(written.isInstalled());
+}
+
+// The entry names its icon by the identifier: the icon goes into the user's hicolor theme, which every desktop
+// searches, unless the user has an icon of that name there already.
+TEST_F(ApplicationEntryTest, InstallPutsTheIconIntoTheUsersIconTheme)
+{
+    ASSERT_TRUE(shippedEntry().contains(QStringLiteral("\nIcon=com.trandel.AccessoryLumidock\n")));
+    const ApplicationEntry written = entry();
+    EXPECT_EQ(written.iconPath(), dataHome() + QStringLiteral("/icons/hicolor/scalable/apps/com.example.Test.svg"));
+    ASSERT_EQ(written.install(), std::nullopt);
+    EXPECT_EQ(readAll(written.iconPath()), shippedIcon);
+
+    const QString usersOwn = QStringLiteral("<svg xmlns=\"http://www.w3.org/2000/svg\"><!-- mine --></svg>");
+    QFile icon(written.iconPath());
+    ASSERT_TRUE(icon.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    icon.write(usersOwn.toUtf8());
+    icon.close();
+    ASSERT_EQ(written.install(), std::nullopt);
+    EXPECT_EQ(readAll(written.iconPath()), usersOwn) << "the user's icon stays";
 }
 
 TEST_F(ApplicationEntryTest, FailuresAreReportedAndWriteNothing)

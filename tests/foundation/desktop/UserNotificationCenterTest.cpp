@@ -162,6 +162,23 @@ TEST_F(UserNotificationCenterTest, AnswersOnlyItsOwnNotificationsOfferedActions)
     EXPECT_EQ(responses.at(0).at(1).toMap(), (QVariantMap{{QStringLiteral("deviceUID"), QStringLiteral("SN-1")}}));
 }
 
+// The server's signal reaches the program by another way than its answer to Notify: an action on a notification the
+// program does not know yet, while an answer is awaited, counts once the answer names the notification, once.
+TEST_F(UserNotificationCenterTest, AnActionSignalledBeforeTheAnswerIsTakenOnceTheAnswerNamesIt)
+{
+    QSignalSpy responses(m_centre.get(), &UserNotificationCenter::didReceiveResponse);
+    m_server->invokeOnShowing(QStringLiteral("update"));
+    ASSERT_TRUE(post(firmwareRequest(QStringLiteral("Desk"))));
+    ASSERT_TRUE(waitUntil([&] { return !responses.isEmpty(); }));
+    EXPECT_EQ(responses.at(0).at(0).toString(), QStringLiteral("update"));
+    EXPECT_EQ(responses.at(0).at(1).toMap(), (QVariantMap{{QStringLiteral("deviceUID"), QStringLiteral("SN-1")}}));
+
+    m_server->invokeOnShowing({});
+    // Anything the bus still carries arrives before the server's answer to this.
+    ASSERT_EQ(authorization(), UserNotificationCenter::AuthorizationStatus::authorized);
+    EXPECT_EQ(responses.size(), 1);
+}
+
 TEST_F(UserNotificationCenterTest, WithoutAServerNothingIsShownAndTheLogSaysSo)
 {
     m_server.reset();

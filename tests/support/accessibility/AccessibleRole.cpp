@@ -16,6 +16,7 @@ QString accessibleRoleName(unsigned role)
         {AccessibleRole::PopupMenu, QStringLiteral("popup menu")},
         {AccessibleRole::PushButton, QStringLiteral("push button")},
         {AccessibleRole::Slider, QStringLiteral("slider")},
+        {AccessibleRole::TableCell, QStringLiteral("table cell")},
     };
     return names.value(static_cast<AccessibleRole>(role), QStringLiteral("role %1").arg(role));
 }

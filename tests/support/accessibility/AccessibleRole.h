@@ -16,6 +16,7 @@ enum class AccessibleRole : unsigned {
     PopupMenu = 41,
     PushButton = 43,
     Slider = 51,
+    TableCell = 56,
 };
 
 enum class AccessibleState : unsigned {

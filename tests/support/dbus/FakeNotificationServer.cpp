@@ -59,6 +59,9 @@ uint FakeNotificationServer::notify(Shown shown)
 {
     shown.id = m_nextId++;
     m_shown.append(shown);
+    if (!m_invokedOnShowing.isEmpty()) {
+        invokeAction(shown.id, m_invokedOnShowing);
+    }
     emit notified(shown.id);
     return shown.id;
 }

@@ -33,6 +33,9 @@ public:
     bool registered() const { return m_registered; }
 
     void setCapabilities(const QStringList& capabilities) { m_capabilities = capabilities; }
+    // Each notification shown from now on has the action invoked at once, before Notify is answered (as a user who
+    // clicks at once may have it: the program can meet the signal before the answer that names the notification).
+    void invokeOnShowing(const QString& actionKey) { m_invokedOnShowing = actionKey; }
     QStringList capabilities() const { return m_capabilities; }
     int capabilityQueries() const { return m_capabilityQueries; }
 
@@ -56,5 +59,6 @@ private:
     QStringList m_capabilities{QStringLiteral("body"), QStringLiteral("actions")};
     int m_capabilityQueries = 0;
     QList<Shown> m_shown;
+    QString m_invokedOnShowing;
     uint m_nextId = 1;
 };

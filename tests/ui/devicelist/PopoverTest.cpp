@@ -147,6 +147,28 @@ TEST_F(PopoverTest, TabReachesThePowerButtonAndEveryRow)
     EXPECT_EQ(reached.size(), 2);
 }
 
+// The popover and the main window open with the keyboard on the first light, where a person starts; the main
+// window brought back keeps the focus where the person left it.
+TEST_F(PopoverTest, TheListsOpenWithTheFocusOnTheFirstLight)
+{
+    bringUpLights({"Vantor Vell", "Halvo"});
+    m_popover->togglePopover(atTheTopRight);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(m_popover->popover()));
+    const LumidockViewController* list = m_popover->contentViewController();
+    QWidget* focus = m_popover->popover()->focusWidget();
+    EXPECT_TRUE(focus != nullptr && list->rows().first()->isAncestorOf(focus)) << focus;
+
+    LumidockWindowController controller(manager());
+    controller.showWindow();
+    const QList<TableCellView*> rows = controller.contentViewController()->rows();
+    focus = controller.window()->focusWidget();
+    ASSERT_TRUE(focus != nullptr && rows.first()->isAncestorOf(focus)) << focus;
+    QWidget* later = controller.contentViewController()->mainPowerButton();
+    later->setFocus();
+    controller.showWindow();
+    EXPECT_EQ(controller.window()->focusWidget(), later);
+}
+
 class MainWindowTest : public DeviceListFixture {};
 
 // The zoomed window fits its rows and the top bar, about its vertical centre.

@@ -5,8 +5,11 @@
 #include "foundation/desktop/LaunchAtLogin.h"
 #include "foundation/lightvalues/LightScene.h"
 #include "foundation/updates/SoftwareUpdater.h"
+#include "tests/support/ui/CloseKeys.h"
 #include "tests/support/ui/ConfiguredHelpLinks.h"
+#include "tests/support/ui/FocusWalk.h"
 #include "tests/support/ui/RecordingAlertPresenter.h"
+#include "tests/support/ui/WidgetInput.h"
 #include "tests/support/updatefeed/FakeUpdateFeed.h"
 #include "tests/ui/devicelist/DeviceListFixture.h"
 #include "ui/kit/AccessibleWindow.h"
@@ -23,6 +26,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -267,6 +271,29 @@ TEST_F(PreferencesTest, TheWindowFloatsAboveOthersAndSaysWhenItCloses)
     window.close();
     EXPECT_TRUE(closing);
     EXPECT_EQ(bindingCount(*window.contentViewController()), 0);
+}
+
+// With the keyboard alone: the focus starts on the first setting, Tab and Shift+Tab go round every control, and
+// Escape and the close key close the window.
+TEST_F(PreferencesTest, TheKeyboardWalksTheWindowAndEscapeOrCtrlWClosesIt)
+{
+    for (const CloseKey& key : closeKeys) {
+        SCOPED_TRACE(key.name);
+        PreferencesWindow window(preferencesServices());
+        window.showWindow();
+        ASSERT_TRUE(WidgetInput::showActive(window));
+        // Without a launch-at-login service its check box is not shown: the next setting is the first.
+        EXPECT_EQ(window.focusWidget(), window.contentViewController()->linkAccessoryControlsCheckBox())
+            << FocusWalk::describe(window.focusWidget()).toStdString();
+        const std::optional<QString> fault = FocusWalk::roundTripFault(window);
+        EXPECT_FALSE(fault) << fault.value_or(QString()).toStdString();
+
+        bool closing = false;
+        QObject::connect(&window, &PreferencesWindow::windowWillClose, [&closing] { closing = true; });
+        QTest::keyClick(window.focusWidget(), key.key, key.modifiers);
+        EXPECT_TRUE(closing);
+        EXPECT_FALSE(window.isVisible());
+    }
 }
 
 } // namespace LUMIDOCK_UNITY_ID

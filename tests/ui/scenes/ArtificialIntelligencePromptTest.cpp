@@ -6,6 +6,8 @@
 #include "tests/support/aiservice/ConfiguredAIService.h"
 #include "tests/support/timing/EventLoopWait.h"
 #include "tests/support/timing/ManualClock.h"
+#include "tests/support/ui/CloseKeys.h"
+#include "tests/support/ui/WidgetInput.h"
 #include "ui/kit/DialogAlertPresenter.h"
 
 #include <QLabel>
@@ -136,6 +138,23 @@ TEST_F(ArtificialIntelligencePromptTest, CancelWhileAskingEndsTheSheetWithoutThe
     m_clock.advance(ArtificialIntelligenceSceneConnector::requestTimeout);
     ASSERT_TRUE(waitUntil([this] { return !m_sheet->showProgress(); }));
     EXPECT_EQ(m_results, QList<int>{QDialog::Rejected});
+}
+
+// Escape and the close key leave the sheet as Cancel does; the prompt field being typed in does not keep them.
+TEST_F(ArtificialIntelligencePromptTest, EscapeAndCtrlWEndTheSheetAsCancelDoes)
+{
+    for (const CloseKey& key : closeKeys) {
+        SCOPED_TRACE(key.name);
+        if (!m_sheet->isVisible()) {
+            m_dialogs.beginSheet(*m_sheet, [this](int result) { m_results.append(result); });
+        }
+        ASSERT_TRUE(WidgetInput::showActive(*m_sheet));
+        m_results.clear();
+        QTest::keyClicks(m_sheet->promptTextField(), QStringLiteral("dusk"));
+        QTest::keyClick(m_sheet->promptTextField(), key.key, key.modifiers);
+        EXPECT_EQ(m_results, QList<int>{QDialog::Rejected});
+        EXPECT_FALSE(m_sheet->isVisible());
+    }
 }
 
 // A failed request ends the waiting with its reason in the sheet, which stays open for another try.

@@ -19,6 +19,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 // Stands in for the firmware update sheets, which are not part of the settings window: records how the general tab's
@@ -75,12 +76,17 @@ protected:
                                      ColorSelectionViewController::colorsTabMaker(m_services.notificationCenter)};
     }
 
-    // The light's settings window as its row opens it, but shown without a modal loop, so that the test drives it.
-    LightSettingsWindowController& showSettings(LightDevice& light, bool allowForcedFirmwareUpdates = false)
+    // The light's settings window as its row opens it, on the tab asked for, but shown without a modal loop, so that
+    // the test drives it.
+    LightSettingsWindowController& showSettings(LightDevice& light, bool allowForcedFirmwareUpdates = false,
+                                                std::optional<DeviceSettingsTab> tab = std::nullopt)
     {
         m_windows.push_back(std::make_unique<LightSettingsWindowController>(settingsServices(m_alerts)));
         LightSettingsWindowController& window = *m_windows.back();
         window.settingsTabViewController()->configure(light, allowForcedFirmwareUpdates);
+        if (tab) {
+            window.settingsTabViewController()->selectTab(*tab);
+        }
         window.show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(&window));
         return window;

@@ -96,6 +96,20 @@ TEST(SetupPagesTest, EveryStepButTheWiFiJoinOffersAWayOn)
     }
 }
 
+// Cancel leaves the wizard on every page where nothing is under way, the page that explains pairing over Wi-Fi
+// included; the pages that end the set-up offer OK for it, and the Wi-Fi join is waited out.
+TEST(SetupPagesTest, CancelEndsTheWizardWhereverItStillRuns)
+{
+    const std::set<SetupState> withoutCancel{SetupState::connectingAccessoryToWifi, SetupState::finish,
+                                             SetupState::failed, SetupState::setupFailed};
+    for (const SetupSnapshot& snapshot : everySnapshot()) {
+        const SetupButton cancel = SetupButtons::cancel(snapshot);
+        EXPECT_EQ(cancel.title, QStringLiteral("Cancel"));
+        EXPECT_EQ(cancel.action, withoutCancel.contains(snapshot.state) ? SetupAction::none : SetupAction::closeWindow)
+            << SetupStates::name(snapshot.state).toStdString();
+    }
+}
+
 // Each failure says what happened and what to do in words of its own, with the failure image and a way back.
 TEST(SetupPagesTest, EachFailureHasAMessageOfItsOwn)
 {

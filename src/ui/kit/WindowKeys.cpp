@@ -1,0 +1,54 @@
+#include "ui/kit/WindowKeys.h"
+
+#include <QKeyEvent>
+#include <QKeySequence>
+#include <QShortcut>
+#include <QWidget>
+
+namespace {
+
+// Escape reaches the window only when the control with the focus left it (an open pop-up, a cell being edited or a
+// field that undoes with it take it first), as the desktop's dialogs do; a shortcut would take it from them all.
+class EscapeCloses final : public QObject {
+public:
+    explicit EscapeCloses(QWidget& window) : QObject(&window), m_window(window) { window.installEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == &m_window && event->type() == QEvent::KeyPress) {
+            const auto* key = static_cast<QKeyEvent*>(event);
+            if (key->key() == Qt::Key_Escape && key->modifiers() == Qt::NoModifier) {
+                m_window.close();
+                return true;
+            }
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QWidget& m_window;
+};
+
+} // namespace
+
+void WindowKeys::closeOnStandardKeys(QWidget& window)
+{
+    new EscapeCloses(window);
+    auto* close = new QShortcut(QKeySequence::Close, &window);
+    QObject::connect(close, &QShortcut::activated, &window, &QWidget::close);
+}
+
+QWidget* WindowKeys::firstTabStop(const QWidget& area)
+{
+    QWidget* const window = area.window();
+    for (QWidget* widget = window->nextInFocusChain(); widget != window; widget = widget->nextInFocusChain()) {
+        // A widget that hands its focus on is met again as the widget it hands it to.
+        if (area.isAncestorOf(widget) && widget->focusProxy() == nullptr &&
+            (widget->focusPolicy() & Qt::TabFocus) == Qt::TabFocus && widget->isEnabled() &&
+            widget->isVisibleTo(window)) {
+            return widget;
+        }
+    }
+    return nullptr;
+}

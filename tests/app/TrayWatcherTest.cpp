@@ -1,0 +1,134 @@
+// A StatusNotifierItem host that starts after the program, on a private session bus with a watcher of the test's own.
+// (An X11 tray that starts later is driven through the real program on a test desktop.)
+
+#include "app/TrayWatcher.h"
+#include "tests/support/dbus/PrivateBus.h"
+
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QSignalSpy>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+namespace LUMIDOCK_UNITY_ID {
+
+// Generous: the peer is a real daemon on a shared build machine.
+constexpr int trayBusWaitMs = 10000;
+
+// The watcher's side of the protocol that the program reads: whether a host registered, and the signal when one
+// does.
+class FakeStatusNotifierWatcher final : public QObject {
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.kde.StatusNotifierWatcher")
+    Q_PROPERTY(bool IsStatusNotifierHostRegistered READ isHostRegistered)
+
+public:
+    bool isHostRegistered() const { return m_hostRegistered; }
+
+public slots:
+    void registerHost()
+    {
+        m_hostRegistered = true;
+        emit StatusNotifierHostRegistered();
+    }
+
+signals:
+    void StatusNotifierHostRegistered();
+
+private:
+    bool m_hostRegistered = false;
+};
+
+// The watcher answers from a thread of its own: the program's first question blocks the thread that asks.
+class TrayWatcherTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_bus.isRunning());
+        m_program = m_bus.connect(QStringLiteral("program"));
+        m_thread.start();
+    }
+
+    void TearDown() override
+    {
+        if (m_watcher) {
+            stopWatcher();
+        }
+        m_thread.quit();
+        m_thread.wait();
+    }
+
+    // The watcher appears on the bus, with a host registered already or not; registered from its own thread, where
+    // the bus hands it its calls.
+    void startWatcher(bool withHost)
+    {
+        m_watcher = new FakeStatusNotifierWatcher;
+        if (withHost) {
+            m_watcher->registerHost();
+        }
+        m_watcher->moveToThread(&m_thread);
+        m_peer = m_bus.connect(QStringLiteral("watcher%1").arg(++m_peers));
+        bool registered = false;
+        QMetaObject::invokeMethod(
+            m_watcher,
+            [this, &registered] {
+                registered =
+                    m_peer.registerObject(QStringLiteral("/StatusNotifierWatcher"), m_watcher,
+                                          QDBusConnection::ExportAllProperties | QDBusConnection::ExportAllSignals) &&
+                    m_peer.registerService(TrayWatcher::statusNotifierWatcherService);
+            },
+            Qt::BlockingQueuedConnection);
+        ASSERT_TRUE(registered);
+    }
+
+    void stopWatcher()
+    {
+        QMetaObject::invokeMethod(
+            m_watcher,
+            [this] {
+                m_peer.unregisterService(TrayWatcher::statusNotifierWatcherService);
+                m_peer.unregisterObject(QStringLiteral("/StatusNotifierWatcher"));
+                delete m_watcher;
+            },
+            Qt::BlockingQueuedConnection);
+        m_watcher = nullptr;
+    }
+
+    PrivateBus m_bus;
+    QDBusConnection m_program{QString()};
+    QDBusConnection m_peer{QString()};
+    int m_peers = 0;
+    QThread m_thread;
+    FakeStatusNotifierWatcher* m_watcher = nullptr;
+};
+
+TEST_F(TrayWatcherTest, AHostThatStartsLaterIsTold)
+{
+    for (const bool withHost : {true, false}) {
+        SCOPED_TRACE(withHost ? "the watcher starts with its host" : "the host registers after the watcher");
+        EXPECT_FALSE(TrayWatcher::isTrayAvailable(m_program)) << "no tray yet";
+        TrayWatcher watcher(m_program);
+        QSignalSpy appeared(&watcher, &TrayWatcher::trayAppeared);
+        // The match rule for the watcher's signal is in place once a call over the same connection came back.
+        m_program.interface()->isServiceRegistered(TrayWatcher::statusNotifierWatcherService);
+
+        ASSERT_NO_FATAL_FAILURE(startWatcher(withHost));
+        if (!withHost) {
+            EXPECT_FALSE(TrayWatcher::isTrayAvailable(m_program)) << "a watcher without a host is no tray";
+            QMetaObject::invokeMethod(m_watcher, &FakeStatusNotifierWatcher::registerHost);
+        }
+        ASSERT_TRUE(appeared.count() > 0 || appeared.wait(trayBusWaitMs));
+        EXPECT_TRUE(TrayWatcher::isTrayAvailable(m_program));
+        stopWatcher();
+    }
+}
+
+#include "TrayWatcherTest.moc"
+
+} // namespace LUMIDOCK_UNITY_ID
+} // namespace

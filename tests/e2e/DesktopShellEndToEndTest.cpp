@@ -1,0 +1,211 @@
+// The program's life on a desktop as a new user meets it: with no tray at all, with a tray that starts after the
+// program (as a panel does that starts after the autostarted program at login), and with a tray from the start. Each
+// case arranges its tray itself: the program always starts on a desktop without one.
+
+#include "tests/e2e/DesktopEndToEndTest.h"
+#include "tests/support/desktop/DesktopInput.h"
+#include "tests/support/desktop/DesktopWindows.h"
+#include "tests/support/timing/EventLoopWait.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <memory>
+#include <optional>
+
+namespace {
+namespace LUMIDOCK_UNITY_ID {
+
+using namespace std::chrono_literals;
+
+// Until the program has ended after its last window closed: the deferred termination waits for tracking, within its
+// own bound of 5 s.
+constexpr auto shellEndLimit = 15s;
+// Until the window manager has done what it was asked to (framing, minimising, raising).
+constexpr auto shellWindowLimit = 10s;
+
+const QString shellMainWindowTitle = QStringLiteral("Lumidock");
+
+class DesktopShellEndToEndTest : public DesktopEndToEndTest {
+protected:
+    void SetUp() override
+    {
+        DesktopEndToEndTest::SetUp();
+        if (isReady()) {
+            m_windows = std::make_unique<DesktopWindows>(*s_desktop);
+        }
+    }
+
+    // The main window as the window manager knows it, once it shows.
+    std::optional<QString> mainWindow() const
+    {
+        std::optional<QString> window;
+        waitUntil(
+            [&] {
+                return (window = m_windows->find(m_program->process().processId(), shellMainWindowTitle)).has_value();
+            },
+            shellWindowLimit);
+        return window;
+    }
+
+    // A tray host on the desktop from now on, which the program is to find by itself.
+    void startTray()
+    {
+        m_tray = std::make_unique<TrayHost>(*s_desktop);
+        ASSERT_TRUE(m_tray->start()) << m_tray->errorString().toStdString();
+        if (m_program) {
+            m_program->setTray(m_tray.get());
+        }
+    }
+
+    // Closes the main window as a person does with the window manager's Alt+F4, the window in front first.
+    void closeMainWindow()
+    {
+        const std::optional<QString> window = mainWindow();
+        ASSERT_TRUE(window) << "no main window";
+        ASSERT_TRUE(m_windows->activate(*window)) << s_desktop->errorString().toStdString();
+        ASSERT_TRUE(m_program->closeActiveWindow({AccessibleRole::Frame, shellMainWindowTitle}))
+            << m_program->errorString().toStdString();
+    }
+
+    // Starts the program and shows its lights as a person does: the main window without a tray, else the popover.
+    void startAndShowLights()
+    {
+        ASSERT_NO_FATAL_FAILURE(startProgram());
+        m_lights = m_program->openLights();
+        ASSERT_TRUE(m_lights) << m_program->errorString().toStdString();
+    }
+
+    // The popover as the window manager sees it, while it shows: a pop-up it leaves alone.
+    std::optional<QString> shownPopover() const
+    {
+        return m_windows->findPopup(m_program->process().processId(), shellMainWindowTitle);
+    }
+
+    std::unique_ptr<DesktopWindows> m_windows;
+    std::optional<AccessibleObject> m_lights;
+};
+
+// Without a tray the main window opens inside the screen, title bar included, and its top bar's "…" menu opens.
+TEST_P(DesktopShellEndToEndTest, WithoutATrayTheWindowLiesOnTheScreenAndItsMenuOpens)
+{
+    if (!isReady()) {
+        return;
+    }
+    ASSERT_NO_FATAL_FAILURE(addLight(QStringLiteral("Vantor"), QStringLiteral("Desk Light")));
+    ASSERT_NO_FATAL_FAILURE(startAndShowLights());
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            return m_program->find({AccessibleRole::CheckBox, QStringLiteral("Power of Desk Light")}).has_value();
+        },
+        EndToEndTimes::programTimeout))
+        << m_program->output().toStdString();
+
+    const std::optional<QRect> screen = m_windows->screen();
+    ASSERT_TRUE(screen) << s_desktop->errorString().toStdString();
+    const std::optional<QString> window = mainWindow();
+    ASSERT_TRUE(window) << "no main window; the program wrote:\n" << m_program->output().toStdString();
+    std::optional<QRect> frame;
+    ASSERT_TRUE(waitUntil([&] { return (frame = m_windows->frame(*window)).has_value(); }, shellWindowLimit))
+        << s_desktop->errorString().toStdString();
+    EXPECT_TRUE(screen->contains(*frame)) << "the frame " << frame->x() << "," << frame->y() << " " << frame->width()
+                                          << "x" << frame->height() << " leaves the screen";
+    const std::optional<QRect> content = m_lights->screenExtents();
+    ASSERT_TRUE(content);
+    EXPECT_TRUE(frame->contains(*content));
+
+    const std::optional<AccessibleObject> menu = m_program->openStatusMenu();
+    ASSERT_TRUE(menu) << m_program->errorString().toStdString();
+    EXPECT_TRUE(m_program->find({AccessibleRole::MenuItem, QStringLiteral("Quit Lumidock")}));
+    ASSERT_TRUE(m_program->input().pressKey(QStringLiteral("Escape")));
+}
+
+// Without a tray nothing would be left to reach the program by: closing its window ends it, as a person's quit does.
+TEST_P(DesktopShellEndToEndTest, WithoutATrayClosingTheWindowEndsTheProgram)
+{
+    if (!isReady()) {
+        return;
+    }
+    ASSERT_NO_FATAL_FAILURE(startAndShowLights());
+    ASSERT_NO_FATAL_FAILURE(closeMainWindow());
+    EXPECT_EQ(m_program->process().waitForEnd(shellEndLimit), 0)
+        << m_program->process().errorString().toStdString() << "; the program wrote:\n"
+        << m_program->output().toStdString();
+    m_program.reset();
+}
+
+// A tray that starts after the program gets its icon; the open window stays open, and once it is closed the program
+// stays in the tray, where a click opens the popover.
+TEST_P(DesktopShellEndToEndTest, ATrayStartedLaterGetsTheIconAndThePopoverOpensFromIt)
+{
+    if (!isReady()) {
+        return;
+    }
+    ASSERT_NO_FATAL_FAILURE(startAndShowLights());
+
+    ASSERT_NO_FATAL_FAILURE(startTray());
+    ASSERT_TRUE(m_program->trayIcon()) << m_program->errorString().toStdString() << "; the program wrote:\n"
+                                       << m_program->output().toStdString();
+    EXPECT_TRUE(m_lights->hasState(AccessibleState::Showing)) << "the open window stays open";
+
+    ASSERT_NO_FATAL_FAILURE(closeMainWindow());
+    EXPECT_FALSE(m_program->process().waitForEnd(1s)) << "the program lives in the tray now";
+    ASSERT_TRUE(m_program->openLights()) << m_program->errorString().toStdString() << "; the program wrote:\n"
+                                         << m_program->output().toStdString();
+    EXPECT_TRUE(shownPopover()) << "the popover, not the window";
+    EXPECT_FALSE(m_windows->find(m_program->process().processId(), shellMainWindowTitle));
+}
+
+// Starting the program again while it sits in the tray shows the popover: the tray icon's own window and a closed
+// popover are no windows a person sees.
+TEST_P(DesktopShellEndToEndTest, ASecondStartWhileInTheTrayShowsThePopover)
+{
+    if (!isReady()) {
+        return;
+    }
+    ASSERT_NO_FATAL_FAILURE(startTray());
+    ASSERT_NO_FATAL_FAILURE(startAndShowLights());
+    ASSERT_TRUE(m_program->input().pressKey(QStringLiteral("Escape")));
+    ASSERT_TRUE(waitUntil([&] { return !shownPopover(); }, shellWindowLimit)) << "Escape left the popover open";
+
+    ASSERT_EQ(m_program->process().runAnotherCopy(EndToEndTimes::programTimeout), 0)
+        << m_program->process().errorString().toStdString();
+    EXPECT_TRUE(waitUntil([&] { return shownPopover().has_value(); }, shellWindowLimit))
+        << "no popover; the program wrote:\n"
+        << m_program->output().toStdString();
+    EXPECT_TRUE(m_program->output().contains(QStringLiteral("applicationShouldHandleReopen(_:hasVisibleWindows:) NO")));
+    EXPECT_FALSE(m_windows->find(m_program->process().processId(), shellMainWindowTitle))
+        << "the popover, not the window";
+}
+
+// The main window the popover became comes back from the window manager's minimised state on a click on the icon.
+TEST_P(DesktopShellEndToEndTest, AMinimisedWindowComesBackOnATrayClick)
+{
+    if (!isReady()) {
+        return;
+    }
+    ASSERT_NO_FATAL_FAILURE(startTray());
+    ASSERT_NO_FATAL_FAILURE(startAndShowLights());
+    const std::optional<AccessibleObject> detach =
+        AccessibilityClient::findBelow(*m_lights, {AccessibleRole::PushButton, QStringLiteral("Open in a window")});
+    ASSERT_TRUE(detach && detach->doAction(QStringLiteral("Press")));
+    const std::optional<QString> window = mainWindow();
+    ASSERT_TRUE(window) << "no main window; the program wrote:\n" << m_program->output().toStdString();
+
+    ASSERT_TRUE(m_windows->minimise(*window)) << s_desktop->errorString().toStdString();
+    ASSERT_TRUE(waitUntil([&] { return m_windows->isMinimised(*window) == true; }, shellWindowLimit));
+    const std::optional<QRect> icon = m_program->trayIcon();
+    ASSERT_TRUE(icon) << m_program->errorString().toStdString();
+    ASSERT_TRUE(m_program->input().click(icon->center()));
+    EXPECT_TRUE(waitUntil([&] { return m_windows->isMinimised(*window) == false; }, shellWindowLimit))
+        << "the window stays minimised; the program wrote:\n"
+        << m_program->output().toStdString();
+    EXPECT_TRUE(m_program->waitFor({AccessibleRole::Frame, shellMainWindowTitle}));
+}
+
+// Every case starts the program on a desktop without a tray.
+INSTANTIATE_TEST_SUITE_P(Desktops, DesktopShellEndToEndTest, ::testing::Values(DesktopKind::MainWindow),
+                         DesktopEndToEndTest::desktopName);
+
+} // namespace LUMIDOCK_UNITY_ID
+} // namespace

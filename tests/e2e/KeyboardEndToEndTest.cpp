@@ -1,0 +1,338 @@
+// Every window of the program driven with the keyboard alone, as a keyboard or screen-reader user drives it: each
+// opens with the focus on a control of its own, Tab and Shift+Tab go round all of its controls (those the
+// accessibility interface offers as focusable), each tab page of the settings window and the scene editor included;
+// Escape and Ctrl+W close the secondary windows, and Ctrl+Q ends the program.
+
+#include "tests/e2e/DesktopEndToEndTest.h"
+#include "tests/support/accessibility/AccessibleRole.h"
+#include "tests/support/desktop/DesktopInput.h"
+#include "tests/support/timing/EventLoopWait.h"
+
+#include <QStringList>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <optional>
+#include <utility>
+
+namespace {
+namespace LUMIDOCK_UNITY_ID {
+
+using namespace std::chrono_literals;
+
+using Query = AccessibilityClient::Query;
+
+// Until the focus moved after a key, or a window closed or opened.
+constexpr auto keyboardLimit = 10s;
+// More presses than any window has controls: a walk that has not come back by then goes round without its start.
+constexpr int keyboardWalkLimit = 80;
+// Until the program has ended after Ctrl+Q.
+constexpr auto quitLimit = 20s;
+
+const QString keyboardLightName = QStringLiteral("Desk Light");
+const QString keyboardStripName = QStringLiteral("Window Strip");
+
+QString keyboardDescribe(const std::optional<AccessibleObject>& object)
+{
+    return object ? object->describe() : QStringLiteral("nothing");
+}
+
+QString keyboardDescribe(const QList<AccessibleObject>& objects)
+{
+    QStringList names;
+    for (const AccessibleObject& object : objects) {
+        names.append(object.describe());
+    }
+    return names.join(QStringLiteral(", "));
+}
+
+// The keyboard reaches a list, a table or a tab strip as a whole and moves among its items with the arrow keys: the
+// object Tab must stop at for an item is its container.
+std::optional<AccessibleObject> tabStopOf(const AccessibleObject& object)
+{
+    const std::optional<unsigned> role = object.role();
+    const bool isItem = role == static_cast<unsigned>(AccessibleRole::ListItem) ||
+                        role == static_cast<unsigned>(AccessibleRole::PageTab) ||
+                        role == static_cast<unsigned>(AccessibleRole::TableCell);
+    return isItem ? object.parent() : std::optional<AccessibleObject>(object);
+}
+
+// Every control of the window a keyboard user must reach: what shows in it, can be used and takes the focus, each
+// counted as the object Tab stops at for it.
+QList<AccessibleObject> keyboardControls(const AccessibleObject& window)
+{
+    QList<AccessibleObject> controls;
+    for (const AccessibleObject& object : AccessibilityClient::findAll(window, {})) {
+        if (object == window || !object.hasState(AccessibleState::Focusable) ||
+            !object.hasState(AccessibleState::Sensitive)) {
+            continue;
+        }
+        if (const std::optional<AccessibleObject> stop = tabStopOf(object); stop && !controls.contains(*stop)) {
+            controls.append(*stop);
+        }
+    }
+    return controls;
+}
+
+class KeyboardFixture : public DesktopEndToEndTest {
+protected:
+    std::optional<AccessibleObject> focused() const { return m_program->accessibility().focused(); }
+
+    // Presses the key (xdotool's name of it) again and again, from the focus, until the focus comes back there; the
+    // objects the focus went to, the start last. A failure when a press leaves the focus where it was or takes it out
+    // of the window, or when the focus does not come back.
+    ::testing::AssertionResult walk(const AccessibleObject& window, const QString& key,
+                                    QList<AccessibleObject>& visited) const
+    {
+        visited.clear();
+        const std::optional<AccessibleObject> start = focused();
+        if (!start) {
+            return ::testing::AssertionFailure() << "nothing has the focus";
+        }
+        AccessibleObject previous = *start;
+        for (int press = 0; press < keyboardWalkLimit; ++press) {
+            if (!m_program->input().pressKey(key)) {
+                return ::testing::AssertionFailure() << "xdotool could not press " << key.toStdString();
+            }
+            std::optional<AccessibleObject> now;
+            if (!waitUntil([&] { return (now = focused()) && !(*now == previous); }, keyboardLimit)) {
+                return ::testing::AssertionFailure()
+                       << key.toStdString() << " left the focus on " << previous.describe().toStdString() << " after "
+                       << keyboardDescribe(visited).toStdString();
+            }
+            if (!(AccessibilityClient::windowOf(*now) == window)) {
+                return ::testing::AssertionFailure()
+                       << key.toStdString() << " took the focus out of the window to " << now->describe().toStdString();
+            }
+            visited.append(*now);
+            if (*now == *start) {
+                return ::testing::AssertionSuccess();
+            }
+            previous = *now;
+        }
+        return ::testing::AssertionFailure()
+               << key.toStdString() << " did not come back to " << start->describe().toStdString() << ": "
+               << keyboardDescribe(visited).toStdString();
+    }
+
+    // Tab from the focus all the way round the window, then Shift+Tab all the way back: each reaches every control.
+    void expectWalksRound(const AccessibleObject& window) const
+    {
+        const QList<AccessibleObject> controls = keyboardControls(window);
+        ASSERT_FALSE(controls.isEmpty()) << window.describe().toStdString();
+        for (const QString& key : {QStringLiteral("Tab"), QStringLiteral("shift+Tab")}) {
+            SCOPED_TRACE(key.toStdString());
+            QList<AccessibleObject> visited;
+            ASSERT_TRUE(walk(window, key, visited));
+            QList<AccessibleObject> reached;
+            for (const AccessibleObject& object : visited) {
+                if (const std::optional<AccessibleObject> stop = tabStopOf(object)) {
+                    reached.append(*stop);
+                }
+            }
+            for (const AccessibleObject& control : controls) {
+                EXPECT_TRUE(reached.contains(control)) << control.describe().toStdString() << " not reached; went "
+                                                       << keyboardDescribe(visited).toStdString();
+            }
+        }
+    }
+
+    // Waits until the focus is on an object of the name, then gives its window.
+    std::optional<AccessibleObject> windowWithFocusOn(const QString& name) const
+    {
+        const std::optional<AccessibleObject> focus = m_program->waitForFocus({std::nullopt, name});
+        return focus ? AccessibilityClient::windowOf(*focus) : std::nullopt;
+    }
+
+    // The light's settings window, opened from its row; it takes the focus on its name field.
+    std::optional<AccessibleObject> openSettings(const QString& light) const
+    {
+        if (!m_program->openLights()) {
+            ADD_FAILURE() << m_program->errorString().toStdString();
+            return std::nullopt;
+        }
+        const std::optional<AccessibleObject> button =
+            m_program->waitFor({AccessibleRole::PushButton, QStringLiteral("Settings of %1").arg(light)});
+        // The window runs until it is closed: the button's action is not waited for.
+        if (!button || !button->startAction(QStringLiteral("Press"))) {
+            ADD_FAILURE() << "no settings button for " << light.toStdString() << "; the program wrote:\n"
+                          << m_program->output().toStdString();
+            return std::nullopt;
+        }
+        std::optional<AccessibleObject> window = windowWithFocusOn(QStringLiteral("Name"));
+        if (!window) {
+            ADD_FAILURE() << "the settings window took no focus on the light's name; the focus is on "
+                          << keyboardDescribe(focused()).toStdString();
+        }
+        return window;
+    }
+
+    // Presses the key in the active window and waits until the window is gone.
+    ::testing::AssertionResult closesWith(const AccessibleObject& window, const QString& key) const
+    {
+        const QString title = window.name().value_or(QString());
+        if (!m_program->input().pressKey(key)) {
+            return ::testing::AssertionFailure() << "xdotool could not press " << key.toStdString();
+        }
+        if (!m_program->waitUntilGone({std::nullopt, title})) {
+            return ::testing::AssertionFailure()
+                   << "\"" << title.toStdString() << "\" stayed open after " << key.toStdString();
+        }
+        return ::testing::AssertionSuccess();
+    }
+};
+
+// The lights' window (the popover with a tray, else the main window) and the program's end.
+class KeyboardEndToEndTest : public KeyboardFixture {};
+
+TEST_P(KeyboardEndToEndTest, TabGoesRoundTheLightsWindow)
+{
+    ASSERT_NO_FATAL_FAILURE(addLight(QStringLiteral("Vantor"), keyboardLightName));
+    ASSERT_NO_FATAL_FAILURE(startProgram());
+    const std::optional<AccessibleObject> window = m_program->openLights();
+    ASSERT_TRUE(window) << m_program->errorString().toStdString();
+    // The keyboard starts on the light's power switch.
+    ASSERT_TRUE(
+        m_program->waitForFocus({AccessibleRole::CheckBox, QStringLiteral("Power of %1").arg(keyboardLightName)}))
+        << "the focus is on " << keyboardDescribe(focused()).toStdString();
+    expectWalksRound(*window);
+}
+
+TEST_P(KeyboardEndToEndTest, CtrlQEndsTheProgram)
+{
+    ASSERT_NO_FATAL_FAILURE(startProgram());
+    ASSERT_TRUE(m_program->openLights()) << m_program->errorString().toStdString();
+    ASSERT_TRUE(m_program->input().pressKey(QStringLiteral("ctrl+q")));
+    ASSERT_TRUE(waitUntil([&] { return !m_program->process().isRunning(); }, quitLimit))
+        << "the program still runs; it wrote:\n"
+        << m_program->output().toStdString();
+    EXPECT_EQ(m_program->process().exitCode(), 0);
+    m_program.reset();
+}
+
+INSTANTIATE_TEST_SUITE_P(Desktops, KeyboardEndToEndTest, ::testing::Values(DesktopKind::MainWindow, DesktopKind::Tray),
+                         DesktopEndToEndTest::desktopName);
+
+// The secondary windows, which are the same with and without a tray: opened from the main window.
+class WindowKeyboardEndToEndTest : public KeyboardFixture {};
+
+TEST_P(WindowKeyboardEndToEndTest, TheSettingsOfALightWithoutScenesCloseWithEscape)
+{
+    ASSERT_NO_FATAL_FAILURE(addLight(QStringLiteral("Vantor"), keyboardLightName));
+    ASSERT_NO_FATAL_FAILURE(startProgram());
+    const std::optional<AccessibleObject> window = openSettings(keyboardLightName);
+    ASSERT_TRUE(window);
+    expectWalksRound(*window);
+    // The advanced section open too: its network address and its hide switch are reached as well.
+    const std::optional<AccessibleObject> advanced =
+        AccessibilityClient::findBelow(*window, {AccessibleRole::CheckBox, QStringLiteral("Advanced")});
+    ASSERT_TRUE(advanced && advanced->doAction(QStringLiteral("Toggle")));
+    ASSERT_TRUE(m_program->waitFor({AccessibleRole::CheckBox, QStringLiteral("Hide this light")}));
+    expectWalksRound(*window);
+    EXPECT_TRUE(closesWith(*window, QStringLiteral("Escape")));
+}
+
+TEST_P(WindowKeyboardEndToEndTest, EachTabOfAStripsSettingsAndTheSceneEditorCloseWithCtrlW)
+{
+    ASSERT_NO_FATAL_FAILURE(addLight(QStringLiteral("Strano Quen"), keyboardStripName));
+    ASSERT_NO_FATAL_FAILURE(startProgram());
+    const std::optional<AccessibleObject> window = openSettings(keyboardStripName);
+    ASSERT_TRUE(window);
+    {
+        SCOPED_TRACE("General");
+        expectWalksRound(*window);
+    }
+    // Each further tab chosen from the strip, as a screen reader chooses it, once a control of its own shows; the
+    // focus goes along into the tab.
+    const QList<std::pair<QString, Query>> tabs{
+        {QStringLiteral("Colors"), {AccessibleRole::Slider, QStringLiteral("Brightness")}},
+        {QStringLiteral("Scenes"), {AccessibleRole::ListItem, QStringLiteral("Flow")}},
+    };
+    for (const auto& [tab, control] : tabs) {
+        SCOPED_TRACE(tab.toStdString());
+        const std::optional<AccessibleObject> page =
+            AccessibilityClient::findBelow(*window, {AccessibleRole::PageTab, tab});
+        ASSERT_TRUE(page);
+        ASSERT_TRUE(page->doAction(QStringLiteral("Press")));
+        ASSERT_TRUE(m_program->waitFor(control)) << "the tab showed nothing of its own";
+        expectWalksRound(*window);
+    }
+    // The scene editor of a chosen scene, with its parameters.
+    const std::optional<AccessibleObject> scene =
+        AccessibilityClient::findBelow(*window, {AccessibleRole::ListItem, QStringLiteral("Flow")});
+    ASSERT_TRUE(scene);
+    ASSERT_TRUE(scene->doAction(QStringLiteral("Toggle")));
+    ASSERT_TRUE(m_program->waitFor({AccessibleRole::Slider, QStringLiteral("Speed")}))
+        << "the scene's editors did not show";
+    {
+        SCOPED_TRACE("scene editor");
+        expectWalksRound(*window);
+    }
+    EXPECT_TRUE(closesWith(*window, QStringLiteral("ctrl+w")));
+}
+
+TEST_P(WindowKeyboardEndToEndTest, PreferencesCloseWithEscapeAndWithCtrlW)
+{
+    ASSERT_NO_FATAL_FAILURE(startProgram());
+    for (const QString& key : {QStringLiteral("Escape"), QStringLiteral("ctrl+w")}) {
+        SCOPED_TRACE(key.toStdString());
+        ASSERT_TRUE(m_program->openPreferences()) << m_program->errorString().toStdString();
+        const std::optional<AccessibleObject> window = windowWithFocusOn(QStringLiteral("Open Lumidock at login"));
+        ASSERT_TRUE(window) << "the focus is on " << keyboardDescribe(focused()).toStdString();
+        expectWalksRound(*window);
+        EXPECT_TRUE(closesWith(*window, key));
+    }
+}
+
+TEST_P(WindowKeyboardEndToEndTest, AddAccessoryOnEachPageItReachesAndCloseWithEscape)
+{
+    ASSERT_NO_FATAL_FAILURE(startProgram());
+    ASSERT_TRUE(m_program->openFromStatusMenu(QStringLiteral("Add Accessory\u2026"), QStringLiteral("Add Accessory")))
+        << m_program->errorString().toStdString();
+    const std::optional<AccessibleObject> window = windowWithFocusOn(QStringLiteral("Bluetooth"));
+    ASSERT_TRUE(window) << "the focus is on " << keyboardDescribe(focused()).toStdString();
+    {
+        SCOPED_TRACE("intro");
+        expectWalksRound(*window);
+    }
+    // The way over Wi-Fi, taken with the keyboard: its page can be left with Cancel.
+    ASSERT_TRUE(m_program->waitForFocus({AccessibleRole::PushButton, QStringLiteral("Bluetooth")}));
+    ASSERT_TRUE(m_program->input().pressKey(QStringLiteral("Tab")));
+    ASSERT_TRUE(m_program->waitForFocus({AccessibleRole::PushButton, QStringLiteral("Wi-Fi")}));
+    ASSERT_TRUE(m_program->input().pressKey(QStringLiteral("space")));
+    const std::optional<AccessibleObject> cancel =
+        m_program->waitFor({AccessibleRole::PushButton, QStringLiteral("Cancel")});
+    ASSERT_TRUE(cancel);
+    ASSERT_TRUE(waitUntil([&] { return cancel->hasState(AccessibleState::Sensitive); }, keyboardLimit))
+        << "Cancel is disabled on the page about pairing over Wi-Fi";
+    {
+        SCOPED_TRACE("Wi-Fi pairing");
+        expectWalksRound(*window);
+    }
+    // Back, and the way over Bluetooth: without an adapter its page says so.
+    const std::optional<AccessibleObject> back = m_program->find({AccessibleRole::PushButton, QStringLiteral("Back")});
+    ASSERT_TRUE(back && back->doAction(QStringLiteral("Press")));
+    const std::optional<AccessibleObject> bluetooth =
+        m_program->waitFor({AccessibleRole::PushButton, QStringLiteral("Bluetooth")});
+    ASSERT_TRUE(bluetooth && bluetooth->doAction(QStringLiteral("Press")));
+    ASSERT_TRUE(m_program->waitFor({std::nullopt, QStringLiteral("Bluetooth unavailable.")}));
+    {
+        SCOPED_TRACE("Bluetooth unavailable");
+        ASSERT_TRUE(waitUntil(
+            [&] {
+                const std::optional<AccessibleObject> focus = focused();
+                return focus && AccessibilityClient::windowOf(*focus) == *window;
+            },
+            keyboardLimit))
+            << "the focus left the window for " << keyboardDescribe(focused()).toStdString();
+        expectWalksRound(*window);
+    }
+    EXPECT_TRUE(closesWith(*window, QStringLiteral("Escape")));
+}
+
+INSTANTIATE_TEST_SUITE_P(Desktops, WindowKeyboardEndToEndTest, ::testing::Values(DesktopKind::MainWindow),
+                         DesktopEndToEndTest::desktopName);
+
+} // namespace LUMIDOCK_UNITY_ID
+} // namespace

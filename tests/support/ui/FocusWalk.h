@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+class QWidget;
+
+// The keyboard's way through a window, for widget tests on the offscreen platform: where Tab and Shift+Tab take the
+// focus, pressed as a person presses them, and which widgets a keyboard user must be able to reach.
+class FocusWalk final {
+public:
+    FocusWalk() = delete;
+
+    // Presses Tab (or Shift+Tab) at the focus widget again and again, starting from the focus widget of the active
+    // window, until the focus comes back to where it started; the widgets it went to, in order, the start last. The
+    // walk ends early, the widget where it stopped last, when a press leaves the focus where it was or takes it out
+    // of the window, or after `limit` presses.
+    static QList<QWidget*> walk(QWidget& window, bool forward, int limit = 200);
+
+    // Every widget of the window that Tab stops at: shown, enabled and taking the focus by Tab (a widget that hands
+    // its focus on is counted as the one it hands it to), in the order of the window's focus chain.
+    static QList<QWidget*> tabStops(QWidget& window);
+
+    // Every shown widget of the window that takes the focus in any way, which assistive tools offer as focusable,
+    // in the order of the window's focus chain.
+    static QList<QWidget*> focusables(QWidget& window);
+
+    // Tab from the focus all the way round, then Shift+Tab all the way back: each must reach every focusable widget
+    // of the window (one that only a click focuses, or that hands its focus to another, is a fault: assistive tools
+    // offer it, and the keyboard never gets there), Shift+Tab in the opposite order of Tab, and both must come back
+    // to where they started. What went wrong, or nothing.
+    static std::optional<QString> roundTripFault(QWidget& window);
+
+    // "QLineEdit "Name"" for failure messages: the class and the accessible name, else the text, else the object name.
+    static QString describe(const QWidget* widget);
+    static QString describe(const QList<QWidget*>& widgets);
+};

@@ -1,0 +1,108 @@
+// The main window stays inside its screen's available area wherever it opens and however tall its rows make it.
+
+#include "tests/ui/devicelist/DeviceListFixture.h"
+#include "ui/devicelist/LumidockViewController.h"
+#include "ui/devicelist/LumidockWindowController.h"
+#include "ui/devicelist/WindowPlacement.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+namespace {
+namespace LUMIDOCK_UNITY_ID {
+
+TEST(WindowPlacementTest, FramesAreMovedAndShrunkIntoTheArea)
+{
+    // A screen with a 30 px panel at its top.
+    const QRect area(0, 30, 1000, 770);
+    const struct {
+        const char* name;
+        QRect frame;
+        QRect expected;
+    } cases[] = {
+        {"inside stays", QRect(100, 100, 360, 400), QRect(100, 100, 360, 400)},
+        {"above the top comes down", QRect(0, -39, 360, 451), QRect(0, 30, 360, 451)},
+        {"below the bottom comes up", QRect(100, 700, 360, 400), QRect(100, 400, 360, 400)},
+        {"past the left edge comes in", QRect(-50, 100, 360, 400), QRect(0, 100, 360, 400)},
+        {"past the right edge comes in", QRect(900, 100, 360, 400), QRect(640, 100, 360, 400)},
+        {"taller than the area fills its height", QRect(100, 0, 360, 900), QRect(100, 30, 360, 770)},
+        {"on another screen comes over", QRect(2000, 2000, 360, 400), QRect(640, 400, 360, 400)},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(WindowPlacement::fitted(c.frame, area), c.expected) << c.name;
+    }
+    EXPECT_EQ(WindowPlacement::centred(QSize(360, 400), area), QRect(320, 215, 360, 400));
+    EXPECT_EQ(WindowPlacement::centred(QSize(360, 900), area), QRect(320, 30, 360, 770));
+}
+
+class MainWindowPlacementTest : public DeviceListFixture {
+protected:
+    static QRect availableArea() { return QGuiApplication::primaryScreen()->availableGeometry(); }
+};
+
+// Zooming grows the window about its middle as far as the screen allows: a window at the screen's top edge grows
+// downwards instead of above the edge, and one too tall for the screen is as tall as the screen.
+TEST_F(MainWindowPlacementTest, ZoomKeepsTheWindowInsideTheScreen)
+{
+    bringUpLights({"Vantor Vell", "Halvo", "Vantor Kesh"});
+    const QRect area = availableArea();
+    const int height = 3 * 135 + 3 * LumidockViewController::rowSpacing + 40;
+    ASSERT_LT(height, area.height()) << "the offscreen screen is large enough for three rows";
+    const struct {
+        const char* name;
+        QRect start;
+        QRect expected;
+    } cases[] = {
+        {"about the centre where it fits", QRect(100, area.top() + 300, 360, 200),
+         QRect(100, area.top() + 300 - (height - 200) / 2, 360, height)},
+        {"at the top edge", QRect(0, area.top(), 360, 100), QRect(0, area.top(), 360, height)},
+        {"at the bottom edge", QRect(0, area.bottom() - 99, 360, 100),
+         QRect(0, area.bottom() + 1 - height, 360, height)},
+    };
+    for (const auto& c : cases) {
+        LumidockWindowController controller(manager());
+        controller.window()->setGeometry(c.start);
+        EXPECT_EQ(controller.standardFrame(), c.expected) << c.name;
+        controller.zoom();
+        EXPECT_EQ(controller.window()->geometry(), c.expected) << c.name;
+    }
+}
+
+// The first time the window opens in the middle of the screen; later where it was left, brought inside the screen
+// when the screen changed meanwhile.
+TEST_F(MainWindowPlacementTest, OpensCentredOrWhereItWasLeft)
+{
+    const QRect area = availableArea();
+    LumidockWindowController first(manager());
+    first.place(std::nullopt);
+    const QRect centred = first.window()->geometry();
+    EXPECT_EQ(centred, WindowPlacement::centred(centred.size(), area));
+
+    const QRect left(area.left() + 40, area.top() + 60, 360, 300);
+    LumidockWindowController second(manager());
+    second.place(left);
+    EXPECT_EQ(second.window()->geometry(), left);
+    EXPECT_EQ(second.placement(), left);
+
+    LumidockWindowController third(manager());
+    third.place(QRect(area.right() + 500, area.top() - 200, 360, 300));
+    EXPECT_EQ(third.window()->geometry(), QRect(area.right() + 1 - 360, area.top(), 360, 300));
+}
+
+// Bringing the window to the front brings a minimised one back.
+TEST_F(MainWindowPlacementTest, ShowingAMinimisedWindowBringsItBack)
+{
+    LumidockWindowController controller(manager());
+    controller.showWindow();
+    controller.window()->showMinimized();
+    ASSERT_TRUE(controller.window()->isMinimized());
+    controller.showWindow();
+    EXPECT_FALSE(controller.window()->isMinimized());
+    EXPECT_TRUE(controller.window()->isVisible());
+}
+
+} // namespace LUMIDOCK_UNITY_ID
+} // namespace

@@ -1,0 +1,99 @@
+// The settings window with the keyboard alone: where the focus starts, Tab and Shift+Tab through every control of
+// each tab and across the tab strip, and the keys that close the window.
+
+#include "tests/support/ui/FocusWalk.h"
+#include "tests/support/ui/WidgetInput.h"
+#include "tests/ui/settings/SettingsWindowFixture.h"
+#include "ui/colorpicker/LumidockColorPicker.h"
+#include "ui/settings/DeviceSettingsTabSlot.h"
+#include "ui/settings/SettingsNameField.h"
+
+#include <QTabBar>
+#include <QTabWidget>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+#include <optional>
+
+namespace {
+namespace LUMIDOCK_UNITY_ID {
+
+class SettingsKeyboardTest : public SettingsWindowFixture {
+protected:
+    // Where the focus is in the window: the active window's focus widget.
+    static QWidget* focus(LightSettingsWindowController& window) { return window.focusWidget(); }
+
+    // Tab and Shift+Tab go round every control of the active window.
+    static void expectWalksRound(LightSettingsWindowController& window)
+    {
+        ASSERT_TRUE(WidgetInput::showActive(window));
+        const std::optional<QString> fault = FocusWalk::roundTripFault(window);
+        EXPECT_FALSE(fault) << fault.value_or(QString()).toStdString();
+    }
+};
+
+TEST_F(SettingsKeyboardTest, TheWindowOpensWithTheFocusOnItsTabsFirstControl)
+{
+    const QList<LightDevice*> lights = bringUpLights({"Vantor", "Strano"});
+    // Without a tab strip (a light without scenes) and with one.
+    for (LightDevice* light : lights) {
+        LightSettingsWindowController& window = showSettings(*light);
+        EXPECT_EQ(focus(window), generalTab(window).widgets().nameTextField)
+            << FocusWalk::describe(focus(window)).toStdString();
+    }
+    LightSettingsWindowController& colours = showSettings(*lights[1], false, DeviceSettingsTab::Colors);
+    DeviceSettingsViewController* selection = colours.settingsTabViewController()->colorsViewController()->controller();
+    ASSERT_NE(selection, nullptr);
+    EXPECT_EQ(focus(colours), selection->colorPicker()) << FocusWalk::describe(focus(colours)).toStdString();
+}
+
+TEST_F(SettingsKeyboardTest, TabAndShiftTabWalkEveryControlOfALightWithoutScenes)
+{
+    LightDevice& light = *bringUpLights({"Vantor"}).first();
+    LightSettingsWindowController& window = showSettings(light);
+    // The advanced section open too: from its last control Tab must go round to the first.
+    GeneralDeviceSettingsViewController& general = generalTab(window);
+    for (QToolButton* section : general.widgets().sectionButtons) {
+        if (section->isVisible() && !section->isChecked()) {
+            section->click();
+        }
+    }
+    expectWalksRound(window);
+    EXPECT_FALSE(window.settingsTabViewController()->tabView()->tabBar()->hasFocus());
+}
+
+TEST_F(SettingsKeyboardTest, TabCrossesTheTabStripIntoEachTab)
+{
+    LightDevice& light = *bringUpLights({"Strano"}).first();
+    for (const DeviceSettingsTab tab : {DeviceSettingsTab::General, DeviceSettingsTab::Colors}) {
+        LightSettingsWindowController& window = showSettings(light, false, tab);
+        SCOPED_TRACE(static_cast<int>(tab));
+        QTabBar* strip = window.settingsTabViewController()->tabView()->tabBar();
+        ASSERT_TRUE(FocusWalk::tabStops(window).contains(strip));
+        expectWalksRound(window);
+
+        // From the strip Tab goes into the tab shown, and Shift+Tab from there back to the strip.
+        strip->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(strip, Qt::Key_Tab);
+        QWidget* inside = focus(window);
+        EXPECT_TRUE(window.settingsTabViewController()->tabView()->currentWidget()->isAncestorOf(inside))
+            << FocusWalk::describe(inside).toStdString();
+        QTest::keyClick(inside, Qt::Key_Backtab, Qt::ShiftModifier);
+        EXPECT_EQ(focus(window), strip);
+    }
+}
+
+TEST_F(SettingsKeyboardTest, CtrlWClosesTheWindowAsItsCloseButtonDoes)
+{
+    LightDevice& light = *bringUpLights({"Strano"}).first();
+    LightSettingsWindowController& window = showSettings(light);
+    ASSERT_TRUE(WidgetInput::showActive(window));
+    QTest::keyClick(focus(window), Qt::Key_W, Qt::ControlModifier);
+    EXPECT_FALSE(window.isVisible());
+    // Closed, the window let go of the light.
+    EXPECT_EQ(generalTab(window).lightDevice(), nullptr);
+}
+
+} // namespace LUMIDOCK_UNITY_ID
+} // namespace
