@@ -152,6 +152,8 @@ TEST_F(PopoverTest, TabReachesThePowerButtonAndEveryRow)
 TEST_F(PopoverTest, TheListsOpenWithTheFocusOnTheFirstLight)
 {
     bringUpLights({"Vantor Vell", "Halvo"});
+    // Only controlled lights' rows take the focus.
+    manager().start();
     m_popover->togglePopover(atTheTopRight);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(m_popover->popover()));
     const LumidockViewController* list = m_popover->contentViewController();
@@ -167,6 +169,7 @@ TEST_F(PopoverTest, TheListsOpenWithTheFocusOnTheFirstLight)
     later->setFocus();
     controller.showWindow();
     EXPECT_EQ(controller.window()->focusWidget(), later);
+    manager().stop();
 }
 
 class MainWindowTest : public DeviceListFixture {};
