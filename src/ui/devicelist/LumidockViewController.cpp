@@ -250,6 +250,8 @@ void LumidockViewController::updateLightControl()
     m_lightControlOffNotice->setVisible(!controlled);
     m_table->setEnabled(controlled);
     m_mainPowerButton->setEnabled(controlled);
+    // Rows that came, or came into use, take the focus the top bar held for want of them.
+    handOnWaitingFocus();
 }
 
 void LumidockViewController::updateHelpBoxVisibility()
@@ -317,11 +319,20 @@ void LumidockViewController::focusFirstControl()
 {
     const QList<TableCellView*> cells = rows();
     QWidget* first = cells.isEmpty() ? nullptr : WindowKeys::firstTabStop(*cells.first());
+    m_focusWaitingForLight = nullptr;
     if (first == nullptr) {
         first = WindowKeys::firstTabStop(*this);
+        m_focusWaitingForLight = first;
     }
     if (first != nullptr) {
         first->setFocus(Qt::OtherFocusReason);
+    }
+}
+
+void LumidockViewController::handOnWaitingFocus()
+{
+    if (!m_focusWaitingForLight.isNull() && window()->focusWidget() == m_focusWaitingForLight) {
+        focusFirstControl();
     }
 }
 

@@ -84,7 +84,8 @@ public:
     void toggleAllDevices();
 
     // Puts the keyboard focus on the first light's first control (its power switch), or without a light on the top
-    // bar's first control: where a person starts in the list.
+    // bar's first control: where a person starts in the list. A light that comes later takes the focus from the top
+    // bar, unless the person has moved it meanwhile.
     void focusFirstControl();
 
     // Takes the manager's visible lights afresh, then shows the help box or the rows and sizes the list.
@@ -126,6 +127,8 @@ private:
     void reloadData();
     void orderRowsFocus();
     void clearRows();
+    // Hands the focus the top bar holds for want of a light to the first light's row, once there is one.
+    void handOnWaitingFocus();
 
     DeviceManager& m_manager;
     DeviceCellMaker m_cellMaker;
@@ -144,4 +147,6 @@ private:
     VerticalOnlyScrollView* m_scrollView;
     QWidget* m_table;
     std::vector<std::pair<QPointer<LightDevice>, QPointer<TableCellView>>> m_rows;
+    // The top bar's control that took the focus because no light's row could; empty once a row took it.
+    QPointer<QWidget> m_focusWaitingForLight;
 };

@@ -8,7 +8,9 @@
 #include "ui/kit/TableCellView.h"
 
 #include <QAccessible>
+#include <QAction>
 #include <QApplication>
+#include <QMenu>
 #include <QSet>
 #include <QSignalSpy>
 #include <QTest>
@@ -170,6 +172,41 @@ TEST_F(PopoverTest, TheListsOpenWithTheFocusOnTheFirstLight)
     controller.showWindow();
     EXPECT_EQ(controller.window()->focusWidget(), later);
     manager().stop();
+}
+
+// A window opened before its lights can be controlled starts on the top bar; the first light's row takes the focus
+// once it can, unless the person has moved it meanwhile.
+TEST_F(PopoverTest, TheFirstLightTakesTheFocusTheTopBarHeldForIt)
+{
+    for (const bool personMovedIt : {false, true}) {
+        SCOPED_TRACE(personMovedIt ? "moved by the person" : "left where it started");
+        bringUpLights({"Vantor Vell"});
+        LumidockWindowController controller(manager());
+        QMenu preferences;
+        preferences.addAction(QStringLiteral("Preferences\u2026"));
+        controller.contentViewController()->setPreferencesMenu(&preferences);
+        QAction addAccessory(QStringLiteral("Add Accessory\u2026"));
+        controller.contentViewController()->setAddAccessoryAction(&addAccessory);
+        controller.showWindow();
+        const LumidockViewController& list = *controller.contentViewController();
+        QWidget* const waiting = controller.window()->focusWidget();
+        ASSERT_NE(waiting, nullptr);
+        ASSERT_FALSE(list.rows().first()->isAncestorOf(waiting));
+        if (personMovedIt) {
+            QTest::keyClick(waiting, Qt::Key_Tab);
+            ASSERT_NE(controller.window()->focusWidget(), waiting);
+        }
+        QWidget* const before = controller.window()->focusWidget();
+
+        manager().start();
+        QWidget* const focus = controller.window()->focusWidget();
+        if (personMovedIt) {
+            EXPECT_EQ(focus, before);
+        } else {
+            EXPECT_TRUE(focus != nullptr && list.rows().first()->isAncestorOf(focus)) << focus;
+        }
+        manager().stop();
+    }
 }
 
 class MainWindowTest : public DeviceListFixture {};
