@@ -56,14 +56,15 @@ public:
     Fleet(const Fleet&) = delete;
     Fleet& operator=(const Fleet&) = delete;
 
-    // Lights every light, starts the services and waits until the lock is held; false when that did not happen.
+    // Starts the services, lights every light and waits until the lock is held; false when that did not happen.
+    // Lit only once the services run: a change made while the lights are not controlled is dropped when they start.
     bool prepare()
     {
+        m_backgroundServices.startAllServices();
         for (LightDevice* light : m_manager.devices()) {
             light->setPowerOn(true);
             light->sendDataToDevicesIfNeeded();
         }
-        m_backgroundServices.startAllServices();
         return waitUntil([this] { return allLit(true) && !anyBusy() && m_logindClient.holdsInhibitor(); });
     }
 
