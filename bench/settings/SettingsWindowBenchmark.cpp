@@ -75,7 +75,6 @@ void BM_SettingsWindowFirstPaint(benchmark::State& state)
     LightDevice& light = *fleet.manager().devices().first();
     DialogAlertPresenter alerts;
     LightSettingsServices services{fleet.manager(), fleet.preferences(), fleet.clock(), alerts};
-    services.preferencesRevealHiddenLights = true;
     services.makeTabContent = ColorSelectionViewController::colorsTabMaker(fleet.notificationCenter());
     for (auto _ : state) {
         QTimer bound;

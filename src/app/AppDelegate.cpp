@@ -237,10 +237,6 @@ void AppDelegate::createStatusItem()
                                                                       std::move(services), m_makeStatusItem());
     DeviceRowServices rows{m_services.notificationCenter, Preferences(m_services.userDefaults), m_services.clock,
                            *m_alertPresenter, m_sceneArtwork.get()};
-    // Hidden lights come back through the preferences.
-    rows.preferencesRevealHiddenLights = true;
-    // The row's critical firmware notice opens the window, which starts the update.
-    rows.settingsUpdateFirmware = true;
     // A row opens its light's settings window, which closes the popover the row may sit in first.
     rows.openDeviceSettings = [this](LightDevice& light, DeviceSettingsTab tab, bool startFirmwareUpdate) {
         openDeviceSettings(light, tab, startFirmwareUpdate);
@@ -273,7 +269,6 @@ void AppDelegate::openDeviceSettings(LightDevice& light, std::optional<DeviceSet
 {
     LightSettingsServices services{*m_deviceManager, Preferences(m_services.userDefaults), m_services.clock,
                                    *m_alertPresenter};
-    services.preferencesRevealHiddenLights = true;
     services.firmwareUpdates = m_firmwareUpdates.get();
     services.makeTabContent = [this,
                                colors = ColorSelectionViewController::colorsTabMaker(m_services.notificationCenter)](

@@ -206,7 +206,6 @@ void GeneralDeviceSettingsViewController::refreshRows()
     inputs.isFirmwareUpdateAvailable = m_services.firmwareUpdates != nullptr && isFirmwareUpdateAvailable();
     inputs.showRemoteControlFirmware = showRemoteControlFirmware();
     inputs.showIPAddress = showIPAddress();
-    inputs.offersHiding = m_services.preferencesRevealHiddenLights;
     const GeneralSettingsRowVisibility::Rows shown = GeneralSettingsRowVisibility::shownRows(inputs);
     for (int index = 0; index < generalSettingsRowCount; ++index) {
         m_widgets.rows[static_cast<std::size_t>(index)]->setHidden(!shown.test(static_cast<std::size_t>(index)));

@@ -34,8 +34,5 @@ struct LightSettingsServices final {
     // What the general tab's update button starts; none while the program has no firmware update flow, and then the
     // tab offers no update.
     FirmwareUpdateFlow* firmwareUpdates = nullptr;
-    // Whether the preferences offer to reveal hidden lights. Until they do, the window offers no hiding, as nothing
-    // would bring a hidden light back.
-    bool preferencesRevealHiddenLights = false;
     DeviceSettingsTabMaker makeTabContent = {};
 };

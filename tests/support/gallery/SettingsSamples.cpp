@@ -23,7 +23,6 @@ public:
         TestDeviceServices& services = m_lights.services();
         LightSettingsServices settings{m_lights.manager(), services.services.preferences, services.clock,
                                        m_lights.alerts()};
-        settings.preferencesRevealHiddenLights = true;
         settings.makeTabContent = ColorSelectionViewController::colorsTabMaker(services.notificationCenter);
         m_tabs = new SettingsTabViewController(settings, this);
         if (!m_lights.manager().devices().isEmpty()) {

@@ -72,7 +72,6 @@ protected:
                                          return true;
                                      },
                                      &m_firmwareFlow,
-                                     true,
                                      ColorSelectionViewController::colorsTabMaker(m_services.notificationCenter)};
     }
 
