@@ -1,5 +1,6 @@
 #include "app/AppDelegate.h"
 #include "devices/light/LightDevice.h"
+#include "foundation/config/ProgramConfiguration.h"
 #include "foundation/lightvalues/LightValues.h"
 #include "platform/UserDefaults.h"
 #include "tests/support/ui/RecordingAlertPresenter.h"
@@ -31,8 +32,8 @@ protected:
     {
         DeviceListFixture::SetUp();
         m_services.defaults.registerTable();
-        m_delegate = std::make_unique<AppDelegate>(
-            ApplicationServices{m_services.clock, m_services.notificationCenter, m_services.defaults.store()});
+        m_delegate = std::make_unique<AppDelegate>(ApplicationServices{m_services.clock, m_services.notificationCenter,
+                                                                       m_services.defaults.store(), m_configuration});
         manager().setDelegate(m_delegate.get());
         manager().start();
         m_lights = bringUpLights({"Vantor Vell", "Halvo"});
@@ -63,6 +64,7 @@ protected:
     }
 
     RecordingAlertPresenter m_alerts;
+    const ProgramConfiguration m_configuration;
     std::unique_ptr<AppDelegate> m_delegate;
     QList<LightDevice*> m_lights;
     std::unique_ptr<VantorTableCellView> m_row;

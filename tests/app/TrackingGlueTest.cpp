@@ -3,6 +3,7 @@
 #include "app/TrackingManager.h"
 #include "devices/light/DeviceNotifications.h"
 #include "devices/products/DeviceFactory.h"
+#include "foundation/config/ProgramConfiguration.h"
 #include "remote/RemoteLightsEditor.h"
 #include "telemetry/crash/TestAnalyticsTracker.h"
 #include "tests/devices/manager/ManagerTestFixture.h"
@@ -39,8 +40,8 @@ protected:
         m_delegate->startTracking(
             {m_services.clock, m_services.notificationCenter, m_services.defaults.preferences(), [this] {
                  return std::make_unique<TrackingManager>(
-                     m_services.clock, m_services.defaults.preferences(), m_folder.filePath(QStringLiteral("data")),
-                     m_folder.filePath(QStringLiteral("crashes")),
+                     m_services.clock, m_services.defaults.preferences(), ProgramConfiguration(),
+                     m_folder.filePath(QStringLiteral("data")), m_folder.filePath(QStringLiteral("crashes")),
                      [this](std::chrono::system_clock::time_point, const std::shared_ptr<IdentityProviding>&) {
                          auto client = std::make_unique<TestAnalyticsTracker>();
                          m_clients.push_back(client.get());

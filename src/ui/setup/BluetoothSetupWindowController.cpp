@@ -74,7 +74,7 @@ BluetoothSetupWindowController::BluetoothSetupWindowController(SetupWindowServic
     connect(pages.revealHiddenAccessories, &QPushButton::clicked, this,
             &BluetoothSetupWindowController::revealHiddenAccessoriesAction);
     connect(pages.wifiPairingHelp, &QPushButton::clicked, this,
-            [this] { HelpLinks::openLink(VelbrinLinkHelper::noDeviceFound, m_services.openHelpLink); });
+            [this] { m_services.helpLinks.openLink(VelbrinLinkHelper::noDeviceFound); });
     connect(pages.accessories, &QListWidget::itemSelectionChanged, this, [this] {
         if (m_updating) {
             return;
@@ -170,7 +170,7 @@ void BluetoothSetupWindowController::errorButtonAction()
 void BluetoothSetupWindowController::errorHelpButtonAction()
 {
     if (const std::optional<VelbrinLinkHelper> article = SetupErrorContent::of(snapshot()).helpArticle) {
-        HelpLinks::openLink(*article, m_services.openHelpLink);
+        m_services.helpLinks.openLink(*article);
     }
 }
 
@@ -589,9 +589,9 @@ void BluetoothSetupWindowController::updateWidgets()
     showButton(pages.errorButton, error.button);
     pages.errorButton->setVisible(!error.button.title.isEmpty());
     // A help button shows only where its article opens.
-    pages.errorHelp->setVisible(error.helpArticle && HelpLinks::canOpen(*error.helpArticle));
+    pages.errorHelp->setVisible(error.helpArticle && m_services.helpLinks.canOpen(*error.helpArticle));
 
-    pages.wifiPairingHelp->setVisible(HelpLinks::canOpen(VelbrinLinkHelper::noDeviceFound));
+    pages.wifiPairingHelp->setVisible(m_services.helpLinks.canOpen(VelbrinLinkHelper::noDeviceFound));
     pages.revealHiddenAccessories->setVisible(static_cast<bool>(m_services.revealHiddenAccessories));
     pages.identify->setEnabled(now.hasSelectedDevice);
 

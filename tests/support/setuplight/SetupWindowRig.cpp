@@ -27,14 +27,15 @@ SetupWindowRig::SetupWindowRig(Options options) : m_radioToHandOver(std::make_un
     }
     m_root = authority.value()->caCertificates().rootCertificate();
     m_defaults.registerTable();
+    m_helpLinks.configure(options.helpLinkBase);
     SetupWindowServices services{
         m_clock,
         m_defaults.preferences(),
         dataFolder,
         [this] { return std::unique_ptr<BluetoothRadio>(std::move(m_radioToHandOver)); },
         options.systemBus,
+        m_helpLinks.links(),
         std::move(options.openBluetoothSettings),
-        std::move(options.openHelpLink),
         std::move(options.revealHiddenAccessories),
     };
     m_ownedWindow = std::make_unique<BluetoothSetupWindowController>(std::move(services));

@@ -3,6 +3,7 @@
 #include "tests/support/TestDefaultsStore.h"
 #include "tests/support/setuplight/SimulatedSetupRadio.h"
 #include "tests/support/timing/ManualClock.h"
+#include "tests/support/ui/ConfiguredHelpLinks.h"
 #include "ui/setup/BluetoothSetupWindowController.h"
 
 #include <QDBusConnection>
@@ -26,8 +27,8 @@ public:
         QDBusConnection systemBus = QDBusConnection(QStringLiteral("lumidock-setup-rig-no-bus"));
         std::function<void()> openBluetoothSettings = {};
         std::function<void()> revealHiddenAccessories = {};
-        // Opens the help articles; by default the desktop's browser would.
-        HelpLinks::Opener openHelpLink = {};
+        // The help articles' base address; none: no help button shows.
+        const char* helpLinkBase = nullptr;
         // Where the installation's certificate authority is; empty: a temporary folder of the rig's own.
         QString dataFolder = {};
     };
@@ -47,6 +48,8 @@ public:
     SimulatedSetupRadio& radio() { return *m_radio; }
     ManualClock& clock() { return m_clock; }
     TestDefaultsStore& defaults() { return m_defaults; }
+    // The window's help links, which record what they open.
+    ConfiguredHelpLinks& helpLinks() { return m_helpLinks; }
     // How often the window said that the wizard ended.
     int endings() const { return m_endings; }
 
@@ -72,6 +75,7 @@ private:
     QTemporaryDir m_folder;
     ManualClock m_clock;
     TestDefaultsStore m_defaults;
+    ConfiguredHelpLinks m_helpLinks;
     std::optional<X509Certificate> m_root;
     SimulatedSetupRadio* m_radio;
     // Until the window makes its radio.

@@ -280,7 +280,7 @@ TEST_F(SceneListTest, ClosingWithAnEditedUnactivatedSceneAsksFirst)
 TEST_F(SceneListTest, TheSettingsWindowsScenesTabLetsTheLightUploadAgainWhenItCloses)
 {
     LightDevice& light = *bringUpLights({"Strano Quen"}).first();
-    LightSettingsServices services{manager(), m_services.services.preferences, m_services.clock, m_alerts};
+    LightSettingsServices services{testInterfaceServices(m_services, manager(), m_alerts, m_helpLinks.links())};
     services.makeTabContent = [this](const LightSettingsServices&,
                                      DeviceSettingsTab tab) -> std::unique_ptr<DeviceSettingsViewController> {
         if (tab != DeviceSettingsTab::Scenes) {

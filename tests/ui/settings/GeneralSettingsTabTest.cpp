@@ -4,6 +4,7 @@
 #include "tests/devices/firmware/TestFirmwareImage.h"
 #include "tests/devices/light/TestLight.h"
 #include "tests/support/ui/ConfiguredHelpLinks.h"
+#include "tests/support/ui/TestInterfaceServices.h"
 #include "tests/ui/settings/SettingsWindowFixture.h"
 #include "ui/colorpicker/LumidockColorPicker.h"
 #include "ui/preferences/PreferencesViewController.h"
@@ -521,7 +522,7 @@ TEST_F(GeneralSettingsTabTest, AnLEDsControlsWaitForItsEntryInTheLightsSettings)
 TEST_F(GeneralSettingsTabTest, AConnectedRemoteShowsItsTargetAndUnpairs)
 {
     // Its help on Auto mode shows too, with an address to open it under.
-    const ConfiguredHelpLinks configured;
+    m_helpLinks.configure(ConfiguredHelpLinks::usable);
     LightDevice& light = bringUpOne("Vantor Tavo");
     SimulatedLight& simulated = simulatedOne();
     connectRemote(simulated);
@@ -686,8 +687,8 @@ TEST_F(GeneralSettingsTabTest, HidingAsksFirstAndSaysWhereToUndoIt)
     EXPECT_EQ(m_alerts.alerts().first().alert.messageText.toStdString(),
               "Hide \"" + light.name().toStdString() + "\"?");
     // It names the preferences' button that brings hidden lights back.
-    const PreferencesViewController preferences(
-        PreferencesServices{m_services.services.preferences, manager(), nullptr, nullptr, {}, {}, {}});
+    const PreferencesViewController preferences(PreferencesServices{
+        testInterfaceServices(m_services, manager(), m_alerts, m_helpLinks.links()), nullptr, nullptr, {}, {}});
     EXPECT_TRUE(m_alerts.alerts().first().alert.informativeText.contains(
         QStringLiteral("\"%1\" in the Preferences").arg(preferences.resetHiddenDevicesButton()->text())));
     EXPECT_FALSE(light.hidden());

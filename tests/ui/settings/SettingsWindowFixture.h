@@ -2,7 +2,9 @@
 
 #include "devices/firmware/FirmwareUpdate.h"
 #include "devices/light/LightDevice.h"
+#include "tests/support/ui/ConfiguredHelpLinks.h"
 #include "tests/support/ui/RecordingAlertPresenter.h"
+#include "tests/support/ui/TestInterfaceServices.h"
 #include "tests/support/ui/TestSceneServices.h"
 #include "tests/ui/devicelist/PopoverFixture.h"
 #include "ui/colors/ColorSelectionViewController.h"
@@ -63,16 +65,8 @@ protected:
 
     LightSettingsServices settingsServices(AlertPresenter& alerts)
     {
-        return LightSettingsServices{manager(),
-                                     m_services.services.preferences,
-                                     m_services.clock,
-                                     alerts,
-                                     [this](const QUrl& url) {
-                                         m_openedLinks.append(url);
-                                         return true;
-                                     },
-                                     &m_firmwareFlow,
-                                     ColorSelectionViewController::colorsTabMaker(m_services.notificationCenter)};
+        return LightSettingsServices{testInterfaceServices(m_services, manager(), alerts, m_helpLinks.links()),
+                                     &m_firmwareFlow, ColorSelectionViewController::colorsTabMaker()};
     }
 
     // The light's settings window as its row opens it, on the tab asked for, but shown without a modal loop, so that
@@ -127,7 +121,7 @@ protected:
 
     RecordingAlertPresenter m_alerts;
     RecordingFirmwareUpdateFlow m_firmwareFlow;
-    QList<QUrl> m_openedLinks;
+    ConfiguredHelpLinks m_helpLinks;
     std::vector<std::unique_ptr<LightSettingsWindowController>> m_windows;
     std::unique_ptr<TestSceneServices> m_sceneServices;
 };
