@@ -1,5 +1,6 @@
 #include "ui/setup/BluetoothSetupWindowController.h"
 
+#include "bluetooth/records/BluetoothDeviceInfo.h"
 #include "foundation/logging/Logger.h"
 #include "ui/bluetooth/BluetoothSetupButton.h"
 #include "ui/kit/AccessibleWindow.h"
@@ -88,7 +89,7 @@ BluetoothSetupWindowController::BluetoothSetupWindowController(SetupWindowServic
     connect(pages.bands, &QComboBox::currentIndexChanged, this, [this] {
         if (const auto behavior =
                 BluetoothDeviceInfo::behavior(static_cast<quint8>(m_pages->bands->currentData().toUInt()))) {
-            selectBand(*behavior);
+            m_flow->selectBand(*behavior);
         }
     });
 
@@ -150,11 +151,6 @@ void BluetoothSetupWindowController::setPassword(const QString& password)
         m_pages->password->setText(password);
     }
     m_flow->setPassword(password);
-}
-
-void BluetoothSetupWindowController::selectBand(BluetoothDeviceInfo::WifiConnectionBehavior behavior)
-{
-    m_flow->selectBand(behavior);
 }
 
 void BluetoothSetupWindowController::stateEntered(SetupState state)

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "bluetooth/records/BluetoothDeviceInfo.h"
 #include "ui/setup/BluetoothSetupFlow.h"
 #include "ui/setup/SetupState.h"
 #include "ui/setup/SetupWindowServices.h"
@@ -51,7 +50,6 @@ public:
     void selectDevice(const QUuid& identifier);
     void selectNetwork(const QString& identifier);
     void setPassword(const QString& password);
-    void selectBand(BluetoothDeviceInfo::WifiConnectionBehavior behavior);
 
 signals:
     void tabViewIdentifierChanged();
