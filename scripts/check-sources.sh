@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Source checks that the compilers do not make: project includes name their path, no layer includes a higher one,
-# nothing below the interface includes a widget, test sources keep their names to themselves, the file-local names
-# of a library's sources differ, and every C++ file is formatted as .clang-format says.
+# Source checks that the compilers do not make: project includes name their path, no layer includes a higher one
+# (nor does a folder of the interface), nothing below the interface includes a widget, test sources keep their names
+# to themselves, the file-local names of a library's sources differ, and every C++ file is formatted as .clang-format
+# says.
 set -uo pipefail
 cd "$(dirname "$0")/.."
 
@@ -24,6 +25,27 @@ for i in "${!layers[@]}"; do
 done
 rank[launcher]=${#layers[@]}
 
+# The interface's own layers, its folders under src/ui from the bottom up, in the same way (src/ui/README.md).
+ui_layers=(
+    "kit"
+    "sliders favorites progress bluetooth sceneparameters"
+    "colorpicker presentation"
+    "devicelist"
+    "devicerow"
+    "settings"
+    "colors firmware preferences setup"
+    "scenes"
+)
+ui_include='"ui/([^/"]+)/'
+# The first folder of an include's path; matched in the shell, as a program a line would be slow.
+folder_include='"([^/"]+)/'
+declare -A ui_rank
+for i in "${!ui_layers[@]}"; do
+    for folder in ${ui_layers[$i]}; do
+        ui_rank[$folder]=$i
+    done
+done
+
 failures=0
 fail() {
     echo "$1"
@@ -39,16 +61,30 @@ done < <(printf '%s\n' "$sources" | xargs -r grep -n -E '^\s*#\s*include\s+"[^"/
 
 while IFS=: read -r file line text; do
     [ -n "$file" ] || continue
-    from=$(cut -d/ -f2 <<<"$file")
-    to=$(sed -E 's/^\s*#\s*include\s+"([^/"]+)\/.*/\1/' <<<"$text")
-    from_rank=${rank[$from]:-}
-    to_rank=${rank[$to]:-}
+    from=${file#src/}
+    from=${from%%/*}
+    to=
+    [[ $text =~ $folder_include ]] && to=${BASH_REMATCH[1]}
+    from_rank=${from:+${rank[$from]:-}}
+    to_rank=${to:+${rank[$to]:-}}
     if [ -z "$from_rank" ] || [ -z "$to_rank" ]; then
         fail "$file:$line: include from or into a folder outside the known layers: $text"
     elif [ "$from" = launcher ]; then
         [ "$to" = launcher ] || [ "$to_rank" -le 1 ] || fail "$file:$line: the launcher includes $to: $text"
     elif [ "$from" != "$to" ] && [ "$to_rank" -ge "$from_rank" ]; then
         fail "$file:$line: $from includes the higher or sibling layer $to: $text"
+    elif [ "$from" = ui ] && [ "$to" = ui ]; then
+        from_area=${file#src/ui/}
+        from_area=${from_area%%/*}
+        to_area=
+        [[ $text =~ $ui_include ]] && to_area=${BASH_REMATCH[1]}
+        from_area_rank=${from_area:+${ui_rank[$from_area]:-}}
+        to_area_rank=${to_area:+${ui_rank[$to_area]:-}}
+        if [ -z "$from_area_rank" ] || [ -z "$to_area_rank" ]; then
+            fail "$file:$line: include from or into an interface folder outside its layers: $text"
+        elif [ "$from_area" != "$to_area" ] && [ "$to_area_rank" -ge "$from_area_rank" ]; then
+            fail "$file:$line: ui/$from_area includes the higher or sibling ui/$to_area: $text"
+        fi
     fi
 done < <(printf '%s\n' "$sources" | grep '^src/' | xargs -r grep -n -E '^\s*#\s*include\s+"[^"]+/')
 
