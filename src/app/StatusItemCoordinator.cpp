@@ -219,7 +219,12 @@ void StatusItemCoordinator::statusMenuItemClicked(Qt::MouseButton button, Qt::Ke
     if (m_preferencesWindow || QApplication::activeModalWidget() != nullptr) {
         return;
     }
-    statusMenuItemPerformStandardAction();
+    // A click on the icon closes a shown popover before the icon hears it; that click must not open it again. Only a
+    // click: the standard action asked for otherwise (starting the program again) comes however soon after.
+    const auto closedByItselfAt = std::exchange(m_popoverClosedByItselfAt, std::nullopt);
+    if (!closedByItselfAt || m_clock.now() - *closedByItselfAt >= closingClickSpan) {
+        statusMenuItemPerformStandardAction();
+    }
     // The update manager of that moment: the services may have stopped or started again meanwhile.
     m_clock.singleShot(pendingUpdateCheckDelay, this, [this] {
         if (UpdateManager* updates = m_services.updateManager ? m_services.updateManager() : nullptr) {
@@ -237,11 +242,6 @@ void StatusItemCoordinator::statusMenuItemPerformStandardAction()
     }
     if (!m_statusItem) {
         openMainWindow();
-        return;
-    }
-    // A click on the icon closes a shown popover before the icon hears it; that click must not open it again.
-    const auto closedByItselfAt = std::exchange(m_popoverClosedByItselfAt, std::nullopt);
-    if (closedByItselfAt && m_clock.now() - *closedByItselfAt < closingClickSpan) {
         return;
     }
     // While the set-up runs, its window comes forward in place of the lights.

@@ -112,8 +112,9 @@ public:
     bool shouldHandleReopen() const { return m_shouldHandleReopen; }
 
     // A click on the status item. With the option modifier or the middle button, while the device manager runs:
-    // all lights switch. Otherwise, unless the preferences window is open or a modal dialog runs, the standard
-    // action, and 3 seconds later the pending-update check of the update manager there is then.
+    // all lights switch. Otherwise, unless the preferences window is open, a modal dialog runs or the click only
+    // closed the popover (closingClickSpan), the standard action, and 3 seconds later the pending-update check of the
+    // update manager there is then.
     void statusMenuItemClicked(Qt::MouseButton button, Qt::KeyboardModifiers modifiers);
     // Brings the main window to the front when there is one; otherwise toggles the popover at the status item, or,
     // without a tray, opens the main window.

@@ -2,7 +2,8 @@
 
 #include "devices/light/DeviceNotifications.h"
 #include "devices/light/FavoriteScenesManager.h"
-#include "devices/products/StranoDevice.h"
+#include "devices/light/LightDevice.h"
+#include "devices/light/LightSceneControl.h"
 #include "platform/MainThread.h"
 #include "platform/NotificationCenter.h"
 
@@ -27,11 +28,11 @@ RemoteLightChange RemoteLightsEditor::applyValidatedLights(Json lights, LightDev
     RemoteLightChange changes;
     LightValues* values = light.currentLightValues();
     const LightScene* runningScene = values ? values->scene() : nullptr;
-    if (auto* strip = qobject_cast<StranoDevice*>(&light)) {
+    if (LightSceneControl* scenes = light.sceneControl()) {
         if (const auto sceneId = lights.find("sceneId"); sceneId != lights.end()) {
             const QString id = JsonCoding::toQString(sceneId->get<std::string>());
             if (!runningScene || runningScene->id() != id) {
-                activateFavoriteScene(id, *strip);
+                activateFavoriteScene(id, light, *scenes);
                 changes.scene = true;
             }
         } else if (leavesScene(lights)) {
@@ -77,7 +78,7 @@ RemoteLightChange RemoteLightsEditor::applyValidatedLights(Json lights, LightDev
     return changes;
 }
 
-void RemoteLightsEditor::activateFavoriteScene(const QString& id, StranoDevice& light)
+void RemoteLightsEditor::activateFavoriteScene(const QString& id, LightDevice& light, LightSceneControl& scenes)
 {
     FavoriteScenesManager* store = FavoriteScenesManager::manager(&light);
     if (!store) {
@@ -88,7 +89,7 @@ void RemoteLightsEditor::activateFavoriteScene(const QString& id, StranoDevice& 
         return;
     }
     if (std::unique_ptr<LightScene> scene = store->scene(static_cast<int>(index))) {
-        light.ensureSceneMode(std::move(scene));
+        scenes.ensureSceneMode(std::move(scene));
     }
 }
 

@@ -5,8 +5,8 @@
 #include <QString>
 
 class LightDevice;
+class LightSceneControl;
 class NotificationCenter;
-class StranoDevice;
 
 // What a remote change did to a light, in the order its notifications are posted.
 struct RemoteLightChange final {
@@ -33,7 +33,7 @@ public:
     // Returns what changed (the notifications are already posted).
     RemoteLightChange applyValidatedLights(Json lights, LightDevice& light) const;
     // Plays the light's favourite scene with that id; an unknown id changes nothing.
-    static void activateFavoriteScene(const QString& id, StranoDevice& light);
+    static void activateFavoriteScene(const QString& id, LightDevice& light, LightSceneControl& scenes);
     void postRemoteChangeNotifications(LightDevice& light, const RemoteLightChange& changes) const;
 
 private:

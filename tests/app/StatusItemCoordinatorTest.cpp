@@ -237,6 +237,21 @@ TEST_F(StatusItemTest, TheClickThatClosedThePopoverDoesNotReopenIt)
     EXPECT_TRUE(popoverShown());
 }
 
+// Starting the program again is no click on the icon: however soon after the popover closed by itself (Escape), it
+// opens the popover.
+TEST_F(StatusItemTest, AReopenSoonAfterThePopoverClosedItselfOpensIt)
+{
+    makeCoordinator();
+    m_coordinator->completeLaunch(true);
+    m_item->click();
+    ASSERT_TRUE(popoverShown());
+    m_coordinator->mainPopoverController()->popover()->close();
+    ASSERT_FALSE(popoverShown());
+
+    m_coordinator->applicationShouldHandleReopen(false);
+    EXPECT_TRUE(popoverShown());
+}
+
 TEST_F(StatusItemTest, TheMenusSwitchesAndTheirCheckMarks)
 {
     makeCoordinator();

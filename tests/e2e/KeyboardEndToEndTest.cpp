@@ -207,7 +207,7 @@ TEST_P(KeyboardEndToEndTest, CtrlQEndsTheProgram)
     ASSERT_TRUE(waitUntil([&] { return !m_program->process().isRunning(); }, quitLimit))
         << "the program still runs; it wrote:\n"
         << m_program->output().toStdString();
-    EXPECT_EQ(m_program->process().exitCode(), 0);
+    EXPECT_EQ(m_program->process().exitCode(), 0) << "the program wrote:\n" << m_program->output().toStdString();
     m_program.reset();
 }
 

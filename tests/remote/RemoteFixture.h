@@ -1,7 +1,5 @@
 #pragma once
 
-#include "devices/light/FavoriteColorsManager.h"
-#include "devices/light/FavoriteScenesManager.h"
 #include "devices/light/LightSceneServices.h"
 #include "devices/manager/DeviceManager.h"
 #include "devices/products/ProductTable.h"
@@ -11,6 +9,7 @@
 #include "remote/RemoteMethods.h"
 #include "remote/RemoteProtocolHandler.h"
 #include "tests/devices/manager/DeviceManagerFixture.h"
+#include "tests/support/InertFavorites.h"
 
 #include <QColor>
 #include <QCoreApplication>
@@ -135,7 +134,7 @@ protected:
 
 private:
     // A store that hands out the test's favourites; the registries own what they are given, so each gets a view.
-    class View final : public FavoriteColorsManager, public FavoriteScenesManager {
+    class View final : public InertFavoriteColors, public InertFavoriteScenes {
     public:
         explicit View(FixedFavourites& favourites) : m_favourites(favourites) {}
         std::optional<QColor> color(int index) override
@@ -145,7 +144,6 @@ private:
                        : std::nullopt;
         }
         QList<QColor> colors() override { return m_favourites.colours; }
-        bool saveOrAppend(const LightScene&) override { return false; }
         QStringList favoriteSceneIdentifiers() override
         {
             QStringList ids;

@@ -31,6 +31,8 @@ public:
     // Translated in the context of the class name.
     QString typeName() const;
     const QString& firmwareFileName() const { return m_traits->firmwareFileName; }
+    // Whether the product takes firmware updates from this application at all.
+    bool receivesFirmware() const { return m_traits->receivesFirmware; }
     int firmwareUpdateChunkSize() const;
     int firmwareUploadRetryCount() const;
     std::chrono::duration<double> usbResponseTimeout() const { return m_traits->usbResponseTimeout; }

@@ -40,6 +40,7 @@
 #include <optional>
 
 class DeviceManagement;
+class LightSceneControl;
 class PairingBluetoothInfo;
 
 // One light. Everything else edits a light only through this object: the interface and the local control server
@@ -278,6 +279,8 @@ public:
     virtual void willChangeCurrentLightValues(const LightValues& /*values*/) {}
     // Records the illuminance the remote's auto mode last measured, under "lastMeasuredLuxValue_<serial>".
     virtual void logLastMeasuredLuxValue() { m_remotePairing.logLastMeasuredLuxValue(); }
+    // The control of the scenes the light plays; null for a light that plays none (yet: at the build it runs).
+    virtual LightSceneControl* sceneControl() { return nullptr; }
 
     // Update cycle --------------------------------------------------------------------------------------------------
 

@@ -129,10 +129,16 @@ IcmpSocket::IcmpSocket(int descriptor, int family, Kind kind, quint16 identifier
 
 IcmpSocket::~IcmpSocket()
 {
-    // Possibly inside the notifier's own signal (a reply handler let the last client go): delete it later.
-    m_notifier->setEnabled(false);
-    m_notifier->setParent(nullptr);
-    m_notifier->deleteLater();
+    if (m_endsInsideNotifierSignal) {
+        // The notifier is still delivering the signal this ends in: it goes once that has returned.
+        m_notifier->setEnabled(false);
+        m_notifier->setParent(nullptr);
+        m_notifier->deleteLater();
+    } else {
+        // At once: a socket let go at the program's end, after the event loop has ended, would never see a deletion
+        // left for later.
+        delete m_notifier;
+    }
     ::close(m_descriptor);
 }
 
@@ -161,8 +167,15 @@ void IcmpSocket::forget(const void* owner)
 
 void IcmpSocket::readPackets()
 {
-    // A reply handler may let the last client, and so this socket, go.
+    // A reply handler may let the last client go: this socket then ends when `self` goes, still inside the
+    // notifier's signal.
     const std::shared_ptr<IcmpSocket> self = shared_from_this();
+    readAvailablePackets();
+    m_endsInsideNotifierSignal = self.use_count() == 1;
+}
+
+void IcmpSocket::readAvailablePackets()
+{
     std::array<char, receiveBufferSize> buffer{};
     for (int count = 0; count < maximumPacketsPerRead; ++count) {
         sockaddr_storage sender{};

@@ -57,6 +57,7 @@ private:
     IcmpSocket(int descriptor, int family, Kind kind, quint16 identifier);
     static int open(int family, Kind& kind, quint16 identifier);
     void readPackets();
+    void readAvailablePackets();
     void handlePacket(QByteArrayView packet, QByteArrayView sender);
 
     int m_descriptor;
@@ -65,5 +66,6 @@ private:
     quint16 m_identifier;
     quint16 m_nextSequenceNumber = 0;
     QSocketNotifier* m_notifier;
+    bool m_endsInsideNotifierSignal = false;
     std::unordered_map<quint16, Request> m_outstanding;
 };

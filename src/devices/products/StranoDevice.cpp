@@ -44,6 +44,11 @@ void StranoDevice::willChangeCurrentLightValues(const LightValues& values)
     }
 }
 
+LightSceneControl* StranoDevice::sceneControl()
+{
+    return supportsScenes() ? this : nullptr;
+}
+
 void StranoDevice::ensureColorMode(const std::optional<QColor>& colour)
 {
     LightValues* values = currentLightValues();

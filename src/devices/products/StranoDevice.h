@@ -1,6 +1,7 @@
 #pragma once
 
 #include "devices/light/LightDevice.h"
+#include "devices/light/LightSceneControl.h"
 
 #include <QColor>
 
@@ -8,8 +9,9 @@
 #include <optional>
 
 // The Strano LED strips and the base of their family (its rows' traits say which strip). While it plays scenes it
-// keeps every scene it reports among its favourites and uses the strips' own minimum brightness.
-class StranoDevice : public LightDevice {
+// keeps every scene it reports among its favourites, uses the strips' own minimum brightness and answers its scene
+// control.
+class StranoDevice : public LightDevice, public LightSceneControl {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(StranoDevice)
 
@@ -26,9 +28,9 @@ public:
     // A scene the strip reports playing (also one started elsewhere) becomes or updates a favourite.
     void willChangeCurrentLightValues(const LightValues& values) override;
 
-    // Leaves a running scene and shows a colour: the given one, else the light's first favourite colour, else the
-    // strips' default blue. Nothing while no scene runs.
-    virtual void ensureColorMode(const std::optional<QColor>& colour);
-    // Shows the scene unless a scene with its id already runs.
-    virtual void ensureSceneMode(std::unique_ptr<LightScene> scene);
+    // Itself while it plays scenes.
+    LightSceneControl* sceneControl() override;
+    // The product's default colour is the strips' blue.
+    void ensureColorMode(const std::optional<QColor>& colour) override;
+    void ensureSceneMode(std::unique_ptr<LightScene> scene) override;
 };

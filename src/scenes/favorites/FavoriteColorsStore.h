@@ -26,18 +26,18 @@ public:
     FavoriteColorsStore(FavoriteColorsStore&&) = delete;
     FavoriteColorsStore& operator=(FavoriteColorsStore&&) = delete;
 
-    const QString& device() const { return m_device; }
+    const QString& device() const override { return m_device; }
 
-    int colorsCount();
+    void loadColorsIfNeeded() override;
+    int colorsCount() override;
     std::optional<QColor> color(int index) override;
     QList<QColor> colors() override;
-    // An index outside the list changes nothing; the list is written in every case.
-    void removeColor(int index);
-    // The colour ends at position to; indexes outside the list change nothing. Written in every case.
-    void moveColor(int from, int to);
-    void append(const QColor& colour);
+    // The list is written in every case.
+    void removeColor(int index) override;
+    // Written in every case.
+    void moveColor(int from, int to) override;
+    void append(const QColor& colour) override;
 
-    void loadColorsIfNeeded();
     void saveColors();
 
 private:

@@ -49,49 +49,38 @@ public:
     // The shipped default scenes; none for a script store.
     const std::vector<std::unique_ptr<LightScene>>& defaultLightScenes();
 
-    int scenesCount();
+    void loadScenesIfNeeded() override;
+    int scenesCount() override;
     QStringList favoriteSceneIdentifiers() override;
-    // A copy of the favourite at the index, or nothing.
     std::unique_ptr<LightScene> scene(int index) override;
-    // A copy of the favourite with the id, or nothing.
-    std::unique_ptr<LightScene> scene(const QString& identifier);
-    std::optional<int> index(const LightScene& scene);
+    std::unique_ptr<LightScene> scene(const QString& identifier) override;
+    std::optional<int> index(const LightScene& scene) override;
 
     // Removes the favourite with the scene's id; false when there is none (nothing written then).
     bool remove(const LightScene& scene, LightDevice* light);
-    // Removes the favourite at the index, and writes the list in every case. When the light plays the removed
-    // scene, it first plays the first remaining favourite, or (a strip) returns to a colour when none remains.
-    bool removeScene(int index, LightDevice* light);
-    // The scene ends at position to; indexes outside the list change nothing. Equal indexes write nothing.
-    void moveScene(int from, int to);
-    // Replaces the content of the favourite with the scene's id (steps, transition, parameters) by the scene's;
-    // nothing for a scene the store refuses. The favourite keeps its own name: names belong to the store, which only
-    // rename() and reset() change, while the scene handed in may be the light's or an editor's copy made before the
-    // last rename.
-    void save(const LightScene& scene);
-    // As save(), but in memory only: for a quick run of changes (a slider being dragged), which would otherwise write
-    // the file on every step. The next write of the list carries it; writeKept() ends the run.
-    void keep(const LightScene& scene);
-    // Gives the favourite with the id the name, writes the list and announces it; false when no favourite has the id.
-    bool rename(const QString& identifier, const QString& name);
+    // Writes the list in every case; a strip without remaining favourites returns to a colour.
+    bool removeScene(int index, LightDevice* light) override;
+    // Equal indexes write nothing.
+    void moveScene(int from, int to) override;
+    // Names belong to the store, which only rename() and reset() change, while the scene handed in may be the
+    // light's or an editor's copy made before the last rename.
+    void save(const LightScene& scene) override;
+    // The next write of the list carries the kept change.
+    void keep(const LightScene& scene) override;
+    // Writes the list and announces it.
+    bool rename(const QString& identifier, const QString& name) override;
     // Writes the list when kept changes wait for it.
-    void writeKept();
-    // Adds a copy of the scene at the end (a favourite with its id moves to the end); nothing for a scene the store
-    // refuses.
-    void append(const LightScene& scene);
-    // Stores the scene: true when the list changed, false when it was already stored alike or is refused. A scene
-    // already among the favourites keeps the favourite's name, as with save().
+    void writeKept() override;
+    void append(const LightScene& scene) override;
+    // False also when the scene was already stored alike.
     bool saveOrAppend(const LightScene& scene) override;
-    // A new classic scene of one blue step, appended; the copy returned is the caller's.
-    std::unique_ptr<LightScene> createNewScene();
-    // A new script scene of the installed script, appended; nothing for an unknown script.
-    std::unique_ptr<LightScene> createNewJavacsriptScene(const QString& scriptIdentifier);
-    // Whether a shipped default scene has the scene's id.
-    bool canReset(const LightScene& scene);
-    // Makes the given scene (and the favourite with its id) the shipped default again and writes the list.
-    bool reset(LightScene& scene);
+    // A classic scene of one blue step.
+    std::unique_ptr<LightScene> createNewScene() override;
+    std::unique_ptr<LightScene> createNewJavacsriptScene(const QString& scriptIdentifier) override;
+    bool canReset(const LightScene& scene) override;
+    // Writes the list.
+    bool reset(LightScene& scene) override;
 
-    void loadScenesIfNeeded();
     void setScenes(std::vector<std::unique_ptr<LightScene>> scenes);
     void saveScenes();
     void addMissingJavascriptScenes();

@@ -2,14 +2,13 @@
 
 #include "devices/light/FavoriteScenesManager.h"
 #include "devices/light/LightDevice.h"
-#include "devices/products/StranoDevice.h"
+#include "devices/light/LightSceneControl.h"
 #include "foundation/colour/ColourHelpers.h"
 #include "foundation/lightvalues/LightColour.h"
 #include "foundation/lightvalues/LightScene.h"
 #include "foundation/lightvalues/LightValues.h"
 #include "foundation/logging/Logger.h"
 #include "foundation/transformers/BrightnessValueTransformer.h"
-#include "scenes/favorites/FavoriteScenesStore.h"
 #include "scenes/parameters/SceneParameterValues.h"
 
 #include <algorithm>
@@ -43,7 +42,7 @@ void ColorSelectionTarget::setLight(LightDevice* light)
     m_favoriteScenes = nullptr;
     // Only a light whose serial number is known has favourites.
     if (light != nullptr && light->supportsScenes() && light->currentAccessoryInfo() != nullptr) {
-        m_favoriteScenes = dynamic_cast<FavoriteScenesStore*>(FavoriteScenesManager::manager(light));
+        m_favoriteScenes = FavoriteScenesManager::manager(light);
     }
 }
 
@@ -131,8 +130,8 @@ void ColorSelectionTarget::setHueSaturationBasedColor(const QColor& colour, bool
         });
         return;
     }
-    if (auto* strip = qobject_cast<StranoDevice*>(m_light.data())) {
-        strip->ensureColorMode(rgb);
+    if (LightSceneControl* scenes = m_light->sceneControl()) {
+        scenes->ensureColorMode(rgb);
     }
     // The light also leaves white mode: a colour written under a white would never show.
     m_light->setHueSaturationBasedColor(rgb, useBrightness);

@@ -8,7 +8,7 @@
 #include <functional>
 #include <optional>
 
-class FavoriteScenesStore;
+class FavoriteScenesManager;
 class LightDevice;
 class LightScene;
 class SceneElement;
@@ -37,7 +37,7 @@ public:
     // Also looks up the light's favourite scenes.
     void setLight(LightDevice* light);
     // Where an edited scene is stored; none for a light without scenes or before its serial number is known.
-    FavoriteScenesStore* favoriteScenesManager() const { return m_favoriteScenes; }
+    FavoriteScenesManager* favoriteScenesManager() const { return m_favoriteScenes; }
     qsizetype colorIndex() const { return m_colorIndex; }
     void setColorIndex(qsizetype index) { m_colorIndex = index; }
     const std::optional<SceneParameterConfig>& sceneParameterConfig() const { return m_sceneParameterConfig; }
@@ -81,5 +81,5 @@ private:
     qsizetype m_colorIndex = notFound;
     std::optional<SceneParameterConfig> m_sceneParameterConfig;
     // Kept per light by the stores' registry, which outlives the lights' windows.
-    FavoriteScenesStore* m_favoriteScenes = nullptr;
+    FavoriteScenesManager* m_favoriteScenes = nullptr;
 };

@@ -5,7 +5,6 @@
 #include "foundation/accessoryinfo/AccessoryInfo.h"
 #include "foundation/transformers/BrightnessValueTransformer.h"
 #include "platform/PathObserver.h"
-#include "scenes/favorites/FavoriteColorsStore.h"
 #include "ui/colorpicker/LumidockColorPicker.h"
 #include "ui/colorpicker/LumidockColorWell.h"
 #include "ui/colors/FavoriteColorStrip.h"
@@ -135,7 +134,7 @@ void ColorSelectionViewController::setHueSaturationBasedColor(const QColor& colo
     m_target.setHueSaturationBasedColor(colour, useBrightness);
 }
 
-FavoriteColorsStore* ColorSelectionViewController::favoriteColorsManager() const
+FavoriteColorsManager* ColorSelectionViewController::favoriteColorsManager() const
 {
     return m_favoriteColors->favoriteColorsManager();
 }
@@ -191,8 +190,7 @@ void ColorSelectionViewController::lookUpFavorites()
     LightDevice* light = lightDevice();
     // A light whose serial number is not known yet has no favourites (and would only log that).
     const bool known = light != nullptr && light->currentAccessoryInfo() != nullptr;
-    m_favoriteColors->setFavoriteColorsManager(
-        known ? dynamic_cast<FavoriteColorsStore*>(FavoriteColorsManager::manager(light)) : nullptr);
+    m_favoriteColors->setFavoriteColorsManager(known ? FavoriteColorsManager::manager(light) : nullptr);
 }
 
 void ColorSelectionViewController::observedKeyPathDidChange(const QString& keyPath)

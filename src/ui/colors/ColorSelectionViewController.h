@@ -13,8 +13,8 @@
 class BrightnessSlider;
 class Clock;
 class FavoriteColorStrip;
-class FavoriteColorsStore;
-class FavoriteScenesStore;
+class FavoriteColorsManager;
+class FavoriteScenesManager;
 class NotificationCenter;
 class QToolButton;
 class SliderTooltipManager;
@@ -81,8 +81,8 @@ public:
     QToolButton* increaseBrightnessButton() const { return m_increaseBrightnessButton; }
     FavoriteColorStrip* favoriteColors() const { return m_favoriteColors; }
     // The light's favourites while it is shown; none before its serial number is known.
-    FavoriteColorsStore* favoriteColorsManager() const;
-    FavoriteScenesStore* favoriteScenesManager() const { return m_target.favoriteScenesManager(); }
+    FavoriteColorsManager* favoriteColorsManager() const;
+    FavoriteScenesManager* favoriteScenesManager() const { return m_target.favoriteScenesManager(); }
 
     // The picker reports what the user picked (hue and saturation, the brightness stays) and shows colours as the
     // light will show them.

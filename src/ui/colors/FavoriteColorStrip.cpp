@@ -1,7 +1,7 @@
 #include "ui/colors/FavoriteColorStrip.h"
 
+#include "devices/light/FavoriteColorsManager.h"
 #include "foundation/colour/ColourHelpers.h"
-#include "scenes/favorites/FavoriteColorsStore.h"
 #include "scenes/favorites/FavoritesStorage.h"
 #include "ui/colors/ColorSelectionTarget.h"
 #include "ui/favorites/FavoriteActionView.h"
@@ -29,7 +29,7 @@ FavoriteColorStrip::FavoriteColorStrip(ColorSelectionTarget& target, DeletionCon
 
 FavoriteColorStrip::~FavoriteColorStrip() = default;
 
-void FavoriteColorStrip::setFavoriteColorsManager(FavoriteColorsStore* manager)
+void FavoriteColorStrip::setFavoriteColorsManager(FavoriteColorsManager* manager)
 {
     m_favoriteColorsManager = manager;
     reloadData();

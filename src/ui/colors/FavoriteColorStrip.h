@@ -9,7 +9,7 @@
 
 class ColorSelectionTarget;
 class FavoriteActionView;
-class FavoriteColorsStore;
+class FavoriteColorsManager;
 class FavoritesScrollView;
 
 // The light's favourite colours under the colour selection's picker: six round slots showing the favourites in the
@@ -36,9 +36,9 @@ public:
                        NotificationCenter& notificationCenter, QWidget* parent = nullptr);
     ~FavoriteColorStrip() override;
 
-    FavoriteColorsStore* favoriteColorsManager() const { return m_favoriteColorsManager; }
+    FavoriteColorsManager* favoriteColorsManager() const { return m_favoriteColorsManager; }
     // The light's favourites, or none; the slots follow at once.
-    void setFavoriteColorsManager(FavoriteColorsStore* manager);
+    void setFavoriteColorsManager(FavoriteColorsManager* manager);
     FavoritesScrollView* favoriteColorsScrollView() const { return m_scrollView; }
     FavoriteCollectionView* favoriteColorsCollectionView() const { return m_collectionView; }
 
@@ -60,7 +60,7 @@ private:
 
     ColorSelectionTarget& m_target;
     DeletionConfirmations m_confirmations;
-    FavoriteColorsStore* m_favoriteColorsManager = nullptr;
+    FavoriteColorsManager* m_favoriteColorsManager = nullptr;
     FavoritesScrollView* m_scrollView;
     FavoriteCollectionView* m_collectionView;
 };

@@ -3,13 +3,11 @@
 #include "devices/light/FavoriteColorsManager.h"
 #include "devices/light/FavoriteScenesManager.h"
 #include "devices/light/LightDevice.h"
-#include "devices/products/StranoDevice.h"
+#include "devices/light/LightSceneControl.h"
 #include "foundation/accessoryinfo/AccessoryInfo.h"
 #include "foundation/colour/ColourHelpers.h"
 #include "foundation/lightvalues/LightScene.h"
 #include "foundation/lightvalues/LightValues.h"
-#include "scenes/favorites/FavoriteColorsStore.h"
-#include "scenes/favorites/FavoriteScenesStore.h"
 #include "scenes/favorites/FavoritesStorage.h"
 #include "ui/favorites/FavoriteButton.h"
 #include "ui/kit/InterfaceNotifications.h"
@@ -56,10 +54,9 @@ void DeviceRowFavorites::setLight(LightDevice* light)
     if (light == nullptr) {
         return;
     }
-    // The stores are the scenes layer's; anything else behind the lights' interface has nothing to show here.
-    m_favoriteColorsManager = dynamic_cast<FavoriteColorsStore*>(FavoriteColorsManager::manager(light));
+    m_favoriteColorsManager = FavoriteColorsManager::manager(light);
     if (light->supportsScenes()) {
-        m_favoriteScenesManager = dynamic_cast<FavoriteScenesStore*>(FavoriteScenesManager::manager(light));
+        m_favoriteScenesManager = FavoriteScenesManager::manager(light);
     }
 }
 
@@ -78,7 +75,7 @@ void DeviceRowFavorites::updateFavoriteColors()
     if (!m_showScenes() || m_favoriteColorsManager == nullptr) {
         return;
     }
-    FavoriteColorsStore& store = *m_favoriteColorsManager;
+    FavoriteColorsManager& store = *m_favoriteColorsManager;
     store.loadColorsIfNeeded();
     const int count = store.colorsCount();
     const QList<FavoriteButton*> buttons =
@@ -114,7 +111,7 @@ void DeviceRowFavorites::updateFavoriteScenes()
     if (!m_showScenes() || m_favoriteScenesManager == nullptr) {
         return;
     }
-    FavoriteScenesStore& store = *m_favoriteScenesManager;
+    FavoriteScenesManager& store = *m_favoriteScenesManager;
     store.loadScenesIfNeeded();
     const int count = std::min(store.scenesCount(), maximumShownScenes);
     const QList<FavoriteButton*> buttons =
@@ -225,15 +222,15 @@ QList<QWidget*> DeviceRowFavorites::arrangedSubviews(const QWidget& strip)
 std::optional<DeviceRowFavorites::StranoFavoriteIndex>
 DeviceRowFavorites::stranoFavoriteIndex(const QWidget* sender, const QWidget& strip) const
 {
-    auto* light = qobject_cast<StranoDevice*>(m_light.data());
-    if (light == nullptr || sender == nullptr) {
+    LightSceneControl* scenes = m_light ? m_light->sceneControl() : nullptr;
+    if (scenes == nullptr || sender == nullptr) {
         return std::nullopt;
     }
     const qsizetype index = arrangedSubviews(strip).indexOf(sender);
     if (index < 0) {
         return std::nullopt;
     }
-    return StranoFavoriteIndex{light, static_cast<int>(index)};
+    return StranoFavoriteIndex{m_light.data(), scenes, static_cast<int>(index)};
 }
 
 std::optional<DeviceRowFavorites::StranoFavoriteIndex> DeviceRowFavorites::favoriteIndex(FavoriteButton* sender,
@@ -262,7 +259,7 @@ void DeviceRowFavorites::favoriteColorButtonAction(FavoriteButton* sender)
         return;
     }
     // Leaving a scene also lets the strip upload again, should the scene editor have held it back.
-    found->light->ensureColorMode(colour);
+    found->scenes->ensureColorMode(colour);
     found->light->setHueSaturationBasedColor(*colour, true);
     updateFavorites();
     m_notificationCenter.post(InterfaceNotifications::favoriteColorDidChange, found->light);
@@ -278,7 +275,7 @@ void DeviceRowFavorites::favoriteSceneButtonAction(FavoriteButton* sender)
     if (!scene) {
         return;
     }
-    found->light->ensureSceneMode(std::move(scene));
+    found->scenes->ensureSceneMode(std::move(scene));
     updateFavorites();
     m_notificationCenter.post(InterfaceNotifications::favoriteSceneDidChange, found->light);
 }

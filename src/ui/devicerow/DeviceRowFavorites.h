@@ -15,12 +15,12 @@
 #include <optional>
 
 class FavoriteButton;
-class FavoriteColorsStore;
-class FavoriteScenesStore;
+class FavoriteColorsManager;
+class FavoriteScenesManager;
+class LightSceneControl;
 class QBoxLayout;
 class QWidget;
 class SceneArtwork;
-class StranoDevice;
 
 // The favourite colours and favourite scenes of a light's row: two strips of round favourite buttons that apply a
 // colour or play a scene on the light with a click, or a plain "Add Color…" / "Add Scene…" button that asks for the
@@ -42,9 +42,10 @@ public:
     // The side of a favourite button, in pixels.
     static constexpr int favoriteButtonSide = 24;
 
-    // The light and the position of a favourite button among its strip's widgets.
+    // The light, its scene control and the position of a favourite button among its strip's widgets.
     struct StranoFavoriteIndex {
-        StranoDevice* light;
+        LightDevice* light;
+        LightSceneControl* scenes;
         int index;
     };
 
@@ -61,8 +62,8 @@ public:
     // The strips are rebuilt by the next updateFavoriteColors() and updateFavoriteScenes().
     void setLight(LightDevice* light);
     LightDevice* light() const;
-    FavoriteColorsStore* favoriteColorsManager() const { return m_favoriteColorsManager; }
-    FavoriteScenesStore* favoriteScenesManager() const { return m_favoriteScenesManager; }
+    FavoriteColorsManager* favoriteColorsManager() const { return m_favoriteColorsManager; }
+    FavoriteScenesManager* favoriteScenesManager() const { return m_favoriteScenesManager; }
     QPushButton* emptyFavoriteColorsButton() const { return m_colorStrip.emptyButton; }
     QPushButton* emptyFavoriteScenesButton() const { return m_sceneStrip.emptyButton; }
 
@@ -134,6 +135,6 @@ private:
     SceneArtwork* m_sceneArtwork;
     QPointer<LightDevice> m_light;
     // Shared per light by the stores' registry, which outlives the rows.
-    FavoriteColorsStore* m_favoriteColorsManager = nullptr;
-    FavoriteScenesStore* m_favoriteScenesManager = nullptr;
+    FavoriteColorsManager* m_favoriteColorsManager = nullptr;
+    FavoriteScenesManager* m_favoriteScenesManager = nullptr;
 };

@@ -1,5 +1,6 @@
 #include "ui/scenes/SceneAIPrompt.h"
 
+#include "devices/light/FavoriteScenesManager.h"
 #include "devices/light/LightDevice.h"
 #include "foundation/config/Preferences.h"
 #include "foundation/lightvalues/LightScene.h"
@@ -7,7 +8,6 @@
 #include "foundation/lightvalues/SceneParameters.h"
 #include "foundation/logging/Logger.h"
 #include "scenes/ai/ArtificialIntelligenceSceneConnector.h"
-#include "scenes/favorites/FavoriteScenesStore.h"
 #include "scenes/scripts/SceneScriptLibrary.h"
 #include "ui/kit/AlertPresenter.h"
 #include "ui/scenes/ArtificialIntelligencePromptWindowController.h"
@@ -120,7 +120,7 @@ void SceneAIPrompt::windowControllerDidGetResult(const ArtificialIntelligencePro
 {
     // The palette belongs to the scene it was asked for, wherever the selection has moved since (another program
     // may have had the light play another scene); a scene deleted meanwhile takes none.
-    FavoriteScenesStore* store = m_list.store();
+    FavoriteScenesManager* store = m_list.store();
     std::unique_ptr<LightScene> scene = store != nullptr ? store->scene(m_askedSceneIdentifier) : nullptr;
     const std::optional<QString> identifier = scriptIdentifier(scene.get());
     if (!sheet.colors() || !identifier) {

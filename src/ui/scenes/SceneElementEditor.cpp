@@ -1,10 +1,9 @@
 #include "ui/scenes/SceneElementEditor.h"
 
+#include "devices/light/FavoriteScenesManager.h"
 #include "devices/light/LightDevice.h"
-#include "devices/products/StranoDevice.h"
 #include "foundation/lightvalues/LightScene.h"
 #include "foundation/lightvalues/LightValues.h"
-#include "scenes/favorites/FavoriteScenesStore.h"
 #include "ui/presentation/DeletionConfirmations.h"
 #include "ui/presentation/ScenePresentation.h"
 #include "ui/scenes/SceneColorPopover.h"
@@ -73,7 +72,7 @@ SceneElementEditor::SceneElementEditor(const SceneEditorServices& services, QWid
     refresh();
 }
 
-void SceneElementEditor::edit(LightDevice* light, LightScene* shown, FavoriteScenesStore* store)
+void SceneElementEditor::edit(LightDevice* light, LightScene* shown, FavoriteScenesManager* store)
 {
     if (m_shown != nullptr) {
         disconnect(m_shown, nullptr, this, nullptr);
@@ -95,10 +94,15 @@ void SceneElementEditor::setTransitionTypeRowHidden(bool hidden)
     m_typeRow->setVisible(!hidden);
 }
 
+bool SceneElementEditor::controlsScenes() const
+{
+    return m_light != nullptr && m_light->sceneControl() != nullptr;
+}
+
 void SceneElementEditor::refresh()
 {
     QList<std::optional<QColor>> colours;
-    const bool editable = m_shown != nullptr && qobject_cast<StranoDevice*>(m_light.data()) != nullptr;
+    const bool editable = m_shown != nullptr && controlsScenes();
     if (m_shown != nullptr) {
         for (const SceneElement* step : m_shown->scene()) {
             colours.append(step->color(true));
@@ -123,8 +127,7 @@ void SceneElementEditor::refresh()
 
 void SceneElementEditor::changeWorkingScene(const std::function<void(LightScene&)>& change)
 {
-    auto* strip = qobject_cast<StranoDevice*>(m_light.data());
-    const LightValues* values = strip != nullptr ? strip->currentLightValues() : nullptr;
+    const LightValues* values = controlsScenes() ? m_light->currentLightValues() : nullptr;
     const LightScene* working = values != nullptr ? values->scene() : nullptr;
     if (working == nullptr) {
         return;
@@ -134,7 +137,7 @@ void SceneElementEditor::changeWorkingScene(const std::function<void(LightScene&
     if (m_store != nullptr) {
         m_store->save(*edited);
     }
-    strip->setScene(std::move(edited));
+    m_light->setScene(std::move(edited));
 }
 
 void SceneElementEditor::addColor()
@@ -157,7 +160,7 @@ void SceneElementEditor::addColor()
 void SceneElementEditor::deleteColor(qsizetype index)
 {
     if (m_shown == nullptr || index < 0 || index >= m_shown->count() ||
-        m_shown->count() <= LightScene::minSceneColors || qobject_cast<StranoDevice*>(m_light.data()) == nullptr) {
+        m_shown->count() <= LightScene::minSceneColors || !controlsScenes()) {
         return;
     }
     if (!DeletionConfirmations(m_services.interface.alerts, m_services.interface.preferences, this)
@@ -188,11 +191,10 @@ void SceneElementEditor::moveColor(qsizetype from, qsizetype to)
 
 void SceneElementEditor::showColorPopover(qsizetype index)
 {
-    auto* strip = qobject_cast<StranoDevice*>(m_light.data());
-    if (strip == nullptr || index < 0 || index >= m_slots->slotButtons().size()) {
+    if (!controlsScenes() || index < 0 || index >= m_slots->slotButtons().size()) {
         return;
     }
-    auto* popover = new SceneColorPopover(m_services, *strip, index, std::nullopt, window());
+    auto* popover = new SceneColorPopover(m_services, *m_light, index, std::nullopt, window());
     popover->showBelow(*m_slots->slotButtons()[index]);
 }
 

@@ -7,7 +7,7 @@
 
 #include <functional>
 
-class FavoriteScenesStore;
+class FavoriteScenesManager;
 class IntegerSlider;
 class LightDevice;
 class LightScene;
@@ -30,9 +30,9 @@ class SceneElementEditor final : public QWidget {
 public:
     explicit SceneElementEditor(const SceneEditorServices& services, QWidget* parent = nullptr);
 
-    // The strip whose working scene is edited, the scene the controls show and the light's favourites; edits do
-    // nothing without a strip.
-    void edit(LightDevice* light, LightScene* shown, FavoriteScenesStore* store);
+    // The light whose working scene is edited, the scene the controls show and the light's favourites; edits do
+    // nothing while the light answers no scene control.
+    void edit(LightDevice* light, LightScene* shown, FavoriteScenesManager* store);
     void setTransitionTypeRowHidden(bool hidden);
     bool transitionTypeRowHidden() const { return m_typeRowHidden; }
 
@@ -50,6 +50,7 @@ public:
     void showColorPopover(qsizetype index);
 
 private:
+    bool controlsScenes() const;
     void refresh();
     // Stores a changed copy of the light's working scene and hands it to the light; nothing without one.
     void changeWorkingScene(const std::function<void(LightScene&)>& change);
@@ -61,7 +62,7 @@ private:
     SceneEditorServices m_services;
     QPointer<LightDevice> m_light;
     QPointer<LightScene> m_shown;
-    FavoriteScenesStore* m_store = nullptr;
+    FavoriteScenesManager* m_store = nullptr;
     SceneColorSlots* m_slots;
     IntegerSlider* m_durationSlider;
     QLabel* m_durationLabel;

@@ -1,10 +1,9 @@
 #include "ui/scenes/SceneListCommands.h"
 
+#include "devices/light/FavoriteScenesManager.h"
 #include "devices/light/LightDevice.h"
-#include "devices/products/StranoDevice.h"
 #include "foundation/lightvalues/LightScene.h"
 #include "foundation/lightvalues/LightValues.h"
-#include "scenes/favorites/FavoriteScenesStore.h"
 #include "scenes/scripts/SceneScriptLibrary.h"
 #include "ui/kit/AlertPresenter.h"
 #include "ui/presentation/DeletionConfirmations.h"
@@ -124,7 +123,7 @@ void SceneListCommands::addSceneAction(QWidget* sender)
         }
         return;
     }
-    if (FavoriteScenesStore* store = m_list.store()) {
+    if (FavoriteScenesManager* store = m_list.store()) {
         const std::unique_ptr<LightScene> scene = store->createNewScene();
         appendAndSelect(*scene);
     }
@@ -132,7 +131,7 @@ void SceneListCommands::addSceneAction(QWidget* sender)
 
 void SceneListCommands::addJavascriptScene(const QString& scriptIdentifier)
 {
-    FavoriteScenesStore* store = m_list.store();
+    FavoriteScenesManager* store = m_list.store();
     if (!m_list.usesJavascriptScenes() || store == nullptr) {
         return;
     }
@@ -144,7 +143,8 @@ void SceneListCommands::addJavascriptScene(const QString& scriptIdentifier)
 void SceneListCommands::deleteSceneAction()
 {
     LightScene* selected = m_list.selectedScene();
-    if (qobject_cast<StranoDevice*>(m_list.lightDevice()) == nullptr || selected == nullptr) {
+    LightDevice* light = m_list.lightDevice();
+    if (light == nullptr || light->sceneControl() == nullptr || selected == nullptr) {
         return;
     }
     const SceneEditorServices& services = m_list.services();
@@ -152,7 +152,7 @@ void SceneListCommands::deleteSceneAction()
              .confirmSceneDeletion(*selected)) {
         return;
     }
-    if (FavoriteScenesStore* store = m_list.store()) {
+    if (FavoriteScenesManager* store = m_list.store()) {
         if (const std::optional<int> index = store->index(*selected)) {
             store->removeScene(*index, m_list.lightDevice());
         }
@@ -210,7 +210,7 @@ void SceneListCommands::pasteSceneAction()
     }
     LightScene& scene = *content->scene;
     scene.setId(newIdentifier());
-    if (FavoriteScenesStore* store = m_list.store()) {
+    if (FavoriteScenesManager* store = m_list.store()) {
         store->append(scene);
     }
     appendAndSelect(scene);
@@ -219,7 +219,7 @@ void SceneListCommands::pasteSceneAction()
 void SceneListCommands::duplicateSceneAction()
 {
     const LightScene* selected = m_list.selectedScene();
-    FavoriteScenesStore* store = m_list.store();
+    FavoriteScenesManager* store = m_list.store();
     if (selected == nullptr || store == nullptr) {
         return;
     }
@@ -233,14 +233,14 @@ void SceneListCommands::duplicateSceneAction()
 bool SceneListCommands::canReset() const
 {
     const LightScene* selected = m_list.selectedScene();
-    FavoriteScenesStore* store = m_list.store();
+    FavoriteScenesManager* store = m_list.store();
     return selected != nullptr && store != nullptr && store->canReset(*selected);
 }
 
 void SceneListCommands::resetSceneAction()
 {
     LightScene* selected = m_list.selectedScene();
-    FavoriteScenesStore* store = m_list.store();
+    FavoriteScenesManager* store = m_list.store();
     if (selected == nullptr || store == nullptr) {
         return;
     }
@@ -266,7 +266,7 @@ void SceneListCommands::resetSceneAction()
 
 void SceneListCommands::dropScenes(const QStringList& identifiers, int row)
 {
-    FavoriteScenesStore* store = m_list.store();
+    FavoriteScenesManager* store = m_list.store();
     if (store == nullptr) {
         return;
     }

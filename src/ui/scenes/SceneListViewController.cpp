@@ -1,11 +1,11 @@
 #include "ui/scenes/SceneListViewController.h"
 
+#include "devices/light/FavoriteScenesManager.h"
 #include "devices/light/LightDevice.h"
-#include "devices/products/StranoDevice.h"
+#include "devices/light/LightSceneControl.h"
 #include "foundation/lightvalues/LightScene.h"
 #include "foundation/lightvalues/LightValues.h"
 #include "platform/NotificationCenter.h"
-#include "scenes/favorites/FavoriteScenesStore.h"
 #include "scenes/scripts/SceneScriptLibrary.h"
 #include "ui/kit/AlertPresenter.h"
 #include "ui/presentation/ScenePresentation.h"
@@ -155,7 +155,7 @@ void SceneListViewController::startObserving()
         reloadScenes();
         return;
     }
-    m_store = dynamic_cast<FavoriteScenesStore*>(FavoriteScenesManager::manager(light));
+    m_store = FavoriteScenesManager::manager(light);
     const LightObservations::Handler changed = [this] { lightDidChange(); };
     m_observations->observe(
         light, {{QStringLiteral("currentAccessoryInfo.serialNumber"), changed},
@@ -244,8 +244,8 @@ void SceneListViewController::selectionDidChange()
         if (usesJavascriptScenes()) {
             light->setPreventUpload(true);
         }
-        if (auto* strip = qobject_cast<StranoDevice*>(light)) {
-            strip->ensureSceneMode(scene->copy());
+        if (LightSceneControl* scenes = light->sceneControl()) {
+            scenes->ensureSceneMode(scene->copy());
         }
     }
     updateEmptySelectionMessage();
@@ -432,9 +432,9 @@ void SceneListViewController::sceneNameDidChange(QObject* scene)
 void SceneListViewController::updateSceneParameters()
 {
     LightScene* scene = selectedScene();
-    auto* strip = qobject_cast<StranoDevice*>(lightDevice());
+    LightDevice* light = lightDevice();
     std::optional<std::vector<SceneParameterConfig>> configs;
-    if (strip != nullptr && scene != nullptr && scene->sceneParameters()) {
+    if (light != nullptr && light->sceneControl() != nullptr && scene != nullptr && scene->sceneParameters()) {
         configs = m_services.library.parameterConfigs(scene->id(), scene->sceneParameters());
     }
     if (!configs || configs->empty()) {
@@ -442,7 +442,7 @@ void SceneListViewController::updateSceneParameters()
         m_parametersGrid->setVisible(false);
         return;
     }
-    m_configUI->reloadParameters({strip, scene, m_store, &m_services}, *configs);
+    m_configUI->reloadParameters({light, scene, m_store, &m_services}, *configs);
     m_parametersGrid->setVisible(true);
 }
 

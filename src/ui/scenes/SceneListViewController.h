@@ -9,7 +9,7 @@
 #include <memory>
 #include <optional>
 
-class FavoriteScenesStore;
+class FavoriteScenesManager;
 class LightObservations;
 class LightScene;
 class LightValues;
@@ -56,7 +56,7 @@ public:
 
     const SceneEditorServices& services() const { return m_services; }
     // The light's favourites store; none without a light or for a light without scenes.
-    FavoriteScenesStore* store() const { return m_store; }
+    FavoriteScenesManager* store() const { return m_store; }
     // Whether the shown light plays script scenes.
     bool usesJavascriptScenes() const;
 
@@ -147,7 +147,7 @@ private:
     SceneAIPrompt* m_aiPrompt;
     std::unique_ptr<SceneListCommands> m_commands;
     std::unique_ptr<LightObservations> m_observations;
-    FavoriteScenesStore* m_store = nullptr;
+    FavoriteScenesManager* m_store = nullptr;
     bool m_uploadingScene = false;
     bool m_reloading = false;
     bool m_updateScheduled = false;

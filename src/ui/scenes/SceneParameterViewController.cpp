@@ -1,8 +1,8 @@
 #include "ui/scenes/SceneParameterViewController.h"
 
+#include "devices/light/FavoriteScenesManager.h"
 #include "devices/light/LightDevice.h"
 #include "foundation/lightvalues/LightScene.h"
-#include "scenes/favorites/FavoriteScenesStore.h"
 #include "scenes/parameters/SceneParameterValues.h"
 
 #include <QCoreApplication>

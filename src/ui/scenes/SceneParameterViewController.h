@@ -10,7 +10,7 @@
 
 #include <optional>
 
-class FavoriteScenesStore;
+class FavoriteScenesManager;
 struct SceneEditorServices;
 
 // The editor of one parameter of a script scene in the scene editor's parameter grid. Every edit takes one way:
@@ -27,7 +27,7 @@ public:
     struct Context {
         QPointer<LightDevice> device;
         QPointer<LightScene> scene;
-        FavoriteScenesStore* store = nullptr;
+        FavoriteScenesManager* store = nullptr;
         // The services of the colour editors' popups.
         const SceneEditorServices* services = nullptr;
     };
@@ -54,7 +54,7 @@ protected:
     static QString localizedTitle(const QString& title);
     const Context& context() const { return m_context; }
     // How an edit reaches the favourites: written at once, or kept in memory while the user is still moving a
-    // control (written when the move ends; see FavoriteScenesStore::keep()).
+    // control (written when the move ends; see FavoriteScenesManager::keep()).
     enum class Storage { write, keep };
     // Stores the value in the scene and hands the scene on; see above.
     void updateScene(const SceneValue& value, Storage storage = Storage::write);

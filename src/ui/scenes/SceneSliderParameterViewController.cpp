@@ -1,6 +1,6 @@
 #include "ui/scenes/SceneSliderParameterViewController.h"
 
-#include "scenes/favorites/FavoriteScenesStore.h"
+#include "devices/light/FavoriteScenesManager.h"
 #include "ui/sliders/IntegerSlider.h"
 
 #include <QHBoxLayout>

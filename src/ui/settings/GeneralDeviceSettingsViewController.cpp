@@ -2,7 +2,6 @@
 
 #include "devices/firmware/FirmwareUpdater.h"
 #include "devices/light/LightDevice.h"
-#include "devices/products/OruStranoDevice.h"
 #include "foundation/accessoryinfo/TextLimits.h"
 #include "ui/kit/AlertPresenter.h"
 #include "ui/kit/OptionModifier.h"
@@ -28,9 +27,10 @@ namespace {
 
 using Section = GeneralSettingsSection;
 
-bool isOruStrano(const LightDevice* light)
+// A product that takes no firmware from us is never offered an update, not even a forced one.
+bool refusesFirmware(const LightDevice* light)
 {
-    return qobject_cast<const OruStranoDevice*>(light) != nullptr;
+    return light != nullptr && !light->receivesFirmware();
 }
 
 std::optional<QString> powerModeInfoOf(const LightDevice* light)
@@ -170,7 +170,7 @@ void GeneralDeviceSettingsViewController::setAllowForcedFirmwareUpdates(bool all
 bool GeneralDeviceSettingsViewController::isFirmwareUpdateAvailable() const
 {
     const LightDevice* light = lightDevice();
-    if (light == nullptr || isOruStrano(light)) {
+    if (light == nullptr || refusesFirmware(light)) {
         return false;
     }
     return m_allowForcedFirmwareUpdates || light->isFirmwareUpdateAvailable();
@@ -246,7 +246,7 @@ void GeneralDeviceSettingsViewController::refreshFirmware()
     const bool available = isFirmwareUpdateAvailable();
     for (QPushButton* button : {m_widgets.updateFirmwareButton, m_widgets.forceFirmwareUpdateButton}) {
         button->setEnabled(available);
-        button->setHidden(isOruStrano(light));
+        button->setHidden(refusesFirmware(light));
     }
     const AccessoryInfo* info = light != nullptr ? light->currentAccessoryInfo() : nullptr;
     m_widgets.availableFirmwareLabel->setText(

@@ -1,10 +1,9 @@
 #include "tests/devices/light/LightTestFixture.h"
 
 #include "devices/light/AccessoryInfoPollIntervalManager.h"
-#include "devices/light/FavoriteColorsManager.h"
-#include "devices/light/FavoriteScenesManager.h"
 #include "devices/light/PairingBluetoothInfo.h"
 #include "devices/light/UploadBackoff.h"
+#include "tests/support/InertFavorites.h"
 #include "tests/support/LogCapture.h"
 
 #include <QSet>
@@ -14,14 +13,12 @@
 namespace {
 namespace LUMIDOCK_UNITY_ID {
 
-class FakeScenes final : public FavoriteScenesManager {
+class FakeScenes final : public InertFavoriteScenes {
 public:
     bool saveOrAppend(const LightScene&) override { return true; }
-    QStringList favoriteSceneIdentifiers() override { return {}; }
-    std::unique_ptr<LightScene> scene(int) override { return nullptr; }
 };
 
-class FakeColours final : public FavoriteColorsManager {
+class FakeColours final : public InertFavoriteColors {
 public:
     std::optional<QColor> color(int) override { return QColor(Qt::red); }
     QList<QColor> colors() override { return {Qt::red}; }

@@ -1,6 +1,6 @@
 #include "tests/devices/light/LightTestFixture.h"
 
-#include "devices/light/FavoriteScenesManager.h"
+#include "tests/support/InertFavorites.h"
 
 #include <QStringList>
 
@@ -8,7 +8,7 @@ namespace {
 namespace LUMIDOCK_UNITY_ID {
 
 // Records the scenes a light was given as favourites.
-class RecordingScenes final : public FavoriteScenesManager {
+class RecordingScenes final : public InertFavoriteScenes {
 public:
     explicit RecordingScenes(QStringList& saved) : m_saved(saved) {}
     bool saveOrAppend(const LightScene& scene) override
@@ -16,8 +16,6 @@ public:
         m_saved.append(scene.id());
         return true;
     }
-    QStringList favoriteSceneIdentifiers() override { return {}; }
-    std::unique_ptr<LightScene> scene(int) override { return nullptr; }
 
 private:
     QStringList& m_saved;

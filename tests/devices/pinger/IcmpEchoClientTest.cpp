@@ -1,11 +1,15 @@
 #include "devices/pinger/IcmpEchoClient.h"
 
 #include "devices/pinger/DevicePinger.h"
+#include "devices/pinger/IcmpSocket.h"
 #include "devices/pinger/SocketAddress.h"
 #include "tests/support/timing/EventLoopWait.h"
 
+#include <QCoreApplication>
 #include <QHostAddress>
+#include <QPointer>
 #include <QSignalSpy>
+#include <QSocketNotifier>
 
 #include <gtest/gtest.h>
 
@@ -14,6 +18,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <memory>
 
 namespace {
 namespace LUMIDOCK_UNITY_ID {
@@ -248,6 +253,44 @@ TEST(IcmpEchoClientTest, ClientDestroyedWhileResolvingLeavesNothingBehind)
         client->start();
     }
     hearFromAnotherClientOfLocalhost();
+}
+
+// The notifier of the thread's socket of the family, while something else holds the socket.
+QPointer<QSocketNotifier> sharedSocketNotifier(int family)
+{
+    int error = 0;
+    const std::shared_ptr<IcmpSocket> socket = IcmpSocket::shared(family, error);
+    return socket ? socket->findChild<QSocketNotifier*>() : nullptr;
+}
+
+TEST(IcmpSocketTest, SocketLetGoOutsideItsSignalTakesItsNotifierAtOnce)
+{
+    SKIP_WITHOUT_ICMP(AF_INET);
+    // As at the program's end, after the event loop has ended: no later deletion would come.
+    int error = 0;
+    std::shared_ptr<IcmpSocket> socket = IcmpSocket::shared(AF_INET, error);
+    ASSERT_TRUE(socket) << error;
+    const QPointer<QSocketNotifier> notifier = socket->findChild<QSocketNotifier*>();
+    ASSERT_TRUE(notifier);
+    socket.reset();
+    EXPECT_TRUE(notifier.isNull());
+}
+
+TEST(IcmpSocketTest, LastClientLetGoInItsReplyHandlerTakesTheNotifierAfterItsSignal)
+{
+    SKIP_WITHOUT_ICMP(AF_INET);
+    auto client = std::make_unique<IcmpEchoClient>(QStringLiteral("light3.local"), address("127.0.0.3"));
+    QSignalSpy started(client.get(), &EchoClient::didStart);
+    client->start();
+    ASSERT_TRUE(started.wait(waitMilliseconds));
+    const QPointer<QSocketNotifier> notifier = sharedSocketNotifier(AF_INET);
+    ASSERT_TRUE(notifier);
+    // The client, and with it the socket, ends inside the notifier's signal that delivered the reply.
+    QObject::connect(client.get(), &EchoClient::didReceiveReply, [&client] { client.reset(); });
+    client->sendPing(std::nullopt);
+    ASSERT_TRUE(waitUntil([&] { return client == nullptr; }));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(notifier.isNull());
 }
 
 } // namespace LUMIDOCK_UNITY_ID

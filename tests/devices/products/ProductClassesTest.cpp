@@ -1,7 +1,5 @@
 #include "tests/devices/manager/DeviceManagerFixture.h"
 
-#include "devices/light/FavoriteColorsManager.h"
-#include "devices/light/FavoriteScenesManager.h"
 #include "devices/manager/DeviceManager.h"
 #include "devices/products/OruStranoDevice.h"
 #include "devices/products/ProductTable.h"
@@ -11,6 +9,7 @@
 #include "foundation/lightvalues/LightScene.h"
 #include "foundation/lightvalues/LightValues.h"
 #include "tests/devices/manager/RecordingClient.h"
+#include "tests/support/InertFavorites.h"
 
 #include <QSignalSpy>
 
@@ -73,7 +72,7 @@ QStringList capabilities(const LightDevice& device)
 }
 
 // Remembers the scenes stored as favourites.
-class RecordingFavourites final : public FavoriteScenesManager {
+class RecordingFavourites final : public InertFavoriteScenes {
 public:
     explicit RecordingFavourites(QStringList& saved) : m_saved(saved) {}
     bool saveOrAppend(const LightScene& scene) override
@@ -81,14 +80,12 @@ public:
         m_saved.append(scene.id());
         return true;
     }
-    QStringList favoriteSceneIdentifiers() override { return {}; }
-    std::unique_ptr<LightScene> scene(int) override { return nullptr; }
 
 private:
     QStringList& m_saved;
 };
 
-class OneColourFavourites final : public FavoriteColorsManager {
+class OneColourFavourites final : public InertFavoriteColors {
 public:
     std::optional<QColor> color(int index) override
     {
@@ -351,6 +348,35 @@ TEST_F(ProductClassesTest, OruStranoReportsEachChangeOfItsApiAccessOnce)
     EXPECT_TRUE(strip->apiAccessDisabled());
     EXPECT_EQ(changes.count(), 2);
     EXPECT_EQ(client.calls().size(), 2);
+}
+
+TEST_F(ProductClassesTest, OnlyALightThatPlaysScenesAnswersSceneControl)
+{
+    const struct {
+        DeviceType type;
+        std::optional<int> build;
+        bool controls;
+    } cases[] = {
+        {DeviceType::Code53, 300, false}, // a key light
+        {DeviceType::Code54, 300, false}, // the other brand's strip, of the strips' class
+        {DeviceType::Code57, std::nullopt, false}, {DeviceType::Code57, 228, false},
+        {DeviceType::Code57, 229, true},           {DeviceType::Code206, 100, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << rawValue(c.type) << " at build " << c.build.value_or(-1));
+        const std::unique_ptr<LightDevice> device = make(c.type);
+        runBuild(*device, c.build);
+        EXPECT_EQ(device->sceneControl() != nullptr, c.controls);
+    }
+}
+
+TEST_F(ProductClassesTest, EveryProductButTheOtherBrandsStripReceivesFirmware)
+{
+    for (const ProductTable::Row& row : ProductTable::rows()) {
+        SCOPED_TRACE(rawValue(row.deviceType));
+        const std::unique_ptr<LightDevice> device = make(row.deviceType);
+        EXPECT_EQ(device->receivesFirmware(), row.deviceType != DeviceType::Code54);
+    }
 }
 
 TEST_F(ProductClassesTest, AStripLeavesItsSceneForAColourOnlyWhileItPlaysOne)

@@ -1,9 +1,9 @@
+#include "devices/light/FavoriteScenesManager.h"
 #include "devices/light/LightDevice.h"
 #include "devices/manager/DeviceManager.h"
 #include "foundation/lightvalues/LightScene.h"
 #include "foundation/lightvalues/LightValues.h"
 #include "scenes/ai/ArtificialIntelligenceSceneConnector.h"
-#include "scenes/favorites/FavoriteScenesStore.h"
 #include "tests/support/gallery/Gallery.h"
 #include "tests/support/gallery/GalleryLights.h"
 #include "ui/scenes/ArtificialIntelligencePromptWindowController.h"
@@ -18,7 +18,7 @@
 namespace {
 
 // The light as running its second favourite scene, which the list marks (a script scene's mark).
-void showsRunning(LightDevice& light, FavoriteScenesStore& store)
+void showsRunning(LightDevice& light, FavoriteScenesManager& store)
 {
     for (const bool confirmed : {true, false}) {
         const LightValues* values = confirmed ? light.originalLightValues() : light.currentLightValues();
@@ -46,7 +46,7 @@ public:
         if (!m_lights.manager().devices().isEmpty()) {
             LightDevice* light = m_lights.manager().devices().first();
             m_list->setRepresentedObject(light);
-            if (FavoriteScenesStore* store = m_list->store(); store != nullptr && store->scenesCount() > 0) {
+            if (FavoriteScenesManager* store = m_list->store(); store != nullptr && store->scenesCount() > 0) {
                 showsRunning(*light, *store);
                 m_list->select(store->favoriteSceneIdentifiers().first());
             }

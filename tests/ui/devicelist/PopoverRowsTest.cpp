@@ -1,9 +1,9 @@
+#include "devices/light/FavoriteColorsManager.h"
+#include "devices/light/FavoriteScenesManager.h"
 #include "devices/light/LightDevice.h"
 #include "foundation/lightvalues/LightScene.h"
 #include "foundation/lightvalues/LightValues.h"
 #include "foundation/logging/Logger.h"
-#include "scenes/favorites/FavoriteColorsStore.h"
-#include "scenes/favorites/FavoriteScenesStore.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/ui/RecordingAlertPresenter.h"
 #include "tests/support/ui/TestRowServices.h"
@@ -400,7 +400,7 @@ TEST_F(PopoverRowsTest, AStripsSixFavouriteScenesAreDrawnWhole)
     const QList<VantorTableCellView*> rows = openOverTheThree();
     ASSERT_EQ(rows.size(), 3);
     VantorTableCellView* strip = rows.at(2);
-    FavoriteScenesStore* scenes = strip->favorites().favoriteScenesManager();
+    FavoriteScenesManager* scenes = strip->favorites().favoriteScenesManager();
     ASSERT_NE(scenes, nullptr);
     for (int index = scenes->scenesCount(); index < 8; ++index) {
         SceneElement::List steps;
@@ -586,7 +586,7 @@ TEST_F(PopoverQuestionsTest, DeletingAFavouriteColourAfterTheConfirmation)
     const QList<VantorTableCellView*> rows = openOverTheThree();
     ASSERT_EQ(rows.size(), 3);
     const QPointer<VantorTableCellView> strip = rows.at(2);
-    FavoriteColorsStore* colours = strip->favorites().favoriteColorsManager();
+    FavoriteColorsManager* colours = strip->favorites().favoriteColorsManager();
     ASSERT_NE(colours, nullptr);
     const int before = colours->colorsCount();
     const QList<QWidget*> buttons = DeviceRowFavorites::arrangedSubviews(*strip->favoriteColorsStackView());

@@ -112,21 +112,22 @@ protected:
         m_favorites.updateFavoriteScenes();
     }
 
-    FavoriteColorsStore& colorsStore()
+    FavoriteColorsManager& colorsStore()
     {
         EXPECT_NE(m_favorites.favoriteColorsManager(), nullptr);
         return *m_favorites.favoriteColorsManager();
     }
+    // The scenes layer's store, which the test fills directly.
     FavoriteScenesStore& scenesStore()
     {
         EXPECT_NE(m_favorites.favoriteScenesManager(), nullptr);
-        return *m_favorites.favoriteScenesManager();
+        return dynamic_cast<FavoriteScenesStore&>(*m_favorites.favoriteScenesManager());
     }
 
     // The new colours are added before the old ones go, so that the store is empty only when asked to be.
     void setColours(const QList<QColor>& colours)
     {
-        FavoriteColorsStore& store = colorsStore();
+        FavoriteColorsManager& store = colorsStore();
         const int old = store.colorsCount();
         for (const QColor& colour : colours) {
             store.append(colour);

@@ -1,5 +1,5 @@
 #include "ui/scenes/SceneAIPrompt.h"
-#include "devices/products/StranoDevice.h"
+#include "devices/light/LightSceneControl.h"
 #include "foundation/logging/Logger.h"
 #include "scenes/ai/ArtificialIntelligenceSceneConnector.h"
 #include "tests/support/LogCapture.h"
@@ -190,7 +190,7 @@ TEST_F(SceneAIPromptTest, APaletteGoesToTheSceneItWasAskedForAfterTheSelectionMo
     search(list, QStringLiteral("Dusk at sea"));
     ASSERT_TRUE(waitUntil([this] { return m_service.production.requests().size() == 1; }));
 
-    qobject_cast<StranoDevice*>(m_light)->ensureSceneMode(other->copy());
+    m_light->sceneControl()->ensureSceneMode(other->copy());
     ASSERT_EQ(list.selectedScene()->id(), other->id());
     m_service.production.releaseHeldReplies();
     ASSERT_TRUE(waitUntil([&list] { return list.aiPrompt()->aiController() == nullptr; }));

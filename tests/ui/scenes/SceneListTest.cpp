@@ -1,4 +1,4 @@
-#include "devices/products/StranoDevice.h"
+#include "devices/light/LightSceneControl.h"
 #include "tests/support/ui/DesktopDrag.h"
 #include "tests/ui/scenes/SceneListFixture.h"
 #include "ui/scenes/SceneClipboard.h"
@@ -404,7 +404,7 @@ TEST_F(SceneListTest, TheSceneTheStripPlaysWhenTheListOpensIsSelectedMarkedAndHe
 {
     LightDevice& light = *bringUpLights({"Strano Quen"}).first();
     const std::unique_ptr<LightScene> chosen = favoriteScenes(light).scene(1);
-    qobject_cast<StranoDevice*>(&light)->ensureSceneMode(chosen->copy());
+    light.sceneControl()->ensureSceneMode(chosen->copy());
     ASSERT_TRUE(advanceUntil([&light, &chosen] {
         const LightScene* confirmed = light.originalLightValues()->scene();
         return confirmed != nullptr && confirmed->id() == chosen->id();
