@@ -1,10 +1,13 @@
 #pragma once
 
+#include "ui/kit/Observations.h"
+
 #include <QIcon>
 #include <QObject>
 #include <QPointer>
 #include <QString>
 
+#include <initializer_list>
 #include <optional>
 
 class LightDevice;
@@ -65,8 +68,9 @@ signals:
     void powerModeChanged();
 
 private:
-    void follow(const QStringList& paths, void (LightPresentation::*changed)());
+    void follow(std::initializer_list<PropertyPath> paths, void (LightPresentation::*changed)());
 
     QPointer<LightDevice> m_light;
     QString m_typeName;
+    Observations m_observations;
 };

@@ -1,6 +1,7 @@
 #include "ui/scenes/SceneListViewController.h"
 
 #include "devices/light/LightDevice.h"
+#include "devices/light/LightPaths.h"
 #include "devices/products/StranoDevice.h"
 #include "foundation/lightvalues/LightScene.h"
 #include "foundation/lightvalues/LightValues.h"
@@ -16,7 +17,6 @@
 #include "ui/scenes/SceneListCommands.h"
 #include "ui/scenes/SceneListDelegate.h"
 #include "ui/scenes/SceneListModel.h"
-#include "ui/settings/LightObservations.h"
 
 #include <QHBoxLayout>
 #include <QItemSelectionModel>
@@ -44,8 +44,7 @@ SceneListViewController::SceneListViewController(const SceneEditorServices& serv
       m_editorPages(new QStackedWidget), m_parametersGrid(new SceneParametersGridView),
       m_configUI(new SceneConfigUIController(*m_parametersGrid, this)),
       m_elementEditor(new SceneElementEditor(services)), m_emptySelectionLabel(new QLabel), m_activateArea(new QWidget),
-      m_activatePages(new QStackedWidget), m_activateButton(new QToolButton), m_aiPrompt(new SceneAIPrompt(*this)),
-      m_observations(std::make_unique<LightObservations>())
+      m_activatePages(new QStackedWidget), m_activateButton(new QToolButton), m_aiPrompt(new SceneAIPrompt(*this))
 {
     m_commands = std::make_unique<SceneListCommands>(*this);
     buildLayout();
@@ -152,17 +151,18 @@ void SceneListViewController::startObserving()
     LightDevice* light = lightDevice();
     if (light == nullptr) {
         m_store = nullptr;
-        m_observations->observe(nullptr, {});
+        m_observations.stop();
         reloadScenes();
         return;
     }
     m_store = dynamic_cast<FavoriteScenesStore*>(FavoriteScenesManager::manager(light));
-    const LightObservations::Handler changed = [this] { lightDidChange(); };
-    m_observations->observe(
-        light, {{QStringLiteral("currentAccessoryInfo.serialNumber"), changed},
-                {QStringLiteral("currentLightValues.scene"), changed},
-                {QStringLiteral("originalLightValues.scene"), changed},
-                {QStringLiteral("currentLightValues.scene.sceneParameters"), [this] { workingSceneDidChange(); }}});
+    using Self = SceneListViewController;
+    m_observations.stop();
+    m_observations.observe(light, this,
+                           {{LightPaths::serialNumber, &Self::lightDidChange},
+                            {LightPaths::scene, &Self::lightDidChange},
+                            {LightPaths::originalScene, &Self::lightDidChange},
+                            {LightPaths::sceneParameters, &Self::workingSceneDidChange}});
     // The scene shown when the list opens is as selected as one the user picks: its edits, too, wait for Activate.
     if (usesJavascriptScenes() && selectedScene() != nullptr) {
         light->setPreventUpload(true);
@@ -172,7 +172,7 @@ void SceneListViewController::startObserving()
 
 void SceneListViewController::stopObserving()
 {
-    m_observations->observe(nullptr, {});
+    m_observations.stop();
     m_store = nullptr;
     m_elementEditor->edit(nullptr, nullptr, nullptr);
     setUploadingScene(false);

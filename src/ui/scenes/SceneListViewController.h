@@ -10,7 +10,6 @@
 #include <optional>
 
 class FavoriteScenesStore;
-class LightObservations;
 class LightScene;
 class LightValues;
 class QLabel;
@@ -138,7 +137,7 @@ private:
     QToolButton* m_activateButton;
     SceneAIPrompt* m_aiPrompt;
     std::unique_ptr<SceneListCommands> m_commands;
-    std::unique_ptr<LightObservations> m_observations;
+    Observations m_observations;
     FavoriteScenesStore* m_store = nullptr;
     bool m_uploadingScene = false;
     bool m_reloading = false;

@@ -1,6 +1,7 @@
 #include "ui/settings/RemoteSettingsRows.h"
 
 #include "devices/light/LightDevice.h"
+#include "devices/light/LightPaths.h"
 #include "foundation/lightsettings/RemoteControlAutoMode.h"
 #include "foundation/lightsettings/RemoteControlInfo.h"
 #include "ui/kit/NamedImages.h"
@@ -53,18 +54,17 @@ RemoteSettingsRows::~RemoteSettingsRows() = default;
 void RemoteSettingsRows::setLight(LightDevice* light)
 {
     m_light = light;
-    const LightObservations::Handler state = [this] { refreshState(); };
-    m_observations.observe(
-        light,
-        {
-            {QStringLiteral("isRemotePaired"), state},
-            {QStringLiteral("isRemoteConnected"), state},
-            {QStringLiteral("pairingActionLocalizedString"), state},
-            {QStringLiteral("pairedStateLocalizedString"), state},
-            {QStringLiteral("currentLightSettings.remoteControl.autoMode.targetLuxValue"), [this] { refreshTarget(); }},
-            {QStringLiteral("currentAccessoryInfo.bluetoothInfo.remoteControl.firmwareVersionString"),
-             [this] { refreshFirmware(); }},
-        });
+    using Self = RemoteSettingsRows;
+    m_observations.stop();
+    m_observations.observe(light, this,
+                           {
+                               {LightPaths::isRemotePaired, &Self::refreshState},
+                               {LightPaths::isRemoteConnected, &Self::refreshState},
+                               {LightPaths::pairingActionLocalizedString, &Self::refreshState},
+                               {LightPaths::pairedStateLocalizedString, &Self::refreshState},
+                               {LightPaths::remoteTargetLux, &Self::refreshTarget},
+                               {LightPaths::remoteFirmwareVersion, &Self::refreshFirmware},
+                           });
     if (light == nullptr) {
         refreshState();
     }
