@@ -39,10 +39,9 @@ void deliverThroughObservations(benchmark::State& state)
     const auto root = makeChain({1, 2, 3});
     Counter counter;
     Observations observations;
-    observations.observe(root.get(), &counter,
-                         {{PropertyPath("child.child.value"), &Counter::changed},
-                          {PropertyPath("child.value"), &Counter::changed},
-                          {PropertyPath("value"), &Counter::changed}});
+    observations.observe(root.get(),
+                         {PropertyPath("child.child.value"), PropertyPath("child.value"), PropertyPath("value")},
+                         &counter, &Counter::changed);
     TestNode* leaf = root->child()->child();
     int next = 0;
     for (auto _ : state) {

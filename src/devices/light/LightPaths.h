@@ -9,65 +9,51 @@ public:
     LightPaths() = delete;
 
     // The light itself.
-    static constexpr PropertyPath name{"name"};
-    static constexpr PropertyPath hidden{"hidden"};
-    static constexpr PropertyPath apiAccessDisabled{"apiAccessDisabled"};
-    static constexpr PropertyPath isRemotePaired{"isRemotePaired"};
-    static constexpr PropertyPath isRemoteConnected{"isRemoteConnected"};
-    static constexpr PropertyPath pairingActionLocalizedString{"pairingActionLocalizedString"};
-    static constexpr PropertyPath pairedStateLocalizedString{"pairedStateLocalizedString"};
-    static constexpr PropertyPath connectedRemoteControlImage{"connectedRemoteControlImage"};
+    static constexpr PropertyPath name{"name"}, hidden{"hidden"}, apiAccessDisabled{"apiAccessDisabled"},
+        isRemotePaired{"isRemotePaired"}, isRemoteConnected{"isRemoteConnected"},
+        pairingActionLocalizedString{"pairingActionLocalizedString"},
+        pairedStateLocalizedString{"pairedStateLocalizedString"},
+        connectedRemoteControlImage{"connectedRemoteControlImage"};
 
     // Its working values.
-    static constexpr PropertyPath lightIsOn{"currentLightValues.lightIsOn"};
-    static constexpr PropertyPath temperature{"currentLightValues.temperature"};
-    static constexpr PropertyPath hue{"currentLightValues.hue"};
-    static constexpr PropertyPath saturation{"currentLightValues.saturation"};
-    static constexpr PropertyPath brightness{"currentLightValues.brightness"};
-    static constexpr PropertyPath temperatureBased{"currentLightValues.temperatureBased"};
-    static constexpr PropertyPath scene{"currentLightValues.scene"};
-    static constexpr PropertyPath sceneParameters{"currentLightValues.scene.sceneParameters"};
+    static constexpr PropertyPath lightIsOn{"currentLightValues.lightIsOn"},
+        temperature{"currentLightValues.temperature"}, hue{"currentLightValues.hue"},
+        saturation{"currentLightValues.saturation"}, brightness{"currentLightValues.brightness"},
+        temperatureBased{"currentLightValues.temperatureBased"}, scene{"currentLightValues.scene"},
+        sceneParameters{"currentLightValues.scene.sceneParameters"};
     // The scene of the values the light last confirmed.
     static constexpr PropertyPath originalScene{"originalLightValues.scene"};
 
     // Its accessory info.
-    static constexpr PropertyPath serialNumber{"currentAccessoryInfo.serialNumber"};
-    static constexpr PropertyPath firmwareBuildNumber{"currentAccessoryInfo.firmwareBuildNumber"};
-    static constexpr PropertyPath powerMode{"currentAccessoryInfo.powerInfo.powerMode"};
-    static constexpr PropertyPath maximumBrightness{"currentAccessoryInfo.powerInfo.maximumBrightness"};
-    static constexpr PropertyPath maximumLumen{"currentAccessoryInfo.powerInfo.maximumLumen"};
-    static constexpr PropertyPath remotePairing{"currentAccessoryInfo.bluetoothInfo.pairing"};
-    static constexpr PropertyPath remotePaired{"currentAccessoryInfo.bluetoothInfo.paired"};
-    static constexpr PropertyPath remoteAccessoryId{"currentAccessoryInfo.bluetoothInfo.remoteControl.accessoryId"};
-    static constexpr PropertyPath remoteFirmwareVersion{
-        "currentAccessoryInfo.bluetoothInfo.remoteControl.firmwareVersionString"};
+    static constexpr PropertyPath serialNumber{"currentAccessoryInfo.serialNumber"},
+        firmwareBuildNumber{"currentAccessoryInfo.firmwareBuildNumber"},
+        powerMode{"currentAccessoryInfo.powerInfo.powerMode"},
+        maximumBrightness{"currentAccessoryInfo.powerInfo.maximumBrightness"},
+        maximumLumen{"currentAccessoryInfo.powerInfo.maximumLumen"},
+        remotePairing{"currentAccessoryInfo.bluetoothInfo.pairing"},
+        remotePaired{"currentAccessoryInfo.bluetoothInfo.paired"},
+        remoteAccessoryId{"currentAccessoryInfo.bluetoothInfo.remoteControl.accessoryId"},
+        remoteFirmwareVersion{"currentAccessoryInfo.bluetoothInfo.remoteControl.firmwareVersionString"};
 
     // Its battery and Wi-Fi.
-    static constexpr PropertyPath batteryStatus{"batteryInfo.status"};
-    static constexpr PropertyPath batteryLevel{"batteryInfo.level"};
-    static constexpr PropertyPath batteryPowerSource{"batteryInfo.powerSource"};
-    static constexpr PropertyPath batteryImageName{"batteryInfo.batteryImageName"};
-    static constexpr PropertyPath batteryVoltage{"batteryInfo.currentBatteryVoltage"};
-    static constexpr PropertyPath wifiRssi{"wifiInfo.rssi"};
-    static constexpr PropertyPath wifiSignalStrength{"wifiInfo.signalStrength"};
-    static constexpr PropertyPath wifiSignalStrengthPercentage{"wifiInfo.signalStrengthPercentage"};
-    static constexpr PropertyPath wifiSsid{"wifiInfo.ssid"};
-    static constexpr PropertyPath wifiFrequency{"wifiInfo.frequencyMHz"};
+    static constexpr PropertyPath batteryStatus{"batteryInfo.status"}, batteryLevel{"batteryInfo.level"},
+        batteryPowerSource{"batteryInfo.powerSource"}, batteryImageName{"batteryInfo.batteryImageName"},
+        batteryVoltage{"batteryInfo.currentBatteryVoltage"}, wifiRssi{"wifiInfo.rssi"},
+        wifiSignalStrength{"wifiInfo.signalStrength"},
+        wifiSignalStrengthPercentage{"wifiInfo.signalStrengthPercentage"}, wifiSsid{"wifiInfo.ssid"},
+        wifiFrequency{"wifiInfo.frequencyMHz"};
 
     // Its working settings.
-    static constexpr PropertyPath powerOnBehavior{"currentLightSettings.powerOnBehavior"};
-    static constexpr PropertyPath powerOnTemperature{"currentLightSettings.powerOnTemperature"};
-    static constexpr PropertyPath powerOnHue{"currentLightSettings.powerOnHue"};
-    static constexpr PropertyPath powerOnSaturation{"currentLightSettings.powerOnSaturation"};
-    static constexpr PropertyPath powerOnTemperatureBased{"currentLightSettings.powerOnTemperatureBased"};
-    static constexpr PropertyPath powerOnBrightness{"currentLightSettings.powerOnBrightness"};
-    static constexpr PropertyPath bypassBattery{"currentLightSettings.bypassBattery"};
-    static constexpr PropertyPath energySavingEnabled{"currentLightSettings.energySavingEnabled"};
-    static constexpr PropertyPath energySavingMinimumBatteryLevel{
-        "currentLightSettings.energySavingMinimumBatteryLevel"};
-    static constexpr PropertyPath energySavingBrightnessAdjustmentEnabled{
-        "currentLightSettings.energySavingBrightnessAdjustmentEnabled"};
-    static constexpr PropertyPath energySavingBrightness{"currentLightSettings.energySavingBrightness"};
-    static constexpr PropertyPath ledIndicator{"currentLightSettings.ledIndicator"};
-    static constexpr PropertyPath remoteTargetLux{"currentLightSettings.remoteControl.autoMode.targetLuxValue"};
+    static constexpr PropertyPath powerOnBehavior{"currentLightSettings.powerOnBehavior"},
+        powerOnTemperature{"currentLightSettings.powerOnTemperature"}, powerOnHue{"currentLightSettings.powerOnHue"},
+        powerOnSaturation{"currentLightSettings.powerOnSaturation"},
+        powerOnTemperatureBased{"currentLightSettings.powerOnTemperatureBased"},
+        powerOnBrightness{"currentLightSettings.powerOnBrightness"},
+        bypassBattery{"currentLightSettings.bypassBattery"},
+        energySavingEnabled{"currentLightSettings.energySavingEnabled"},
+        energySavingMinimumBatteryLevel{"currentLightSettings.energySavingMinimumBatteryLevel"},
+        energySavingBrightnessAdjustmentEnabled{"currentLightSettings.energySavingBrightnessAdjustmentEnabled"},
+        energySavingBrightness{"currentLightSettings.energySavingBrightness"},
+        ledIndicator{"currentLightSettings.ledIndicator"},
+        remoteTargetLux{"currentLightSettings.remoteControl.autoMode.targetLuxValue"};
 };

@@ -216,35 +216,26 @@ void VantorTableCellView::observeObjectValue()
     // status, then what the row shows besides (the slider of white mode, the name, whether the light takes commands).
     // The old observations end only when they are replaced.
     using Row = VantorTableCellView;
-    constexpr auto battery = &Row::refreshStatusIcon<StatusIcon::battery>;
-    constexpr auto remoteControl = &Row::refreshStatusIcon<StatusIcon::remoteControl>;
+    const auto remoteControl = &Row::refreshStatusIcon<StatusIcon::remoteControl>;
     Observations observations;
-    observations.observe(light, this,
-                         {
-                             {LightPaths::lightIsOn, &Row::colorRefresh},
-                             {LightPaths::temperature, &Row::colorRefresh},
-                             {LightPaths::hue, &Row::colorRefresh},
-                             {LightPaths::saturation, &Row::colorRefresh},
-                             {LightPaths::brightness, &Row::colorRefresh},
-                             {LightPaths::serialNumber, &Row::serialNumberDidChange},
-                             {LightPaths::remotePaired, remoteControl},
-                             {LightPaths::scene, &Row::sceneDidChange},
-                             {LightPaths::batteryStatus, battery},
-                             {LightPaths::batteryLevel, battery},
-                             {LightPaths::batteryPowerSource, battery},
-                             {LightPaths::wifiRssi, &Row::refreshStatusIcon<StatusIcon::wifi>},
-                             {LightPaths::powerMode, &Row::powerModeDidChange},
-                         });
+    observations.observe(light,
+                         {LightPaths::lightIsOn, LightPaths::temperature, LightPaths::hue, LightPaths::saturation,
+                          LightPaths::brightness},
+                         this, &Row::colorRefresh);
+    observations.observe(light, LightPaths::serialNumber, this, &Row::serialNumberDidChange);
+    observations.observe(light, LightPaths::remotePaired, this, remoteControl);
+    observations.observe(light, LightPaths::scene, this, &Row::sceneDidChange);
+    observations.observe(light, {LightPaths::batteryStatus, LightPaths::batteryLevel, LightPaths::batteryPowerSource},
+                         this, &Row::refreshStatusIcon<StatusIcon::battery>);
+    observations.observe(light, LightPaths::wifiRssi, this, &Row::refreshStatusIcon<StatusIcon::wifi>);
+    observations.observe(light, LightPaths::powerMode, this, &Row::powerModeDidChange);
     // A light's USB device is given when it is made and never changes, so its name is read once.
     updateStatusIcon(StatusIcon::usbConnection);
-    observations.observe(light, this,
-                         {
-                             {LightPaths::firmwareBuildNumber, &Row::firmwareBuildDidChange},
-                             {LightPaths::temperatureBased, &Row::refreshValueControls},
-                             {LightPaths::name, &Row::refreshName},
-                             {LightPaths::apiAccessDisabled, &Row::refreshApiAccess},
-                             {LightPaths::connectedRemoteControlImage, remoteControl},
-                         });
+    observations.observe(light, LightPaths::firmwareBuildNumber, this, &Row::firmwareBuildDidChange);
+    observations.observe(light, LightPaths::temperatureBased, this, &Row::refreshValueControls);
+    observations.observe(light, LightPaths::name, this, &Row::refreshName);
+    observations.observe(light, LightPaths::apiAccessDisabled, this, &Row::refreshApiAccess);
+    observations.observe(light, LightPaths::connectedRemoteControlImage, this, remoteControl);
     m_observations = std::move(observations);
 }
 

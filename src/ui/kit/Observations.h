@@ -47,12 +47,12 @@ public:
                }));
     }
 
-    // Each path with its function, in the order given.
+    // Each of the paths with the same function, in the order given.
     template <typename Receiver>
-    void observe(QObject* root, Receiver* receiver,
-                 std::initializer_list<std::pair<PropertyPath, Changed<Receiver>>> paths)
+    void observe(QObject* root, std::initializer_list<PropertyPath> paths, Receiver* receiver,
+                 std::type_identity_t<Changed<Receiver>> changed)
     {
-        for (const auto& [path, changed] : paths) {
+        for (const PropertyPath path : paths) {
             observe(root, path, receiver, changed);
         }
     }

@@ -24,25 +24,20 @@ const PowerInfo* powerInfoOf(const LightDevice* light)
 LightPresentation::LightPresentation(LightDevice& light, QObject* parent)
     : QObject(parent), m_light(&light), m_typeName(light.typeName())
 {
-    follow({LightPaths::wifiSignalStrength, LightPaths::wifiSsid, LightPaths::wifiFrequency,
-            LightPaths::wifiSignalStrengthPercentage},
-           &LightPresentation::wifiChanged);
-    follow({LightPaths::batteryImageName, LightPaths::batteryPowerSource, LightPaths::batteryLevel,
-            LightPaths::batteryVoltage, LightPaths::bypassBattery},
-           &LightPresentation::batteryChanged);
-    follow({LightPaths::powerMode, LightPaths::maximumBrightness, LightPaths::maximumLumen},
-           &LightPresentation::powerModeChanged);
+    // The first calls come while this object is being made, before anyone can listen; they tell nothing.
+    m_observations.observe(&light,
+                           {LightPaths::wifiSignalStrength, LightPaths::wifiSsid, LightPaths::wifiFrequency,
+                            LightPaths::wifiSignalStrengthPercentage},
+                           this, &LightPresentation::wifiChanged);
+    m_observations.observe(&light,
+                           {LightPaths::batteryImageName, LightPaths::batteryPowerSource, LightPaths::batteryLevel,
+                            LightPaths::batteryVoltage, LightPaths::bypassBattery},
+                           this, &LightPresentation::batteryChanged);
+    m_observations.observe(&light, {LightPaths::powerMode, LightPaths::maximumBrightness, LightPaths::maximumLumen},
+                           this, &LightPresentation::powerModeChanged);
 }
 
 LightPresentation::~LightPresentation() = default;
-
-void LightPresentation::follow(std::initializer_list<PropertyPath> paths, void (LightPresentation::*changed)())
-{
-    // The first calls come while this object is being made, before anyone can listen; they tell nothing.
-    for (const PropertyPath path : paths) {
-        m_observations.observe(m_light.data(), path, this, changed);
-    }
-}
 
 QIcon LightPresentation::wifiSignalStrengthImage() const
 {

@@ -7,7 +7,6 @@
 #include <QPointer>
 #include <QString>
 
-#include <initializer_list>
 #include <optional>
 
 class LightDevice;
@@ -68,8 +67,6 @@ signals:
     void powerModeChanged();
 
 private:
-    void follow(std::initializer_list<PropertyPath> paths, void (LightPresentation::*changed)());
-
     QPointer<LightDevice> m_light;
     QString m_typeName;
     Observations m_observations;

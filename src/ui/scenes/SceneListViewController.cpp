@@ -156,13 +156,10 @@ void SceneListViewController::startObserving()
         return;
     }
     m_store = dynamic_cast<FavoriteScenesStore*>(FavoriteScenesManager::manager(light));
-    using Self = SceneListViewController;
     m_observations.stop();
-    m_observations.observe(light, this,
-                           {{LightPaths::serialNumber, &Self::lightDidChange},
-                            {LightPaths::scene, &Self::lightDidChange},
-                            {LightPaths::originalScene, &Self::lightDidChange},
-                            {LightPaths::sceneParameters, &Self::workingSceneDidChange}});
+    m_observations.observe(light, {LightPaths::serialNumber, LightPaths::scene, LightPaths::originalScene}, this,
+                           &SceneListViewController::lightDidChange);
+    m_observations.observe(light, LightPaths::sceneParameters, this, &SceneListViewController::workingSceneDidChange);
     // The scene shown when the list opens is as selected as one the user picks: its edits, too, wait for Activate.
     if (usesJavascriptScenes() && selectedScene() != nullptr) {
         light->setPreventUpload(true);

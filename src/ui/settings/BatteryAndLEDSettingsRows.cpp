@@ -99,17 +99,13 @@ void BatteryAndLEDSettingsRows::setUpEnergySavingPopUp()
 void BatteryAndLEDSettingsRows::setLight(LightDevice* light)
 {
     m_light = light;
-    using Self = BatteryAndLEDSettingsRows;
     m_observations.stop();
-    m_observations.observe(light, this,
-                           {
-                               {LightPaths::bypassBattery, &Self::refreshBattery},
-                               {LightPaths::energySavingEnabled, &Self::refreshBattery},
-                               {LightPaths::energySavingMinimumBatteryLevel, &Self::refreshBattery},
-                               {LightPaths::energySavingBrightnessAdjustmentEnabled, &Self::refreshBattery},
-                               {LightPaths::energySavingBrightness, &Self::refreshBattery},
-                               {LightPaths::ledIndicator, &Self::refreshLEDs},
-                           });
+    m_observations.observe(light,
+                           {LightPaths::bypassBattery, LightPaths::energySavingEnabled,
+                            LightPaths::energySavingMinimumBatteryLevel,
+                            LightPaths::energySavingBrightnessAdjustmentEnabled, LightPaths::energySavingBrightness},
+                           this, &BatteryAndLEDSettingsRows::refreshBattery);
+    m_observations.observe(light, LightPaths::ledIndicator, this, &BatteryAndLEDSettingsRows::refreshLEDs);
     if (light == nullptr) {
         refreshBattery();
         refreshLEDs();

@@ -110,16 +110,13 @@ void GeneralDeviceSettingsViewController::startObserving()
     m_remoteRows->setLight(light);
     using Self = GeneralDeviceSettingsViewController;
     m_observations.stop();
-    m_observations.observe(light, this,
-                           {
-                               {LightPaths::name, &Self::refreshName},
-                               {LightPaths::hidden, &Self::refreshHidden},
-                               {LightPaths::isRemoteConnected, &Self::refreshRows},
-                               {LightPaths::powerOnBehavior, &Self::refreshRows},
-                               {LightPaths::firmwareBuildNumber, &Self::firmwareDidChange},
-                               {LightPaths::powerMode, &Self::refreshPowerSupply},
-                               {LightPaths::maximumBrightness, &Self::refreshPowerSupply},
-                           });
+    m_observations.observe(light, LightPaths::name, this, &Self::refreshName);
+    m_observations.observe(light, LightPaths::hidden, this, &Self::refreshHidden);
+    m_observations.observe(light, {LightPaths::isRemoteConnected, LightPaths::powerOnBehavior}, this,
+                           &Self::refreshRows);
+    m_observations.observe(light, LightPaths::firmwareBuildNumber, this, &Self::firmwareDidChange);
+    m_observations.observe(light, {LightPaths::powerMode, LightPaths::maximumBrightness}, this,
+                           &Self::refreshPowerSupply);
     m_widgets.ipAddressLabel->setText(light != nullptr ? light->ipAddress().value_or(QString()) : QString());
     m_widgets.nameTextField->setPlaceholderText(light != nullptr ? light->internalName() : QString());
 }

@@ -81,15 +81,12 @@ void PowerOnSettingsRows::setLight(LightDevice* light)
     m_light = light;
     using Self = PowerOnSettingsRows;
     m_observations.stop();
-    m_observations.observe(light, this,
-                           {
-                               {LightPaths::powerOnBehavior, &Self::refreshBehavior},
-                               {LightPaths::powerOnTemperature, &Self::refreshTemperature},
-                               {LightPaths::powerOnHue, &Self::refreshColor},
-                               {LightPaths::powerOnSaturation, &Self::refreshColor},
-                               {LightPaths::powerOnTemperatureBased, &Self::refreshColor},
-                               {LightPaths::powerOnBrightness, &Self::refreshBrightness},
-                           });
+    m_observations.observe(light, LightPaths::powerOnBehavior, this, &Self::refreshBehavior);
+    m_observations.observe(light, LightPaths::powerOnTemperature, this, &Self::refreshTemperature);
+    m_observations.observe(light,
+                           {LightPaths::powerOnHue, LightPaths::powerOnSaturation, LightPaths::powerOnTemperatureBased},
+                           this, &Self::refreshColor);
+    m_observations.observe(light, LightPaths::powerOnBrightness, this, &Self::refreshBrightness);
     if (light == nullptr) {
         refreshBehavior();
     }

@@ -54,17 +54,13 @@ RemoteSettingsRows::~RemoteSettingsRows() = default;
 void RemoteSettingsRows::setLight(LightDevice* light)
 {
     m_light = light;
-    using Self = RemoteSettingsRows;
     m_observations.stop();
-    m_observations.observe(light, this,
-                           {
-                               {LightPaths::isRemotePaired, &Self::refreshState},
-                               {LightPaths::isRemoteConnected, &Self::refreshState},
-                               {LightPaths::pairingActionLocalizedString, &Self::refreshState},
-                               {LightPaths::pairedStateLocalizedString, &Self::refreshState},
-                               {LightPaths::remoteTargetLux, &Self::refreshTarget},
-                               {LightPaths::remoteFirmwareVersion, &Self::refreshFirmware},
-                           });
+    m_observations.observe(light,
+                           {LightPaths::isRemotePaired, LightPaths::isRemoteConnected,
+                            LightPaths::pairingActionLocalizedString, LightPaths::pairedStateLocalizedString},
+                           this, &RemoteSettingsRows::refreshState);
+    m_observations.observe(light, LightPaths::remoteTargetLux, this, &RemoteSettingsRows::refreshTarget);
+    m_observations.observe(light, LightPaths::remoteFirmwareVersion, this, &RemoteSettingsRows::refreshFirmware);
     if (light == nullptr) {
         refreshState();
     }

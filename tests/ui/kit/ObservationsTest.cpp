@@ -31,16 +31,17 @@ TEST(ObservationsTest, CallsEachFunctionAtOnceInOrderThenOnEachChangeOfItsPath)
     const auto root = makeChain({1, 2});
     Recorder recorder;
     Observations observations;
-    observations.observe(root.get(), &recorder,
-                         {{value, &Recorder::valueChanged}, {doubled, &Recorder::doubledChanged}});
-    EXPECT_EQ(recorder.calls, (QStringList{QStringLiteral("value"), QStringLiteral("doubled")}));
+    observations.observe(root.get(), value, &recorder, &Recorder::valueChanged);
+    observations.observe(root.get(), {doubled, childValue}, &recorder, &Recorder::doubledChanged);
+    EXPECT_EQ(recorder.calls,
+              (QStringList{QStringLiteral("value"), QStringLiteral("doubled"), QStringLiteral("doubled")}));
 
     recorder.calls.clear();
     root->setValue(3);
     EXPECT_EQ(recorder.calls, (QStringList{QStringLiteral("value"), QStringLiteral("doubled")}));
     recorder.calls.clear();
     root->child()->setValue(4);
-    EXPECT_TRUE(recorder.calls.isEmpty());
+    EXPECT_EQ(recorder.calls, QStringList{QStringLiteral("doubled")});
 }
 
 TEST(ObservationsTest, DeliversTheValueAndFollowsARecordReplacedWhole)
