@@ -5,8 +5,8 @@
 // scripts and the favourites are the program's own.
 
 #include "bench/support/WidgetBenchmarks.h"
+#include "devices/light/FavoriteScenesManager.h"
 #include "devices/manager/DeviceManager.h"
-#include "scenes/favorites/FavoriteScenesStore.h"
 #include "scenes/scripts/SceneScriptLibrary.h"
 #include "tests/support/gallery/GalleryLights.h"
 #include "ui/sceneparameters/SceneParametersGridView.h"
@@ -58,7 +58,7 @@ public:
     // The id of the favourite of the named script; empty without one.
     QString sceneNamed(const QString& name)
     {
-        FavoriteScenesStore* store = m_list->store();
+        FavoriteScenesManager* store = m_list->store();
         for (int index = 0; store != nullptr && index < store->scenesCount(); ++index) {
             if (store->scene(index)->name() == name) {
                 return store->scene(index)->id();
