@@ -1,11 +1,11 @@
 // How long a control takes to hear of a change of the light it follows: one change of a value at the end of a
-// three-step property path, delivered to the handler (target: 5 µs at most), and the same through a binding of
-// three inputs; and the dearer case of a record replaced whole in the middle of the path, which re-attaches the
+// three-step property path, delivered to the handler (target: 5 µs at most), and the same to a control observing
+// three paths; and the dearer case of a record replaced whole in the middle of the path, which re-attaches the
 // rest of the path before delivering.
 
 #include "platform/PathObserver.h"
 #include "tests/platform/TestNode.h"
-#include "ui/kit/ObservedBinding.h"
+#include "ui/kit/Observations.h"
 
 #include <benchmark/benchmark.h>
 
@@ -28,24 +28,28 @@ void deliverLeafChange(benchmark::State& state)
 }
 BENCHMARK(deliverLeafChange);
 
-void deliverThroughBinding(benchmark::State& state)
+// Counts the calls of the paths it observes.
+struct Counter {
+    void changed() { ++calls; }
+    int calls = 0;
+};
+
+void deliverThroughObservations(benchmark::State& state)
 {
     const auto root = makeChain({1, 2, 3});
-    QObject owner;
-    int applied = 0;
-    new ObservedBinding(
-        {{root.get(), QStringLiteral("child.child.value"), {}},
-         {root.get(), QStringLiteral("child.value"), {}},
-         {root.get(), QStringLiteral("value"), &ObservedBinding::negateBoolean}},
-        [&applied](const QVariantList&) { ++applied; }, &owner);
+    Counter counter;
+    Observations observations;
+    observations.observe(root.get(),
+                         {PropertyPath("child.child.value"), PropertyPath("child.value"), PropertyPath("value")},
+                         &counter, &Counter::changed);
     TestNode* leaf = root->child()->child();
     int next = 0;
     for (auto _ : state) {
         leaf->setValue(++next);
     }
-    benchmark::DoNotOptimize(applied);
+    benchmark::DoNotOptimize(counter.calls);
 }
-BENCHMARK(deliverThroughBinding);
+BENCHMARK(deliverThroughObservations);
 
 void deliverRecordReplacement(benchmark::State& state)
 {

@@ -3,8 +3,10 @@
 #include "app/ExitDeadline.h"
 #include "foundation/config/Configuration.h"
 #include "foundation/config/ProgramConfiguration.h"
+#include "foundation/logging/Logger.h"
 #include "platform/NotificationCenter.h"
 #include "platform/OpenFileLimit.h"
+#include "platform/PathObserver.h"
 #include "platform/SystemClock.h"
 #include "platform/UserDefaults.h"
 
@@ -27,6 +29,8 @@ int runProgram(int argc, char* argv[], AppDelegate::StatusItemFactory makeStatus
     QApplication application(argc, argv);
     // The program lives in the tray: closing its last window leaves it running.
     QApplication::setQuitOnLastWindowClosed(false);
+    // An observed path naming a property its object lacks is a fault of the program's own code: it is logged.
+    PathObserver::setFaultHandler([](const QString& message) { LD_LOG(Error, UserInterface, message); });
     // Connected before the delegate's own end, which it bounds with everything after it.
     QObject::connect(&application, &QCoreApplication::aboutToQuit, [] { ExitDeadline::arm(endBound); });
     // The program's services, made here and nowhere else; they outlive the delegate, which hands them on.

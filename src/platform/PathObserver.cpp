@@ -6,6 +6,7 @@
 #include <QMetaProperty>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -18,6 +19,19 @@ QObject* childObject(const QObject* object, const QByteArray& name)
 {
     return object == nullptr ? nullptr : qvariant_cast<QObject*>(readProperty(object, name));
 }
+
+bool hasProperty(const QObject* object, const QByteArray& name)
+{
+    return object->metaObject()->indexOfProperty(name.constData()) >= 0 ||
+           object->dynamicPropertyNames().contains(name);
+}
+
+void writeCritical(const QString& message)
+{
+    qCritical("%s", qUtf8Printable(message));
+}
+
+PathObserver::FaultHandler faultHandler = &writeCritical;
 
 QMetaMethod notifySignal(const QObject* object, const QByteArray& name)
 {
@@ -45,6 +59,12 @@ void PathObserver::stop()
 {
     detachFrom(0);
     m_handler.reset();
+}
+
+PathObserver::FaultHandler PathObserver::setFaultHandler(FaultHandler handler)
+{
+    MainThread::assertMainThread("PathObserver");
+    return std::exchange(faultHandler, handler != nullptr ? handler : &writeCritical);
 }
 
 void PathObserver::propertyChanged()
@@ -100,6 +120,11 @@ void PathObserver::attachFrom(qsizetype depth, QObject* object)
     static const QMetaMethod slot = staticMetaObject.method(staticMetaObject.indexOfSlot("propertyChanged()"));
     for (; object != nullptr && depth < m_names.size(); ++depth) {
         const QByteArray& name = m_names.at(depth);
+        if (!hasProperty(object, name)) {
+            faultHandler(QStringLiteral("The observed path \"%1\" names \"%2\", which %3 does not have")
+                             .arg(QString::fromUtf8(m_names.join('.')), QString::fromUtf8(name),
+                                  QString::fromLatin1(object->metaObject()->className())));
+        }
         Link link{object, {}, {}};
         link.destroyed = connect(object, &QObject::destroyed, this, [this, depth] { objectDestroyed(depth); });
         if (const QMetaMethod signal = notifySignal(object, name); signal.isValid()) {

@@ -110,7 +110,7 @@ TEST_F(PathObserverTest, ObjectAtTheEndIsDeliveredAsItself)
 TEST_F(PathObserverTest, PathsThatDoNotResolveReadAsInvalid)
 {
     const auto root = makeChain({1, 2});
-    for (const auto* path : {"missing", "child.missing", "missing.value", "value.value", "name.value"}) {
+    for (const auto* path : {"value.value", "name.value"}) {
         SCOPED_TRACE(path);
         values.clear();
         const auto observer = observe(root.get(), QString::fromLatin1(path));
@@ -120,6 +120,57 @@ TEST_F(PathObserverTest, PathsThatDoNotResolveReadAsInvalid)
     values.clear();
     const auto constant = observe(root.get(), QStringLiteral("child.name"));
     EXPECT_EQ(values, variants({QStringLiteral("node 7")}));
+}
+
+// Records the faults reported while it exists, in place of the test program's handler.
+class FaultRecorder final {
+public:
+    FaultRecorder() : m_previous(PathObserver::setFaultHandler(&record)) { faults().clear(); }
+    ~FaultRecorder() { PathObserver::setFaultHandler(m_previous); }
+    FaultRecorder(const FaultRecorder&) = delete;
+    FaultRecorder& operator=(const FaultRecorder&) = delete;
+
+    static QStringList& faults()
+    {
+        static QStringList recorded;
+        return recorded;
+    }
+
+private:
+    static void record(const QString& message) { faults().append(message); }
+
+    PathObserver::FaultHandler m_previous;
+};
+
+TEST_F(PathObserverTest, APropertyItsObjectLacksIsReportedEachTimeThePathMeetsIt)
+{
+    struct Case {
+        const char* path;
+        const char* fault;
+    };
+    const auto root = makeChain({1, 2});
+    for (const Case& c : {Case{"missing", R"("missing" names "missing", which TestNode does not have)"},
+                          Case{"child.missing", R"("child.missing" names "missing", which TestNode does not have)"},
+                          Case{"missing.value", R"("missing.value" names "missing", which TestNode does not have)"}}) {
+        SCOPED_TRACE(c.path);
+        const FaultRecorder recorder;
+        values.clear();
+        const auto observer = observe(root.get(), QString::fromLatin1(c.path));
+        EXPECT_EQ(values, variants({QVariant()}));
+        ASSERT_EQ(FaultRecorder::faults().size(), 1);
+        EXPECT_EQ(FaultRecorder::faults().first(), QStringLiteral("The observed path ") + QString::fromLatin1(c.fault));
+    }
+
+    // A record replaced whole is checked again; a dynamic property counts as one the object has.
+    const FaultRecorder recorder;
+    const auto observer = observe(root.get(), QStringLiteral("child.missing"));
+    root->setChild(makeChain({3}));
+    EXPECT_EQ(FaultRecorder::faults().size(), 2);
+    auto withProperty = makeChain({6});
+    withProperty->setProperty("missing", 7);
+    root->setChild(std::move(withProperty));
+    EXPECT_EQ(FaultRecorder::faults().size(), 2);
+    EXPECT_EQ(values.last(), QVariant(7));
 }
 
 TEST_F(PathObserverTest, StopEndsDeliveryAlsoFromInsideTheHandler)

@@ -1,4 +1,5 @@
 #include "foundation/logging/Logger.h"
+#include "platform/PathObserver.h"
 
 #include <QApplication>
 #include <QByteArray>
@@ -63,6 +64,8 @@ int main(int argc, char* argv[])
         qputenv("LUMIDOCK_TEST_SOURCE_DIR", LUMIDOCK_TEST_SOURCE_DIR);
     }
     QApplication application(argc, argv);
+    // An observed path that names a property its object lacks would never fire: the case that observes it fails.
+    PathObserver::setFaultHandler([](const QString& message) { ADD_FAILURE() << message.toStdString(); });
     testing::UnitTest::GetInstance()->listeners().Append(new LogBeforeSummary);
     const int status = RUN_ALL_TESTS();
     // A run in which every case skipped (a peer or a privilege it needs is missing) tested nothing: it must not be

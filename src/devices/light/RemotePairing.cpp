@@ -1,6 +1,7 @@
 #include "devices/light/RemotePairing.h"
 
 #include "devices/light/LightDevice.h"
+#include "devices/light/LightPaths.h"
 #include "devices/light/PairingBluetoothInfo.h"
 #include "devices/light/ReplyHelpers.h"
 #include "foundation/config/DefaultsKeys.h"
@@ -46,13 +47,12 @@ void RemotePairing::observe()
     // follow every record the light adopts as well as edits of the working one.
     m_observers = std::make_unique<QObject>();
     LightDevice* light = &m_light;
-    const auto follow = [this, light](const QString& path, std::function<void()> changed) {
+    const auto follow = [this, light](PropertyPath path, std::function<void()> changed) {
         new PathObserver(
-            light, path, [changed = std::move(changed)](const QVariant&) { changed(); }, m_observers.get());
+            light, path.toString(), [changed = std::move(changed)](const QVariant&) { changed(); }, m_observers.get());
     };
-    follow(QStringLiteral("currentAccessoryInfo.bluetoothInfo.pairing"),
-           [light] { emit light->isPairingRemoteChanged(); });
-    follow(QStringLiteral("currentAccessoryInfo.bluetoothInfo.paired"), [light] {
+    follow(LightPaths::remotePairing, [light] { emit light->isPairingRemoteChanged(); });
+    follow(LightPaths::remotePaired, [light] {
         emit light->isRemotePairedChanged();
         emit light->isRemoteConnectedChanged();
         emit light->pairingActionLocalizedStringChanged();
@@ -61,7 +61,7 @@ void RemotePairing::observe()
         emit light->remoteControlTooltipChanged();
     });
     // The image names the remote too, so it follows the remote's record as the tooltip does.
-    follow(QStringLiteral("currentAccessoryInfo.bluetoothInfo.remoteControl.accessoryId"), [light] {
+    follow(LightPaths::remoteAccessoryId, [light] {
         emit light->isRemoteConnectedChanged();
         emit light->pairedStateLocalizedStringChanged();
         emit light->connectedRemoteControlImageChanged();

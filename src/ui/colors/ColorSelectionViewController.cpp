@@ -2,9 +2,9 @@
 
 #include "devices/light/FavoriteColorsManager.h"
 #include "devices/light/LightDevice.h"
+#include "devices/light/LightPaths.h"
 #include "foundation/accessoryinfo/AccessoryInfo.h"
 #include "foundation/transformers/BrightnessValueTransformer.h"
-#include "platform/PathObserver.h"
 #include "ui/colorpicker/LumidockColorPicker.h"
 #include "ui/colorpicker/LumidockColorWell.h"
 #include "ui/colors/FavoriteColorStrip.h"
@@ -17,6 +17,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <array>
+
 namespace {
 
 constexpr int margin = 20;
@@ -24,16 +26,9 @@ constexpr int spacing = 14;
 constexpr int pickerHeight = 150;
 constexpr QSize stepButtonSize(22, 22);
 
-const QString serialNumberPath = QStringLiteral("currentAccessoryInfo.serialNumber");
-const QString scenePath = QStringLiteral("currentLightValues.scene");
-const QString sceneParametersPath = QStringLiteral("currentLightValues.scene.sceneParameters");
-
 // The light's values that make its own colour; a change of any of them may move the picker between colour and white.
-const QStringList lightValuePaths = {
-    QStringLiteral("currentLightValues.temperature"),      QStringLiteral("currentLightValues.hue"),
-    QStringLiteral("currentLightValues.saturation"),       QStringLiteral("currentLightValues.brightness"),
-    QStringLiteral("currentLightValues.temperatureBased"),
-};
+constexpr std::array lightValuePaths = {LightPaths::temperature, LightPaths::hue, LightPaths::saturation,
+                                        LightPaths::brightness, LightPaths::temperatureBased};
 
 QToolButton* brightnessStepButton(const QString& symbol, const QString& name, QWidget* parent)
 {
@@ -67,7 +62,7 @@ ColorSelectionViewController::ColorSelectionViewController(const InterfaceServic
     m_colorPicker->setFixedHeight(pickerHeight);
     m_brightnessSlider->setAccessibleName(tr("Brightness", "colour selection slider"));
     m_brightnessSlider->setFocusPolicy(Qt::StrongFocus);
-    m_brightnessSlider->bindBaseColor(this, QStringLiteral("brightnessColor"));
+    m_brightnessSlider->bindBaseColor(this);
 
     auto* brightnessLine = new QHBoxLayout;
     brightnessLine->setSpacing(4);
@@ -148,7 +143,7 @@ void ColorSelectionViewController::startObserving()
 void ColorSelectionViewController::stopObserving()
 {
     DeviceSettingsViewController::stopObserving();
-    m_observedObjectValueObservations.reset();
+    m_observations.stop();
     m_target.setLight(nullptr);
     m_favoriteColors->setFavoriteColorsManager(nullptr);
     refreshBrightnessControls();
@@ -159,28 +154,26 @@ void ColorSelectionViewController::observeLight()
     LightDevice* light = lightDevice();
     m_target.setLight(light);
     lookUpFavorites();
-    QStringList paths;
-    switch (m_target.mode()) {
-    case ColorSelectionTarget::Mode::parameter:
-        paths = {scenePath, sceneParametersPath};
-        break;
-    case ColorSelectionTarget::Mode::step:
-        paths = {scenePath};
-        break;
-    case ColorSelectionTarget::Mode::light:
-        // The scene too: while the light shows one its colour is not edited, nor its brightness.
-        paths = lightValuePaths + QStringList{scenePath};
-        break;
-    }
-    paths.append(serialNumberPath);
-    m_observedObjectValueObservations.reset();
+    m_observations.stop();
     if (light != nullptr) {
-        m_observedObjectValueObservations = std::make_unique<QObject>();
-        for (const QString& path : std::as_const(paths)) {
-            new PathObserver(
-                light, path, [this, path](const QVariant&) { observedKeyPathDidChange(path); },
-                m_observedObjectValueObservations.get());
+        using Self = ColorSelectionViewController;
+        switch (m_target.mode()) {
+        case ColorSelectionTarget::Mode::parameter:
+            m_observations.observe(light, LightPaths::scene, this, &Self::sceneDidChange);
+            m_observations.observe(light, LightPaths::sceneParameters, this, &Self::sceneDidChange);
+            break;
+        case ColorSelectionTarget::Mode::step:
+            m_observations.observe(light, LightPaths::scene, this, &Self::sceneDidChange);
+            break;
+        case ColorSelectionTarget::Mode::light:
+            for (const PropertyPath path : lightValuePaths) {
+                m_observations.observe(light, path, this, &Self::lightValuesDidChange);
+            }
+            // The scene too: while the light shows one its colour is not edited, nor its brightness.
+            m_observations.observe(light, LightPaths::scene, this, &Self::sceneDidChange);
+            break;
         }
+        m_observations.observe(light, LightPaths::serialNumber, this, &Self::serialNumberDidChange);
     }
     refreshBrightnessControls();
 }
@@ -193,18 +186,34 @@ void ColorSelectionViewController::lookUpFavorites()
     m_favoriteColors->setFavoriteColorsManager(known ? FavoriteColorsManager::manager(light) : nullptr);
 }
 
-void ColorSelectionViewController::observedKeyPathDidChange(const QString& keyPath)
+void ColorSelectionViewController::serialNumberDidChange()
 {
-    LightDevice* light = lightDevice();
-    if (keyPath == serialNumberPath) {
-        // The favourites belong to the serial number (the base gives it to the picker).
-        m_target.setLight(light);
-        lookUpFavorites();
-    } else if (const std::optional<QColor> colour = hueSaturationBasedColor()) {
-        const bool lightValue = keyPath != scenePath && keyPath != sceneParametersPath;
+    m_target.setLight(lightDevice());
+    lookUpFavorites();
+    refreshAfterChange();
+}
+
+void ColorSelectionViewController::lightValuesDidChange()
+{
+    showColour(true);
+}
+
+void ColorSelectionViewController::sceneDidChange()
+{
+    showColour(false);
+}
+
+void ColorSelectionViewController::showColour(bool fromLightValues)
+{
+    if (const std::optional<QColor> colour = hueSaturationBasedColor()) {
         m_colorPicker->colorWell()->setColor(*colour);
-        m_colorPicker->setColor(*colour, lightValue, lightValue);
+        m_colorPicker->setColor(*colour, fromLightValues, fromLightValues);
     }
+    refreshAfterChange();
+}
+
+void ColorSelectionViewController::refreshAfterChange()
+{
     m_favoriteColors->reloadData();
     refreshBrightnessControls();
 }

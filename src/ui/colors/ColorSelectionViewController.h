@@ -97,10 +97,17 @@ protected:
     void stopObserving() override;
 
 private:
-    // Follows what the target edits of the light, each path running observedKeyPathDidChange() at once and on
-    // every change; lets go of everything without a light.
+    // Follows what the target edits of the light, each path running its handler below at once and on every change;
+    // lets go of everything without a light.
     void observeLight();
-    void observedKeyPathDidChange(const QString& keyPath);
+    // The favourites belong to the serial number (the base gives it to the picker).
+    void serialNumberDidChange();
+    // The light's own values moved: the picker shows their colour and may move between colour and white.
+    void lightValuesDidChange();
+    // The scene or its parameters moved: the picker shows the colour edited without changing its mode.
+    void sceneDidChange();
+    void showColour(bool fromLightValues);
+    void refreshAfterChange();
     // The light's favourites, from its serial number.
     void lookUpFavorites();
     void refreshBrightnessControls();
@@ -112,7 +119,7 @@ private:
     QToolButton* m_decreaseBrightnessButton;
     QToolButton* m_increaseBrightnessButton;
     FavoriteColorStrip* m_favoriteColors;
-    // Parent of the light's path observers; replaced whenever what is followed changes.
-    std::unique_ptr<QObject> m_observedObjectValueObservations;
+    // Ended and begun again whenever what is followed changes.
+    Observations m_observations;
     std::unique_ptr<SliderTooltipManager> m_sliderTooltipManager;
 };

@@ -4,11 +4,11 @@
 #include "devices/light/FavoriteColorsManager.h"
 #include "devices/light/FavoriteScenesManager.h"
 #include "devices/light/LightDevice.h"
+#include "devices/light/LightPaths.h"
 #include "foundation/logging/Logger.h"
 #include "foundation/transformers/BrightnessValueTransformer.h"
 #include "foundation/transformers/ColorTemperatureValueTransformer.h"
 #include "platform/NotificationCenter.h"
-#include "platform/PathObserver.h"
 #include "ui/colorpicker/LumidockColorPicker.h"
 #include "ui/colorpicker/LumidockColorWell.h"
 #include "ui/devicelist/PlainDeviceCell.h"
@@ -58,55 +58,6 @@ std::optional<double> sliderPosition(const ValueTransformer& transformer, const 
 
 } // namespace
 
-const std::vector<VantorTableCellView::ObservedKeyPath>& VantorTableCellView::observedKeyPaths()
-{
-    using Row = VantorTableCellView;
-    const auto colour = [](Row& row) { row.colorRefresh(); };
-    const auto battery = [](Row& row) { row.updateStatusIcon(StatusIcon::battery); };
-    // In the order their handlers first run: the light's values and identity, then its status, then what the row
-    // shows besides (the slider of white mode, the name, whether the light takes commands).
-    static const std::vector<ObservedKeyPath> paths = {
-        {QLatin1String("currentLightValues.lightIsOn"), colour},
-        {QLatin1String("currentLightValues.temperature"), colour},
-        {QLatin1String("currentLightValues.hue"), colour},
-        {QLatin1String("currentLightValues.saturation"), colour},
-        {QLatin1String("currentLightValues.brightness"), colour},
-        {QLatin1String("currentAccessoryInfo.serialNumber"),
-         [](Row& row) { row.m_widgets.colorPicker->setDeviceIdentifier(serialNumberOf(row.lightDevice())); }},
-        {QLatin1String("currentAccessoryInfo.bluetoothInfo.paired"),
-         [](Row& row) { row.updateStatusIcon(StatusIcon::remoteControl); }},
-        {QLatin1String("currentLightValues.scene"),
-         [](Row& row) {
-             row.updateFavorites();
-             row.refreshValueControls();
-         }},
-        {QLatin1String("batteryInfo.status"), battery},
-        {QLatin1String("batteryInfo.level"), battery},
-        {QLatin1String("batteryInfo.powerSource"), battery},
-        {QLatin1String("wifiInfo.rssi"), [](Row& row) { row.updateStatusIcon(StatusIcon::wifi); }},
-        {QLatin1String("currentAccessoryInfo.powerInfo.powerMode"),
-         [](Row& row) {
-             row.updateStatusIcon(StatusIcon::powerMode);
-             row.updateBrightnessSliderMaxStop();
-         }},
-        // A light's USB device is given when it is made and never changes, so its name is read once.
-        {QLatin1String("usbDevice.name"), [](Row& row) { row.updateStatusIcon(StatusIcon::usbConnection); }, true},
-        {QLatin1String("currentAccessoryInfo.firmwareBuildNumber"),
-         [](Row& row) {
-             const LightDevice* light = row.lightDevice();
-             row.showFirmwareUpdateOverlay(light != nullptr && light->isCriticalFirmwareUpdateAvailable());
-             // Scene support and the update mark of the settings button depend on the build as well.
-             row.refreshFamilyLayout();
-         }},
-        {QLatin1String("currentLightValues.temperatureBased"), [](Row& row) { row.refreshValueControls(); }},
-        {QLatin1String("name"), [](Row& row) { row.refreshName(); }},
-        {QLatin1String("apiAccessDisabled"), [](Row& row) { row.refreshApiAccess(); }},
-        {QLatin1String("connectedRemoteControlImage"),
-         [](Row& row) { row.updateStatusIcon(StatusIcon::remoteControl); }},
-    };
-    return paths;
-}
-
 VantorTableCellView::VantorTableCellView(const DeviceRowServices& services, QWidget* parent)
     : TableCellView(parent), m_services(services),
       m_widgets(DeviceRowLayout::build(*this, services.preferences.store())),
@@ -122,7 +73,7 @@ VantorTableCellView::VantorTableCellView(const DeviceRowServices& services, QWid
             &VantorTableCellView::openDeviceSettingsAndStartFirmwareUpdate);
     m_widgets.menuButton->setMenu(m_menu->menu());
     m_widgets.colorPicker->setDelegate(this);
-    m_widgets.brightnessSlider->bindBaseColor(this, QStringLiteral("brightnessColor"));
+    m_widgets.brightnessSlider->bindBaseColor(this);
     connectControls();
     showSettingsEntryPoints();
 
@@ -139,7 +90,7 @@ VantorTableCellView::VantorTableCellView(const DeviceRowServices& services, QWid
 VantorTableCellView::~VantorTableCellView()
 {
     // The observations and the presentation end before the widgets they update.
-    m_observedObjectValueObservations.reset();
+    m_observations.stop();
     m_presentation.reset();
 }
 
@@ -258,27 +209,59 @@ void VantorTableCellView::observeObjectValue()
 {
     LightDevice* light = lightDevice();
     if (light == nullptr) {
-        m_observedObjectValueObservations.reset();
+        m_observations.stop();
         return;
     }
-    // The new observations run their handlers at once; the old ones end only when they are replaced.
-    auto observations = std::make_unique<QObject>();
-    const QPointer<VantorTableCellView> self(this);
-    for (const ObservedKeyPath& path : observedKeyPaths()) {
-        if (path.readOnce) {
-            path.handler(*this);
-            continue;
-        }
-        new PathObserver(
-            light, path.keyPath,
-            [self, handler = path.handler](const QVariant&) {
-                if (self) {
-                    handler(*self);
-                }
-            },
-            observations.get());
-    }
-    m_observedObjectValueObservations = std::move(observations);
+    // The new observations run their functions at once, in this order: the light's values and identity, then its
+    // status, then what the row shows besides (the slider of white mode, the name, whether the light takes commands).
+    // The old observations end only when they are replaced.
+    using Row = VantorTableCellView;
+    const auto remoteControl = &Row::refreshStatusIcon<StatusIcon::remoteControl>;
+    Observations observations;
+    observations.observe(light,
+                         {LightPaths::lightIsOn, LightPaths::temperature, LightPaths::hue, LightPaths::saturation,
+                          LightPaths::brightness},
+                         this, &Row::colorRefresh);
+    observations.observe(light, LightPaths::serialNumber, this, &Row::serialNumberDidChange);
+    observations.observe(light, LightPaths::remotePaired, this, remoteControl);
+    observations.observe(light, LightPaths::scene, this, &Row::sceneDidChange);
+    observations.observe(light, {LightPaths::batteryStatus, LightPaths::batteryLevel, LightPaths::batteryPowerSource},
+                         this, &Row::refreshStatusIcon<StatusIcon::battery>);
+    observations.observe(light, LightPaths::wifiRssi, this, &Row::refreshStatusIcon<StatusIcon::wifi>);
+    observations.observe(light, LightPaths::powerMode, this, &Row::powerModeDidChange);
+    // A light's USB device is given when it is made and never changes, so its name is read once.
+    updateStatusIcon(StatusIcon::usbConnection);
+    observations.observe(light, LightPaths::firmwareBuildNumber, this, &Row::firmwareBuildDidChange);
+    observations.observe(light, LightPaths::temperatureBased, this, &Row::refreshValueControls);
+    observations.observe(light, LightPaths::name, this, &Row::refreshName);
+    observations.observe(light, LightPaths::apiAccessDisabled, this, &Row::refreshApiAccess);
+    observations.observe(light, LightPaths::connectedRemoteControlImage, this, remoteControl);
+    m_observations = std::move(observations);
+}
+
+void VantorTableCellView::serialNumberDidChange()
+{
+    m_widgets.colorPicker->setDeviceIdentifier(serialNumberOf(lightDevice()));
+}
+
+void VantorTableCellView::sceneDidChange()
+{
+    updateFavorites();
+    refreshValueControls();
+}
+
+void VantorTableCellView::powerModeDidChange()
+{
+    updateStatusIcon(StatusIcon::powerMode);
+    updateBrightnessSliderMaxStop();
+}
+
+void VantorTableCellView::firmwareBuildDidChange()
+{
+    const LightDevice* light = lightDevice();
+    showFirmwareUpdateOverlay(light != nullptr && light->isCriticalFirmwareUpdateAvailable());
+    // Scene support and the update mark of the settings button depend on the build as well.
+    refreshFamilyLayout();
 }
 
 void VantorTableCellView::colorRefresh()

@@ -6,6 +6,7 @@
 #include "ui/devicerow/DeviceRowLayout.h"
 #include "ui/devicerow/DeviceRowServices.h"
 #include "ui/devicerow/DeviceSettingsTab.h"
+#include "ui/kit/Observations.h"
 #include "ui/kit/TableCellView.h"
 
 #include <QColor>
@@ -14,7 +15,6 @@
 
 #include <memory>
 #include <optional>
-#include <vector>
 
 class DeviceRowFavorites;
 class DeviceRowMenu;
@@ -119,18 +119,15 @@ protected:
     void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
-    // A property path the row follows on its light, with what the row does when it changes (and once at once).
-    struct ObservedKeyPath {
-        QLatin1String keyPath;
-        void (*handler)(VantorTableCellView& row);
-        // Read once when the row gets its light: the value never changes on a light.
-        bool readOnce = false;
-    };
-    static const std::vector<ObservedKeyPath>& observedKeyPaths();
-
     void connectControls();
     void objectValueDidChange();
+    // Follows the light's paths, each with what the row does when it changes (and once at once).
     void observeObjectValue();
+    void serialNumberDidChange();
+    void sceneDidChange();
+    void powerModeDidChange();
+    void firmwareBuildDidChange();
+    template <DeviceRowDisplay::StatusIcon icon> void refreshStatusIcon() { updateStatusIcon(icon); }
     void colorRefresh();
     void updateStatusIcon(DeviceRowDisplay::StatusIcon icon);
     void updateFavorites();
@@ -162,6 +159,6 @@ private:
     // Whether a slider is being dragged: its change is announced once, when the mouse is released.
     bool m_sliderTracking = false;
     std::unique_ptr<LightPresentation> m_presentation;
-    // Owns the current observations of the light; replacing it ends them.
-    std::unique_ptr<QObject> m_observedObjectValueObservations;
+    // The current observations of the light; replacing them ends them.
+    Observations m_observations;
 };

@@ -1,9 +1,9 @@
 #include "ui/presentation/LightPresentation.h"
 
 #include "devices/light/LightDevice.h"
+#include "devices/light/LightPaths.h"
 #include "foundation/accessoryinfo/AccessoryInfo.h"
 #include "ui/kit/NamedImages.h"
-#include "ui/kit/ObservedBinding.h"
 #include "ui/presentation/LightStatusTexts.h"
 
 namespace {
@@ -24,31 +24,20 @@ const PowerInfo* powerInfoOf(const LightDevice* light)
 LightPresentation::LightPresentation(LightDevice& light, QObject* parent)
     : QObject(parent), m_light(&light), m_typeName(light.typeName())
 {
-    follow({QStringLiteral("wifiInfo.signalStrength"), QStringLiteral("wifiInfo.ssid"),
-            QStringLiteral("wifiInfo.frequencyMHz"), QStringLiteral("wifiInfo.signalStrengthPercentage")},
-           &LightPresentation::wifiChanged);
-    follow({QStringLiteral("batteryInfo.batteryImageName"), QStringLiteral("batteryInfo.powerSource"),
-            QStringLiteral("batteryInfo.level"), QStringLiteral("batteryInfo.currentBatteryVoltage"),
-            QStringLiteral("currentLightSettings.bypassBattery")},
-           &LightPresentation::batteryChanged);
-    follow({QStringLiteral("currentAccessoryInfo.powerInfo.powerMode"),
-            QStringLiteral("currentAccessoryInfo.powerInfo.maximumBrightness"),
-            QStringLiteral("currentAccessoryInfo.powerInfo.maximumLumen")},
-           &LightPresentation::powerModeChanged);
+    // The first calls come while this object is being made, before anyone can listen; they tell nothing.
+    m_observations.observe(&light,
+                           {LightPaths::wifiSignalStrength, LightPaths::wifiSsid, LightPaths::wifiFrequency,
+                            LightPaths::wifiSignalStrengthPercentage},
+                           this, &LightPresentation::wifiChanged);
+    m_observations.observe(&light,
+                           {LightPaths::batteryImageName, LightPaths::batteryPowerSource, LightPaths::batteryLevel,
+                            LightPaths::batteryVoltage, LightPaths::bypassBattery},
+                           this, &LightPresentation::batteryChanged);
+    m_observations.observe(&light, {LightPaths::powerMode, LightPaths::maximumBrightness, LightPaths::maximumLumen},
+                           this, &LightPresentation::powerModeChanged);
 }
 
 LightPresentation::~LightPresentation() = default;
-
-void LightPresentation::follow(const QStringList& paths, void (LightPresentation::*changed)())
-{
-    QList<ObservedBinding::Input> inputs;
-    for (const QString& path : paths) {
-        inputs.append({m_light.data(), path, {}});
-    }
-    // The first application comes while this object is being made, before anyone can listen; it tells nothing.
-    new ObservedBinding(
-        inputs, [this, changed](const QVariantList&) { emit(this->*changed)(); }, this);
-}
 
 QIcon LightPresentation::wifiSignalStrengthImage() const
 {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/kit/Observations.h"
+
 #include <QIcon>
 #include <QObject>
 #include <QPointer>
@@ -65,8 +67,7 @@ signals:
     void powerModeChanged();
 
 private:
-    void follow(const QStringList& paths, void (LightPresentation::*changed)());
-
     QPointer<LightDevice> m_light;
     QString m_typeName;
+    Observations m_observations;
 };

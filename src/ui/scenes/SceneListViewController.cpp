@@ -2,6 +2,7 @@
 
 #include "devices/light/FavoriteScenesManager.h"
 #include "devices/light/LightDevice.h"
+#include "devices/light/LightPaths.h"
 #include "devices/light/LightSceneControl.h"
 #include "foundation/lightvalues/LightScene.h"
 #include "foundation/lightvalues/LightValues.h"
@@ -16,7 +17,6 @@
 #include "ui/scenes/SceneListCommands.h"
 #include "ui/scenes/SceneListDelegate.h"
 #include "ui/scenes/SceneListModel.h"
-#include "ui/settings/LightObservations.h"
 
 #include <QHBoxLayout>
 #include <QItemSelectionModel>
@@ -42,8 +42,7 @@ SceneListViewController::SceneListViewController(const SceneEditorServices& serv
       m_tableView(new QListView), m_editorPages(new QStackedWidget), m_parametersGrid(new SceneParametersGridView),
       m_configUI(new SceneConfigUIController(*m_parametersGrid, this)),
       m_elementEditor(new SceneElementEditor(services)), m_emptySelectionLabel(new QLabel), m_activateArea(new QWidget),
-      m_activatePages(new QStackedWidget), m_activateButton(new QToolButton), m_aiPrompt(new SceneAIPrompt(*this)),
-      m_observations(std::make_unique<LightObservations>())
+      m_activatePages(new QStackedWidget), m_activateButton(new QToolButton), m_aiPrompt(new SceneAIPrompt(*this))
 {
     m_commands = std::make_unique<SceneListCommands>(*this);
     buildLayout();
@@ -151,17 +150,15 @@ void SceneListViewController::startObserving()
     LightDevice* light = lightDevice();
     if (light == nullptr) {
         m_store = nullptr;
-        m_observations->observe(nullptr, {});
+        m_observations.stop();
         reloadScenes();
         return;
     }
     m_store = FavoriteScenesManager::manager(light);
-    const LightObservations::Handler changed = [this] { lightDidChange(); };
-    m_observations->observe(
-        light, {{QStringLiteral("currentAccessoryInfo.serialNumber"), changed},
-                {QStringLiteral("currentLightValues.scene"), changed},
-                {QStringLiteral("originalLightValues.scene"), changed},
-                {QStringLiteral("currentLightValues.scene.sceneParameters"), [this] { workingSceneDidChange(); }}});
+    m_observations.stop();
+    m_observations.observe(light, {LightPaths::serialNumber, LightPaths::scene, LightPaths::originalScene}, this,
+                           &SceneListViewController::lightDidChange);
+    m_observations.observe(light, LightPaths::sceneParameters, this, &SceneListViewController::workingSceneDidChange);
     // The scene shown when the list opens is as selected as one the user picks: its edits, too, wait for Activate.
     if (usesJavascriptScenes() && selectedScene() != nullptr) {
         light->setPreventUpload(true);
@@ -171,7 +168,7 @@ void SceneListViewController::startObserving()
 
 void SceneListViewController::stopObserving()
 {
-    m_observations->observe(nullptr, {});
+    m_observations.stop();
     m_store = nullptr;
     m_elementEditor->edit(nullptr, nullptr, nullptr);
     setUploadingScene(false);

@@ -10,7 +10,6 @@
 #include <optional>
 
 class FavoriteScenesManager;
-class LightObservations;
 class LightScene;
 class LightValues;
 class QLabel;
@@ -146,7 +145,7 @@ private:
     QToolButton* m_activateButton;
     SceneAIPrompt* m_aiPrompt;
     std::unique_ptr<SceneListCommands> m_commands;
-    std::unique_ptr<LightObservations> m_observations;
+    Observations m_observations;
     FavoriteScenesManager* m_store = nullptr;
     bool m_uploadingScene = false;
     bool m_reloading = false;

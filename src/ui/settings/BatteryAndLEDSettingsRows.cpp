@@ -1,6 +1,7 @@
 #include "ui/settings/BatteryAndLEDSettingsRows.h"
 
 #include "devices/light/LightDevice.h"
+#include "devices/light/LightPaths.h"
 #include "foundation/transformers/BrightnessValueTransformer.h"
 #include "ui/kit/AlertPresenter.h"
 #include "ui/kit/UiText.h"
@@ -98,18 +99,13 @@ void BatteryAndLEDSettingsRows::setUpEnergySavingPopUp()
 void BatteryAndLEDSettingsRows::setLight(LightDevice* light)
 {
     m_light = light;
-    const auto settingsPath = [](const char* member) {
-        return QStringLiteral("currentLightSettings.") + QLatin1String(member);
-    };
-    const LightObservations::Handler battery = [this] { refreshBattery(); };
-    m_observations.observe(light, {
-                                      {settingsPath("bypassBattery"), battery},
-                                      {settingsPath("energySavingEnabled"), battery},
-                                      {settingsPath("energySavingMinimumBatteryLevel"), battery},
-                                      {settingsPath("energySavingBrightnessAdjustmentEnabled"), battery},
-                                      {settingsPath("energySavingBrightness"), battery},
-                                      {settingsPath("ledIndicator"), [this] { refreshLEDs(); }},
-                                  });
+    m_observations.stop();
+    m_observations.observe(light,
+                           {LightPaths::bypassBattery, LightPaths::energySavingEnabled,
+                            LightPaths::energySavingMinimumBatteryLevel,
+                            LightPaths::energySavingBrightnessAdjustmentEnabled, LightPaths::energySavingBrightness},
+                           this, &BatteryAndLEDSettingsRows::refreshBattery);
+    m_observations.observe(light, LightPaths::ledIndicator, this, &BatteryAndLEDSettingsRows::refreshLEDs);
     if (light == nullptr) {
         refreshBattery();
         refreshLEDs();

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "foundation/config/Preferences.h"
+#include "ui/kit/Observations.h"
 #include "ui/presentation/VelbrinLinkHelper.h"
-#include "ui/settings/LightObservations.h"
 
 #include <QObject>
 #include <QPointer>
@@ -64,5 +64,5 @@ private:
     const HelpLinks& m_helpLinks;
     QPointer<QWidget> m_asker;
     QPointer<LightDevice> m_light;
-    LightObservations m_observations;
+    Observations m_observations;
 };

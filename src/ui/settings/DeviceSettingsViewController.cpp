@@ -1,10 +1,10 @@
 #include "ui/settings/DeviceSettingsViewController.h"
 
 #include "devices/light/LightDevice.h"
+#include "devices/light/LightPaths.h"
 #include "devices/manager/DeviceManager.h"
 #include "devices/products/ProductFamilies.h"
 #include "foundation/colour/ColourHelpers.h"
-#include "platform/PathObserver.h"
 #include "ui/colorpicker/LumidockColorPicker.h"
 #include "ui/kit/WindowKeys.h"
 #include "ui/presentation/LightStatusTexts.h"
@@ -59,7 +59,7 @@ void DeviceSettingsViewController::setRepresentedObject(LightDevice* light)
         m_observing = false;
         stopObserving();
     }
-    m_identityObserver.reset();
+    m_identityObservation.stop();
     m_light = light;
     m_serialNumber = serialNumberOf(light);
     // A strip's picker starts on the colour the strip starts with.
@@ -70,8 +70,8 @@ void DeviceSettingsViewController::setRepresentedObject(LightDevice* light)
         }
     }
     if (light != nullptr) {
-        m_identityObserver = std::make_unique<PathObserver>(light, QStringLiteral("currentAccessoryInfo.serialNumber"),
-                                                            [this](const QVariant&) { applyLightIdentity(); });
+        m_identityObservation.observe(light, LightPaths::serialNumber, this,
+                                      &DeviceSettingsViewController::applyLightIdentity);
         m_observing = true;
         startObserving();
     }

@@ -1,20 +1,19 @@
 #pragma once
 
 #include "devices/manager/DeviceManagerClient.h"
+#include "ui/kit/Observations.h"
 
 #include <QColor>
 #include <QPointer>
 #include <QString>
 #include <QWidget>
 
-#include <memory>
 #include <optional>
 
 class DeviceManager;
 class LightDevice;
 class LightSettings;
 class LumidockColorPicker;
-class PathObserver;
 
 // The base of everything in a light's settings window that edits the light: the general tab, the colour selection
 // and the scene list. It holds the light it shows (its represented object) and, while it holds one, is a client of
@@ -88,5 +87,5 @@ private:
     std::optional<QString> m_serialNumber;
     bool m_observing = false;
     QPointer<LumidockColorPicker> m_colorPicker;
-    std::unique_ptr<PathObserver> m_identityObserver;
+    Observations m_identityObservation;
 };

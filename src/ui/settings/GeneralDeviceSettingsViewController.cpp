@@ -2,6 +2,7 @@
 
 #include "devices/firmware/FirmwareUpdater.h"
 #include "devices/light/LightDevice.h"
+#include "devices/light/LightPaths.h"
 #include "foundation/accessoryinfo/TextLimits.h"
 #include "ui/kit/AlertPresenter.h"
 #include "ui/kit/OptionModifier.h"
@@ -110,21 +111,15 @@ void GeneralDeviceSettingsViewController::startObserving()
     m_powerOnRows->setLight(light);
     m_batteryAndLEDRows->setLight(light);
     m_remoteRows->setLight(light);
-    const LightObservations::Handler rows = [this] { refreshRows(); };
-    const LightObservations::Handler firmware = [this] {
-        refreshFirmware();
-        refreshRows();
-    };
-    const LightObservations::Handler powerSupply = [this] { refreshPowerSupply(); };
-    m_observations.observe(light, {
-                                      {QStringLiteral("name"), [this] { refreshName(); }},
-                                      {QStringLiteral("hidden"), [this] { refreshHidden(); }},
-                                      {QStringLiteral("isRemoteConnected"), rows},
-                                      {QStringLiteral("currentLightSettings.powerOnBehavior"), rows},
-                                      {QStringLiteral("currentAccessoryInfo.firmwareBuildNumber"), firmware},
-                                      {QStringLiteral("currentAccessoryInfo.powerInfo.powerMode"), powerSupply},
-                                      {QStringLiteral("currentAccessoryInfo.powerInfo.maximumBrightness"), powerSupply},
-                                  });
+    using Self = GeneralDeviceSettingsViewController;
+    m_observations.stop();
+    m_observations.observe(light, LightPaths::name, this, &Self::refreshName);
+    m_observations.observe(light, LightPaths::hidden, this, &Self::refreshHidden);
+    m_observations.observe(light, {LightPaths::isRemoteConnected, LightPaths::powerOnBehavior}, this,
+                           &Self::refreshRows);
+    m_observations.observe(light, LightPaths::firmwareBuildNumber, this, &Self::firmwareDidChange);
+    m_observations.observe(light, {LightPaths::powerMode, LightPaths::maximumBrightness}, this,
+                           &Self::refreshPowerSupply);
     m_widgets.ipAddressLabel->setText(light != nullptr ? light->ipAddress().value_or(QString()) : QString());
     m_widgets.nameTextField->setPlaceholderText(light != nullptr ? light->internalName() : QString());
 }
@@ -238,6 +233,12 @@ void GeneralDeviceSettingsViewController::refreshHidden()
     const LightDevice* light = lightDevice();
     const QSignalBlocker blocker(m_widgets.hideCheckBox);
     m_widgets.hideCheckBox->setChecked(light != nullptr && light->hidden());
+}
+
+void GeneralDeviceSettingsViewController::firmwareDidChange()
+{
+    refreshFirmware();
+    refreshRows();
 }
 
 void GeneralDeviceSettingsViewController::refreshFirmware()

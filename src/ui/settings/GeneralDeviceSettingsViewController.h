@@ -3,7 +3,6 @@
 #include "ui/settings/DeviceSettingsViewController.h"
 #include "ui/settings/GeneralSettingsLayout.h"
 #include "ui/settings/GeneralSettingsSections.h"
-#include "ui/settings/LightObservations.h"
 #include "ui/settings/LightSettingsServices.h"
 
 #include <memory>
@@ -73,6 +72,8 @@ private:
     void refreshName();
     void refreshHidden();
     void refreshFirmware();
+    // Scene support and the rows offered depend on the firmware as well.
+    void firmwareDidChange();
     void refreshPowerSupply();
     void refreshSections();
     // A battery light that runs on its battery at the minimum level or below, or has not reported its battery, is
@@ -89,5 +90,5 @@ private:
     bool m_allowForcedFirmwareUpdates = false;
     // Read as the window opens, as the other help button's.
     bool m_canOpenAutoBrightnessHelp = false;
-    LightObservations m_observations;
+    Observations m_observations;
 };

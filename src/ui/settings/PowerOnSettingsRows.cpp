@@ -1,6 +1,7 @@
 #include "ui/settings/PowerOnSettingsRows.h"
 
 #include "devices/light/LightDevice.h"
+#include "devices/light/LightPaths.h"
 #include "foundation/logging/Logger.h"
 #include "foundation/transformers/BrightnessValueTransformer.h"
 #include "foundation/transformers/ColorTemperatureValueTransformer.h"
@@ -42,7 +43,7 @@ PowerOnSettingsRows::PowerOnSettingsRows(const GeneralSettingsWidgets& widgets, 
     // The power-on picker keeps its mode apart from the colours tab's picker of the same light.
     m_widgets.colorPicker->setDefaultsKeySuffix(QStringLiteral("default"));
     m_widgets.colorPicker->setDelegate(this);
-    m_widgets.brightnessSlider->bindBaseColor(this, QStringLiteral("brightnessColor"));
+    m_widgets.brightnessSlider->bindBaseColor(this);
     connectControls();
     setLight(nullptr);
 }
@@ -78,17 +79,14 @@ void PowerOnSettingsRows::connectControls()
 void PowerOnSettingsRows::setLight(LightDevice* light)
 {
     m_light = light;
-    const auto settingsPath = [](const char* member) {
-        return QStringLiteral("currentLightSettings.") + QLatin1String(member);
-    };
-    m_observations.observe(light, {
-                                      {settingsPath("powerOnBehavior"), [this] { refreshBehavior(); }},
-                                      {settingsPath("powerOnTemperature"), [this] { refreshTemperature(); }},
-                                      {settingsPath("powerOnHue"), [this] { refreshColor(); }},
-                                      {settingsPath("powerOnSaturation"), [this] { refreshColor(); }},
-                                      {settingsPath("powerOnTemperatureBased"), [this] { refreshColor(); }},
-                                      {settingsPath("powerOnBrightness"), [this] { refreshBrightness(); }},
-                                  });
+    using Self = PowerOnSettingsRows;
+    m_observations.stop();
+    m_observations.observe(light, LightPaths::powerOnBehavior, this, &Self::refreshBehavior);
+    m_observations.observe(light, LightPaths::powerOnTemperature, this, &Self::refreshTemperature);
+    m_observations.observe(light,
+                           {LightPaths::powerOnHue, LightPaths::powerOnSaturation, LightPaths::powerOnTemperatureBased},
+                           this, &Self::refreshColor);
+    m_observations.observe(light, LightPaths::powerOnBrightness, this, &Self::refreshBrightness);
     if (light == nullptr) {
         refreshBehavior();
     }

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "ui/colorpicker/LumidockColorPickerDelegate.h"
-#include "ui/settings/LightObservations.h"
+#include "ui/kit/Observations.h"
 
 #include <QColor>
 #include <QObject>
@@ -69,5 +69,5 @@ private:
     const GeneralSettingsWidgets& m_widgets;
     SliderTooltipManager& m_tooltips;
     QPointer<LightDevice> m_light;
-    LightObservations m_observations;
+    Observations m_observations;
 };

@@ -1,6 +1,7 @@
 #include "ui/settings/RemoteSettingsRows.h"
 
 #include "devices/light/LightDevice.h"
+#include "devices/light/LightPaths.h"
 #include "foundation/lightsettings/RemoteControlAutoMode.h"
 #include "foundation/lightsettings/RemoteControlInfo.h"
 #include "ui/kit/NamedImages.h"
@@ -53,18 +54,13 @@ RemoteSettingsRows::~RemoteSettingsRows() = default;
 void RemoteSettingsRows::setLight(LightDevice* light)
 {
     m_light = light;
-    const LightObservations::Handler state = [this] { refreshState(); };
-    m_observations.observe(
-        light,
-        {
-            {QStringLiteral("isRemotePaired"), state},
-            {QStringLiteral("isRemoteConnected"), state},
-            {QStringLiteral("pairingActionLocalizedString"), state},
-            {QStringLiteral("pairedStateLocalizedString"), state},
-            {QStringLiteral("currentLightSettings.remoteControl.autoMode.targetLuxValue"), [this] { refreshTarget(); }},
-            {QStringLiteral("currentAccessoryInfo.bluetoothInfo.remoteControl.firmwareVersionString"),
-             [this] { refreshFirmware(); }},
-        });
+    m_observations.stop();
+    m_observations.observe(light,
+                           {LightPaths::isRemotePaired, LightPaths::isRemoteConnected,
+                            LightPaths::pairingActionLocalizedString, LightPaths::pairedStateLocalizedString},
+                           this, &RemoteSettingsRows::refreshState);
+    m_observations.observe(light, LightPaths::remoteTargetLux, this, &RemoteSettingsRows::refreshTarget);
+    m_observations.observe(light, LightPaths::remoteFirmwareVersion, this, &RemoteSettingsRows::refreshFirmware);
     if (light == nullptr) {
         refreshState();
     }

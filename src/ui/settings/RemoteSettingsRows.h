@@ -1,7 +1,7 @@
 #pragma once
 
+#include "ui/kit/Observations.h"
 #include "ui/presentation/VelbrinLinkHelper.h"
-#include "ui/settings/LightObservations.h"
 
 #include <QObject>
 #include <QPointer>
@@ -48,5 +48,5 @@ private:
     const HelpLinks& m_helpLinks;
     RemotePairingAction* m_pairing;
     QPointer<LightDevice> m_light;
-    LightObservations m_observations;
+    Observations m_observations;
 };

@@ -1,6 +1,5 @@
 #include "ui/sliders/BrightnessSlider.h"
 
-#include "platform/PathObserver.h"
 #include "ui/kit/UiText.h"
 #include "ui/sliders/BrightnessSliderCell.h"
 
@@ -34,16 +33,16 @@ void BrightnessSlider::setBaseColor(const QColor& color)
     update();
 }
 
-void BrightnessSlider::bindBaseColor(QObject* object, const QString& path)
+void BrightnessSlider::bindBaseColor(QObject* object)
 {
+    static constexpr PropertyPath brightnessColor{"brightnessColor"};
     unbindBaseColor();
-    m_baseColorBinding = new PathObserver(
-        object, path, [this](const QVariant& value) { setBaseColor(value.value<QColor>()); }, this);
+    m_baseColorBinding.observe(object, brightnessColor, this, &BrightnessSlider::setBaseColor);
 }
 
 void BrightnessSlider::unbindBaseColor()
 {
-    delete m_baseColorBinding.data();
+    m_baseColorBinding.stop();
 }
 
 QString BrightnessSlider::tooltipValue() const

@@ -1,14 +1,13 @@
 #pragma once
 
+#include "ui/kit/Observations.h"
 #include "ui/sliders/TooltipSlider.h"
 
 #include <QColor>
-#include <QPointer>
 
 #include <memory>
 
 class BrightnessSliderCell;
-class PathObserver;
 
 // The brightness slider: 0 to 1 for 0 to 100 percent, its track from black to its base colour. In lux mode (the
 // remote's target brightness) its value is a number of lux and its label says so.
@@ -29,9 +28,9 @@ public:
     // An invalid colour stands for none (the initial grey is drawn then).
     void setBaseColor(const QColor& color);
 
-    // The "baseColor" binding: the base colour follows the colour at the property path of the object (the
-    // row's "brightnessColor") until unbound, rebound, or either side goes.
-    void bindBaseColor(QObject* object, const QString& path);
+    // The "baseColor" binding: the base colour follows the object's "brightnessColor" (the row's, or the settings'
+    // that show the slider) until unbound, rebound, or either side goes.
+    void bindBaseColor(QObject* object);
     void unbindBaseColor();
 
     // "56%", or "400 Lux" in lux mode; empty when the value cannot be converted.
@@ -42,5 +41,5 @@ private:
 
     BrightnessSliderCell* m_brightnessCell;
     bool m_luxMode = false;
-    QPointer<PathObserver> m_baseColorBinding;
+    Observations m_baseColorBinding;
 };

@@ -304,7 +304,7 @@ TEST(BrightnessSliderBinding, BaseColourFollowsTheBoundPathUntilUnbound)
 {
     ColourSource source;
     BrightnessSlider slider;
-    slider.bindBaseColor(&source, QStringLiteral("brightnessColor"));
+    slider.bindBaseColor(&source);
     EXPECT_EQ(slider.baseColor(), QColor(Qt::blue));
     source.setBrightnessColor(Qt::green);
     EXPECT_EQ(slider.baseColor(), QColor(Qt::green));
@@ -319,7 +319,7 @@ TEST(BrightnessSliderBinding, SliderGoneFirstEndsTheBinding)
     ColourSource source;
     {
         BrightnessSlider slider;
-        slider.bindBaseColor(&source, QStringLiteral("brightnessColor"));
+        slider.bindBaseColor(&source);
     }
     source.setBrightnessColor(Qt::red);
     SUCCEED();
