@@ -1,4 +1,4 @@
-#include "tests/devices/manager/DeviceManagerFixture.h"
+#include "tests/support/lightrig/LightRigFixtures.h"
 
 #include "devices/light/FavoriteColorsManager.h"
 #include "devices/light/FavoriteScenesManager.h"
@@ -106,7 +106,7 @@ class ProductClassesTest : public DeviceManagerFixture {
 protected:
     std::unique_ptr<LightDevice> make(DeviceType type)
     {
-        return ProductTable::row(type).make(manager(), service(type));
+        return ProductTable::row(type).make(m_rig.manager(), service(type));
     }
 };
 
@@ -245,7 +245,8 @@ TEST_F(ProductClassesTest, CapabilitiesTiedToTheBuildSwitchAtTheirBuildAndAreOff
 TEST_F(ProductClassesTest, FirmwareUpdatesFollowTheShippedImageAndEachClassLimits)
 {
     // The images shipped for this test: Vantor build 161, Vantor Tavo build 215, none for the others.
-    m_services.services.firmwareVersionReader = [](const QString& fileName) -> std::optional<FirmwareVersionInfo> {
+    m_rig.services().services.firmwareVersionReader =
+        [](const QString& fileName) -> std::optional<FirmwareVersionInfo> {
         if (fileName == QStringLiteral("Firmware_Vantor")) {
             return FirmwareVersionInfo{QStringLiteral("1.2.3"), 161};
         }
@@ -276,8 +277,8 @@ TEST_F(ProductClassesTest, FirmwareUpdatesFollowTheShippedImageAndEachClassLimit
 
 TEST_F(ProductClassesTest, BrightnessLimitsFollowThePowerSupplyAndTheStripsOwnMinimum)
 {
-    setDefault(QStringLiteral("enforcedBrightnessMinimum"), 3.0);
-    setDefault(QStringLiteral("enforcedBrightnessMinimumStrano"), 7.0);
+    m_rig.setDefault(QStringLiteral("enforcedBrightnessMinimum"), 3.0);
+    m_rig.setDefault(QStringLiteral("enforcedBrightnessMinimumStrano"), 7.0);
     const struct {
         DeviceType type;
         int build;
@@ -306,7 +307,7 @@ TEST_F(ProductClassesTest, BrightnessLimitsFollowThePowerSupplyAndTheStripsOwnMi
 TEST_F(ProductClassesTest, AStripKeepsTheScenesItReportsAsFavouritesOnlyWhileItPlaysScenes)
 {
     QStringList saved;
-    m_services.scenes.favoriteScenes().setFactory(
+    m_rig.services().scenes.favoriteScenes().setFactory(
         [&saved](const QString&, bool) { return std::make_unique<RecordingFavourites>(saved); });
     const std::unique_ptr<LightDevice> strip = make(DeviceType::Code57);
     const std::unique_ptr<LightDevice> oru = make(DeviceType::Code54);
@@ -325,7 +326,7 @@ TEST_F(ProductClassesTest, AStripKeepsTheScenesItReportsAsFavouritesOnlyWhileItP
 TEST_F(ProductClassesTest, OruStranoReportsEachChangeOfItsApiAccessOnce)
 {
     RecordingClient client;
-    manager().addClient(client);
+    m_rig.manager().addClient(client);
     const std::unique_ptr<LightDevice> made = make(DeviceType::Code54);
     auto* strip = qobject_cast<OruStranoDevice*>(made.get());
     ASSERT_NE(strip, nullptr);
@@ -370,9 +371,10 @@ TEST_F(ProductClassesTest, AStripLeavesItsSceneForAColourOnlyWhileItPlaysOne)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
-        m_services.scenes.favoriteColors().setFactory([&c](const QString&) -> std::unique_ptr<FavoriteColorsManager> {
-            return c.hasFavourite ? std::make_unique<OneColourFavourites>() : nullptr;
-        });
+        m_rig.services().scenes.favoriteColors().setFactory(
+            [&c](const QString&) -> std::unique_ptr<FavoriteColorsManager> {
+                return c.hasFavourite ? std::make_unique<OneColourFavourites>() : nullptr;
+            });
         const std::unique_ptr<LightDevice> made = make(DeviceType::Code57);
         auto* strip = qobject_cast<StranoDevice*>(made.get());
         runBuild(*strip, 300);
