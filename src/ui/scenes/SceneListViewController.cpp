@@ -29,8 +29,6 @@
 
 namespace {
 
-enum ActivatePage { activatePage = 0, uploadingPage = 1, nothingToActivatePage = 2 };
-
 LightScene* sceneOf(LightValues* values)
 {
     return values != nullptr ? values->scene() : nullptr;
@@ -117,6 +115,7 @@ void SceneListViewController::buildLayout()
     auto* activateLayout = new QHBoxLayout(activatePageWidget);
     activateLayout->addStretch();
     activateLayout->addWidget(m_activateButton);
+    // One page per ActivatedTab, in the order of its values.
     m_activatePages->addWidget(activatePageWidget);
     m_activatePages->addWidget(new QLabel(tr("Activating Scene…")));
     m_activatePages->addWidget(new QLabel(tr("Scene Activated")));
@@ -304,26 +303,27 @@ void SceneListViewController::updateSelectedTabIdentifier()
     }
 }
 
-int SceneListViewController::activatedTabViewIndex() const
+SceneListViewController::ActivatedTab SceneListViewController::activatedTabViewIndex() const
 {
     if (m_uploadingScene) {
-        return uploadingPage;
+        return ActivatedTab::uploading;
     }
     LightDevice* light = lightDevice();
     const LightScene* working = light != nullptr ? sceneOf(light->currentLightValues()) : nullptr;
     const LightScene* confirmed = light != nullptr ? sceneOf(light->originalLightValues()) : nullptr;
     if ((working == nullptr && confirmed == nullptr) ||
         (working != nullptr && confirmed != nullptr && working->isEqual(*confirmed))) {
-        return nothingToActivatePage;
+        return ActivatedTab::nothingToActivate;
     }
-    return activatePage;
+    return ActivatedTab::unconfirmedChanges;
 }
 
 void SceneListViewController::updateActivateArea()
 {
     m_activateArea->setFixedHeight(usesJavascriptScenes() ? activateAreaHeight : 0);
-    m_activatePages->setCurrentIndex(activatedTabViewIndex());
-    m_activateButton->setEnabled(activatedTabViewIndex() == activatePage);
+    const ActivatedTab tab = activatedTabViewIndex();
+    m_activatePages->setCurrentIndex(static_cast<int>(tab));
+    m_activateButton->setEnabled(tab == ActivatedTab::unconfirmedChanges);
 }
 
 void SceneListViewController::updateCheckmarks()

@@ -79,8 +79,16 @@ public:
     // Selects the scene's row and scrolls to it; nothing when no row has its id.
     void select(const QString& identifier);
 
-    // 0: the light's working scene differs from its confirmed one; 1: an upload is under way; 2: nothing to activate.
-    int activatedTabViewIndex() const;
+    // The page of the Activate area, by its index.
+    enum class ActivatedTab {
+        // The light's working scene differs from its confirmed one: the Activate button.
+        unconfirmedChanges = 0,
+        // An upload is under way.
+        uploading = 1,
+        // Nothing to activate.
+        nothingToActivate = 2,
+    };
+    ActivatedTab activatedTabViewIndex() const;
     bool uploadingScene() const { return m_uploadingScene; }
     // "Please add a Scene", "No Scene Selected", or none while a scene is selected.
     const std::optional<QString>& emptySelectionMessage() const { return m_emptySelectionMessage; }

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+const QString SetupAccessoryRows::image = QStringLiteral("icon_bluetooth");
+
 void SetupAccessoryRows::add(const QUuid& identifier, const QString& name, bool hasImage)
 {
     if (const std::optional<qsizetype> existing = indexOf(identifier)) {

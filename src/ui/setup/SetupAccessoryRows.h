@@ -10,6 +10,9 @@
 // later name); a light that went away takes every row of its identifier with it.
 class SetupAccessoryRows final {
 public:
+    // The named image of the rows that show one.
+    static const QString image;
+
     struct Row {
         QUuid identifier;
         QString name;

@@ -1,5 +1,7 @@
 #include "tests/support/gallery/Gallery.h"
 #include "tests/support/setuplight/SetupWindowRig.h"
+#include "ui/bluetooth/BluetoothSetupButton.h"
+#include "ui/setup/SetupPages.h"
 
 #include <QVBoxLayout>
 
@@ -60,7 +62,7 @@ QList<GallerySample> setupSamples()
 {
     return {
         page(QStringLiteral("intro"), [](SetupWindowRig&) {}),
-        page(QStringLiteral("wifiPairing"), [](SetupWindowRig& rig) { rig.window().setupWifiDeviceAction(); }),
+        page(QStringLiteral("wifiPairing"), [](SetupWindowRig& rig) { rig.window().pages().wifiWay->click(); }),
         page(QStringLiteral("bluetoothError"),
              [](SetupWindowRig& rig) {
                  rig.radio().setState(BluetoothRadio::State::poweredOff);
@@ -70,7 +72,7 @@ QList<GallerySample> setupSamples()
         page(QStringLiteral("noAccessoriesFound"),
              [](SetupWindowRig& rig) {
                  rig.search();
-                 rig.advance(BluetoothSetupWindowController::searchTimeout);
+                 rig.advance(BluetoothSetupFlow::searchTimeout);
              }),
         page(QStringLiteral("accessories"), [](SetupWindowRig& rig) { found(rig); }),
         page(QStringLiteral("connectingAccessory"),

@@ -1,38 +1,25 @@
 #pragma once
 
-#include "tests/support/TestDefaultsStore.h"
-#include "tests/support/setuplight/SimulatedSetupRadio.h"
-#include "tests/support/timing/ManualClock.h"
+#include "tests/support/setuplight/SetupServicesRig.h"
 #include "ui/setup/BluetoothSetupWindowController.h"
 
-#include <QDBusConnection>
 #include <QPointer>
 #include <QString>
-#include <QTemporaryDir>
 #include <QUuid>
 
 #include <chrono>
-#include <functional>
 #include <memory>
-#include <optional>
 
-// The Bluetooth set-up window as the program makes it, on a manual clock, with a simulated radio, an installation's
-// certificate authority in a folder of its own and user defaults of its own; and the steps a person takes in it.
+// The Bluetooth set-up window as the program makes it, over a SetupServicesRig; and the steps a person takes in it.
 // For the window's tests and the gallery.
 class SetupWindowRig final {
 public:
-    struct Options {
-        // The system bus NetworkManager is asked on; by default one that is not connected: no network known.
-        QDBusConnection systemBus = QDBusConnection(QStringLiteral("lumidock-setup-rig-no-bus"));
-        std::function<void()> openBluetoothSettings = {};
-        std::function<void()> revealHiddenAccessories = {};
-        // Opens the help articles; by default the desktop's browser would.
-        HelpLinks::Opener openHelpLink = {};
+    struct Options : SetupServicesRig::Options {
         // Where the installation's certificate authority is; empty: a temporary folder of the rig's own.
         QString dataFolder = {};
     };
 
-    static const QString password;
+    static inline const QString& password = SetupServicesRig::password;
 
     explicit SetupWindowRig(Options options);
     SetupWindowRig();
@@ -44,22 +31,16 @@ public:
     // Hands the window to whoever shows it, as the program's status item does; the rig still drives it until that
     // owner lets it go, and its radio goes with it.
     std::unique_ptr<BluetoothSetupWindowController> takeWindow();
-    SimulatedSetupRadio& radio() { return *m_radio; }
-    ManualClock& clock() { return m_clock; }
-    TestDefaultsStore& defaults() { return m_defaults; }
+    SimulatedSetupRadio& radio() { return m_services.radio(); }
+    ManualClock& clock() { return m_services.clock(); }
+    TestDefaultsStore& defaults() { return m_services.defaults(); }
     // How often the window said that the wizard ended.
     int endings() const { return m_endings; }
 
-    // A light that trusts this installation's authority and sees "Home" on both bands (2.4 GHz first) and "Guest",
-    // all secured, and joins with `password`.
-    SimulatedSetupLight::Options lightOptions() const;
-    // Adds the light to the radio; it advertises once the search runs.
-    QUuid addLight(SimulatedSetupLight::Options options);
-
-    // Delivers what the radio and the event loop have waiting.
-    void settle();
-    // Moves the clock in steps of a state poll, delivering what each step set off.
-    void advance(std::chrono::milliseconds span);
+    SimulatedSetupLight::Options lightOptions() const { return m_services.lightOptions(); }
+    QUuid addLight(SimulatedSetupLight::Options options) { return m_services.addLight(std::move(options)); }
+    void settle() { m_services.settle(); }
+    void advance(std::chrono::milliseconds span) { m_services.advance(span); }
 
     // The steps: the Bluetooth way, the light's row and Connect, the light's preparation, the network and
     // password and Connect.
@@ -69,13 +50,7 @@ public:
     void join(const QString& ssid, const QString& password = SetupWindowRig::password);
 
 private:
-    QTemporaryDir m_folder;
-    ManualClock m_clock;
-    TestDefaultsStore m_defaults;
-    std::optional<X509Certificate> m_root;
-    SimulatedSetupRadio* m_radio;
-    // Until the window makes its radio.
-    std::unique_ptr<SimulatedSetupRadio> m_radioToHandOver;
+    SetupServicesRig m_services;
     // Until it is handed over.
     std::unique_ptr<BluetoothSetupWindowController> m_ownedWindow;
     QPointer<BluetoothSetupWindowController> m_window;

@@ -2,6 +2,7 @@
 #include "tests/support/setuplight/SetupWindowRig.h"
 #include "tests/support/ui/ConfiguredHelpLinks.h"
 #include "tests/ui/settings/SettingsWindowFixture.h"
+#include "ui/bluetooth/BluetoothSetupButton.h"
 #include "ui/preferences/PreferencesViewController.h"
 #include "ui/setup/SetupPages.h"
 
@@ -74,14 +75,14 @@ protected:
             {"pairing via Wi-Fi", VelbrinLinkHelper::noDeviceFound,
              [this]() -> QAbstractButton* {
                  BluetoothSetupWindowController& window = showSetupWindow();
-                 window.setupWifiDeviceAction();
+                 window.pages().wifiWay->click();
                  return window.pages().wifiPairingHelp;
              }},
             {"no light found", VelbrinLinkHelper::noBluetoothDeviceFound,
              [this]() -> QAbstractButton* {
                  BluetoothSetupWindowController& window = showSetupWindow();
                  m_setupRig->search();
-                 m_setupRig->advance(BluetoothSetupWindowController::searchTimeout);
+                 m_setupRig->advance(BluetoothSetupFlow::searchTimeout);
                  EXPECT_EQ(window.state(), SetupState::noAccessoriesFound);
                  return window.pages().errorHelp;
              }},

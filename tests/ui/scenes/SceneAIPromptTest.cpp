@@ -112,7 +112,7 @@ TEST_F(SceneAIPromptTest, APromptsPaletteBecomesTheScenesParametersHeldBackUntil
     EXPECT_EQ(colourEditor->colorTexts(), QStringList({QStringLiteral("#FF8000"), QStringLiteral("#800080"),
                                                        QStringLiteral("#0000FF"), QStringLiteral("#FFFFFF")}));
     EXPECT_EQ(speedEditor->slider()->value(), 8300);
-    EXPECT_EQ(list.activatedTabViewIndex(), 0);
+    EXPECT_EQ(list.activatedTabViewIndex(), SceneListViewController::ActivatedTab::unconfirmedChanges);
     m_rig.settle(3s);
     EXPECT_TRUE(lightUploads(0).isEmpty());
 
@@ -121,7 +121,7 @@ TEST_F(SceneAIPromptTest, APromptsPaletteBecomesTheScenesParametersHeldBackUntil
     ASSERT_TRUE(m_rig.advanceUntil([this] { return m_light->preventUpload(); }));
     m_rig.settle(3s);
     EXPECT_EQ(lightUploads(0).size(), 1);
-    EXPECT_EQ(list.activatedTabViewIndex(), 2);
+    EXPECT_EQ(list.activatedTabViewIndex(), SceneListViewController::ActivatedTab::nothingToActivate);
     EXPECT_TRUE(m_light->originalLightValues()->scene()->isEqual(*stored(list)));
 }
 

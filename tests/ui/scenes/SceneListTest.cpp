@@ -211,7 +211,7 @@ TEST_F(SceneListTest, AScriptSceneIsHeldBackUntilActivatedAndThenUploadedOnce)
     const QString selected = list.selectedScene()->id();
     EXPECT_TRUE(light.preventUpload());
     EXPECT_EQ(workingSceneId(light), selected);
-    EXPECT_EQ(list.activatedTabViewIndex(), 0);
+    EXPECT_EQ(list.activatedTabViewIndex(), SceneListViewController::ActivatedTab::unconfirmedChanges);
     EXPECT_TRUE(list.activateButton()->isEnabled());
     m_rig.settle(3s);
     EXPECT_TRUE(lightUploads(0).isEmpty());
@@ -221,7 +221,7 @@ TEST_F(SceneListTest, AScriptSceneIsHeldBackUntilActivatedAndThenUploadedOnce)
     EXPECT_FALSE(light.preventUpload());
     m_rig.manager().report(DeviceEvent::willUploadScene, &light);
     EXPECT_TRUE(list.uploadingScene());
-    EXPECT_EQ(list.activatedTabViewIndex(), 1);
+    EXPECT_EQ(list.activatedTabViewIndex(), SceneListViewController::ActivatedTab::uploading);
     ASSERT_TRUE(m_rig.advanceUntil([&light] { return light.preventUpload(); }));
     EXPECT_FALSE(list.uploadingScene());
     m_rig.settle(3s);
@@ -229,7 +229,7 @@ TEST_F(SceneListTest, AScriptSceneIsHeldBackUntilActivatedAndThenUploadedOnce)
     EXPECT_TRUE(m_rig.simulations()[0]->sceneEffect().has_value());
 
     // The checkmark follows the scene the light confirmed.
-    EXPECT_EQ(list.activatedTabViewIndex(), 2);
+    EXPECT_EQ(list.activatedTabViewIndex(), SceneListViewController::ActivatedTab::nothingToActivate);
     for (int row = 0; row < list.scenesModel()->rowCount(); ++row) {
         EXPECT_EQ(list.scenesModel()->index(row).data(SceneListModel::checkmarkRole).toBool(), row == other) << row;
     }
@@ -418,7 +418,7 @@ TEST_F(SceneListTest, TheSceneTheStripPlaysWhenTheListOpensIsSelectedMarkedAndHe
     ASSERT_NE(list.selectedScene(), nullptr);
     EXPECT_EQ(list.selectedScene()->id(), chosen->id());
     EXPECT_TRUE(list.scenesModel()->index(1).data(SceneListModel::checkmarkRole).toBool());
-    EXPECT_EQ(list.activatedTabViewIndex(), 2);
+    EXPECT_EQ(list.activatedTabViewIndex(), SceneListViewController::ActivatedTab::nothingToActivate);
     EXPECT_TRUE(light.preventUpload());
 
     auto* slider = editor<SceneSliderParameterViewController>(list);
@@ -429,7 +429,7 @@ TEST_F(SceneListTest, TheSceneTheStripPlaysWhenTheListOpensIsSelectedMarkedAndHe
     EXPECT_TRUE(lightUploads(0).isEmpty()) << "the edit waits for Activate";
     EXPECT_FALSE(list.uploadingScene());
     EXPECT_TRUE(slider->isEnabled());
-    EXPECT_EQ(list.activatedTabViewIndex(), 0);
+    EXPECT_EQ(list.activatedTabViewIndex(), SceneListViewController::ActivatedTab::unconfirmedChanges);
 }
 
 // Another program's clipboard payload may be of any size: opening the menu only asks for the clipboard's types, and

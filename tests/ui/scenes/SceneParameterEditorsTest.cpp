@@ -65,7 +65,7 @@ TEST_F(SceneParameterEditorsTest, ShowingAScriptSceneChangesNothingAndEveryEditI
     colours->deleteColor(0);
     EXPECT_EQ(storedValue(list, "colors").size(), static_cast<size_t>(before));
     EXPECT_TRUE(m_light->currentLightValues()->scene()->isEqual(*stored(list)));
-    EXPECT_EQ(list.activatedTabViewIndex(), 0);
+    EXPECT_EQ(list.activatedTabViewIndex(), SceneListViewController::ActivatedTab::unconfirmedChanges);
     m_rig.settle(2s);
     EXPECT_TRUE(lightUploads(0).isEmpty());
 }

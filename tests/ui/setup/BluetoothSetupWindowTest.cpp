@@ -1,5 +1,6 @@
 #include "ui/setup/BluetoothSetupWindowController.h"
 
+#include "foundation/desktop/CurrentWiFiNetwork.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/QStringPrinting.h"
 #include "tests/support/dbus/FakeNetworkManager.h"
@@ -163,7 +164,7 @@ TEST(BluetoothSetupWindowTest, EveryWayALightFailsEndsOnAPageThatSaysSo)
             rig.join(QStringLiteral("Home"));
         }
         // Whatever the light leaves undone, the window's own bounds end the wait.
-        rig.advance(BluetoothSetupWindowController::joinTimeout);
+        rig.advance(BluetoothSetupFlow::joinTimeout);
         EXPECT_EQ(window.state(), test.page) << test.label;
         EXPECT_TRUE(window.pages().errorMessage->text().startsWith(test.message))
             << test.label << ": " << window.pages().errorMessage->text().toStdString();
@@ -314,7 +315,7 @@ TEST(BluetoothSetupWindowTest, CancelAtAnyStepLeavesNoLightHalfSetUp)
         } else {
             window.close();
         }
-        rig.advance(BluetoothSetupWindowController::joinTimeout);
+        rig.advance(BluetoothSetupFlow::joinTimeout);
         EXPECT_EQ(rig.endings(), 1) << SetupStates::name(step).toStdString();
         EXPECT_FALSE(window.isVisible()) << SetupStates::name(step).toStdString();
         EXPECT_FALSE(rig.radio().isScanning()) << SetupStates::name(step).toStdString();
@@ -410,7 +411,7 @@ TEST(BluetoothSetupWindowTest, TheComputersOwnNetworkIsPreselected)
     const QUuid light = rig.addLight(rig.lightOptions());
     rig.search();
     rig.connectLight(light);
-    QSignalSpy answered(window.findChild<QObject*>(QString(), Qt::FindDirectChildrenOnly), SIGNAL(refreshed()));
+    QSignalSpy answered(window.flow().findChild<CurrentWiFiNetwork*>(), &CurrentWiFiNetwork::refreshed);
     ASSERT_TRUE(answered.wait(10000));
     rig.prepare();
     ASSERT_EQ(window.state(), SetupState::wifiConfiguration);
