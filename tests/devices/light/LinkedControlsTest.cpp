@@ -1,3 +1,4 @@
+#include "tests/devices/light/RecordingFavoriteScenes.h"
 #include "tests/support/lightrig/LightRigFixtures.h"
 
 #include "devices/light/FavoriteScenesManager.h"
@@ -6,22 +7,6 @@
 
 namespace {
 namespace LUMIDOCK_UNITY_ID {
-
-// Records the scenes a light was given as favourites.
-class RecordingScenes final : public FavoriteScenesManager {
-public:
-    explicit RecordingScenes(QStringList& saved) : m_saved(saved) {}
-    bool saveOrAppend(const LightScene& scene) override
-    {
-        m_saved.append(scene.id());
-        return true;
-    }
-    QStringList favoriteSceneIdentifiers() override { return {}; }
-    std::unique_ptr<LightScene> scene(int) override { return nullptr; }
-
-private:
-    QStringList& m_saved;
-};
 
 std::unique_ptr<LightScene> scene(const QString& json)
 {
@@ -172,7 +157,7 @@ TEST_F(LinkedControlsTest, ScenesFollowOnlyLightsOfTheSameSceneKind)
             if (serialNumber == QStringLiteral("NOSTORE")) {
                 return nullptr;
             }
-            return std::make_unique<RecordingScenes>(saved);
+            return std::make_unique<RecordingFavoriteScenes>(saved);
         });
     TestLight& a = add(QStringLiteral("A"), {.supportsScenes = true, .useJavascriptScenes = true});
     TestLight& script = add(QStringLiteral("B"), {.supportsScenes = true, .useJavascriptScenes = true});

@@ -1,3 +1,4 @@
+#include "tests/devices/light/RecordingFavoriteScenes.h"
 #include "tests/support/lightrig/LightRigFixtures.h"
 
 #include "devices/light/FavoriteColorsManager.h"
@@ -71,22 +72,6 @@ QStringList capabilities(const LightDevice& device)
     }
     return on;
 }
-
-// Remembers the scenes stored as favourites.
-class RecordingFavourites final : public FavoriteScenesManager {
-public:
-    explicit RecordingFavourites(QStringList& saved) : m_saved(saved) {}
-    bool saveOrAppend(const LightScene& scene) override
-    {
-        m_saved.append(scene.id());
-        return true;
-    }
-    QStringList favoriteSceneIdentifiers() override { return {}; }
-    std::unique_ptr<LightScene> scene(int) override { return nullptr; }
-
-private:
-    QStringList& m_saved;
-};
 
 class OneColourFavourites final : public FavoriteColorsManager {
 public:
@@ -308,7 +293,7 @@ TEST_F(ProductClassesTest, AStripKeepsTheScenesItReportsAsFavouritesOnlyWhileItP
 {
     QStringList saved;
     m_rig.services().scenes.favoriteScenes().setFactory(
-        [&saved](const QString&, bool) { return std::make_unique<RecordingFavourites>(saved); });
+        [&saved](const QString&, bool) { return std::make_unique<RecordingFavoriteScenes>(saved); });
     const std::unique_ptr<LightDevice> strip = make(DeviceType::Code57);
     const std::unique_ptr<LightDevice> oru = make(DeviceType::Code54);
 
