@@ -1,6 +1,7 @@
 #include "app/MoveToApplicationsOffer.h"
 
 #include "foundation/logging/Logger.h"
+#include "ui/kit/TextContext.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -14,10 +15,7 @@
 
 namespace {
 
-QString translated(const char* text, const char* comment)
-{
-    return QCoreApplication::translate("MoveToApplicationsOffer", text, comment);
-}
+constexpr TextContext translated{"MoveToApplicationsOffer"};
 
 // About as wide as the message's own lines: a longer folder is shortened in its middle rather than widening the box
 // or breaking over lines.

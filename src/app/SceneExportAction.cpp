@@ -3,17 +3,14 @@
 #include "foundation/lightvalues/LightScene.h"
 #include "scenes/favorites/FavoriteScenesExport.h"
 #include "ui/kit/AlertPresenter.h"
+#include "ui/kit/TextContext.h"
 
-#include <QCoreApplication>
 #include <QFileDialog>
 #include <QFileInfo>
 
 namespace {
 
-QString exportActionText(const char* text, const char* comment)
-{
-    return QCoreApplication::translate("SceneExportAction", text, comment);
-}
+constexpr TextContext exportActionText{"SceneExportAction"};
 
 } // namespace
 

@@ -1,6 +1,6 @@
 #include "ui/favorites/FavoritesScrollView.h"
 
-#include "ui/favorites/QuaternaryLabelColor.h"
+#include "ui/kit/QuaternaryLabelColor.h"
 
 #include <QPainter>
 #include <QWheelEvent>

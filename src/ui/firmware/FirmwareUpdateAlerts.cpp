@@ -1,13 +1,10 @@
 #include "ui/firmware/FirmwareUpdateAlerts.h"
 
-#include <QCoreApplication>
+#include "ui/kit/TextContext.h"
 
 namespace {
 
-QString alertText(const char* text, const char* comment = nullptr)
-{
-    return QCoreApplication::translate("FirmwareUpdateAlerts", text, comment);
-}
+constexpr TextContext alertText{"FirmwareUpdateAlerts"};
 
 const char* const refusedComment = "Alert firmware image refused.";
 

@@ -5,8 +5,8 @@
 #include "devices/light/LightDevice.h"
 #include "ui/firmware/FirmwareUpdateAlerts.h"
 #include "ui/kit/AlertPresenter.h"
+#include "ui/kit/TextContext.h"
 
-#include <QCoreApplication>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QPointer>
@@ -15,10 +15,7 @@ namespace {
 
 using ImageOrigin = FirmwareUpdateViewController::ImageOrigin;
 
-QString sheetText(const char* text, const char* comment = nullptr)
-{
-    return QCoreApplication::translate("FirmwareUpdateSheets", text, comment);
-}
+constexpr TextContext sheetText{"FirmwareUpdateSheets"};
 
 } // namespace
 

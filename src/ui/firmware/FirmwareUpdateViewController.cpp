@@ -7,8 +7,8 @@
 #include "foundation/logging/Logger.h"
 #include "ui/firmware/ConfirmUpdateViewController.h"
 #include "ui/firmware/FirmwareUpdateDetailViewController.h"
+#include "ui/kit/TextContext.h"
 
-#include <QCoreApplication>
 #include <QLabel>
 #include <QLayout>
 #include <QProgressBar>
@@ -36,10 +36,7 @@ void logError(const QString& function, const QString& message)
     public_os_log(LogCategory::General, LogLevel::Error, function + QLatin1Char(' ') + message);
 }
 
-QString tr(const char* text, const char* comment = nullptr)
-{
-    return QCoreApplication::translate("FirmwareUpdateViewController", text, comment);
-}
+constexpr TextContext tr{"FirmwareUpdateViewController"};
 
 // The name and version of a light and of an image are outside text: each text is filled in one go, so that none
 // of them is read as part of the format.

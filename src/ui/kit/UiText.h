@@ -6,10 +6,11 @@
 // fraction, no group separators, halves rounded away from zero, and never a "-0".
 //
 // Every text a user sees goes through Qt's translation: tr() in a QObject, else QCoreApplication::translate with the
-// control's class name as context. Texts keyed by their English wording pass the translator's note as the
-// disambiguation (tr("Delete", "delete favorite color alert button")); texts under a symbolic key pass the key as
-// source text and carry the English wording in a //: translator comment. Placeholders are Qt's numbered ones,
-// filled with arg(): a "%@" or "%d" of the original wording becomes %1, %2 in order.
+// control's class name as context, or a TextContext (ui/kit/TextContext.h) that names it once for a file. Texts keyed
+// by their English wording pass the translator's note as the disambiguation (tr("Delete", "delete favorite color alert
+// button")); texts under a symbolic key pass the key as source text and carry the English wording in a //: translator
+// comment. Placeholders are Qt's numbered ones, filled with arg(): a "%@" or "%d" of the original wording becomes %1,
+// %2 in order.
 class UiText final {
 public:
     UiText() = delete;

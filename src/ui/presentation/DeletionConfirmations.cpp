@@ -2,15 +2,11 @@
 
 #include "foundation/lightvalues/LightScene.h"
 #include "ui/kit/AlertPresenter.h"
-
-#include <QCoreApplication>
+#include "ui/kit/TextContext.h"
 
 namespace {
 
-QString confirmationText(const char* source, const char* comment)
-{
-    return QCoreApplication::translate("DeletionConfirmations", source, comment);
-}
+constexpr TextContext confirmationText{"DeletionConfirmations"};
 
 } // namespace
 

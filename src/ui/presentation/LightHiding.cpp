@@ -2,16 +2,13 @@
 
 #include "devices/light/LightDevice.h"
 #include "ui/kit/AlertPresenter.h"
+#include "ui/kit/TextContext.h"
 
-#include <QCoreApplication>
 #include <QPointer>
 
 namespace {
 
-QString tr(const char* text, const char* comment = nullptr)
-{
-    return QCoreApplication::translate("LightHiding", text, comment);
-}
+constexpr TextContext tr{"LightHiding"};
 
 } // namespace
 

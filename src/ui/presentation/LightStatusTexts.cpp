@@ -4,9 +4,9 @@
 #include "foundation/accessoryinfo/PowerInfo.h"
 #include "foundation/accessoryinfo/WifiInfo.h"
 #include "foundation/lightsettings/LightSettings.h"
+#include "ui/kit/TextContext.h"
 #include "ui/kit/UiText.h"
 
-#include <QCoreApplication>
 #include <QList>
 #include <QLocale>
 
@@ -18,10 +18,7 @@ namespace {
 using Mode = PowerInfo::OperationMode;
 using Row = std::pair<QString, QString>;
 
-QString text(const char* source, const char* comment)
-{
-    return QCoreApplication::translate("LightStatusTexts", source, comment);
-}
+constexpr TextContext text{"LightStatusTexts"};
 
 // Tool tips list their rows as "label: value", one a line.
 QString joined(const QList<Row>& rows)

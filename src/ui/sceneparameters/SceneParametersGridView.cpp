@@ -1,6 +1,6 @@
 #include "ui/sceneparameters/SceneParametersGridView.h"
 
-#include "ui/favorites/QuaternaryLabelColor.h"
+#include "ui/kit/QuaternaryLabelColor.h"
 #include "ui/sceneparameters/SceneParametersGridRow.h"
 
 #include <QPaintEvent>

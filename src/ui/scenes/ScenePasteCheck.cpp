@@ -6,18 +6,14 @@
 #include "foundation/transformers/DurationValueTransformer.h"
 #include "foundation/transformers/HueValueTransformer.h"
 #include "foundation/transformers/SaturationValueTransformer.h"
-
-#include <QCoreApplication>
+#include "ui/kit/TextContext.h"
 
 #include <algorithm>
 #include <cmath>
 
 namespace {
 
-QString text(const char* source)
-{
-    return QCoreApplication::translate("ScenePasteCheck", source);
-}
+constexpr TextContext text{"ScenePasteCheck"};
 
 bool isStepValid(const SceneElement& element)
 {

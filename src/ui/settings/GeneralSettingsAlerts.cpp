@@ -1,15 +1,11 @@
 #include "ui/settings/GeneralSettingsAlerts.h"
 
+#include "ui/kit/TextContext.h"
 #include "ui/kit/UiText.h"
-
-#include <QCoreApplication>
 
 namespace {
 
-QString alertText(const char* text, const char* comment = nullptr)
-{
-    return QCoreApplication::translate("GeneralDeviceSettingsViewController", text, comment);
-}
+constexpr TextContext alertText{"GeneralDeviceSettingsViewController"};
 
 const char* const bypassBatteryComment = "Alert bypass battery.";
 const char* const firmwareUpdateComment = "Alert firmware update.";

@@ -4,13 +4,13 @@
 #include "foundation/transformers/BrightnessValueTransformer.h"
 #include "ui/colorpicker/LumidockColorPicker.h"
 #include "ui/kit/FittingScrollArea.h"
+#include "ui/kit/TextContext.h"
 #include "ui/settings/SettingsNameField.h"
 #include "ui/sliders/BrightnessSlider.h"
 #include "ui/sliders/ColorTemperatureSlider.h"
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QCoreApplication>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -34,10 +34,7 @@ constexpr int luxTickMarks = (RemoteControlAutoMode::maxLuxValue - RemoteControl
                                  RemoteControlAutoMode::luxValueStepSize +
                              1;
 
-QString tr(const char* text)
-{
-    return QCoreApplication::translate("GeneralSettingsLayout", text);
-}
+constexpr TextContext tr{"GeneralSettingsLayout"};
 
 QToolButton* stepButton(const QString& symbol, const QString& name, QWidget* parent)
 {

@@ -5,6 +5,7 @@
 #include "ui/bluetooth/BluetoothSetupButton.h"
 #include "ui/kit/AccessibleWindow.h"
 #include "ui/kit/NamedImages.h"
+#include "ui/kit/TextContext.h"
 #include "ui/kit/WindowKeys.h"
 #include "ui/setup/SetupErrorContent.h"
 #include "ui/setup/SetupImage.h"
@@ -14,7 +15,6 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QCoreApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -26,10 +26,7 @@
 
 namespace {
 
-QString localized(const char* text)
-{
-    return QCoreApplication::translate("BluetoothSetupWindowController", text, "Bluetooth set-up window");
-}
+constexpr TextContext localized{"BluetoothSetupWindowController", "Bluetooth set-up window"};
 
 void showButton(QPushButton* button, const SetupButton& content)
 {

@@ -1,13 +1,10 @@
 #include "ui/setup/SetupButtons.h"
 
-#include <QCoreApplication>
+#include "ui/kit/TextContext.h"
 
 namespace {
 
-QString buttonText(const char* text)
-{
-    return QCoreApplication::translate("BluetoothSetupWindowController", text, "Bluetooth set-up button");
-}
+constexpr TextContext buttonText{"BluetoothSetupWindowController", "Bluetooth set-up button"};
 
 SetupButton okButton(SetupAction action = SetupAction::none)
 {

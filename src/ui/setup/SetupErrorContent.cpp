@@ -1,13 +1,10 @@
 #include "ui/setup/SetupErrorContent.h"
 
-#include <QCoreApplication>
+#include "ui/kit/TextContext.h"
 
 namespace {
 
-QString errorPageText(const char* text)
-{
-    return QCoreApplication::translate("BluetoothSetupWindowController", text, "Bluetooth set-up error page");
-}
+constexpr TextContext errorPageText{"BluetoothSetupWindowController", "Bluetooth set-up error page"};
 
 const QString failureIcon = QStringLiteral("failure_icon");
 const QString bluetoothIcon = QStringLiteral("icon_bluetooth");

@@ -2,13 +2,13 @@
 
 #include "ui/bluetooth/BluetoothSetupButton.h"
 #include "ui/kit/NamedImages.h"
+#include "ui/kit/TextContext.h"
 #include "ui/kit/WindowKeys.h"
 #include "ui/setup/SetupImage.h"
 #include "ui/setup/SetupPageParts.h"
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QCoreApplication>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -23,10 +23,7 @@
 
 namespace {
 
-QString tr(const char* text)
-{
-    return QCoreApplication::translate("BluetoothSetupWindowController", text, "Bluetooth set-up window");
-}
+constexpr TextContext tr{"BluetoothSetupWindowController", "Bluetooth set-up window"};
 
 constexpr QSize pageImageSize{64, 64};
 constexpr QSize tileIconSize{48, 48};

@@ -1,13 +1,10 @@
 #include "ui/setup/SetupProgressText.h"
 
-#include <QCoreApplication>
+#include "ui/kit/TextContext.h"
 
 namespace {
 
-QString progressText(const char* text)
-{
-    return QCoreApplication::translate("BluetoothSetupWindowController", text, "Bluetooth set-up status");
-}
+constexpr TextContext progressText{"BluetoothSetupWindowController", "Bluetooth set-up status"};
 
 // The text with the name filled in, else the text that needs none.
 QString withName(const std::optional<QString>& name, const char* filled, const char* plain)
