@@ -21,8 +21,9 @@ protected:
     ColorSelectionViewController& showSelection(LightDevice* light, AlertPresenter& alerts)
     {
         m_view = std::make_unique<ColorSelectionViewController>(
-            LightSettingsServices{manager(), m_services.services.preferences, m_services.clock, alerts},
-            m_services.notificationCenter);
+            LightSettingsServices{m_rig.manager(), m_rig.services().services.preferences, m_rig.services().clock,
+                                  alerts},
+            m_rig.services().notificationCenter);
         m_view->setRepresentedObject(light);
         m_view->show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(m_view.get()));

@@ -37,15 +37,15 @@ protected:
     {
         SettingsWindowFixture::SetUp();
         // A light whose power supply limits it and whose remote is connected: both help buttons of its settings.
-        m_light = bringUpLights({"Vantor Tavo"}).first();
-        connectRemote(*m_simulations.first());
+        m_light = m_rig.bringUpLights({"Vantor Tavo"}).first();
+        connectRemote(*m_rig.simulations().first());
         showSettings(*m_light);
-        ASSERT_TRUE(advanceUntil([this] { return m_light->isRemoteConnected(); }));
+        ASSERT_TRUE(m_rig.advanceUntil([this] { return m_light->isRemoteConnected(); }));
     }
 
     void TearDown() override
     {
-        m_rig.reset();
+        m_setupRig.reset();
         m_pane.reset();
         SettingsWindowFixture::TearDown();
     }
@@ -66,7 +66,7 @@ protected:
             {"switching the lights off", VelbrinLinkHelper::autoSwitchOffAccessoriesHelp,
              [this]() -> QAbstractButton* {
                  PreferencesServices services{
-                     m_services.defaults.preferences(), manager(), nullptr, nullptr, {}, {}, {}};
+                     m_rig.services().defaults.preferences(), m_rig.manager(), nullptr, nullptr, {}, {}, {}};
                  services.openHelpArticle = [this](VelbrinLinkHelper article) { m_openedArticles.push_back(article); };
                  m_pane = std::make_unique<PreferencesViewController>(std::move(services));
                  m_pane->show();
@@ -81,8 +81,8 @@ protected:
             {"no light found", VelbrinLinkHelper::noBluetoothDeviceFound,
              [this]() -> QAbstractButton* {
                  BluetoothSetupWindowController& window = showSetupWindow();
-                 m_rig->search();
-                 m_rig->advance(BluetoothSetupFlow::searchTimeout);
+                 m_setupRig->search();
+                 m_setupRig->advance(BluetoothSetupFlow::searchTimeout);
                  EXPECT_EQ(window.state(), SetupState::noAccessoriesFound);
                  return window.pages().errorHelp;
              }},
@@ -96,9 +96,9 @@ protected:
             m_openedLinks.append(url);
             return true;
         };
-        m_rig = std::make_unique<SetupWindowRig>(std::move(options));
-        m_rig->window().show();
-        return m_rig->window();
+        m_setupRig = std::make_unique<SetupWindowRig>(std::move(options));
+        m_setupRig->window().show();
+        return m_setupRig->window();
     }
 
     // The article the last opening reached, whichever way the window opens it.
@@ -116,7 +116,7 @@ protected:
 
     LightDevice* m_light = nullptr;
     std::unique_ptr<PreferencesViewController> m_pane;
-    std::unique_ptr<SetupWindowRig> m_rig;
+    std::unique_ptr<SetupWindowRig> m_setupRig;
     std::vector<VelbrinLinkHelper> m_openedArticles;
 };
 

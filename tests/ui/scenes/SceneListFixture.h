@@ -39,11 +39,11 @@ protected:
 
     SceneEditorServices editorServices()
     {
-        return SceneEditorServices{manager(),
-                                   m_services.services.preferences,
+        return SceneEditorServices{m_rig.manager(),
+                                   m_rig.services().services.preferences,
                                    *m_presenter,
-                                   m_services.clock,
-                                   m_services.notificationCenter,
+                                   m_rig.services().clock,
+                                   m_rig.services().notificationCenter,
                                    m_sceneServices->library(),
                                    m_sceneServices->sceneArtwork(),
                                    QGuiApplication::clipboard(),
@@ -89,14 +89,14 @@ protected:
 
     QList<RecordedRequest> lightUploads(int index) const
     {
-        return m_simulations.at(index)->requestsTo("PUT", QStringLiteral("/velbrin/lights"));
+        return m_rig.simulations().at(index)->requestsTo("PUT", QStringLiteral("/velbrin/lights"));
     }
 
     // A new scene of the shipped script with that name on the script strip, selected in its shown list, with its
     // editors built.
     SceneListViewController& showNewScriptScene(const QString& scriptName)
     {
-        m_light = bringUpLights({"Strano Quen"}).first();
+        m_light = m_rig.bringUpLights({"Strano Quen"}).first();
         SceneListViewController& list = showSceneList(*m_light);
         for (const SceneInfo& script : m_sceneServices->library().availableScenes()) {
             if (script.name == scriptName) {

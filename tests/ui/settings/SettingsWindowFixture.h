@@ -47,8 +47,8 @@ protected:
     void SetUp() override
     {
         PopoverFixture::SetUp();
-        m_services.defaults.registerTable();
-        manager().start();
+        m_rig.services().defaults.registerTable();
+        m_rig.manager().start();
     }
 
     void TearDown() override
@@ -59,13 +59,13 @@ protected:
     }
 
     // The lights brought up from now on keep favourite colours and scenes, as the program's do.
-    void installSceneServices() { m_sceneServices = std::make_unique<TestSceneServices>(m_services); }
+    void installSceneServices() { m_sceneServices = std::make_unique<TestSceneServices>(m_rig.services()); }
 
     LightSettingsServices settingsServices(AlertPresenter& alerts)
     {
-        return LightSettingsServices{manager(),
-                                     m_services.services.preferences,
-                                     m_services.clock,
+        return LightSettingsServices{m_rig.manager(),
+                                     m_rig.services().services.preferences,
+                                     m_rig.services().clock,
                                      alerts,
                                      [this](const QUrl& url) {
                                          m_openedLinks.append(url);
@@ -73,7 +73,7 @@ protected:
                                      },
                                      &m_firmwareFlow,
                                      true,
-                                     ColorSelectionViewController::colorsTabMaker(m_services.notificationCenter)};
+                                     ColorSelectionViewController::colorsTabMaker(m_rig.services().notificationCenter)};
     }
 
     // The light's settings window as its row opens it, on the tab asked for, but shown without a modal loop, so that
@@ -101,7 +101,7 @@ protected:
     bool untilDocument(const SimulatedLight& simulated, LightDocument document,
                        const std::function<bool(const Json&)>& condition)
     {
-        return advanceUntil([&simulated, document, &condition] { return condition(simulated.state(document)); });
+        return m_rig.advanceUntil([&simulated, document, &condition] { return condition(simulated.state(document)); });
     }
 
     // The same for the light's settings document having the value under the JSON pointer ("/battery/bypass").
