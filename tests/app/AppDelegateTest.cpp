@@ -5,7 +5,7 @@
 #include "foundation/config/ProgramConfiguration.h"
 #include "foundation/config/PropertyList.h"
 #include "platform/UserDefaults.h"
-#include "tests/devices/manager/DeviceManagerFixture.h"
+#include "tests/support/lightrig/LightRigFixtures.h"
 #include "tests/support/services/TestDeviceServices.h"
 
 #include <QFile>
@@ -126,12 +126,12 @@ class DeviceSettingsObserverTest : public DeviceManagerFixture {};
 // light, change nothing.
 TEST_F(DeviceSettingsObserverTest, RecordsTheMeasuredIlluminanceOfLightsWithARemote)
 {
-    SimulatedLight& withRemote = simulate(QStringLiteral("Vantor Rix"), QStringLiteral("SN-RIX"));
+    SimulatedLight& withRemote = m_rig.simulate(QStringLiteral("Vantor Rix"), QStringLiteral("SN-RIX"));
     SimulatedLight& strano =
-        simulate(QStringLiteral("Strano"), QStringLiteral("SN-STRANO"), QStringLiteral("127.0.0.2"));
-    LightDevice* rix = addLight(manager(), withRemote, QStringLiteral("Rix"));
-    LightDevice* ambient = addLight(manager(), strano, QStringLiteral("Strano"));
-    ASSERT_TRUE(untilListed(manager(), 2));
+        m_rig.simulate(QStringLiteral("Strano"), QStringLiteral("SN-STRANO"), QStringLiteral("127.0.0.2"));
+    LightDevice* rix = LightRig::addLight(m_rig.manager(), withRemote, QStringLiteral("Rix"));
+    LightDevice* ambient = LightRig::addLight(m_rig.manager(), strano, QStringLiteral("Strano"));
+    ASSERT_TRUE(m_rig.untilListed(m_rig.manager(), 2));
     const auto notify = [](LightDevice* light) {
         AppDelegate::deviceSettingsChanged(
             {QString(DeviceNotifications::deviceSettingsChanged), light,
@@ -141,7 +141,7 @@ TEST_F(DeviceSettingsObserverTest, RecordsTheMeasuredIlluminanceOfLightsWithARem
 
     notify(ambient);
     notify(nullptr);
-    UserDefaults& store = m_services.defaults.store();
+    UserDefaults& store = m_rig.services().defaults.store();
     EXPECT_FALSE(store.contains(QStringLiteral("lastMeasuredLuxValue_SN-STRANO")));
     notify(rix);
     EXPECT_EQ(store.integerValue(QStringLiteral("lastMeasuredLuxValue_SN-RIX")), 320);

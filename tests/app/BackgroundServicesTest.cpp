@@ -3,10 +3,10 @@
 #include "devices/manager/DeviceManagerDelegate.h"
 #include "foundation/desktop/LogindClient.h"
 #include "foundation/desktop/UserNotificationCenter.h"
-#include "tests/devices/manager/DeviceManagerFixture.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/dbus/FakeLogind.h"
 #include "tests/support/dbus/PrivateBus.h"
+#include "tests/support/lightrig/LightRigFixtures.h"
 
 #include <QSignalSpy>
 #include <QTcpServer>
@@ -40,10 +40,10 @@ protected:
         m_logind = std::make_unique<FakeLogind>(m_bus.connect(QStringLiteral("logind")));
         ASSERT_TRUE(m_logind->registered());
         m_logindClient = std::make_unique<LogindClient>(m_bus.connect(QStringLiteral("program")));
-        m_backgroundServices = std::make_unique<BackgroundServices>(manager(), m_delegate, *m_logindClient,
-                                                                    m_services.clock, LumidockJsonRpc::Ports{0, 1});
+        m_backgroundServices = std::make_unique<BackgroundServices>(
+            m_rig.manager(), m_delegate, *m_logindClient, m_rig.services().clock, LumidockJsonRpc::Ports{0, 1});
         // The session is known (and the signals subscribed) once the first answer is back.
-        ASSERT_TRUE(advanceUntil([this] { return m_logindClient->sessionActive().has_value(); }));
+        ASSERT_TRUE(m_rig.advanceUntil([this] { return m_logindClient->sessionActive().has_value(); }));
     }
 
     void TearDown() override
@@ -56,22 +56,22 @@ protected:
     void bringUpLitLights(int count)
     {
         for (int i = 0; i < count; ++i) {
-            SimulatedLight& simulated = simulate(QStringLiteral("Vantor Vell"), QStringLiteral("SN-%1").arg(i),
-                                                 QStringLiteral("127.0.0.%1").arg(i + 1));
+            SimulatedLight& simulated = m_rig.simulate(QStringLiteral("Vantor Vell"), QStringLiteral("SN-%1").arg(i),
+                                                       QStringLiteral("127.0.0.%1").arg(i + 1));
             Json lights = simulated.state(LightDocument::Lights);
             lights["lights"][0]["on"] = 1;
             simulated.setState(LightDocument::Lights, lights);
-            ASSERT_NE(addLight(manager(), simulated, QStringLiteral("Light %1").arg(i)), nullptr);
+            ASSERT_NE(LightRig::addLight(m_rig.manager(), simulated, QStringLiteral("Light %1").arg(i)), nullptr);
             m_lights.append(&simulated);
         }
-        ASSERT_TRUE(untilListed(manager(), count)) << "the lights did not all initialise";
+        ASSERT_TRUE(m_rig.untilListed(m_rig.manager(), count)) << "the lights did not all initialise";
     }
 
     // Starts the services and waits until logind has handed out their inhibitor.
     void startServices()
     {
         m_backgroundServices->startAllServices();
-        ASSERT_TRUE(advanceUntil([this] { return m_logindClient->holdsInhibitor(); }));
+        ASSERT_TRUE(m_rig.advanceUntil([this] { return m_logindClient->holdsInhibitor(); }));
     }
 
     bool inhibitorClosed(std::size_t index) const
@@ -101,18 +101,18 @@ protected:
 
 TEST_F(BackgroundServicesTest, SleepSwitchesTheLightsOffBeforeTheInhibitorGoesAndWakeStartsAgain)
 {
-    setDefault(QStringLiteral("turnAllDevicesOffOnSleepOrPowerOff"), true);
+    m_rig.setDefault(QStringLiteral("turnAllDevicesOffOnSleepOrPowerOff"), true);
     bringUpLitLights(2);
     startServices();
-    EXPECT_EQ(manager().delegate(), &m_delegate);
+    EXPECT_EQ(m_rig.manager().delegate(), &m_delegate);
     const auto lit = litWhenInhibitorClosed();
     LogCapture log;
 
     m_logind->emitPrepareForSleep(true);
-    ASSERT_TRUE(advanceUntil([this] { return inhibitorClosed(0); }));
+    ASSERT_TRUE(m_rig.advanceUntil([this] { return inhibitorClosed(0); }));
     EXPECT_EQ(*lit, (QList<bool>{false, false})) << "both lights confirmed before the inhibitor went";
     EXPECT_FALSE(m_backgroundServices->servicesRunning());
-    EXPECT_EQ(manager().delegate(), nullptr);
+    EXPECT_EQ(m_rig.manager().delegate(), nullptr);
     for (const SimulatedLight* light : std::as_const(m_lights)) {
         EXPECT_EQ(light->requestsTo("PUT", QStringLiteral("/velbrin/lights")).size(), 1);
     }
@@ -130,15 +130,15 @@ TEST_F(BackgroundServicesTest, SleepSwitchesTheLightsOffBeforeTheInhibitorGoesAn
     EXPECT_EQ(seen.join(QLatin1Char('\n')).toStdString(), order.join(QLatin1Char('\n')).toStdString());
 
     m_logind->emitPrepareForSleep(false);
-    ASSERT_TRUE(advanceUntil([this] { return m_logindClient->holdsInhibitor(); }));
+    ASSERT_TRUE(m_rig.advanceUntil([this] { return m_logindClient->holdsInhibitor(); }));
     EXPECT_TRUE(m_backgroundServices->servicesRunning());
-    EXPECT_EQ(manager().delegate(), &m_delegate);
+    EXPECT_EQ(m_rig.manager().delegate(), &m_delegate);
     EXPECT_EQ(m_logind->inhibitors().size(), 2U);
 }
 
 TEST_F(BackgroundServicesTest, ALightThatNeverAnswersHoldsSleepForTheBoundOnly)
 {
-    setDefault(QStringLiteral("turnAllDevicesOffOnSleepOrPowerOff"), true);
+    m_rig.setDefault(QStringLiteral("turnAllDevicesOffOnSleepOrPowerOff"), true);
     bringUpLitLights(2);
     m_lights.at(1)->faults().add(RequestMatch::to("PUT", QStringLiteral("/velbrin/lights")), Fault::silence());
     startServices();
@@ -147,16 +147,16 @@ TEST_F(BackgroundServicesTest, ALightThatNeverAnswersHoldsSleepForTheBoundOnly)
     m_logind->emitPrepareForSleep(true);
     // The clock barely moves until the bound has started and the answering light has confirmed.
     ASSERT_TRUE(::advanceUntil(
-        m_services.clock, [this] { return m_backgroundServices->isSwitchingOff(); }, 1ms));
+        m_rig.services().clock, [this] { return m_backgroundServices->isSwitchingOff(); }, 1ms));
     ASSERT_TRUE(::advanceUntil(
-        m_services.clock, [this] { return !isLit(*m_lights.at(0)); }, 1ms));
-    settle(BackgroundServices::switchOffBound - 500ms);
+        m_rig.services().clock, [this] { return !isLit(*m_lights.at(0)); }, 1ms));
+    m_rig.settle(BackgroundServices::switchOffBound - 500ms);
     EXPECT_TRUE(m_backgroundServices->servicesRunning());
     EXPECT_TRUE(m_logindClient->holdsInhibitor());
 
-    settle(500ms);
+    m_rig.settle(500ms);
     EXPECT_FALSE(m_backgroundServices->servicesRunning());
-    ASSERT_TRUE(advanceUntil([this] { return inhibitorClosed(0); }));
+    ASSERT_TRUE(m_rig.advanceUntil([this] { return inhibitorClosed(0); }));
     EXPECT_EQ(log.count(QStringLiteral("did not all confirm the switch-off within 4000 ms")), 1);
 }
 
@@ -166,13 +166,13 @@ TEST_F(BackgroundServicesTest, WithoutTheSettingSleepLeavesTheLightsOnAndPowerOf
     startServices();
 
     m_logind->emitPrepareForShutdown(true);
-    ASSERT_TRUE(advanceUntil([this] { return inhibitorClosed(0); }));
+    ASSERT_TRUE(m_rig.advanceUntil([this] { return inhibitorClosed(0); }));
     EXPECT_TRUE(m_backgroundServices->servicesRunning());
     m_logind->emitPrepareForShutdown(false);
-    ASSERT_TRUE(advanceUntil([this] { return m_logindClient->holdsInhibitor(); }));
+    ASSERT_TRUE(m_rig.advanceUntil([this] { return m_logindClient->holdsInhibitor(); }));
 
     m_logind->emitPrepareForSleep(true);
-    ASSERT_TRUE(advanceUntil([this] { return inhibitorClosed(1); }));
+    ASSERT_TRUE(m_rig.advanceUntil([this] { return inhibitorClosed(1); }));
     EXPECT_FALSE(m_backgroundServices->servicesRunning());
     EXPECT_TRUE(isLit(*m_lights.at(0)));
     EXPECT_TRUE(m_lights.at(0)->requestsTo("PUT", QStringLiteral("/velbrin/lights")).isEmpty());
@@ -180,43 +180,43 @@ TEST_F(BackgroundServicesTest, WithoutTheSettingSleepLeavesTheLightsOnAndPowerOf
 
 TEST_F(BackgroundServicesTest, PowerOffSwitchesTheLightsOffFirstAndKeepsTheServicesRunning)
 {
-    setDefault(QStringLiteral("turnAllDevicesOffOnSleepOrPowerOff"), true);
+    m_rig.setDefault(QStringLiteral("turnAllDevicesOffOnSleepOrPowerOff"), true);
     bringUpLitLights(2);
     startServices();
     const auto lit = litWhenInhibitorClosed();
 
     m_logind->emitPrepareForShutdown(true);
-    ASSERT_TRUE(advanceUntil([this] { return inhibitorClosed(0); }));
+    ASSERT_TRUE(m_rig.advanceUntil([this] { return inhibitorClosed(0); }));
     EXPECT_EQ(*lit, (QList<bool>{false, false}));
     EXPECT_TRUE(m_backgroundServices->servicesRunning());
 
     // A cancelled shutdown: the lock stands again for the next one.
     m_logind->emitPrepareForShutdown(false);
-    ASSERT_TRUE(advanceUntil([this] { return m_logindClient->holdsInhibitor(); }));
+    ASSERT_TRUE(m_rig.advanceUntil([this] { return m_logindClient->holdsInhibitor(); }));
     EXPECT_EQ(m_logind->inhibitors().size(), 2U);
 }
 
 TEST_F(BackgroundServicesTest, SessionSwitchedAwayStopsTheServicesAndBackStartsThem)
 {
-    setDefault(QStringLiteral("turnAllDevicesOffOnSleepOrPowerOff"), true);
+    m_rig.setDefault(QStringLiteral("turnAllDevicesOffOnSleepOrPowerOff"), true);
     bringUpLitLights(1);
     startServices();
     LogCapture log;
 
     m_logind->setSessionActive(false);
-    ASSERT_TRUE(advanceUntil([this] { return inhibitorClosed(0); }));
+    ASSERT_TRUE(m_rig.advanceUntil([this] { return inhibitorClosed(0); }));
     EXPECT_FALSE(m_backgroundServices->servicesRunning());
     EXPECT_EQ(log.count(QStringLiteral("userSessionDidResignActive(_:)")), 1);
     EXPECT_TRUE(isLit(*m_lights.at(0))) << "switching away is no log-out";
 
     m_logind->setSessionActive(true);
-    ASSERT_TRUE(advanceUntil([this] { return m_logindClient->holdsInhibitor(); }));
+    ASSERT_TRUE(m_rig.advanceUntil([this] { return m_logindClient->holdsInhibitor(); }));
     EXPECT_TRUE(m_backgroundServices->servicesRunning());
     EXPECT_EQ(log.count(QStringLiteral("userSessionDidBecomeActive(_:)")), 1);
 
     // Logging out switches the lights off; logind holds no lock for it, so nothing waits.
     m_logind->setSessionState(QStringLiteral("closing"));
-    ASSERT_TRUE(advanceUntil([this] { return !isLit(*m_lights.at(0)); }));
+    ASSERT_TRUE(m_rig.advanceUntil([this] { return !isLit(*m_lights.at(0)); }));
     EXPECT_EQ(log.count(QStringLiteral("(log out or power off)")), 1);
     EXPECT_TRUE(m_backgroundServices->servicesRunning());
 }
@@ -225,7 +225,7 @@ TEST_F(BackgroundServicesTest, StartingTwiceKeepsOneSetAndTheToggleFollowsTheSta
 {
     startServices();
     m_backgroundServices->startAllServices();
-    settle(1s);
+    m_rig.settle(1s);
     EXPECT_EQ(m_logind->inhibitors().size(), 1U);
 
     m_backgroundServices->toggleDeviceManagerEnabled();
@@ -233,7 +233,7 @@ TEST_F(BackgroundServicesTest, StartingTwiceKeepsOneSetAndTheToggleFollowsTheSta
     m_backgroundServices->stopAllServices();
     m_backgroundServices->toggleDeviceManagerEnabled();
     EXPECT_TRUE(m_backgroundServices->servicesRunning());
-    ASSERT_TRUE(advanceUntil([this] { return m_logind->inhibitors().size() == 2U && inhibitorClosed(0); }));
+    ASSERT_TRUE(m_rig.advanceUntil([this] { return m_logind->inhibitors().size() == 2U && inhibitorClosed(0); }));
 }
 
 // The update manager is made as the services start, a client of the manager while they run, and released as they
@@ -245,8 +245,8 @@ TEST_F(BackgroundServicesTest, TheUpdateManagerLivesWhileTheServicesRun)
     int made = 0;
     m_backgroundServices->setUpdateManagerFactory([&] {
         ++made;
-        return std::make_unique<UpdateManager>(UpdateManager::Services{manager(),
-                                                                       m_services.defaults.preferences(),
+        return std::make_unique<UpdateManager>(UpdateManager::Services{m_rig.manager(),
+                                                                       m_rig.services().defaults.preferences(),
                                                                        notifications,
                                                                        nullptr,
                                                                        QStringLiteral("Lumidock"),
@@ -277,26 +277,27 @@ TEST_F(BackgroundServicesTest, WithoutAFreePortTheServicesCountAsOffAndTheToggle
 {
     QTcpServer takenPort;
     ASSERT_TRUE(takenPort.listen(QHostAddress::LocalHost));
-    m_backgroundServices = std::make_unique<BackgroundServices>(
-        manager(), m_delegate, *m_logindClient, m_services.clock, LumidockJsonRpc::Ports{takenPort.serverPort(), 1});
+    m_backgroundServices =
+        std::make_unique<BackgroundServices>(m_rig.manager(), m_delegate, *m_logindClient, m_rig.services().clock,
+                                             LumidockJsonRpc::Ports{takenPort.serverPort(), 1});
     LogCapture capture;
     startServices();
-    EXPECT_TRUE(manager().isStarted());
+    EXPECT_TRUE(m_rig.manager().isStarted());
     EXPECT_FALSE(m_backgroundServices->servicesRunning());
 
     m_backgroundServices->toggleDeviceManagerEnabled();
-    EXPECT_TRUE(manager().isStarted()) << "the toggle stopped the services instead of trying the server again";
+    EXPECT_TRUE(m_rig.manager().isStarted()) << "the toggle stopped the services instead of trying the server again";
     EXPECT_FALSE(m_backgroundServices->servicesRunning());
     EXPECT_EQ(capture.count(QStringLiteral("Failed to create Websocket")), 2);
 
     takenPort.close();
     m_backgroundServices->toggleDeviceManagerEnabled();
     EXPECT_TRUE(m_backgroundServices->servicesRunning());
-    settle(1s);
+    m_rig.settle(1s);
     EXPECT_EQ(m_logind->inhibitors().size(), 1U) << "the services took their inhibitor once";
 
     m_backgroundServices->toggleDeviceManagerEnabled();
-    EXPECT_FALSE(manager().isStarted());
+    EXPECT_FALSE(m_rig.manager().isStarted());
 }
 
 } // namespace LUMIDOCK_UNITY_ID

@@ -3,10 +3,10 @@
 #include "foundation/config/ProgramConfiguration.h"
 #include "foundation/lightvalues/LightValues.h"
 #include "platform/UserDefaults.h"
+#include "tests/support/lightrig/LightRigFixtures.h"
 #include "tests/support/ui/RecordingAlertPresenter.h"
 #include "tests/support/ui/TestRowServices.h"
 #include "tests/support/ui/WidgetInput.h"
-#include "tests/ui/devicelist/DeviceListFixture.h"
 #include "ui/devicerow/VantorTableCellView.h"
 #include "ui/sliders/BrightnessSlider.h"
 
@@ -26,18 +26,19 @@ struct ModifierCase {
 
 // A row of one of two white lights, whose controls follow each other as the application delegate says: by
 // "LinkAccessoryControls", inverted while the option modifier is held.
-class LinkedControlsModifierTest : public DeviceListFixture, public testing::WithParamInterface<ModifierCase> {
+class LinkedControlsModifierTest : public DeviceManagerFixture, public testing::WithParamInterface<ModifierCase> {
 protected:
     void SetUp() override
     {
-        DeviceListFixture::SetUp();
-        m_services.defaults.registerTable();
-        m_delegate = std::make_unique<AppDelegate>(ApplicationServices{m_services.clock, m_services.notificationCenter,
-                                                                       m_services.defaults.store(), m_configuration});
-        manager().setDelegate(m_delegate.get());
-        manager().start();
-        m_lights = bringUpLights({"Vantor Vell", "Halvo"});
-        m_row = std::make_unique<VantorTableCellView>(testRowServices(m_services, m_alerts));
+        DeviceManagerFixture::SetUp();
+        m_rig.services().defaults.registerTable();
+        m_delegate = std::make_unique<AppDelegate>(
+            ApplicationServices{m_rig.services().clock, m_rig.services().notificationCenter,
+                                m_rig.services().defaults.store(), m_configuration});
+        m_rig.manager().setDelegate(m_delegate.get());
+        m_rig.manager().start();
+        m_lights = m_rig.bringUpLights({"Vantor Vell", "Halvo"});
+        m_row = std::make_unique<VantorTableCellView>(testRowServices(m_rig.services(), m_alerts));
         m_row->resize(360, m_row->height());
         m_row->setObjectValue(m_lights.at(0));
         ASSERT_TRUE(WidgetInput::showActive(*m_row));
@@ -46,9 +47,9 @@ protected:
     void TearDown() override
     {
         m_row.reset();
-        manager().setDelegate(nullptr);
+        m_rig.manager().setDelegate(nullptr);
         m_delegate.reset();
-        DeviceListFixture::TearDown();
+        DeviceManagerFixture::TearDown();
     }
 
     // Runs the change with the case's key held (or none), as a person holds it before the click or the drag.
@@ -79,7 +80,7 @@ TEST_P(LinkedControlsModifierTest, InvertsTheLinkForAPowerClickAndASliderChange)
     const Qt::KeyboardModifiers clickModifiers = GetParam().modifier;
     for (const auto& c : cases) {
         SCOPED_TRACE(::testing::Message() << "linked " << c.linked << ", held " << c.held);
-        m_services.defaults.store().setValue(QStringLiteral("LinkAccessoryControls"), c.linked);
+        m_rig.services().defaults.store().setValue(QStringLiteral("LinkAccessoryControls"), c.linked);
         const bool follows = c.linked != c.held;
         LightDevice& edited = *m_lights.at(0);
         LightDevice& other = *m_lights.at(1);

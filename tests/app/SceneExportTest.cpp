@@ -38,8 +38,9 @@ protected:
             ++m_choices;
             return m_chosenPath;
         };
-        m_coordinator = std::make_unique<StatusItemCoordinator>(
-            manager(), m_services.clock, m_services.defaults.preferences(), std::move(services), nullptr);
+        m_coordinator = std::make_unique<StatusItemCoordinator>(m_rig.manager(), m_rig.services().clock,
+                                                                m_rig.services().defaults.preferences(),
+                                                                std::move(services), nullptr);
     }
 
     void releaseViews() override { m_coordinator.reset(); }
@@ -50,7 +51,8 @@ protected:
     Json storedScenes(const char* serialNumber)
     {
         const std::optional<Json> stored =
-            JsonCoding::parse(m_services.defaults.store()
+            JsonCoding::parse(m_rig.services()
+                                  .defaults.store()
                                   .stringValue(DefaultsKeys::favoriteScenesKey(QString::fromLatin1(serialNumber)))
                                   .toUtf8());
         return stored.value_or(Json());
@@ -104,7 +106,7 @@ protected:
 // of the first strip in the user's order, then those of the second, in the stored form, replacing what was there.
 TEST_F(SceneExportTest, TheStripsFavouritesGoIntoOneFileFirstStripFirst)
 {
-    const QList<LightDevice*> lights = bringUpLights({"Strano", "Vantor", "Oru Strano", "Strano Quen"});
+    const QList<LightDevice*> lights = m_rig.bringUpLights({"Strano", "Vantor", "Oru Strano", "Strano Quen"});
     FavoriteScenesStore& classic = favoriteScenes(*lights.at(0));
     classic.createNewScene();
     classic.moveScene(classic.scenesCount() - 1, 0);
@@ -149,7 +151,7 @@ TEST_F(SceneExportTest, TheStripsFavouritesGoIntoOneFileFirstStripFirst)
 // Key lights have no scenes, and neither has a strip that does not play them: the user is told, and asked nothing.
 TEST_F(SceneExportTest, WithoutStripScenesTheUserIsToldAndAskedNothing)
 {
-    bringUpLights({"Vantor", "Vantor Vell", "Oru Strano"});
+    m_rig.bringUpLights({"Vantor", "Vantor Vell", "Oru Strano"});
 
     exportScenes();
 
@@ -163,7 +165,7 @@ TEST_F(SceneExportTest, WithoutStripScenesTheUserIsToldAndAskedNothing)
 
 TEST_F(SceneExportTest, ACancelledChoiceWritesNothing)
 {
-    bringUpLights({"Strano"});
+    m_rig.bringUpLights({"Strano"});
     m_chosenPath.reset();
 
     exportScenes();
@@ -207,7 +209,7 @@ TEST_F(SceneExportTest, AFailedExportShowsTheErrorAndLeavesTheFolderAsItWas)
              return folder.filePath(QStringLiteral("scenes.json"));
          }},
     };
-    LightDevice& light = *bringUpLights({"Strano"}).first();
+    LightDevice& light = *m_rig.bringUpLights({"Strano"}).first();
     for (const Case& failure : cases) {
         SCOPED_TRACE(failure.name);
         const qsizetype alertsBefore = m_alerts.alerts().size();

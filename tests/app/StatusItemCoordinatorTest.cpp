@@ -5,13 +5,13 @@
 #include "foundation/desktop/UserNotificationCenter.h"
 #include "foundation/updates/SoftwareUpdater.h"
 #include "tests/support/dbus/PrivateBus.h"
+#include "tests/support/lightrig/LightRigFixtures.h"
 #include "tests/support/setuplight/SimulatedSetupRadio.h"
 #include "tests/support/ui/ConfiguredHelpLinks.h"
 #include "tests/support/ui/RecordingAlertPresenter.h"
 #include "tests/support/ui/TestInterfaceServices.h"
 #include "tests/support/ui/WidgetInput.h"
 #include "tests/support/updatefeed/FakeUpdateFeed.h"
-#include "tests/ui/devicelist/DeviceListFixture.h"
 #include "ui/devicelist/LumidockMainPopoverController.h"
 #include "ui/devicelist/LumidockViewController.h"
 #include "ui/devicelist/LumidockWindowController.h"
@@ -62,19 +62,19 @@ public:
     bool badged = false;
 };
 
-class StatusItemTest : public DeviceListFixture {
+class StatusItemTest : public DeviceManagerFixture {
 protected:
     void SetUp() override
     {
-        DeviceListFixture::SetUp();
-        m_services.defaults.registerTable();
+        DeviceManagerFixture::SetUp();
+        m_rig.services().defaults.registerTable();
     }
 
     void TearDown() override
     {
         m_coordinator.reset();
-        runDeferredDeletes();
-        DeviceListFixture::TearDown();
+        LightRig::runDeferredDeletes();
+        DeviceManagerFixture::TearDown();
     }
 
     // A coordinator with a tray icon, or without a tray.
@@ -90,8 +90,9 @@ protected:
     {
         auto item = withTray ? std::make_unique<FakeStatusItem>() : nullptr;
         m_item = item.get();
-        m_coordinator = std::make_unique<StatusItemCoordinator>(
-            manager(), m_services.clock, m_services.defaults.preferences(), std::move(services), std::move(item));
+        m_coordinator = std::make_unique<StatusItemCoordinator>(m_rig.manager(), m_rig.services().clock,
+                                                                m_rig.services().defaults.preferences(),
+                                                                std::move(services), std::move(item));
     }
 
     bool popoverShown() const
@@ -136,8 +137,8 @@ TEST_F(StatusItemTest, ClicksToggleThePopoverAtTheIcon)
 // and open nothing.
 TEST_F(StatusItemTest, ModifiedClicksAndMiddleClickSwitchAllLights)
 {
-    const QList<LightDevice*> lights = bringUpLights({"Vantor Vell", "Halvo"});
-    manager().start();
+    const QList<LightDevice*> lights = m_rig.bringUpLights({"Vantor Vell", "Halvo"});
+    m_rig.manager().start();
     makeCoordinator();
 
     const struct {
@@ -154,22 +155,23 @@ TEST_F(StatusItemTest, ModifiedClicksAndMiddleClickSwitchAllLights)
         EXPECT_FALSE(popoverShown());
         EXPECT_EQ(lights.at(0)->powerOn(), on);
         EXPECT_EQ(lights.at(1)->powerOn(), on);
-        ASSERT_TRUE(advanceUntil([this, on] {
-            return std::all_of(m_simulations.begin(), m_simulations.end(), [on](const SimulatedLight* light) {
-                return light->state(LightDocument::Lights)["lights"][0]["on"] == (on ? 1 : 0);
-            });
+        ASSERT_TRUE(m_rig.advanceUntil([this, on] {
+            return std::all_of(m_rig.simulations().begin(), m_rig.simulations().end(),
+                               [on](const SimulatedLight* light) {
+                                   return light->state(LightDocument::Lights)["lights"][0]["on"] == (on ? 1 : 0);
+                               });
         })) << "the lights took the switch";
     }
-    manager().stop();
+    m_rig.manager().stop();
 }
 
 // While the lights are not controlled a switch would go nowhere: the modified click shows the lights instead, which
 // say why they cannot be changed.
 TEST_F(StatusItemTest, WhileTheLightsAreNotControlledAModifiedClickShowsThemAndSwitchesNothing)
 {
-    const QList<LightDevice*> lights = bringUpLights({"Vantor Vell", "Halvo"});
+    const QList<LightDevice*> lights = m_rig.bringUpLights({"Vantor Vell", "Halvo"});
     makeCoordinator();
-    ASSERT_FALSE(manager().isStarted());
+    ASSERT_FALSE(m_rig.manager().isStarted());
     const bool firstOn = lights.at(0)->powerOn();
     const bool secondOn = lights.at(1)->powerOn();
 
@@ -197,7 +199,7 @@ TEST_F(StatusItemTest, AClickWhileAModalDialogRunsDoesNothing)
 // click opens the popover again.
 TEST_F(StatusItemTest, DetachedPopoverBecomesTheMainWindowUntilItCloses)
 {
-    bringUpLights({"Vantor Vell"});
+    m_rig.bringUpLights({"Vantor Vell"});
     makeCoordinator();
     m_item->click();
     ASSERT_TRUE(popoverShown());
@@ -217,7 +219,7 @@ TEST_F(StatusItemTest, DetachedPopoverBecomesTheMainWindowUntilItCloses)
 
     window->window()->close();
     EXPECT_EQ(m_coordinator->mainWindowController(), nullptr);
-    runDeferredDeletes();
+    LightRig::runDeferredDeletes();
     m_item->click();
     EXPECT_TRUE(popoverShown());
 }
@@ -232,7 +234,7 @@ TEST_F(StatusItemTest, TheClickThatClosedThePopoverDoesNotReopenIt)
 
     m_item->click();
     EXPECT_FALSE(popoverShown());
-    advanceFor(m_services.clock, StatusItemCoordinator::closingClickSpan);
+    advanceFor(m_rig.services().clock, StatusItemCoordinator::closingClickSpan);
     m_item->click();
     EXPECT_TRUE(popoverShown());
 }
@@ -255,7 +257,7 @@ TEST_F(StatusItemTest, AReopenSoonAfterThePopoverClosedItselfOpensIt)
 TEST_F(StatusItemTest, TheMenusSwitchesAndTheirCheckMarks)
 {
     makeCoordinator();
-    UserDefaults& store = m_services.defaults.store();
+    UserDefaults& store = m_rig.services().defaults.store();
     const struct {
         const char* name;
         QAction* action;
@@ -311,7 +313,7 @@ TEST_F(StatusItemTest, TheListsMenuButtonOpensTheApplicationsMenu)
 // window.
 TEST_F(StatusItemTest, CtrlQQuitsFromThePopoverAndTheMainWindow)
 {
-    bringUpLights({"Vantor"});
+    m_rig.bringUpLights({"Vantor"});
     for (const bool withTray : {true, false}) {
         SCOPED_TRACE(withTray ? "popover" : "main window");
         makeCoordinator(withTray);
@@ -324,7 +326,7 @@ TEST_F(StatusItemTest, CtrlQQuitsFromThePopoverAndTheMainWindow)
         QTest::keyClick(focus, Qt::Key_Q, Qt::ControlModifier);
         EXPECT_EQ(quit.count(), 1);
         m_coordinator.reset();
-        runDeferredDeletes();
+        LightRig::runDeferredDeletes();
     }
 }
 
@@ -339,7 +341,7 @@ TEST_F(StatusItemTest, AddAccessoryOpensOneSetupWindowUntilTheSetUpEnds)
     m_coordinator->setSetupWindowFactory([this, &folder, &made] {
         ++made;
         return std::make_unique<BluetoothSetupWindowController>(
-            SetupWindowServices{m_services.clock, m_services.defaults.preferences(), folder.path(),
+            SetupWindowServices{m_rig.services().clock, m_rig.services().defaults.preferences(), folder.path(),
                                 [] { return std::unique_ptr<BluetoothRadio>(std::make_unique<SimulatedSetupRadio>()); },
                                 QDBusConnection(QStringLiteral("no bus")), m_helpLinks.links()});
     });
@@ -361,7 +363,7 @@ TEST_F(StatusItemTest, AddAccessoryOpensOneSetupWindowUntilTheSetUpEnds)
         m_item->click();
     }
     window->hide();
-    m_services.clock.advance(StatusItemCoordinator::closingClickSpan);
+    m_rig.services().clock.advance(StatusItemCoordinator::closingClickSpan);
     m_item->click();
     EXPECT_FALSE(popoverShown()) << "the set-up window comes forward instead";
     EXPECT_TRUE(window->isVisible());
@@ -374,7 +376,7 @@ TEST_F(StatusItemTest, AddAccessoryOpensOneSetupWindowUntilTheSetUpEnds)
     window->pages().cancel->click();
     EXPECT_EQ(m_coordinator->bluetoothSetupWindowController(), nullptr);
     EXPECT_TRUE(popoverShown()) << "the lights come back";
-    runDeferredDeletes();
+    LightRig::runDeferredDeletes();
     m_coordinator->addAccessoryAction()->trigger();
     EXPECT_EQ(made, 2) << "a fresh window";
 }
@@ -388,11 +390,11 @@ TEST_F(StatusItemTest, TheLaunchOpensThePopoverAfter300MsUnlessStartedAtLogin)
         makeCoordinator();
         m_coordinator->scheduleCompleteLaunch(atLogin);
         m_coordinator->applicationShouldHandleReopen(false);
-        advanceFor(m_services.clock, 299ms);
+        advanceFor(m_rig.services().clock, 299ms);
         EXPECT_FALSE(popoverShown()) << "reopen requests wait for the launch";
         EXPECT_FALSE(m_coordinator->shouldHandleReopen());
 
-        advanceFor(m_services.clock, 1ms);
+        advanceFor(m_rig.services().clock, 1ms);
         EXPECT_TRUE(m_coordinator->shouldHandleReopen());
         EXPECT_EQ(popoverShown(), !atLogin);
         if (atLogin) {
@@ -404,7 +406,7 @@ TEST_F(StatusItemTest, TheLaunchOpensThePopoverAfter300MsUnlessStartedAtLogin)
         m_coordinator->applicationShouldHandleReopen(false);
         EXPECT_TRUE(popoverShown()) << "a shown popover stays";
         m_coordinator.reset();
-        runDeferredDeletes();
+        LightRig::runDeferredDeletes();
     }
 }
 
@@ -423,20 +425,20 @@ TEST_F(StatusItemTest, WhatTheUserOpenedBeforeTheLaunchCompletesStaysInFront)
             m_item->click();
             ASSERT_TRUE(popoverShown());
         }
-        advanceFor(m_services.clock, StatusItemCoordinator::completeLaunchDelay);
+        advanceFor(m_rig.services().clock, StatusItemCoordinator::completeLaunchDelay);
         EXPECT_TRUE(m_coordinator->shouldHandleReopen());
         EXPECT_EQ(popoverShown(), !menu);
         EXPECT_EQ(m_coordinator->menu()->isVisible(), menu);
         m_coordinator->menu()->hide();
         m_coordinator.reset();
-        runDeferredDeletes();
+        LightRig::runDeferredDeletes();
     }
 }
 
 TEST_F(StatusItemTest, HoldingCtrlAsTheLaunchCompletesSwitchesTheLights)
 {
-    const QList<LightDevice*> lights = bringUpLights({"Vantor Vell", "Halvo"});
-    manager().start();
+    const QList<LightDevice*> lights = m_rig.bringUpLights({"Vantor Vell", "Halvo"});
+    m_rig.manager().start();
     makeCoordinator();
     QWidget window;
     window.show();
@@ -446,14 +448,14 @@ TEST_F(StatusItemTest, HoldingCtrlAsTheLaunchCompletesSwitchesTheLights)
     QTest::keyRelease(&window, Qt::Key_Control, Qt::NoModifier);
     EXPECT_FALSE(popoverShown());
     EXPECT_TRUE(lights.at(0)->powerOn());
-    manager().stop();
+    m_rig.manager().stop();
 }
 
 // Without a tray the main window takes the popover's place: opened at launch, brought back when the program is
 // started again.
 TEST_F(StatusItemTest, WithoutATrayTheMainWindowOpensAtLaunchAndOnReopen)
 {
-    bringUpLights({"Vantor Vell"});
+    m_rig.bringUpLights({"Vantor Vell"});
     makeCoordinator(false);
     m_coordinator->completeLaunch(false);
     LumidockWindowController* window = m_coordinator->mainWindowController();
@@ -464,7 +466,7 @@ TEST_F(StatusItemTest, WithoutATrayTheMainWindowOpensAtLaunchAndOnReopen)
     EXPECT_TRUE(window->contentViewController()->preferencesButton()->isVisibleTo(window->window()));
 
     window->window()->close();
-    runDeferredDeletes();
+    LightRig::runDeferredDeletes();
     m_coordinator->applicationShouldHandleReopen(false);
     ASSERT_NE(m_coordinator->mainWindowController(), nullptr);
     EXPECT_TRUE(m_coordinator->mainWindowController()->window()->isVisible());
@@ -474,7 +476,7 @@ TEST_F(StatusItemTest, WithoutATrayTheMainWindowOpensAtLaunchAndOnReopen)
 // The first time without a tray the main window opens in the middle of the screen, later where the user left it.
 TEST_F(StatusItemTest, WithoutATrayTheMainWindowOpensWhereItWasLeft)
 {
-    bringUpLights({"Vantor Vell"});
+    m_rig.bringUpLights({"Vantor Vell"});
     makeCoordinator(false);
     m_coordinator->completeLaunch(false);
     ASSERT_NE(m_coordinator->mainWindowController(), nullptr);
@@ -486,14 +488,14 @@ TEST_F(StatusItemTest, WithoutATrayTheMainWindowOpensWhereItWasLeft)
     const QPoint left = area.topLeft() + QPoint(40, 60);
     first->move(left);
     first->close();
-    runDeferredDeletes();
+    LightRig::runDeferredDeletes();
     m_coordinator->applicationShouldHandleReopen(false);
     ASSERT_NE(m_coordinator->mainWindowController(), nullptr);
     EXPECT_EQ(m_coordinator->mainWindowController()->window()->pos(), left);
 
     // The next run of the program reads it from the preferences.
     m_coordinator.reset();
-    runDeferredDeletes();
+    LightRig::runDeferredDeletes();
     makeCoordinator(false);
     m_coordinator->completeLaunch(false);
     ASSERT_NE(m_coordinator->mainWindowController(), nullptr);
@@ -516,7 +518,7 @@ void closeInEventLoop(QWidget* window)
 // does. With a tray, with another window open, or while the launch still holds the window back, it goes on.
 TEST_F(StatusItemTest, WithoutATrayClosingTheLastWindowEndsTheProgram)
 {
-    bringUpLights({"Vantor Vell"});
+    m_rig.bringUpLights({"Vantor Vell"});
     const struct {
         const char* name;
         bool withTray;
@@ -546,7 +548,7 @@ TEST_F(StatusItemTest, WithoutATrayClosingTheLastWindowEndsTheProgram)
         EXPECT_EQ(m_coordinator->mainWindowController(), nullptr);
         EXPECT_EQ(quit.count(), c.quits ? 1 : 0);
         m_coordinator.reset();
-        runDeferredDeletes();
+        LightRig::runDeferredDeletes();
     }
 }
 
@@ -566,7 +568,7 @@ TEST_F(StatusItemTest, AWindowClosedBeforeTheLaunchCompletesEndsNothing)
 // it to the front, and closing it leaves the program in the tray, where the next click opens the popover.
 TEST_F(StatusItemTest, ATrayAppearingLaterTakesTheStatusItemAndLeavesTheWindowOpen)
 {
-    bringUpLights({"Vantor Vell"});
+    m_rig.bringUpLights({"Vantor Vell"});
     makeCoordinator(false);
     m_coordinator->completeLaunch(false);
     ASSERT_NE(m_coordinator->mainWindowController(), nullptr);
@@ -588,7 +590,7 @@ TEST_F(StatusItemTest, ATrayAppearingLaterTakesTheStatusItemAndLeavesTheWindowOp
     QSignalSpy quit(m_coordinator.get(), &StatusItemCoordinator::quitRequested);
     closeInEventLoop(window);
     EXPECT_EQ(quit.count(), 0);
-    runDeferredDeletes();
+    LightRig::runDeferredDeletes();
     tray->click();
     EXPECT_TRUE(popoverShown());
 }
@@ -598,7 +600,7 @@ TEST_F(StatusItemTest, ATrayAppearingLaterTakesTheStatusItemAndLeavesTheWindowOp
 // popover with a tray.
 TEST_F(StatusItemTest, TheLaunchsClickWaitsForTheLaunchQuestion)
 {
-    bringUpLights({"Vantor Vell"});
+    m_rig.bringUpLights({"Vantor Vell"});
     for (const bool withTray : {false, true}) {
         SCOPED_TRACE(withTray ? "with a tray" : "without a tray");
         makeCoordinator(withTray);
@@ -619,7 +621,7 @@ TEST_F(StatusItemTest, TheLaunchsClickWaitsForTheLaunchQuestion)
             EXPECT_TRUE(m_coordinator->mainWindowController()->window()->isVisible());
         }
         m_coordinator.reset();
-        runDeferredDeletes();
+        LightRig::runDeferredDeletes();
     }
 }
 
@@ -628,19 +630,19 @@ TEST_F(StatusItemTest, TheLaunchsClickWaitsForTheLaunchQuestion)
 TEST_F(StatusItemTest, PreferencesOpenFromTheMenuAndHoldOffClicksWhileOpen)
 {
     int shownPreferences = 0;
-    const int observer = m_services.notificationCenter.addObserver(
+    const int observer = m_rig.services().notificationCenter.addObserver(
         InterfaceNotifications::willShowPreferences, nullptr, nullptr,
         [&shownPreferences](const NotificationCenter::Notification&) { ++shownPreferences; });
     StatusItemCoordinator::Services services = servicesSwitch();
     services.makePreferencesWindow = [this] {
-        return std::make_unique<PreferencesWindow>(
-            PreferencesServices{testInterfaceServices(m_services, manager(), m_windowAlerts, m_helpLinks.links()),
-                                nullptr,
-                                nullptr,
-                                {},
-                                {}});
+        return std::make_unique<PreferencesWindow>(PreferencesServices{
+            testInterfaceServices(m_rig.services(), m_rig.manager(), m_windowAlerts, m_helpLinks.links()),
+            nullptr,
+            nullptr,
+            {},
+            {}});
     };
-    services.notificationCenter = &m_services.notificationCenter;
+    services.notificationCenter = &m_rig.services().notificationCenter;
     makeCoordinatorWith(std::move(services));
     ASSERT_NE(m_coordinator->preferencesAction(), nullptr);
     EXPECT_EQ(m_coordinator->checkForUpdatesAction(), nullptr) << "no updater, no update check";
@@ -668,12 +670,12 @@ TEST_F(StatusItemTest, PreferencesOpenFromTheMenuAndHoldOffClicksWhileOpen)
 
     window->close();
     EXPECT_EQ(m_coordinator->preferencesWindow(), nullptr);
-    runDeferredDeletes();
+    LightRig::runDeferredDeletes();
     m_item->click();
     EXPECT_TRUE(popoverShown());
     m_coordinator->preferencesAction()->trigger();
     EXPECT_NE(m_coordinator->preferencesWindow(), nullptr);
-    m_services.notificationCenter.removeObserver(observer);
+    m_rig.services().notificationCenter.removeObserver(observer);
 }
 
 // The program's updates as the shell drives them: a feed on loopback read by the real updater, an update manager on
@@ -683,20 +685,21 @@ protected:
     void SetUp() override
     {
         StatusItemTest::SetUp();
-        m_services.defaults.preferences().setValue(DefaultsKey::automaticallyChecksForUpdates, false);
+        m_rig.services().defaults.preferences().setValue(DefaultsKey::automaticallyChecksForUpdates, false);
         ASSERT_TRUE(m_bus.isRunning());
         m_centre = std::make_unique<UserNotificationCenter>(m_bus.connect(QStringLiteral("program")),
                                                             QStringLiteral("Lumidock"), QStringLiteral("lumidock"));
-        m_updater = std::make_unique<SoftwareUpdater>(
-            m_feed.url().toString(), QStringLiteral("300"),
-            SoftwareUpdater::Services{m_services.clock, m_services.defaults.preferences(), [] { return QDateTime(); },
-                                      [this](const QUrl& page) {
-                                          m_openedPages.append(page);
-                                          return true;
-                                      }});
+        m_updater = std::make_unique<SoftwareUpdater>(m_feed.url().toString(), QStringLiteral("300"),
+                                                      SoftwareUpdater::Services{m_rig.services().clock,
+                                                                                m_rig.services().defaults.preferences(),
+                                                                                [] { return QDateTime(); },
+                                                                                [this](const QUrl& page) {
+                                                                                    m_openedPages.append(page);
+                                                                                    return true;
+                                                                                }});
         m_updateManager = std::make_unique<UpdateManager>(
-            UpdateManager::Services{manager(),
-                                    m_services.defaults.preferences(),
+            UpdateManager::Services{m_rig.manager(),
+                                    m_rig.services().defaults.preferences(),
                                     *m_centre,
                                     m_updater.get(),
                                     QStringLiteral("Lumidock"),
@@ -719,7 +722,7 @@ protected:
 
     ::testing::AssertionResult checkRuns(int requests)
     {
-        if (!advanceUntil([&] { return m_feed.requestCount() == requests && !m_updater->isChecking(); })) {
+        if (!m_rig.advanceUntil([&] { return m_feed.requestCount() == requests && !m_updater->isChecking(); })) {
             return ::testing::AssertionFailure() << "the feed was asked " << m_feed.requestCount() << " times";
         }
         return ::testing::AssertionSuccess();
@@ -747,15 +750,15 @@ TEST_F(StatusItemUpdatesTest, AClickShowsAPendingProgramUpdateThreeSecondsLater)
 
     m_item->click();
     EXPECT_TRUE(popoverShown());
-    m_services.clock.advance(StatusItemCoordinator::pendingUpdateCheckDelay - 100ms);
+    m_rig.services().clock.advance(StatusItemCoordinator::pendingUpdateCheckDelay - 100ms);
     EXPECT_EQ(m_feed.requestCount(), 1);
-    m_services.clock.advance(100ms);
+    m_rig.services().clock.advance(100ms);
     ASSERT_TRUE(checkRuns(2));
     EXPECT_EQ(m_openedPages, QList<QUrl>{QUrl(page)});
 
     m_item->click();
     m_updateManager.reset();
-    m_services.clock.advance(StatusItemCoordinator::pendingUpdateCheckDelay);
+    m_rig.services().clock.advance(StatusItemCoordinator::pendingUpdateCheckDelay);
     QCoreApplication::processEvents();
     EXPECT_EQ(m_feed.requestCount(), 2);
 }

@@ -6,7 +6,7 @@
 #include "foundation/config/ProgramConfiguration.h"
 #include "remote/RemoteLightsEditor.h"
 #include "telemetry/crash/TestAnalyticsTracker.h"
-#include "tests/devices/manager/ManagerTestFixture.h"
+#include "tests/support/lightrig/LightRigFixtures.h"
 #include "tests/support/timing/EventLoopWait.h"
 #include "ui/kit/InterfaceNotifications.h"
 
@@ -26,7 +26,7 @@ protected:
     void SetUp() override
     {
         ManagerTestFixture::SetUp();
-        m_services.defaults.registerTable();
+        m_rig.services().defaults.registerTable();
     }
 
     void TearDown() override
@@ -38,9 +38,10 @@ protected:
     void startTracking()
     {
         m_delegate->startTracking(
-            {m_services.clock, m_services.notificationCenter, m_services.defaults.preferences(), [this] {
+            {m_rig.services().clock, m_rig.services().notificationCenter, m_rig.services().defaults.preferences(),
+             [this] {
                  return std::make_unique<TrackingManager>(
-                     m_services.clock, m_services.defaults.preferences(), ProgramConfiguration(),
+                     m_rig.services().clock, m_rig.services().defaults.preferences(), ProgramConfiguration(),
                      m_folder.filePath(QStringLiteral("data")), m_folder.filePath(QStringLiteral("crashes")),
                      [this](std::chrono::system_clock::time_point, const std::shared_ptr<IdentityProviding>&) {
                          auto client = std::make_unique<TestAnalyticsTracker>();
@@ -63,8 +64,8 @@ protected:
         NetService service(serialNumber, QStringLiteral("_vlb._tcp."), QStringLiteral("local."));
         service.setHostName(QStringLiteral("127.0.0.1"));
         service.setPort(9123);
-        service.setTxtRecordData(txtRecord({{QStringLiteral("dt"), QStringLiteral("205")}}));
-        std::unique_ptr<LightDevice> light = DeviceFactory::device(service, m_manager);
+        service.setTxtRecordData(LightRig::txtRecord({{QStringLiteral("dt"), QStringLiteral("205")}}));
+        std::unique_ptr<LightDevice> light = DeviceFactory::device(service, m_rig.management());
         Json info = {{"productName", "Vantor Rix"}, {"hardwareBoardType", 53},
                      {"firmwareBuildNumber", 218},  {"firmwareVersion", "1.0.3"},
                      {"displayName", "Vantor Rix"}, {"serialNumber", JsonCoding::toStdString(serialNumber)},
@@ -81,7 +82,7 @@ protected:
 
     void post(QLatin1String name, LightDevice* light, const QString& origin = QString())
     {
-        m_services.notificationCenter.post(
+        m_rig.services().notificationCenter.post(
             name, light,
             origin.isEmpty() ? QVariantMap() : QVariantMap{{QString(LumidockAppDelegate::originKey), origin}});
     }
@@ -108,10 +109,10 @@ protected:
 TEST_F(TrackingGlueTest, ASimulatedLightThatInitialisesIsTrackedWithWhatItReported)
 {
     startTracking();
-    const auto manager = makeManager();
-    SimulatedLight& simulated = simulate(QStringLiteral("Vantor Rix"), QStringLiteral("SN-RIX"));
-    addLight(*manager, simulated, QStringLiteral("Rix"));
-    ASSERT_TRUE(untilListed(*manager, 1));
+    const auto manager = m_rig.makeManager();
+    SimulatedLight& simulated = m_rig.simulate(QStringLiteral("Vantor Rix"), QStringLiteral("SN-RIX"));
+    LightRig::addLight(*manager, simulated, QStringLiteral("Rix"));
+    ASSERT_TRUE(m_rig.untilListed(*manager, 1));
 
     const QList<Captured> tracked = events();
     ASSERT_EQ(tracked.size(), 1);
@@ -134,19 +135,19 @@ TEST_F(TrackingGlueTest, ABurstOfChangesIsTrackedOnceTwoSecondsAfterItsLastChang
     for (const double brightness : {10.0, 20.0, 49.9}) {
         light->currentLightValues()->setBrightness(brightness);
         post(DeviceNotifications::brightnessDidChange, light.get());
-        m_services.clock.advance(1500ms);
+        m_rig.services().clock.advance(1500ms);
         EXPECT_TRUE(events().isEmpty()) << brightness;
     }
-    m_services.clock.advance(499ms);
+    m_rig.services().clock.advance(499ms);
     EXPECT_TRUE(events().isEmpty());
-    m_services.clock.advance(1ms);
+    m_rig.services().clock.advance(1ms);
 
     const QList<Captured> tracked = events();
     ASSERT_EQ(tracked.size(), 1);
     EXPECT_EQ(tracked.front().eventName, QStringLiteral("lights_settings_changed"));
     EXPECT_EQ(tracked.front().properties, with(base(QStringLiteral("SN-1")),
                                                {{QStringLiteral("origin"), "ui"}, {QStringLiteral("brightness"), 49}}));
-    m_services.clock.advance(10s);
+    m_rig.services().clock.advance(10s);
     EXPECT_EQ(events().size(), 1);
 }
 
@@ -172,9 +173,9 @@ TEST_F(TrackingGlueTest, ChangesOfAnotherLightKindOrOriginAreThrottledApart)
         SCOPED_TRACE(c.name);
         const qsizetype before = events().size();
         post(DeviceNotifications::brightnessDidChange, first.get());
-        m_services.clock.advance(1s);
+        m_rig.services().clock.advance(1s);
         post(c.notification, c.light, c.origin);
-        m_services.clock.advance(2s);
+        m_rig.services().clock.advance(2s);
         EXPECT_EQ(events().size() - before, c.events);
     }
 }
@@ -184,7 +185,7 @@ TEST_F(TrackingGlueTest, AChangeThroughTheControlServerIsTrackedWithItsOrigin)
     startTracking();
     const auto light = readLight(QStringLiteral("SN-1"));
     light->currentLightValues()->setOn(0);
-    RemoteLightsEditor(m_services.notificationCenter)
+    RemoteLightsEditor(m_rig.services().notificationCenter)
         .applyValidatedLights({{"on", true}, {"brightness", 33.7}}, *light);
 
     // Switching is tracked at once, the brightness after the pause.
@@ -192,7 +193,7 @@ TEST_F(TrackingGlueTest, AChangeThroughTheControlServerIsTrackedWithItsOrigin)
     ASSERT_EQ(tracked.size(), 1);
     EXPECT_EQ(tracked.front().properties, with(base(QStringLiteral("SN-1")),
                                                {{QStringLiteral("origin"), "padmira"}, {QStringLiteral("on"), true}}));
-    m_services.clock.advance(2s);
+    m_rig.services().clock.advance(2s);
     tracked = events();
     ASSERT_EQ(tracked.size(), 2);
     EXPECT_EQ(tracked.back().properties, with(base(QStringLiteral("SN-1")), {{QStringLiteral("origin"), "padmira"},
@@ -211,7 +212,7 @@ TEST_F(TrackingGlueTest, FavouritesAreTrackedWithTheLightsValuesWhenThePauseEnds
     post(DeviceNotifications::favoriteColorDidChange, light.get());
     // Without a scene there is no scene to report.
     post(DeviceNotifications::favoriteSceneDidChange, light.get());
-    m_services.clock.advance(2s);
+    m_rig.services().clock.advance(2s);
     ASSERT_EQ(events().size(), 1);
     EXPECT_EQ(events().back().properties, with(base(QStringLiteral("SN-1")), {{QStringLiteral("origin"), "ui"},
                                                                               {QStringLiteral("on"), true},
@@ -229,7 +230,7 @@ TEST_F(TrackingGlueTest, FavouritesAreTrackedWithTheLightsValuesWhenThePauseEnds
     playing->setBrightness(12);
     light->setCurrentLightValues(std::move(playing));
     post(DeviceNotifications::favoriteSceneDidChange, light.get(), RemoteLightsEditor::origin);
-    m_services.clock.advance(2s);
+    m_rig.services().clock.advance(2s);
     ASSERT_EQ(events().size(), 2);
     EXPECT_EQ(events().back().properties,
               with(base(QStringLiteral("SN-1")), {{QStringLiteral("origin"), "padmira"},
@@ -248,7 +249,7 @@ TEST_F(TrackingGlueTest, ALightWithoutValuesIsTrackedAsOffAndGivesNoValueEvents)
           DeviceNotifications::favoriteColorDidChange, DeviceNotifications::favoriteSceneDidChange}) {
         post(name, light.get());
     }
-    m_services.clock.advance(2s);
+    m_rig.services().clock.advance(2s);
     EXPECT_TRUE(events().isEmpty());
     post(DeviceNotifications::lightsDidSwitch, light.get());
     ASSERT_EQ(events().size(), 1);
@@ -262,13 +263,13 @@ TEST_F(TrackingGlueTest, ALightGoneBeforeThePauseEndsIsNotTracked)
     auto light = readLight(QStringLiteral("SN-1"));
     post(DeviceNotifications::brightnessDidChange, light.get());
     light.reset();
-    m_services.clock.advance(2s);
+    m_rig.services().clock.advance(2s);
     EXPECT_TRUE(events().isEmpty());
 
     // A new light in its place starts a pause of its own.
     light = readLight(QStringLiteral("SN-2"));
     post(DeviceNotifications::brightnessDidChange, light.get());
-    m_services.clock.advance(2s);
+    m_rig.services().clock.advance(2s);
     ASSERT_EQ(events().size(), 1);
 }
 
@@ -276,10 +277,10 @@ TEST_F(TrackingGlueTest, ScreensOpenedAreTrackedByName)
 {
     startTracking();
     const auto light = readLight(QStringLiteral("SN-1"));
-    m_services.notificationCenter.post(InterfaceNotifications::willShowPreferences);
+    m_rig.services().notificationCenter.post(InterfaceNotifications::willShowPreferences);
     post(InterfaceNotifications::willOpenDeviceSettings, light.get());
     // Not among the observed notifications.
-    m_services.notificationCenter.post(InterfaceNotifications::willOpenMainPopover);
+    m_rig.services().notificationCenter.post(InterfaceNotifications::willOpenMainPopover);
 
     const QList<Captured> tracked = events();
     ASSERT_EQ(tracked.size(), 2);
@@ -289,7 +290,7 @@ TEST_F(TrackingGlueTest, ScreensOpenedAreTrackedByName)
 
 TEST_F(TrackingGlueTest, AnalyticsFollowsTheUsersSwitch)
 {
-    m_services.defaults.store().setValue(QStringLiteral("velbrinTrackingDisabled"), true);
+    m_rig.services().defaults.store().setValue(QStringLiteral("velbrinTrackingDisabled"), true);
     startTracking();
     EXPECT_FALSE(m_delegate->velbrinTrackingEnabled());
     const auto light = readLight(QStringLiteral("SN-1"));
@@ -310,8 +311,8 @@ TEST_F(TrackingGlueTest, AnalyticsFollowsTheUsersSwitch)
     EXPECT_TRUE(m_clients.back()->wasSwitchedOff());
     EXPECT_EQ(m_delegate->trackingManager()->ledgerix(), nullptr);
     EXPECT_FALSE(m_delegate->isObservingTrackingNotifications());
-    EXPECT_TRUE(m_services.defaults.store().boolValue(QStringLiteral("velbrinTrackingDisabled")));
-    m_services.clock.advance(2s);
+    EXPECT_TRUE(m_rig.services().defaults.store().boolValue(QStringLiteral("velbrinTrackingDisabled")));
+    m_rig.services().clock.advance(2s);
     post(DeviceNotifications::lightsDidSwitch, light.get());
 
     // Switched on again: a new client once the old one has ended, which has seen nothing of the time in between.

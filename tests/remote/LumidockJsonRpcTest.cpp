@@ -70,9 +70,9 @@ protected:
     void SetUp() override
     {
         RemoteFixture::SetUp();
-        m_server = LumidockJsonRpc::create(1, *m_deviceManager, m_services.clock, {0, 1});
+        m_server = LumidockJsonRpc::create(1, m_rig.manager(), m_rig.services().clock, {0, 1});
         ASSERT_NE(m_server, nullptr);
-        m_deviceManager->addClient(*m_server);
+        m_rig.manager().addClient(*m_server);
     }
 
     void TearDown() override
@@ -162,14 +162,14 @@ TEST_F(LumidockJsonRpcTest, NotificationsReachEveryOpenSession)
     Client second(m_server->port());
     ASSERT_TRUE(waitSessions(2));
 
-    m_deviceManager->report(DeviceEvent::deviceNameDidChange, &key);
+    m_rig.manager().report(DeviceEvent::deviceNameDidChange, &key);
     ASSERT_TRUE(first.waitReceived(1));
     ASSERT_TRUE(second.waitReceived(1));
     EXPECT_TRUE(first.received.at(0).contains(QStringLiteral("\"method\":\"deviceRenamed\"")));
 
     first.socket.close();
     ASSERT_TRUE(waitSessions(1));
-    m_deviceManager->report(DeviceEvent::deviceConfigurationDidChange, &key);
+    m_rig.manager().report(DeviceEvent::deviceConfigurationDidChange, &key);
     ASSERT_TRUE(second.waitReceived(2));
     EXPECT_TRUE(second.received.at(1).contains(QStringLiteral("deviceConfigurationChanged")));
     EXPECT_EQ(first.received.size(), 2); // the notification and "closed"
@@ -208,12 +208,12 @@ TEST_F(LumidockJsonRpcTest, TakesTheFirstFreePortOfTheRange)
     }
     ASSERT_EQ(taken.size(), 10U);
 
-    EXPECT_EQ(LumidockJsonRpc::create(1, *m_deviceManager, m_services.clock, {first, 10}), nullptr);
+    EXPECT_EQ(LumidockJsonRpc::create(1, m_rig.manager(), m_rig.services().clock, {first, 10}), nullptr);
     taken.resize(1);
-    const auto server = LumidockJsonRpc::create(1, *m_deviceManager, m_services.clock, {first, 10});
+    const auto server = LumidockJsonRpc::create(1, m_rig.manager(), m_rig.services().clock, {first, 10});
     ASSERT_NE(server, nullptr);
     EXPECT_EQ(server->port(), first + 1);
-    EXPECT_EQ(LumidockJsonRpc::create(2, *m_deviceManager, m_services.clock, {0, 1}), nullptr);
+    EXPECT_EQ(LumidockJsonRpc::create(2, m_rig.manager(), m_rig.services().clock, {0, 1}), nullptr);
 }
 
 TEST_F(LumidockJsonRpcTest, AMessageOverTheLimitClosesOnlyItsSession)
@@ -259,10 +259,10 @@ TEST_F(LumidockJsonRpcTest, HalfOpenHandshakesAreDroppedInTime)
     halfOpen.connectToHost(QHostAddress::LocalHost, m_server->port());
     halfOpen.write("GET / HTTP/1.1\r\nOrigin: null\r\n");
     ASSERT_TRUE(waitUntil([&] { return halfOpen.bytesToWrite() == 0; }, 10s));
-    m_services.clock.advance(HandshakeFront::headTimeout - 1ms);
+    m_rig.services().clock.advance(HandshakeFront::headTimeout - 1ms);
     QCoreApplication::processEvents();
     EXPECT_EQ(halfOpen.state(), QAbstractSocket::ConnectedState);
-    m_services.clock.advance(1ms);
+    m_rig.services().clock.advance(1ms);
     EXPECT_TRUE(waitUntil([&] { return halfOpen.state() == QAbstractSocket::UnconnectedState; }, 10s));
 }
 
@@ -286,7 +286,7 @@ TEST_F(LumidockJsonRpcTest, AFloodOfSilentConnectionsLeavesTheServerServing)
     };
     EXPECT_TRUE(waitUntil([&] { return closed() == 200 - HandshakeFront::maximumWaitingHeads; }, 10s)) << closed();
     EXPECT_TRUE(logged("Too many connections waiting for their request"));
-    m_services.clock.advance(HandshakeFront::headTimeout);
+    m_rig.services().clock.advance(HandshakeFront::headTimeout);
     EXPECT_TRUE(waitUntil([&] { return closed() == 200; }, 10s)) << closed();
     Client client(m_server->port());
     ASSERT_TRUE(client.waitConnected());

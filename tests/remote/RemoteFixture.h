@@ -8,8 +8,8 @@
 #include "foundation/lightvalues/LightValues.h"
 #include "remote/RemoteMethods.h"
 #include "remote/RemoteProtocolHandler.h"
-#include "tests/devices/manager/DeviceManagerFixture.h"
 #include "tests/support/InertFavorites.h"
+#include "tests/support/lightrig/LightRigFixtures.h"
 
 #include <QColor>
 #include <QCoreApplication>
@@ -42,18 +42,18 @@ protected:
     void SetUp() override
     {
         DeviceManagerFixture::SetUp();
-        m_methods = std::make_unique<RemoteMethods>(*m_deviceManager,
+        m_methods = std::make_unique<RemoteMethods>(m_rig.manager(),
                                                     RemoteMethods::ApplicationInfo{QStringLiteral("2.4.0"), 0, 1},
-                                                    RemoteRecords::SceneColors(), m_deviceManager.get());
+                                                    RemoteRecords::SceneColors(), &m_rig.manager());
         m_handler = std::make_unique<RemoteProtocolHandler>(*m_methods);
-        m_services.scenes.favoriteColors().setFactory([this](const QString&) { return share(); });
-        m_services.scenes.favoriteScenes().setFactory([this](const QString&, bool) { return share(); });
+        m_rig.services().scenes.favoriteColors().setFactory([this](const QString&) { return share(); });
+        m_rig.services().scenes.favoriteScenes().setFactory([this](const QString&, bool) { return share(); });
     }
 
     void TearDown() override
     {
-        m_services.scenes.favoriteScenes().setFactory({});
-        m_services.scenes.favoriteColors().setFactory({});
+        m_rig.services().scenes.favoriteScenes().setFactory({});
+        m_rig.services().scenes.favoriteColors().setFactory({});
         m_handler.reset();
         m_methods.reset();
         m_lights.clear();
@@ -67,9 +67,9 @@ protected:
         const QString name = QStringLiteral("Light ") + serialNumber;
         std::unique_ptr<LightDevice> light;
         if (row.productClass == ProductTable::ProductClass::strano) {
-            light = std::make_unique<QuietLight<StranoDevice>>(*m_deviceManager, name, *row.traits);
+            light = std::make_unique<QuietLight<StranoDevice>>(m_rig.manager(), name, *row.traits);
         } else {
-            light = std::make_unique<QuietLight<LightDevice>>(*m_deviceManager, name, *row.traits);
+            light = std::make_unique<QuietLight<LightDevice>>(m_rig.manager(), name, *row.traits);
         }
         const Json info = {{"serialNumber", JsonCoding::toStdString(serialNumber)},
                            {"productName", "Test"},

@@ -136,7 +136,7 @@ TEST_F(RemoteProtocolHandlerTest, ALightWithoutValuesIsAnsweredAsMissing)
 TEST_F(RemoteProtocolHandlerTest, AChangeIsAppliedAfterTheReplyAndPostedAsRemote)
 {
     LightDevice& key = addLight(DeviceType::Code53, QStringLiteral("K1"), white(200, 40, false));
-    PostedChanges posted(m_services.notificationCenter);
+    PostedChanges posted(m_rig.services().notificationCenter);
     EXPECT_EQ(reply(R"({"jsonrpc":"2.0","id":"1","method":"setDeviceConfiguration",
                         "params":{"deviceID":"K1","lights":{"on":true,"brightness":"55","temperature":"4000"}}})")
                   ->at("result"),
@@ -221,7 +221,7 @@ TEST_F(RemoteProtocolHandlerTest, StripsSwitchBetweenFavouriteScenesAndColours)
         std::make_unique<LightScene>(QStringLiteral("aurora"), QStringLiteral("Aurora"), std::move(steps)));
     LightDevice& strip = addLight(DeviceType::Code57, QStringLiteral("S1"), colour(10, 50));
     LightDevice& key = addLight(DeviceType::Code53, QStringLiteral("K1"), white(200));
-    PostedChanges posted(m_services.notificationCenter);
+    PostedChanges posted(m_rig.services().notificationCenter);
     const auto set = [this](const char* serial, const char* lights) {
         reply(QByteArrayLiteral(R"({"jsonrpc":"2.0","method":"setDeviceConfiguration","params":{"deviceID":")") +
               serial + R"(","lights":)" + lights + "}}");
@@ -252,7 +252,7 @@ TEST_F(RemoteProtocolHandlerTest, StripsSwitchBetweenFavouriteScenesAndColours)
 TEST_F(RemoteProtocolHandlerTest, AColourChangeLeavesTheSceneBeforeLinkedStripsCopyIt)
 {
     LinkingRemoteDelegate linking;
-    manager().setDelegate(&linking);
+    m_rig.manager().setDelegate(&linking);
     const auto playingAt = [](double hue) {
         std::unique_ptr<LightValues> values = playing(QStringLiteral("aurora"));
         values->setHue(hue);
@@ -278,7 +278,7 @@ TEST_F(RemoteProtocolHandlerTest, AColourChangeLeavesTheSceneBeforeLinkedStripsC
     EXPECT_EQ(first.currentLightValues()->scene(), nullptr) << "the next strip restarted the scene on the first";
     EXPECT_EQ(second.currentLightValues()->scene(), nullptr);
     EXPECT_EQ(second.currentLightValues()->hue(), 120.0);
-    manager().setDelegate(nullptr);
+    m_rig.manager().setDelegate(nullptr);
 }
 
 } // namespace LUMIDOCK_UNITY_ID

@@ -29,7 +29,7 @@ TEST_F(RemoteRecordsTest, KelvinIsTheNearestMultipleOfFiftyOfTheReciprocal)
 
 TEST_F(RemoteRecordsTest, LightsRecordCarriesTheGroupOfTheLightsMode)
 {
-    setDefault(QStringLiteral("enforcedBrightnessMinimum"), 2.5);
+    m_rig.setDefault(QStringLiteral("enforcedBrightnessMinimum"), 2.5);
     const LightDevice& key = addLight(DeviceType::Code53, QStringLiteral("K1"), white(143, 40.5));
     const LightDevice& coloured = addLight(DeviceType::Code201, QStringLiteral("H1"), colour(120.5, 80));
     const LightDevice& strip = addLight(DeviceType::Code57, QStringLiteral("S1"), playing(QStringLiteral("aurora")));
@@ -142,7 +142,7 @@ TEST_F(RemoteRecordsTest, EmptyStoresGiveEmptyListsAndLightsWithoutScenesNoScene
 
 TEST_F(RemoteRecordsTest, ALightWithoutAccessoryInfoHasNoDeviceOrConfigurationRecord)
 {
-    QuietLight<LightDevice> light(*m_deviceManager, QStringLiteral("New"),
+    QuietLight<LightDevice> light(m_rig.manager(), QStringLiteral("New"),
                                   *ProductTable::row(DeviceType::Code53).traits);
     EXPECT_FALSE(RemoteRecords::deviceInfoDictionary(&light));
     EXPECT_FALSE(RemoteRecords::configurationDictionary(light, Json::object(), false));

@@ -6,8 +6,8 @@
 #include "tests/support/LogCapture.h"
 #include "tests/support/dbus/FakeNotificationServer.h"
 #include "tests/support/dbus/PrivateBus.h"
+#include "tests/support/lightrig/LightRigFixtures.h"
 #include "tests/support/updatefeed/FakeUpdateFeed.h"
-#include "tests/ui/devicelist/DeviceListFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -24,14 +24,14 @@ const QUrl updateManagerReleasePage(QStringLiteral("https://example.org/releases
 // The update manager with everything real around it: simulated lights whose firmware is older than the image the
 // program ships, an update feed on loopback read by the program's updater, and a notification server on a private
 // session bus. The status item's badge, the browser and the settings window are recorded.
-class UpdateManagerTest : public DeviceListFixture {
+class UpdateManagerTest : public DeviceManagerFixture {
 protected:
     void SetUp() override
     {
-        DeviceListFixture::SetUp();
-        m_services.defaults.registerTable();
-        m_services.defaults.preferences().setValue(DefaultsKey::automaticallyChecksForUpdates, false);
-        m_services.services.firmwareVersionReader = [](const QString&) {
+        DeviceManagerFixture::SetUp();
+        m_rig.services().defaults.registerTable();
+        m_rig.services().defaults.preferences().setValue(DefaultsKey::automaticallyChecksForUpdates, false);
+        m_rig.services().services.firmwareVersionReader = [](const QString&) {
             return std::optional(FirmwareVersionInfo{QStringLiteral("9.9.9"), 60000});
         };
         ASSERT_TRUE(m_bus.isRunning());
@@ -42,7 +42,7 @@ protected:
         m_feed.setReleases({{QStringLiteral("520"), QStringLiteral("3.3"), updateManagerReleasePage.toString()}});
         m_updater = std::make_unique<SoftwareUpdater>(
             m_feed.url().toString(), QStringLiteral("500"),
-            SoftwareUpdater::Services{m_services.clock, m_services.defaults.preferences(),
+            SoftwareUpdater::Services{m_rig.services().clock, m_rig.services().defaults.preferences(),
                                       [] { return QDateTime::currentDateTimeUtc(); },
                                       [this](const QUrl& page) {
                                           m_openedPages.append(page);
@@ -54,7 +54,7 @@ protected:
     {
         m_updateManager.reset();
         m_updater.reset();
-        DeviceListFixture::TearDown();
+        DeviceManagerFixture::TearDown();
     }
 
     void startNotificationServer()
@@ -66,8 +66,8 @@ protected:
     // The manager as the services make it, once it knows whether it may notify.
     void makeUpdateManager(bool withSettingsWindow = true)
     {
-        UpdateManager::Services services{manager(),
-                                         m_services.defaults.preferences(),
+        UpdateManager::Services services{m_rig.manager(),
+                                         m_rig.services().defaults.preferences(),
                                          *m_centre,
                                          m_updater.get(),
                                          QStringLiteral("Lumidock"),
@@ -78,22 +78,23 @@ protected:
             services.openDeviceSettings = [this](LightDevice& light) { m_openedSettings.append(&light); };
         }
         m_updateManager = std::make_unique<UpdateManager>(std::move(services));
-        manager().addClient(*m_updateManager);
-        ASSERT_TRUE(advanceUntil([this] { return m_updateManager->authorizedToSendNotifications().has_value(); }));
+        m_rig.manager().addClient(*m_updateManager);
+        ASSERT_TRUE(
+            m_rig.advanceUntil([this] { return m_updateManager->authorizedToSendNotifications().has_value(); }));
     }
 
     // Runs one background check to its end.
     void backgroundCheck()
     {
         m_updater->checkForUpdatesInBackground();
-        ASSERT_TRUE(advanceUntil([this] { return !m_updater->isChecking(); }));
+        ASSERT_TRUE(m_rig.advanceUntil([this] { return !m_updater->isChecking(); }));
     }
 
     // Until the server has shown this many notifications, then a little longer for any it should not show.
     bool untilShown(qsizetype count)
     {
-        const bool reached = advanceUntil([&] { return m_server->shown().size() >= count; });
-        settle(500ms);
+        const bool reached = m_rig.advanceUntil([&] { return m_server->shown().size() >= count; });
+        m_rig.settle(500ms);
         return reached && m_server->shown().size() == count;
     }
 
@@ -142,7 +143,7 @@ TEST_F(UpdateManagerTest, TheNotificationOpensTheVersionsPage)
     ASSERT_TRUE(untilShown(1));
 
     m_server->invokeAction(m_server->shown().constFirst().id, UserNotificationCenter::defaultActionIdentifier());
-    ASSERT_TRUE(advanceUntil([this] { return !m_openedPages.isEmpty(); }));
+    ASSERT_TRUE(m_rig.advanceUntil([this] { return !m_openedPages.isEmpty(); }));
     EXPECT_EQ(m_openedPages, QList<QUrl>{updateManagerReleasePage});
     EXPECT_TRUE(m_updateManager->updates().value(UpdateManager::appUpdateIdentifier())) << "found again";
 
@@ -157,13 +158,13 @@ TEST_F(UpdateManagerTest, PendingCheckShowsOnlyAPendingUpdate)
 {
     makeUpdateManager();
     m_updateManager->checkForUpdatesIfPending();
-    settle(1s);
+    m_rig.settle(1s);
     EXPECT_EQ(m_feed.requestCount(), 0);
 
     backgroundCheck();
     m_updateManager->checkForUpdatesIfPending();
     EXPECT_FALSE(m_updateManager->updates().contains(UpdateManager::appUpdateIdentifier()));
-    ASSERT_TRUE(advanceUntil([this] { return !m_openedPages.isEmpty(); }));
+    ASSERT_TRUE(m_rig.advanceUntil([this] { return !m_openedPages.isEmpty(); }));
     EXPECT_EQ(m_feed.requestCount(), 2);
 }
 
@@ -171,7 +172,7 @@ TEST_F(UpdateManagerTest, PendingCheckShowsOnlyAPendingUpdate)
 TEST_F(UpdateManagerTest, FirmwareIsAnnouncedOncePerLightADay)
 {
     makeUpdateManager();
-    const QList<LightDevice*> lights = bringUpLights({"Vantor Vell", "Halvo"});
+    const QList<LightDevice*> lights = m_rig.bringUpLights({"Vantor Vell", "Halvo"});
     ASSERT_TRUE(lights.at(0)->isFirmwareUpdateAvailable() && lights.at(1)->isFirmwareUpdateAvailable());
     ASSERT_TRUE(untilShown(2));
     EXPECT_TRUE(badge());
@@ -191,7 +192,7 @@ TEST_F(UpdateManagerTest, FirmwareIsAnnouncedOncePerLightADay)
     EXPECT_TRUE(badge());
 
     m_server->invokeAction(second.id, QStringLiteral("update"));
-    ASSERT_TRUE(advanceUntil([this] { return !m_openedSettings.isEmpty(); }));
+    ASSERT_TRUE(m_rig.advanceUntil([this] { return !m_openedSettings.isEmpty(); }));
     EXPECT_EQ(m_openedSettings, QList<LightDevice*>{lights.at(1)});
 
     // The last pending light leaves: the badge goes.
@@ -203,10 +204,10 @@ TEST_F(UpdateManagerTest, FirmwareIsAnnouncedOncePerLightADay)
 
 TEST_F(UpdateManagerTest, AHiddenLightIsLeftAlone)
 {
-    m_services.defaults.store().setValue(QStringLiteral("HiddenDeviceIdentifiers"),
-                                         QStringList{QStringLiteral("SN-1")});
+    m_rig.services().defaults.store().setValue(QStringLiteral("HiddenDeviceIdentifiers"),
+                                               QStringList{QStringLiteral("SN-1")});
     makeUpdateManager();
-    const QList<LightDevice*> lights = bringUpLights({"Vantor Vell"});
+    const QList<LightDevice*> lights = m_rig.bringUpLights({"Vantor Vell"});
     ASSERT_TRUE(lights.at(0)->hidden());
     EXPECT_TRUE(untilShown(0));
     EXPECT_FALSE(badge());
@@ -217,7 +218,7 @@ TEST_F(UpdateManagerTest, AHiddenLightIsLeftAlone)
 TEST_F(UpdateManagerTest, WithoutASettingsWindowTheFirmwareNotificationOffersNothing)
 {
     makeUpdateManager(false);
-    bringUpLights({"Vantor Vell"});
+    m_rig.bringUpLights({"Vantor Vell"});
     ASSERT_TRUE(untilShown(1));
     EXPECT_TRUE(m_server->shown().constFirst().actions.isEmpty());
 }
@@ -228,12 +229,12 @@ TEST_F(UpdateManagerTest, ANotificationServerThatStartsLaterIsUsed)
     m_server.reset();
     makeUpdateManager();
     EXPECT_EQ(m_updateManager->authorizedToSendNotifications(), false);
-    bringUpLights({"Vantor Vell"});
-    settle(1s);
+    m_rig.bringUpLights({"Vantor Vell"});
+    m_rig.settle(1s);
     EXPECT_TRUE(badge());
 
     startNotificationServer();
-    const QList<LightDevice*> later = bringUpLights({"Halvo"});
+    const QList<LightDevice*> later = m_rig.bringUpLights({"Halvo"});
     ASSERT_TRUE(untilShown(1));
     EXPECT_EQ(m_server->shown().constFirst().body,
               QStringLiteral("A firmware update is available for %1.").arg(later.at(0)->name()));
@@ -254,7 +255,7 @@ TEST_F(UpdateManagerTest, AnUnreadableFeedAnnouncesNothing)
         FakeUpdateFeed feed;
         feed.setReleases({{QStringLiteral("520"), QStringLiteral("3.3"), updateManagerReleasePage.toString()}});
         arrange(feed);
-        m_services.defaults.preferences().setValue(DefaultsKey::updaterFeedURL, feed.url().toString());
+        m_rig.services().defaults.preferences().setValue(DefaultsKey::updaterFeedURL, feed.url().toString());
         LogCapture log;
         backgroundCheck();
         backgroundCheck();
@@ -269,7 +270,8 @@ TEST_F(UpdateManagerTest, ReleasedManagerLeavesTheUpdater)
 {
     makeUpdateManager();
     EXPECT_EQ(m_updater->delegate(), m_updateManager.get());
-    m_services.defaults.preferences().setValue(DefaultsKey::updaterFeedURL, QStringLiteral("https://example.org/f"));
+    m_rig.services().defaults.preferences().setValue(DefaultsKey::updaterFeedURL,
+                                                     QStringLiteral("https://example.org/f"));
     EXPECT_EQ(m_updateManager->feedURLString(), QStringLiteral("https://example.org/f"));
     m_updateManager.reset();
     EXPECT_EQ(m_updater->delegate(), nullptr);

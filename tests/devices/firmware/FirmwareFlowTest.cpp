@@ -4,9 +4,9 @@
 #include "tests/devices/firmware/FirmwareTestLight.h"
 #include "tests/devices/firmware/RecordingFirmwareDelegate.h"
 #include "tests/devices/firmware/TestFirmwareImage.h"
-#include "tests/devices/light/LightTestFixture.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/QStringPrinting.h"
+#include "tests/support/lightrig/LightRigFixtures.h"
 
 #include <QTemporaryDir>
 #include <QUrlQuery>
@@ -50,11 +50,11 @@ protected:
                                      const QString& serialNumber = QStringLiteral("SN-FW-1"))
     {
         auto rig = std::make_unique<UpdateRig>();
-        rig->simulated = &simulate(QStringLiteral("Vantor Vell Rix"), serialNumber);
+        rig->simulated = &m_rig.simulate(QStringLiteral("Vantor Vell Rix"), serialNumber);
         rig->simulated->setRestartDuration(20ms);
         QObject::connect(rig->simulated, &SimulatedLight::restarted, [raw = rig.get()] { ++raw->restarts; });
-        rig->light = std::make_unique<FirmwareTestLight>(m_manager, serviceFor(*rig->simulated, serialNumber),
-                                                         std::move(constants));
+        rig->light = std::make_unique<FirmwareTestLight>(
+            m_rig.management(), LightRig::serviceFor(*rig->simulated, serialNumber), std::move(constants));
         initialise(*rig->light);
         rig->updater = &FirmwareUpdater::forLight(*rig->light);
         rig->delegate = std::make_unique<RecordingFirmwareDelegate>(*rig->light, *rig->updater);
@@ -64,7 +64,7 @@ protected:
     void initialise(LightDevice& light)
     {
         light.setReachable(true);
-        ASSERT_TRUE(advanceUntil([&light] { return !light.initializing(); }));
+        ASSERT_TRUE(m_rig.advanceUntil([&light] { return !light.initializing(); }));
         ASSERT_TRUE(light.currentAccessoryInfo());
     }
 
@@ -85,7 +85,7 @@ protected:
     // came back, and the light initialises afresh.
     void comeBack(UpdateRig& rig)
     {
-        ASSERT_TRUE(advanceUntil([&rig] { return rig.restarts > 0; })) << "the light did not restart";
+        ASSERT_TRUE(m_rig.advanceUntil([&rig] { return rig.restarts > 0; })) << "the light did not restart";
         rig.light->setReachable(false);
         rig.light->setReachable(true);
     }
@@ -114,17 +114,18 @@ protected:
     {
         EXPECT_EQ(rig.delegate->calls, expectedCalls);
         EXPECT_EQ(rig.updater->firmwareUpdate(), nullptr);
-        EXPECT_TRUE(m_echoNetwork.pinging()) << "the pinger was left stopped";
-        settle(pastTheTimeout());
+        EXPECT_TRUE(m_rig.echoNetwork().pinging()) << "the pinger was left stopped";
+        m_rig.settle(pastTheTimeout());
         rig.light->setReachable(false);
         rig.light->setReachable(true);
-        ASSERT_TRUE(advanceUntil([&rig] { return !rig.light->initializing(); }));
-        settle(4s);
+        ASSERT_TRUE(m_rig.advanceUntil([&rig] { return !rig.light->initializing(); }));
+        m_rig.settle(4s);
         EXPECT_EQ(rig.delegate->calls, expectedCalls) << "a report after the update had ended";
         // The light is back in the update cycle.
         EXPECT_FALSE(rig.light->isSendingFirmware());
         const qsizetype polls = rig.simulated->requestsTo("GET", lightsPath).size();
-        EXPECT_TRUE(tickUntil(*rig.light, [&] { return rig.simulated->requestsTo("GET", lightsPath).size() > polls; }));
+        EXPECT_TRUE(
+            m_rig.tickUntil(*rig.light, [&] { return rig.simulated->requestsTo("GET", lightsPath).size() > polls; }));
     }
 
     // The restart wait, with room to spare.
@@ -155,19 +156,20 @@ TEST_F(FirmwareFlowTest, UpdatesTheLightAndSeesItComeBackWithTheNewBuild)
         std::unique_ptr<UpdateRig> rig = start({.chunkSize = c.chunkSize}, QStringLiteral("SN-%1").arg(c.imageSize));
         const quint16 build = newBuild(*rig);
         LogCapture capture;
-        const auto executeArrivals = recordArrivals(*rig->simulated, "POST", executePath);
+        const auto executeArrivals = m_rig.recordArrivals(*rig->simulated, "POST", executePath);
 
-        ASSERT_TRUE(m_echoNetwork.pinging());
+        ASSERT_TRUE(m_rig.echoNetwork().pinging());
         ASSERT_TRUE(rig->updater->requestPrepareFirmwareUpdate(image(*rig, c.imageSize, build)));
         EXPECT_NE(rig->updater->firmwareUpdate(), nullptr);
         // The light's restart must not be taken for the light going away: no pinging until it has begun.
-        EXPECT_FALSE(m_echoNetwork.pinging());
-        ASSERT_TRUE(advanceUntil([&rig] { return rig->delegate->calls.contains(executed); }));
-        ASSERT_TRUE(advanceUntil([this] { return m_echoNetwork.pinging(); })) << "the pinger was not started again";
+        EXPECT_FALSE(m_rig.echoNetwork().pinging());
+        ASSERT_TRUE(m_rig.advanceUntil([&rig] { return rig->delegate->calls.contains(executed); }));
+        ASSERT_TRUE(m_rig.advanceUntil([this] { return m_rig.echoNetwork().pinging(); }))
+            << "the pinger was not started again";
         ASSERT_EQ(executeArrivals->size(), 1U);
-        EXPECT_GE(m_services.clock.now() - executeArrivals->front(), FirmwareUpdater::pingerRestartDelay);
+        EXPECT_GE(m_rig.services().clock.now() - executeArrivals->front(), FirmwareUpdater::pingerRestartDelay);
         comeBack(*rig);
-        ASSERT_TRUE(advanceUntil([&rig] { return rig->delegate->ended(); }));
+        ASSERT_TRUE(m_rig.advanceUntil([&rig] { return rig->delegate->ended(); }));
 
         EXPECT_EQ(rig->delegate->calls,
                   calls({prepared, uploaded, executed, succeeded}, static_cast<int>(c.offsets.size()) - 1));
@@ -236,16 +238,16 @@ TEST_F(FirmwareFlowTest, EveryFailureEndsTheUpdateWithOneReportInOrder)
         std::unique_ptr<UpdateRig> rig =
             start({.chunkSize = 8192, .retryCount = c.retryCount}, QString::fromUtf8(c.name).replace(u' ', u'-'));
         c.faults(rig->simulated->faults());
-        const Clock::TimePoint began = m_services.clock.now();
+        const Clock::TimePoint began = m_rig.services().clock.now();
 
         ASSERT_TRUE(rig->updater->requestPrepareFirmwareUpdate(image(*rig, 10000, newBuild(*rig))));
         if (c.comesBack) {
-            ASSERT_TRUE(advanceUntil([&rig] { return rig->delegate->ended(); }));
+            ASSERT_TRUE(m_rig.advanceUntil([&rig] { return rig->delegate->ended(); }));
         } else {
-            ASSERT_TRUE(advanceUntil([&rig] { return rig->delegate->calls.contains(executed); }));
-            ASSERT_TRUE(advanceUntil([&rig] { return rig->delegate->ended(); }));
+            ASSERT_TRUE(m_rig.advanceUntil([&rig] { return rig->delegate->calls.contains(executed); }));
+            ASSERT_TRUE(m_rig.advanceUntil([&rig] { return rig->delegate->ended(); }));
             // Not before the restart wait had passed.
-            EXPECT_GE(m_services.clock.now() - began, FirmwareUpdater::restartTimeout);
+            EXPECT_GE(m_rig.services().clock.now() - began, FirmwareUpdater::restartTimeout);
         }
 
         EXPECT_EQ(rig->simulated->requestsTo("PUT", dataPath).size(), c.dataRequests);
@@ -270,9 +272,9 @@ TEST_F(FirmwareFlowTest, AFailedPieceIsSentAgainUntilTheLightTakesIt)
         LogCapture capture;
 
         ASSERT_TRUE(rig->updater->requestPrepareFirmwareUpdate(image(*rig, 10000, newBuild(*rig))));
-        ASSERT_TRUE(advanceUntil([&rig] { return rig->delegate->calls.contains(executed); }));
+        ASSERT_TRUE(m_rig.advanceUntil([&rig] { return rig->delegate->calls.contains(executed); }));
         comeBack(*rig);
-        ASSERT_TRUE(advanceUntil([&rig] { return rig->delegate->ended(); }));
+        ASSERT_TRUE(m_rig.advanceUntil([&rig] { return rig->delegate->ended(); }));
 
         EXPECT_EQ(rig->delegate->calls, calls({prepared, uploaded, executed, succeeded}, 2));
         QStringList offsets = {QStringLiteral("0")};
@@ -294,16 +296,16 @@ TEST_F(FirmwareFlowTest, EachUpdateStartsWithTheFullRetryBudget)
     FaultScript& faults = rig->simulated->faults();
     faults.add(RequestMatch::to("PUT", dataPath), Fault::withStatus(500), 3);
     ASSERT_TRUE(rig->updater->requestPrepareFirmwareUpdate(image(*rig, 5000, newBuild(*rig))));
-    ASSERT_TRUE(advanceUntil([&rig] { return rig->delegate->ended(); }));
+    ASSERT_TRUE(m_rig.advanceUntil([&rig] { return rig->delegate->ended(); }));
     ASSERT_EQ(rig->delegate->calls, calls({prepared, failed}));
 
     // Two failures again: within a fresh budget of two, though the first update used it up.
     rig->delegate->calls.clear();
     faults.add(RequestMatch::to("PUT", dataPath), Fault::withStatus(500), 2);
     ASSERT_TRUE(rig->updater->requestPrepareFirmwareUpdate(image(*rig, 5000, newBuild(*rig))));
-    ASSERT_TRUE(advanceUntil([&rig] { return rig->delegate->calls.contains(executed); }));
+    ASSERT_TRUE(m_rig.advanceUntil([&rig] { return rig->delegate->calls.contains(executed); }));
     comeBack(*rig);
-    ASSERT_TRUE(advanceUntil([&rig] { return rig->delegate->ended(); }));
+    ASSERT_TRUE(m_rig.advanceUntil([&rig] { return rig->delegate->ended(); }));
     EXPECT_EQ(rig->delegate->calls, calls({prepared, uploaded, executed, succeeded}, 1));
 }
 
@@ -311,11 +313,11 @@ TEST_F(FirmwareFlowTest, ThePauseBeforeAResendLeavesTheMainThreadFree)
 {
     std::unique_ptr<UpdateRig> rig = start({.chunkSize = 4096, .retryCount = 1});
     rig->simulated->faults().add(RequestMatch::to("PUT", dataPath), Fault::withStatus(500));
-    const auto pieces = recordArrivals(*rig->simulated, "PUT", dataPath);
+    const auto pieces = m_rig.recordArrivals(*rig->simulated, "PUT", dataPath);
 
     ASSERT_TRUE(rig->updater->requestPrepareFirmwareUpdate(image(*rig, 1000, newBuild(*rig))));
     // The resend waits on a timer of the clock, which never holds up the event loop.
-    ASSERT_TRUE(advanceUntil([&pieces] { return pieces->size() == 2; }));
+    ASSERT_TRUE(m_rig.advanceUntil([&pieces] { return pieces->size() == 2; }));
     EXPECT_GE((*pieces)[1] - (*pieces)[0], FirmwareUpdater::retryPause);
 }
 
@@ -327,7 +329,7 @@ TEST_F(FirmwareFlowTest, SuccessIsJudgedAgainstTheImageThatWasSent)
     const QString shipped = QStringLiteral("Firmware_FlowTest");
     TestFirmwareImage::write(TestFirmwareImage::shippedFolder() + QStringLiteral("/%1.bin").arg(shipped),
                              TestFirmwareImage::make(3000, {1, 0, 0}, 9));
-    m_services.services.firmwareVersionReader = FirmwareUpdater::shippedVersionReader();
+    m_rig.services().services.firmwareVersionReader = FirmwareUpdater::shippedVersionReader();
     std::unique_ptr<UpdateRig> rig = start({.firmwareFileName = shipped});
     EXPECT_EQ(rig->light->firmwareDisplayVersion(), QStringLiteral("1.0.0 (9)"));
     ASSERT_EQ(rig->updater->latestFirmwareUpdate()->buildNumber(), 9);
@@ -335,9 +337,9 @@ TEST_F(FirmwareFlowTest, SuccessIsJudgedAgainstTheImageThatWasSent)
     const quint16 picked = newBuild(*rig);
 
     ASSERT_TRUE(rig->updater->requestPrepareFirmwareUpdate(image(*rig, 3000, picked)));
-    ASSERT_TRUE(advanceUntil([&rig] { return rig->delegate->calls.contains(executed); }));
+    ASSERT_TRUE(m_rig.advanceUntil([&rig] { return rig->delegate->calls.contains(executed); }));
     comeBack(*rig);
-    ASSERT_TRUE(advanceUntil([&rig] { return rig->delegate->ended(); }));
+    ASSERT_TRUE(m_rig.advanceUntil([&rig] { return rig->delegate->ended(); }));
     EXPECT_EQ(rig->delegate->calls.last(), succeeded);
 }
 
@@ -345,23 +347,23 @@ TEST_F(FirmwareFlowTest, OnlyThisLightReturningEndsTheWait)
 {
     std::unique_ptr<UpdateRig> rig = start();
     ASSERT_TRUE(rig->updater->requestPrepareFirmwareUpdate(image(*rig, 3000, newBuild(*rig))));
-    ASSERT_TRUE(advanceUntil([&rig] { return rig->delegate->calls.contains(executed); }));
+    ASSERT_TRUE(m_rig.advanceUntil([&rig] { return rig->delegate->calls.contains(executed); }));
     LogCapture capture;
 
     // Another light finishing its initialisation meanwhile changes nothing.
     SimulatedLight& other =
-        simulate(QStringLiteral("Vantor Vell Rix"), QStringLiteral("SN-OTHER"), QStringLiteral("127.0.0.2"));
-    FirmwareTestLight otherLight(m_manager, serviceFor(other, QStringLiteral("Other")), {});
+        m_rig.simulate(QStringLiteral("Vantor Vell Rix"), QStringLiteral("SN-OTHER"), QStringLiteral("127.0.0.2"));
+    FirmwareTestLight otherLight(m_rig.management(), LightRig::serviceFor(other, QStringLiteral("Other")), {});
     initialise(otherLight);
-    settle(4s);
+    m_rig.settle(4s);
     EXPECT_EQ(capture.count(QStringLiteral("SN-FW-1 did reboot")), 1);
     EXPECT_EQ(rig->delegate->calls.last(), executed);
 
     // The same light as a new object (as when it is attached again) ends it.
-    FirmwareTestLight again(m_manager, serviceFor(*rig->simulated, QStringLiteral("Again")), {});
-    ASSERT_TRUE(advanceUntil([&rig] { return rig->restarts > 0; }));
+    FirmwareTestLight again(m_rig.management(), LightRig::serviceFor(*rig->simulated, QStringLiteral("Again")), {});
+    ASSERT_TRUE(m_rig.advanceUntil([&rig] { return rig->restarts > 0; }));
     initialise(again);
-    ASSERT_TRUE(advanceUntil([&rig] { return rig->delegate->ended(); }));
+    ASSERT_TRUE(m_rig.advanceUntil([&rig] { return rig->delegate->ended(); }));
     EXPECT_EQ(rig->delegate->calls.last(), succeeded);
     EXPECT_EQ(rig->delegate->returnedLight, &again);
     EXPECT_EQ(rig->delegate->calls.count(succeeded), 1);
@@ -377,8 +379,8 @@ TEST_F(FirmwareFlowTest, TheLightIsNeitherPolledNorUploadedToWhileTheImageIsSent
     const qsizetype before = rig->simulated->requests().size();
 
     // The manager's ticks go on while the light stalls over the first piece (within the request's timeout).
-    const Clock::TimePoint stalling = m_services.clock.now() + 4s;
-    tickUntil(*rig->light, [this, stalling] { return m_services.clock.now() >= stalling; });
+    const Clock::TimePoint stalling = m_rig.services().clock.now() + 4s;
+    m_rig.tickUntil(*rig->light, [this, stalling] { return m_rig.services().clock.now() >= stalling; });
     EXPECT_TRUE(rig->light->isSendingFirmware());
     const QList<RecordedRequest> during = rig->simulated->requests().mid(before);
     for (const RecordedRequest& request : during) {
@@ -386,8 +388,9 @@ TEST_F(FirmwareFlowTest, TheLightIsNeitherPolledNorUploadedToWhileTheImageIsSent
     }
 
     // Once the image is all sent, the edit goes out.
-    ASSERT_TRUE(advanceUntil([&rig] { return rig->delegate->calls.contains(executed); }));
-    EXPECT_TRUE(tickUntil(*rig->light, [&rig] { return !rig->simulated->requestsTo("PUT", lightsPath).isEmpty(); }));
+    ASSERT_TRUE(m_rig.advanceUntil([&rig] { return rig->delegate->calls.contains(executed); }));
+    EXPECT_TRUE(
+        m_rig.tickUntil(*rig->light, [&rig] { return !rig->simulated->requestsTo("PUT", lightsPath).isEmpty(); }));
 }
 
 TEST_F(FirmwareFlowTest, ADelegateThatStopsTheUploadEndsTheUpdate)
@@ -395,8 +398,8 @@ TEST_F(FirmwareFlowTest, ADelegateThatStopsTheUploadEndsTheUpdate)
     std::unique_ptr<UpdateRig> rig = start({.chunkSize = 4096});
     rig->delegate->refusePiece = 1;
     ASSERT_TRUE(rig->updater->requestPrepareFirmwareUpdate(image(*rig, 10000, newBuild(*rig))));
-    ASSERT_TRUE(advanceUntil([&rig] { return rig->delegate->calls.contains(sent); }));
-    settle(4s);
+    ASSERT_TRUE(m_rig.advanceUntil([&rig] { return rig->delegate->calls.contains(sent); }));
+    m_rig.settle(4s);
     EXPECT_EQ(dataOffsets(*rig->simulated), QStringList{QStringLiteral("0")});
     expectEnded(*rig, calls({prepared, sent}));
 }
@@ -411,7 +414,7 @@ TEST_F(FirmwareFlowTest, ARequestNumberOutsideTheListOnlyLogs)
     for (const int number : {2, 3, -1}) {
         rig->updater->requestUploadFirmwareData(requests, number);
     }
-    settle(4s);
+    m_rig.settle(4s);
     EXPECT_EQ(rig->simulated->requests().size(), before);
     EXPECT_EQ(capture.count(QStringLiteral("wrong number for request 2 (only 2 available)")), 1);
     EXPECT_EQ(capture.count(QStringLiteral("wrong number for request -1 (only 2 available)")), 1);

@@ -1,8 +1,8 @@
 #include "devices/http/HTTPDeviceConnection.h"
 
 #include "foundation/logging/Logger.h"
-#include "tests/devices/light/LightTestFixture.h"
 #include "tests/support/LogCapture.h"
+#include "tests/support/lightrig/LightRigFixtures.h"
 #include "tests/support/lightsim/HostileLight.h"
 
 #include <QCoreApplication>
@@ -53,14 +53,14 @@ protected:
             ++calls;
             outcome = Outcome{body, response, error};
         }));
-        EXPECT_TRUE(advanceUntil([&outcome] { return outcome.has_value(); }));
+        EXPECT_TRUE(m_rig.advanceUntil([&outcome] { return outcome.has_value(); }));
         QCoreApplication::processEvents();
         EXPECT_EQ(calls, 1);
         EXPECT_EQ(connection.outstandingRequestCount(), 0);
         return outcome.value_or(Outcome{});
     }
 
-    SimulatedLight& m_light = simulate(QStringLiteral("Vantor"), QStringLiteral("SN1"));
+    SimulatedLight& m_light = m_rig.simulate(QStringLiteral("Vantor"), QStringLiteral("SN1"));
 };
 
 class HTTPAnswerTest : public HTTPDeviceConnectionTest, public testing::WithParamInterface<AnswerCase> {};
@@ -73,7 +73,7 @@ TEST_P(HTTPAnswerTest, ReachesTheCallerAsReceivedOrAsATransportError)
     if (answer.fault) {
         m_light.faults().add(RequestMatch::any(), *answer.fault);
     }
-    HTTPDeviceConnection connection(m_services.services.preferences, m_services.clock);
+    HTTPDeviceConnection connection(m_rig.services().services.preferences, m_rig.services().clock);
     LogCapture capture;
     const Outcome outcome = exchange(connection, request(RequestMethod::get, "/velbrin/accessory-info"));
 
@@ -123,7 +123,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(HTTPDeviceConnectionTest, LogsTheSendingOfTheListedRequestsWithoutTheirBody)
 {
-    HTTPDeviceConnection connection(m_services.services.preferences, m_services.clock);
+    HTTPDeviceConnection connection(m_rig.services().services.preferences, m_rig.services().clock);
     LogCapture capture;
     exchange(connection, request(RequestMethod::put, "/velbrin/lights", QByteArrayLiteral("{\"numberOfLights\":1}")));
     exchange(connection, request(RequestMethod::get, "/velbrin/accessory-info"));
@@ -137,7 +137,7 @@ TEST_F(HTTPDeviceConnectionTest, LogsTheSendingOfTheListedRequestsWithoutTheirBo
 TEST_F(HTTPDeviceConnectionTest, CancelledRequestsEndAfterTheCallWithAnError)
 {
     m_light.faults().add(RequestMatch::any(), Fault::silence(), FaultScript::always);
-    HTTPDeviceConnection connection(m_services.services.preferences, m_services.clock);
+    HTTPDeviceConnection connection(m_rig.services().services.preferences, m_rig.services().clock);
     int ended = 0;
     for (int i = 0; i < 2; ++i) {
         connection.send(request(RequestMethod::get, "/velbrin/lights"),
@@ -157,13 +157,13 @@ TEST_F(HTTPDeviceConnectionTest, ADestroyedConnectionCallsNobodyBack)
     m_light.faults().add(RequestMatch::any(), Fault::stall(50ms));
     bool called = false;
     {
-        HTTPDeviceConnection connection(m_services.services.preferences, m_services.clock);
+        HTTPDeviceConnection connection(m_rig.services().services.preferences, m_rig.services().clock);
         connection.send(request(RequestMethod::get, "/velbrin/lights"),
                         [&called](const std::optional<QByteArray>&, const std::optional<HttpResponse>&,
                                   const std::optional<TransportError>&) { called = true; });
         ASSERT_TRUE(waitUntil([this] { return !m_light.requests().isEmpty(); }));
     }
-    settle(150ms);
+    m_rig.settle(150ms);
     EXPECT_FALSE(called);
 }
 
@@ -172,8 +172,8 @@ TEST_F(HTTPDeviceConnectionTest, ADestroyedConnectionCallsNobodyBack)
 TEST_F(HTTPDeviceConnectionTest, ASilentLightIsGivenUpWhenTheClockReachesTheTimeout)
 {
     m_light.faults().add(RequestMatch::any(), Fault::silence());
-    setDefault(QStringLiteral("httpRequestTimeout"), 4.0);
-    HTTPDeviceConnection connection(m_services.services.preferences, m_services.clock);
+    m_rig.setDefault(QStringLiteral("httpRequestTimeout"), 4.0);
+    HTTPDeviceConnection connection(m_rig.services().services.preferences, m_rig.services().clock);
     std::optional<TransportError> failure;
     bool ended = false;
     connection.send(request(RequestMethod::get, "/velbrin/lights"),
@@ -184,9 +184,9 @@ TEST_F(HTTPDeviceConnectionTest, ASilentLightIsGivenUpWhenTheClockReachesTheTime
                     });
     ASSERT_TRUE(waitUntil([this] { return !m_light.requests().isEmpty(); }));
 
-    settle(3900ms);
+    m_rig.settle(3900ms);
     EXPECT_FALSE(ended);
-    settle(100ms);
+    m_rig.settle(100ms);
     ASSERT_TRUE(ended);
     ASSERT_TRUE(failure.has_value());
     EXPECT_EQ(failure->code, QNetworkReply::OperationCanceledError);
@@ -197,7 +197,7 @@ TEST_F(HTTPDeviceConnectionTest, ARefusedConnectionIsATransportError)
 {
     const quint16 port = m_light.port();
     m_light.close();
-    HTTPDeviceConnection connection(m_services.services.preferences, m_services.clock);
+    HTTPDeviceConnection connection(m_rig.services().services.preferences, m_rig.services().clock);
     const Outcome outcome = exchange(
         connection, std::make_shared<DeviceRequest>(
                         RequestMethod::get, QUrl(QStringLiteral("http://127.0.0.1:%1/velbrin/lights").arg(port))));
@@ -223,7 +223,7 @@ TEST_P(HTTPHostileTest, EndsAsATransportErrorAndDropsTheConnection)
     device.setRedirectTarget(QUrl(m_light.baseUrl().toString() + QStringLiteral("/velbrin/lights")));
     device.setInflatedSize(HTTPDeviceConnection::maximumReplySize * 4);
     ASSERT_TRUE(device.listen(QHostAddress(QStringLiteral("127.0.0.1"))));
-    HTTPDeviceConnection connection(m_services.services.preferences, m_services.clock);
+    HTTPDeviceConnection connection(m_rig.services().services.preferences, m_rig.services().clock);
     LogCapture capture;
 
     const Outcome outcome =
@@ -260,7 +260,7 @@ TEST_F(HTTPDeviceConnectionTest, RunningOutOfDescriptorsFailsOnlyTheRequest)
 {
     // Every request needs a descriptor of its own.
     m_light.setKeepsConnections(false);
-    HTTPDeviceConnection connection(m_services.services.preferences, m_services.clock);
+    HTTPDeviceConnection connection(m_rig.services().services.preferences, m_rig.services().clock);
     // The first exchange starts the network thread, as the program's first light does.
     ASSERT_FALSE(exchange(connection, request(RequestMethod::get, "/velbrin/lights")).error.has_value());
     // The log's writer thread is running before the descriptors run out: UndefinedBehaviorSanitizer checks a type it
@@ -297,7 +297,7 @@ TEST_F(HTTPDeviceConnectionTest, RunningOutOfDescriptorsFailsOnlyTheRequest)
 // on a connection of its own, closed after its answer, and leaves the kept one in place.
 TEST_F(HTTPDeviceConnectionTest, PollsShareOneConnectionAndAWriteGetsItsOwn)
 {
-    HTTPDeviceConnection connection(m_services.services.preferences, m_services.clock);
+    HTTPDeviceConnection connection(m_rig.services().services.preferences, m_rig.services().clock);
     EXPECT_EQ(exchange(connection, request(RequestMethod::get, "/velbrin/lights")).response->statusCode, 200);
     // Refused: an answer all the same, which would leave the connection open.
     EXPECT_EQ(exchange(connection, request(RequestMethod::put, "/velbrin/lights", QByteArrayLiteral("{}")))
@@ -319,14 +319,14 @@ TEST_F(HTTPDeviceConnectionTest, PollsShareOneConnectionAndAWriteGetsItsOwn)
 // are closed.
 TEST_F(HTTPDeviceConnectionTest, RequestsOutTogetherLeaveOneConnectionOpen)
 {
-    HTTPDeviceConnection connection(m_services.services.preferences, m_services.clock);
+    HTTPDeviceConnection connection(m_rig.services().services.preferences, m_rig.services().clock);
     int answered = 0;
     for (const char* path : {"/velbrin/lights", "/velbrin/settings", "/velbrin/accessory-info"}) {
         connection.send(request(RequestMethod::get, path),
                         [&answered](const std::optional<QByteArray>&, const std::optional<HttpResponse>& response,
                                     const std::optional<TransportError>&) { answered += response.has_value(); });
     }
-    ASSERT_TRUE(advanceUntil([&answered] { return answered == 3; }));
+    ASSERT_TRUE(m_rig.advanceUntil([&answered] { return answered == 3; }));
     EXPECT_EQ(m_light.acceptedConnectionCount(), 3);
     EXPECT_TRUE(waitUntil([this] { return m_light.openConnectionCount() == 1; }));
     EXPECT_FALSE(exchange(connection, request(RequestMethod::get, "/velbrin/lights")).error.has_value());
@@ -337,13 +337,13 @@ TEST_F(HTTPDeviceConnectionTest, RequestsOutTogetherLeaveOneConnectionOpen)
 // the next request connects anew.
 TEST_F(HTTPDeviceConnectionTest, AnIdleConnectionIsClosedAfterTwentySeconds)
 {
-    HTTPDeviceConnection connection(m_services.services.preferences, m_services.clock);
+    HTTPDeviceConnection connection(m_rig.services().services.preferences, m_rig.services().clock);
     exchange(connection, request(RequestMethod::get, "/velbrin/lights"));
-    settle(19900ms);
+    m_rig.settle(19900ms);
     EXPECT_TRUE(connection.keepsConnection());
     EXPECT_EQ(m_light.openConnectionCount(), 1);
 
-    settle(100ms);
+    m_rig.settle(100ms);
     EXPECT_FALSE(connection.keepsConnection());
     EXPECT_TRUE(waitUntil([this] { return m_light.openConnectionCount() == 0; }));
     EXPECT_FALSE(exchange(connection, request(RequestMethod::get, "/velbrin/lights")).error.has_value());
@@ -371,7 +371,7 @@ class HTTPDroppedConnectionTest : public HTTPDeviceConnectionTest, public testin
 TEST_P(HTTPDroppedConnectionTest, ARequestSucceedsWhenTheLightDropsItsKeptConnection)
 {
     const DropCase& c = GetParam();
-    HTTPDeviceConnection connection(m_services.services.preferences, m_services.clock);
+    HTTPDeviceConnection connection(m_rig.services().services.preferences, m_rig.services().clock);
     ASSERT_FALSE(exchange(connection, request(RequestMethod::get, "/velbrin/lights")).error.has_value());
     const int accepted = m_light.acceptedConnectionCount();
     const bool put = c.method == RequestMethod::put;
@@ -397,7 +397,7 @@ TEST_P(HTTPDroppedConnectionTest, ARequestSucceedsWhenTheLightDropsItsKeptConnec
         }
         send();
     }
-    ASSERT_TRUE(advanceUntil([&outcome] { return outcome.has_value(); }));
+    ASSERT_TRUE(m_rig.advanceUntil([&outcome] { return outcome.has_value(); }));
 
     EXPECT_FALSE(outcome->error.has_value()) << outcome->error->text().toStdString();
     EXPECT_EQ(m_light.requestsTo(method, QStringLiteral("/velbrin/lights")).size(), earlier + 1);
@@ -433,7 +433,7 @@ class HTTPRetryTest : public HTTPDeviceConnectionTest, public testing::WithParam
 TEST_P(HTTPRetryTest, SendsOnlyAGetOnceMoreAfterItsKeptConnectionFailed)
 {
     const RetryCase& c = GetParam();
-    HTTPDeviceConnection connection(m_services.services.preferences, m_services.clock);
+    HTTPDeviceConnection connection(m_rig.services().services.preferences, m_rig.services().clock);
     if (c.overKeptConnection) {
         exchange(connection, request(RequestMethod::get, "/velbrin/accessory-info"));
     }
@@ -466,7 +466,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(HTTPDeviceConnectionTest, ALightThatClosesItsConnectionsGetsANewOneEachTime)
 {
     m_light.setKeepsConnections(false);
-    HTTPDeviceConnection connection(m_services.services.preferences, m_services.clock);
+    HTTPDeviceConnection connection(m_rig.services().services.preferences, m_rig.services().clock);
     for (int i = 0; i < 2; ++i) {
         EXPECT_FALSE(exchange(connection, request(RequestMethod::get, "/velbrin/lights")).error.has_value());
         EXPECT_FALSE(connection.keepsConnection());

@@ -1,4 +1,4 @@
-#include "tests/devices/light/LightTestFixture.h"
+#include "tests/support/lightrig/LightRigFixtures.h"
 
 #include "devices/http/HTTPDeviceConnection.h"
 
@@ -40,9 +40,9 @@ protected:
     void SetUp() override
     {
         LightTestFixture::SetUp();
-        m_simulated = &simulate(QStringLiteral("Vantor"), QStringLiteral("SN1"));
-        m_light = makeLight(*m_simulated, QStringLiteral("Light A"));
-        bringUp(*m_light);
+        m_simulated = &m_rig.simulate(QStringLiteral("Vantor"), QStringLiteral("SN1"));
+        m_light = m_rig.makeLight(*m_simulated, QStringLiteral("Light A"));
+        m_rig.bringUp(*m_light);
         m_simulated->clearRequests();
         // The user's edit that no bad answer may take away.
         m_light->currentLightValues()->setBrightness(40);
@@ -59,7 +59,7 @@ TEST_P(BadPollAnswerTest, ChangesNothingAndTheDocumentCanBeFetchedAgain)
     m_simulated->faults().add(RequestMatch::to("GET", QStringLiteral("/velbrin/lights")), GetParam().fault);
     std::optional<bool> result;
     m_light->requestGetLightValues([&result](bool success) { result = success; });
-    ASSERT_TRUE(advanceUntil([&result] { return result.has_value(); }, 3s));
+    ASSERT_TRUE(m_rig.advanceUntil([&result] { return result.has_value(); }, 3s));
     EXPECT_FALSE(*result);
     EXPECT_FALSE(m_light->updatingLightValues());
     EXPECT_EQ(m_light->currentLightValues()->brightness(), 40);
@@ -67,7 +67,7 @@ TEST_P(BadPollAnswerTest, ChangesNothingAndTheDocumentCanBeFetchedAgain)
 
     result.reset();
     m_light->requestGetLightValues([&result](bool success) { result = success; });
-    ASSERT_TRUE(advanceUntil([&result] { return result.has_value(); }, 3s));
+    ASSERT_TRUE(m_rig.advanceUntil([&result] { return result.has_value(); }, 3s));
     EXPECT_TRUE(*result) << "the next request reads the document";
     EXPECT_EQ(m_light->currentLightValues()->brightness(), 40) << "the light's state did not change, the edit stays";
 }
@@ -80,11 +80,11 @@ TEST_P(BrokenUploadTest, KeepsTheEditAndSendsItAgain)
 {
     m_simulated->faults().add(RequestMatch::to("PUT", QStringLiteral("/velbrin/lights")), GetParam().fault);
     m_light->sendDataToDevicesIfNeeded();
-    ASSERT_TRUE(advanceUntil([this] { return !m_light->updatingLightValues(); }, 3s));
+    ASSERT_TRUE(m_rig.advanceUntil([this] { return !m_light->updatingLightValues(); }, 3s));
     EXPECT_EQ(m_light->currentLightValues()->brightness(), 40);
     EXPECT_EQ(m_light->originalLightValues()->brightness(), 20);
 
-    ASSERT_TRUE(tickUntil(*m_light, [this] { return m_light->originalLightValues()->brightness() == 40; }));
+    ASSERT_TRUE(m_rig.tickUntil(*m_light, [this] { return m_light->originalLightValues()->brightness() == 40; }));
     EXPECT_EQ(m_simulated->requestsTo("PUT", QStringLiteral("/velbrin/lights")).size(), 2);
 }
 
@@ -97,7 +97,7 @@ TEST_F(BadInputTest, AnUploadAnsweredWithAnUnreadableBodyConfirmsWhatWasSent)
         const double sent = m_light->currentLightValues()->brightness();
         m_simulated->faults().add(RequestMatch::to("PUT", QStringLiteral("/velbrin/lights")), fault);
         m_light->sendDataToDevicesIfNeeded();
-        ASSERT_TRUE(advanceUntil([this] { return !m_light->updatingLightValues(); }, 3s));
+        ASSERT_TRUE(m_rig.advanceUntil([this] { return !m_light->updatingLightValues(); }, 3s));
         EXPECT_EQ(m_light->originalLightValues()->brightness(), sent);
         EXPECT_EQ(m_light->currentLightValues()->brightness(), sent);
     }

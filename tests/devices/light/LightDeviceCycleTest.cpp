@@ -1,4 +1,4 @@
-#include "tests/devices/light/LightTestFixture.h"
+#include "tests/support/lightrig/LightRigFixtures.h"
 
 #include "tests/devices/light/FakeSceneGenerator.h"
 #include "tests/support/LogCapture.h"
@@ -27,63 +27,64 @@ protected:
     // A light of the model, brought up and with its requests of the initialisation forgotten.
     std::unique_ptr<TestLight> readyLight(SimulatedLight& simulated, TestLight::Capabilities capabilities = {})
     {
-        auto light = makeLight(simulated, QStringLiteral("Light A"), capabilities);
-        bringUp(*light);
+        auto light = m_rig.makeLight(simulated, QStringLiteral("Light A"), capabilities);
+        m_rig.bringUp(*light);
         simulated.clearRequests();
-        m_manager.clear();
+        m_rig.management().clear();
         return light;
     }
 };
 
 TEST_F(LightDeviceCycleTest, ABrightnessEditIsUploadedAsOnePutAndConfirmed)
 {
-    SimulatedLight& simulated = simulate(QStringLiteral("Vantor"), QStringLiteral("SN1"));
+    SimulatedLight& simulated = m_rig.simulate(QStringLiteral("Vantor"), QStringLiteral("SN1"));
     auto light = readyLight(simulated);
     ASSERT_NE(light->currentLightValues(), nullptr);
 
     light->currentLightValues()->setBrightness(40);
     EXPECT_TRUE(light->sendDataToDevicesIfNeeded());
     EXPECT_TRUE(light->sendDataToDevicesIfNeeded()) << "the upload is still in flight";
-    ASSERT_TRUE(advanceUntil([&] { return light->originalLightValues()->brightness() == 40; }));
+    ASSERT_TRUE(m_rig.advanceUntil([&] { return light->originalLightValues()->brightness() == 40; }));
 
     EXPECT_EQ(requestLines(simulated), QStringList{QStringLiteral("PUT /velbrin/lights")});
     const Json sent = bodyOf(simulated.requests().constFirst());
     EXPECT_EQ(sent["lights"][0]["brightness"].dump(), "40") << "integral values go out without a fraction";
     EXPECT_EQ(simulated.state(LightDocument::Lights)["lights"][0]["brightness"], 40);
-    EXPECT_EQ(m_manager.names(), (QStringList{QStringLiteral("deviceConfigurationWillChange"),
-                                              QStringLiteral("deviceConfigurationDidChange")}));
+    EXPECT_EQ(m_rig.management().names(), (QStringList{QStringLiteral("deviceConfigurationWillChange"),
+                                                       QStringLiteral("deviceConfigurationDidChange")}));
     EXPECT_FALSE(light->sendDataToDevicesIfNeeded()) << "nothing is left to upload";
     EXPECT_FALSE(light->updatingLightValues());
 }
 
 TEST_F(LightDeviceCycleTest, TheLightsTakeUploadsFirstThenSettingsThenTheDisplayName)
 {
-    SimulatedLight& simulated = simulate(QStringLiteral("Vantor Vell"), QStringLiteral("SN1"));
+    SimulatedLight& simulated = m_rig.simulate(QStringLiteral("Vantor Vell"), QStringLiteral("SN1"));
     auto light = readyLight(simulated, {.supportsSetAccessoryInfo = true});
     light->currentLightValues()->setBrightness(55);
     light->currentLightSettings()->setPowerOnBrightness(60);
     light->setName(QStringLiteral("Desk"));
 
-    ASSERT_TRUE(tickUntil(*light, [&] { return simulated.requests().size() == 3 && !light->updatingAccessoryInfo(); }));
-    settleAfterReplies(*light, 5s);
+    ASSERT_TRUE(
+        m_rig.tickUntil(*light, [&] { return simulated.requests().size() == 3 && !light->updatingAccessoryInfo(); }));
+    m_rig.settleAfterReplies(*light, 5s);
     EXPECT_EQ(requestLines(simulated),
               (QStringList{QStringLiteral("PUT /velbrin/lights"), QStringLiteral("PUT /velbrin/lights/settings"),
                            QStringLiteral("PUT /velbrin/accessory-info")}));
     EXPECT_EQ(bodyOf(simulated.requests().at(2)), (Json{{"displayName", "Desk"}}));
     EXPECT_EQ(light->originalAccessoryInfo()->displayName(), QStringLiteral("Desk"));
     EXPECT_EQ(light->originalLightSettings()->powerOnBrightness(), 60);
-    EXPECT_EQ(m_manager.count(QStringLiteral("deviceSettingsDidChange")), 1);
+    EXPECT_EQ(m_rig.management().count(QStringLiteral("deviceSettingsDidChange")), 1);
 }
 
 TEST_F(LightDeviceCycleTest, ARejectedUploadPutsTheConfirmedValuesBack)
 {
-    SimulatedLight& simulated = simulate(QStringLiteral("Vantor"), QStringLiteral("SN1"));
+    SimulatedLight& simulated = m_rig.simulate(QStringLiteral("Vantor"), QStringLiteral("SN1"));
     auto light = readyLight(simulated);
     simulated.faults().add(RequestMatch::to("PUT", QStringLiteral("/velbrin/lights")), Fault::withStatus(400));
 
     light->currentLightValues()->setBrightness(40);
     light->sendDataToDevicesIfNeeded();
-    ASSERT_TRUE(advanceUntil([&] { return !light->updatingLightValues(); }));
+    ASSERT_TRUE(m_rig.advanceUntil([&] { return !light->updatingLightValues(); }));
     EXPECT_EQ(light->currentLightValues()->brightness(), 20);
     EXPECT_TRUE(light->currentLightValues()->isEqual(*light->originalLightValues()));
     EXPECT_FALSE(light->sendDataToDevicesIfNeeded());
@@ -103,11 +104,11 @@ class RefusedUploadTest : public LightDeviceCycleTest, public testing::WithParam
 // every tick for ever.
 TEST_P(RefusedUploadTest, IsResentAFewTimesWithPausesThenDroppedAndLogged)
 {
-    SimulatedLight& simulated = simulate(QStringLiteral("Vantor Vell"), QStringLiteral("SN1"));
+    SimulatedLight& simulated = m_rig.simulate(QStringLiteral("Vantor Vell"), QStringLiteral("SN1"));
     auto light = readyLight(simulated, {.supportsSetAccessoryInfo = true});
     simulated.faults().add(RequestMatch::to("PUT", GetParam().path), GetParam().fault, FaultScript::always);
     LogCapture capture;
-    const auto arrivals = recordArrivals(simulated, "PUT", GetParam().path);
+    const auto arrivals = m_rig.recordArrivals(simulated, "PUT", GetParam().path);
 
     if (GetParam().path == QStringLiteral("/velbrin/lights")) {
         light->currentLightValues()->setBrightness(40);
@@ -116,7 +117,7 @@ TEST_P(RefusedUploadTest, IsResentAFewTimesWithPausesThenDroppedAndLogged)
     } else {
         light->setName(QStringLiteral("Desk"));
     }
-    ASSERT_TRUE(tickUntil(*light, [&] { return !light->sendDataToDevicesIfNeeded(); }));
+    ASSERT_TRUE(m_rig.tickUntil(*light, [&] { return !light->sendDataToDevicesIfNeeded(); }));
 
     EXPECT_EQ(simulated.requestsTo("PUT", GetParam().path).size(), 5);
     ASSERT_EQ(arrivals->size(), 5U);
@@ -146,18 +147,18 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(LightDeviceCycleTest, AFailedRenameIsNotConfirmedAndGoesOutAgain)
 {
-    SimulatedLight& simulated = simulate(QStringLiteral("Vantor Vell"), QStringLiteral("SN1"));
+    SimulatedLight& simulated = m_rig.simulate(QStringLiteral("Vantor Vell"), QStringLiteral("SN1"));
     auto light = readyLight(simulated, {.supportsSetAccessoryInfo = true});
     simulated.faults().add(RequestMatch::to("PUT", QStringLiteral("/velbrin/accessory-info")), Fault::withStatus(500));
 
     light->setName(QStringLiteral("Desk"));
     light->sendDataToDevicesIfNeeded();
-    ASSERT_TRUE(advanceUntil([&] { return !light->updatingAccessoryInfo(); }));
+    ASSERT_TRUE(m_rig.advanceUntil([&] { return !light->updatingAccessoryInfo(); }));
     EXPECT_NE(light->originalAccessoryInfo()->displayName(), QStringLiteral("Desk"));
     EXPECT_TRUE(light->sendDataToDevicesIfNeeded()) << "the rename is still pending";
 
-    ASSERT_TRUE(
-        tickUntil(*light, [&] { return light->originalAccessoryInfo()->displayName() == QStringLiteral("Desk"); }));
+    ASSERT_TRUE(m_rig.tickUntil(
+        *light, [&] { return light->originalAccessoryInfo()->displayName() == QStringLiteral("Desk"); }));
     EXPECT_EQ(simulated.requestsTo("PUT", QStringLiteral("/velbrin/accessory-info")).size(), 2);
     EXPECT_EQ(simulated.state(LightDocument::AccessoryInfo)["displayName"], "Desk");
 }
@@ -177,19 +178,19 @@ class PollIntervalTest : public LightDeviceCycleTest, public testing::WithParamI
 TEST_P(PollIntervalTest, AsksForTheFirstDueDocumentOnly)
 {
     const PollCase& poll = GetParam();
-    setDefault(QStringLiteral("lightValuesPollInterval"), poll.lightValues);
-    setDefault(QStringLiteral("lightSettingsPollInterval"), poll.lightSettings);
-    setDefault(QStringLiteral("batteryInfoPollInterval"), poll.batteryInfo);
-    setDefault(QStringLiteral("accessoryInfoPollIntervals"),
-               QVariantMap{{QStringLiteral("mainTableView"), poll.accessoryInfo}});
-    SimulatedLight& simulated = simulate(QStringLiteral("Vantor Kesh"), QStringLiteral("SN1"));
+    m_rig.setDefault(QStringLiteral("lightValuesPollInterval"), poll.lightValues);
+    m_rig.setDefault(QStringLiteral("lightSettingsPollInterval"), poll.lightSettings);
+    m_rig.setDefault(QStringLiteral("batteryInfoPollInterval"), poll.batteryInfo);
+    m_rig.setDefault(QStringLiteral("accessoryInfoPollIntervals"),
+                     QVariantMap{{QStringLiteral("mainTableView"), poll.accessoryInfo}});
+    SimulatedLight& simulated = m_rig.simulate(QStringLiteral("Vantor Kesh"), QStringLiteral("SN1"));
     auto light = readyLight(simulated, {.hasBattery = poll.hasBattery});
 
-    settle(2s);
+    m_rig.settle(2s);
     EXPECT_FALSE(light->sendDataToDevicesIfNeeded());
     light->receiveDataFromDevicesIfNeeded();
     light->receiveDataFromDevicesIfNeeded();
-    settleAfterReplies(*light, 10s);
+    m_rig.settleAfterReplies(*light, 10s);
     EXPECT_EQ(requestLines(simulated), poll.expected) << "one request per call, none while in flight or not due";
 }
 
@@ -214,23 +215,23 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(LightDeviceCycleTest, TheSettingsViewShortensTheAccessoryInfoInterval)
 {
-    setDefault(QStringLiteral("lightValuesPollInterval"), 1000.0);
-    setDefault(QStringLiteral("lightSettingsPollInterval"), 1000.0);
-    setDefault(QStringLiteral("accessoryInfoPollIntervals"),
-               QVariantMap{{QStringLiteral("mainTableView"), 1000.0}, {QStringLiteral("settings"), 0.0}});
-    SimulatedLight& simulated = simulate(QStringLiteral("Vantor"), QStringLiteral("SN1"));
+    m_rig.setDefault(QStringLiteral("lightValuesPollInterval"), 1000.0);
+    m_rig.setDefault(QStringLiteral("lightSettingsPollInterval"), 1000.0);
+    m_rig.setDefault(QStringLiteral("accessoryInfoPollIntervals"),
+                     QVariantMap{{QStringLiteral("mainTableView"), 1000.0}, {QStringLiteral("settings"), 0.0}});
+    SimulatedLight& simulated = m_rig.simulate(QStringLiteral("Vantor"), QStringLiteral("SN1"));
     auto light = readyLight(simulated);
 
     light->receiveDataFromDevicesIfNeeded();
     light->updateAccessoryInfoPollIntervalManagerContext(AccessoryInfoPollIntervalManager::Context::settings);
     light->receiveDataFromDevicesIfNeeded();
-    settleAfterReplies(*light, 10s);
+    m_rig.settleAfterReplies(*light, 10s);
     EXPECT_EQ(requestLines(simulated), QStringList{QStringLiteral("GET /velbrin/accessory-info")});
 }
 
 TEST_F(LightDeviceCycleTest, ABusyLightNeitherUploadsNorIsPolled)
 {
-    SimulatedLight& simulated = simulate(QStringLiteral("Vantor"), QStringLiteral("SN1"));
+    SimulatedLight& simulated = m_rig.simulate(QStringLiteral("Vantor"), QStringLiteral("SN1"));
     auto light = readyLight(simulated);
     light->currentLightValues()->setBrightness(40);
 
@@ -241,18 +242,18 @@ TEST_F(LightDeviceCycleTest, ABusyLightNeitherUploadsNorIsPolled)
     light->setHidden(true);
     EXPECT_TRUE(light->sendDataToDevicesIfNeeded());
     light->receiveDataFromDevicesIfNeeded();
-    settleAfterReplies(*light, 5s);
+    m_rig.settleAfterReplies(*light, 5s);
     EXPECT_TRUE(simulated.requests().isEmpty());
 }
 
 TEST_F(LightDeviceCycleTest, IdentifyPostsWithoutBodyAndLogsAnythingButOk)
 {
-    SimulatedLight& simulated = simulate(QStringLiteral("Vantor"), QStringLiteral("SN1"));
-    auto light = makeLight(simulated, QStringLiteral("Light A"));
+    SimulatedLight& simulated = m_rig.simulate(QStringLiteral("Vantor"), QStringLiteral("SN1"));
+    auto light = m_rig.makeLight(simulated, QStringLiteral("Light A"));
     LogCapture capture;
 
     light->identify();
-    ASSERT_TRUE(advanceUntil([&] { return simulated.requests().size() == 1; }));
+    ASSERT_TRUE(m_rig.advanceUntil([&] { return simulated.requests().size() == 1; }));
     const RecordedRequest& request = simulated.requests().constFirst();
     EXPECT_EQ(request.method, "POST");
     EXPECT_EQ(request.path, QStringLiteral("/velbrin/identify"));
@@ -261,7 +262,7 @@ TEST_F(LightDeviceCycleTest, IdentifyPostsWithoutBodyAndLogsAnythingButOk)
 
     simulated.faults().add(RequestMatch::any(), Fault::withStatus(202));
     light->identify();
-    ASSERT_TRUE(advanceUntil([&] {
+    ASSERT_TRUE(m_rig.advanceUntil([&] {
         return capture.count(QStringLiteral("got http error while sending identify request to device Light A")) == 1;
     }));
 }
@@ -270,8 +271,8 @@ TEST_F(LightDeviceCycleTest, ScriptScenesAreRenderedAndOnlyFullScenesAreAnnounce
 {
     auto generator = std::make_unique<FakeSceneGenerator>();
     FakeSceneGenerator& scenes = *generator;
-    m_services.scenes.setGenerator(std::move(generator));
-    SimulatedLight& simulated = simulate(QStringLiteral("Strano Quen"), QStringLiteral("SN1"));
+    m_rig.services().scenes.setGenerator(std::move(generator));
+    SimulatedLight& simulated = m_rig.simulate(QStringLiteral("Strano Quen"), QStringLiteral("SN1"));
     auto light = readyLight(simulated, {.useJavascriptScenes = true});
     const auto playScene = [&light](const QString& id) {
         light->currentLightValues()->setScene(std::make_unique<LightScene>(
@@ -282,10 +283,10 @@ TEST_F(LightDeviceCycleTest, ScriptScenesAreRenderedAndOnlyFullScenesAreAnnounce
 
     light->currentLightValues()->setLightIsOn(!light->currentLightValues()->lightIsOn());
     light->sendDataToDevicesIfNeeded();
-    ASSERT_TRUE(advanceUntil([&] { return !light->updatingLightValues(); }));
+    ASSERT_TRUE(m_rig.advanceUntil([&] { return !light->updatingLightValues(); }));
     playScene(QStringLiteral("scene-2"));
     light->sendDataToDevicesIfNeeded();
-    ASSERT_TRUE(advanceUntil([&] { return !light->updatingLightValues(); }));
+    ASSERT_TRUE(m_rig.advanceUntil([&] { return !light->updatingLightValues(); }));
 
     const QList<RecordedRequest> uploads = simulated.requestsTo("PUT", QStringLiteral("/velbrin/lights"));
     ASSERT_EQ(uploads.size(), 2);
@@ -305,23 +306,23 @@ TEST_F(LightDeviceCycleTest, ScriptScenesAreRenderedAndOnlyFullScenesAreAnnounce
     EXPECT_EQ(scenes.requests[1].second.ledCount, simulated.product().ledCount);
     EXPECT_FALSE(scenes.requests[1].second.toggleOnly || scenes.requests[1].second.brightnessOnly ||
                  scenes.requests[1].second.sceneNameOnly);
-    EXPECT_EQ(m_manager.count(QStringLiteral("willUploadScene")), 1);
-    EXPECT_EQ(m_manager.count(QStringLiteral("didUploadScene")), 1);
+    EXPECT_EQ(m_rig.management().count(QStringLiteral("willUploadScene")), 1);
+    EXPECT_EQ(m_rig.management().count(QStringLiteral("didUploadScene")), 1);
 }
 
 TEST_F(LightDeviceCycleTest, AScriptSceneWithoutItsScriptIsNotUploaded)
 {
-    SimulatedLight& simulated = simulate(QStringLiteral("Strano Quen"), QStringLiteral("SN1"));
+    SimulatedLight& simulated = m_rig.simulate(QStringLiteral("Strano Quen"), QStringLiteral("SN1"));
     auto light = readyLight(simulated, {.useJavascriptScenes = true});
     light->currentLightValues()->setScene(std::make_unique<LightScene>(
         QStringLiteral("scene-1"), QStringLiteral("Aurora"), sceneParametersForIdentifier(QStringLiteral("aurora"))));
 
     EXPECT_TRUE(light->sendDataToDevicesIfNeeded()) << "no scene generator";
-    m_services.scenes.setGenerator(std::make_unique<FakeSceneGenerator>());
+    m_rig.services().scenes.setGenerator(std::make_unique<FakeSceneGenerator>());
     light->currentLightValues()->setScene(std::make_unique<LightScene>(
         QStringLiteral("scene-1"), QStringLiteral("Aurora"), sceneParametersForIdentifier(QStringLiteral("other"))));
     EXPECT_TRUE(light->sendDataToDevicesIfNeeded()) << "a script that is not loaded";
-    settleAfterReplies(*light, 5s);
+    m_rig.settleAfterReplies(*light, 5s);
     EXPECT_TRUE(simulated.requests().isEmpty());
     EXPECT_FALSE(light->updatingLightValues());
     EXPECT_FALSE(light->currentLightValues()->isEqual(*light->originalLightValues())) << "the edit stays";

@@ -1,4 +1,4 @@
-#include "tests/devices/light/LightTestFixture.h"
+#include "tests/support/lightrig/LightRigFixtures.h"
 
 #include "platform/NotificationCenter.h"
 #include "tests/support/LogCapture.h"
@@ -25,14 +25,14 @@ protected:
     void SetUp() override
     {
         LightTestFixture::SetUp();
-        m_observer = m_services.notificationCenter.addObserver(
+        m_observer = m_rig.services().notificationCenter.addObserver(
             finished, nullptr, nullptr, [this](const NotificationCenter::Notification& notification) {
                 m_finished.append(notification.object.data());
             });
     }
     void TearDown() override
     {
-        m_services.notificationCenter.removeObserver(m_observer);
+        m_rig.services().notificationCenter.removeObserver(m_observer);
         LightTestFixture::TearDown();
     }
 
@@ -55,15 +55,15 @@ TEST_F(LightDeviceInitializationTest, ReachabilityFetchesEveryDocumentInOrderOnE
     };
     std::vector<std::pair<SimulatedLight*, std::unique_ptr<TestLight>>> made;
     for (const auto& entry : lights) {
-        SimulatedLight& simulated = simulate(entry.product, QStringLiteral("SN-") + entry.address, entry.address);
-        made.emplace_back(&simulated, makeLight(simulated, entry.product, {.hasBattery = entry.hasBattery}));
+        SimulatedLight& simulated = m_rig.simulate(entry.product, QStringLiteral("SN-") + entry.address, entry.address);
+        made.emplace_back(&simulated, m_rig.makeLight(simulated, entry.product, {.hasBattery = entry.hasBattery}));
     }
     for (const auto& [simulated, light] : made) {
         EXPECT_TRUE(light->initializing());
         EXPECT_TRUE(light->sendDataToDevicesIfNeeded()) << "an unreachable light is busy";
         light->setReachable(true);
     }
-    ASSERT_TRUE(advanceUntil([&made] {
+    ASSERT_TRUE(m_rig.advanceUntil([&made] {
         return std::all_of(made.cbegin(), made.cend(), [](const auto& pair) { return !pair.second->initializing(); });
     }));
 
@@ -82,7 +82,7 @@ TEST_F(LightDeviceInitializationTest, ReachabilityFetchesEveryDocumentInOrderOnE
             reports.append(QStringLiteral("batteryInfoDidChange"));
         }
         EXPECT_EQ(requestLines(*simulated), expected);
-        EXPECT_EQ(m_manager.names(light.get()), reports);
+        EXPECT_EQ(m_rig.management().names(light.get()), reports);
         EXPECT_EQ(m_finished.count(light.get()), 1);
         EXPECT_EQ(light->currentAccessoryInfo()->serialNumber(), simulated->serialNumber());
         EXPECT_NE(light->currentLightSettings(), nullptr);
@@ -94,36 +94,36 @@ TEST_F(LightDeviceInitializationTest, ReachabilityFetchesEveryDocumentInOrderOnE
 
 TEST_F(LightDeviceInitializationTest, ReachabilityChangesAreReportedOnlyOnceTheManagerKnowsTheLight)
 {
-    SimulatedLight& simulated = simulate(QStringLiteral("Vantor"), QStringLiteral("SN1"));
-    auto light = makeLight(simulated, QStringLiteral("Light A"));
-    bringUp(*light);
-    m_manager.clear();
+    SimulatedLight& simulated = m_rig.simulate(QStringLiteral("Vantor"), QStringLiteral("SN1"));
+    auto light = m_rig.makeLight(simulated, QStringLiteral("Light A"));
+    m_rig.bringUp(*light);
+    m_rig.management().clear();
 
     light->setReachable(true);
     light->setReachable(false);
-    EXPECT_EQ(m_manager.names(), QStringList{QStringLiteral("deviceReachabilityDidChange")});
-    EXPECT_FALSE(m_manager.reports().constFirst().reachable);
+    EXPECT_EQ(m_rig.management().names(), QStringList{QStringLiteral("deviceReachabilityDidChange")});
+    EXPECT_FALSE(m_rig.management().reports().constFirst().reachable);
     EXPECT_TRUE(light->sendDataToDevicesIfNeeded());
 
     light->setReachable(true);
     EXPECT_TRUE(light->initializing());
-    ASSERT_TRUE(advanceUntil([&] { return !light->initializing(); }));
-    EXPECT_EQ(m_manager.count(QStringLiteral("deviceReachabilityDidChange")), 1)
+    ASSERT_TRUE(m_rig.advanceUntil([&] { return !light->initializing(); }));
+    EXPECT_EQ(m_rig.management().count(QStringLiteral("deviceReachabilityDidChange")), 1)
         << "the return is told through deviceInitialized";
-    EXPECT_EQ(m_manager.count(QStringLiteral("deviceInitialized")), 1);
+    EXPECT_EQ(m_rig.management().count(QStringLiteral("deviceInitialized")), 1);
     EXPECT_EQ(m_finished.count(light.get()), 2);
 }
 
 TEST_F(LightDeviceInitializationTest, AFailingLightIsTriedFiveTimesFourSecondsApart)
 {
-    SimulatedLight& simulated = simulate(QStringLiteral("Vantor"), QStringLiteral("SN1"));
+    SimulatedLight& simulated = m_rig.simulate(QStringLiteral("Vantor"), QStringLiteral("SN1"));
     simulated.faults().add(RequestMatch::any(), Fault::withStatus(500), FaultScript::always);
-    auto light = makeLight(simulated, QStringLiteral("Light A"));
+    auto light = m_rig.makeLight(simulated, QStringLiteral("Light A"));
     LogCapture capture;
-    const auto arrivals = recordArrivals(simulated, "GET", QStringLiteral("/velbrin/accessory-info"));
+    const auto arrivals = m_rig.recordArrivals(simulated, "GET", QStringLiteral("/velbrin/accessory-info"));
 
     light->setReachable(true);
-    ASSERT_TRUE(advanceUntil([&] { return !light->initializing(); }));
+    ASSERT_TRUE(m_rig.advanceUntil([&] { return !light->initializing(); }));
 
     EXPECT_EQ(simulated.requestsTo("GET", QStringLiteral("/velbrin/accessory-info")).size(), 5);
     ASSERT_EQ(arrivals->size(), 5U);
@@ -141,31 +141,31 @@ TEST_F(LightDeviceInitializationTest, AFailingLightIsTriedFiveTimesFourSecondsAp
     EXPECT_EQ(capture.count(QStringLiteral("rerty 4")), 0);
     EXPECT_EQ(m_finished.count(light.get()), 1);
     EXPECT_EQ(light->currentAccessoryInfo(), nullptr);
-    EXPECT_FALSE(m_manager.names().contains(QStringLiteral("deviceInitialized")));
+    EXPECT_FALSE(m_rig.management().names().contains(QStringLiteral("deviceInitialized")));
 }
 
 TEST_F(LightDeviceInitializationTest, AForbiddenApiIsMarkedAndTheChainTriesAgain)
 {
-    SimulatedLight& simulated = simulate(QStringLiteral("Oru Strano"), QStringLiteral("SN1"));
+    SimulatedLight& simulated = m_rig.simulate(QStringLiteral("Oru Strano"), QStringLiteral("SN1"));
     simulated.setForbidden(QStringLiteral("/velbrin/lights"), true);
-    auto light = makeLight(simulated, QStringLiteral("Light A"));
-    bringUp(*light);
+    auto light = m_rig.makeLight(simulated, QStringLiteral("Light A"));
+    m_rig.bringUp(*light);
     EXPECT_EQ(light->apiForbiddenCalls, QList<bool>(5, true));
     EXPECT_EQ(simulated.requestsTo("GET", QStringLiteral("/velbrin/accessory-info")).size(), 5);
 
     simulated.setForbidden(QStringLiteral("/velbrin/lights"), false);
     bool result = false;
     light->requestGetLightValues([&result](bool success) { result = success; });
-    ASSERT_TRUE(advanceUntil([&] { return !light->updatingLightValues(); }));
+    ASSERT_TRUE(m_rig.advanceUntil([&] { return !light->updatingLightValues(); }));
     EXPECT_TRUE(result);
     EXPECT_EQ(light->apiForbiddenCalls.constLast(), false);
 }
 
 TEST_F(LightDeviceInitializationTest, ShowingALightWhileItsAccessoryInfoIsInFlightRetriesLater)
 {
-    SimulatedLight& simulated = simulate(QStringLiteral("Vantor"), QStringLiteral("SN1"));
-    auto light = makeLight(simulated, QStringLiteral("Light A"));
-    bringUp(*light);
+    SimulatedLight& simulated = m_rig.simulate(QStringLiteral("Vantor"), QStringLiteral("SN1"));
+    auto light = m_rig.makeLight(simulated, QStringLiteral("Light A"));
+    m_rig.bringUp(*light);
     simulated.faults().add(RequestMatch::to("GET", QStringLiteral("/velbrin/accessory-info")), Fault::stall(100ms));
     light->requestGetAccessoryInfo({});
     light->setHidden(true);
@@ -174,37 +174,37 @@ TEST_F(LightDeviceInitializationTest, ShowingALightWhileItsAccessoryInfoIsInFlig
     light->setHidden(false);
     EXPECT_EQ(capture.count(QStringLiteral("initialize device Light A: rerty 0")), 1) << "step 1 failed at once";
     ASSERT_TRUE(
-        advanceUntil([&] { return simulated.requestsTo("GET", QStringLiteral("/velbrin/lights")).size() == 2; }));
+        m_rig.advanceUntil([&] { return simulated.requestsTo("GET", QStringLiteral("/velbrin/lights")).size() == 2; }));
     EXPECT_FALSE(light->initializing()) << "a chain started by showing the light leaves the flag alone";
 }
 
 TEST_F(LightDeviceInitializationTest, GoingAwayCancelsOutstandingRequestsAfterTheCall)
 {
-    SimulatedLight& simulated = simulate(QStringLiteral("Vantor"), QStringLiteral("SN1"));
-    auto light = makeLight(simulated, QStringLiteral("Light A"));
-    bringUp(*light);
+    SimulatedLight& simulated = m_rig.simulate(QStringLiteral("Vantor"), QStringLiteral("SN1"));
+    auto light = m_rig.makeLight(simulated, QStringLiteral("Light A"));
+    m_rig.bringUp(*light);
     simulated.faults().add(RequestMatch::any(), Fault::silence(), FaultScript::always);
     std::optional<bool> result;
     light->requestGetLightValues([&result](bool success) { result = success; });
-    ASSERT_TRUE(advanceUntil([&] { return !simulated.requests().isEmpty(); }));
+    ASSERT_TRUE(m_rig.advanceUntil([&] { return !simulated.requests().isEmpty(); }));
 
     light->setReachable(false);
     EXPECT_FALSE(result.has_value()) << "cancelled requests end later, not inside the change";
-    ASSERT_TRUE(advanceUntil([&] { return result.has_value(); }, 500ms));
+    ASSERT_TRUE(m_rig.advanceUntil([&] { return result.has_value(); }, 500ms));
     EXPECT_FALSE(*result);
     EXPECT_FALSE(light->updatingLightValues());
 }
 
 TEST_F(LightDeviceInitializationTest, ALightDestroyedMidChainHearsNothingMore)
 {
-    SimulatedLight& simulated = simulate(QStringLiteral("Vantor"), QStringLiteral("SN1"));
+    SimulatedLight& simulated = m_rig.simulate(QStringLiteral("Vantor"), QStringLiteral("SN1"));
     simulated.faults().add(RequestMatch::any(), Fault::stall(50ms), FaultScript::always);
-    auto light = makeLight(simulated, QStringLiteral("Light A"));
+    auto light = m_rig.makeLight(simulated, QStringLiteral("Light A"));
     light->setReachable(true);
-    ASSERT_TRUE(advanceUntil([&] { return !simulated.requests().isEmpty(); }));
+    ASSERT_TRUE(m_rig.advanceUntil([&] { return !simulated.requests().isEmpty(); }));
     light.reset();
-    settle(15s);
-    EXPECT_TRUE(m_manager.names().isEmpty());
+    m_rig.settle(15s);
+    EXPECT_TRUE(m_rig.management().names().isEmpty());
     EXPECT_TRUE(m_finished.isEmpty());
 }
 
@@ -214,12 +214,12 @@ TEST_F(LightDeviceInitializationTest, LogLinesNameTheLightAsItIs)
     int serial = 0;
     for (const QString& name : placeholderNames()) {
         SCOPED_TRACE(name.toStdString());
-        SimulatedLight& simulated = simulate(QStringLiteral("Vantor"), QStringLiteral("SN%1").arg(++serial));
+        SimulatedLight& simulated = m_rig.simulate(QStringLiteral("Vantor"), QStringLiteral("SN%1").arg(++serial));
         simulated.faults().add(RequestMatch::any(), Fault::withStatus(500), FaultScript::always);
-        auto light = makeLight(simulated, name);
+        auto light = m_rig.makeLight(simulated, name);
         LogCapture capture;
         light->setReachable(true);
-        EXPECT_TRUE(advanceUntil([&] { return capture.count(QStringLiteral(": rerty 0")) == 1; }));
+        EXPECT_TRUE(m_rig.advanceUntil([&] { return capture.count(QStringLiteral(": rerty 0")) == 1; }));
         EXPECT_EQ(capture.count(QStringLiteral("initialize device ") + name + QStringLiteral(": rerty 0")), 1);
     }
 }

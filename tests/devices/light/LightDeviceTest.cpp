@@ -1,4 +1,4 @@
-#include "tests/devices/light/LightTestFixture.h"
+#include "tests/support/lightrig/LightRigFixtures.h"
 
 #include "foundation/config/DefaultsKeys.h"
 #include "platform/NotificationCenter.h"
@@ -48,7 +48,7 @@ class LightDeviceTest : public LightTestFixture {
 protected:
     std::unique_ptr<TestLight> light(TestLight::Capabilities capabilities = {})
     {
-        return std::make_unique<TestLight>(m_manager, service(QStringLiteral("Light A")), capabilities);
+        return std::make_unique<TestLight>(m_rig.management(), service(QStringLiteral("Light A")), capabilities);
     }
 };
 
@@ -72,10 +72,10 @@ TEST_F(LightDeviceTest, TakesTheServiceNameUnlessANonEmptyCustomNameIsStored)
         if (entry.stored.isValid()) {
             names.insert(QStringLiteral("Light A"), entry.stored);
         }
-        setDefault(customNames, names);
+        m_rig.setDefault(customNames, names);
         EXPECT_EQ(light()->name(), entry.expected);
     }
-    EXPECT_TRUE(m_manager.names().isEmpty()) << "construction reports nothing";
+    EXPECT_TRUE(m_rig.management().names().isEmpty()) << "construction reports nothing";
 }
 
 // A product class whose internal name is not its service's name.
@@ -88,43 +88,44 @@ public:
 TEST_F(LightDeviceTest, TheCustomNameIsLookedUpUnderTheProductClassesInternalName)
 {
     // Under the internal name, where renaming stores it; what the base class would call the light has another.
-    setDefault(customNames, QVariantMap{{QStringLiteral("Internal Light A"), QStringLiteral("Desk")},
-                                        {QStringLiteral("Light A"), QStringLiteral("Wrong")}});
-    InternallyNamedLight light(m_manager, service(QStringLiteral("Light A")));
+    m_rig.setDefault(customNames, QVariantMap{{QStringLiteral("Internal Light A"), QStringLiteral("Desk")},
+                                              {QStringLiteral("Light A"), QStringLiteral("Wrong")}});
+    InternallyNamedLight light(m_rig.management(), service(QStringLiteral("Light A")));
     EXPECT_EQ(light.name(), QStringLiteral("Desk"));
 
     // Renaming back to the internal name forgets the custom name, and a new object is named after the class again.
     light.setName(QStringLiteral("Internal Light A"));
-    EXPECT_FALSE(m_services.defaults.store().dictionary(customNames).contains(QStringLiteral("Internal Light A")));
-    EXPECT_EQ(InternallyNamedLight(m_manager, service(QStringLiteral("Light A"))).name(),
+    EXPECT_FALSE(
+        m_rig.services().defaults.store().dictionary(customNames).contains(QStringLiteral("Internal Light A")));
+    EXPECT_EQ(InternallyNamedLight(m_rig.management(), service(QStringLiteral("Light A"))).name(),
               QStringLiteral("Internal Light A"));
 }
 
 TEST_F(LightDeviceTest, RenamingStoresTheCustomNameAndRenamingBackForgetsIt)
 {
-    setDefault(customNames, QVariantMap{{QStringLiteral("Other"), QStringLiteral("Shelf")}});
+    m_rig.setDefault(customNames, QVariantMap{{QStringLiteral("Other"), QStringLiteral("Shelf")}});
     auto device = light({.supportsSetAccessoryInfo = true});
     device->applyAccessoryInfo(accessoryInfo(QStringLiteral("SN1")));
-    m_manager.clear();
+    m_rig.management().clear();
 
     device->setName(QStringLiteral("Desk"));
-    EXPECT_EQ(m_services.defaults.store().dictionary(customNames),
+    EXPECT_EQ(m_rig.services().defaults.store().dictionary(customNames),
               (QVariantMap{{QStringLiteral("Other"), QStringLiteral("Shelf")},
                            {QStringLiteral("Light A"), QStringLiteral("Desk")}}));
     EXPECT_EQ(device->currentAccessoryInfo()->displayName(), QStringLiteral("Desk"));
     EXPECT_EQ(light()->name(), QStringLiteral("Desk")) << "a new object for the service takes the custom name";
 
     device->setName(QStringLiteral("Light A"));
-    EXPECT_EQ(m_services.defaults.store().dictionary(customNames),
+    EXPECT_EQ(m_rig.services().defaults.store().dictionary(customNames),
               (QVariantMap{{QStringLiteral("Other"), QStringLiteral("Shelf")}}));
     EXPECT_EQ(device->currentAccessoryInfo()->displayName(), QStringLiteral("Light A"))
         << "the light's own name goes back to the light";
     EXPECT_EQ(light()->name(), QStringLiteral("Light A")) << "the old custom name does not come back";
-    EXPECT_EQ(m_manager.names(device.get()),
+    EXPECT_EQ(m_rig.management().names(device.get()),
               (QStringList{QStringLiteral("deviceNameDidChange"), QStringLiteral("deviceNameDidChange")}));
 
     device->setName(QStringLiteral("Light A"));
-    EXPECT_EQ(m_manager.count(QStringLiteral("deviceNameDidChange")), 2) << "the same name is no rename";
+    EXPECT_EQ(m_rig.management().count(QStringLiteral("deviceNameDidChange")), 2) << "the same name is no rename";
 }
 
 TEST_F(LightDeviceTest, RenamingChangesTheDisplayNameOnlyWhereTheClassAllowsIt)
@@ -143,32 +144,33 @@ TEST_F(LightDeviceTest, RenamingChangesTheDisplayNameOnlyWhereTheClassAllowsIt)
 TEST_F(LightDeviceTest, NamesFromTheNetworkStayReadableKeysOfTheOneDictionary)
 {
     const QString oddName = QStringLiteral("Light/1 = [x] ü");
-    TestLight device(m_manager, service(oddName));
+    TestLight device(m_rig.management(), service(oddName));
     device.setName(QStringLiteral("Desk"));
-    const QVariantMap names = m_services.defaults.store().dictionary(customNames);
+    const QVariantMap names = m_rig.services().defaults.store().dictionary(customNames);
     EXPECT_EQ(names, (QVariantMap{{oddName, QStringLiteral("Desk")}}));
     EXPECT_EQ(device.customName(oddName), QStringLiteral("Desk"));
-    EXPECT_FALSE(m_services.defaults.store().contains(QStringLiteral("Light/1 = [x] ü")));
+    EXPECT_FALSE(m_rig.services().defaults.store().contains(QStringLiteral("Light/1 = [x] ü")));
 }
 
 TEST_F(LightDeviceTest, HidingStoresTheSerialNumberAndShowingRemovesEveryCopy)
 {
-    setDefault(hiddenIdentifiers, QStringList{QStringLiteral("SN9")});
+    m_rig.setDefault(hiddenIdentifiers, QStringList{QStringLiteral("SN9")});
     auto device = light();
     device->applyAccessoryInfo(accessoryInfo(QStringLiteral("SN1")));
-    m_manager.clear();
+    m_rig.management().clear();
 
     device->setHidden(true);
-    EXPECT_EQ(m_services.defaults.store().stringList(hiddenIdentifiers),
+    EXPECT_EQ(m_rig.services().defaults.store().stringList(hiddenIdentifiers),
               (QStringList{QStringLiteral("SN9"), QStringLiteral("SN1")}));
     device->setHidden(true);
-    EXPECT_EQ(m_manager.names(), QStringList{QStringLiteral("deviceDidHide")}) << "the same value does nothing";
+    EXPECT_EQ(m_rig.management().names(), QStringList{QStringLiteral("deviceDidHide")})
+        << "the same value does nothing";
 
-    setDefault(hiddenIdentifiers,
-               QStringList{QStringLiteral("SN1"), QStringLiteral("SN9"), QStringLiteral("SN1"), QStringLiteral("SN9")});
+    m_rig.setDefault(hiddenIdentifiers, QStringList{QStringLiteral("SN1"), QStringLiteral("SN9"), QStringLiteral("SN1"),
+                                                    QStringLiteral("SN9")});
     device->setHidden(false);
-    EXPECT_EQ(m_services.defaults.store().stringList(hiddenIdentifiers), QStringList{QStringLiteral("SN9")});
-    EXPECT_EQ(m_manager.names().last(), QStringLiteral("deviceDidUnhide"));
+    EXPECT_EQ(m_rig.services().defaults.store().stringList(hiddenIdentifiers), QStringList{QStringLiteral("SN9")});
+    EXPECT_EQ(m_rig.management().names().last(), QStringLiteral("deviceDidUnhide"));
     EXPECT_TRUE(device->updatingAccessoryInfo()) << "showing the light starts fetching it afresh";
 }
 
@@ -177,8 +179,8 @@ TEST_F(LightDeviceTest, HidingALightWithoutAccessoryInfoOnlyChangesTheFlag)
     auto device = light();
     device->setHidden(true);
     EXPECT_TRUE(device->hidden());
-    EXPECT_FALSE(m_services.defaults.store().contains(hiddenIdentifiers));
-    EXPECT_TRUE(m_manager.names().isEmpty());
+    EXPECT_FALSE(m_rig.services().defaults.store().contains(hiddenIdentifiers));
+    EXPECT_TRUE(m_rig.management().names().isEmpty());
 }
 
 TEST_F(LightDeviceTest, HiddenStateFollowsTheStoredListOnceTheSerialNumberIsKnown)
@@ -194,8 +196,8 @@ TEST_F(LightDeviceTest, HiddenStateFollowsTheStoredListOnceTheSerialNumberIsKnow
     };
     for (const auto& entry : cases) {
         SCOPED_TRACE(entry.label);
-        setDefault(hiddenIdentifiers, entry.stored);
-        m_manager.clear();
+        m_rig.setDefault(hiddenIdentifiers, entry.stored);
+        m_rig.management().clear();
         auto device = light();
         device->updateHiddenState();
         EXPECT_FALSE(device->hidden()) << "without accessory info nothing changes";
@@ -205,7 +207,7 @@ TEST_F(LightDeviceTest, HiddenStateFollowsTheStoredListOnceTheSerialNumberIsKnow
             entry.expected ? QStringList{QStringLiteral("deviceDidHide"), QStringLiteral("deviceInitialized"),
                                          QStringLiteral("deviceInfoDidChange")}
                            : QStringList{QStringLiteral("deviceInitialized"), QStringLiteral("deviceInfoDidChange")};
-        EXPECT_EQ(m_manager.names(), expected);
+        EXPECT_EQ(m_rig.management().names(), expected);
     }
 }
 
@@ -235,7 +237,7 @@ TEST_F(LightDeviceTest, BaseUrlFollowsServiceTypePortAndWebSocketSupport)
     };
     for (const auto& entry : cases) {
         SCOPED_TRACE(entry.label);
-        TestLight device(m_manager, service(QStringLiteral("Light A"), entry.type, entry.port, entry.hostName),
+        TestLight device(m_rig.management(), service(QStringLiteral("Light A"), entry.type, entry.port, entry.hostName),
                          {.supportsWebSockets = entry.webSockets});
         EXPECT_EQ(device.baseURL(), entry.expected);
     }
@@ -243,16 +245,17 @@ TEST_F(LightDeviceTest, BaseUrlFollowsServiceTypePortAndWebSocketSupport)
 
 TEST_F(LightDeviceTest, RequestsNeedABaseUrl)
 {
-    TestLight withoutHost(m_manager, service(QStringLiteral("Light A"), QStringLiteral("_vlb._tcp."), 9123, QString()));
+    TestLight withoutHost(m_rig.management(),
+                          service(QStringLiteral("Light A"), QStringLiteral("_vlb._tcp."), 9123, QString()));
     LogCapture capture;
     EXPECT_EQ(withoutHost.createRequest(RequestMethod::get, RequestUrl::lights), nullptr);
     EXPECT_EQ(capture.count(QStringLiteral("baseURL not set (for creating URL from /velbrin/lights)")), 1);
-    TestLight withoutService(m_manager, std::nullopt);
+    TestLight withoutService(m_rig.management(), std::nullopt);
     EXPECT_EQ(withoutService.createRequest(RequestMethod::get, RequestUrl::lights), nullptr);
     EXPECT_EQ(withoutService.name(), QString());
 
-    TestLight named(m_manager, service(QStringLiteral("Light A"), QStringLiteral("_vlb._tcp."), 9123,
-                                       QStringLiteral("light-a.local")));
+    TestLight named(m_rig.management(), service(QStringLiteral("Light A"), QStringLiteral("_vlb._tcp."), 9123,
+                                                QStringLiteral("light-a.local")));
     const std::shared_ptr<DeviceRequest> request =
         named.createRequest(RequestMethod::put, RequestUrl::lightsSettings, QByteArrayLiteral("{}"));
     ASSERT_NE(request, nullptr);
@@ -269,8 +272,8 @@ TEST_F(LightDeviceTest, IdentityDescriptionAddressAndDeviceType)
                                              "dt=53"
                                              "\x09"
                                              "md=Vantor"));
-    TestLight device(m_manager, found);
-    TestLight other(m_manager, found);
+    TestLight device(m_rig.management(), found);
+    TestLight other(m_rig.management(), found);
     EXPECT_NE(device.uid(), other.uid());
     EXPECT_TRUE(QRegularExpression(QStringLiteral("^[0-9A-F]{8}(-[0-9A-F]{4}){3}-[0-9A-F]{12}$"))
                     .match(device.uid())
@@ -281,16 +284,17 @@ TEST_F(LightDeviceTest, IdentityDescriptionAddressAndDeviceType)
         << device.description().toStdString();
     EXPECT_EQ(device.ipAddress(), QStringLiteral("192.168.1.7"));
     EXPECT_EQ(device.deviceType(), DeviceType::Code53);
-    EXPECT_EQ(TestLight(m_manager, std::nullopt).ipAddress(), std::nullopt);
-    EXPECT_EQ(TestLight(m_manager, service(QStringLiteral("Light B"))).deviceType(), std::nullopt);
+    EXPECT_EQ(TestLight(m_rig.management(), std::nullopt).ipAddress(), std::nullopt);
+    EXPECT_EQ(TestLight(m_rig.management(), service(QStringLiteral("Light B"))).deviceType(), std::nullopt);
 }
 
 TEST_F(LightDeviceTest, PowerFollowsTheWorkingValuesAndToggleAnnouncesTheSwitch)
 {
     auto device = light();
     int switches = 0;
-    m_services.notificationCenter.addObserver(QStringLiteral("lightsDidSwitch"), device.get(), device.get(),
-                                              [&switches](const NotificationCenter::Notification&) { ++switches; });
+    m_rig.services().notificationCenter.addObserver(
+        QStringLiteral("lightsDidSwitch"), device.get(), device.get(),
+        [&switches](const NotificationCenter::Notification&) { ++switches; });
     EXPECT_FALSE(device->powerOn());
     device->setPowerOn(true);
     device->toggleOnOff();
@@ -322,20 +326,21 @@ TEST_F(LightDeviceTest, LastMeasuredLuxValueIsStoredUnderAnEncodedKey)
     LogCapture capture;
     device->logLastMeasuredLuxValue();
     device->logLastMeasuredLuxValue();
-    EXPECT_EQ(m_services.defaults.store().integerValue(QStringLiteral("lastMeasuredLuxValue_SN%2F1%20x")), 320);
+    EXPECT_EQ(m_rig.services().defaults.store().integerValue(QStringLiteral("lastMeasuredLuxValue_SN%2F1%20x")), 320);
     EXPECT_EQ(capture.count(QStringLiteral("last measured brightness: 320 lx")), 1);
 
     auto withoutRemote = light();
     withoutRemote->applyAccessoryInfo(accessoryInfo(QStringLiteral("SN2")));
     withoutRemote->setCurrentLightSettings(LightSettings::decode(JsonCoding::dump(settings), {}).take());
     withoutRemote->logLastMeasuredLuxValue();
-    EXPECT_FALSE(m_services.defaults.store().contains(DefaultsKeys::lastMeasuredLuxValueKey(QStringLiteral("SN2"))));
+    EXPECT_FALSE(
+        m_rig.services().defaults.store().contains(DefaultsKeys::lastMeasuredLuxValueKey(QStringLiteral("SN2"))));
 }
 
 TEST_F(LightDeviceTest, FirmwareUpdatesAreOfferedBelowTheShippedBuild)
 {
     QStringList asked;
-    m_services.services.firmwareVersionReader =
+    m_rig.services().services.firmwareVersionReader =
         [&asked](const QString& fileName) -> std::optional<FirmwareVersionInfo> {
         asked.append(fileName);
         return FirmwareVersionInfo{QStringLiteral("1.0.12"), 213};
@@ -362,7 +367,7 @@ TEST_F(LightDeviceTest, FirmwareUpdatesAreOfferedBelowTheShippedBuild)
         EXPECT_EQ(device->firmwareDisplayVersion(), QStringLiteral("1.0.12 (213)"));
         EXPECT_LE(asked.size(), 1) << "the shipped image is read once per light";
     }
-    m_services.services.firmwareVersionReader = {};
+    m_rig.services().services.firmwareVersionReader = {};
     EXPECT_EQ(light()->firmwareDisplayVersion(), QStringLiteral(" (0)"));
 }
 

@@ -1,4 +1,4 @@
-#include "tests/devices/light/LightTestFixture.h"
+#include "tests/support/lightrig/LightRigFixtures.h"
 
 #include "foundation/lightsettings/LEDIndicatorSetting.h"
 
@@ -33,7 +33,7 @@ class LightEditingTest : public LightTestFixture {
 protected:
     std::unique_ptr<TestLight> light(TestLight::Capabilities capabilities = {})
     {
-        auto light = std::make_unique<TestLight>(m_manager, std::nullopt, capabilities);
+        auto light = std::make_unique<TestLight>(m_rig.management(), std::nullopt, capabilities);
         light->setCurrentLightValues(std::make_unique<LightValues>(true, 0.0));
         light->setCurrentLightSettings(std::make_unique<LightSettings>(3.0, 100.0, true));
         return light;
@@ -169,7 +169,7 @@ TEST_F(LightEditingTest, DefaultSettersWriteThePowerOnValues)
 
 TEST_F(LightEditingTest, SettersDoNothingWithoutTheWorkingCopyTheyEdit)
 {
-    TestLight bare(m_manager, std::nullopt);
+    TestLight bare(m_rig.management(), std::nullopt);
     bare.setBrightness(40);
     bare.setHue(10);
     bare.setSaturation(10);

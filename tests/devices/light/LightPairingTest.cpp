@@ -1,4 +1,4 @@
-#include "tests/devices/light/LightTestFixture.h"
+#include "tests/support/lightrig/LightRigFixtures.h"
 
 #include <QSignalSpy>
 
@@ -27,8 +27,8 @@ using LightPairingTest = LightTestFixture;
 
 TEST_F(LightPairingTest, PairingRequestsPutTheExactBodiesAndCompleteWhateverTheOutcome)
 {
-    SimulatedLight& simulated = simulate(QStringLiteral("Vantor Rix"), QStringLiteral("SN1"));
-    auto light = makeLight(simulated, QStringLiteral("Light A"), {.supportsRemoteControl = true});
+    SimulatedLight& simulated = m_rig.simulate(QStringLiteral("Vantor Rix"), QStringLiteral("SN1"));
+    auto light = m_rig.makeLight(simulated, QStringLiteral("Light A"), {.supportsRemoteControl = true});
     const struct {
         const char* request;
         void (LightDevice::*send)(std::function<void()>);
@@ -47,8 +47,8 @@ TEST_F(LightPairingTest, PairingRequestsPutTheExactBodiesAndCompleteWhateverTheO
             }
             int completions = 0;
             (light.get()->*entry.send)([&completions] { ++completions; });
-            ASSERT_TRUE(advanceUntil([&completions] { return completions > 0; }));
-            settleAfterReplies(*light, std::chrono::milliseconds(2000));
+            ASSERT_TRUE(m_rig.advanceUntil([&completions] { return completions > 0; }));
+            m_rig.settleAfterReplies(*light, std::chrono::milliseconds(2000));
             EXPECT_EQ(completions, 1);
             const QList<RecordedRequest> puts = simulated.requestsTo("PUT", pairingPath);
             ASSERT_EQ(puts.size(), 1);
@@ -63,15 +63,15 @@ TEST_F(LightPairingTest, PairingRequestsPutTheExactBodiesAndCompleteWhateverTheO
     simulated.close();
     int completions = 0;
     light->requestSetBLEPairing([&completions] { ++completions; });
-    ASSERT_TRUE(advanceUntil([&completions] { return completions > 0; }));
-    settleAfterReplies(*light, std::chrono::milliseconds(2000));
+    ASSERT_TRUE(m_rig.advanceUntil([&completions] { return completions > 0; }));
+    m_rig.settleAfterReplies(*light, std::chrono::milliseconds(2000));
     EXPECT_EQ(completions, 1);
 }
 
 TEST_F(LightPairingTest, ThePairingStateComesFromPairingStatusOnly)
 {
-    SimulatedLight& simulated = simulate(QStringLiteral("Vantor Rix"), QStringLiteral("SN1"));
-    auto light = makeLight(simulated, QStringLiteral("Light A"), {.supportsRemoteControl = true});
+    SimulatedLight& simulated = m_rig.simulate(QStringLiteral("Vantor Rix"), QStringLiteral("SN1"));
+    auto light = m_rig.makeLight(simulated, QStringLiteral("Light A"), {.supportsRemoteControl = true});
     using State = BluetoothInfo::PairingState;
     const struct {
         QByteArray reply;
@@ -92,7 +92,7 @@ TEST_F(LightPairingTest, ThePairingStateComesFromPairingStatusOnly)
             state = received;
             done = true;
         });
-        ASSERT_TRUE(advanceUntil([&done] { return done; }));
+        ASSERT_TRUE(m_rig.advanceUntil([&done] { return done; }));
         EXPECT_EQ(state, entry.state);
     }
 }
@@ -124,7 +124,7 @@ TEST_F(LightPairingTest, RemoteStateFollowsTheWorkingBluetoothRecord)
     };
     for (const auto& entry : cases) {
         SCOPED_TRACE(entry.light);
-        TestLight light(m_manager, std::nullopt, {.supportsRemoteControl = entry.supportsRemote});
+        TestLight light(m_rig.management(), std::nullopt, {.supportsRemoteControl = entry.supportsRemote});
         light.setCurrentAccessoryInfo(entry.info());
         EXPECT_EQ(light.isPairingRemote(), entry.pairing);
         EXPECT_EQ(light.isRemotePaired(), entry.paired);
@@ -138,7 +138,7 @@ TEST_F(LightPairingTest, RemoteStateFollowsTheWorkingBluetoothRecord)
 
 TEST_F(LightPairingTest, SwitchingPairingEditsOnlyTheWorkingRecordAndTellsObservers)
 {
-    TestLight light(m_manager, std::nullopt, {.supportsRemoteControl = true});
+    TestLight light(m_rig.management(), std::nullopt, {.supportsRemoteControl = true});
     light.setCurrentAccessoryInfo(accessoryInfo(1, 0, "R1"));
     light.setOriginalAccessoryInfo(accessoryInfo(1, 0, "R1"));
     BluetoothInfo* bluetooth = light.currentAccessoryInfo()->bluetoothInfo();

@@ -1,4 +1,4 @@
-#include "tests/devices/light/LightTestFixture.h"
+#include "tests/support/lightrig/LightRigFixtures.h"
 
 #include "devices/pinger/SocketAddress.h"
 #include "tests/support/LogCapture.h"
@@ -33,15 +33,15 @@ protected:
     void SetUp() override
     {
         LightTestFixture::SetUp();
-        setDefault(QStringLiteral("pingTimeout"), 1.0);
-        setDefault(QStringLiteral("pingTimeoutInARowThreshold"), 3);
-        m_echoNetwork.silent = false;
+        m_rig.setDefault(QStringLiteral("pingTimeout"), 1.0);
+        m_rig.setDefault(QStringLiteral("pingTimeoutInARowThreshold"), 3);
+        m_rig.echoNetwork().silent = false;
     }
 
     // A light of a simulated light, with what becomes of its reachable flag.
     std::unique_ptr<TestLight> makeWatchedLight(const QString& name)
     {
-        auto light = makeLight(simulate(QStringLiteral("Vantor"), QStringLiteral("SN-") + name), name);
+        auto light = m_rig.makeLight(m_rig.simulate(QStringLiteral("Vantor"), QStringLiteral("SN-") + name), name);
         QObject::connect(light.get(), &LightDevice::reachableChanged, light.get(),
                          [this, raw = light.get()] { m_reachability.append(raw->reachable()); });
         return light;
@@ -57,12 +57,12 @@ TEST_F(LightReachabilityTest, FirstEchoReplyMakesTheLightReachableAndInitialises
     ASSERT_NE(light->pinger(), nullptr);
     EXPECT_FALSE(light->reachable());
 
-    ASSERT_TRUE(advanceUntil([&] { return !light->initializing(); })) << "the light did not initialise";
+    ASSERT_TRUE(m_rig.advanceUntil([&] { return !light->initializing(); })) << "the light did not initialise";
     EXPECT_TRUE(light->reachable());
     ASSERT_NE(light->currentAccessoryInfo(), nullptr);
-    EXPECT_EQ(m_manager.count(QStringLiteral("deviceInitialized")), 1);
+    EXPECT_EQ(m_rig.management().count(QStringLiteral("deviceInitialized")), 1);
     // Further replies change nothing.
-    settle(10s);
+    m_rig.settle(10s);
     EXPECT_EQ(m_reachability, QList<bool>{true});
     EXPECT_EQ(matching(capture, QStringLiteral("LightDeviceReachability\\.cpp:\\d+ pingerDidReceiveResponse - ping to "
                                                "<TestLight: 0x[0-9a-f]+> Desk succeded, will set device to reachable"))
@@ -73,54 +73,56 @@ TEST_F(LightReachabilityTest, FirstEchoReplyMakesTheLightReachableAndInitialises
 TEST_F(LightReachabilityTest, LightThatStopsAnsweringBecomesUnreachableAfterTheThresholdAndComesBack)
 {
     auto light = makeWatchedLight(QStringLiteral("Desk"));
-    ASSERT_TRUE(advanceUntil([&] { return light->reachable() && !light->initializing(); }));
-    m_manager.clear();
+    ASSERT_TRUE(m_rig.advanceUntil([&] { return light->reachable() && !light->initializing(); }));
+    m_rig.management().clear();
 
     LogCapture capture;
-    m_echoNetwork.answering = false;
-    ASSERT_TRUE(advanceUntil([&] { return !light->reachable(); })) << "the silent light stayed reachable";
+    m_rig.echoNetwork().answering = false;
+    ASSERT_TRUE(m_rig.advanceUntil([&] { return !light->reachable(); })) << "the silent light stayed reachable";
     EXPECT_EQ(light->pinger()->pingTimeoutInARow(), 3);
     EXPECT_EQ(matching(capture, QStringLiteral(".* pingerTimedOut - ping to <TestLight: 0x[0-9a-f]+> Desk #\\d+ timed "
                                                "out too often \\(3\\)"))
                   .size(),
               1);
     // The manager knew the light, so it hears that it went away.
-    ASSERT_EQ(m_manager.names(), QStringList{QStringLiteral("deviceReachabilityDidChange")});
-    EXPECT_FALSE(m_manager.reports().constFirst().reachable);
+    ASSERT_EQ(m_rig.management().names(), QStringList{QStringLiteral("deviceReachabilityDidChange")});
+    EXPECT_FALSE(m_rig.management().reports().constFirst().reachable);
     // Further timeouts of the still silent light report nothing more.
-    settle(10s);
+    m_rig.settle(10s);
     EXPECT_EQ(m_reachability, (QList<bool>{true, false}));
 
-    m_echoNetwork.answering = true;
-    ASSERT_TRUE(advanceUntil([&] { return light->reachable() && !light->initializing(); })) << "the light stayed away";
+    m_rig.echoNetwork().answering = true;
+    ASSERT_TRUE(m_rig.advanceUntil([&] { return light->reachable() && !light->initializing(); }))
+        << "the light stayed away";
     EXPECT_EQ(m_reachability, (QList<bool>{true, false, true}));
     // Its return is told by its first accessory info of the new chain.
-    EXPECT_EQ(m_manager.count(QStringLiteral("deviceReachabilityDidChange")), 1);
-    EXPECT_EQ(m_manager.count(QStringLiteral("deviceInitialized")), 1);
+    EXPECT_EQ(m_rig.management().count(QStringLiteral("deviceReachabilityDidChange")), 1);
+    EXPECT_EQ(m_rig.management().count(QStringLiteral("deviceInitialized")), 1);
 }
 
 TEST_F(LightReachabilityTest, FailedEchoClientMakesTheLightUnreachableUntilTheRestartedPingerHearsIt)
 {
     auto light = makeWatchedLight(QStringLiteral("Desk"));
-    ASSERT_TRUE(advanceUntil([&] { return light->reachable() && !light->initializing(); }));
-    ASSERT_NE(m_echoNetwork.current, nullptr);
+    ASSERT_TRUE(m_rig.advanceUntil([&] { return light->reachable() && !light->initializing(); }));
+    ASSERT_NE(m_rig.echoNetwork().current, nullptr);
 
     LogCapture capture;
-    emit m_echoNetwork.current->didFail(
+    emit m_rig.echoNetwork().current->didFail(
         {EchoClientError::Domain::hostLookup, EAI_NONAME, QStringLiteral("Host not found"), {}});
     EXPECT_FALSE(light->reachable());
     const QString expected = QStringLiteral("pingerDidReceiveError - ping to %1 failed: %2")
                                  .arg(light->description(), QString::fromLocal8Bit(gai_strerror(EAI_NONAME)));
     EXPECT_EQ(capture.count(expected), 1);
 
-    ASSERT_TRUE(advanceUntil([&] { return light->reachable(); })) << "the pinger did not start again";
+    ASSERT_TRUE(m_rig.advanceUntil([&] { return light->reachable(); })) << "the pinger did not start again";
     EXPECT_EQ(m_reachability, (QList<bool>{true, false, true}));
 }
 
 TEST_F(LightReachabilityTest, PingerFollowsTheServiceItWasMadeFor)
 {
-    SimulatedLight& simulated = simulate(QStringLiteral("Vantor"), QStringLiteral("SN-1"), QStringLiteral("127.0.0.7"));
-    auto light = makeLight(simulated, QStringLiteral("Shelf"));
+    SimulatedLight& simulated =
+        m_rig.simulate(QStringLiteral("Vantor"), QStringLiteral("SN-1"), QStringLiteral("127.0.0.7"));
+    auto light = m_rig.makeLight(simulated, QStringLiteral("Shelf"));
     ASSERT_NE(light->pinger(), nullptr);
     EXPECT_EQ(light->pinger()->deviceName(), QStringLiteral("Shelf"));
     EXPECT_EQ(light->pinger()->hostName(), QStringLiteral("127.0.0.7"));
@@ -129,16 +131,16 @@ TEST_F(LightReachabilityTest, PingerFollowsTheServiceItWasMadeFor)
     EXPECT_EQ(light->pinger()->displayName(), QStringLiteral("Shelf (127.0.0.7)"));
 
     // An unresolved service gets a pinger that never starts: nothing is pinged and the light stays unreachable.
-    const int made = m_echoNetwork.clientsMade;
-    TestLight unresolved(m_manager, NetService(QStringLiteral("Bare"), QStringLiteral("_vlb._tcp.")));
+    const int made = m_rig.echoNetwork().clientsMade;
+    TestLight unresolved(m_rig.management(), NetService(QStringLiteral("Bare"), QStringLiteral("_vlb._tcp.")));
     ASSERT_NE(unresolved.pinger(), nullptr);
     EXPECT_EQ(unresolved.pinger()->hostAddress(), std::nullopt);
-    settle(5s);
-    EXPECT_EQ(m_echoNetwork.clientsMade, made);
+    m_rig.settle(5s);
+    EXPECT_EQ(m_rig.echoNetwork().clientsMade, made);
     EXPECT_FALSE(unresolved.reachable());
 
     // A light without a service (attached by USB) has no pinger.
-    TestLight attached(m_manager, std::nullopt);
+    TestLight attached(m_rig.management(), std::nullopt);
     EXPECT_EQ(attached.pinger(), nullptr);
 }
 

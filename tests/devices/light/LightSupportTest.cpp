@@ -1,4 +1,4 @@
-#include "tests/devices/light/LightTestFixture.h"
+#include "tests/support/lightrig/LightRigFixtures.h"
 
 #include "devices/light/AccessoryInfoPollIntervalManager.h"
 #include "devices/light/PairingBluetoothInfo.h"
@@ -83,11 +83,11 @@ TEST_F(LightSupportTest, AccessoryInfoIntervalComesFromTheDictionaryEntryOfTheCo
     };
     for (const auto& entry : cases) {
         SCOPED_TRACE(entry.label);
-        setDefault(QStringLiteral("accessoryInfoPollIntervals"), entry.stored);
+        m_rig.setDefault(QStringLiteral("accessoryInfoPollIntervals"), entry.stored);
         AccessoryInfoPollIntervalManager manager;
         EXPECT_EQ(manager.context(), Context::mainTableView);
         manager.setContext(entry.context);
-        EXPECT_EQ(manager.interval(m_services.services.preferences).count(), entry.expected);
+        EXPECT_EQ(manager.interval(m_rig.services().services.preferences).count(), entry.expected);
     }
     EXPECT_EQ(AccessoryInfoPollIntervalManager::contextFromRawValue(QStringLiteral("settings")), Context::settings);
     EXPECT_EQ(AccessoryInfoPollIntervalManager::contextFromRawValue(QStringLiteral("mainTableView")),
@@ -121,16 +121,16 @@ TEST(NetServiceTest, IsIdentifiedByNameTypeAndDomainAndReadsItsTxtRecord)
 TEST_F(LightSupportTest, FavouriteStoresAreMadeOncePerSerialNumberForLightsThatCanUseThem)
 {
     QStringList made;
-    m_services.scenes.favoriteScenes().setFactory([&made](const QString& serialNumber, bool useJavascriptScenes) {
+    m_rig.services().scenes.favoriteScenes().setFactory([&made](const QString& serialNumber, bool useJavascriptScenes) {
         made.append(serialNumber + (useJavascriptScenes ? QStringLiteral(" scripts") : QString()));
         return std::make_unique<FakeScenes>();
     });
-    m_services.scenes.favoriteColors().setFactory(
+    m_rig.services().scenes.favoriteColors().setFactory(
         [](const QString&) -> std::unique_ptr<FavoriteColorsManager> { return std::make_unique<FakeColours>(); });
 
     NetService service(QStringLiteral("Strip"), QStringLiteral("_vlb._tcp."));
-    TestLight withoutScenes(m_manager, service);
-    TestLight strip(m_manager, service, {.supportsScenes = true, .useJavascriptScenes = true});
+    TestLight withoutScenes(m_rig.management(), service);
+    TestLight strip(m_rig.management(), service, {.supportsScenes = true, .useJavascriptScenes = true});
     LogCapture capture;
 
     EXPECT_EQ(FavoriteScenesManager::manager(nullptr), nullptr);
@@ -188,26 +188,26 @@ TEST(PairingBluetoothInfoTest, ReadsThePairingStateUnderBtInfo)
 
 TEST_F(LightSupportTest, ThePairingStateIsFetchedWithTheAccessoryInfoWhenTheManagerAsks)
 {
-    SimulatedLight& simulated = simulate(QStringLiteral("Vantor Rix"), QStringLiteral("SN1"));
+    SimulatedLight& simulated = m_rig.simulate(QStringLiteral("Vantor Rix"), QStringLiteral("SN1"));
     // The accessory info says "not pairing"; the pairing resource says otherwise and wins.
     simulated.faults().add(RequestMatch::to("GET", QStringLiteral("/velbrin/ble/pairing")),
                            Fault::withStatus(200, QByteArrayLiteral("{\"bt-info\":{\"pairingStatus\":1}}")));
-    m_manager.setDownloadsPairing(true);
-    auto light = makeLight(simulated, QStringLiteral("Light A"), {.supportsRemoteControl = true});
+    m_rig.management().setDownloadsPairing(true);
+    auto light = m_rig.makeLight(simulated, QStringLiteral("Light A"), {.supportsRemoteControl = true});
     bool result = false;
     light->requestGetAccessoryInfo([&result](bool success) { result = success; });
-    ASSERT_TRUE(advanceUntil([&result] { return result; }));
+    ASSERT_TRUE(m_rig.advanceUntil([&result] { return result; }));
     EXPECT_EQ(simulated.requests().size(), 2);
     EXPECT_EQ(simulated.requests().at(1).path, QStringLiteral("/velbrin/ble/pairing"));
     ASSERT_NE(light->currentAccessoryInfo(), nullptr);
     ASSERT_NE(light->currentAccessoryInfo()->bluetoothInfo(), nullptr);
     EXPECT_EQ(light->currentAccessoryInfo()->bluetoothInfo()->pairing(), BluetoothInfo::PairingState::Pairing);
 
-    m_manager.setDownloadsPairing(false);
+    m_rig.management().setDownloadsPairing(false);
     simulated.clearRequests();
     result = false;
     light->requestGetAccessoryInfo([&result](bool success) { result = success; });
-    ASSERT_TRUE(advanceUntil([&result] { return result; }));
+    ASSERT_TRUE(m_rig.advanceUntil([&result] { return result; }));
     EXPECT_EQ(simulated.requests().size(), 1) << "no pairing request unless the manager asks for it";
 }
 

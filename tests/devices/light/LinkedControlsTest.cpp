@@ -1,25 +1,10 @@
-#include "tests/devices/light/LightTestFixture.h"
-
-#include "tests/support/InertFavorites.h"
+#include "tests/devices/light/RecordingFavoriteScenes.h"
+#include "tests/support/lightrig/LightRigFixtures.h"
 
 #include <QStringList>
 
 namespace {
 namespace LUMIDOCK_UNITY_ID {
-
-// Records the scenes a light was given as favourites.
-class RecordingScenes final : public InertFavoriteScenes {
-public:
-    explicit RecordingScenes(QStringList& saved) : m_saved(saved) {}
-    bool saveOrAppend(const LightScene& scene) override
-    {
-        m_saved.append(scene.id());
-        return true;
-    }
-
-private:
-    QStringList& m_saved;
-};
 
 std::unique_ptr<LightScene> scene(const QString& json)
 {
@@ -48,22 +33,22 @@ class LinkedControlsTest : public LightTestFixture {
 protected:
     TestLight& add(const QString& serialNumber, TestLight::Capabilities capabilities = {})
     {
-        m_lights.push_back(std::make_unique<TestLight>(m_manager, std::nullopt, capabilities));
+        m_lights.push_back(std::make_unique<TestLight>(m_rig.management(), std::nullopt, capabilities));
         TestLight& light = *m_lights.back();
         light.applyAccessoryInfo(accessoryInfo(serialNumber));
         auto values = std::make_unique<LightValues>(true, 0.0);
         values->setBrightness(50);
         light.setCurrentLightValues(std::move(values));
-        QList<LightDevice*> visible = m_manager.visibleDevices();
+        QList<LightDevice*> visible = m_rig.management().visibleDevices();
         visible.append(&light);
-        m_manager.setVisibleDevices(visible);
+        m_rig.management().setVisibleDevices(visible);
         return light;
     }
 
     void SetUp() override
     {
         LightTestFixture::SetUp();
-        m_manager.setLinksAccessoryControls(true);
+        m_rig.management().setLinksAccessoryControls(true);
     }
 
     void TearDown() override
@@ -110,7 +95,7 @@ TEST_F(LinkedControlsTest, AChangeIsCopiedToTheOtherLightsOfTheSameKindOnlyAndNo
         EXPECT_EQ(entry.read(*b.currentLightValues()), entry.b);
         EXPECT_EQ(entry.read(*c.currentLightValues()), entry.c);
         EXPECT_EQ(entry.read(*ambient.currentLightValues()), ambientBefore) << "another kind of light";
-        EXPECT_FALSE(m_manager.isInGroupedUpdate());
+        EXPECT_FALSE(m_rig.management().isInGroupedUpdate());
     }
     EXPECT_TRUE(b.currentLightValues()->temperatureBased());
 }
@@ -120,20 +105,20 @@ TEST_F(LinkedControlsTest, NothingIsCopiedWhileTheDelegateSaysNoAndItIsAskedForE
     TestLight& a = add(QStringLiteral("A"));
     TestLight& b = add(QStringLiteral("B"));
 
-    m_manager.setLinksAccessoryControls(false);
+    m_rig.management().setLinksAccessoryControls(false);
     a.setBrightness(20);
     a.setHue(200);
     EXPECT_EQ(b.currentLightValues()->brightness(), 50.0);
     EXPECT_EQ(b.currentLightValues()->hue(), 0.0);
 
     // The answer may change between two edits (a modifier key held for one change only).
-    m_manager.setLinksAccessoryControls(true);
+    m_rig.management().setLinksAccessoryControls(true);
     a.setBrightness(30);
     EXPECT_EQ(b.currentLightValues()->brightness(), 30.0);
     EXPECT_EQ(b.currentLightValues()->hue(), 0.0) << "earlier edits are not copied afterwards";
 
     // A guard left set by someone else's copy stops this one as well.
-    m_manager.setIsInGroupedUpdate(true);
+    m_rig.management().setIsInGroupedUpdate(true);
     a.setBrightness(60);
     EXPECT_EQ(b.currentLightValues()->brightness(), 30.0);
 }
@@ -164,13 +149,13 @@ TEST_F(LinkedControlsTest, ReplacingTheWorkingValuesCopiesNothingButTheNewValues
 TEST_F(LinkedControlsTest, ScenesFollowOnlyLightsOfTheSameSceneKind)
 {
     QStringList saved;
-    m_services.scenes.favoriteScenes().setFactory(
+    m_rig.services().scenes.favoriteScenes().setFactory(
         [&saved](const QString& serialNumber, bool) -> std::unique_ptr<FavoriteScenesManager> {
             // The light "NOSTORE" has no favourites store.
             if (serialNumber == QStringLiteral("NOSTORE")) {
                 return nullptr;
             }
-            return std::make_unique<RecordingScenes>(saved);
+            return std::make_unique<RecordingFavoriteScenes>(saved);
         });
     TestLight& a = add(QStringLiteral("A"), {.supportsScenes = true, .useJavascriptScenes = true});
     TestLight& script = add(QStringLiteral("B"), {.supportsScenes = true, .useJavascriptScenes = true});

@@ -1,4 +1,4 @@
-#include "tests/devices/light/LightTestFixture.h"
+#include "tests/support/lightrig/LightRigFixtures.h"
 
 #include "platform/UserDefaults.h"
 #include "tests/support/LogCapture.h"
@@ -31,7 +31,7 @@ protected:
     std::unique_ptr<TestLight> light(TestLight::Capabilities capabilities = {})
     {
         NetService service(QStringLiteral("Light A"), QStringLiteral("_vlb._tcp."), QStringLiteral("local."));
-        return std::make_unique<TestLight>(m_manager, service, capabilities);
+        return std::make_unique<TestLight>(m_rig.management(), service, capabilities);
     }
 };
 
@@ -72,15 +72,15 @@ TEST_F(ReceivedDocumentsTest, PushedValuesReplaceBothCopiesUnlessTheyEqualTheCon
     auto device = light();
     device->handleReceivedData(RequestUrl::lights, lightsBody(1, 50), ReceivedDataSource::webSocket);
     device->currentLightValues()->setBrightness(80);
-    m_manager.clear();
+    m_rig.management().clear();
 
     device->handleReceivedData(RequestUrl::lights, lightsBody(1, 50), ReceivedDataSource::webSocket);
-    EXPECT_TRUE(m_manager.names().isEmpty());
+    EXPECT_TRUE(m_rig.management().names().isEmpty());
     EXPECT_EQ(device->currentLightValues()->brightness(), 80) << "an equal push keeps the user's edit";
 
     device->handleReceivedData(RequestUrl::lights, lightsBody(0, 30), ReceivedDataSource::usb);
-    EXPECT_EQ(m_manager.names(), (QStringList{QStringLiteral("deviceConfigurationWillChange"),
-                                              QStringLiteral("deviceConfigurationDidChange")}));
+    EXPECT_EQ(m_rig.management().names(), (QStringList{QStringLiteral("deviceConfigurationWillChange"),
+                                                       QStringLiteral("deviceConfigurationDidChange")}));
     EXPECT_EQ(device->originalLightValues()->brightness(), 30);
     EXPECT_EQ(device->currentLightValues()->brightness(), 30);
     EXPECT_NE(device->originalLightValues(), device->currentLightValues()) << "two independent copies";
@@ -92,18 +92,18 @@ TEST_F(ReceivedDocumentsTest, PushedSettingsAreReportedWhenTheyDiffer)
     auto device = light();
     device->handleReceivedData(RequestUrl::lightsSettings, settingsBody(70), ReceivedDataSource::webSocket);
     device->handleReceivedData(RequestUrl::lightsSettings, settingsBody(70), ReceivedDataSource::webSocket);
-    EXPECT_EQ(m_manager.names(), QStringList{QStringLiteral("deviceSettingsDidChange")});
+    EXPECT_EQ(m_rig.management().names(), QStringList{QStringLiteral("deviceSettingsDidChange")});
     EXPECT_EQ(device->currentLightSettings()->powerOnBrightness(), 70);
 }
 
 TEST_F(ReceivedDocumentsTest, TheFirstAccessoryInfoMakesTheLightKnownAndLaterOnesOnlyReportChanges)
 {
-    setDefault(QStringLiteral("HiddenDeviceIdentifiers"), QStringList{QStringLiteral("SN1")});
+    m_rig.setDefault(QStringLiteral("HiddenDeviceIdentifiers"), QStringList{QStringLiteral("SN1")});
     auto device = light({.supportsSetAccessoryInfo = true});
     device->handleReceivedData(RequestUrl::accessoryInfo,
                                accessoryInfoBody(QStringLiteral("SN1"), QStringLiteral("Desk")),
                                ReceivedDataSource::webSocket);
-    EXPECT_EQ(m_manager.names(),
+    EXPECT_EQ(m_rig.management().names(),
               (QStringList{QStringLiteral("deviceDidHide"), QStringLiteral("deviceNameDidChange"),
                            QStringLiteral("deviceInitialized"), QStringLiteral("deviceInfoDidChange")}));
     EXPECT_TRUE(device->hidden());
@@ -112,15 +112,15 @@ TEST_F(ReceivedDocumentsTest, TheFirstAccessoryInfoMakesTheLightKnownAndLaterOne
     ASSERT_NE(device->wifiInfo(), nullptr);
     EXPECT_NE(device->wifiInfo(), device->currentAccessoryInfo()->wifiInfo()) << "the light keeps its own copy";
 
-    m_manager.clear();
+    m_rig.management().clear();
     device->handleReceivedData(RequestUrl::accessoryInfo,
                                accessoryInfoBody(QStringLiteral("SN1"), QStringLiteral("Desk")),
                                ReceivedDataSource::webSocket);
-    EXPECT_TRUE(m_manager.names().isEmpty());
+    EXPECT_TRUE(m_rig.management().names().isEmpty());
     device->handleReceivedData(RequestUrl::accessoryInfo,
                                accessoryInfoBody(QStringLiteral("SN1"), QStringLiteral("Shelf")),
                                ReceivedDataSource::webSocket);
-    EXPECT_EQ(m_manager.names(),
+    EXPECT_EQ(m_rig.management().names(),
               (QStringList{QStringLiteral("deviceNameDidChange"), QStringLiteral("deviceInfoDidChange")}));
 }
 
@@ -128,7 +128,7 @@ TEST_F(ReceivedDocumentsTest, UnreadableAndUnknownPushesAreDroppedAndLogged)
 {
     auto device = light();
     device->handleReceivedData(RequestUrl::lights, lightsBody(1, 50), ReceivedDataSource::webSocket);
-    m_manager.clear();
+    m_rig.management().clear();
     LogCapture capture;
 
     const struct {
@@ -161,7 +161,7 @@ TEST_F(ReceivedDocumentsTest, UnreadableAndUnknownPushesAreDroppedAndLogged)
             EXPECT_EQ(capture.count(entry.logged), 1);
         }
     }
-    EXPECT_TRUE(m_manager.names().isEmpty());
+    EXPECT_TRUE(m_rig.management().names().isEmpty());
     EXPECT_EQ(device->currentLightValues()->brightness(), 50);
     EXPECT_EQ(device->currentLightSettings(), nullptr);
     EXPECT_EQ(device->currentAccessoryInfo(), nullptr);

@@ -1,7 +1,7 @@
 #include "devices/manager/DeviceList.h"
 
-#include "tests/devices/light/LightTestFixture.h"
 #include "tests/devices/manager/FakeLight.h"
+#include "tests/support/lightrig/LightRigFixtures.h"
 
 #include <QCoreApplication>
 #include <QObject>
@@ -28,7 +28,7 @@ class DeviceListTest : public LightTestFixture {
 protected:
     FakeLight* light(const QString& name, const QString& serialNumber, bool reachable = true)
     {
-        auto* made = new FakeLight(m_manager, name, &m_owner);
+        auto* made = new FakeLight(m_rig.management(), name, &m_owner);
         made->setReachable(reachable);
         if (!serialNumber.isEmpty()) {
             made->receiveAccessoryInfo(serialNumber);

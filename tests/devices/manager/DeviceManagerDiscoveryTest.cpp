@@ -1,4 +1,4 @@
-#include "tests/devices/manager/DeviceManagerFixture.h"
+#include "tests/support/lightrig/LightRigFixtures.h"
 
 #include "devices/dnssd/BonjourBrowser.h"
 #include "devices/light/DeviceNotifications.h"
@@ -28,14 +28,14 @@ qsizetype firstLineWith(const LogCapture& capture, const QString& text)
 
 class DeviceManagerDiscoveryTest : public DeviceManagerFixture {
 protected:
-    FakeServiceDiscovery& vlbDiscovery() { return *m_discoveries.at(1); }
+    FakeServiceDiscovery& vlbDiscovery() { return *m_rig.discoveries().at(1); }
 };
 
 TEST_F(DeviceManagerDiscoveryTest, StartAndStopRunBothBrowsersAfterAndBeforeTheUpdateTick)
 {
-    const QList<BonjourBrowser*> browsers = manager().bonjourBrowsers();
+    const QList<BonjourBrowser*> browsers = m_rig.manager().bonjourBrowsers();
     ASSERT_EQ(browsers.size(), 2);
-    ASSERT_EQ(m_discoveries.size(), 2);
+    ASSERT_EQ(m_rig.discoveries().size(), 2);
     for (qsizetype i = 0; i < browsers.size(); ++i) {
         EXPECT_EQ(browsers[i]->serviceType(), browserTypes[i]);
         EXPECT_TRUE(browsers[i]->domain().isEmpty()) << "the default domain";
@@ -44,39 +44,39 @@ TEST_F(DeviceManagerDiscoveryTest, StartAndStopRunBothBrowsersAfterAndBeforeTheU
     }
 
     LogCapture capture;
-    manager().start();
-    manager().start();
+    m_rig.manager().start();
+    m_rig.manager().start();
     for (qsizetype i = 0; i < browsers.size(); ++i) {
         SCOPED_TRACE(browserTypes[i].toStdString());
-        EXPECT_EQ(browsers[i]->delegate(), &manager());
+        EXPECT_EQ(browsers[i]->delegate(), &m_rig.manager());
         EXPECT_TRUE(browsers[i]->isStarted());
-        EXPECT_EQ(m_discoveries[i]->calls, QStringList{QStringLiteral("search ") + browserTypes[i]})
+        EXPECT_EQ(m_rig.discoveries()[i]->calls, QStringList{QStringLiteral("search ") + browserTypes[i]})
             << "one search, however often start() runs";
     }
 
-    manager().stop();
-    manager().stop();
-    EXPECT_FALSE(manager().isStarted());
+    m_rig.manager().stop();
+    m_rig.manager().stop();
+    EXPECT_FALSE(m_rig.manager().isStarted());
     for (qsizetype i = 0; i < browsers.size(); ++i) {
         SCOPED_TRACE(browserTypes[i].toStdString());
         EXPECT_FALSE(browsers[i]->isStarted());
-        EXPECT_EQ(m_discoveries[i]->count(QStringLiteral("stopSearch")), 1);
+        EXPECT_EQ(m_rig.discoveries()[i]->count(QStringLiteral("stopSearch")), 1);
     }
     EXPECT_EQ(capture.count(QStringLiteral("netServiceBrowserDidStopSearch(_:)")), 2);
     EXPECT_LT(firstLineWith(capture, QStringLiteral("will stop device manager")),
               firstLineWith(capture, QStringLiteral("netServiceBrowserDidStopSearch(_:)")));
 
-    manager().start();
+    m_rig.manager().start();
     for (qsizetype i = 0; i < browsers.size(); ++i) {
         EXPECT_TRUE(browsers[i]->isStarted());
-        EXPECT_EQ(m_discoveries[i]->count(QStringLiteral("search ") + browserTypes[i]), 2);
+        EXPECT_EQ(m_rig.discoveries()[i]->count(QStringLiteral("search ") + browserTypes[i]), 2);
     }
 }
 
 TEST_F(DeviceManagerDiscoveryTest, AServiceFoundByTheBrowserReachesTheRegistryAndLeavesItWhenRemoved)
 {
-    SimulatedLight& simulated = simulate(QStringLiteral("Halvo"), QStringLiteral("SN-201"));
-    NetService service = serviceFor(simulated, QStringLiteral("Halvo"));
+    SimulatedLight& simulated = m_rig.simulate(QStringLiteral("Halvo"), QStringLiteral("SN-201"));
+    NetService service = LightRig::serviceFor(simulated, QStringLiteral("Halvo"));
     // Length-prefixed strings, as on the wire.
     service.setTxtRecordData(QByteArray("\x06"
                                         "dt=201"
@@ -84,19 +84,19 @@ TEST_F(DeviceManagerDiscoveryTest, AServiceFoundByTheBrowserReachesTheRegistryAn
                                         "md=Halvo"
                                         "\x09"
                                         "id=SN-201"));
-    BonjourBrowser& browser = vlbBrowser();
-    NotificationRecorder recorder{m_services.notificationCenter};
-    manager().start();
+    BonjourBrowser& browser = m_rig.vlbBrowser();
+    NotificationRecorder recorder{m_rig.services().notificationCenter};
+    m_rig.manager().start();
 
     emit vlbDiscovery().serviceFound(service, false);
     emit vlbDiscovery().resolved(service);
-    const QPointer<LightDevice> light = manager().foundDevice(service);
+    const QPointer<LightDevice> light = m_rig.manager().foundDevice(service);
     ASSERT_NE(light, nullptr) << "the product table made a light for the offered service";
     EXPECT_EQ(light->typeName(), QStringLiteral("Halvo"));
     EXPECT_EQ(browser.resolvedServices(), QList<NetService>{service}) << "the manager accepted it";
 
     light->setReachable(true);
-    ASSERT_TRUE(advanceUntil([this, &light] { return manager().devices() == QList<LightDevice*>{light}; }));
+    ASSERT_TRUE(m_rig.advanceUntil([this, &light] { return m_rig.manager().devices() == QList<LightDevice*>{light}; }));
 
     // A light that stops answering while its service is still announced is only logged, once per browser that
     // holds the service.
@@ -107,31 +107,31 @@ TEST_F(DeviceManagerDiscoveryTest, AServiceFoundByTheBrowserReachesTheRegistryAn
     }
 
     // The light survives a stop of the manager: only the browsers forget the service, and its pinger stops.
-    ASSERT_TRUE(m_echoNetwork.pinging());
-    manager().stop();
-    EXPECT_FALSE(m_echoNetwork.pinging());
+    ASSERT_TRUE(m_rig.echoNetwork().pinging());
+    m_rig.manager().stop();
+    EXPECT_FALSE(m_rig.echoNetwork().pinging());
     EXPECT_TRUE(browser.resolvedServices().isEmpty());
-    EXPECT_EQ(manager().foundDevice(service), light);
-    EXPECT_EQ(manager().devices(), QList<LightDevice*>{light});
+    EXPECT_EQ(m_rig.manager().foundDevice(service), light);
+    EXPECT_EQ(m_rig.manager().devices(), QList<LightDevice*>{light});
 
     // The next start pings it again with a fresh client; the light is found anew, then withdrawn.
-    const int clientsMade = m_echoNetwork.clientsMade;
-    manager().start();
-    EXPECT_TRUE(m_echoNetwork.pinging());
-    EXPECT_EQ(m_echoNetwork.clientsMade, clientsMade + 1);
+    const int clientsMade = m_rig.echoNetwork().clientsMade;
+    m_rig.manager().start();
+    EXPECT_TRUE(m_rig.echoNetwork().pinging());
+    EXPECT_EQ(m_rig.echoNetwork().clientsMade, clientsMade + 1);
     emit vlbDiscovery().serviceFound(service, false);
     emit vlbDiscovery().resolved(service);
-    const QPointer<LightDevice> again = manager().foundDevice(service);
+    const QPointer<LightDevice> again = m_rig.manager().foundDevice(service);
     ASSERT_NE(again, nullptr);
     again->setReachable(true);
-    ASSERT_TRUE(advanceUntil([this, &again] { return manager().devices() == QList<LightDevice*>{again}; }))
+    ASSERT_TRUE(m_rig.advanceUntil([this, &again] { return m_rig.manager().devices() == QList<LightDevice*>{again}; }))
         << "the new object of the light takes the place of the unreachable old one";
 
     recorder.clear();
     emit vlbDiscovery().serviceRemoved(service, false);
-    settle(BonjourBrowser::removalDelay);
-    EXPECT_EQ(manager().foundDevice(service), nullptr);
-    EXPECT_TRUE(manager().devices().isEmpty());
+    m_rig.settle(BonjourBrowser::removalDelay);
+    EXPECT_EQ(m_rig.manager().foundDevice(service), nullptr);
+    EXPECT_TRUE(m_rig.manager().devices().isEmpty());
     EXPECT_TRUE(browser.resolvedServices().isEmpty());
     EXPECT_EQ(recorder.postsNamed(DeviceNotifications::deviceDidDisconnect).size(), 1);
 }

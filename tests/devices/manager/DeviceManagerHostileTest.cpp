@@ -1,4 +1,4 @@
-#include "tests/devices/manager/DeviceManagerFixture.h"
+#include "tests/support/lightrig/LightRigFixtures.h"
 
 #include "devices/http/HTTPDeviceConnection.h"
 #include "devices/manager/DeviceManager.h"
@@ -22,7 +22,7 @@ protected:
     void SetUp() override
     {
         DeviceManagerFixture::SetUp();
-        m_good = &simulate(QStringLiteral("Halvo"), QStringLiteral("SN-GOOD"));
+        m_good = &m_rig.simulate(QStringLiteral("Halvo"), QStringLiteral("SN-GOOD"));
         m_goodService = announced(QStringLiteral("Good"), m_good->address(), m_good->port(), QStringLiteral("SN-GOOD"));
     }
 
@@ -30,8 +30,8 @@ protected:
 
     bool goodLightListed()
     {
-        const QList<LightDevice*> listed = manager().devices();
-        return listed.size() == 1 && listed.first() == manager().foundDevice(m_goodService) &&
+        const QList<LightDevice*> listed = m_rig.manager().devices();
+        return listed.size() == 1 && listed.first() == m_rig.manager().foundDevice(m_goodService) &&
                !listed.first()->initializing();
     }
 
@@ -46,9 +46,9 @@ NetService DeviceManagerHostileTest::announced(const QString& name, const QHostA
     service.setHostName(address.toString());
     service.setPort(port);
     service.setAddresses({address});
-    service.setTxtRecordData(txtRecord({{QStringLiteral("dt"), QStringLiteral("201")},
-                                        {QStringLiteral("md"), QStringLiteral("Halvo")},
-                                        {QStringLiteral("id"), id}}));
+    service.setTxtRecordData(LightRig::txtRecord({{QStringLiteral("dt"), QStringLiteral("201")},
+                                                  {QStringLiteral("md"), QStringLiteral("Halvo")},
+                                                  {QStringLiteral("id"), id}}));
     return service;
 }
 
@@ -72,20 +72,20 @@ TEST_P(DeviceManagerHostileReplyTest, HostileLightFailsCleanlyWhileTheGoodOneIsL
     ASSERT_TRUE(hostile.listen(QHostAddress(QStringLiteral("127.0.0.5"))));
     LogCapture capture;
 
-    const QPointer<LightDevice> bad =
-        addLight(manager(), announced(QStringLiteral("Hostile"), QHostAddress(QStringLiteral("127.0.0.5")),
-                                      hostile.port(), QStringLiteral("SN-BAD")));
-    addLight(manager(), m_goodService);
-    ASSERT_TRUE(advanceUntil([this] { return goodLightListed(); }));
-    ASSERT_TRUE(advanceUntil([&bad] { return !bad->initializing(); }, 60s)) << "the attempts did not end";
+    const QPointer<LightDevice> bad = LightRig::addLight(
+        m_rig.manager(), announced(QStringLiteral("Hostile"), QHostAddress(QStringLiteral("127.0.0.5")), hostile.port(),
+                                   QStringLiteral("SN-BAD")));
+    LightRig::addLight(m_rig.manager(), m_goodService);
+    ASSERT_TRUE(m_rig.advanceUntil([this] { return goodLightListed(); }));
+    ASSERT_TRUE(m_rig.advanceUntil([&bad] { return !bad->initializing(); }, 60s)) << "the attempts did not end";
 
-    EXPECT_FALSE(manager().devices().contains(bad.data()));
+    EXPECT_FALSE(m_rig.manager().devices().contains(bad.data()));
     // Five attempts that fail at their first step, then the chain's last steps once each.
     EXPECT_LE(hostile.requestCount(), 7);
     EXPECT_GE(hostile.requestCount(), 2) << "a failed attempt is tried again";
     // The good light never hears the hostile light's requests.
     EXPECT_TRUE(m_good->requestsTo("GET", QStringLiteral("/velbrin/accessory-info")).size() <= 2);
-    EXPECT_TRUE(advanceUntil([&hostile] { return hostile.openConnectionCount() == 0; }, 5s));
+    EXPECT_TRUE(m_rig.advanceUntil([&hostile] { return hostile.openConnectionCount() == 0; }, 5s));
     EXPECT_LT(capture.lines().size(), 200u);
 }
 
@@ -101,45 +101,47 @@ INSTANTIATE_TEST_SUITE_P(Devices, DeviceManagerHostileReplyTest,
 // light's place, and once the real light's service goes, nothing stays listed as a ghost of it.
 TEST_F(DeviceManagerHostileTest, ImpostorOfAListedSerialNumberIsLeftOut)
 {
-    const QPointer<LightDevice> good = addLight(manager(), m_goodService);
-    ASSERT_TRUE(advanceUntil([this] { return goodLightListed(); }));
+    const QPointer<LightDevice> good = LightRig::addLight(m_rig.manager(), m_goodService);
+    ASSERT_TRUE(m_rig.advanceUntil([this] { return goodLightListed(); }));
 
     SimulatedLight& impostor =
-        simulate(QStringLiteral("Halvo"), QStringLiteral("SN-GOOD"), QStringLiteral("127.0.0.6"));
+        m_rig.simulate(QStringLiteral("Halvo"), QStringLiteral("SN-GOOD"), QStringLiteral("127.0.0.6"));
     LogCapture capture;
-    const QPointer<LightDevice> claimed = addLight(manager(), announced(QStringLiteral("Impostor"), impostor.address(),
-                                                                        impostor.port(), QStringLiteral("SN-GOOD")));
-    ASSERT_TRUE(advanceUntil([&claimed] { return !claimed->initializing(); }));
-    settle(10s);
+    const QPointer<LightDevice> claimed =
+        LightRig::addLight(m_rig.manager(), announced(QStringLiteral("Impostor"), impostor.address(), impostor.port(),
+                                                      QStringLiteral("SN-GOOD")));
+    ASSERT_TRUE(m_rig.advanceUntil([&claimed] { return !claimed->initializing(); }));
+    m_rig.settle(10s);
 
-    EXPECT_EQ(manager().devices(), QList<LightDevice*>{good.data()});
-    EXPECT_EQ(manager().foundDevice(m_goodService), good.data());
+    EXPECT_EQ(m_rig.manager().devices(), QList<LightDevice*>{good.data()});
+    EXPECT_EQ(m_rig.manager().foundDevice(m_goodService), good.data());
     EXPECT_EQ(capture.count(QStringLiteral("which keeps its place")), 1) << "the TXT id claim";
     EXPECT_EQ(capture.count(QStringLiteral("of the reachable light")), 1) << "the serial number claim";
     EXPECT_LE(impostor.requestsTo("GET", QStringLiteral("/velbrin/accessory-info")).size(), 1)
         << "an initialised impostor is not asked again and again";
 
-    manager().bonjourBrowserDidRemoveService(vlbBrowser(), m_goodService);
-    EXPECT_FALSE(manager().devices().contains(good.data()));
+    m_rig.manager().bonjourBrowserDidRemoveService(m_rig.vlbBrowser(), m_goodService);
+    EXPECT_FALSE(m_rig.manager().devices().contains(good.data()));
 }
 
 // A light found after a device that claimed its serial number first is still initialised.
 TEST_F(DeviceManagerHostileTest, LightAnnouncedAfterAnImpostorOfItsSerialNumberIsInitialised)
 {
     SimulatedLight& impostor =
-        simulate(QStringLiteral("Halvo"), QStringLiteral("SN-GOOD"), QStringLiteral("127.0.0.6"));
+        m_rig.simulate(QStringLiteral("Halvo"), QStringLiteral("SN-GOOD"), QStringLiteral("127.0.0.6"));
     const NetService impostorService =
         announced(QStringLiteral("Impostor"), impostor.address(), impostor.port(), QStringLiteral("SN-GOOD"));
-    const QPointer<LightDevice> claimed = addLight(manager(), impostorService);
-    ASSERT_TRUE(advanceUntil([this, &claimed] { return manager().devices() == QList<LightDevice*>{claimed.data()}; }));
+    const QPointer<LightDevice> claimed = LightRig::addLight(m_rig.manager(), impostorService);
+    ASSERT_TRUE(m_rig.advanceUntil(
+        [this, &claimed] { return m_rig.manager().devices() == QList<LightDevice*>{claimed.data()}; }));
 
-    const QPointer<LightDevice> good = addLight(manager(), m_goodService);
-    ASSERT_TRUE(advanceUntil([&good] { return !good->initializing(); }));
+    const QPointer<LightDevice> good = LightRig::addLight(m_rig.manager(), m_goodService);
+    ASSERT_TRUE(m_rig.advanceUntil([&good] { return !good->initializing(); }));
     EXPECT_FALSE(m_good->requestsTo("GET", QStringLiteral("/velbrin/accessory-info")).isEmpty());
 
     // The listed light answers, so it keeps its place; once its service goes, the waiting light is listed.
-    manager().bonjourBrowserDidRemoveService(vlbBrowser(), impostorService);
-    EXPECT_EQ(manager().devices(), QList<LightDevice*>{good.data()});
+    m_rig.manager().bonjourBrowserDidRemoveService(m_rig.vlbBrowser(), impostorService);
+    EXPECT_EQ(m_rig.manager().devices(), QList<LightDevice*>{good.data()});
 }
 
 // A light is known by the serial number it reports, not by the TXT id its service claims. A device that claims the id
@@ -147,36 +149,38 @@ TEST_F(DeviceManagerHostileTest, LightAnnouncedAfterAnImpostorOfItsSerialNumberI
 // the light's service is resolved and initialised again.
 TEST_F(DeviceManagerHostileTest, AVoidIdClaimGivesBackTheLightItSetAside)
 {
-    BonjourBrowser& browser = vlbBrowser();
-    browser.setDelegate(&manager());
+    BonjourBrowser& browser = m_rig.vlbBrowser();
+    browser.setDelegate(&m_rig.manager());
     browser.start();
-    FakeServiceDiscovery& discovery = *m_discoveries.at(1);
+    FakeServiceDiscovery& discovery = *m_rig.discoveries().at(1);
     const auto announce = [&discovery](const NetService& service) {
         emit discovery.serviceFound(NetService(service.name(), service.type(), service.domain()), false);
         emit discovery.resolved(service);
     };
-    SimulatedLight& claimer = simulate(QStringLiteral("Halvo"), QStringLiteral("HOST31"), QStringLiteral("127.0.0.6"));
+    SimulatedLight& claimer =
+        m_rig.simulate(QStringLiteral("Halvo"), QStringLiteral("HOST31"), QStringLiteral("127.0.0.6"));
     const NetService claim =
         announced(QStringLiteral("Claimer"), claimer.address(), claimer.port(), QStringLiteral("SN-GOOD"));
     LogCapture capture;
 
     announce(m_goodService);
-    ASSERT_NE(manager().foundDevice(m_goodService), nullptr);
+    ASSERT_NE(m_rig.manager().foundDevice(m_goodService), nullptr);
     announce(claim);
-    EXPECT_EQ(manager().foundDevice(m_goodService), nullptr) << "a light still initialising is set aside";
-    LightDevice* const claimed = manager().foundDevice(claim);
+    EXPECT_EQ(m_rig.manager().foundDevice(m_goodService), nullptr) << "a light still initialising is set aside";
+    LightDevice* const claimed = m_rig.manager().foundDevice(claim);
     ASSERT_NE(claimed, nullptr);
     claimed->setReachable(true);
-    ASSERT_TRUE(advanceUntil([this, claimed] { return manager().devices() == QList<LightDevice*>{claimed}; }));
+    ASSERT_TRUE(
+        m_rig.advanceUntil([this, claimed] { return m_rig.manager().devices() == QList<LightDevice*>{claimed}; }));
 
     EXPECT_EQ(discovery.count(QStringLiteral("resolve Good 15000")), 2) << "the real light was not taken up again";
     EXPECT_EQ(capture.count(QStringLiteral("Claimer reports the serial number HOST31, not its id SN-GOOD")), 1);
     announce(m_goodService);
-    LightDevice* const good = manager().foundDevice(m_goodService);
+    LightDevice* const good = m_rig.manager().foundDevice(m_goodService);
     ASSERT_NE(good, nullptr);
     good->setReachable(true);
-    ASSERT_TRUE(advanceUntil([this] { return manager().devices().size() == 2; }));
-    EXPECT_TRUE(manager().devices().contains(good));
+    ASSERT_TRUE(m_rig.advanceUntil([this] { return m_rig.manager().devices().size() == 2; }));
+    EXPECT_TRUE(m_rig.manager().devices().contains(good));
     EXPECT_FALSE(m_good->requestsTo("GET", QStringLiteral("/velbrin/accessory-info")).isEmpty());
 }
 
@@ -185,19 +189,19 @@ TEST_F(DeviceManagerHostileTest, AVoidIdClaimGivesBackTheLightItSetAside)
 TEST_F(DeviceManagerHostileTest, LightsThatFailedOrStoppedAnsweringHaveGivenUp)
 {
     SimulatedLight& impostor =
-        simulate(QStringLiteral("Halvo"), QStringLiteral("SN-GOOD"), QStringLiteral("127.0.0.6"));
+        m_rig.simulate(QStringLiteral("Halvo"), QStringLiteral("SN-GOOD"), QStringLiteral("127.0.0.6"));
     const NetService impostorService =
         announced(QStringLiteral("Impostor"), impostor.address(), impostor.port(), QStringLiteral("SN-OTHER"));
     const NetService silentService =
         announced(QStringLiteral("Silent"), QHostAddress(QStringLiteral("127.0.0.7")), 9, QStringLiteral("SN-SILENT"));
-    LightDevice* good = addLight(manager(), m_goodService);
-    ASSERT_TRUE(advanceUntil([this] { return goodLightListed(); }));
-    LightDevice* waiting = addLight(manager(), impostorService);
-    ASSERT_TRUE(advanceUntil([waiting] { return !waiting->initializing(); }));
-    ASSERT_TRUE(manager().bonjourBrowserDidAddService(vlbBrowser(), silentService));
+    LightDevice* good = LightRig::addLight(m_rig.manager(), m_goodService);
+    ASSERT_TRUE(m_rig.advanceUntil([this] { return goodLightListed(); }));
+    LightDevice* waiting = LightRig::addLight(m_rig.manager(), impostorService);
+    ASSERT_TRUE(m_rig.advanceUntil([waiting] { return !waiting->initializing(); }));
+    ASSERT_TRUE(m_rig.manager().bonjourBrowserDidAddService(m_rig.vlbBrowser(), silentService));
 
     const auto givenUp = [this](const NetService& service) {
-        return manager().bonjourBrowserHasGivenUpService(vlbBrowser(), service);
+        return m_rig.manager().bonjourBrowserHasGivenUpService(m_rig.vlbBrowser(), service);
     };
     EXPECT_FALSE(givenUp(m_goodService));
     EXPECT_TRUE(givenUp(impostorService)) << "initialised without a place: its serial number is listed";

@@ -1,4 +1,4 @@
-#include "tests/devices/manager/DeviceManagerFixture.h"
+#include "tests/support/lightrig/LightRigFixtures.h"
 
 #include "devices/light/DeviceNotifications.h"
 #include "devices/manager/DeviceManager.h"
@@ -50,16 +50,16 @@ protected:
     void SetUp() override
     {
         DeviceManagerFixture::SetUp();
-        manager().addClient(m_client);
+        m_rig.manager().addClient(m_client);
     }
 
     // The service a light announces itself by, as discovery hands it over once resolved.
     NetService announce(const SimulatedLight& simulated, const LightSetup& setup, const QString& name)
     {
-        NetService service = serviceFor(simulated, name);
-        service.setTxtRecordData(txtRecord({{QStringLiteral("dt"), QString::number(setup.deviceType)},
-                                            {QStringLiteral("md"), QString::fromLatin1(setup.product)},
-                                            {QStringLiteral("id"), simulated.serialNumber()}}));
+        NetService service = LightRig::serviceFor(simulated, name);
+        service.setTxtRecordData(LightRig::txtRecord({{QStringLiteral("dt"), QString::number(setup.deviceType)},
+                                                      {QStringLiteral("md"), QString::fromLatin1(setup.product)},
+                                                      {QStringLiteral("id"), simulated.serialNumber()}}));
         return service;
     }
 
@@ -68,17 +68,17 @@ protected:
     {
         for (const LightSetup& setup : setups) {
             SimulatedLight& simulated =
-                simulate(QString::fromLatin1(setup.product), QStringLiteral("SN-%1").arg(setup.deviceType),
-                         QString::fromLatin1(setup.address));
+                m_rig.simulate(QString::fromLatin1(setup.product), QStringLiteral("SN-%1").arg(setup.deviceType),
+                               QString::fromLatin1(setup.address));
             const NetService service = announce(simulated, setup, QString::fromLatin1(setup.product));
-            ASSERT_NE(addLight(manager(), service), nullptr);
+            ASSERT_NE(LightRig::addLight(m_rig.manager(), service), nullptr);
             m_simulated.append(&simulated);
             m_netServices.append(service);
         }
-        ASSERT_TRUE(untilListed(manager(), 3)) << "the lights did not all initialise";
+        ASSERT_TRUE(m_rig.untilListed(m_rig.manager(), 3)) << "the lights did not all initialise";
     }
 
-    LightDevice* light(int index) { return manager().foundDevice(m_netServices.at(index)); }
+    LightDevice* light(int index) { return m_rig.manager().foundDevice(m_netServices.at(index)); }
 
     int requestCount() const
     {
@@ -103,7 +103,7 @@ protected:
 
 TEST_F(DeviceManagerLightsTest, LightsBuiltFromTheirServicesAreListedWhenReachableAndInitialised)
 {
-    NotificationRecorder recorder{m_services.notificationCenter};
+    NotificationRecorder recorder{m_rig.services().notificationCenter};
     LogCapture capture;
 
     bringUpThreeLights();
@@ -112,7 +112,7 @@ TEST_F(DeviceManagerLightsTest, LightsBuiltFromTheirServicesAreListedWhenReachab
         SCOPED_TRACE(setups[i].product);
         LightDevice* device = light(i);
         EXPECT_EQ(device->productClassName(), QLatin1String(setups[i].productClass));
-        EXPECT_TRUE(manager().devices().contains(device));
+        EXPECT_TRUE(m_rig.manager().devices().contains(device));
         ASSERT_NE(device->currentAccessoryInfo(), nullptr);
         EXPECT_EQ(device->currentAccessoryInfo()->serialNumber(), QStringLiteral("SN-%1").arg(setups[i].deviceType));
         EXPECT_EQ(m_client.names(device).count(QStringLiteral("deviceDidConnect")), 1);
@@ -132,16 +132,16 @@ TEST_F(DeviceManagerLightsTest, LightsBuiltFromTheirServicesAreListedWhenReachab
 TEST_F(DeviceManagerLightsTest, TheTickUploadsABrightnessEditAndNothingElse)
 {
     bringUpThreeLights();
-    manager().start();
-    settle(2s);
+    m_rig.manager().start();
+    m_rig.settle(2s);
     clearRequests();
 
     light(1)->currentLightValues()->setBrightness(42);
 
-    ASSERT_TRUE(advanceUntil(
+    ASSERT_TRUE(m_rig.advanceUntil(
         [this] { return !m_simulated.at(1)->requestsTo("PUT", QStringLiteral("/velbrin/lights")).isEmpty(); }));
-    ASSERT_TRUE(advanceUntil([this] { return light(1)->originalLightValues()->brightness() == 42; }));
-    settle(3s);
+    ASSERT_TRUE(m_rig.advanceUntil([this] { return light(1)->originalLightValues()->brightness() == 42; }));
+    m_rig.settle(3s);
     EXPECT_EQ(requestCount(), 1) << "no client needs updates: one upload, no polls";
     EXPECT_EQ(m_simulated.at(1)->state(LightDocument::Lights)["lights"][0]["brightness"], 42);
 }
@@ -151,39 +151,39 @@ TEST_F(DeviceManagerLightsTest, LightsArePolledOnlyWhileAClientNeedsUpdatesAndTh
     bringUpThreeLights();
     AllowingDelegate delegate;
     delegate.canPoll = false;
-    manager().setDelegate(&delegate);
-    manager().start();
-    settle(2s);
+    m_rig.manager().setDelegate(&delegate);
+    m_rig.manager().start();
+    m_rig.settle(2s);
     clearRequests();
 
-    settle(5s);
+    m_rig.settle(5s);
     EXPECT_EQ(requestCount(), 0) << "no client needs updates";
 
     m_client.setNeedsDeviceUpdates(true);
-    settle(5s);
+    m_rig.settle(5s);
     EXPECT_EQ(requestCount(), 0) << "the delegate does not allow polling";
 
     delegate.canPoll = true;
-    ASSERT_TRUE(advanceUntil([this] {
+    ASSERT_TRUE(m_rig.advanceUntil([this] {
         return std::all_of(m_simulated.begin(), m_simulated.end(), [](const SimulatedLight* simulated) {
             return !simulated->requestsTo("GET", QStringLiteral("/velbrin/lights")).isEmpty();
         });
     })) << "every light is polled";
 
     m_client.setNeedsDeviceUpdates(false);
-    settle(3s);
+    m_rig.settle(3s);
     clearRequests();
-    settle(5s);
+    m_rig.settle(5s);
     EXPECT_EQ(requestCount(), 0) << "polling stops with the last client that needs it";
 }
 
 TEST_F(DeviceManagerLightsTest, TurnAllOffCallsTheHandlerOnceAfterEveryLightConfirmed)
 {
-    setDefault(QStringLiteral("httpRequestTimeout"), 60.0);
+    m_rig.setDefault(QStringLiteral("httpRequestTimeout"), 60.0);
     bringUpThreeLights();
     for (int i = 0; i < 3; ++i) {
         light(i)->setPowerOn(true);
-        ASSERT_TRUE(advanceUntil([this, i] {
+        ASSERT_TRUE(m_rig.advanceUntil([this, i] {
             light(i)->sendDataToDevicesIfNeeded();
             return light(i)->originalLightValues()->lightIsOn();
         }));
@@ -193,7 +193,7 @@ TEST_F(DeviceManagerLightsTest, TurnAllOffCallsTheHandlerOnceAfterEveryLightConf
     int calls = 0;
     bool allOffWhenCalled = false;
 
-    manager().turnAllDevicesOff([this, &calls, &allOffWhenCalled] {
+    m_rig.manager().turnAllDevicesOff([this, &calls, &allOffWhenCalled] {
         ++calls;
         allOffWhenCalled = std::all_of(m_simulated.begin(), m_simulated.end(), [](const SimulatedLight* simulated) {
             return simulated->state(LightDocument::Lights)["lights"][0]["on"] == 0;
@@ -201,70 +201,72 @@ TEST_F(DeviceManagerLightsTest, TurnAllOffCallsTheHandlerOnceAfterEveryLightConf
     });
 
     EXPECT_EQ(calls, 0);
-    settle(10s);
+    m_rig.settle(10s);
     EXPECT_EQ(calls, 0) << "the second light has not answered yet";
-    ASSERT_TRUE(advanceUntil([&calls] { return calls == 1; }));
+    ASSERT_TRUE(m_rig.advanceUntil([&calls] { return calls == 1; }));
     EXPECT_TRUE(allOffWhenCalled);
-    settle(5s);
+    m_rig.settle(5s);
     EXPECT_EQ(calls, 1);
 }
 
 TEST_F(DeviceManagerLightsTest, TurnAllOffStillEndsWhenALightGoesAwayWithItsUploadInFlight)
 {
-    setDefault(QStringLiteral("httpRequestTimeout"), 60.0);
+    m_rig.setDefault(QStringLiteral("httpRequestTimeout"), 60.0);
     bringUpThreeLights();
     light(0)->setPowerOn(true);
     m_simulated.at(0)->faults().add(RequestMatch::to("PUT", QStringLiteral("/velbrin/lights")), Fault::silence());
     int calls = 0;
 
-    manager().turnAllDevicesOff([&calls] { ++calls; });
-    ASSERT_TRUE(advanceUntil(
+    m_rig.manager().turnAllDevicesOff([&calls] { ++calls; });
+    ASSERT_TRUE(m_rig.advanceUntil(
         [this] { return !m_simulated.at(0)->requestsTo("PUT", QStringLiteral("/velbrin/lights")).isEmpty(); }));
     EXPECT_EQ(calls, 0);
     const QPointer<LightDevice> leaving = light(0);
-    manager().bonjourBrowserDidRemoveService(vlbBrowser(), m_netServices.at(0));
+    m_rig.manager().bonjourBrowserDidRemoveService(m_rig.vlbBrowser(), m_netServices.at(0));
 
-    ASSERT_TRUE(advanceUntil([&leaving] { return released(leaving); })) << "the manager releases the light it made";
+    ASSERT_TRUE(m_rig.advanceUntil([&leaving] { return released(leaving); }))
+        << "the manager releases the light it made";
     EXPECT_EQ(calls, 1);
 }
 
 TEST_F(DeviceManagerLightsTest, ServicesAreAddedReplacedAndRemovedThroughTheProductTable)
 {
-    SimulatedLight& simulated = simulate(QStringLiteral("Halvo"), QStringLiteral("SN-201"));
+    SimulatedLight& simulated = m_rig.simulate(QStringLiteral("Halvo"), QStringLiteral("SN-201"));
     const NetService service = announce(simulated, setups[1], QStringLiteral("Halvo"));
-    NotificationRecorder recorder{m_services.notificationCenter};
+    NotificationRecorder recorder{m_rig.services().notificationCenter};
 
-    NetService unknown = serviceFor(simulated, QStringLiteral("Unknown"));
-    unknown.setTxtRecordData(
-        txtRecord({{QStringLiteral("dt"), QStringLiteral("203")}, {QStringLiteral("md"), QStringLiteral("Lamp")}}));
-    EXPECT_FALSE(manager().bonjourBrowserDidAddService(vlbBrowser(), unknown));
-    EXPECT_EQ(manager().foundDevice(unknown), nullptr);
+    NetService unknown = LightRig::serviceFor(simulated, QStringLiteral("Unknown"));
+    unknown.setTxtRecordData(LightRig::txtRecord(
+        {{QStringLiteral("dt"), QStringLiteral("203")}, {QStringLiteral("md"), QStringLiteral("Lamp")}}));
+    EXPECT_FALSE(m_rig.manager().bonjourBrowserDidAddService(m_rig.vlbBrowser(), unknown));
+    EXPECT_EQ(m_rig.manager().foundDevice(unknown), nullptr);
 
-    ASSERT_TRUE(manager().bonjourBrowserDidAddService(vlbBrowser(), service));
-    const QPointer<LightDevice> first = manager().foundDevice(service);
-    ASSERT_TRUE(manager().bonjourBrowserDidAddService(vlbBrowser(), service));
-    const QPointer<LightDevice> second = manager().foundDevice(service);
+    ASSERT_TRUE(m_rig.manager().bonjourBrowserDidAddService(m_rig.vlbBrowser(), service));
+    const QPointer<LightDevice> first = m_rig.manager().foundDevice(service);
+    ASSERT_TRUE(m_rig.manager().bonjourBrowserDidAddService(m_rig.vlbBrowser(), service));
+    const QPointer<LightDevice> second = m_rig.manager().foundDevice(service);
     EXPECT_NE(first, second) << "an equal service replaces the light kept under it";
-    ASSERT_TRUE(advanceUntil([&first] { return released(first); })) << "the replaced, unlisted light is released";
+    ASSERT_TRUE(m_rig.advanceUntil([&first] { return released(first); })) << "the replaced, unlisted light is released";
 
     second->setReachable(true);
-    ASSERT_TRUE(advanceUntil([this, &second] { return manager().devices() == QList<LightDevice*>{second}; }));
+    ASSERT_TRUE(
+        m_rig.advanceUntil([this, &second] { return m_rig.manager().devices() == QList<LightDevice*>{second}; }));
 
     // Another service with the listed light's "id" (the light renamed, or any device claiming it): the listed
     // light keeps its entry, so it still leaves the list when its own service goes.
     const NetService renamed = announce(simulated, setups[1], QStringLiteral("Halvo (2)"));
-    ASSERT_TRUE(manager().bonjourBrowserDidAddService(vlbBrowser(), renamed));
-    EXPECT_EQ(manager().foundDevice(service), second);
-    EXPECT_EQ(manager().devices(), QList<LightDevice*>{second});
+    ASSERT_TRUE(m_rig.manager().bonjourBrowserDidAddService(m_rig.vlbBrowser(), renamed));
+    EXPECT_EQ(m_rig.manager().foundDevice(service), second);
+    EXPECT_EQ(m_rig.manager().devices(), QList<LightDevice*>{second});
 
     recorder.clear();
-    manager().bonjourBrowserDidRemoveService(vlbBrowser(), renamed);
-    manager().bonjourBrowserDidRemoveService(vlbBrowser(), renamed);
-    EXPECT_EQ(manager().foundDevice(renamed), nullptr);
+    m_rig.manager().bonjourBrowserDidRemoveService(m_rig.vlbBrowser(), renamed);
+    m_rig.manager().bonjourBrowserDidRemoveService(m_rig.vlbBrowser(), renamed);
+    EXPECT_EQ(m_rig.manager().foundDevice(renamed), nullptr);
     EXPECT_EQ(recorder.postsNamed(DeviceNotifications::deviceDidDisconnect).size(), 1) << "removed once";
-    EXPECT_EQ(manager().devices(), QList<LightDevice*>{second});
-    manager().bonjourBrowserDidRemoveService(vlbBrowser(), service);
-    EXPECT_TRUE(manager().devices().isEmpty()) << "no light stays listed once its service is gone";
+    EXPECT_EQ(m_rig.manager().devices(), QList<LightDevice*>{second});
+    m_rig.manager().bonjourBrowserDidRemoveService(m_rig.vlbBrowser(), service);
+    EXPECT_TRUE(m_rig.manager().devices().isEmpty()) << "no light stays listed once its service is gone";
 }
 
 } // namespace LUMIDOCK_UNITY_ID

@@ -1,4 +1,4 @@
-#include "tests/devices/manager/DeviceManagerFixture.h"
+#include "tests/support/lightrig/LightRigFixtures.h"
 
 #include "devices/light/DeviceNotifications.h"
 #include "devices/manager/DeviceManager.h"
@@ -63,7 +63,7 @@ protected:
     // A light that is not listed yet.
     FakeLight& light(const QString& name)
     {
-        m_lights.push_back(std::make_unique<FakeLight>(manager(), name));
+        m_lights.push_back(std::make_unique<FakeLight>(m_rig.manager(), name));
         return *m_lights.back();
     }
 
@@ -79,7 +79,7 @@ protected:
     QStringList deviceNames() const
     {
         QStringList names;
-        for (const LightDevice* device : m_deviceManager->devices()) {
+        for (const LightDevice* device : m_rig.manager().devices()) {
             names.append(device->name());
         }
         return names;
@@ -134,23 +134,23 @@ TEST_F(DeviceManagerTest, EveryReportBecomesItsNotificationThenItsClientCallback
     FakeLight& reporting = light(QStringLiteral("Light A"));
     RecordingClient client;
     SilentClient silent;
-    manager().addClient(client);
-    manager().addClient(silent);
+    m_rig.manager().addClient(client);
+    m_rig.manager().addClient(silent);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
         client.clear();
-        NotificationRecorder recorder{m_services.notificationCenter};
+        NotificationRecorder recorder{m_rig.services().notificationCenter};
         int clientCallsSeenByObserver = -1;
-        m_services.notificationCenter.addObserver(
+        m_rig.services().notificationCenter.addObserver(
             c.notification, nullptr, &recorder,
             [&](const NotificationCenter::Notification&) { clientCallsSeenByObserver = client.calls().size(); });
 
-        c.report(manager(), &reporting);
+        c.report(m_rig.manager(), &reporting);
 
         ASSERT_EQ(recorder.names(), QStringList{c.notification});
         const NotificationRecorder::Post& post = recorder.posts().first();
         QObject* const expectedObject =
-            c.object == Object::Light ? static_cast<QObject*>(&reporting) : static_cast<QObject*>(&manager());
+            c.object == Object::Light ? static_cast<QObject*>(&reporting) : static_cast<QObject*>(&m_rig.manager());
         EXPECT_EQ(post.object, expectedObject);
         EXPECT_EQ(post.userInfoKeys, c.userInfo ? QStringList{QStringLiteral("device")} : QStringList());
         EXPECT_EQ(post.userInfoDevice, c.userInfo ? &reporting : nullptr);
@@ -167,7 +167,7 @@ TEST_F(DeviceManagerTest, ConnectAnnouncementWritesTheDeviceInformationLog)
                                    QStringLiteral(R"("wifi-info": {"frequencyMHz": 5180, "rssi": -40})"));
     LogCapture capture;
 
-    manager().deviceDidUnhide(&reporting);
+    m_rig.manager().deviceDidUnhide(&reporting);
 
     const QStringList expected = {
         QStringLiteral("Product     : "),
@@ -181,26 +181,26 @@ TEST_F(DeviceManagerTest, ConnectAnnouncementWritesTheDeviceInformationLog)
 
     // A disconnect writes nothing.
     capture.clear();
-    manager().deviceDidHide(&reporting);
+    m_rig.manager().deviceDidHide(&reporting);
     EXPECT_TRUE(deviceInfoLines(capture).isEmpty());
 }
 
 TEST_F(DeviceManagerTest, BluetoothPairingIsDownloadedWhenOneLivingClientAsks)
 {
     FakeLight& reporting = light(QStringLiteral("Light A"));
-    EXPECT_FALSE(manager().shouldDownloadBluetoothPairing(&reporting)) << "no client";
+    EXPECT_FALSE(m_rig.manager().shouldDownloadBluetoothPairing(&reporting)) << "no client";
 
     RecordingClient declining;
-    manager().addClient(declining);
-    EXPECT_FALSE(manager().shouldDownloadBluetoothPairing(&reporting));
+    m_rig.manager().addClient(declining);
+    EXPECT_FALSE(m_rig.manager().shouldDownloadBluetoothPairing(&reporting));
 
     {
         RecordingClient asking;
         asking.setDownloadsPairing(true);
-        manager().addClient(asking);
-        EXPECT_TRUE(manager().shouldDownloadBluetoothPairing(&reporting));
+        m_rig.manager().addClient(asking);
+        EXPECT_TRUE(m_rig.manager().shouldDownloadBluetoothPairing(&reporting));
     }
-    EXPECT_FALSE(manager().shouldDownloadBluetoothPairing(&reporting)) << "a destroyed client no longer answers";
+    EXPECT_FALSE(m_rig.manager().shouldDownloadBluetoothPairing(&reporting)) << "a destroyed client no longer answers";
     EXPECT_EQ(declining.count(QStringLiteral("shouldDownloadBluetoothPairing")), 3);
 }
 
@@ -209,16 +209,16 @@ TEST_F(DeviceManagerTest, ClientsAreHeldWeaklyAndCanBeRemoved)
     FakeLight& reporting = light(QStringLiteral("Light A"));
     RecordingClient kept;
     RecordingClient removed;
-    manager().addClient(kept);
-    manager().addClient(kept);
-    manager().addClient(removed);
-    manager().removeClient(removed);
+    m_rig.manager().addClient(kept);
+    m_rig.manager().addClient(kept);
+    m_rig.manager().addClient(removed);
+    m_rig.manager().removeClient(removed);
     {
         RecordingClient destroyed;
-        manager().addClient(destroyed);
+        m_rig.manager().addClient(destroyed);
     }
 
-    manager().report(DeviceEvent::deviceSettingsDidChange, &reporting);
+    m_rig.manager().report(DeviceEvent::deviceSettingsDidChange, &reporting);
 
     EXPECT_EQ(kept.names(), QStringList{QStringLiteral("deviceSettingsDidChange")}) << "added twice, called once";
     EXPECT_TRUE(removed.calls().isEmpty());
@@ -242,7 +242,7 @@ TEST_F(DeviceManagerTest, TickUploadsAlwaysAndPollsOnlyWhenAClientNeedsItAndTheD
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
-        DeviceManager tested(m_services.services);
+        DeviceManager tested(m_rig.services().services);
         FakeLight device(tested, QStringLiteral("Light A"));
         device.setReachable(true);
         device.receiveAccessoryInfo(QStringLiteral("SN-1"));
@@ -268,26 +268,26 @@ TEST_F(DeviceManagerTest, AClientOrDelegateThatIsGoneNoLongerCounts)
 {
     FakeLight& device = listedLight(QStringLiteral("Light A"), QStringLiteral("SN-1"));
     SilentClient staying;
-    manager().addClient(staying);
+    m_rig.manager().addClient(staying);
     {
         SilentClient needing;
         needing.needs = true;
-        manager().addClient(needing);
+        m_rig.manager().addClient(needing);
         TestDelegate refusing;
         refusing.canPoll = false;
-        manager().setDelegate(&refusing);
-        manager().updateDevices();
+        m_rig.manager().setDelegate(&refusing);
+        m_rig.manager().updateDevices();
         EXPECT_EQ(refusing.pollQuestions, 1);
         EXPECT_EQ(device.pollCalls, 0);
 
         staying.needs = true;
     }
-    EXPECT_EQ(manager().delegate(), nullptr);
-    manager().updateDevices();
+    EXPECT_EQ(m_rig.manager().delegate(), nullptr);
+    m_rig.manager().updateDevices();
     EXPECT_EQ(device.pollCalls, 1) << "a client that implements no callback still counts; no delegate: polls run";
 
     staying.needs = false;
-    manager().updateDevices();
+    m_rig.manager().updateDevices();
     EXPECT_EQ(device.pollCalls, 1);
 }
 
@@ -295,15 +295,15 @@ TEST_F(DeviceManagerTest, StartedManagerTicksUntilStoppedAndStartStopAreIdempote
 {
     FakeLight& device = listedLight(QStringLiteral("Light A"), QStringLiteral("SN-1"));
     LogCapture capture;
-    EXPECT_FALSE(manager().isStarted());
+    EXPECT_FALSE(m_rig.manager().isStarted());
 
-    manager().start();
-    manager().start();
-    ASSERT_TRUE(advanceUntil([&device] { return device.sendCalls >= 5; })) << "a tick every 1 ms of test time";
-    manager().stop();
-    manager().stop();
+    m_rig.manager().start();
+    m_rig.manager().start();
+    ASSERT_TRUE(m_rig.advanceUntil([&device] { return device.sendCalls >= 5; })) << "a tick every 1 ms of test time";
+    m_rig.manager().stop();
+    m_rig.manager().stop();
     const int ticks = device.sendCalls;
-    settle(3s);
+    m_rig.settle(3s);
 
     EXPECT_EQ(device.sendCalls, ticks);
     EXPECT_EQ(capture.count(QStringLiteral("will start device manager")), 1);
@@ -312,9 +312,9 @@ TEST_F(DeviceManagerTest, StartedManagerTicksUntilStoppedAndStartStopAreIdempote
     EXPECT_EQ(capture.count(QStringLiteral("device manager already stopped")), 1);
 
     // The lights survive a stop.
-    manager().start();
-    ASSERT_TRUE(advanceUntil([&device, ticks] { return device.sendCalls > ticks; }));
-    EXPECT_EQ(manager().devices(), QList<LightDevice*>{&device});
+    m_rig.manager().start();
+    ASSERT_TRUE(m_rig.advanceUntil([&device, ticks] { return device.sendCalls > ticks; }));
+    EXPECT_EQ(m_rig.manager().devices(), QList<LightDevice*>{&device});
 }
 
 TEST_F(DeviceManagerTest, AnUpdateIntervalOutOfRangeIsCorrectedAndLoggedInsteadOfEndingTheProgram)
@@ -330,10 +330,10 @@ TEST_F(DeviceManagerTest, AnUpdateIntervalOutOfRangeIsCorrectedAndLoggedInsteadO
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.stored.toString().toStdString());
-        setDefault(QStringLiteral("devicesUpdateTimerInterval"), c.stored);
+        m_rig.setDefault(QStringLiteral("devicesUpdateTimerInterval"), c.stored);
         LogCapture capture;
 
-        const auto tested = makeManager();
+        const auto tested = m_rig.makeManager();
         tested->start();
 
         EXPECT_DOUBLE_EQ(tested->devicesUpdateTimerInterval().count(), c.interval);
@@ -345,15 +345,15 @@ TEST_F(DeviceManagerTest, AnUpdateIntervalOutOfRangeIsCorrectedAndLoggedInsteadO
 
 TEST_F(DeviceManagerTest, InitialisedLightsAreListedInOrderAndOnceAgainKeepTheirPlace)
 {
-    NotificationRecorder recorder{m_services.notificationCenter};
-    QSignalSpy aboutToChange(&manager(), &DeviceManager::devicesAboutToChange);
-    QSignalSpy changed(&manager(), &DeviceManager::devicesChanged);
+    NotificationRecorder recorder{m_rig.services().notificationCenter};
+    QSignalSpy aboutToChange(&m_rig.manager(), &DeviceManager::devicesAboutToChange);
+    QSignalSpy changed(&m_rig.manager(), &DeviceManager::devicesChanged);
 
     FakeLight& a = listedLight(QStringLiteral("Light A"), QStringLiteral("SN-A"));
     FakeLight& b = listedLight(QStringLiteral("Light B"), QStringLiteral("SN-B"), false);
     FakeLight& noInfo = light(QStringLiteral("Light C"));
-    manager().deviceInitialized(&noInfo);
-    manager().deviceInitialized(&a);
+    m_rig.manager().deviceInitialized(&noInfo);
+    m_rig.manager().deviceInitialized(&a);
 
     EXPECT_EQ(deviceNames(),
               (QStringList{QStringLiteral("Light A"), QStringLiteral("Light B"), QStringLiteral("Light C")}));
@@ -364,7 +364,8 @@ TEST_F(DeviceManagerTest, InitialisedLightsAreListedInOrderAndOnceAgainKeepTheir
     EXPECT_EQ(connected, (QList<QObject*>{&a, &b, &noInfo, &a})) << "new lights always, the same object again too";
     EXPECT_EQ(aboutToChange.count(), 4);
     EXPECT_EQ(changed.count(), 4);
-    EXPECT_EQ(manager().visibleDevices(), (QList<LightDevice*>{&a})) << "B is unreachable, C never became reachable";
+    EXPECT_EQ(m_rig.manager().visibleDevices(), (QList<LightDevice*>{&a}))
+        << "B is unreachable, C never became reachable";
 }
 
 TEST_F(DeviceManagerTest, ANewObjectTakesTheListedPlaceOfItsSerialNumberOnlyFromAnUnreachableLight)
@@ -383,7 +384,7 @@ TEST_F(DeviceManagerTest, ANewObjectTakesTheListedPlaceOfItsSerialNumberOnlyFrom
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
-        DeviceManager tested(m_services.services);
+        DeviceManager tested(m_rig.services().services);
         FakeLight first(tested, QStringLiteral("First"));
         FakeLight other(tested, QStringLiteral("Other"));
         FakeLight second(tested, QStringLiteral("Second"));
@@ -393,7 +394,7 @@ TEST_F(DeviceManagerTest, ANewObjectTakesTheListedPlaceOfItsSerialNumberOnlyFrom
         }
         first.setReachable(c.listedReachable);
         second.setReachable(c.newReachable);
-        NotificationRecorder recorder{m_services.notificationCenter};
+        NotificationRecorder recorder{m_rig.services().notificationCenter};
         LogCapture capture;
 
         second.receiveAccessoryInfo(QStringLiteral("SN-1"));
@@ -410,12 +411,12 @@ TEST_F(DeviceManagerTest, AWaitingLightTakesThePlaceWhenTheListedOneBecomesUnrea
 {
     FakeLight& listed = listedLight(QStringLiteral("Old"), QStringLiteral("SN-1"));
     FakeLight& moved = listedLight(QStringLiteral("Moved"), QStringLiteral("SN-1"));
-    ASSERT_EQ(manager().devices(), QList<LightDevice*>{&listed});
-    NotificationRecorder recorder{m_services.notificationCenter};
+    ASSERT_EQ(m_rig.manager().devices(), QList<LightDevice*>{&listed});
+    NotificationRecorder recorder{m_rig.services().notificationCenter};
 
     listed.setReachable(false);
 
-    EXPECT_EQ(manager().devices(), QList<LightDevice*>{&moved});
+    EXPECT_EQ(m_rig.manager().devices(), QList<LightDevice*>{&moved});
     EXPECT_EQ(recorder.names(),
               (QStringList{DeviceNotifications::deviceDidDisconnect, DeviceNotifications::deviceDidConnect}));
     EXPECT_EQ(recorder.posts().at(0).object, &listed);
@@ -424,7 +425,7 @@ TEST_F(DeviceManagerTest, AWaitingLightTakesThePlaceWhenTheListedOneBecomesUnrea
     // The old object coming back does not push the new one out while that one answers.
     listed.setReachable(true);
     listed.receiveAccessoryInfo(QStringLiteral("SN-1"));
-    EXPECT_EQ(manager().devices(), QList<LightDevice*>{&moved});
+    EXPECT_EQ(m_rig.manager().devices(), QList<LightDevice*>{&moved});
 }
 
 TEST_F(DeviceManagerTest, ToggleSwitchesTheVisibleLightsThatDifferFromTheMajorityRule)
@@ -443,7 +444,7 @@ TEST_F(DeviceManagerTest, ToggleSwitchesTheVisibleLightsThatDifferFromTheMajorit
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.on.size());
-        DeviceManager tested(m_services.services);
+        DeviceManager tested(m_rig.services().services);
         std::vector<std::unique_ptr<FakeLight>> lights;
         for (const bool on : c.on) {
             lights.push_back(std::make_unique<FakeLight>(tested, QStringLiteral("Light %1").arg(lights.size())));
@@ -457,7 +458,7 @@ TEST_F(DeviceManagerTest, ToggleSwitchesTheVisibleLightsThatDifferFromTheMajorit
         hidden.receiveAccessoryInfo(QStringLiteral("SN-hidden"));
         hidden.setLightValues(true);
         hidden.setHidden(true);
-        NotificationRecorder recorder{m_services.notificationCenter};
+        NotificationRecorder recorder{m_rig.services().notificationCenter};
 
         EXPECT_EQ(tested.shouldTurnAllLightsOn(), c.target);
         tested.togglePowerForAllDevices();
@@ -478,12 +479,12 @@ TEST_F(DeviceManagerTest, ToggleSwitchesTheVisibleLightsThatDifferFromTheMajorit
 TEST_F(DeviceManagerTest, TurnAllOffCallsTheHandlerOnceAtOnceWhenNothingIsLit)
 {
     int calls = 0;
-    manager().turnAllDevicesOff([&calls] { ++calls; });
+    m_rig.manager().turnAllDevicesOff([&calls] { ++calls; });
     EXPECT_EQ(calls, 1) << "no visible lights";
 
     listedLight(QStringLiteral("Light A"), QStringLiteral("SN-A")).setLightValues(false);
     listedLight(QStringLiteral("Light B"), QStringLiteral("SN-B"));
-    manager().turnAllDevicesOff([&calls] { ++calls; });
+    m_rig.manager().turnAllDevicesOff([&calls] { ++calls; });
     EXPECT_EQ(calls, 2) << "none lit";
 }
 
@@ -494,31 +495,31 @@ TEST_F(DeviceManagerTest, UnhideAllShowsEveryLightAndForgetsTheHiddenList)
     FakeLight& b = listedLight(QStringLiteral("Light B"), QStringLiteral("SN-B"));
     a.setHidden(true);
     b.setHidden(true);
-    ASSERT_EQ(m_services.defaults.store().stringList(key).size(), 2);
-    NotificationRecorder recorder{m_services.notificationCenter};
+    ASSERT_EQ(m_rig.services().defaults.store().stringList(key).size(), 2);
+    NotificationRecorder recorder{m_rig.services().notificationCenter};
 
-    manager().unhideAll();
+    m_rig.manager().unhideAll();
 
     EXPECT_FALSE(a.hidden());
     EXPECT_FALSE(b.hidden());
-    EXPECT_FALSE(m_services.defaults.store().contains(key));
+    EXPECT_FALSE(m_rig.services().defaults.store().contains(key));
     EXPECT_EQ(recorder.postsNamed(DeviceNotifications::deviceDidConnect).size(), 2);
-    EXPECT_EQ(manager().visibleDevices().size(), 2);
+    EXPECT_EQ(m_rig.manager().visibleDevices().size(), 2);
 }
 
 TEST_F(DeviceManagerTest, AFilterSetFromOutsideAppliesAtOnce)
 {
     FakeLight& a = listedLight(QStringLiteral("Light A"), QStringLiteral("SN-A"));
     FakeLight& b = listedLight(QStringLiteral("Light B"), QStringLiteral("SN-B"), false);
-    EXPECT_EQ(manager().visibleDevices(), QList<LightDevice*>{&a});
+    EXPECT_EQ(m_rig.manager().visibleDevices(), QList<LightDevice*>{&a});
 
-    manager().setDeviceFilter([](const LightDevice& device) { return !device.reachable(); });
-    EXPECT_EQ(manager().visibleDevices(), QList<LightDevice*>{&b});
+    m_rig.manager().setDeviceFilter([](const LightDevice& device) { return !device.reachable(); });
+    EXPECT_EQ(m_rig.manager().visibleDevices(), QList<LightDevice*>{&b});
 
-    manager().setDeviceFilter({});
-    EXPECT_EQ(manager().visibleDevices(), QList<LightDevice*>{&a}) << "an empty filter restores the default";
-    ASSERT_EQ(manager().deviceSortDescriptors().size(), 1);
-    EXPECT_EQ(manager().deviceSortDescriptors().first().key, QStringLiteral("name"));
+    m_rig.manager().setDeviceFilter({});
+    EXPECT_EQ(m_rig.manager().visibleDevices(), QList<LightDevice*>{&a}) << "an empty filter restores the default";
+    ASSERT_EQ(m_rig.manager().deviceSortDescriptors().size(), 1);
+    EXPECT_EQ(m_rig.manager().deviceSortDescriptors().first().key, QStringLiteral("name"));
 }
 
 TEST_F(DeviceManagerTest, ABrightnessChangeReachesTheOtherVisibleLightsOnlyWhileTheDelegateLinksControls)
@@ -534,7 +535,7 @@ TEST_F(DeviceManagerTest, ABrightnessChangeReachesTheOtherVisibleLightsOnlyWhile
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
-        DeviceManager tested(m_services.services);
+        DeviceManager tested(m_rig.services().services);
         TestDelegate delegate;
         delegate.linkControls = c.delegateLinks.value_or(false);
         if (c.delegateLinks.has_value()) {

@@ -1,4 +1,4 @@
-#include "tests/devices/manager/DeviceManagerFixture.h"
+#include "tests/support/lightrig/LightRigFixtures.h"
 
 #include "devices/manager/DeviceManager.h"
 #include "devices/products/DeviceFactory.h"
@@ -75,7 +75,7 @@ TEST_F(DeviceFactoryTest, AServiceGetsTheClassOfItsCodeElseOfItsModelNameElseNon
         LogCapture capture;
 
         const std::optional<DeviceType> type = DeviceFactory::deviceType(c.service);
-        const std::unique_ptr<LightDevice> device = DeviceFactory::device(c.service, manager());
+        const std::unique_ptr<LightDevice> device = DeviceFactory::device(c.service, m_rig.manager());
         const bool legacy = DeviceFactory::isLegacyServiceSupported(c.service);
 
         EXPECT_EQ(type.has_value() ? std::optional<int>(rawValue(*type)) : std::nullopt, c.deviceType);

@@ -1,4 +1,5 @@
-#include "tests/devices/manager/DeviceManagerFixture.h"
+#include "tests/devices/light/RecordingFavoriteScenes.h"
+#include "tests/support/lightrig/LightRigFixtures.h"
 
 #include "devices/manager/DeviceManager.h"
 #include "devices/products/OruStranoDevice.h"
@@ -71,20 +72,6 @@ QStringList capabilities(const LightDevice& device)
     return on;
 }
 
-// Remembers the scenes stored as favourites.
-class RecordingFavourites final : public InertFavoriteScenes {
-public:
-    explicit RecordingFavourites(QStringList& saved) : m_saved(saved) {}
-    bool saveOrAppend(const LightScene& scene) override
-    {
-        m_saved.append(scene.id());
-        return true;
-    }
-
-private:
-    QStringList& m_saved;
-};
-
 class OneColourFavourites final : public InertFavoriteColors {
 public:
     std::optional<QColor> color(int index) override
@@ -103,7 +90,7 @@ class ProductClassesTest : public DeviceManagerFixture {
 protected:
     std::unique_ptr<LightDevice> make(DeviceType type)
     {
-        return ProductTable::row(type).make(manager(), service(type));
+        return ProductTable::row(type).make(m_rig.manager(), service(type));
     }
 };
 
@@ -242,7 +229,8 @@ TEST_F(ProductClassesTest, CapabilitiesTiedToTheBuildSwitchAtTheirBuildAndAreOff
 TEST_F(ProductClassesTest, FirmwareUpdatesFollowTheShippedImageAndEachClassLimits)
 {
     // The images shipped for this test: Vantor build 161, Vantor Tavo build 215, none for the others.
-    m_services.services.firmwareVersionReader = [](const QString& fileName) -> std::optional<FirmwareVersionInfo> {
+    m_rig.services().services.firmwareVersionReader =
+        [](const QString& fileName) -> std::optional<FirmwareVersionInfo> {
         if (fileName == QStringLiteral("Firmware_Vantor")) {
             return FirmwareVersionInfo{QStringLiteral("1.2.3"), 161};
         }
@@ -273,8 +261,8 @@ TEST_F(ProductClassesTest, FirmwareUpdatesFollowTheShippedImageAndEachClassLimit
 
 TEST_F(ProductClassesTest, BrightnessLimitsFollowThePowerSupplyAndTheStripsOwnMinimum)
 {
-    setDefault(QStringLiteral("enforcedBrightnessMinimum"), 3.0);
-    setDefault(QStringLiteral("enforcedBrightnessMinimumStrano"), 7.0);
+    m_rig.setDefault(QStringLiteral("enforcedBrightnessMinimum"), 3.0);
+    m_rig.setDefault(QStringLiteral("enforcedBrightnessMinimumStrano"), 7.0);
     const struct {
         DeviceType type;
         int build;
@@ -303,8 +291,8 @@ TEST_F(ProductClassesTest, BrightnessLimitsFollowThePowerSupplyAndTheStripsOwnMi
 TEST_F(ProductClassesTest, AStripKeepsTheScenesItReportsAsFavouritesOnlyWhileItPlaysScenes)
 {
     QStringList saved;
-    m_services.scenes.favoriteScenes().setFactory(
-        [&saved](const QString&, bool) { return std::make_unique<RecordingFavourites>(saved); });
+    m_rig.services().scenes.favoriteScenes().setFactory(
+        [&saved](const QString&, bool) { return std::make_unique<RecordingFavoriteScenes>(saved); });
     const std::unique_ptr<LightDevice> strip = make(DeviceType::Code57);
     const std::unique_ptr<LightDevice> oru = make(DeviceType::Code54);
 
@@ -322,7 +310,7 @@ TEST_F(ProductClassesTest, AStripKeepsTheScenesItReportsAsFavouritesOnlyWhileItP
 TEST_F(ProductClassesTest, OruStranoReportsEachChangeOfItsApiAccessOnce)
 {
     RecordingClient client;
-    manager().addClient(client);
+    m_rig.manager().addClient(client);
     const std::unique_ptr<LightDevice> made = make(DeviceType::Code54);
     auto* strip = qobject_cast<OruStranoDevice*>(made.get());
     ASSERT_NE(strip, nullptr);
@@ -396,9 +384,10 @@ TEST_F(ProductClassesTest, AStripLeavesItsSceneForAColourOnlyWhileItPlaysOne)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
-        m_services.scenes.favoriteColors().setFactory([&c](const QString&) -> std::unique_ptr<FavoriteColorsManager> {
-            return c.hasFavourite ? std::make_unique<OneColourFavourites>() : nullptr;
-        });
+        m_rig.services().scenes.favoriteColors().setFactory(
+            [&c](const QString&) -> std::unique_ptr<FavoriteColorsManager> {
+                return c.hasFavourite ? std::make_unique<OneColourFavourites>() : nullptr;
+            });
         const std::unique_ptr<LightDevice> made = make(DeviceType::Code57);
         auto* strip = qobject_cast<StranoDevice*>(made.get());
         runBuild(*strip, 300);

@@ -1,4 +1,4 @@
-#include "tests/devices/manager/ManagerTestFixture.h"
+#include "tests/support/lightrig/LightRigFixtures.h"
 
 #include "devices/manager/DeviceManager.h"
 #include "devices/products/ProductFamilies.h"
@@ -41,7 +41,7 @@ class ProductFamiliesTest : public ManagerTestFixture {};
 
 TEST_F(ProductFamiliesTest, EachProductClassBelongsToItsFamilies)
 {
-    DeviceManager manager(m_services.services);
+    DeviceManager manager(m_rig.services().services);
     QSet<QString> seen;
     for (const ProductTable::Row& row : ProductTable::rows()) {
         std::unique_ptr<LightDevice> light =
@@ -67,7 +67,7 @@ TEST_F(ProductFamiliesTest, OnlyAKeyOrRingLightIsAnsweredAsOne)
     EXPECT_EQ(anyVantorDevice(nullptr), nullptr);
     EXPECT_EQ(anyVantorDevice(&plain), nullptr);
     // A light of no product class belongs to no family.
-    TestLight light(m_manager, NetService(QStringLiteral("Light"), QStringLiteral("_vlb._tcp.")));
+    TestLight light(m_rig.management(), NetService(QStringLiteral("Light"), QStringLiteral("_vlb._tcp.")));
     EXPECT_EQ(anyVantorDevice(&light), nullptr);
     EXPECT_FALSE(isAnyVantorDevice(light));
     EXPECT_FALSE(isAnyStranoDevice(light));

@@ -1,6 +1,6 @@
 #include "securechannel/websocket/WebSocketDeviceConnection.h"
-#include "tests/devices/manager/DeviceManagerFixture.h"
 #include "tests/devices/secure/SecureLights.h"
+#include "tests/support/lightrig/LightRigFixtures.h"
 #include "tests/support/lightsim/SecureLightEndpoint.h"
 
 #include <QCoreApplication>
@@ -19,16 +19,16 @@ protected:
     {
         DeviceManagerFixture::SetUp();
         // A minute on the light's clock: a reply slowed down by a busy machine is still a reply.
-        setDefault(QStringLiteral("httpRequestTimeout"), 60.0);
-        m_simulated =
-            &simulate(QStringLiteral("Vantor Vell Rix"), QStringLiteral("SN-SECURE-2"), QStringLiteral("127.0.0.42"));
+        m_rig.setDefault(QStringLiteral("httpRequestTimeout"), 60.0);
+        m_simulated = &m_rig.simulate(QStringLiteral("Vantor Vell Rix"), QStringLiteral("SN-SECURE-2"),
+                                      QStringLiteral("127.0.0.42"));
         SecureLights::listen(*m_simulated);
         m_service = SecureLights::service(*m_simulated, QStringLiteral("Vell Rix"));
         // The browser of "_vlb._tcp." finds the light; the product table makes its object.
-        m_light = addLight(manager(), m_service);
+        m_light = LightRig::addLight(m_rig.manager(), m_service);
         ASSERT_NE(m_light, nullptr);
         ASSERT_EQ(m_light->productClassName(), QStringLiteral("VantorVellRixDevice"));
-        ASSERT_TRUE(untilListed(manager(), 1));
+        ASSERT_TRUE(m_rig.untilListed(m_rig.manager(), 1));
         ASSERT_NE(m_light->webSocketConnection(), nullptr);
         ASSERT_EQ(m_simulated->secureEndpoint()->clientCount(), 1);
     }
@@ -42,17 +42,17 @@ protected:
 
 TEST_F(SecureChannelEndTest, StoppingTheManagerClosesTheChannelNormallyAndTheNextRequestOpensItAgain)
 {
-    m_deviceManager->start();
-    settle(2s);
-    m_deviceManager->stop();
+    m_rig.manager().start();
+    m_rig.settle(2s);
+    m_rig.manager().stop();
 
     EXPECT_EQ(m_light->webSocketConnection(), nullptr);
-    ASSERT_TRUE(advanceUntil([this] { return !closings().isEmpty(); }));
+    ASSERT_TRUE(m_rig.advanceUntil([this] { return !closings().isEmpty(); }));
     EXPECT_EQ(closings(), QList<std::optional<int>>{1000});
 
     std::optional<bool> polled;
     m_light->requestGetLightValues([&polled](bool success) { polled = success; });
-    ASSERT_TRUE(advanceUntil([&polled] { return polled.has_value(); }));
+    ASSERT_TRUE(m_rig.advanceUntil([&polled] { return polled.has_value(); }));
     EXPECT_TRUE(*polled);
     EXPECT_EQ(m_simulated->secureEndpoint()->clientCount(), 1);
 }
@@ -60,11 +60,11 @@ TEST_F(SecureChannelEndTest, StoppingTheManagerClosesTheChannelNormallyAndTheNex
 TEST_F(SecureChannelEndTest, LightThatGoesAwayClosesItsChannelNormally)
 {
     // The service goes away: the manager removes the light and releases it.
-    m_deviceManager->removeDevice(m_service);
+    m_rig.manager().removeDevice(m_service);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     ASSERT_TRUE(m_light.isNull());
 
-    ASSERT_TRUE(advanceUntil([this] { return !closings().isEmpty(); }));
+    ASSERT_TRUE(m_rig.advanceUntil([this] { return !closings().isEmpty(); }));
     EXPECT_EQ(closings(), QList<std::optional<int>>{1000});
     EXPECT_EQ(m_simulated->secureEndpoint()->clientCount(), 0);
 }

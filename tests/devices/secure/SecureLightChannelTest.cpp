@@ -6,9 +6,9 @@
 #include "securechannel/websocket/WebSocketDeviceConnection.h"
 #include "tests/devices/firmware/RecordingFirmwareDelegate.h"
 #include "tests/devices/firmware/TestFirmwareImage.h"
-#include "tests/devices/light/LightTestFixture.h"
 #include "tests/devices/secure/SecureLights.h"
 #include "tests/support/LogCapture.h"
+#include "tests/support/lightrig/LightRigFixtures.h"
 #include "tests/support/lightsim/SecureLightEndpoint.h"
 
 #include <QDir>
@@ -53,15 +53,15 @@ protected:
     {
         LightTestFixture::SetUp();
         // A minute on the light's clock: a reply slowed down by a busy machine is still a reply.
-        setDefault(QStringLiteral("httpRequestTimeout"), 60.0);
-        m_simulated =
-            &simulate(QStringLiteral("Vantor Vell Rix"), QStringLiteral("SN-SECURE-1"), QStringLiteral("127.0.0.41"));
+        m_rig.setDefault(QStringLiteral("httpRequestTimeout"), 60.0);
+        m_simulated = &m_rig.simulate(QStringLiteral("Vantor Vell Rix"), QStringLiteral("SN-SECURE-1"),
+                                      QStringLiteral("127.0.0.41"));
     }
 
     std::unique_ptr<LightDevice> makeSecureLight()
     {
         return ProductTable::row(DeviceType::Code214)
-            .make(m_manager, SecureLights::service(*m_simulated, QStringLiteral("Vell Rix")));
+            .make(m_rig.management(), SecureLights::service(*m_simulated, QStringLiteral("Vell Rix")));
     }
 
     // A light of the application's authority, made reachable and initialised over the channel.
@@ -70,7 +70,7 @@ protected:
         SecureLights::listen(*m_simulated);
         std::unique_ptr<LightDevice> light = makeSecureLight();
         light->setReachable(true);
-        EXPECT_TRUE(advanceUntil([&light] { return !light->initializing(); }))
+        EXPECT_TRUE(m_rig.advanceUntil([&light] { return !light->initializing(); }))
             << "the initialisation chain did not end";
         EXPECT_NE(light->currentAccessoryInfo(), nullptr);
         return light;
@@ -79,8 +79,8 @@ protected:
     // Ticks the light the way the manager does while the clock crosses the span.
     void tickFor(LightDevice& light, std::chrono::milliseconds span)
     {
-        const Clock::TimePoint end = m_services.clock.now() + span;
-        tickUntil(light, [&] { return m_services.clock.now() >= end; });
+        const Clock::TimePoint end = m_rig.services().clock.now() + span;
+        m_rig.tickUntil(light, [&] { return m_rig.services().clock.now() >= end; });
     }
 
     SimulatedLight* m_simulated = nullptr;
@@ -103,8 +103,8 @@ TEST_F(SecureLightChannelTest, InitialisesAndUploadsOverTheChannel)
 
     const double brightness = light->currentLightValues()->brightness() == 37 ? 38 : 37;
     light->currentLightValues()->setBrightness(brightness);
-    ASSERT_TRUE(
-        tickUntil(*light, [&light, brightness] { return light->originalLightValues()->brightness() == brightness; }));
+    ASSERT_TRUE(m_rig.tickUntil(
+        *light, [&light, brightness] { return light->originalLightValues()->brightness() == brightness; }));
 
     const QList<RecordedRequest> uploads = m_simulated->requestsTo("PUT", lightsPath);
     ASSERT_EQ(uploads.size(), 1);
@@ -119,7 +119,7 @@ TEST_F(SecureLightChannelTest, PushedLightValuesUpdateTheLightWhichIsNeverPolled
 {
     const std::unique_ptr<LightDevice> light = bringUpSecureLight();
     m_simulated->clearRequests();
-    m_manager.clear();
+    m_rig.management().clear();
 
     // Unset poll intervals make every document due at every tick for a light that is polled.
     tickFor(*light, 10s);
@@ -130,12 +130,12 @@ TEST_F(SecureLightChannelTest, PushedLightValuesUpdateTheLightWhichIsNeverPolled
     pushed["lights"][0]["brightness"] = brightness;
     m_simulated->setState(LightDocument::Lights, pushed);
 
-    ASSERT_TRUE(tickUntil(*light, [&light, brightness] {
+    ASSERT_TRUE(m_rig.tickUntil(*light, [&light, brightness] {
         return light->currentLightValues()->brightness() == brightness &&
                light->originalLightValues()->brightness() == brightness;
     }));
-    EXPECT_EQ(m_manager.names(light.get()), QStringList({QStringLiteral("deviceConfigurationWillChange"),
-                                                         QStringLiteral("deviceConfigurationDidChange")}));
+    EXPECT_EQ(m_rig.management().names(light.get()), QStringList({QStringLiteral("deviceConfigurationWillChange"),
+                                                                  QStringLiteral("deviceConfigurationDidChange")}));
     tickFor(*light, 5s);
     EXPECT_TRUE(m_simulated->requests().isEmpty()) << "the light was asked for what it pushes";
 }
@@ -152,7 +152,7 @@ TEST_F(SecureLightChannelTest, RepliesInReverseOrderReachTheirOwnRequests)
         [&completions](bool success) { completions.append(QStringLiteral("settings %1").arg(success)); });
 
     // A reply handed to the other request would not decode as its document and complete with false.
-    ASSERT_TRUE(advanceUntil([&completions] { return completions.size() == 2; }));
+    ASSERT_TRUE(m_rig.advanceUntil([&completions] { return completions.size() == 2; }));
     EXPECT_EQ(completions, QStringList({QStringLiteral("settings 1"), QStringLiteral("lights 1")}));
     EXPECT_FALSE(light->updatingLightValues());
     EXPECT_FALSE(light->updatingLightSettings());
@@ -168,19 +168,19 @@ TEST_F(SecureLightChannelTest, UnansweredRequestEndsAfterTheRequestTimeout)
     const std::unique_ptr<LightDevice> light = bringUpSecureLight();
     for (const TimeoutCase& c : {TimeoutCase{2.0, 15s}, TimeoutCase{6.0, 6s}}) {
         SCOPED_TRACE(testing::Message() << "httpRequestTimeout " << c.setting);
-        setDefault(QStringLiteral("httpRequestTimeout"), c.setting);
+        m_rig.setDefault(QStringLiteral("httpRequestTimeout"), c.setting);
         m_simulated->faults().add(RequestMatch::to("GET", lightsPath), Fault::silence());
         LogCapture capture;
         std::optional<bool> result;
-        const Clock::TimePoint sentAt = m_services.clock.now();
+        const Clock::TimePoint sentAt = m_rig.services().clock.now();
         Clock::TimePoint endedAt;
 
         light->requestGetLightValues([this, &result, &endedAt](bool success) {
             result = success;
-            endedAt = m_services.clock.now();
+            endedAt = m_rig.services().clock.now();
         });
 
-        ASSERT_TRUE(advanceUntil([&result] { return result.has_value(); }));
+        ASSERT_TRUE(m_rig.advanceUntil([&result] { return result.has_value(); }));
         EXPECT_FALSE(*result);
         // The time-out runs on the clock from the moment the request went out.
         EXPECT_EQ(endedAt - sentAt, c.expected);
@@ -207,15 +207,15 @@ TEST_F(SecureLightChannelTest, FirmwareTravelsAsBinaryFramesAndTheLightComesBack
 
     ASSERT_TRUE(
         updater.requestPrepareFirmwareUpdate(FirmwareUpdate::load(path, light->firmwareUpdateChunkSize()).take()));
-    ASSERT_TRUE(
-        advanceUntil([&delegate] { return delegate.calls.contains(QStringLiteral("firmwareUpdateDidExecute")); }));
-    ASSERT_TRUE(advanceUntil([&restarts] { return restarts > 0; })) << "the light did not restart";
+    ASSERT_TRUE(m_rig.advanceUntil(
+        [&delegate] { return delegate.calls.contains(QStringLiteral("firmwareUpdateDidExecute")); }));
+    ASSERT_TRUE(m_rig.advanceUntil([&restarts] { return restarts > 0; })) << "the light did not restart";
     // The restart cut the channel off; the light notices before it initialises again.
-    ASSERT_TRUE(advanceUntil([&light] { return light->webSocketConnection()->socket() == nullptr; }));
+    ASSERT_TRUE(m_rig.advanceUntil([&light] { return light->webSocketConnection()->socket() == nullptr; }));
     // What the pinger does once the light is back: it notices the light went away and came back.
     light->setReachable(false);
     light->setReachable(true);
-    ASSERT_TRUE(advanceUntil([&delegate] { return delegate.ended(); }, 10s));
+    ASSERT_TRUE(m_rig.advanceUntil([&delegate] { return delegate.ended(); }, 10s));
 
     EXPECT_EQ(delegate.calls,
               QStringList({QStringLiteral("firmwareUpdatePrepared"), QStringLiteral("firmwareDataRequestSent"),
@@ -242,16 +242,17 @@ TEST_F(SecureLightChannelTest, LightOfAnotherAuthorityIsRefusedAndHearsNoRequest
     const std::unique_ptr<LightDevice> light = makeSecureLight();
     LogCapture capture;
     // Every request of the chain ends by its timeout: a short one (15 s on the light's clock) keeps the test short.
-    setDefault(QStringLiteral("httpRequestTimeout"), 1.0);
+    m_rig.setDefault(QStringLiteral("httpRequestTimeout"), 1.0);
 
     light->setReachable(true);
-    ASSERT_TRUE(advanceUntil([&light] { return !light->initializing(); })) << "the initialisation chain did not end";
+    ASSERT_TRUE(m_rig.advanceUntil([&light] { return !light->initializing(); }))
+        << "the initialisation chain did not end";
 
     EXPECT_GE(capture.count(QStringLiteral("server certificate was not signed by server CA")), 1);
     EXPECT_GE(capture.count(QStringLiteral("could not evaluate server certificate: ")), 1);
     EXPECT_TRUE(m_simulated->requests().isEmpty()) << methodsAndPaths(m_simulated->requests()).join(u',').toStdString();
     EXPECT_EQ(light->currentAccessoryInfo(), nullptr);
-    EXPECT_EQ(m_manager.count(QStringLiteral("deviceInitialized")), 0);
+    EXPECT_EQ(m_rig.management().count(QStringLiteral("deviceInitialized")), 0);
 }
 
 TEST_F(SecureLightChannelTest, ChannelThatCannotBeMadeIsLoggedOnceAndTriedAgainAfterGrowingPauses)
@@ -266,16 +267,16 @@ TEST_F(SecureLightChannelTest, ChannelThatCannotBeMadeIsLoggedOnceAndTriedAgainA
     ASSERT_TRUE(root.open(QIODevice::WriteOnly | QIODevice::Truncate));
     root.write("not a certificate");
     root.close();
-    FolderLight light(m_manager, SecureLights::service(*m_simulated, QStringLiteral("Vell Rix")), folder);
+    FolderLight light(m_rig.management(), SecureLights::service(*m_simulated, QStringLiteral("Vell Rix")), folder);
     LogCapture capture;
 
     // As the manager's tick asks every few milliseconds, for 20 s of the light's time.
     int calls = 0;
-    const Clock::TimePoint until = m_services.clock.now() + 20s;
-    while (m_services.clock.now() < until) {
+    const Clock::TimePoint until = m_rig.services().clock.now() + 20s;
+    while (m_rig.services().clock.now() < until) {
         EXPECT_TRUE(light.startWebSocketConnection()) << "a light of the secure channel fell back to polling";
         ++calls;
-        settle(200ms);
+        m_rig.settle(200ms);
     }
     const QString attempt = QStringLiteral("manager for directory name '%1'").arg(folder);
     EXPECT_EQ(capture.count(QStringLiteral("could not create WebSocket device connection: ")), 1);
@@ -287,7 +288,7 @@ TEST_F(SecureLightChannelTest, ChannelThatCannotBeMadeIsLoggedOnceAndTriedAgainA
 
     // Once the folder loads (here: a new authority is made in its place), the channel is made at the next attempt.
     ASSERT_TRUE(QDir(data.filePath(folder)).removeRecursively());
-    ASSERT_TRUE(advanceUntil([&light] {
+    ASSERT_TRUE(m_rig.advanceUntil([&light] {
         light.startWebSocketConnection();
         return light.webSocketConnection() != nullptr;
     }));

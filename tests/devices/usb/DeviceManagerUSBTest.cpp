@@ -30,12 +30,12 @@ protected:
     void SetUp() override
     {
         UsbManagerFixture::SetUp();
-        m_deviceManager->addClient(m_client);
+        m_rig.manager().addClient(m_client);
     }
 
     void TearDown() override
     {
-        m_deviceManager.reset();
+        m_rig.releaseManager();
         m_lights.clear();
         UsbManagerFixture::TearDown();
     }
@@ -49,13 +49,13 @@ protected:
 
     LightDevice* found(const UsbSimulatedLight& simulated) const
     {
-        return m_deviceManager->foundDevice(USBDevice(simulated.device()));
+        return m_rig.manager().foundDevice(USBDevice(simulated.device()));
     }
 
     bool listed(const UsbSimulatedLight& simulated) const
     {
         LightDevice* device = found(simulated);
-        return device != nullptr && m_deviceManager->devices().contains(device) && !device->initializing();
+        return device != nullptr && m_rig.manager().devices().contains(device) && !device->initializing();
     }
 
     RecordingClient m_client{true};
@@ -67,8 +67,8 @@ TEST_F(DeviceManagerUSBTest, AnAttachedLightInitialisesOverFramedTextAndIsListed
     LogCapture capture;
     UsbSimulatedLight& simulated = light("Vantor Vell Rix", 0x00BC, 0x01100000, QStringLiteral("SN-USB-1"));
     simulated.plug();
-    m_deviceManager->start();
-    ASSERT_TRUE(advanceUntil([&] { return listed(simulated); }));
+    m_rig.manager().start();
+    ASSERT_TRUE(m_rig.advanceUntil([&] { return listed(simulated); }));
 
     LightDevice* device = found(simulated);
     EXPECT_EQ(device->productClassName(), QStringLiteral("VantorVellRixDevice"));
@@ -101,17 +101,17 @@ class DeviceManagerUSBReports : public DeviceManagerUSBTest, public ::testing::W
 TEST_P(DeviceManagerUSBReports, PushedReportsReachTheLightAndOnlyOthersArePolled)
 {
     const PushCase& c = GetParam();
-    setDefault(QStringLiteral("lightValuesPollInterval"), 0.0);
+    m_rig.setDefault(QStringLiteral("lightValuesPollInterval"), 0.0);
     UsbSimulatedLight& simulated = light(c.product, c.productId, 0x02200000, QStringLiteral("SN-USB-2"));
     simulated.api().state().installFirmware(QStringLiteral("1.0.0"), c.build);
-    m_deviceManager->start();
+    m_rig.manager().start();
     simulated.plug();
-    ASSERT_TRUE(advanceUntil([&] { return listed(simulated); }));
+    ASSERT_TRUE(m_rig.advanceUntil([&] { return listed(simulated); }));
     LightDevice* device = found(simulated);
     EXPECT_EQ(device->supportsUSBReports(), !c.polled);
 
     const qsizetype before = simulated.requestsTo("GET", lightsPath).size();
-    settle(3s);
+    m_rig.settle(3s);
     EXPECT_EQ(simulated.requestsTo("GET", lightsPath).size() > before, c.polled);
 
     // The user turns the brightness up on the light itself; it reports the new values in two frames.
@@ -126,7 +126,7 @@ TEST_P(DeviceManagerUSBReports, PushedReportsReachTheLightAndOnlyOthersArePolled
     ASSERT_EQ(simulated.api().handle(byHand).response.status, 200);
     m_client.clear();
     simulated.push("PUT", lightsPath, json);
-    ASSERT_TRUE(advanceUntil([&] { return device->currentLightValues()->brightness() == 77; }));
+    ASSERT_TRUE(m_rig.advanceUntil([&] { return device->currentLightValues()->brightness() == 77; }));
     EXPECT_EQ(device->originalLightValues()->brightness(), 77);
     EXPECT_EQ(m_client.count(QStringLiteral("deviceConfigurationDidChange")), 1);
 }
@@ -144,52 +144,52 @@ TEST_F(DeviceManagerUSBTest, UnpluggingRemovesOnlyTheLightAtThatLocation)
 {
     UsbSimulatedLight& first = light("Vantor Vell Rix", 0x00BC, 0x01100000, QStringLiteral("SN-A"));
     UsbSimulatedLight& second = light("Vantor Vell Rix", 0x00BC, 0x01200000, QStringLiteral("SN-B"));
-    m_deviceManager->start();
+    m_rig.manager().start();
     first.plug();
     second.plug();
-    ASSERT_TRUE(advanceUntil([&] { return listed(first) && listed(second); }));
+    ASSERT_TRUE(m_rig.advanceUntil([&] { return listed(first) && listed(second); }));
     QPointer<LightDevice> firstDevice = found(first);
     LightDevice* secondDevice = found(second);
     EXPECT_NE(firstDevice.data(), secondDevice);
 
     first.unplug();
-    ASSERT_TRUE(advanceUntil([&] { return found(first) == nullptr; }));
-    EXPECT_EQ(m_deviceManager->devices(), QList<LightDevice*>{secondDevice});
+    ASSERT_TRUE(m_rig.advanceUntil([&] { return found(first) == nullptr; }));
+    EXPECT_EQ(m_rig.manager().devices(), QList<LightDevice*>{secondDevice});
     EXPECT_EQ(m_client.count(QStringLiteral("deviceDidDisconnect")), 1);
-    EXPECT_TRUE(advanceUntil([&] { return firstDevice.isNull(); })) << "the removed light is released";
+    EXPECT_TRUE(m_rig.advanceUntil([&] { return firstDevice.isNull(); })) << "the removed light is released";
 }
 
 TEST_F(DeviceManagerUSBTest, ARestartOfTheBrowserReplacesTheLightsObjectByANewOne)
 {
     UsbSimulatedLight& simulated = light("Vantor Tavo", 0x00A0, 0x01100000, QStringLiteral("SN-T"));
     simulated.plug();
-    m_deviceManager->start();
-    ASSERT_TRUE(advanceUntil([&] { return listed(simulated); }));
+    m_rig.manager().start();
+    ASSERT_TRUE(m_rig.advanceUntil([&] { return listed(simulated); }));
     QPointer<LightDevice> before = found(simulated);
     EXPECT_EQ(before->productClassName(), QStringLiteral("VantorTavoDevice"));
 
-    m_deviceManager->stop();
-    m_deviceManager->start();
-    ASSERT_TRUE(advanceUntil([&] { return before.isNull() && listed(simulated); }));
-    EXPECT_EQ(m_deviceManager->devices().size(), 1);
+    m_rig.manager().stop();
+    m_rig.manager().start();
+    ASSERT_TRUE(m_rig.advanceUntil([&] { return before.isNull() && listed(simulated); }));
+    EXPECT_EQ(m_rig.manager().devices().size(), 1);
 }
 
 TEST_F(DeviceManagerUSBTest, NotificationsOfOtherObjectsOrNamesChangeNothing)
 {
     LogCapture capture;
-    m_deviceManager->start();
+    m_rig.manager().start();
     UsbSimulatedLight& simulated = light("Vantor Vell Rix", 0x00BC, 0x01100000, QStringLiteral("SN-X"));
     const auto usbDevice = std::make_shared<USBDevice>(simulated.device());
     QObject stranger;
-    m_services.notificationCenter.post(USBDeviceBrowser::deviceConnected, &stranger,
-                                       {{QStringLiteral("device"), QVariant::fromValue(usbDevice)}});
-    m_deviceManager->usbDeviceNotification(
+    m_rig.services().notificationCenter.post(USBDeviceBrowser::deviceConnected, &stranger,
+                                             {{QStringLiteral("device"), QVariant::fromValue(usbDevice)}});
+    m_rig.manager().usbDeviceNotification(
         {USBDeviceBrowser::deviceConnected, &stranger, {{QStringLiteral("device"), QVariant::fromValue(usbDevice)}}});
-    m_deviceManager->usbDeviceNotification(
-        {USBDeviceBrowser::deviceConnected, &m_deviceManager->usbBrowser(), {{QStringLiteral("device"), 5}}});
-    m_deviceManager->usbDeviceNotification(
-        {QStringLiteral("USBDeviceDataReceived"), &m_deviceManager->usbBrowser(), {{QStringLiteral("id"), 5}}});
-    EXPECT_EQ(m_deviceManager->foundDevice(*usbDevice), nullptr);
+    m_rig.manager().usbDeviceNotification(
+        {USBDeviceBrowser::deviceConnected, &m_rig.manager().usbBrowser(), {{QStringLiteral("device"), 5}}});
+    m_rig.manager().usbDeviceNotification(
+        {QStringLiteral("USBDeviceDataReceived"), &m_rig.manager().usbBrowser(), {{QStringLiteral("id"), 5}}});
+    EXPECT_EQ(m_rig.manager().foundDevice(*usbDevice), nullptr);
     EXPECT_EQ(capture.count(QStringLiteral("unhandled notification USBDeviceDataReceived")), 1);
 }
 
@@ -211,7 +211,7 @@ TEST_F(DeviceManagerUSBTest, OnlyTheLightProductsOfTheVendorMakeLights)
         id.vendorId = c.vendorId;
         id.productId = c.productId;
         const std::unique_ptr<LightDevice> made =
-            m_deviceManager->makeUSBDevice(std::make_shared<USBDevice>(std::make_shared<FakeHidDevice>(id)));
+            m_rig.manager().makeUSBDevice(std::make_shared<USBDevice>(std::make_shared<FakeHidDevice>(id)));
         EXPECT_EQ(made ? made->productClassName() : QString(), QLatin1String(c.product))
             << c.vendorId << ":" << c.productId;
     }

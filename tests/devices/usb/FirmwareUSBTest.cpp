@@ -35,12 +35,12 @@ protected:
 
     void TearDown() override
     {
-        m_deviceManager.reset();
+        m_rig.releaseManager();
         m_simulated.reset();
         UsbManagerFixture::TearDown();
     }
 
-    LightDevice* found() const { return m_deviceManager->foundDevice(USBDevice(m_simulated->device())); }
+    LightDevice* found() const { return m_rig.manager().foundDevice(USBDevice(m_simulated->device())); }
 
     bool initialised() const
     {
@@ -62,8 +62,8 @@ protected:
 TEST_F(FirmwareUSBTest, TheImageGoesInPiecesOf4096AndTheLightComesBackAsANewObjectWithTheNewBuild)
 {
     m_simulated->plug();
-    m_deviceManager->start();
-    ASSERT_TRUE(advanceUntil([this] { return initialised(); }));
+    m_rig.manager().start();
+    ASSERT_TRUE(m_rig.advanceUntil([this] { return initialised(); }));
     QPointer<LightDevice> light = found();
     ASSERT_EQ(light->firmwareUpdateChunkSize(), 4096);
     FirmwareUpdater& updater = FirmwareUpdater::forLight(*light);
@@ -73,7 +73,7 @@ TEST_F(FirmwareUSBTest, TheImageGoesInPiecesOf4096AndTheLightComesBackAsANewObje
     LogCapture capture;
 
     ASSERT_TRUE(updater.requestPrepareFirmwareUpdate(image(imageSize, build, light->firmwareUpdateChunkSize())));
-    ASSERT_TRUE(advanceUntil([&delegate] { return delegate.ended(); }, 20s));
+    ASSERT_TRUE(m_rig.advanceUntil([&delegate] { return delegate.ended(); }, 20s));
 
     EXPECT_EQ(delegate.calls,
               QStringList({QStringLiteral("firmwareUpdatePrepared"), QStringLiteral("firmwareDataRequestSent"),
@@ -93,8 +93,8 @@ TEST_F(FirmwareUSBTest, TheImageGoesInPiecesOf4096AndTheLightComesBackAsANewObje
     EXPECT_EQ(delegate.returnedLight.data(), found());
     EXPECT_NE(delegate.returnedLight.data(), light.data());
     EXPECT_EQ(delegate.returnedLight->currentAccessoryInfo()->firmwareBuildNumber(), build);
-    EXPECT_EQ(m_deviceManager->devices(), QList<LightDevice*>{delegate.returnedLight.data()});
-    EXPECT_TRUE(advanceUntil([&light] { return light.isNull(); }));
+    EXPECT_EQ(m_rig.manager().devices(), QList<LightDevice*>{delegate.returnedLight.data()});
+    EXPECT_TRUE(m_rig.advanceUntil([&light] { return light.isNull(); }));
     EXPECT_EQ(capture.count(QStringLiteral("did send firmware data request 002 of 003 to device")), 1);
 }
 
@@ -104,8 +104,8 @@ TEST_F(FirmwareUSBTest, ALightThatLeavesBeforeTheExecuteReplyIsStillSeenComingBa
 {
     m_simulated->setLeavesBeforeExecuteReply(true);
     m_simulated->plug();
-    m_deviceManager->start();
-    ASSERT_TRUE(advanceUntil([this] { return initialised(); }));
+    m_rig.manager().start();
+    ASSERT_TRUE(m_rig.advanceUntil([this] { return initialised(); }));
     QPointer<LightDevice> light = found();
     FirmwareUpdater& updater = FirmwareUpdater::forLight(*light);
     RecordingFirmwareDelegate delegate(*light, updater);
@@ -114,28 +114,29 @@ TEST_F(FirmwareUSBTest, ALightThatLeavesBeforeTheExecuteReplyIsStillSeenComingBa
     ASSERT_TRUE(updater.requestPrepareFirmwareUpdate(image(5000, build, light->firmwareUpdateChunkSize())));
     // The updater belongs to the light: released with it, it could never report the light's return. (The return
     // may follow the restart within one turn of the event loop, so the light's life is judged by that report.)
-    ASSERT_TRUE(advanceUntil([&delegate] { return delegate.ended(); })) << "the light was released with its updater";
+    ASSERT_TRUE(m_rig.advanceUntil([&delegate] { return delegate.ended(); }))
+        << "the light was released with its updater";
 
     EXPECT_EQ(m_simulated->restarts(), 1);
     EXPECT_EQ(delegate.calls.last(), QStringLiteral("firmwareUpdateSucceeded"));
     EXPECT_FALSE(delegate.calls.contains(QStringLiteral("firmwareUpdateDidExecute"))) << "no reply came";
     ASSERT_NE(delegate.returnedLight, nullptr);
     EXPECT_EQ(delegate.returnedLight->currentAccessoryInfo()->firmwareBuildNumber(), build);
-    EXPECT_TRUE(advanceUntil([&light] { return light.isNull(); }));
+    EXPECT_TRUE(m_rig.advanceUntil([&light] { return light.isNull(); }));
 }
 
 TEST_F(FirmwareUSBTest, ARefusedPieceEndsTheUpdateAtOnceWithoutAResend)
 {
     m_simulated->plug();
-    m_deviceManager->start();
-    ASSERT_TRUE(advanceUntil([this] { return initialised(); }));
+    m_rig.manager().start();
+    ASSERT_TRUE(m_rig.advanceUntil([this] { return initialised(); }));
     LightDevice* light = found();
     FirmwareUpdater& updater = FirmwareUpdater::forLight(*light);
     RecordingFirmwareDelegate delegate(*light, updater);
 
     m_simulated->api().setForbidden(dataPath, true);
     ASSERT_TRUE(updater.requestPrepareFirmwareUpdate(image(10000, 999, 4096)));
-    ASSERT_TRUE(advanceUntil([&delegate] { return delegate.ended(); }, 20s));
+    ASSERT_TRUE(m_rig.advanceUntil([&delegate] { return delegate.ended(); }, 20s));
     EXPECT_EQ(delegate.calls.last(), QStringLiteral("firmwareUpdateFailed"));
     EXPECT_EQ(m_simulated->requestsTo("PUT", dataPath).size(), 1) << "no resend over USB";
     EXPECT_EQ(updater.firmwareUpdate(), nullptr);

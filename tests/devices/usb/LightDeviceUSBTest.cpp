@@ -2,9 +2,9 @@
 
 #include "devices/products/ProductTable.h"
 #include "foundation/accessoryinfo/AccessoryInfo.h"
-#include "tests/devices/light/LightTestFixture.h"
 #include "tests/devices/usb/UsbSimulatedLight.h"
 #include "tests/support/LogCapture.h"
+#include "tests/support/lightrig/LightRigFixtures.h"
 #include "usb/connection/USBDeviceConnection.h"
 #include "usb/hid/USBDevice.h"
 
@@ -41,12 +41,13 @@ protected:
 
     std::unique_ptr<LightDevice> usbLight(DeviceType product, const UsbSimulatedLight& simulated)
     {
-        return ProductTable::row(product).makeUSB(m_manager, std::make_shared<USBDevice>(simulated.device()));
+        return ProductTable::row(product).makeUSB(m_rig.management(), std::make_shared<USBDevice>(simulated.device()));
     }
 
     std::unique_ptr<LightDevice> networkLight(DeviceType product, const QString& name)
     {
-        return ProductTable::row(product).make(m_manager, NetService(name, QStringLiteral("_vlb._tcp."), QString()));
+        return ProductTable::row(product).make(m_rig.management(),
+                                               NetService(name, QStringLiteral("_vlb._tcp."), QString()));
     }
 
     // Gives the light the accessory info of a light of its product running the build.
@@ -73,8 +74,8 @@ TEST_F(LightDeviceUSBTest, AUSBLightIsNamedAndAddressedByItsDevice)
     EXPECT_EQ(light->ipAddress(), std::nullopt);
     EXPECT_EQ(light->deviceType(), DeviceType::Code214);
 
-    setDefault(QStringLiteral("CustomDeviceNames"),
-               QVariantMap{{QStringLiteral("Key Light USB"), QStringLiteral("Desk")}});
+    m_rig.setDefault(QStringLiteral("CustomDeviceNames"),
+                     QVariantMap{{QStringLiteral("Key Light USB"), QStringLiteral("Desk")}});
     EXPECT_EQ(usbLight(DeviceType::Code214, simulated)->name(), QStringLiteral("Desk"));
 }
 
@@ -138,7 +139,7 @@ TEST_F(LightDeviceUSBTest, ReportsArePushedDocumentsAndUnknownOnesAreLogged)
     simulated.api().state().installFirmware(QStringLiteral("1.0.0"), 200);
     const auto light = usbLight(DeviceType::Code214, simulated);
     light->setReachable(true);
-    ASSERT_TRUE(advanceUntil([&] { return !light->initializing(); }));
+    ASSERT_TRUE(m_rig.advanceUntil([&] { return !light->initializing(); }));
     ASSERT_NE(light->currentAccessoryInfo(), nullptr);
 
     simulated.push("PUT", QStringLiteral("/velbrin/identify"), "{}");
@@ -147,7 +148,7 @@ TEST_F(LightDeviceUSBTest, ReportsArePushedDocumentsAndUnknownOnesAreLogged)
                                    .value()
                                    .replace("\"displayName\":\"", "\"displayName\":\"Pushed ");
     simulated.push("PUT", accessoryInfoPath, renamed);
-    ASSERT_TRUE(advanceUntil([&] { return light->name().startsWith(QStringLiteral("Pushed ")); }));
+    ASSERT_TRUE(m_rig.advanceUntil([&] { return light->name().startsWith(QStringLiteral("Pushed ")); }));
     EXPECT_EQ(capture.count(QStringLiteral("unhandled USB report /velbrin/identify received")), 1);
 }
 
@@ -159,10 +160,10 @@ TEST_F(LightDeviceUSBTest, ALightGoingAwayWithARequestUnansweredEndsAtOnce)
     simulated.device()->setReplyScript({});
     bool completed = false;
     light->requestGetAccessoryInfo([&completed](bool) { completed = true; });
-    settle(2s);
+    m_rig.settle(2s);
     // Returns at once although the exchange thread waits for the reply: the wait ends with the connection.
     light.reset();
-    settle(10s);
+    m_rig.settle(10s);
     EXPECT_FALSE(completed);
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "tests/devices/manager/DeviceManagerFixture.h"
 #include "tests/support/fakehid/FakeHidBrowser.h"
+#include "tests/support/lightrig/LightRigFixtures.h"
 #include "usb/browser/USBDeviceBrowser.h"
 
 #include <memory>
@@ -14,8 +14,8 @@ protected:
         DeviceManagerFixture::SetUp();
         auto hid = std::make_unique<FakeHidBrowser>();
         m_hid = hid.get();
-        m_deviceManager->setUSBBrowser(std::make_unique<USBDeviceBrowser>(
-            USBDeviceBrowser::lightDeviceInfos(), std::move(hid), m_services.notificationCenter));
+        m_rig.manager().setUSBBrowser(std::make_unique<USBDeviceBrowser>(
+            USBDeviceBrowser::lightDeviceInfos(), std::move(hid), m_rig.services().notificationCenter));
     }
 
     FakeHidBrowser* m_hid = nullptr;

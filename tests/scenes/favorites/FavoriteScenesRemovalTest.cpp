@@ -4,8 +4,8 @@
 #include "foundation/accessoryinfo/AccessoryInfo.h"
 #include "foundation/lightvalues/LightScene.h"
 #include "foundation/lightvalues/LightValues.h"
-#include "tests/devices/light/LightTestFixture.h"
 #include "tests/scenes/favorites/FavoritesTestFixture.h"
+#include "tests/support/lightrig/LightRigFixtures.h"
 
 namespace {
 namespace LUMIDOCK_UNITY_ID {
@@ -26,7 +26,7 @@ protected:
         ASSERT_TRUE(m_folder.isValid());
         m_defaults = std::make_unique<UserDefaults>(m_folder.filePath(QStringLiteral("defaults.conf")));
         m_strip = ProductTable::row(DeviceType::Code57)
-                      .make(m_manager, NetService(QStringLiteral("Strip"), QStringLiteral("_vlb._tcp.")));
+                      .make(m_rig.management(), NetService(QStringLiteral("Strip"), QStringLiteral("_vlb._tcp.")));
         m_strip->setCurrentAccessoryInfo(
             AccessoryInfo::decode(JsonCoding::dump({{"serialNumber", "STRIP"}, {"firmwareBuildNumber", 229}}), {})
                 .take());

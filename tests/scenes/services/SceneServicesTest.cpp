@@ -9,7 +9,7 @@
 #include "platform/SystemClock.h"
 #include "platform/UserDefaults.h"
 #include "scenes/favorites/FavoriteScenesStore.h"
-#include "tests/devices/light/LightTestFixture.h"
+#include "tests/support/lightrig/LightRigFixtures.h"
 
 #include <QTemporaryDir>
 
@@ -23,11 +23,11 @@ protected:
     {
         LightTestFixture::SetUp();
         ASSERT_TRUE(m_folder.isValid());
-        m_simulated = &simulate(QStringLiteral("Strano Quen"), QStringLiteral("SN1"));
-        m_strip =
-            ProductTable::row(DeviceType::Code206).make(m_manager, serviceFor(*m_simulated, QStringLiteral("Strip")));
+        m_simulated = &m_rig.simulate(QStringLiteral("Strano Quen"), QStringLiteral("SN1"));
+        m_strip = ProductTable::row(DeviceType::Code206)
+                      .make(m_rig.management(), LightRig::serviceFor(*m_simulated, QStringLiteral("Strip")));
         m_strip->setReachable(true);
-        ASSERT_TRUE(advanceUntil([this] { return !m_strip->initializing(); }));
+        ASSERT_TRUE(m_rig.advanceUntil([this] { return !m_strip->initializing(); }));
         m_simulated->clearRequests();
     }
 
@@ -41,7 +41,7 @@ protected:
     QByteArray upload()
     {
         EXPECT_TRUE(m_strip->sendDataToDevicesIfNeeded());
-        EXPECT_TRUE(advanceUntil([this] {
+        EXPECT_TRUE(m_rig.advanceUntil([this] {
             return !m_strip->updatingLightValues() &&
                    !m_simulated->requestsTo("PUT", QStringLiteral("/velbrin/lights")).isEmpty();
         }));
@@ -55,7 +55,7 @@ protected:
     NotificationCenter m_notificationCenter;
     // Renderings run in real time: the watchdog must not stop one while the test's clock races ahead.
     SystemClock m_scriptClock;
-    SceneServices m_sceneServices{m_services.scenes,
+    SceneServices m_sceneServices{m_rig.services().scenes,
                                   m_scriptClock,
                                   m_defaults,
                                   m_notificationCenter,

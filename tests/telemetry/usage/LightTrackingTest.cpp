@@ -1,9 +1,9 @@
 #include "telemetry/usage/LightTracking.h"
 
 #include "devices/products/DeviceFactory.h"
-#include "tests/devices/manager/ManagerTestFixture.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/fakehid/FakeHidDevice.h"
+#include "tests/support/lightrig/LightRigFixtures.h"
 #include "usb/hid/USBDevice.h"
 
 #include <gtest/gtest.h>
@@ -40,7 +40,7 @@ protected:
         NetService found(QStringLiteral("Light"), QStringLiteral("_vlb._tcp."), QStringLiteral("local."));
         found.setHostName(QStringLiteral("127.0.0.1"));
         found.setPort(9123);
-        found.setTxtRecordData(txtRecord({{QStringLiteral("dt"), QString::number(deviceType)}}));
+        found.setTxtRecordData(LightRig::txtRecord({{QStringLiteral("dt"), QString::number(deviceType)}}));
         return found;
     }
 };
@@ -62,7 +62,7 @@ TEST_F(LightTrackingTest, EveryProductReportsItsMakerNameCodeAndSerialNumber)
     ASSERT_EQ(std::size(cases), allDeviceTypes.size());
     for (const auto& c : cases) {
         SCOPED_TRACE(rawValue(c.type));
-        const std::unique_ptr<LightDevice> light = DeviceFactory::device(service(rawValue(c.type)), m_manager);
+        const std::unique_ptr<LightDevice> light = DeviceFactory::device(service(rawValue(c.type)), m_rig.management());
         ASSERT_TRUE(light);
         light->setCurrentAccessoryInfo(accessoryInfo(QStringLiteral("SN-%1").arg(rawValue(c.type)), std::nullopt));
         EXPECT_EQ(LightTracking::trackingDeviceInfo(*light),
@@ -75,11 +75,11 @@ TEST_F(LightTrackingTest, ALightThatCannotSayWhoItIsGivesNoEventAndTheLogSaysWhy
 {
     LogCapture log;
     // Known type, no accessory info yet.
-    const std::unique_ptr<LightDevice> unread = DeviceFactory::device(service(53), m_manager);
+    const std::unique_ptr<LightDevice> unread = DeviceFactory::device(service(53), m_rig.management());
     // Accessory info, no type.
     NetService untyped = service(53);
     untyped.setTxtRecordData({});
-    TestLight typeless(m_manager, untyped);
+    TestLight typeless(m_rig.management(), untyped);
     typeless.setCurrentAccessoryInfo(accessoryInfo(QStringLiteral("SN-X"), std::nullopt));
 
     for (const LightDevice* light :
@@ -110,7 +110,7 @@ TEST_F(LightTrackingTest, TheInitializedEventReadsTheWifiRecordAndRoundsTheMaxim
         SCOPED_TRACE(c.name);
         TestLight::Capabilities capabilities;
         capabilities.maximumBrightness = c.maximumBrightness;
-        TestLight light(m_manager, service(205), capabilities);
+        TestLight light(m_rig.management(), service(205), capabilities);
         light.setCurrentAccessoryInfo(accessoryInfo(QStringLiteral("SN-7"), c.wifi));
 
         const std::optional<DeviceInitializedEvent> event = LightTracking::trackingDeviceInitializedEvent(light);
@@ -132,7 +132,7 @@ TEST_F(LightTrackingTest, ALightOnItsUsbCableReportsUsb)
     id.vendorId = 0x0FD9;
     id.productId = 0x00A0;
     const std::unique_ptr<LightDevice> light =
-        DeviceFactory::device(std::make_shared<USBDevice>(std::make_shared<FakeHidDevice>(id)), m_manager);
+        DeviceFactory::device(std::make_shared<USBDevice>(std::make_shared<FakeHidDevice>(id)), m_rig.management());
     ASSERT_TRUE(light);
     light->setCurrentAccessoryInfo(accessoryInfo(QStringLiteral("SN-USB"), std::nullopt));
     const std::optional<DeviceInitializedEvent> event = LightTracking::trackingDeviceInitializedEvent(*light);

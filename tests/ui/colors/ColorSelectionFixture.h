@@ -22,7 +22,7 @@ protected:
     ColorSelectionViewController& showSelection(LightDevice* light, AlertPresenter& alerts)
     {
         m_view = std::make_unique<ColorSelectionViewController>(
-            testInterfaceServices(m_services, manager(), alerts, m_helpLinks.links()));
+            testInterfaceServices(m_rig.services(), m_rig.manager(), alerts, m_helpLinks.links()));
         m_view->setRepresentedObject(light);
         m_view->show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(m_view.get()));

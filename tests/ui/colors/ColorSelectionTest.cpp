@@ -45,7 +45,7 @@ protected:
     // scene's id, or none when the light was given no script scene.
     QString showScriptScene(const SceneParameterConfig& config)
     {
-        m_light = bringUpLights({"Strano Quen"}).first();
+        m_light = m_rig.bringUpLights({"Strano Quen"}).first();
         std::unique_ptr<LightScene> given = favoriteScenes(*m_light).scene(0);
         if (given == nullptr || !given->isJavascriptScene()) {
             return {};
@@ -61,7 +61,7 @@ protected:
 
 TEST_F(ColorSelectionTest, APickedColourGoesToTheLightWhichKeepsItsBrightness)
 {
-    LightDevice& light = *bringUpLights({"Strano"}).first();
+    LightDevice& light = *m_rig.bringUpLights({"Strano"}).first();
     light.setBrightness(70);
     ColorSelectionViewController& view = showSelection(&light);
     ASSERT_EQ(view.colorIndex(), ColorSelectionViewController::notFound);
@@ -70,8 +70,8 @@ TEST_F(ColorSelectionTest, APickedColourGoesToTheLightWhichKeepsItsBrightness)
     EXPECT_EQ(light.currentLightValues()->hue(), 120);
     EXPECT_EQ(light.currentLightValues()->saturation(), 100);
     EXPECT_EQ(light.currentLightValues()->brightness(), 70);
-    EXPECT_TRUE(untilTheLightHas(0, "hue", 120));
-    EXPECT_TRUE(untilTheLightHas(0, "brightness", 70));
+    EXPECT_TRUE(m_rig.untilTheLightHas(0, "hue", 120));
+    EXPECT_TRUE(m_rig.untilTheLightHas(0, "brightness", 70));
 
     // A colour set elsewhere shows in the picker and tints the slider.
     light.setHueSaturationBasedColor(QColor::fromHsv(240, 255, 255), false);
@@ -82,7 +82,7 @@ TEST_F(ColorSelectionTest, APickedColourGoesToTheLightWhichKeepsItsBrightness)
 
 TEST_F(ColorSelectionTest, TheBrightnessControlsStepTheLightWithinItsRange)
 {
-    LightDevice& light = *bringUpLights({"Strano"}).first();
+    LightDevice& light = *m_rig.bringUpLights({"Strano"}).first();
     ColorSelectionViewController& view = showSelection(&light);
     struct Case {
         double from;
@@ -94,7 +94,7 @@ TEST_F(ColorSelectionTest, TheBrightnessControlsStepTheLightWithinItsRange)
         (c.up ? view.increaseBrightnessButton() : view.decreaseBrightnessButton())->click();
         EXPECT_EQ(light.currentLightValues()->brightness(), c.to) << c.from << (c.up ? " up" : " down");
     }
-    EXPECT_TRUE(untilTheLightHas(0, "brightness", 100));
+    EXPECT_TRUE(m_rig.untilTheLightHas(0, "brightness", 100));
 
     // The slider, moved by the user, sets the brightness it shows.
     view.brightnessSlider()->setDoubleValueByUser(view.brightnessSlider()->doubleValue() / 2);
@@ -111,7 +111,7 @@ TEST_F(ColorSelectionTest, TheBrightnessControlsStepTheLightWithinItsRange)
 
 TEST_F(ColorSelectionTest, AStepOfTheClassicSceneIsEditedInTheLightAndItsFavourite)
 {
-    LightDevice& light = *bringUpLights({"Strano"}).first();
+    LightDevice& light = *m_rig.bringUpLights({"Strano"}).first();
     FavoriteScenesStore& store = favoriteScenes(light);
     std::unique_ptr<LightScene> favourite = store.scene(0);
     ASSERT_GE(favourite->count(), 2);

@@ -24,7 +24,7 @@ protected:
     // A strip light shown in the selection, its favourites set to the colours.
     void showStrip(const QList<QColor>& favourites, AlertPresenter& alerts)
     {
-        m_light = bringUpLights({"Strano"}).first();
+        m_light = m_rig.bringUpLights({"Strano"}).first();
         m_store = dynamic_cast<FavoriteColorsStore*>(FavoriteColorsManager::manager(m_light));
         ASSERT_NE(m_store, nullptr);
         setFavourites(favourites);
@@ -83,7 +83,7 @@ TEST_F(FavoriteColorStripTest, AClickedFavouriteIsWhatTheLightShowsAndCarriesThe
     EXPECT_NEAR(m_light->currentLightValues()->brightness(), 50, 1);
     EXPECT_TRUE(slot(1).isSelected());
     EXPECT_FALSE(slot(0).isSelected());
-    EXPECT_TRUE(untilTheLightHas(0, "hue", 240));
+    EXPECT_TRUE(m_rig.untilTheLightHas(0, "hue", 240));
 }
 
 TEST_F(FavoriteColorStripTest, TheAddButtonStoresTheEditedColour)

@@ -1,5 +1,5 @@
 #include "devices/light/LightDevice.h"
-#include "tests/ui/devicelist/DeviceListFixture.h"
+#include "tests/support/lightrig/LightRigFixtures.h"
 #include "ui/devicelist/LumidockViewController.h"
 #include "ui/kit/TableCellView.h"
 
@@ -34,11 +34,11 @@ void PrintTo(const OrderCase& c, std::ostream* out)
 }
 
 // The list of lights in name order, over simulated lights that answer in another order.
-class DeviceListOrderTest : public DeviceListFixture, public ::testing::WithParamInterface<OrderCase> {
+class DeviceListOrderTest : public DeviceManagerFixture, public ::testing::WithParamInterface<OrderCase> {
 protected:
     void SetUp() override
     {
-        DeviceListFixture::SetUp();
+        DeviceManagerFixture::SetUp();
         // The user's language decides how names sort.
         QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     }
@@ -46,7 +46,7 @@ protected:
     void TearDown() override
     {
         QLocale::setDefault(QLocale::c());
-        DeviceListFixture::TearDown();
+        DeviceManagerFixture::TearDown();
     }
 
     // The lights, listed in this order, each with its serial number and then given its name.
@@ -55,10 +55,10 @@ protected:
         QList<LightDevice*> lights;
         for (std::size_t index = 0; index < c.lightNames.size(); ++index) {
             SimulatedLight& simulated =
-                simulate(QStringLiteral("Vantor Vell"), QString::fromUtf8(c.serialNumbers.at(index)),
-                         QStringLiteral("127.0.0.%1").arg(index + 2));
-            lights.append(addLight(manager(), simulated, QStringLiteral("Light %1").arg(index + 1)));
-            if (!untilListed(manager(), static_cast<int>(index) + 1)) {
+                m_rig.simulate(QStringLiteral("Vantor Vell"), QString::fromUtf8(c.serialNumbers.at(index)),
+                               QStringLiteral("127.0.0.%1").arg(index + 2));
+            lights.append(LightRig::addLight(m_rig.manager(), simulated, QStringLiteral("Light %1").arg(index + 1)));
+            if (!m_rig.untilListed(m_rig.manager(), static_cast<int>(index) + 1)) {
                 ADD_FAILURE() << "light " << index << " was not listed";
             }
         }
@@ -93,8 +93,8 @@ TEST_P(DeviceListOrderTest, RowsFollowTheNames)
 {
     const OrderCase& c = GetParam();
     const QList<LightDevice*> lights = bringUpNamed(c);
-    ASSERT_EQ(manager().devices(), lights) << "the lights must answer in the case's order";
-    LumidockViewController list(manager());
+    ASSERT_EQ(m_rig.manager().devices(), lights) << "the lights must answer in the case's order";
+    LumidockViewController list(m_rig.manager());
     EXPECT_EQ(rowNames(list), namesOf(lights, c.rows));
     if (!c.rename) {
         return;

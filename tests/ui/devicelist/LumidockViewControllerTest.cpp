@@ -1,9 +1,9 @@
 #include "ui/devicelist/LumidockViewController.h"
 #include "devices/light/DeviceNotifications.h"
 #include "devices/light/LightDevice.h"
+#include "tests/support/lightrig/LightRigFixtures.h"
 #include "tests/support/lightsim/SimulatedLight.h"
 #include "tests/support/ui/WidgetInput.h"
-#include "tests/ui/devicelist/DeviceListFixture.h"
 #include "ui/devicelist/LumidockMainPopoverController.h"
 #include "ui/devicelist/PlainDeviceCell.h"
 #include "ui/devicelist/RowKindCounts.h"
@@ -40,16 +40,16 @@ struct HeightCase {
     int window;
 };
 
-class ListHeightTest : public DeviceListFixture, public ::testing::WithParamInterface<HeightCase> {};
+class ListHeightTest : public DeviceManagerFixture, public ::testing::WithParamInterface<HeightCase> {};
 
 // The popover's list is as high as its first four rows, each kind of row of its own height, and the window adds its
 // top bar; without a light the help box keeps its room.
 TEST_P(ListHeightTest, FollowsTheFirstFourRowsByKind)
 {
     const HeightCase& c = GetParam();
-    const QList<LightDevice*> lights = bringUpLights(c.products);
-    nameInListOrder(lights);
-    LumidockViewController list(manager());
+    const QList<LightDevice*> lights = m_rig.bringUpLights(c.products);
+    LightRig::nameInListOrder(lights);
+    LumidockViewController list(m_rig.manager());
 
     EXPECT_EQ(list.tableHeight(false), c.popover);
     EXPECT_EQ(list.tableHeight(true), c.window);
@@ -71,12 +71,12 @@ INSTANTIATE_TEST_SUITE_P(
                    3 * 135 + 185 + 4 * spacing + 40}),
     [](const ::testing::TestParamInfo<HeightCase>& info) { return std::string(info.param.name); });
 
-class DeviceListTest : public DeviceListFixture {};
+class DeviceListTest : public DeviceManagerFixture {};
 
 TEST_F(DeviceListTest, RowKindCountsTheFirstFourLightsByFamilyAndScenes)
 {
     const QList<LightDevice*> lights =
-        bringUpLights({"Vantor Vell", "Halvo", "Strano", "Oru Strano", "Strano", "Vantor Kesh"});
+        m_rig.bringUpLights({"Vantor Vell", "Halvo", "Strano", "Oru Strano", "Strano", "Vantor Kesh"});
 
     EXPECT_EQ(rowKindCounts(std::nullopt), RowKindCounts{});
     EXPECT_EQ(rowKindCounts(QList<LightDevice*>{}), RowKindCounts{});
@@ -90,10 +90,10 @@ TEST_F(DeviceListTest, RowKindCountsTheFirstFourLightsByFamilyAndScenes)
 // Rows come from the cell maker in the list's order; family rows are "VantorCell" and only the last knows it is.
 TEST_F(DeviceListTest, RowsAreMadeInTheListsOrderAndOnlyTheLastIsMarkedLast)
 {
-    const QList<LightDevice*> lights = bringUpLights({"Vantor Vell", "Strano", "Halvo"});
-    nameInListOrder(lights);
+    const QList<LightDevice*> lights = m_rig.bringUpLights({"Vantor Vell", "Strano", "Halvo"});
+    LightRig::nameInListOrder(lights);
     QStringList identifiers;
-    LumidockViewController list(manager());
+    LumidockViewController list(m_rig.manager());
     list.setCellMaker([&identifiers](const QString& identifier, QWidget* parent) -> TableCellView* {
         identifiers.append(identifier);
         return new TableCellView(parent);
@@ -115,9 +115,9 @@ TEST_F(DeviceListTest, RowsAreMadeInTheListsOrderAndOnlyTheLastIsMarkedLast)
 
 TEST_F(DeviceListTest, PlainRowsShowTheNameAtTheHeightOfTheirKind)
 {
-    const QList<LightDevice*> lights = bringUpLights({"Vantor Vell", "Strano"});
-    nameInListOrder(lights);
-    LumidockViewController list(manager());
+    const QList<LightDevice*> lights = m_rig.bringUpLights({"Vantor Vell", "Strano"});
+    LightRig::nameInListOrder(lights);
+    LumidockViewController list(m_rig.manager());
     const QList<TableCellView*> rows = list.rows();
     ASSERT_EQ(rows.size(), 2);
     EXPECT_EQ(rows.at(0)->height(), 135);
@@ -127,7 +127,7 @@ TEST_F(DeviceListTest, PlainRowsShowTheNameAtTheHeightOfTheirKind)
 
 TEST_F(DeviceListTest, TheHelpBoxTakesTheListsPlaceWhileNoLightIsVisible)
 {
-    LumidockViewController list(manager());
+    LumidockViewController list(m_rig.manager());
     list.show();
     EXPECT_TRUE(list.helpBox()->isVisible());
     EXPECT_FALSE(list.scrollView()->isVisible());
@@ -136,7 +136,7 @@ TEST_F(DeviceListTest, TheHelpBoxTakesTheListsPlaceWhileNoLightIsVisible)
     EXPECT_FALSE(showsPlate(*list.mainPowerButton()));
     EXPECT_EQ(list.mainPowerButton()->toolTip(), QStringLiteral("Switch all accessories on"));
 
-    bringUpLights({"Vantor Vell", "Halvo"});
+    m_rig.bringUpLights({"Vantor Vell", "Halvo"});
     EXPECT_FALSE(list.helpBox()->isVisible());
     EXPECT_TRUE(list.scrollView()->isVisible());
     EXPECT_EQ(list.rows().size(), 2);
@@ -146,8 +146,8 @@ TEST_F(DeviceListTest, TheHelpBoxTakesTheListsPlaceWhileNoLightIsVisible)
 // The button shows what a click would do: switch on while at most half of the lights are on (integer half).
 TEST_F(DeviceListTest, MainPowerButtonFollowsTheConfirmedLights)
 {
-    const QList<LightDevice*> lights = bringUpLights({"Vantor Vell", "Halvo", "Vantor Kesh"});
-    LumidockViewController list(manager());
+    const QList<LightDevice*> lights = m_rig.bringUpLights({"Vantor Vell", "Halvo", "Vantor Kesh"});
+    LumidockViewController list(m_rig.manager());
     const struct {
         int lit;
         bool plate;
@@ -157,7 +157,7 @@ TEST_F(DeviceListTest, MainPowerButtonFollowsTheConfirmedLights)
         for (int i = 0; i < lights.size(); ++i) {
             lights.at(i)->setPowerOn(i < c.lit);
         }
-        m_services.notificationCenter.post(DeviceNotifications::deviceConfigurationChanged, lights.at(0));
+        m_rig.services().notificationCenter.post(DeviceNotifications::deviceConfigurationChanged, lights.at(0));
         EXPECT_EQ(showsPlate(*list.mainPowerButton()), c.plate);
         EXPECT_EQ(list.mainPowerButton()->toolTip(),
                   c.plate ? QStringLiteral("Switch all accessories off") : QStringLiteral("Switch all accessories on"));
@@ -167,20 +167,20 @@ TEST_F(DeviceListTest, MainPowerButtonFollowsTheConfirmedLights)
 
 TEST_F(DeviceListTest, MainPowerButtonSwitchesEveryLightAndTheLightsTakeIt)
 {
-    const QList<LightDevice*> lights = bringUpLights({"Vantor Vell", "Halvo"});
-    manager().start();
-    LumidockViewController list(manager());
+    const QList<LightDevice*> lights = m_rig.bringUpLights({"Vantor Vell", "Halvo"});
+    m_rig.manager().start();
+    LumidockViewController list(m_rig.manager());
     ASSERT_TRUE(WidgetInput::showActive(list));
 
     QTest::mouseClick(list.mainPowerButton(), Qt::LeftButton);
 
-    ASSERT_TRUE(advanceUntil([this] {
-        return std::all_of(m_simulations.begin(), m_simulations.end(), [](const SimulatedLight* light) {
+    ASSERT_TRUE(m_rig.advanceUntil([this] {
+        return std::all_of(m_rig.simulations().begin(), m_rig.simulations().end(), [](const SimulatedLight* light) {
             return light->state(LightDocument::Lights)["lights"][0]["on"] == 1;
         });
     })) << "both lights were switched on";
     EXPECT_TRUE(lights.at(0)->powerOn());
-    manager().stop();
+    m_rig.manager().stop();
 }
 
 TEST_F(DeviceListTest, WheelEventsWithASidewaysPartAlsoReachTheEnclosingView)

@@ -1,6 +1,6 @@
 // The main window stays inside its screen's available area wherever it opens and however tall its rows make it.
 
-#include "tests/ui/devicelist/DeviceListFixture.h"
+#include "tests/support/lightrig/LightRigFixtures.h"
 #include "ui/devicelist/LumidockViewController.h"
 #include "ui/devicelist/LumidockWindowController.h"
 #include "ui/devicelist/WindowPlacement.h"
@@ -38,7 +38,7 @@ TEST(WindowPlacementTest, FramesAreMovedAndShrunkIntoTheArea)
     EXPECT_EQ(WindowPlacement::centred(QSize(360, 900), area), QRect(320, 30, 360, 770));
 }
 
-class MainWindowPlacementTest : public DeviceListFixture {
+class MainWindowPlacementTest : public DeviceManagerFixture {
 protected:
     static QRect availableArea() { return QGuiApplication::primaryScreen()->availableGeometry(); }
 };
@@ -47,7 +47,7 @@ protected:
 // downwards instead of above the edge, and one too tall for the screen is as tall as the screen.
 TEST_F(MainWindowPlacementTest, ZoomKeepsTheWindowInsideTheScreen)
 {
-    bringUpLights({"Vantor Vell", "Halvo", "Vantor Kesh"});
+    m_rig.bringUpLights({"Vantor Vell", "Halvo", "Vantor Kesh"});
     const QRect area = availableArea();
     const int height = 3 * 135 + 3 * LumidockViewController::rowSpacing + 40;
     ASSERT_LT(height, area.height()) << "the offscreen screen is large enough for three rows";
@@ -63,7 +63,7 @@ TEST_F(MainWindowPlacementTest, ZoomKeepsTheWindowInsideTheScreen)
          QRect(0, area.bottom() + 1 - height, 360, height)},
     };
     for (const auto& c : cases) {
-        LumidockWindowController controller(manager());
+        LumidockWindowController controller(m_rig.manager());
         controller.window()->setGeometry(c.start);
         EXPECT_EQ(controller.standardFrame(), c.expected) << c.name;
         controller.zoom();
@@ -76,18 +76,18 @@ TEST_F(MainWindowPlacementTest, ZoomKeepsTheWindowInsideTheScreen)
 TEST_F(MainWindowPlacementTest, OpensCentredOrWhereItWasLeft)
 {
     const QRect area = availableArea();
-    LumidockWindowController first(manager());
+    LumidockWindowController first(m_rig.manager());
     first.place(std::nullopt);
     const QRect centred = first.window()->geometry();
     EXPECT_EQ(centred, WindowPlacement::centred(centred.size(), area));
 
     const QRect left(area.left() + 40, area.top() + 60, 360, 300);
-    LumidockWindowController second(manager());
+    LumidockWindowController second(m_rig.manager());
     second.place(left);
     EXPECT_EQ(second.window()->geometry(), left);
     EXPECT_EQ(second.placement(), left);
 
-    LumidockWindowController third(manager());
+    LumidockWindowController third(m_rig.manager());
     third.place(QRect(area.right() + 500, area.top() - 200, 360, 300));
     EXPECT_EQ(third.window()->geometry(), QRect(area.right() + 1 - 360, area.top(), 360, 300));
 }
@@ -95,7 +95,7 @@ TEST_F(MainWindowPlacementTest, OpensCentredOrWhereItWasLeft)
 // Bringing the window to the front brings a minimised one back.
 TEST_F(MainWindowPlacementTest, ShowingAMinimisedWindowBringsItBack)
 {
-    LumidockWindowController controller(manager());
+    LumidockWindowController controller(m_rig.manager());
     controller.showWindow();
     controller.window()->showMinimized();
     ASSERT_TRUE(controller.window()->isMinimized());

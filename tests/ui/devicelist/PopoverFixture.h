@@ -1,6 +1,6 @@
 #pragma once
 
-#include "tests/ui/devicelist/DeviceListFixture.h"
+#include "tests/support/lightrig/LightRigFixtures.h"
 #include "ui/devicelist/LumidockMainPopoverController.h"
 #include "ui/devicelist/LumidockWindowController.h"
 #include "ui/devicelist/LumidockWindowCoordinator.h"
@@ -39,22 +39,22 @@ private:
 
 // The status item's popover controller over the fixture's manager, as the application keeps it: with a coordinator
 // and registered as the manager's client.
-class PopoverFixture : public DeviceListFixture {
+class PopoverFixture : public DeviceManagerFixture {
 protected:
     void SetUp() override
     {
-        DeviceListFixture::SetUp();
-        m_coordinator = std::make_unique<RecordingCoordinator>(manager());
-        m_popover = std::make_unique<LumidockMainPopoverController>(manager());
+        DeviceManagerFixture::SetUp();
+        m_coordinator = std::make_unique<RecordingCoordinator>(m_rig.manager());
+        m_popover = std::make_unique<LumidockMainPopoverController>(m_rig.manager());
         m_popover->setWindowCoordinator(m_coordinator.get());
-        manager().addClient(*m_popover);
+        m_rig.manager().addClient(*m_popover);
     }
 
     void TearDown() override
     {
         m_popover.reset();
         m_coordinator.reset();
-        DeviceListFixture::TearDown();
+        DeviceManagerFixture::TearDown();
     }
 
     // The posts of InterfaceNotifications::willOpenMainPopover so far.
@@ -65,6 +65,6 @@ protected:
 
 private:
     int m_opens = 0;
-    int m_observer = m_services.notificationCenter.addObserver(InterfaceNotifications::willOpenMainPopover, nullptr,
-                                                               nullptr, [this](const auto&) { ++m_opens; });
+    int m_observer = m_rig.services().notificationCenter.addObserver(
+        InterfaceNotifications::willOpenMainPopover, nullptr, nullptr, [this](const auto&) { ++m_opens; });
 };

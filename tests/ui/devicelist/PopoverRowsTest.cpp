@@ -190,12 +190,12 @@ protected:
     void SetUp() override
     {
         PopoverFixture::SetUp();
-        m_services.defaults.registerTable();
-        m_sceneServices = std::make_unique<TestSceneServices>(m_services);
+        m_rig.services().defaults.registerTable();
+        m_sceneServices = std::make_unique<TestSceneServices>(m_rig.services());
         // The update timer: its ticks upload the lights' working values.
-        manager().start();
+        m_rig.manager().start();
         m_popover->setCellMaker(
-            VantorTableCellView::maker(testRowServices(m_services, m_alerts, m_sceneServices->sceneArtwork())));
+            VantorTableCellView::maker(testRowServices(m_rig.services(), m_alerts, m_sceneServices->sceneArtwork())));
     }
 
     void TearDown() override
@@ -207,8 +207,8 @@ protected:
     // Brings the lights of the products up and opens the popover over them as the active window; its rows.
     QList<VantorTableCellView*> openOver(const std::vector<const char*>& products)
     {
-        m_lights = bringUpLights(products);
-        nameInListOrder(m_lights);
+        m_lights = m_rig.bringUpLights(products);
+        LightRig::nameInListOrder(m_lights);
         m_popover->togglePopover(atTheTopRight);
         EXPECT_TRUE(QTest::qWaitForWindowExposed(m_popover->popover()));
         QApplication::setActiveWindow(m_popover->popover());
@@ -329,7 +329,7 @@ TEST_F(PopoverRowsTest, ArrowKeysOnAFocusedSliderReachTheLight)
         QTest::keyClick(c.slider, c.key);
         const double after = c.read(*m_lights.at(c.row)->currentLightValues());
         EXPECT_NE(after, before);
-        EXPECT_TRUE(untilTheLightHas(c.row, c.field, after));
+        EXPECT_TRUE(m_rig.untilTheLightHas(c.row, c.field, after));
     }
 }
 
@@ -344,7 +344,7 @@ TEST_F(PopoverRowsTest, SpaceOnAFocusedPowerButtonSwitchesTheLight)
         const bool wasOn = m_lights.at(index)->currentLightValues()->lightIsOn();
         QTest::keyClick(power, Qt::Key_Space);
         EXPECT_NE(m_lights.at(index)->currentLightValues()->lightIsOn(), wasOn);
-        EXPECT_TRUE(untilTheLightHas(index, "on", wasOn ? 0 : 1));
+        EXPECT_TRUE(m_rig.untilTheLightHas(index, "on", wasOn ? 0 : 1));
         EXPECT_EQ(power->isChecked(), !wasOn);
     }
 }
@@ -457,13 +457,13 @@ TEST_F(PopoverRowsTest, ALongNameIsCutShortAndEveryRowKeepsItsControls)
 // The main window fits its rows at the popover's width, whatever their names.
 TEST_F(PopoverRowsTest, ALongNameFitsTheMainWindowAtThePopoversWidth)
 {
-    m_lights = bringUpLights({"Vantor Vell", "Strano"});
+    m_lights = m_rig.bringUpLights({"Vantor Vell", "Strano"});
     for (LightDevice* light : m_lights) {
         light->setName(longName);
     }
-    LumidockWindowController controller(manager());
+    LumidockWindowController controller(m_rig.manager());
     controller.contentViewController()->setCellMaker(
-        VantorTableCellView::maker(testRowServices(m_services, m_alerts, m_sceneServices->sceneArtwork())));
+        VantorTableCellView::maker(testRowServices(m_rig.services(), m_alerts, m_sceneServices->sceneArtwork())));
     QWidget& window = *controller.window();
     EXPECT_LE(window.minimumSizeHint().width(), TableCellView::rowWidth);
     window.resize(TableCellView::rowWidth, 500);
@@ -513,7 +513,7 @@ TEST_F(PopoverRowsTest, ADraggedSlidersValueHidesNoOtherControlOfItsRow)
             EXPECT_FALSE(placed.intersects(otherInRow)) << "covers " << describe(*other).toStdString();
         }
         QTest::mouseRelease(c.slider, Qt::LeftButton, {}, middle);
-        m_services.clock.advance(SliderTooltipManager::fadeDuration);
+        m_rig.services().clock.advance(SliderTooltipManager::fadeDuration);
     }
 }
 
@@ -523,7 +523,7 @@ protected:
     void SetUp() override
     {
         PopoverRowsTest::SetUp();
-        DeviceRowServices services = testRowServices(m_services, m_dialogs, m_sceneServices->sceneArtwork());
+        DeviceRowServices services = testRowServices(m_rig.services(), m_dialogs, m_sceneServices->sceneArtwork());
         m_popover->setCellMaker(VantorTableCellView::maker(services));
     }
 
@@ -575,7 +575,7 @@ TEST_F(PopoverQuestionsTest, HidingALightFromItsRowMenu)
     EXPECT_FALSE(m_lights.at(0)->hidden());
     EXPECT_FALSE(m_popover->isShown());
     ASSERT_EQ(m_coordinator->closes.size(), 1U);
-    runDeferredDeletes();
+    LightRig::runDeferredDeletes();
     EXPECT_TRUE(popover.isNull());
     EXPECT_TRUE(row.isNull());
 }
@@ -612,7 +612,7 @@ TEST_F(PopoverRowsTest, WhileLightControlIsOffTheRowsAreDisabledAndNoChangeGoesO
     EXPECT_FALSE(list().lightControlOffNotice()->isVisible());
     const bool wasOn = clicked.powerOn();
 
-    manager().stop();
+    m_rig.manager().stop();
     EXPECT_TRUE(list().lightControlOffNotice()->isVisible());
     EXPECT_FALSE(list().mainPowerButton()->isEnabled());
     for (VantorTableCellView* row : rows) {
@@ -622,13 +622,13 @@ TEST_F(PopoverRowsTest, WhileLightControlIsOffTheRowsAreDisabledAndNoChangeGoesO
     QTest::mouseClick(rows.at(0)->widgets().powerButton, Qt::LeftButton);
     EXPECT_EQ(clicked.powerOn(), wasOn) << "a click on a disabled row changes nothing";
     changedElsewhere.setPowerOn(!changedElsewhere.powerOn());
-    settle(2s);
+    m_rig.settle(2s);
 
-    manager().start();
+    m_rig.manager().start();
     EXPECT_FALSE(list().lightControlOffNotice()->isVisible());
     EXPECT_TRUE(rows.at(0)->widgets().powerButton->isEnabled());
-    settle(3s);
-    for (const SimulatedLight* simulated : m_simulations) {
+    m_rig.settle(3s);
+    for (const SimulatedLight* simulated : m_rig.simulations()) {
         EXPECT_TRUE(simulated->requestsTo("PUT", QStringLiteral("/velbrin/lights")).isEmpty());
     }
     for (VantorTableCellView* row : rows) {
@@ -639,7 +639,7 @@ TEST_F(PopoverRowsTest, WhileLightControlIsOffTheRowsAreDisabledAndNoChangeGoesO
     }
 
     QTest::mouseClick(rows.at(0)->widgets().powerButton, Qt::LeftButton);
-    EXPECT_TRUE(untilTheLightHas(static_cast<int>(m_lights.indexOf(&clicked)), "on", wasOn ? 0 : 1))
+    EXPECT_TRUE(m_rig.untilTheLightHas(static_cast<int>(m_lights.indexOf(&clicked)), "on", wasOn ? 0 : 1))
         << "controlled again, a click reaches the light";
 }
 
@@ -651,20 +651,20 @@ TEST_F(PopoverRowsTest, ASwitchALightRefusingConnectionsNeverTakesIsRevertedInTh
     ASSERT_EQ(rows.size(), 1);
     QToolButton* power = rows.at(0)->widgets().powerButton;
     const bool wasOn = m_lights.at(0)->powerOn();
-    ASSERT_TRUE(m_simulations.at(0)->setRefusesConnections(true));
+    ASSERT_TRUE(m_rig.simulations().at(0)->setRefusesConnections(true));
     LogCapture capture;
     // When the light tried to send the switch, on the manual clock.
     auto attempts = std::make_shared<std::vector<Clock::TimePoint>>();
     const int observer = Logger::addObserver([this, attempts](LogCategory, LogLevel, const QString& message) {
         if (message.contains(QStringLiteral("will send request PUT /velbrin/lights"))) {
-            attempts->push_back(m_services.clock.now());
+            attempts->push_back(m_rig.services().clock.now());
         }
     });
 
     QTest::mouseClick(power, Qt::LeftButton);
     EXPECT_EQ(power->isChecked(), !wasOn);
-    const bool reverted = advanceUntil([this, wasOn] { return m_lights.at(0)->powerOn() == wasOn; }, 60s);
-    settle(60s);
+    const bool reverted = m_rig.advanceUntil([this, wasOn] { return m_lights.at(0)->powerOn() == wasOn; }, 60s);
+    m_rig.settle(60s);
     Logger::removeObserver(observer);
 
     ASSERT_TRUE(reverted);
@@ -682,9 +682,9 @@ TEST_F(PopoverRowsTest, ASwitchALightRefusingConnectionsNeverTakesIsRevertedInTh
     ASSERT_EQ(gaveUp.size(), 1);
     EXPECT_TRUE(gaveUp.first().contains(QStringLiteral("Connection refused"))) << gaveUp.first().toStdString();
 
-    ASSERT_TRUE(m_simulations.at(0)->setRefusesConnections(false));
+    ASSERT_TRUE(m_rig.simulations().at(0)->setRefusesConnections(false));
     QTest::mouseClick(power, Qt::LeftButton);
-    EXPECT_TRUE(untilTheLightHas(0, "on", wasOn ? 0 : 1)) << "a light that takes connections again is switched";
+    EXPECT_TRUE(m_rig.untilTheLightHas(0, "on", wasOn ? 0 : 1)) << "a light that takes connections again is switched";
 }
 
 } // namespace LUMIDOCK_UNITY_ID

@@ -39,7 +39,7 @@ TEST_F(PopoverTest, TogglingOpensAFreshPopoverAndClosesIt)
     EXPECT_EQ(m_popover->popover(), nullptr);
     EXPECT_FALSE(m_popover->needsDeviceUpdates());
     EXPECT_EQ(m_coordinator->closes, std::vector<PopoverCloseReason>{PopoverCloseReason::standard});
-    runDeferredDeletes();
+    LightRig::runDeferredDeletes();
     EXPECT_TRUE(first.isNull());
 
     m_popover->togglePopover(atTheTopRight);
@@ -71,24 +71,24 @@ TEST_F(PopoverTest, EscapeClosesThePopover)
 // The popover is as high as its top bar and its rows, and grows as lights come.
 TEST_F(PopoverTest, ThePopoversHeightFollowsItsRows)
 {
-    bringUpLights({"Vantor Vell"});
+    m_rig.bringUpLights({"Vantor Vell"});
     m_popover->togglePopover(atTheTopRight);
     PopoverWindow* window = m_popover->popover();
     const int withOne = window->height();
 
-    bringUpLights({"Strano"});
+    m_rig.bringUpLights({"Strano"});
     EXPECT_EQ(window->height(), withOne + 185 + LumidockViewController::rowSpacing);
     EXPECT_EQ(m_popover->contentViewController()->rows().size(), 2);
 
     // A light that is hidden leaves the list, through the manager's report to its clients.
-    m_deviceManager->visibleDevices().at(0)->setHidden(true);
+    m_rig.manager().visibleDevices().at(0)->setHidden(true);
     EXPECT_EQ(m_popover->contentViewController()->rows().size(), 1);
     EXPECT_EQ(window->height(), withOne + 185 - 135);
 }
 
 TEST_F(PopoverTest, DetachingHandsAWindowOfThePopoversSizeToTheCoordinator)
 {
-    bringUpLights({"Vantor Vell", "Halvo"});
+    m_rig.bringUpLights({"Vantor Vell", "Halvo"});
     m_popover->togglePopover(atTheTopRight);
     const QSize size = m_popover->popover()->size();
     // Both are the application's windows to a screen reader, named after it.
@@ -127,9 +127,9 @@ TEST_F(PopoverTest, WithoutAWindowTheDetachButtonLeavesThePopoverOpen)
 // With the keyboard alone: Tab walks from the main power button through the rows.
 TEST_F(PopoverTest, TabReachesThePowerButtonAndEveryRow)
 {
-    bringUpLights({"Vantor Vell", "Halvo"});
+    m_rig.bringUpLights({"Vantor Vell", "Halvo"});
     // As the program runs: the lights are controlled, so their rows take the keyboard.
-    manager().start();
+    m_rig.manager().start();
     m_popover->togglePopover(atTheTopRight);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(m_popover->popover()));
     LumidockViewController* list = m_popover->contentViewController();
@@ -153,16 +153,16 @@ TEST_F(PopoverTest, TabReachesThePowerButtonAndEveryRow)
 // window brought back keeps the focus where the person left it.
 TEST_F(PopoverTest, TheListsOpenWithTheFocusOnTheFirstLight)
 {
-    bringUpLights({"Vantor Vell", "Halvo"});
+    m_rig.bringUpLights({"Vantor Vell", "Halvo"});
     // Only controlled lights' rows take the focus.
-    manager().start();
+    m_rig.manager().start();
     m_popover->togglePopover(atTheTopRight);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(m_popover->popover()));
     const LumidockViewController* list = m_popover->contentViewController();
     QWidget* focus = m_popover->popover()->focusWidget();
     EXPECT_TRUE(focus != nullptr && list->rows().first()->isAncestorOf(focus)) << focus;
 
-    LumidockWindowController controller(manager());
+    LumidockWindowController controller(m_rig.manager());
     controller.showWindow();
     const QList<TableCellView*> rows = controller.contentViewController()->rows();
     focus = controller.window()->focusWidget();
@@ -171,7 +171,7 @@ TEST_F(PopoverTest, TheListsOpenWithTheFocusOnTheFirstLight)
     later->setFocus();
     controller.showWindow();
     EXPECT_EQ(controller.window()->focusWidget(), later);
-    manager().stop();
+    m_rig.manager().stop();
 }
 
 // A window opened before its lights can be controlled starts on the top bar; the first light's row takes the focus
@@ -180,8 +180,8 @@ TEST_F(PopoverTest, TheFirstLightTakesTheFocusTheTopBarHeldForIt)
 {
     for (const bool personMovedIt : {false, true}) {
         SCOPED_TRACE(personMovedIt ? "moved by the person" : "left where it started");
-        bringUpLights({"Vantor Vell"});
-        LumidockWindowController controller(manager());
+        m_rig.bringUpLights({"Vantor Vell"});
+        LumidockWindowController controller(m_rig.manager());
         QMenu preferences;
         preferences.addAction(QStringLiteral("Preferences\u2026"));
         controller.contentViewController()->setPreferencesMenu(&preferences);
@@ -198,24 +198,24 @@ TEST_F(PopoverTest, TheFirstLightTakesTheFocusTheTopBarHeldForIt)
         }
         QWidget* const before = controller.window()->focusWidget();
 
-        manager().start();
+        m_rig.manager().start();
         QWidget* const focus = controller.window()->focusWidget();
         if (personMovedIt) {
             EXPECT_EQ(focus, before);
         } else {
             EXPECT_TRUE(focus != nullptr && list.rows().first()->isAncestorOf(focus)) << focus;
         }
-        manager().stop();
+        m_rig.manager().stop();
     }
 }
 
-class MainWindowTest : public DeviceListFixture {};
+class MainWindowTest : public DeviceManagerFixture {};
 
 // The zoomed window fits its rows and the top bar, about its vertical centre.
 TEST_F(MainWindowTest, StandardFrameFitsTheRowsAboutTheCentre)
 {
-    bringUpLights({"Vantor Vell", "Halvo", "Vantor Kesh"});
-    LumidockWindowController controller(manager());
+    m_rig.bringUpLights({"Vantor Vell", "Halvo", "Vantor Kesh"});
+    LumidockWindowController controller(m_rig.manager());
     controller.window()->setGeometry(100, 300, 400, 200);
 
     const int height = 3 * 135 + 3 * LumidockViewController::rowSpacing + 40;
@@ -224,7 +224,7 @@ TEST_F(MainWindowTest, StandardFrameFitsTheRowsAboutTheCentre)
 
 TEST_F(MainWindowTest, NeedsUpdatesWhileShownAndSaysWhenItCloses)
 {
-    LumidockWindowController controller(manager());
+    LumidockWindowController controller(m_rig.manager());
     QSignalSpy closing(&controller, &LumidockWindowController::windowWillClose);
     EXPECT_FALSE(controller.needsDeviceUpdates());
     controller.showWindow();

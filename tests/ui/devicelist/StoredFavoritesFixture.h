@@ -2,9 +2,9 @@
 
 #include "devices/light/FavoriteScenesManager.h"
 #include "scenes/favorites/FavoriteScenesStore.h"
+#include "tests/support/lightrig/LightRigFixtures.h"
 #include "tests/support/ui/RecordingAlertPresenter.h"
 #include "tests/support/ui/TestSceneServices.h"
-#include "tests/ui/devicelist/DeviceListFixture.h"
 
 #include <memory>
 #include <stdexcept>
@@ -13,20 +13,20 @@
 // interface changes; the lights keep their favourite colours and scenes in the program's stores and render their
 // script scenes with the shipped scripts. Alerts are answered as the test scripts them. A fixture that keeps windows
 // over the lights lets them go in releaseViews(), before the manager goes.
-class StoredFavoritesFixture : public DeviceListFixture {
+class StoredFavoritesFixture : public DeviceManagerFixture {
 protected:
     void SetUp() override
     {
-        DeviceListFixture::SetUp();
-        m_services.defaults.registerTable();
+        DeviceManagerFixture::SetUp();
+        m_rig.services().defaults.registerTable();
         m_sceneServices = makeSceneServices();
-        manager().start();
+        m_rig.manager().start();
     }
 
     void TearDown() override
     {
         releaseViews();
-        DeviceListFixture::TearDown();
+        DeviceManagerFixture::TearDown();
         m_sceneServices.reset();
     }
 
@@ -34,7 +34,7 @@ protected:
     // The scenes layer the lights are brought up with.
     virtual std::unique_ptr<TestSceneServices> makeSceneServices()
     {
-        return std::make_unique<TestSceneServices>(m_services);
+        return std::make_unique<TestSceneServices>(m_rig.services());
     }
 
     static FavoriteScenesStore& favoriteScenes(LightDevice& light)

@@ -8,7 +8,7 @@
 #include "scenes/favorites/FavoriteScenesStore.h"
 #include "scenes/favorites/FavoritesStorage.h"
 #include "scenes/scripts/SceneScriptCatalog.h"
-#include "tests/devices/light/LightTestFixture.h"
+#include "tests/support/lightrig/LightRigFixtures.h"
 #include "tests/support/ui/RecordingAlertPresenter.h"
 #include "ui/favorites/FavoriteButton.h"
 #include "ui/kit/InterfaceNotifications.h"
@@ -60,23 +60,25 @@ protected:
     void SetUp() override
     {
         LightTestFixture::SetUp();
-        m_services.defaults.registerTable();
-        m_services.scenes.favoriteColors().setFactory([this](const QString& serialNumber) {
-            return std::make_unique<FavoriteColorsStore>(serialNumber, m_services.defaults.store(),
-                                                         m_services.notificationCenter);
+        m_rig.services().defaults.registerTable();
+        m_rig.services().scenes.favoriteColors().setFactory([this](const QString& serialNumber) {
+            return std::make_unique<FavoriteColorsStore>(serialNumber, m_rig.services().defaults.store(),
+                                                         m_rig.services().notificationCenter);
         });
-        m_services.scenes.favoriteScenes().setFactory([this](const QString& serialNumber, bool useJavascriptScenes) {
-            return std::make_unique<FavoriteScenesStore>(serialNumber, useJavascriptScenes, m_services.defaults.store(),
-                                                         m_services.notificationCenter, m_scripts);
-        });
-        m_services.notificationCenter.addObserver(InterfaceNotifications::favoriteColorDidChange, nullptr, nullptr,
-                                                  [this](const NotificationCenter::Notification& n) {
-                                                      m_posted.append({n.name, n.object});
-                                                  });
-        m_services.notificationCenter.addObserver(InterfaceNotifications::favoriteSceneDidChange, nullptr, nullptr,
-                                                  [this](const NotificationCenter::Notification& n) {
-                                                      m_posted.append({n.name, n.object});
-                                                  });
+        m_rig.services().scenes.favoriteScenes().setFactory(
+            [this](const QString& serialNumber, bool useJavascriptScenes) {
+                return std::make_unique<FavoriteScenesStore>(serialNumber, useJavascriptScenes,
+                                                             m_rig.services().defaults.store(),
+                                                             m_rig.services().notificationCenter, m_scripts);
+            });
+        m_rig.services().notificationCenter.addObserver(InterfaceNotifications::favoriteColorDidChange, nullptr,
+                                                        nullptr, [this](const NotificationCenter::Notification& n) {
+                                                            m_posted.append({n.name, n.object});
+                                                        });
+        m_rig.services().notificationCenter.addObserver(InterfaceNotifications::favoriteSceneDidChange, nullptr,
+                                                        nullptr, [this](const NotificationCenter::Notification& n) {
+                                                            m_posted.append({n.name, n.object});
+                                                        });
     }
 
     void TearDown() override
@@ -90,7 +92,7 @@ protected:
     LightDevice& offlineLight(DeviceType type, const QString& serialNumber)
     {
         std::unique_ptr<LightDevice> light =
-            ProductTable::row(type).make(m_manager, NetService(serialNumber, QStringLiteral("_vlb._tcp.")));
+            ProductTable::row(type).make(m_rig.management(), NetService(serialNumber, QStringLiteral("_vlb._tcp.")));
         light->setCurrentAccessoryInfo(
             AccessoryInfo::decode(JsonCoding::dump({{"serialNumber", JsonCoding::toStdString(serialNumber)},
                                                     {"firmwareBuildNumber", 230}}),
@@ -177,9 +179,10 @@ protected:
     QWidget m_colourStrip;
     QWidget m_sceneStrip;
     LightDevice* m_light = nullptr;
-    DeviceRowFavorites m_favorites{
-        m_colourStrip, m_sceneStrip, [this] { return m_light != nullptr && m_light->supportsScenes(); },
-        m_services.notificationCenter, DeletionConfirmations(m_presenter, m_services.defaults.preferences())};
+    DeviceRowFavorites m_favorites{m_colourStrip, m_sceneStrip,
+                                   [this] { return m_light != nullptr && m_light->supportsScenes(); },
+                                   m_rig.services().notificationCenter,
+                                   DeletionConfirmations(m_presenter, m_rig.services().defaults.preferences())};
     QList<Posted> m_posted;
     std::vector<std::unique_ptr<LightDevice>> m_lights;
 };
@@ -433,11 +436,12 @@ TEST_F(DeviceRowFavoritesTest, ALightWithoutScenesShowsAndDoesNothing)
 
 TEST_F(DeviceRowFavoritesTest, AClickedColourIsWhatTheStripUploadsNext)
 {
-    SimulatedLight& simulated = simulate(QStringLiteral("Strano"), QStringLiteral("SIM57-1"));
+    SimulatedLight& simulated = m_rig.simulate(QStringLiteral("Strano"), QStringLiteral("SIM57-1"));
     std::unique_ptr<LightDevice> light =
-        ProductTable::row(DeviceType::Code57).make(m_manager, serviceFor(simulated, QStringLiteral("Strip")));
+        ProductTable::row(DeviceType::Code57)
+            .make(m_rig.management(), LightRig::serviceFor(simulated, QStringLiteral("Strip")));
     light->setReachable(true);
-    ASSERT_TRUE(advanceUntil([&light] { return !light->initializing(); }));
+    ASSERT_TRUE(m_rig.advanceUntil([&light] { return !light->initializing(); }));
     show(light.get());
     setColours({QColor(255, 0, 0), QColor(0, 0, 255)});
     simulated.clearRequests();
@@ -445,7 +449,7 @@ TEST_F(DeviceRowFavoritesTest, AClickedColourIsWhatTheStripUploadsNext)
     QTest::mouseClick(colourButtons().at(1), Qt::LeftButton);
     EXPECT_EQ(light->currentLightValues()->hue(), 240);
     ASSERT_TRUE(light->sendDataToDevicesIfNeeded());
-    ASSERT_TRUE(advanceUntil([&] {
+    ASSERT_TRUE(m_rig.advanceUntil([&] {
         return !light->updatingLightValues() &&
                !simulated.requestsTo("PUT", QStringLiteral("/velbrin/lights")).isEmpty();
     }));

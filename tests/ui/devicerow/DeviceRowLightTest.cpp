@@ -1,6 +1,6 @@
 #include "devices/products/ProductTable.h"
 #include "foundation/json/JsonCoding.h"
-#include "tests/devices/light/LightTestFixture.h"
+#include "tests/support/lightrig/LightRigFixtures.h"
 #include "tests/support/ui/RecordingAlertPresenter.h"
 #include "tests/support/ui/TestRowServices.h"
 #include "tests/support/ui/WidgetInput.h"
@@ -19,16 +19,16 @@ class DeviceRowLightTest : public LightTestFixture {
 protected:
     std::unique_ptr<LightDevice> bringUpStrip(SimulatedLight& simulated)
     {
-        auto strip =
-            ProductTable::row(DeviceType::Code57).make(m_manager, serviceFor(simulated, QStringLiteral("Strip")));
+        auto strip = ProductTable::row(DeviceType::Code57)
+                         .make(m_rig.management(), LightRig::serviceFor(simulated, QStringLiteral("Strip")));
         strip->setReachable(true);
-        EXPECT_TRUE(advanceUntil([&strip] { return !strip->initializing(); }));
+        EXPECT_TRUE(m_rig.advanceUntil([&strip] { return !strip->initializing(); }));
         return strip;
     }
 
     std::unique_ptr<VantorTableCellView> makeRow()
     {
-        return std::make_unique<VantorTableCellView>(testRowServices(m_services, m_alerts));
+        return std::make_unique<VantorTableCellView>(testRowServices(m_rig.services(), m_alerts));
     }
 
     RecordingAlertPresenter m_alerts;
@@ -36,7 +36,7 @@ protected:
 
 TEST_F(DeviceRowLightTest, ABrightnessDraggedPastTheSupplysLimitReachesTheStripAtItsLimit)
 {
-    SimulatedLight& simulated = simulate(QStringLiteral("Strano"), QStringLiteral("SIM57-1"));
+    SimulatedLight& simulated = m_rig.simulate(QStringLiteral("Strano"), QStringLiteral("SIM57-1"));
     Json info = simulated.state(LightDocument::AccessoryInfo);
     info["power-info"] = {{"operationMode", 3}, {"maximumBrightness", 60}, {"maximumLumen", 600}};
     simulated.setState(LightDocument::AccessoryInfo, info);
@@ -49,8 +49,9 @@ TEST_F(DeviceRowLightTest, ABrightnessDraggedPastTheSupplysLimitReachesTheStripA
     row->setObjectValue(strip.get());
     ASSERT_TRUE(WidgetInput::showActive(*row));
     int announced = 0;
-    m_services.notificationCenter.addObserver(InterfaceNotifications::brightnessDidChange, strip.get(), row.get(),
-                                              [&announced](const NotificationCenter::Notification&) { ++announced; });
+    m_rig.services().notificationCenter.addObserver(
+        InterfaceNotifications::brightnessDidChange, strip.get(), row.get(),
+        [&announced](const NotificationCenter::Notification&) { ++announced; });
     BrightnessSlider* slider = row->widgets().brightnessSlider;
     const int y = slider->height() / 2;
     simulated.clearRequests();
@@ -58,7 +59,7 @@ TEST_F(DeviceRowLightTest, ABrightnessDraggedPastTheSupplysLimitReachesTheStripA
     EXPECT_NEAR(slider->doubleValue(), 0.6, 1e-9);
     EXPECT_EQ(announced, 1);
 
-    ASSERT_TRUE(tickUntil(
+    ASSERT_TRUE(m_rig.tickUntil(
         *strip, [&simulated] { return !simulated.requestsTo("PUT", QStringLiteral("/velbrin/lights")).isEmpty(); }));
     const std::optional<Json> body =
         JsonCoding::parse(simulated.requestsTo("PUT", QStringLiteral("/velbrin/lights")).first().body);
@@ -68,13 +69,13 @@ TEST_F(DeviceRowLightTest, ABrightnessDraggedPastTheSupplysLimitReachesTheStripA
 
 TEST_F(DeviceRowLightTest, IdentifyFromTheMenuReachesTheLight)
 {
-    SimulatedLight& simulated = simulate(QStringLiteral("Strano"), QStringLiteral("SIM57-2"));
+    SimulatedLight& simulated = m_rig.simulate(QStringLiteral("Strano"), QStringLiteral("SIM57-2"));
     const auto strip = bringUpStrip(simulated);
     const auto row = makeRow();
     row->setObjectValue(strip.get());
     simulated.clearRequests();
     row->rowMenu().identifyAction()->trigger();
-    EXPECT_TRUE(advanceUntil(
+    EXPECT_TRUE(m_rig.advanceUntil(
         [&simulated] { return !simulated.requestsTo("POST", QStringLiteral("/velbrin/identify")).isEmpty(); }));
 }
 

@@ -68,13 +68,13 @@ protected:
 
     LightDevice& bringUpLight()
     {
-        LightDevice& light = *bringUpLights({"Vantor"}).first();
+        LightDevice& light = *m_rig.bringUpLights({"Vantor"}).first();
         simulated().setRestartDuration(20ms);
         m_lightName = light.name();
         return light;
     }
 
-    SimulatedLight& simulated() const { return *m_simulations.first(); }
+    SimulatedLight& simulated() const { return *m_rig.simulations().first(); }
     // The text with the light's name in place of "<name>".
     QString named(QString text) const { return text.replace(QStringLiteral("<name>"), m_lightName); }
 
@@ -187,7 +187,7 @@ protected:
     // light initialises afresh.
     void comeBack(LightDevice& light, const int& restarts)
     {
-        ASSERT_TRUE(advanceUntil([&restarts] { return restarts > 0; })) << "the light did not restart";
+        ASSERT_TRUE(m_rig.advanceUntil([&restarts] { return restarts > 0; })) << "the light did not restart";
         light.setReachable(false);
         light.setReachable(true);
     }
@@ -231,11 +231,11 @@ TEST_F(FirmwareUpdateSheetsTest, UpdatesTheLightFromConfirmationToSuccess)
     EXPECT_EQ(sheet->step(), Step::preparing);
     EXPECT_EQ(textOf(*sheet, Step::preparing),
               named(QStringLiteral("Please do not switch \"<name>\" off while the update is in progress.")));
-    ASSERT_TRUE(advanceUntil([sheet] { return sheet->step() == Step::restarting; }));
+    ASSERT_TRUE(m_rig.advanceUntil([sheet] { return sheet->step() == Step::restarting; }));
     EXPECT_EQ(textOf(*sheet, Step::restarting),
               named(QStringLiteral("\"<name>\" is restarting and will be available soon.")));
     comeBack(light, restarts);
-    ASSERT_TRUE(advanceUntil([sheet] { return sheet->step() == Step::success; }));
+    ASSERT_TRUE(m_rig.advanceUntil([sheet] { return sheet->step() == Step::success; }));
 
     const QString updated = light.currentAccessoryInfo()->firmwareDisplayVersion();
     EXPECT_TRUE(updated.contains(QString::number(newBuild()))) << updated.toStdString();
@@ -287,7 +287,7 @@ TEST_F(FirmwareUpdateSheetsTest, AFailedUpdateShowsItsSheetClosesTheWindowAndLea
         FirmwareUpdateViewController* sheet = sheetOf(window);
         ASSERT_NE(sheet, nullptr);
         sheet->confirmStep()->beginButton()->click();
-        ASSERT_TRUE(advanceUntil([sheet] { return sheet->step() == Step::failed; }));
+        ASSERT_TRUE(m_rig.advanceUntil([sheet] { return sheet->step() == Step::failed; }));
         EXPECT_EQ(textOf(*sheet, Step::failed),
                   named(QStringLiteral("\"<name>\" failed to update firmware. Please "
                                        "restart the accessory and try to update again.")));
@@ -301,7 +301,7 @@ TEST_F(FirmwareUpdateSheetsTest, AFailedUpdateShowsItsSheetClosesTheWindowAndLea
         EXPECT_FALSE(light.preventUpload());
         simulated().faults().clear();
         light.setBrightness(c.brightness);
-        EXPECT_TRUE(untilTheLightHas(0, "brightness", c.brightness));
+        EXPECT_TRUE(m_rig.untilTheLightHas(0, "brightness", c.brightness));
         simulated().clearRequests();
     }
 }
@@ -336,7 +336,7 @@ TEST_F(FirmwareUpdateSheetsTest, AChosenFileThatDoesNotSuitTheLightIsRefusedBefo
         EXPECT_EQ(alert.informativeText, named(c.informativeText));
         EXPECT_EQ(sheetOf(window), nullptr);
     }
-    advanceUntil([] { return false; }, 1s);
+    m_rig.advanceUntil([] { return false; }, 1s);
     EXPECT_TRUE(firmwareRequests().isEmpty());
     EXPECT_EQ(FirmwareUpdater::forLight(light).firmwareUpdate(), nullptr);
 }
@@ -359,7 +359,7 @@ TEST_F(FirmwareUpdateSheetsTest, AChosenFileIsNamedInTheConfirmationAndCancelSen
     sheet->stepView(Step::confirm)->closeButton()->click();
     EXPECT_FALSE(sheet->isVisible());
     EXPECT_TRUE(window.isVisible());
-    advanceUntil([] { return false; }, 1s);
+    m_rig.advanceUntil([] { return false; }, 1s);
     EXPECT_TRUE(firmwareRequests().isEmpty());
 }
 
@@ -368,7 +368,7 @@ TEST_F(FirmwareUpdateSheetsTest, AChosenFileIsNamedInTheConfirmationAndCancelSen
 // reaches the light. On its adapter, even at 5 %, the chosen file goes to the sheet.
 TEST_F(FirmwareUpdateSheetsTest, ALowBatteryRefusesAChosenFileAsItRefusesTheShippedImage)
 {
-    LightDevice& light = *bringUpLights({"Halvo Vell"}).first();
+    LightDevice& light = *m_rig.bringUpLights({"Halvo Vell"}).first();
     m_lightName = light.name();
     shipImage(light, 10000);
     const auto runOnBattery = [this, &light](int powerSource, int level) {
@@ -406,7 +406,7 @@ TEST_F(FirmwareUpdateSheetsTest, ALowBatteryRefusesAChosenFileAsItRefusesTheShip
         EXPECT_EQ(openFileDialog(window), nullptr);
         EXPECT_EQ(sheetOf(window), nullptr);
     }
-    advanceUntil([] { return false; }, 1s);
+    m_rig.advanceUntil([] { return false; }, 1s);
     EXPECT_TRUE(firmwareRequests().isEmpty());
     EXPECT_EQ(FirmwareUpdater::forLight(light).firmwareUpdate(), nullptr);
 
@@ -443,7 +443,7 @@ TEST_F(FirmwareUpdateSheetsTest, ForceChoosesAFileFromTheKeyboardAndForAScreenRe
     FirmwareUpdateViewController* sheet = sheetOf(window);
     ASSERT_NE(sheet, nullptr);
     EXPECT_TRUE(textOf(*sheet, Step::confirm).contains(QStringLiteral("\"keyboard.bin\"")));
-    advanceUntil([] { return false; }, 1s);
+    m_rig.advanceUntil([] { return false; }, 1s);
     EXPECT_TRUE(firmwareRequests().isEmpty()) << "sent before the person agreed";
 }
 

@@ -5,6 +5,7 @@
 #include "foundation/desktop/LaunchAtLogin.h"
 #include "foundation/lightvalues/LightScene.h"
 #include "foundation/updates/SoftwareUpdater.h"
+#include "tests/support/lightrig/LightRigFixtures.h"
 #include "tests/support/ui/CloseKeys.h"
 #include "tests/support/ui/ConfiguredHelpLinks.h"
 #include "tests/support/ui/FocusWalk.h"
@@ -12,7 +13,6 @@
 #include "tests/support/ui/TestInterfaceServices.h"
 #include "tests/support/ui/WidgetInput.h"
 #include "tests/support/updatefeed/FakeUpdateFeed.h"
-#include "tests/ui/devicelist/DeviceListFixture.h"
 #include "ui/kit/AccessibleWindow.h"
 #include "ui/presentation/DeletionConfirmations.h"
 
@@ -33,23 +33,23 @@
 namespace {
 namespace LUMIDOCK_UNITY_ID {
 
-class PreferencesTest : public DeviceListFixture {
+class PreferencesTest : public DeviceManagerFixture {
 protected:
     void SetUp() override
     {
-        DeviceListFixture::SetUp();
-        m_services.defaults.registerTable();
+        DeviceManagerFixture::SetUp();
+        m_rig.services().defaults.registerTable();
     }
 
     void TearDown() override
     {
         m_pane.reset();
-        DeviceListFixture::TearDown();
+        DeviceManagerFixture::TearDown();
     }
 
     PreferencesServices preferencesServices(QVariantMap info = {})
     {
-        return {testInterfaceServices(m_services, manager(), m_alerts, m_helpLinks.links()),
+        return {testInterfaceServices(m_rig.services(), m_rig.manager(), m_alerts, m_helpLinks.links()),
                 nullptr,
                 nullptr,
                 std::move(info),
@@ -66,9 +66,9 @@ protected:
 
     void setPreference(DefaultsKey key, const QVariant& value)
     {
-        m_services.defaults.preferences().setValue(key, value);
+        m_rig.services().defaults.preferences().setValue(key, value);
     }
-    bool preference(DefaultsKey key) { return m_services.defaults.preferences().boolValue(key); }
+    bool preference(DefaultsKey key) { return m_rig.services().defaults.preferences().boolValue(key); }
 
     static int bindingCount(const PreferencesViewController& pane)
     {
@@ -152,17 +152,17 @@ TEST_F(PreferencesTest, VersionTextAndLegalNoticeComeFromTheProgramsInformation)
 // "Reset Hidden Lights" brings every hidden light back into the list and forgets the stored choice.
 TEST_F(PreferencesTest, ResetHiddenLightsBringsThemBackToTheList)
 {
-    const QList<LightDevice*> lights = bringUpLights({"Vantor Vell", "Halvo", "Strano"});
+    const QList<LightDevice*> lights = m_rig.bringUpLights({"Vantor Vell", "Halvo", "Strano"});
     lights.at(0)->setHidden(true);
     lights.at(2)->setHidden(true);
-    ASSERT_EQ(manager().visibleDevices(), QList<LightDevice*>{lights.at(1)});
-    ASSERT_FALSE(m_services.defaults.store().stringList(QStringLiteral("HiddenDeviceIdentifiers")).isEmpty());
+    ASSERT_EQ(m_rig.manager().visibleDevices(), QList<LightDevice*>{lights.at(1)});
+    ASSERT_FALSE(m_rig.services().defaults.store().stringList(QStringLiteral("HiddenDeviceIdentifiers")).isEmpty());
 
     PreferencesViewController& pane = showPane(preferencesServices());
     QTest::mouseClick(pane.resetHiddenDevicesButton(), Qt::LeftButton);
-    EXPECT_TRUE(advanceUntil([&] { return manager().visibleDevices().size() == 3; }));
+    EXPECT_TRUE(m_rig.advanceUntil([&] { return m_rig.manager().visibleDevices().size() == 3; }));
     EXPECT_FALSE(lights.at(0)->hidden());
-    EXPECT_TRUE(m_services.defaults.store().stringList(QStringLiteral("HiddenDeviceIdentifiers")).isEmpty());
+    EXPECT_TRUE(m_rig.services().defaults.store().stringList(QStringLiteral("HiddenDeviceIdentifiers")).isEmpty());
 }
 
 // After "Reset Hidden Warnings" both deletion questions that the user had silenced ask again.
@@ -171,7 +171,7 @@ TEST_F(PreferencesTest, ResetHiddenWarningsMakesBothDeletionQuestionsAskAgain)
     setPreference(DefaultsKey::hideDeleteColorAlert, true);
     setPreference(DefaultsKey::hideDeleteSceneAlert, true);
     RecordingAlertPresenter alerts;
-    const DeletionConfirmations confirmations(alerts, m_services.defaults.preferences());
+    const DeletionConfirmations confirmations(alerts, m_rig.services().defaults.preferences());
     const LightScene scene(QStringLiteral("id"), QStringLiteral("Evening"), SceneElement::List{});
     EXPECT_TRUE(confirmations.confirmColorDeletion(false));
     EXPECT_TRUE(confirmations.confirmSceneDeletion(scene));
@@ -217,8 +217,8 @@ TEST_F(PreferencesTest, UpdateControlsDriveTheUpdater)
     FakeUpdateFeed feed;
     feed.setReleases({{QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("https://example.org/1")}});
     SoftwareUpdater updater(feed.url().toString(), QStringLiteral("1"),
-                            {m_services.clock, m_services.defaults.preferences(), [] { return QDateTime(); },
-                             [](const QUrl&) { return true; }});
+                            {m_rig.services().clock, m_rig.services().defaults.preferences(),
+                             [] { return QDateTime(); }, [](const QUrl&) { return true; }});
     PreferencesServices services = preferencesServices();
     services.updater = &updater;
     PreferencesViewController& pane = showPane(std::move(services));
@@ -231,7 +231,7 @@ TEST_F(PreferencesTest, UpdateControlsDriveTheUpdater)
     EXPECT_TRUE(pane.automaticUpdatesCheckBox()->isChecked());
 
     QTest::mouseClick(pane.checkForUpdatesButton(), Qt::LeftButton);
-    EXPECT_TRUE(advanceUntil([&] { return feed.requestCount() == 1; }));
+    EXPECT_TRUE(m_rig.advanceUntil([&] { return feed.requestCount() == 1; }));
 }
 
 // The check box switches launch at login: the autostart entry goes and comes back.
@@ -245,7 +245,7 @@ TEST_F(PreferencesTest, LaunchAtLoginSwitchesTheAutostartEntry)
                                {LaunchAtLogin::loginItemArgument()});
     {
         LaunchAtLogin launchAtLogin(
-            m_services.defaults.store(), m_services.clock, entry,
+            m_rig.services().defaults.store(), m_rig.services().clock, entry,
             AutostartEntry(QStringLiteral("launcher-test"), QStringLiteral("Launcher"), program));
         launchAtLogin.updateLaunchOnLoginState();
         ASSERT_EQ(entry.status(), AutostartEntry::Status::enabled);

@@ -38,15 +38,15 @@ protected:
     {
         SettingsWindowFixture::SetUp();
         // A light whose power supply limits it and whose remote is connected: both help buttons of its settings.
-        m_light = bringUpLights({"Vantor Tavo"}).first();
-        connectRemote(*m_simulations.first());
+        m_light = m_rig.bringUpLights({"Vantor Tavo"}).first();
+        connectRemote(*m_rig.simulations().first());
         showSettings(*m_light);
-        ASSERT_TRUE(advanceUntil([this] { return m_light->isRemoteConnected(); }));
+        ASSERT_TRUE(m_rig.advanceUntil([this] { return m_light->isRemoteConnected(); }));
     }
 
     void TearDown() override
     {
-        m_rig.reset();
+        m_setupRig.reset();
         m_pane.reset();
         SettingsWindowFixture::TearDown();
     }
@@ -66,12 +66,12 @@ protected:
              }},
             {"switching the lights off", VelbrinLinkHelper::autoSwitchOffAccessoriesHelp,
              [this]() -> QAbstractButton* {
-                 m_pane = std::make_unique<PreferencesViewController>(
-                     PreferencesServices{testInterfaceServices(m_services, manager(), m_alerts, m_helpLinks.links()),
-                                         nullptr,
-                                         nullptr,
-                                         {},
-                                         {}});
+                 m_pane = std::make_unique<PreferencesViewController>(PreferencesServices{
+                     testInterfaceServices(m_rig.services(), m_rig.manager(), m_alerts, m_helpLinks.links()),
+                     nullptr,
+                     nullptr,
+                     {},
+                     {}});
                  m_pane->show();
                  return m_pane->switchOffHelpButton();
              }},
@@ -84,8 +84,8 @@ protected:
             {"no light found", VelbrinLinkHelper::noBluetoothDeviceFound,
              [this]() -> QAbstractButton* {
                  BluetoothSetupWindowController& window = showSetupWindow();
-                 m_rig->search();
-                 m_rig->advance(BluetoothSetupFlow::searchTimeout);
+                 m_setupRig->search();
+                 m_setupRig->advance(BluetoothSetupFlow::searchTimeout);
                  EXPECT_EQ(window.state(), SetupState::noAccessoriesFound);
                  return window.pages().errorHelp;
              }},
@@ -97,16 +97,16 @@ protected:
     {
         SetupWindowRig::Options options;
         options.helpLinkBase = m_address;
-        m_rig = std::make_unique<SetupWindowRig>(std::move(options));
-        m_rig->window().show();
-        return m_rig->window();
+        m_setupRig = std::make_unique<SetupWindowRig>(std::move(options));
+        m_setupRig->window().show();
+        return m_setupRig->window();
     }
 
     // The article the last opening reached, whichever window opened it.
     std::optional<VelbrinLinkHelper> lastOpened() const
     {
-        if (m_rig && !m_rig->helpLinks().opened().isEmpty()) {
-            return m_rig->helpLinks().lastOpened();
+        if (m_setupRig && !m_setupRig->helpLinks().opened().isEmpty()) {
+            return m_setupRig->helpLinks().lastOpened();
         }
         return m_helpLinks.lastOpened();
     }
@@ -114,7 +114,7 @@ protected:
     LightDevice* m_light = nullptr;
     const char* m_address = nullptr;
     std::unique_ptr<PreferencesViewController> m_pane;
-    std::unique_ptr<SetupWindowRig> m_rig;
+    std::unique_ptr<SetupWindowRig> m_setupRig;
 };
 
 // No help button does nothing: without an address, and with one under which no article opens, none shows; under a
@@ -127,7 +127,7 @@ TEST_F(HelpButtonsTest, ShowOnlyWhileTheirArticleOpens)
         for (const HelpButton& help : helpButtons()) {
             SCOPED_TRACE(std::string(help.where) + " under " + (address.base ? address.base : "no address"));
             m_helpLinks.clearOpened();
-            m_rig.reset();
+            m_setupRig.reset();
             QAbstractButton* button = help.show();
             const bool shown = button != nullptr && button->isVisibleTo(button->window());
             EXPECT_EQ(shown, address.opens);

@@ -43,7 +43,7 @@ protected:
         SceneListFixture::SetUp();
         m_presenter = &m_dialogs;
         m_aiConnector = m_connector.get();
-        m_light = bringUpLights({"Strano Quen"}).first();
+        m_light = m_rig.bringUpLights({"Strano Quen"}).first();
     }
 
     // A new scene of the shipped script with the identifier's last part, selected with its editors built.
@@ -72,7 +72,7 @@ protected:
     }
 
     ConfiguredAIService m_service;
-    std::unique_ptr<ArtificialIntelligenceSceneConnector> m_connector = m_service.makeConnector(m_services.clock);
+    std::unique_ptr<ArtificialIntelligenceSceneConnector> m_connector = m_service.makeConnector(m_rig.services().clock);
     DialogAlertPresenter m_dialogs;
 };
 
@@ -84,7 +84,7 @@ TEST_F(SceneAIPromptTest, APromptsPaletteBecomesTheScenesParametersHeldBackUntil
     EXPECT_TRUE(list.aiPrompt()->button()->isVisible());
     EXPECT_EQ(list.parametersGridView()->y(), SceneAIPrompt::parametersTopWithButton);
     ASSERT_TRUE(m_light->preventUpload());
-    m_simulations[0]->clearRequests();
+    m_rig.simulations()[0]->clearRequests();
 
     m_service.production.queueReply({200, duskPalette, {}});
     Sheet& sheet = search(list, QStringLiteral("Dusk at sea"));
@@ -113,13 +113,13 @@ TEST_F(SceneAIPromptTest, APromptsPaletteBecomesTheScenesParametersHeldBackUntil
                                                        QStringLiteral("#0000FF"), QStringLiteral("#FFFFFF")}));
     EXPECT_EQ(speedEditor->slider()->value(), 8300);
     EXPECT_EQ(list.activatedTabViewIndex(), SceneListViewController::ActivatedTab::unconfirmedChanges);
-    settle(3s);
+    m_rig.settle(3s);
     EXPECT_TRUE(lightUploads(0).isEmpty());
 
     // Activate uploads the scene with the palette, which the light then confirms.
     list.activateButton()->click();
-    ASSERT_TRUE(advanceUntil([this] { return m_light->preventUpload(); }));
-    settle(3s);
+    ASSERT_TRUE(m_rig.advanceUntil([this] { return m_light->preventUpload(); }));
+    m_rig.settle(3s);
     EXPECT_EQ(lightUploads(0).size(), 1);
     EXPECT_EQ(list.activatedTabViewIndex(), SceneListViewController::ActivatedTab::nothingToActivate);
     EXPECT_TRUE(m_light->originalLightValues()->scene()->isEqual(*stored(list)));
@@ -129,7 +129,7 @@ TEST_F(SceneAIPromptTest, AFailedRequestIsShownInTheSheetAndLeavesTheSceneAsItWa
 {
     SceneListViewController& list = showNewScene("comet");
     const std::unique_ptr<LightScene> before = stored(list);
-    m_simulations[0]->clearRequests();
+    m_rig.simulations()[0]->clearRequests();
 
     m_service.production.queueReply({500, QByteArrayLiteral("busy"), {}});
     Sheet& sheet = search(list, QStringLiteral("Dusk at sea"));
@@ -145,7 +145,7 @@ TEST_F(SceneAIPromptTest, AFailedRequestIsShownInTheSheetAndLeavesTheSceneAsItWa
     EXPECT_EQ(list.aiPrompt()->aiController(), nullptr);
     EXPECT_TRUE(stored(list)->isEqual(*before));
     EXPECT_TRUE(m_light->currentLightValues()->scene()->isEqual(*before));
-    settle(3s);
+    m_rig.settle(3s);
     EXPECT_TRUE(lightUploads(0).isEmpty());
 }
 
@@ -154,7 +154,7 @@ TEST_F(SceneAIPromptTest, ThePromptIsAbsentWithoutAServiceOrForAScriptWithoutPal
 {
     const auto withoutAddress = std::make_unique<ArtificialIntelligenceSceneConnector>(
         ArtificialIntelligenceSceneConnector::Endpoints{}, m_service.dataFolder(),
-        QString::fromLatin1(ConfiguredAIService::password), m_services.clock);
+        QString::fromLatin1(ConfiguredAIService::password), m_rig.services().clock);
     const struct {
         const char* name;
         ArtificialIntelligenceSceneConnector* connector;
@@ -229,7 +229,7 @@ parametersForAIColors = (parameters, colors, dynamism) => Object.assign(paletteP
 
     std::unique_ptr<TestSceneServices> makeSceneServices() override
     {
-        return std::make_unique<TestSceneServices>(m_services, m_userScenes.path());
+        return std::make_unique<TestSceneServices>(m_rig.services(), m_userScenes.path());
     }
 
     static QByteArray palette(const char* description)

@@ -25,7 +25,7 @@ protected:
     // A stored scene of red, green and blue steps, selected in the shown list of a classic strip.
     SceneElementEditor& showPrimaries()
     {
-        m_light = bringUpLights({"Strano"}).first();
+        m_light = m_rig.bringUpLights({"Strano"}).first();
         SceneListViewController& list = showSceneList(*m_light);
         SceneElement::List steps;
         for (const QColor& colour : {QColor(255, 0, 0), QColor(0, 255, 0), QColor(0, 0, 255)}) {
@@ -38,8 +38,8 @@ protected:
         QCoreApplication::processEvents();
         EXPECT_EQ(list.selectedTabIdentifier(), QStringLiteral("legacy"));
         // What the selection sent the strip is behind it.
-        settle(2s);
-        m_simulations[0]->clearRequests();
+        m_rig.settle(2s);
+        m_rig.simulations()[0]->clearRequests();
         return *list.elementEditor();
     }
 
@@ -82,7 +82,7 @@ TEST_F(SceneElementEditorTest, TheSlotsShowTheStepsAndTheirLimits)
     EXPECT_EQ(stored()->count(), LightScene::maxSceneColors) << "no seventh step";
     EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
     EXPECT_NE(shown[5]->accessibleName(), QStringLiteral("Add Color"));
-    m_services.services.preferences.setValue(DefaultsKey::hideDeleteColorAlert, true);
+    m_rig.services().services.preferences.setValue(DefaultsKey::hideDeleteColorAlert, true);
     for (int deleted = 0; deleted < LightScene::maxSceneColors; ++deleted) {
         editor.deleteColor(0);
     }
@@ -123,7 +123,8 @@ TEST_F(SceneElementEditorTest, EveryEditIsStoredAndPlayedByTheStrip)
     }
     EXPECT_EQ(editor.durationLabel()->text(), QStringLiteral("10s"));
     EXPECT_TRUE(m_light->currentLightValues()->scene()->isEqual(*stored()));
-    ASSERT_TRUE(advanceUntil([this] { return !lightUploads(0).isEmpty(); })) << "a classic strip plays edits at once";
+    ASSERT_TRUE(m_rig.advanceUntil([this] { return !lightUploads(0).isEmpty(); }))
+        << "a classic strip plays edits at once";
 }
 
 TEST_F(SceneElementEditorTest, AColourDraggedOntoAnotherSlotMovesThereOnTheStripToo)

@@ -41,9 +41,9 @@ protected:
 
     SceneEditorServices editorServices()
     {
-        return SceneEditorServices{testInterfaceServices(m_services, manager(), *m_presenter, m_helpLinks.links()),
-                                   m_sceneServices->library(), m_sceneServices->sceneArtwork(),
-                                   QGuiApplication::clipboard(), m_aiConnector};
+        return SceneEditorServices{
+            testInterfaceServices(m_rig.services(), m_rig.manager(), *m_presenter, m_helpLinks.links()),
+            m_sceneServices->library(), m_sceneServices->sceneArtwork(), QGuiApplication::clipboard(), m_aiConnector};
     }
 
     // A shown scene list of the light, as the scenes tab hands it the light.
@@ -85,14 +85,14 @@ protected:
 
     QList<RecordedRequest> lightUploads(int index) const
     {
-        return m_simulations.at(index)->requestsTo("PUT", QStringLiteral("/velbrin/lights"));
+        return m_rig.simulations().at(index)->requestsTo("PUT", QStringLiteral("/velbrin/lights"));
     }
 
     // A new scene of the shipped script with that name on the script strip, selected in its shown list, with its
     // editors built.
     SceneListViewController& showNewScriptScene(const QString& scriptName)
     {
-        m_light = bringUpLights({"Strano Quen"}).first();
+        m_light = m_rig.bringUpLights({"Strano Quen"}).first();
         SceneListViewController& list = showSceneList(*m_light);
         for (const SceneInfo& script : m_sceneServices->library().availableScenes()) {
             if (script.name == scriptName) {

@@ -31,7 +31,7 @@ class SceneListTest : public SceneListFixture {};
 
 TEST_F(SceneListTest, AClassicStripsScenesAreAddedRenamedDuplicatedResetAndDeleted)
 {
-    LightDevice& light = *bringUpLights({"Strano"}).first();
+    LightDevice& light = *m_rig.bringUpLights({"Strano"}).first();
     SceneListViewController& list = showSceneList(light);
     SceneListCommands& commands = *list.commands();
     const QStringList shipped = sceneNames(light);
@@ -91,7 +91,7 @@ TEST_F(SceneListTest, AClassicStripsScenesAreAddedRenamedDuplicatedResetAndDelet
 
 TEST_F(SceneListTest, ARowDroppedBetweenTwoOthersLandsBetweenThem)
 {
-    LightDevice& light = *bringUpLights({"Strano"}).first();
+    LightDevice& light = *m_rig.bringUpLights({"Strano"}).first();
     SceneListViewController& list = showSceneList(light);
     const QStringList before = sceneNames(light);
     ASSERT_GE(before.size(), 4);
@@ -119,7 +119,7 @@ TEST_F(SceneListTest, ARowDroppedBetweenTwoOthersLandsBetweenThem)
 
 TEST_F(SceneListTest, AScenePastesIntoAnotherLightOfItsKindUnderANewId)
 {
-    const QList<LightDevice*> lights = bringUpLights({"Strano", "Strano", "Strano Quen"});
+    const QList<LightDevice*> lights = m_rig.bringUpLights({"Strano", "Strano", "Strano Quen"});
     SceneListViewController& from = showSceneList(*lights[0]);
     SceneListViewController& to = showSceneList(*lights[1]);
     SceneListViewController& scripts = showSceneList(*lights[2]);
@@ -157,7 +157,7 @@ TEST_F(SceneListTest, AScenePastesIntoAnotherLightOfItsKindUnderANewId)
 
 TEST_F(SceneListTest, AHostileClipboardIsRefusedWithAMessageAndNothingStored)
 {
-    const QList<LightDevice*> lights = bringUpLights({"Strano", "Strano Quen"});
+    const QList<LightDevice*> lights = m_rig.bringUpLights({"Strano", "Strano Quen"});
     SceneListViewController& classic = showSceneList(*lights[0]);
     SceneListViewController& scripts = showSceneList(*lights[1]);
     const std::unique_ptr<LightScene> script = favoriteScenes(*lights[1]).scene(0);
@@ -199,12 +199,12 @@ TEST_F(SceneListTest, AHostileClipboardIsRefusedWithAMessageAndNothingStored)
 
 TEST_F(SceneListTest, AScriptSceneIsHeldBackUntilActivatedAndThenUploadedOnce)
 {
-    LightDevice& light = *bringUpLights({"Strano Quen"}).first();
+    LightDevice& light = *m_rig.bringUpLights({"Strano Quen"}).first();
     SceneListViewController& list = showSceneList(light);
     ASSERT_GE(list.scenesModel()->rowCount(), 2);
     EXPECT_EQ(list.activateSceneView()->height(), SceneListViewController::activateAreaHeight);
     const int other = list.scenesModel()->row(workingSceneId(light)).value_or(-1) == 1 ? 0 : 1;
-    m_simulations[0]->clearRequests();
+    m_rig.simulations()[0]->clearRequests();
 
     // Selecting holds the light's uploads back: the working scene changes, nothing reaches the light.
     clickRow(list, other);
@@ -213,20 +213,20 @@ TEST_F(SceneListTest, AScriptSceneIsHeldBackUntilActivatedAndThenUploadedOnce)
     EXPECT_EQ(workingSceneId(light), selected);
     EXPECT_EQ(list.activatedTabViewIndex(), SceneListViewController::ActivatedTab::unconfirmedChanges);
     EXPECT_TRUE(list.activateButton()->isEnabled());
-    settle(3s);
+    m_rig.settle(3s);
     EXPECT_TRUE(lightUploads(0).isEmpty());
 
     // Activate lets exactly one upload of the rendered scene through; its answer holds uploads back again.
     list.activateButton()->click();
     EXPECT_FALSE(light.preventUpload());
-    manager().report(DeviceEvent::willUploadScene, &light);
+    m_rig.manager().report(DeviceEvent::willUploadScene, &light);
     EXPECT_TRUE(list.uploadingScene());
     EXPECT_EQ(list.activatedTabViewIndex(), SceneListViewController::ActivatedTab::uploading);
-    ASSERT_TRUE(advanceUntil([&light] { return light.preventUpload(); }));
+    ASSERT_TRUE(m_rig.advanceUntil([&light] { return light.preventUpload(); }));
     EXPECT_FALSE(list.uploadingScene());
-    settle(3s);
+    m_rig.settle(3s);
     ASSERT_EQ(lightUploads(0).size(), 1);
-    EXPECT_TRUE(m_simulations[0]->sceneEffect().has_value());
+    EXPECT_TRUE(m_rig.simulations()[0]->sceneEffect().has_value());
 
     // The checkmark follows the scene the light confirmed.
     EXPECT_EQ(list.activatedTabViewIndex(), SceneListViewController::ActivatedTab::nothingToActivate);
@@ -237,7 +237,7 @@ TEST_F(SceneListTest, AScriptSceneIsHeldBackUntilActivatedAndThenUploadedOnce)
 
 TEST_F(SceneListTest, ClosingWithAnEditedUnactivatedSceneAsksFirst)
 {
-    LightDevice& light = *bringUpLights({"Strano Quen"}).first();
+    LightDevice& light = *m_rig.bringUpLights({"Strano Quen"}).first();
     SceneListViewController& list = showSceneList(light);
     ASSERT_TRUE(list.confirmSkipActivatingScene()) << "nothing changed";
     EXPECT_FALSE(light.preventUpload());
@@ -246,7 +246,7 @@ TEST_F(SceneListTest, ClosingWithAnEditedUnactivatedSceneAsksFirst)
     // The confirmed scene, edited but not activated.
     clickRow(list, 0);
     list.activateButton()->click();
-    ASSERT_TRUE(advanceUntil([&light] { return light.preventUpload(); }));
+    ASSERT_TRUE(m_rig.advanceUntil([&light] { return light.preventUpload(); }));
     ASSERT_NE(light.originalLightValues()->scene(), nullptr);
     const std::unique_ptr<LightScene> confirmed = light.originalLightValues()->scene()->copy();
     std::unique_ptr<LightScene> edited = confirmed->copy();
@@ -279,8 +279,9 @@ TEST_F(SceneListTest, ClosingWithAnEditedUnactivatedSceneAsksFirst)
 
 TEST_F(SceneListTest, TheSettingsWindowsScenesTabLetsTheLightUploadAgainWhenItCloses)
 {
-    LightDevice& light = *bringUpLights({"Strano Quen"}).first();
-    LightSettingsServices services{testInterfaceServices(m_services, manager(), m_alerts, m_helpLinks.links())};
+    LightDevice& light = *m_rig.bringUpLights({"Strano Quen"}).first();
+    LightSettingsServices services{
+        testInterfaceServices(m_rig.services(), m_rig.manager(), m_alerts, m_helpLinks.links())};
     services.makeTabContent = [this](const LightSettingsServices&,
                                      DeviceSettingsTab tab) -> std::unique_ptr<DeviceSettingsViewController> {
         if (tab != DeviceSettingsTab::Scenes) {
@@ -312,7 +313,7 @@ TEST_F(SceneListTest, TheSettingsWindowsScenesTabLetsTheLightUploadAgainWhenItCl
 // made from that copy, nor a poll that brings it back, nor the list shown again may put the old name back.
 TEST_F(SceneListTest, ARenamedSceneKeepsItsNameThroughEditsPollsAndReopening)
 {
-    LightDevice& light = *bringUpLights({"Strano"}).first();
+    LightDevice& light = *m_rig.bringUpLights({"Strano"}).first();
     SceneListViewController& list = showSceneList(light);
     list.commands()->addSceneAction();
     const QString added = list.selectedScene()->id();
@@ -332,13 +333,13 @@ TEST_F(SceneListTest, ARenamedSceneKeepsItsNameThroughEditsPollsAndReopening)
     EXPECT_EQ(names(), dusk) << "after a colour is added";
 
     // The strip, changed from its own buttons, reports its scene under the old name.
-    ASSERT_TRUE(advanceUntil([&] { return !lightUploads(0).isEmpty(); }));
-    settle(2s);
-    Json state = m_simulations[0]->state(LightDocument::Lights);
+    ASSERT_TRUE(m_rig.advanceUntil([&] { return !lightUploads(0).isEmpty(); }));
+    m_rig.settle(2s);
+    Json state = m_rig.simulations()[0]->state(LightDocument::Lights);
     state["lights"][0]["brightness"] = 55;
-    m_simulations[0]->setState(LightDocument::Lights, state);
+    m_rig.simulations()[0]->setState(LightDocument::Lights, state);
     light.requestGetLightValues({});
-    ASSERT_TRUE(advanceUntil([&light] { return light.currentLightValues()->brightness() == 55; }));
+    ASSERT_TRUE(m_rig.advanceUntil([&light] { return light.currentLightValues()->brightness() == 55; }));
     EXPECT_EQ(names(), dusk) << "after a poll";
 
     list.setRepresentedObject(nullptr);
@@ -349,7 +350,7 @@ TEST_F(SceneListTest, ARenamedSceneKeepsItsNameThroughEditsPollsAndReopening)
 // Reset puts the shipped scene back where the strip plays it, so the next edit starts from the shipped scene too.
 TEST_F(SceneListTest, AResetReachesTheStripAndTheNextEdit)
 {
-    LightDevice& light = *bringUpLights({"Strano"}).first();
+    LightDevice& light = *m_rig.bringUpLights({"Strano"}).first();
     SceneListViewController& list = showSceneList(light);
     clickRow(list, 0);
     QCoreApplication::processEvents();
@@ -377,11 +378,11 @@ TEST_F(SceneListTest, AResetReachesTheStripAndTheNextEdit)
 // (nor does it become a favourite again), it plays the favourite the deletion gave it.
 TEST_F(SceneListTest, ADeletedSceneDoesNotComeBackWhenTheWindowClosesWithoutActivate)
 {
-    LightDevice& light = *bringUpLights({"Strano Quen"}).first();
+    LightDevice& light = *m_rig.bringUpLights({"Strano Quen"}).first();
     SceneListViewController& list = showSceneList(light);
     clickRow(list, 0);
     list.activateButton()->click();
-    ASSERT_TRUE(advanceUntil([&light] { return light.preventUpload(); }));
+    ASSERT_TRUE(m_rig.advanceUntil([&light] { return light.preventUpload(); }));
     const QString deleted = list.selectedScene()->id();
     ASSERT_EQ(light.originalLightValues()->scene()->id(), deleted);
 
@@ -395,22 +396,22 @@ TEST_F(SceneListTest, ADeletedSceneDoesNotComeBackWhenTheWindowClosesWithoutActi
     EXPECT_FALSE(favoriteScenes(light).scene(deleted));
     EXPECT_EQ(workingSceneId(light), given);
     EXPECT_FALSE(light.preventUpload());
-    EXPECT_TRUE(advanceUntil([&light, &given] { return light.originalLightValues()->scene()->id() == given; }));
+    EXPECT_TRUE(m_rig.advanceUntil([&light, &given] { return light.originalLightValues()->scene()->id() == given; }));
 }
 
 // The scene the strip plays when the list opens, chosen in its row beforehand, is the list's selection and its
 // mark; it is held back like a scene the user picks, so that its first edit waits for Activate.
 TEST_F(SceneListTest, TheSceneTheStripPlaysWhenTheListOpensIsSelectedMarkedAndHeldBack)
 {
-    LightDevice& light = *bringUpLights({"Strano Quen"}).first();
+    LightDevice& light = *m_rig.bringUpLights({"Strano Quen"}).first();
     const std::unique_ptr<LightScene> chosen = favoriteScenes(light).scene(1);
     light.sceneControl()->ensureSceneMode(chosen->copy());
-    ASSERT_TRUE(advanceUntil([&light, &chosen] {
+    ASSERT_TRUE(m_rig.advanceUntil([&light, &chosen] {
         const LightScene* confirmed = light.originalLightValues()->scene();
         return confirmed != nullptr && confirmed->id() == chosen->id();
     }));
-    settle(2s);
-    m_simulations[0]->clearRequests();
+    m_rig.settle(2s);
+    m_rig.simulations()[0]->clearRequests();
 
     SceneListViewController& list = showSceneList(light);
     QCoreApplication::processEvents();
@@ -424,7 +425,7 @@ TEST_F(SceneListTest, TheSceneTheStripPlaysWhenTheListOpensIsSelectedMarkedAndHe
     ASSERT_NE(slider, nullptr);
     IntegerSlider& speed = *slider->slider();
     speed.setDoubleValueByUser(speed.value() == speed.minimum() ? speed.maximum() : speed.minimum());
-    settle(3s);
+    m_rig.settle(3s);
     EXPECT_TRUE(lightUploads(0).isEmpty()) << "the edit waits for Activate";
     EXPECT_FALSE(list.uploadingScene());
     EXPECT_TRUE(slider->isEnabled());
@@ -446,7 +447,7 @@ TEST_F(SceneListTest, TheClipboardsPayloadIsReadOnlyWhenPasting)
             return QMimeData::retrieveData(type, preferred);
         }
     };
-    LightDevice& light = *bringUpLights({"Strano"}).first();
+    LightDevice& light = *m_rig.bringUpLights({"Strano"}).first();
     SceneListViewController& list = showSceneList(light);
     auto* data = new CountingMimeData;
     data->setData(SceneClipboard::classicSceneType, QByteArray(ScenePasteCheck::maximumPayloadBytes + 1, ' '));

@@ -50,7 +50,7 @@ TEST_F(SceneParameterEditorsTest, ShowingAScriptSceneChangesNothingAndEveryEditI
     EXPECT_TRUE(m_light->currentLightValues()->scene()->isEqual(*shown));
     EXPECT_TRUE(m_alerts.alerts().isEmpty());
     m_light->setPreventUpload(true);
-    m_simulations[0]->clearRequests();
+    m_rig.simulations()[0]->clearRequests();
 
     // Each edit reaches the favourites and the light's working scene at once, and is held back from the light.
     slider->slider()->setDoubleValueByUser(slider->slider()->minimum() + 1000);
@@ -66,7 +66,7 @@ TEST_F(SceneParameterEditorsTest, ShowingAScriptSceneChangesNothingAndEveryEditI
     EXPECT_EQ(storedValue(list, "colors").size(), static_cast<size_t>(before));
     EXPECT_TRUE(m_light->currentLightValues()->scene()->isEqual(*stored(list)));
     EXPECT_EQ(list.activatedTabViewIndex(), SceneListViewController::ActivatedTab::unconfirmedChanges);
-    settle(2s);
+    m_rig.settle(2s);
     EXPECT_TRUE(lightUploads(0).isEmpty());
 }
 
@@ -77,7 +77,7 @@ TEST_F(SceneParameterEditorsTest, ADraggedSliderIsWrittenToTheFavouritesOnceWhen
     ASSERT_NE(speed, nullptr);
     FavoriteScenesStore& store = favoriteScenes(*m_light);
     const QString key = DefaultsKeys::favoriteScenesKey(store.device());
-    const QString before = m_services.defaults.store().stringValue(key);
+    const QString before = m_rig.services().defaults.store().stringValue(key);
 
     // While the knob moves, the light plays every step and the favourites hold it, but nothing is written.
     IntegerSlider& slider = *speed->slider();
@@ -90,12 +90,12 @@ TEST_F(SceneParameterEditorsTest, ADraggedSliderIsWrittenToTheFavouritesOnceWhen
     const int dragged = slider.value();
     EXPECT_GT(dragged, pressed);
     EXPECT_EQ(storedValue(list, "speed"), Json(dragged));
-    EXPECT_EQ(m_services.defaults.store().stringValue(key), before);
+    EXPECT_EQ(m_rig.services().defaults.store().stringValue(key), before);
     EXPECT_TRUE(m_light->currentLightValues()->scene()->isEqual(*stored(list)));
 
     // Let go, the last step is written.
     QTest::mouseRelease(&slider, Qt::LeftButton, {}, QPoint(slider.width() * 4 / 5, middle));
-    const QJsonDocument written = QJsonDocument::fromJson(m_services.defaults.store().stringValue(key).toUtf8());
+    const QJsonDocument written = QJsonDocument::fromJson(m_rig.services().defaults.store().stringValue(key).toUtf8());
     bool found = false;
     for (const QJsonValue& scene : written.array()) {
         if (scene[QStringLiteral("id")].toString() == list.selectedScene()->id()) {
@@ -155,11 +155,11 @@ TEST_F(SceneParameterEditorsTest, AnUploadDisablesTheEditorsUntilTheLightAnswers
     const auto& editors = list.configUIController()->sceneParameterViewControllers();
     ASSERT_FALSE(editors.isEmpty());
     list.activateButton()->click();
-    manager().report(DeviceEvent::willUploadScene, m_light);
+    m_rig.manager().report(DeviceEvent::willUploadScene, m_light);
     for (const auto& each : editors) {
         EXPECT_TRUE(each->disabled() && !each->isEnabled());
     }
-    ASSERT_TRUE(advanceUntil([this] { return m_light->preventUpload(); }));
+    ASSERT_TRUE(m_rig.advanceUntil([this] { return m_light->preventUpload(); }));
     for (const auto& each : editors) {
         EXPECT_FALSE(each->disabled() || !each->isEnabled());
     }

@@ -96,10 +96,10 @@ protected:
     // The single light of the product and the simulated light behind it.
     LightDevice& bringUpOne(const char* product)
     {
-        const QList<LightDevice*> lights = bringUpLights({product});
+        const QList<LightDevice*> lights = m_rig.bringUpLights({product});
         return *lights.first();
     }
-    SimulatedLight& simulatedOne() { return *m_simulations.last(); }
+    SimulatedLight& simulatedOne() { return *m_rig.simulations().last(); }
 };
 
 TEST_F(GeneralSettingsTabTest, RowsFollowWhatTheLightHasAndTheCollapsedSections)
@@ -225,7 +225,7 @@ TEST_F(GeneralSettingsTabTest, ScreenReadersFindEveryControlByItsTitleAndName)
 
 TEST_F(GeneralSettingsTabTest, SectionsStartAsStoredAndCollapseInEveryWindow)
 {
-    const QList<LightDevice*> lights = bringUpLights({"Halvo Vell", "Vantor Kesh"});
+    const QList<LightDevice*> lights = m_rig.bringUpLights({"Halvo Vell", "Vantor Kesh"});
     GeneralDeviceSettingsViewController& first = generalTab(showSettings(*lights[0]));
     GeneralDeviceSettingsViewController& second = generalTab(showSettings(*lights[1]));
     // Nothing stored: the advanced section starts collapsed, the others expanded.
@@ -239,12 +239,12 @@ TEST_F(GeneralSettingsTabTest, SectionsStartAsStoredAndCollapseInEveryWindow)
     EXPECT_TRUE(second.widgets().row(Row::studioMode)->isHidden());
     EXPECT_FALSE(
         second.widgets().sectionButtons[static_cast<std::size_t>(GeneralSettingsSection::battery)]->isChecked());
-    EXPECT_TRUE(m_services.services.preferences.boolValue(DefaultsKey::batterySettingsHidden));
+    EXPECT_TRUE(m_rig.services().services.preferences.boolValue(DefaultsKey::batterySettingsHidden));
 
     // The advanced section is kept as its visibility.
     second.widgets().sectionButtons[static_cast<std::size_t>(GeneralSettingsSection::advanced)]->toggle();
     EXPECT_FALSE(first.widgets().row(Row::ipAddress)->isHidden());
-    EXPECT_TRUE(m_services.services.preferences.boolValue(DefaultsKey::advancedSettingsVisible));
+    EXPECT_TRUE(m_rig.services().services.preferences.boolValue(DefaultsKey::advancedSettingsVisible));
 }
 
 TEST_F(GeneralSettingsTabTest, PowerOnDefaultsOfAWhiteLightReachTheLight)
@@ -307,7 +307,7 @@ TEST_F(GeneralSettingsTabTest, APickedPowerOnColourReachesTheStripAsThePickerSho
 
 TEST_F(GeneralSettingsTabTest, EachStepKeepsItsValueInRange)
 {
-    m_services.services.preferences.setValue(DefaultsKey::enforcedBrightnessMinimum, 15.0);
+    m_rig.services().services.preferences.setValue(DefaultsKey::enforcedBrightnessMinimum, 15.0);
     LightDevice& light = bringUpOne("Vantor Tavo");
     GeneralDeviceSettingsViewController& tab = generalTab(showSettings(light));
     const GeneralSettingsWidgets& w = tab.widgets();
@@ -452,14 +452,14 @@ TEST_F(GeneralSettingsTabTest, PairingIsMarkedOnlyOnceTheLightTookIt)
     simulated.faults().add(RequestMatch::to("PUT", QStringLiteral("/velbrin/ble/pairing")), Fault::withStatus(500));
     pair->click();
     EXPECT_FALSE(pair->isEnabled());
-    ASSERT_TRUE(advanceUntil([this] { return !m_alerts.alerts().isEmpty(); }));
+    ASSERT_TRUE(m_rig.advanceUntil([this] { return !m_alerts.alerts().isEmpty(); }));
     EXPECT_EQ(m_alerts.alerts().last().alert.messageText.toStdString(), "Pairing Could Not Start");
     EXPECT_FALSE(light.isPairingRemote());
     EXPECT_TRUE(pair->isEnabled());
 
     simulated.clearRequests();
     pair->click();
-    ASSERT_TRUE(advanceUntil([&light] { return light.isPairingRemote(); }));
+    ASSERT_TRUE(m_rig.advanceUntil([&light] { return light.isPairingRemote(); }));
     const QList<RecordedRequest> puts = simulated.requestsTo("PUT", QStringLiteral("/velbrin/ble/pairing"));
     ASSERT_EQ(puts.size(), 1);
     EXPECT_EQ(puts.first().body, QByteArray(R"({"bt-info":{"pairing":1}})"));
@@ -471,7 +471,7 @@ TEST_F(GeneralSettingsTabTest, PairingALightThatCannotBeAskedSaysSo)
 {
     TestLight::Capabilities capabilities;
     capabilities.supportsRemoteControl = true;
-    TestLight light(m_manager, std::nullopt, capabilities);
+    TestLight light(m_rig.management(), std::nullopt, capabilities);
     ASSERT_FALSE(light.baseURL().has_value());
     GeneralDeviceSettingsViewController& tab = generalTab(showSettings(light));
     tab.widgets().pairRemoteButton->click();
@@ -491,14 +491,14 @@ TEST_F(GeneralSettingsTabTest, PairingALightThatCannotBeAskedSaysSo)
 TEST_F(GeneralSettingsTabTest, AnLEDsControlsWaitForItsEntryInTheLightsSettings)
 {
     SimulatedLight& simulated =
-        simulate(QStringLiteral("Vantor Tavo"), QStringLiteral("SN-1"), QStringLiteral("127.0.0.2"));
-    m_simulations.append(&simulated);
+        m_rig.simulate(QStringLiteral("Vantor Tavo"), QStringLiteral("SN-1"), QStringLiteral("127.0.0.2"));
+    m_rig.addSimulation(simulated);
     Json settings = simulated.state(LightDocument::Settings);
     const Json leds = settings.at("ledIndicator");
     settings.erase("ledIndicator");
     simulated.setState(LightDocument::Settings, settings);
-    LightDevice& light = *addLight(manager(), simulated, QStringLiteral("Light 1"));
-    ASSERT_TRUE(untilListed(manager(), 1));
+    LightDevice& light = *LightRig::addLight(m_rig.manager(), simulated, QStringLiteral("Light 1"));
+    ASSERT_TRUE(m_rig.untilListed(m_rig.manager(), 1));
     GeneralDeviceSettingsViewController& tab = generalTab(showSettings(light));
     const GeneralSettingsWidgets& w = tab.widgets();
     collapseEveryGeneralSection(tab.sections(), false);
@@ -511,7 +511,7 @@ TEST_F(GeneralSettingsTabTest, AnLEDsControlsWaitForItsEntryInTheLightsSettings)
 
     settings["ledIndicator"] = leds;
     simulated.setState(LightDocument::Settings, settings);
-    ASSERT_TRUE(advanceUntil([&light] { return light.hasWiFiLEDIndicatorSetting(); }));
+    ASSERT_TRUE(m_rig.advanceUntil([&light] { return light.hasWiFiLEDIndicatorSetting(); }));
     for (const QWidget* control : wifiControls) {
         EXPECT_TRUE(control->isEnabled()) << control->metaObject()->className();
     }
@@ -528,7 +528,7 @@ TEST_F(GeneralSettingsTabTest, AConnectedRemoteShowsItsTargetAndUnpairs)
     connectRemote(simulated);
     GeneralDeviceSettingsViewController& tab = generalTab(showSettings(light, true));
     const GeneralSettingsWidgets& w = tab.widgets();
-    ASSERT_TRUE(advanceUntil([&light] { return light.isRemoteConnected(); }));
+    ASSERT_TRUE(m_rig.advanceUntil([&light] { return light.isRemoteConnected(); }));
 
     for (const Row row : {Row::remotePairedButton, Row::remoteBrightness, Row::remoteFirmware}) {
         EXPECT_FALSE(w.row(row)->isHidden()) << generalTabRowNames[static_cast<int>(row)];
@@ -546,7 +546,7 @@ TEST_F(GeneralSettingsTabTest, AConnectedRemoteShowsItsTargetAndUnpairs)
 
     EXPECT_EQ(w.pairRemoteButton->text(), QStringLiteral("Unpair"));
     w.pairRemoteButton->click();
-    ASSERT_TRUE(advanceUntil([&light] { return !light.isRemotePaired(); }));
+    ASSERT_TRUE(m_rig.advanceUntil([&light] { return !light.isRemotePaired(); }));
     const QList<RecordedRequest> puts = simulated.requestsTo("PUT", QStringLiteral("/velbrin/ble/pairing"));
     ASSERT_FALSE(puts.isEmpty());
     EXPECT_EQ(puts.last().body, QByteArray(R"({"bt-info":{"pairing":0}})"));
@@ -653,7 +653,7 @@ TEST_F(GeneralSettingsTabTest, ReturnOutsideTheNameFieldPressesNoButton)
     LightSettingsWindowController& window = showSettings(light);
     simulatedOne().clearRequests();
     QTest::keyClick(generalTab(window).widgets().powerOnBehaviorPopUp, Qt::Key_Return);
-    settleAfterReplies(light, std::chrono::seconds(2));
+    m_rig.settleAfterReplies(light, std::chrono::seconds(2));
     EXPECT_TRUE(simulatedOne().requestsTo("POST", QStringLiteral("/velbrin/identify")).isEmpty());
     EXPECT_TRUE(window.isVisible());
 }
@@ -667,7 +667,8 @@ TEST_F(GeneralSettingsTabTest, ABatteryPollKeepsTheNameBeingTyped)
     QTest::keyClicks(field, QStringLiteral("Half a na"));
 
     simulatedOne().setState(LightDocument::BatteryInfo, batteryInfoJson(2, 64));
-    ASSERT_TRUE(advanceUntil([&light] { return light.batteryInfo()->level() == 64.0F; }, std::chrono::seconds(60)));
+    ASSERT_TRUE(
+        m_rig.advanceUntil([&light] { return light.batteryInfo()->level() == 64.0F; }, std::chrono::seconds(60)));
     EXPECT_EQ(field->text().toStdString(), "Half a na");
     EXPECT_EQ(tab.lightDevice(), &light);
 
@@ -687,8 +688,12 @@ TEST_F(GeneralSettingsTabTest, HidingAsksFirstAndSaysWhereToUndoIt)
     EXPECT_EQ(m_alerts.alerts().first().alert.messageText.toStdString(),
               "Hide \"" + light.name().toStdString() + "\"?");
     // It names the preferences' button that brings hidden lights back.
-    const PreferencesViewController preferences(PreferencesServices{
-        testInterfaceServices(m_services, manager(), m_alerts, m_helpLinks.links()), nullptr, nullptr, {}, {}});
+    const PreferencesViewController preferences(
+        PreferencesServices{testInterfaceServices(m_rig.services(), m_rig.manager(), m_alerts, m_helpLinks.links()),
+                            nullptr,
+                            nullptr,
+                            {},
+                            {}});
     EXPECT_TRUE(m_alerts.alerts().first().alert.informativeText.contains(
         QStringLiteral("\"%1\" in the Preferences").arg(preferences.resetHiddenDevicesButton()->text())));
     EXPECT_FALSE(light.hidden());
@@ -698,7 +703,7 @@ TEST_F(GeneralSettingsTabTest, HidingAsksFirstAndSaysWhereToUndoIt)
     hide->setChecked(true);
     EXPECT_TRUE(light.hidden());
     EXPECT_TRUE(hide->isChecked());
-    EXPECT_TRUE(manager().visibleDevices().isEmpty());
+    EXPECT_TRUE(m_rig.manager().visibleDevices().isEmpty());
 
     hide->setChecked(false);
     EXPECT_FALSE(light.hidden());
@@ -710,7 +715,7 @@ protected:
     {
         GeneralSettingsTabTest::SetUp();
         // A newer image than any simulated light runs ships with the program.
-        m_services.services.firmwareVersionReader = [](const QString&) {
+        m_rig.services().services.firmwareVersionReader = [](const QString&) {
             return std::optional<FirmwareVersionInfo>(FirmwareVersionInfo{QStringLiteral("9.0.0"), 900});
         };
     }
@@ -785,7 +790,7 @@ TEST_F(GeneralSettingsFirmwareTest, EveryUpdateStartsOnlyWithEnoughBattery)
 
 TEST_F(GeneralSettingsFirmwareTest, CtrlOrAltChoosesTheImageAndTheOtherBrandIsNeverOffered)
 {
-    const QList<LightDevice*> lights = bringUpLights({"Vantor", "Oru Strano"});
+    const QList<LightDevice*> lights = m_rig.bringUpLights({"Vantor", "Oru Strano"});
     GeneralDeviceSettingsViewController& vantor = generalTab(showSettings(*lights[0]));
     for (const Qt::KeyboardModifier modifier : {Qt::ControlModifier, Qt::AltModifier}) {
         SCOPED_TRACE(modifier);
@@ -806,7 +811,7 @@ TEST_F(GeneralSettingsFirmwareTest, CtrlOrAltChoosesTheImageAndTheOtherBrandIsNe
 
 TEST_F(GeneralSettingsTabTest, WithoutAFirmwareFlowNoUpdateIsOffered)
 {
-    m_services.services.firmwareVersionReader = [](const QString&) {
+    m_rig.services().services.firmwareVersionReader = [](const QString&) {
         return std::optional<FirmwareVersionInfo>(FirmwareVersionInfo{QStringLiteral("9.0.0"), 900});
     };
     LightDevice& light = bringUpOne("Vantor");

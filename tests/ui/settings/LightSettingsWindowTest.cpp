@@ -70,7 +70,7 @@ protected:
     // The first row of the popover, whose rows open their lights' settings windows with the services.
     VantorTableCellView* showRowOpeningSettings(const LightSettingsServices& services)
     {
-        DeviceRowServices rowServices = testRowServices(m_services, m_alerts);
+        DeviceRowServices rowServices = testRowServices(m_rig.services(), m_alerts);
         rowServices.openDeviceSettings = [&services, this](LightDevice& light, DeviceSettingsTab tab, bool start) {
             LightSettingsWindowController::openDeviceSettings(services, light, m_popover.get(), tab, start);
         };
@@ -85,7 +85,7 @@ TEST_F(LightSettingsWindowTest, OpensFromARowOfThePopoverAfterClosingIt)
 {
     DialogAlertPresenter dialogs;
     const LightSettingsServices services = settingsServices(dialogs);
-    const QList<LightDevice*> lights = bringUpLights({"Strano"});
+    const QList<LightDevice*> lights = m_rig.bringUpLights({"Strano"});
     // The program's rows open settings windows this way.
     VantorTableCellView* row = showRowOpeningSettings(services);
     ASSERT_NE(row, nullptr);
@@ -110,7 +110,7 @@ TEST_F(LightSettingsWindowTest, OpensFromARowOfThePopoverAfterClosingIt)
     EXPECT_TRUE(generalFollowsLight);
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
     // The program goes on: a new popover lists the light again.
-    runDeferredDeletes();
+    LightRig::runDeferredDeletes();
     m_popover->togglePopover(atTheTopRight);
     EXPECT_EQ(m_popover->contentViewController()->rows().size(), 1);
 }
@@ -120,7 +120,7 @@ TEST_F(LightSettingsWindowTest, AddColorOpensTheColoursTabWhichEditsTheLightAndI
     DialogAlertPresenter dialogs;
     const LightSettingsServices services = settingsServices(dialogs);
     installSceneServices();
-    LightDevice& light = *bringUpLights({"Strano"}).first();
+    LightDevice& light = *m_rig.bringUpLights({"Strano"}).first();
     auto* favourites = dynamic_cast<FavoriteColorsStore*>(FavoriteColorsManager::manager(&light));
     ASSERT_NE(favourites, nullptr);
     // Without favourite colours the row offers to add one.
@@ -163,17 +163,17 @@ TEST_F(LightSettingsWindowTest, AddColorOpensTheColoursTabWhichEditsTheLightAndI
     ASSERT_EQ(favourites->colorsCount(), 1);
     EXPECT_EQ(favourites->color(0)->hsvHue(), 200);
     EXPECT_EQ(afterFavourite, 200);
-    EXPECT_TRUE(untilTheLightHas(0, "hue", 200));
+    EXPECT_TRUE(m_rig.untilTheLightHas(0, "hue", 200));
 }
 
 TEST_F(LightSettingsWindowTest, AskedToUpdateItStartsTheUpdateHalfASecondAfterOpening)
 {
     DialogAlertPresenter dialogs;
     const LightSettingsServices services = settingsServices(dialogs);
-    m_services.services.firmwareVersionReader = [](const QString&) {
+    m_rig.services().services.firmwareVersionReader = [](const QString&) {
         return std::optional<FirmwareVersionInfo>(FirmwareVersionInfo{QStringLiteral("9.0.0"), 900});
     };
-    LightDevice& light = *bringUpLights({"Vantor"}).first();
+    LightDevice& light = *m_rig.bringUpLights({"Vantor"}).first();
     const QString image =
         QDir(TestFirmwareImage::shippedFolder()).filePath(light.firmwareFileName() + QStringLiteral(".bin"));
     TestFirmwareImage::write(image, TestFirmwareImage::make(4096, {9, 0, 0}, 900));
@@ -183,9 +183,9 @@ TEST_F(LightSettingsWindowTest, AskedToUpdateItStartsTheUpdateHalfASecondAfterOp
     runFromEventLoop(
         [&] { LightSettingsWindowController::openDeviceSettings(services, light, nullptr, std::nullopt, true); },
         [&](LightSettingsWindowController&) {
-            m_services.clock.advance(std::chrono::milliseconds(499));
+            m_rig.services().clock.advance(std::chrono::milliseconds(499));
             startsAfter499 = m_firmwareFlow.started.size();
-            m_services.clock.advance(std::chrono::milliseconds(1));
+            m_rig.services().clock.advance(std::chrono::milliseconds(1));
             startsAfter500 = m_firmwareFlow.started.size();
         });
     QFile::remove(image);
@@ -193,13 +193,13 @@ TEST_F(LightSettingsWindowTest, AskedToUpdateItStartsTheUpdateHalfASecondAfterOp
     EXPECT_EQ(startsAfter499, 0);
     EXPECT_EQ(startsAfter500, 1);
     // Once the window is gone, nothing more starts.
-    m_services.clock.advance(std::chrono::seconds(1));
+    m_rig.services().clock.advance(std::chrono::seconds(1));
     EXPECT_EQ(m_firmwareFlow.started.size(), 1);
 }
 
 TEST_F(LightSettingsWindowTest, OnlyALightWithScenesShowsTheTabStrip)
 {
-    const QList<LightDevice*> lights = bringUpLights({"Vantor", "Strano"});
+    const QList<LightDevice*> lights = m_rig.bringUpLights({"Vantor", "Strano"});
     LightSettingsWindowController& white = showSettings(*lights[0]);
     SettingsTabViewController& whiteTabs = *white.settingsTabViewController();
     EXPECT_FALSE(whiteTabs.showsTabStrip());
@@ -220,7 +220,7 @@ TEST_F(LightSettingsWindowTest, OnlyALightWithScenesShowsTheTabStrip)
 
 TEST_F(LightSettingsWindowTest, EveryTabIsInTheWindowsColour)
 {
-    LightDevice& light = *bringUpLights({"Strano"}).first();
+    LightDevice& light = *m_rig.bringUpLights({"Strano"}).first();
     LightSettingsWindowController& window = showSettings(light);
     SettingsTabViewController& tabs = *window.settingsTabViewController();
     const QColor windowColour = window.palette().color(QPalette::Window);
@@ -237,10 +237,10 @@ TEST_F(LightSettingsWindowTest, EveryTabIsInTheWindowsColour)
 
 TEST_F(LightSettingsWindowTest, ATabsContentGetsTheLightWhenItsTabIsSelected)
 {
-    LightDevice& light = *bringUpLights({"Strano"}).first();
+    LightDevice& light = *m_rig.bringUpLights({"Strano"}).first();
     LightSettingsWindowController& window = showSettings(light);
     SettingsTabViewController& tabs = *window.settingsTabViewController();
-    auto* colours = new VetoingSettingsController(manager());
+    auto* colours = new VetoingSettingsController(m_rig.manager());
     tabs.colorsViewController()->setController(colours);
     EXPECT_EQ(colours->representedObject(), nullptr);
 
@@ -256,9 +256,9 @@ TEST_F(LightSettingsWindowTest, ATabsContentGetsTheLightWhenItsTabIsSelected)
 
 TEST_F(LightSettingsWindowTest, TheScenesTabMayKeepTheWindowOpen)
 {
-    LightDevice& light = *bringUpLights({"Strano"}).first();
+    LightDevice& light = *m_rig.bringUpLights({"Strano"}).first();
     LightSettingsWindowController& window = showSettings(light);
-    auto* scenes = new VetoingSettingsController(manager());
+    auto* scenes = new VetoingSettingsController(m_rig.manager());
     window.settingsTabViewController()->scenesViewController()->setController(scenes);
 
     window.close();
@@ -276,7 +276,7 @@ TEST_F(LightSettingsWindowTest, TheScenesTabMayKeepTheWindowOpen)
 
 TEST_F(LightSettingsWindowTest, EveryWayOfClosingLetsTheLightUploadAgain)
 {
-    const QList<LightDevice*> lights = bringUpLights({"Strano Quen", "Strano Quen"});
+    const QList<LightDevice*> lights = m_rig.bringUpLights({"Strano Quen", "Strano Quen"});
     for (LightDevice* light : lights) {
         // The scene editor holds the light's uploads back while it edits a script scene.
         light->setPreventUpload(true);
@@ -296,17 +296,17 @@ TEST_F(LightSettingsWindowTest, EveryWayOfClosingLetsTheLightUploadAgain)
 
 TEST_F(LightSettingsWindowTest, ANewObjectOfTheSameLightTakesTheOldOnesPlace)
 {
-    const QList<LightDevice*> lights = bringUpLights({"Vantor", "Vantor"});
+    const QList<LightDevice*> lights = m_rig.bringUpLights({"Vantor", "Vantor"});
     GeneralDeviceSettingsViewController& tab = generalTab(showSettings(*lights[0]));
     // Another light connecting changes nothing.
-    manager().report(DeviceEvent::deviceDidConnect, lights[1]);
+    m_rig.manager().report(DeviceEvent::deviceDidConnect, lights[1]);
     EXPECT_EQ(tab.lightDevice(), lights[0]);
 
     // A new object for the same light, as the manager makes when the light is found again.
-    std::unique_ptr<TestLight> again = makeLight(*m_simulations[0], QStringLiteral("Light 1"));
-    bringUp(*again);
+    std::unique_ptr<TestLight> again = m_rig.makeLight(*m_rig.simulations()[0], QStringLiteral("Light 1"));
+    m_rig.bringUp(*again);
     ASSERT_EQ(again->currentAccessoryInfo()->serialNumber(), lights[0]->currentAccessoryInfo()->serialNumber());
-    manager().report(DeviceEvent::deviceDidConnect, again.get());
+    m_rig.manager().report(DeviceEvent::deviceDidConnect, again.get());
     EXPECT_EQ(tab.lightDevice(), again.get());
     tab.widgets().increaseBrightnessButton->click();
     EXPECT_EQ(again->currentLightSettings()->powerOnBrightness(), 30);
@@ -317,7 +317,7 @@ TEST_F(LightSettingsWindowTest, ANewObjectOfTheSameLightTakesTheOldOnesPlace)
 // that is the new object, also for a tab selected before.
 TEST_F(LightSettingsWindowTest, TabsSelectedAgainAfterTheLightWasReplacedEditTheNewObject)
 {
-    LightDevice& light = *bringUpLights({"Strano"}).first();
+    LightDevice& light = *m_rig.bringUpLights({"Strano"}).first();
     LightSettingsWindowController& window = showSettings(light);
     SettingsTabViewController& tabs = *window.settingsTabViewController();
     const struct {
@@ -326,7 +326,7 @@ TEST_F(LightSettingsWindowTest, TabsSelectedAgainAfterTheLightWasReplacedEditThe
     } contents[] = {{DeviceSettingsTab::Colors, tabs.colorsViewController()},
                     {DeviceSettingsTab::Scenes, tabs.scenesViewController()}};
     for (const auto& content : contents) {
-        auto* controller = new VetoingSettingsController(manager());
+        auto* controller = new VetoingSettingsController(m_rig.manager());
         controller->allowsClosing = true;
         content.slot->setController(controller);
         tabs.selectTab(content.tab);
@@ -334,9 +334,9 @@ TEST_F(LightSettingsWindowTest, TabsSelectedAgainAfterTheLightWasReplacedEditThe
     }
     tabs.selectTab(DeviceSettingsTab::General);
 
-    std::unique_ptr<TestLight> again = makeLight(*m_simulations[0], QStringLiteral("Light 1"));
-    bringUp(*again);
-    manager().report(DeviceEvent::deviceDidConnect, again.get());
+    std::unique_ptr<TestLight> again = m_rig.makeLight(*m_rig.simulations()[0], QStringLiteral("Light 1"));
+    m_rig.bringUp(*again);
+    m_rig.manager().report(DeviceEvent::deviceDidConnect, again.get());
     EXPECT_EQ(tabs.representedObject(), again.get());
     for (const auto& content : contents) {
         tabs.selectTab(content.tab);

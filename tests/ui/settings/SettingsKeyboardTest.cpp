@@ -35,7 +35,7 @@ protected:
 
 TEST_F(SettingsKeyboardTest, TheWindowOpensWithTheFocusOnItsTabsFirstControl)
 {
-    const QList<LightDevice*> lights = bringUpLights({"Vantor", "Strano"});
+    const QList<LightDevice*> lights = m_rig.bringUpLights({"Vantor", "Strano"});
     // Without a tab strip (a light without scenes) and with one.
     for (LightDevice* light : lights) {
         LightSettingsWindowController& window = showSettings(*light);
@@ -50,7 +50,7 @@ TEST_F(SettingsKeyboardTest, TheWindowOpensWithTheFocusOnItsTabsFirstControl)
 
 TEST_F(SettingsKeyboardTest, TabAndShiftTabWalkEveryControlOfALightWithoutScenes)
 {
-    LightDevice& light = *bringUpLights({"Vantor"}).first();
+    LightDevice& light = *m_rig.bringUpLights({"Vantor"}).first();
     LightSettingsWindowController& window = showSettings(light);
     // The advanced section open too: from its last control Tab must go round to the first.
     GeneralDeviceSettingsViewController& general = generalTab(window);
@@ -65,7 +65,7 @@ TEST_F(SettingsKeyboardTest, TabAndShiftTabWalkEveryControlOfALightWithoutScenes
 
 TEST_F(SettingsKeyboardTest, TabCrossesTheTabStripIntoEachTab)
 {
-    LightDevice& light = *bringUpLights({"Strano"}).first();
+    LightDevice& light = *m_rig.bringUpLights({"Strano"}).first();
     for (const DeviceSettingsTab tab : {DeviceSettingsTab::General, DeviceSettingsTab::Colors}) {
         LightSettingsWindowController& window = showSettings(light, false, tab);
         SCOPED_TRACE(static_cast<int>(tab));
@@ -86,7 +86,7 @@ TEST_F(SettingsKeyboardTest, TabCrossesTheTabStripIntoEachTab)
 
 TEST_F(SettingsKeyboardTest, CtrlWClosesTheWindowAsItsCloseButtonDoes)
 {
-    LightDevice& light = *bringUpLights({"Strano"}).first();
+    LightDevice& light = *m_rig.bringUpLights({"Strano"}).first();
     LightSettingsWindowController& window = showSettings(light);
     ASSERT_TRUE(WidgetInput::showActive(window));
     QTest::keyClick(focus(window), Qt::Key_W, Qt::ControlModifier);

@@ -49,8 +49,8 @@ protected:
     void SetUp() override
     {
         PopoverFixture::SetUp();
-        m_services.defaults.registerTable();
-        manager().start();
+        m_rig.services().defaults.registerTable();
+        m_rig.manager().start();
     }
 
     void TearDown() override
@@ -61,12 +61,13 @@ protected:
     }
 
     // The lights brought up from now on keep favourite colours and scenes, as the program's do.
-    void installSceneServices() { m_sceneServices = std::make_unique<TestSceneServices>(m_services); }
+    void installSceneServices() { m_sceneServices = std::make_unique<TestSceneServices>(m_rig.services()); }
 
     LightSettingsServices settingsServices(AlertPresenter& alerts)
     {
-        return LightSettingsServices{testInterfaceServices(m_services, manager(), alerts, m_helpLinks.links()),
-                                     &m_firmwareFlow, ColorSelectionViewController::colorsTabMaker()};
+        return LightSettingsServices{
+            testInterfaceServices(m_rig.services(), m_rig.manager(), alerts, m_helpLinks.links()), &m_firmwareFlow,
+            ColorSelectionViewController::colorsTabMaker()};
     }
 
     // The light's settings window as its row opens it, on the tab asked for, but shown without a modal loop, so that
@@ -94,7 +95,7 @@ protected:
     bool untilDocument(const SimulatedLight& simulated, LightDocument document,
                        const std::function<bool(const Json&)>& condition)
     {
-        return advanceUntil([&simulated, document, &condition] { return condition(simulated.state(document)); });
+        return m_rig.advanceUntil([&simulated, document, &condition] { return condition(simulated.state(document)); });
     }
 
     // The same for the light's settings document having the value under the JSON pointer ("/battery/bypass").
