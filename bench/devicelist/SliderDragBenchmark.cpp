@@ -17,6 +17,7 @@
 #include "devices/light/DeviceServices.h"
 #include "devices/light/LightSceneServices.h"
 #include "devices/manager/DeviceManager.h"
+#include "foundation/config/ProgramConfiguration.h"
 #include "platform/NotificationCenter.h"
 #include "platform/SystemClock.h"
 #include "scenes/scripts/SceneScriptLibrary.h"
@@ -197,6 +198,7 @@ private:
                                   m_clock,
                                   m_defaults.store(),
                                   m_notificationCenter,
+                                  ProgramConfiguration(),
                                   QStringLiteral(LUMIDOCK_RESOURCES_DIR "/javascript-scenes"),
                                   m_folder.filePath(QStringLiteral("scenes")),
                                   m_folder.filePath(QStringLiteral("data"))};

@@ -37,10 +37,8 @@ class ShownSceneList final {
 public:
     ShownSceneList() : m_lights(QStringLiteral("Strano Quen"), 1)
     {
-        TestDeviceServices& services = m_lights.services();
         m_list = std::make_unique<SceneListViewController>(
-            SceneEditorServices{m_lights.manager(), services.services.preferences, m_lights.alerts(), services.clock,
-                                services.notificationCenter, m_lights.sceneLibrary(), m_lights.sceneArtwork()});
+            SceneEditorServices{m_lights.interfaceServices(), m_lights.sceneLibrary(), m_lights.sceneArtwork()});
         if (!m_lights.manager().devices().isEmpty()) {
             m_list->setRepresentedObject(m_lights.manager().devices().first());
         }

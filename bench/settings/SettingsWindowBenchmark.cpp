@@ -9,6 +9,7 @@
 #include "devices/light/LightDevice.h"
 #include "ui/colors/ColorSelectionViewController.h"
 #include "ui/kit/DialogAlertPresenter.h"
+#include "ui/presentation/VelbrinLinkHelper.h"
 #include "ui/settings/LightSettingsServices.h"
 #include "ui/settings/LightSettingsWindowController.h"
 
@@ -74,9 +75,10 @@ void BM_SettingsWindowFirstPaint(benchmark::State& state)
     SimulatedFleet fleet({windowCase.product});
     LightDevice& light = *fleet.manager().devices().first();
     DialogAlertPresenter alerts;
-    LightSettingsServices services{fleet.manager(), fleet.preferences(), fleet.clock(), alerts};
-    services.preferencesRevealHiddenLights = true;
-    services.makeTabContent = ColorSelectionViewController::colorsTabMaker(fleet.notificationCenter());
+    HelpLinks helpLinks(std::nullopt);
+    LightSettingsServices services{
+        {fleet.manager(), fleet.preferences(), fleet.clock(), alerts, fleet.notificationCenter(), helpLinks}};
+    services.makeTabContent = ColorSelectionViewController::colorsTabMaker();
     for (auto _ : state) {
         QTimer bound;
         bound.setSingleShot(true);

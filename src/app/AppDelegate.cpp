@@ -19,6 +19,7 @@
 #include "devices/manager/DeviceManager.h"
 #include "foundation/config/Configuration.h"
 #include "foundation/config/Preferences.h"
+#include "foundation/config/ProgramConfiguration.h"
 #include "foundation/config/PropertyList.h"
 #include "foundation/config/SettingsFolder.h"
 #include "foundation/desktop/ApplicationEntry.h"
@@ -46,6 +47,7 @@
 #include "ui/kit/DialogAlertPresenter.h"
 #include "ui/kit/OptionModifier.h"
 #include "ui/preferences/PreferencesWindow.h"
+#include "ui/presentation/InterfaceServices.h"
 #include "ui/presentation/ScriptErrorAlert.h"
 #include "ui/presentation/VelbrinLinkHelper.h"
 #include "ui/scenes/SceneListViewController.h"
@@ -82,11 +84,11 @@ void logHandler(const QString& text)
 
 } // namespace
 
-TrackingManager::AnalyticsFactory AppDelegate::analyticsFactory()
+TrackingManager::AnalyticsFactory AppDelegate::analyticsFactory(const ProgramConfiguration& configuration)
 {
-    return [](std::chrono::system_clock::time_point launchTime,
-              std::shared_ptr<IdentityProviding> identity) -> std::unique_ptr<AnalyticsTracking> {
-        return LedgerixSetup::createStartedClient(PropertyValue::Date(launchTime), std::move(identity));
+    return [configuration](std::chrono::system_clock::time_point launchTime,
+                           std::shared_ptr<IdentityProviding> identity) -> std::unique_ptr<AnalyticsTracking> {
+        return LedgerixSetup::createStartedClient(configuration, PropertyValue::Date(launchTime), std::move(identity));
     };
 }
 
@@ -123,14 +125,15 @@ void AppDelegate::applicationDidFinishLaunching()
     registerDefaultPreferences(m_services.userDefaults);
     moveAppToApplicationsFolder();
     const Preferences preferences(m_services.userDefaults);
-    m_tracking.startTracking({m_services.clock, m_services.notificationCenter, preferences,
-                              [this, preferences] {
-                                  return std::make_unique<TrackingManager>(
-                                      m_services.clock, preferences, TrackingManager::defaultDataFolder(),
-                                      CrashReporter::defaultRecordsFolder().value_or(QString()), analyticsFactory());
-                              },
-                              [this] { return m_deviceManager && !m_deviceManager->visibleDevices().isEmpty(); },
-                              [this] { return m_sceneServices ? &m_sceneServices->library() : nullptr; }});
+    m_tracking.startTracking(
+        {m_services.clock, m_services.notificationCenter, preferences,
+         [this, preferences] {
+             return std::make_unique<TrackingManager>(
+                 m_services.clock, preferences, m_services.configuration, TrackingManager::defaultDataFolder(),
+                 CrashReporter::defaultRecordsFolder().value_or(QString()), analyticsFactory(m_services.configuration));
+         },
+         [this] { return m_deviceManager && !m_deviceManager->visibleDevices().isEmpty(); },
+         [this] { return m_sceneServices ? &m_sceneServices->library() : nullptr; }});
     startServices();
     m_services.notificationCenter.addObserver(DeviceNotifications::deviceSettingsChanged, nullptr, this,
                                               &AppDelegate::deviceSettingsChanged);
@@ -183,19 +186,25 @@ void AppDelegate::startServices()
                                                                        *m_lightSceneServices,
                                                                        {},
                                                                        FirmwareUpdater::shippedVersionReader()});
-    m_sceneServices =
-        std::make_unique<SceneServices>(*m_lightSceneServices, m_services.clock, m_services.userDefaults,
-                                        m_services.notificationCenter, SceneServices::shippedScenesFolder(),
-                                        SceneScriptFolders::defaultUserFolder(), TrackingManager::defaultDataFolder());
+    m_sceneServices = std::make_unique<SceneServices>(
+        *m_lightSceneServices, m_services.clock, m_services.userDefaults, m_services.notificationCenter,
+        m_services.configuration, SceneServices::shippedScenesFolder(), SceneScriptFolders::defaultUserFolder(),
+        TrackingManager::defaultDataFolder());
     ScriptErrorAlert::install(m_sceneServices->library(), *m_alertPresenter);
     m_sceneArtwork = std::make_unique<LibrarySceneArtwork>(m_sceneServices->library());
     m_deviceManager = std::make_unique<DeviceManager>(*m_deviceServices);
+    m_helpLinks =
+        std::make_unique<HelpLinks>(m_services.configuration.required(&ProgramConfiguration::helpLinkBaseURL));
+    m_interfaceServices = std::make_unique<InterfaceServices>(
+        InterfaceServices{*m_deviceManager, Preferences(m_services.userDefaults), m_services.clock, *m_alertPresenter,
+                          m_services.notificationCenter, *m_helpLinks});
     m_logind = std::make_unique<LogindClient>(QDBusConnection::systemBus());
     m_backgroundServices = std::make_unique<BackgroundServices>(
         *m_deviceManager, *this, *m_logind, m_services.clock, LumidockJsonRpc::listeningPorts,
         [artwork = m_sceneArtwork.get()](const LightScene& scene) { return artwork->colorsForScene(scene); });
     m_userNotifications = ProgramUpdates::makeNotificationCenter();
-    m_updater = ProgramUpdates::makeUpdater(m_services.clock, Preferences(m_services.userDefaults));
+    m_updater =
+        ProgramUpdates::makeUpdater(m_services.clock, Preferences(m_services.userDefaults), m_services.configuration);
     m_backgroundServices->setUpdateManagerFactory([this] {
         return std::make_unique<UpdateManager>(UpdateManager::Services{
             *m_deviceManager, Preferences(m_services.userDefaults), *m_userNotifications, m_updater.get(),
@@ -237,10 +246,6 @@ void AppDelegate::createStatusItem()
                                                                       std::move(services), m_makeStatusItem());
     DeviceRowServices rows{m_services.notificationCenter, Preferences(m_services.userDefaults), m_services.clock,
                            *m_alertPresenter, m_sceneArtwork.get()};
-    // Hidden lights come back through the preferences.
-    rows.preferencesRevealHiddenLights = true;
-    // The row's critical firmware notice opens the window, which starts the update.
-    rows.settingsUpdateFirmware = true;
     // A row opens its light's settings window, which closes the popover the row may sit in first.
     rows.openDeviceSettings = [this](LightDevice& light, DeviceSettingsTab tab, bool startFirmwareUpdate) {
         openDeviceSettings(light, tab, startFirmwareUpdate);
@@ -271,12 +276,8 @@ void AppDelegate::watchForTray()
 
 void AppDelegate::openDeviceSettings(LightDevice& light, std::optional<DeviceSettingsTab> tab, bool startFirmwareUpdate)
 {
-    LightSettingsServices services{*m_deviceManager, Preferences(m_services.userDefaults), m_services.clock,
-                                   *m_alertPresenter};
-    services.preferencesRevealHiddenLights = true;
-    services.firmwareUpdates = m_firmwareUpdates.get();
-    services.makeTabContent = [this,
-                               colors = ColorSelectionViewController::colorsTabMaker(m_services.notificationCenter)](
+    LightSettingsServices services{*m_interfaceServices, m_firmwareUpdates.get()};
+    services.makeTabContent = [this, colors = ColorSelectionViewController::colorsTabMaker()](
                                   const LightSettingsServices& settings,
                                   DeviceSettingsTab content) -> std::unique_ptr<DeviceSettingsViewController> {
         if (content != DeviceSettingsTab::Scenes) {
@@ -284,9 +285,8 @@ void AppDelegate::openDeviceSettings(LightDevice& light, std::optional<DeviceSet
         }
         // No clipboard of its own: the editor copies and pastes through the desktop's.
         return std::make_unique<SceneListViewController>(
-            SceneEditorServices{*m_deviceManager, Preferences(m_services.userDefaults), *m_alertPresenter,
-                                m_services.clock, m_services.notificationCenter, m_sceneServices->library(),
-                                m_sceneArtwork.get(), nullptr, &m_sceneServices->aiSceneConnector()});
+            SceneEditorServices{settings.interface, m_sceneServices->library(), m_sceneArtwork.get(), nullptr,
+                                &m_sceneServices->aiSceneConnector()});
     };
     // A notification may ask before the status item is made: there is no popover to close then.
     LightSettingsWindowController::openDeviceSettings(
@@ -306,25 +306,16 @@ std::unique_ptr<BluetoothSetupWindowController> AppDelegate::makeSetupWindow()
         CertificateManager::defaultDataFolder(),
         [] { return std::unique_ptr<BluetoothRadio>(std::make_unique<QtBluetoothRadio>()); },
         QDBusConnection::systemBus(),
+        *m_helpLinks,
         std::move(openBluetoothSettings),
-        {},
         [this] { m_deviceManager->unhideAll(); },
     });
 }
 
 std::unique_ptr<PreferencesWindow> AppDelegate::makePreferencesWindow()
 {
-    std::function<void(VelbrinLinkHelper)> openHelpArticle;
-    if (Configuration::requiredValue(Configuration::Key::helpLinkBaseURL)) {
-        openHelpArticle = [](VelbrinLinkHelper article) { HelpLinks::openLink(article); };
-    }
-    PreferencesServices services{Preferences(m_services.userDefaults),
-                                 *m_deviceManager,
-                                 m_launchAtLogin.get(),
-                                 m_updater.get(),
-                                 ProgramUpdates::programInfo(),
-                                 std::move(openHelpArticle),
-                                 [this] { m_statusItemCoordinator->checkForUpdates(); }};
+    PreferencesServices services{*m_interfaceServices, m_launchAtLogin.get(), m_updater.get(),
+                                 ProgramUpdates::programInfo(), [this] { m_statusItemCoordinator->checkForUpdates(); }};
     return std::make_unique<PreferencesWindow>(std::move(services));
 }
 

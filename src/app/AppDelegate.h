@@ -22,6 +22,8 @@ class BluetoothSetupWindowController;
 class DeferredTermination;
 class DeviceManager;
 class FirmwareUpdateFlow;
+class HelpLinks;
+struct InterfaceServices;
 class LightSceneServices;
 struct DeviceServices;
 class LaunchAtLogin;
@@ -55,7 +57,7 @@ class AppDelegate final : public QObject, public DeviceManagerDelegate {
 public:
     // Makes the program's analytics client, started, from the configured ingestion address, key and secret; nothing
     // (and analytics stays off) when one of them is missing.
-    static TrackingManager::AnalyticsFactory analyticsFactory();
+    static TrackingManager::AnalyticsFactory analyticsFactory(const ProgramConfiguration& configuration);
 
     // Makes the status item at launch: null where the desktop has no tray.
     using StatusItemFactory = std::function<std::unique_ptr<StatusItem>()>;
@@ -152,6 +154,10 @@ private:
     // The script scenes' icons and colours for the lights' rows, from the scene services' library.
     std::unique_ptr<SceneArtwork> m_sceneArtwork;
     std::unique_ptr<DeviceManager> m_deviceManager;
+    // Opens the help articles of every window, under the configured address.
+    std::unique_ptr<HelpLinks> m_helpLinks;
+    // What every window is handed, made once with the manager; the windows go before it.
+    std::unique_ptr<InterfaceServices> m_interfaceServices;
     std::unique_ptr<LogindClient> m_logind;
     // Both outlive every update manager the background services make.
     std::unique_ptr<UserNotificationCenter> m_userNotifications;

@@ -2,6 +2,7 @@
 
 #include "app/ExitDeadline.h"
 #include "foundation/config/Configuration.h"
+#include "foundation/config/ProgramConfiguration.h"
 #include "foundation/logging/Logger.h"
 #include "platform/NotificationCenter.h"
 #include "platform/OpenFileLimit.h"
@@ -36,7 +37,8 @@ int runProgram(int argc, char* argv[], AppDelegate::StatusItemFactory makeStatus
     SystemClock clock;
     NotificationCenter notificationCenter;
     UserDefaults userDefaults(Configuration::filePath());
-    AppDelegate delegate({clock, notificationCenter, userDefaults}, std::move(makeStatusItem));
+    const ProgramConfiguration configuration = ProgramConfiguration::read();
+    AppDelegate delegate({clock, notificationCenter, userDefaults, configuration}, std::move(makeStatusItem));
     // From inside the event loop, so that a launch that ends at once (another copy runs) ends it.
     QMetaObject::invokeMethod(&delegate, &AppDelegate::applicationDidFinishLaunching, Qt::QueuedConnection);
     return QApplication::exec();

@@ -1,6 +1,6 @@
 #include "app/TrackingManager.h"
 
-#include "foundation/config/Configuration.h"
+#include "foundation/config/ProgramConfiguration.h"
 #include "foundation/logging/Logger.h"
 #include "telemetry/core/AnalyticsTracking.h"
 #include "telemetry/core/MachineIdSource.h"
@@ -16,21 +16,11 @@
 #include <QDir>
 #include <QStandardPaths>
 
-namespace {
-
-std::optional<QString> configured(Configuration::Key key)
-{
-    const Configuration::Result result = Configuration::value(key);
-    const QString* text = std::get_if<QString>(&result);
-    return text ? std::optional(*text) : std::nullopt;
-}
-
-} // namespace
-
-TrackingManager::TrackingManager(Clock& clock, Preferences preferences, QString dataFolder, QString crashRecordsFolder,
-                                 AnalyticsFactory makeAnalytics)
-    : m_preferences(preferences), m_dataFolder(std::move(dataFolder)), m_launchTime(std::chrono::system_clock::now()),
-      m_makeAnalytics(std::move(makeAnalytics)),
+TrackingManager::TrackingManager(Clock& clock, Preferences preferences, const ProgramConfiguration& configuration,
+                                 QString dataFolder, QString crashRecordsFolder, AnalyticsFactory makeAnalytics)
+    : m_preferences(preferences), m_sentryDSN(configuration.sentryDSN),
+      m_sentryEnvironment(configuration.sentryEnvironment), m_dataFolder(std::move(dataFolder)),
+      m_launchTime(std::chrono::system_clock::now()), m_makeAnalytics(std::move(makeAnalytics)),
       m_crashReporter(std::make_unique<CrashReporter>(
           clock, QStringLiteral("lumidock@") + QCoreApplication::applicationVersion(), std::move(crashRecordsFolder)))
 {
@@ -77,19 +67,17 @@ void TrackingManager::startErrorTracking()
         return;
     }
     const std::shared_ptr<UserIdentity> identity = resolveIdentity();
-    const std::optional<QString> dsn = configured(Configuration::Key::sentryDSN);
-    const std::optional<QString> environment = configured(Configuration::Key::sentryEnvironment);
-    if (!dsn || !environment) {
+    if (!m_sentryDSN || !m_sentryEnvironment) {
         if (!m_missingConfigurationLogged) {
             m_missingConfigurationLogged = true;
-            public_os_log(
-                LogCategory::Telemetry, LogLevel::Default,
-                Configuration::caseName(dsn ? Configuration::Key::sentryEnvironment : Configuration::Key::sentryDSN) +
-                    QStringLiteral(" not set in .plist, or String was empty; crash reporting is off"));
+            public_os_log(LogCategory::Telemetry, LogLevel::Default,
+                          ProgramConfiguration::caseName(m_sentryDSN ? &ProgramConfiguration::sentryEnvironment
+                                                                     : &ProgramConfiguration::sentryDSN) +
+                              QStringLiteral(" not set in .plist, or String was empty; crash reporting is off"));
         }
         return;
     }
-    m_sentryTracker->start({*dsn, *environment, false, 1.0F}, identity);
+    m_sentryTracker->start({*m_sentryDSN, *m_sentryEnvironment, false, 1.0F}, identity);
 }
 
 void TrackingManager::switchOffErrorTracking()

@@ -17,6 +17,7 @@ class AnalyticsTracking;
 class Clock;
 class CrashReporter;
 class IdentityProviding;
+struct ProgramConfiguration;
 class SentryTracker;
 class Trackable;
 class UserIdentity;
@@ -43,9 +44,9 @@ public:
         std::chrono::system_clock::time_point launchTime, std::shared_ptr<IdentityProviding> identity)>;
 
     // dataFolder: where the identity lives; crashRecordsFolder: where crash records wait for the next start;
-    // preferences: the settings reported with every event.
-    TrackingManager(Clock& clock, Preferences preferences, QString dataFolder, QString crashRecordsFolder,
-                    AnalyticsFactory makeAnalytics);
+    // preferences: the settings reported with every event; configuration: the crash-report endpoint.
+    TrackingManager(Clock& clock, Preferences preferences, const ProgramConfiguration& configuration,
+                    QString dataFolder, QString crashRecordsFolder, AnalyticsFactory makeAnalytics);
     ~TrackingManager();
     TrackingManager(const TrackingManager&) = delete;
     TrackingManager& operator=(const TrackingManager&) = delete;
@@ -95,6 +96,8 @@ private:
     // The thread on which ending clients answer; gone with the manager, so a late answer reaches nobody.
     QObject m_replies;
     const Preferences m_preferences;
+    const std::optional<QString> m_sentryDSN;
+    const std::optional<QString> m_sentryEnvironment;
     const QString m_dataFolder;
     const std::chrono::system_clock::time_point m_launchTime;
     const AnalyticsFactory m_makeAnalytics;

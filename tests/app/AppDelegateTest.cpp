@@ -2,6 +2,7 @@
 #include "devices/light/DeviceNotifications.h"
 #include "devices/manager/DeviceManager.h"
 #include "foundation/config/DefaultsKeys.h"
+#include "foundation/config/ProgramConfiguration.h"
 #include "foundation/config/PropertyList.h"
 #include "platform/UserDefaults.h"
 #include "tests/support/lightrig/LightRigFixtures.h"
@@ -86,7 +87,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(RegisterDefaultsTest, LinksControlsByTheUserDefaultInvertedWhileCtrlOrAltIsHeldAndAlwaysAllowsPolling)
 {
     AppDelegate::registerDefaultPreferences(store());
-    AppDelegate delegate({m_services.clock, m_services.notificationCenter, store()});
+    const ProgramConfiguration configuration;
+    AppDelegate delegate({m_services.clock, m_services.notificationCenter, store(), configuration});
     DeviceManager manager(m_services.services);
     // Key events reach the application's modifier state only through a window.
     QWindow window;

@@ -1,5 +1,6 @@
 #include "app/AppDelegate.h"
 #include "devices/light/LightDevice.h"
+#include "foundation/config/ProgramConfiguration.h"
 #include "foundation/lightvalues/LightValues.h"
 #include "platform/UserDefaults.h"
 #include "tests/support/lightrig/LightRigFixtures.h"
@@ -31,8 +32,9 @@ protected:
     {
         DeviceManagerFixture::SetUp();
         m_rig.services().defaults.registerTable();
-        m_delegate = std::make_unique<AppDelegate>(ApplicationServices{
-            m_rig.services().clock, m_rig.services().notificationCenter, m_rig.services().defaults.store()});
+        m_delegate = std::make_unique<AppDelegate>(
+            ApplicationServices{m_rig.services().clock, m_rig.services().notificationCenter,
+                                m_rig.services().defaults.store(), m_configuration});
         m_rig.manager().setDelegate(m_delegate.get());
         m_rig.manager().start();
         m_lights = m_rig.bringUpLights({"Vantor Vell", "Halvo"});
@@ -63,6 +65,7 @@ protected:
     }
 
     RecordingAlertPresenter m_alerts;
+    const ProgramConfiguration m_configuration;
     std::unique_ptr<AppDelegate> m_delegate;
     QList<LightDevice*> m_lights;
     std::unique_ptr<VantorTableCellView> m_row;

@@ -7,7 +7,9 @@
 #include "tests/support/dbus/PrivateBus.h"
 #include "tests/support/lightrig/LightRigFixtures.h"
 #include "tests/support/setuplight/SimulatedSetupRadio.h"
+#include "tests/support/ui/ConfiguredHelpLinks.h"
 #include "tests/support/ui/RecordingAlertPresenter.h"
+#include "tests/support/ui/TestInterfaceServices.h"
 #include "tests/support/ui/WidgetInput.h"
 #include "tests/support/updatefeed/FakeUpdateFeed.h"
 #include "ui/devicelist/LumidockMainPopoverController.h"
@@ -98,6 +100,9 @@ protected:
         return m_coordinator->mainPopoverController() != nullptr && m_coordinator->mainPopoverController()->isShown();
     }
 
+    // What the windows the coordinator opens are handed; they outlive the coordinator.
+    RecordingAlertPresenter m_windowAlerts;
+    ConfiguredHelpLinks m_helpLinks;
     FakeStatusItem* m_item = nullptr;
     std::unique_ptr<StatusItemCoordinator> m_coordinator;
     bool m_running = true;
@@ -338,7 +343,7 @@ TEST_F(StatusItemTest, AddAccessoryOpensOneSetupWindowUntilTheSetUpEnds)
         return std::make_unique<BluetoothSetupWindowController>(
             SetupWindowServices{m_rig.services().clock, m_rig.services().defaults.preferences(), folder.path(),
                                 [] { return std::unique_ptr<BluetoothRadio>(std::make_unique<SimulatedSetupRadio>()); },
-                                QDBusConnection(QStringLiteral("no bus"))});
+                                QDBusConnection(QStringLiteral("no bus")), m_helpLinks.links()});
     });
     EXPECT_TRUE(m_coordinator->addAccessoryAction()->isVisible());
 
@@ -631,7 +636,11 @@ TEST_F(StatusItemTest, PreferencesOpenFromTheMenuAndHoldOffClicksWhileOpen)
     StatusItemCoordinator::Services services = servicesSwitch();
     services.makePreferencesWindow = [this] {
         return std::make_unique<PreferencesWindow>(PreferencesServices{
-            m_rig.services().defaults.preferences(), m_rig.manager(), nullptr, nullptr, {}, {}, {}});
+            testInterfaceServices(m_rig.services(), m_rig.manager(), m_windowAlerts, m_helpLinks.links()),
+            nullptr,
+            nullptr,
+            {},
+            {}});
     };
     services.notificationCenter = &m_rig.services().notificationCenter;
     makeCoordinatorWith(std::move(services));

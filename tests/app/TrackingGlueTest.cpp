@@ -3,6 +3,7 @@
 #include "app/TrackingManager.h"
 #include "devices/light/DeviceNotifications.h"
 #include "devices/products/DeviceFactory.h"
+#include "foundation/config/ProgramConfiguration.h"
 #include "remote/RemoteLightsEditor.h"
 #include "telemetry/crash/TestAnalyticsTracker.h"
 #include "tests/support/lightrig/LightRigFixtures.h"
@@ -40,7 +41,7 @@ protected:
             {m_rig.services().clock, m_rig.services().notificationCenter, m_rig.services().defaults.preferences(),
              [this] {
                  return std::make_unique<TrackingManager>(
-                     m_rig.services().clock, m_rig.services().defaults.preferences(),
+                     m_rig.services().clock, m_rig.services().defaults.preferences(), ProgramConfiguration(),
                      m_folder.filePath(QStringLiteral("data")), m_folder.filePath(QStringLiteral("crashes")),
                      [this](std::chrono::system_clock::time_point, const std::shared_ptr<IdentityProviding>&) {
                          auto client = std::make_unique<TestAnalyticsTracker>();

@@ -2,6 +2,7 @@
 
 #include "app/AppDelegate.h"
 
+#include "foundation/config/ProgramConfiguration.h"
 #include "foundation/json/JsonCoding.h"
 #include "foundation/logging/Logger.h"
 #include "telemetry/analytics/Ledgerix.h"
@@ -35,17 +36,15 @@ const TrackedError someError{QStringLiteral("TestError"), QStringLiteral("it bro
 
 class TrackingManagerTest : public testing::Test {
 protected:
-    void TearDown() override
-    {
-        manager.switchOffErrorTracking();
-        qunsetenv("SENTRY_DSN");
-        qunsetenv("SENTRY_ENVIRONMENT");
-    }
+    void TearDown() override { manager.switchOffErrorTracking(); }
 
-    void configure()
+    // The crash-report endpoint the program reports to.
+    ProgramConfiguration reportingTo(const QString& dsn) const
     {
-        qputenv("SENTRY_DSN", endpoint.dsn().toUtf8());
-        qputenv("SENTRY_ENVIRONMENT", "testing");
+        ProgramConfiguration configuration;
+        configuration.sentryDSN = dsn;
+        configuration.sentryEnvironment = QStringLiteral("testing");
+        return configuration;
     }
 
     QString crashRecord() const { return QDir(recordsFolder).filePath(QStringLiteral("crash-1.crash")); }
@@ -55,8 +54,12 @@ protected:
     FakeSentryEndpoint endpoint;
     ManualClock clock;
     TestDefaultsStore defaults;
-    TrackingManager manager{clock, defaults.preferences(), folder.filePath(QStringLiteral("data")), recordsFolder,
-                            AppDelegate::analyticsFactory()};
+    TrackingManager manager{clock,
+                            defaults.preferences(),
+                            reportingTo(endpoint.dsn()),
+                            folder.filePath(QStringLiteral("data")),
+                            recordsFolder,
+                            AppDelegate::analyticsFactory({})};
 };
 
 TEST_F(TrackingManagerTest, WithoutAUsableDsnErrorTrackingStaysOffAndTheLogSaysWhyOnce)
@@ -72,12 +75,10 @@ TEST_F(TrackingManagerTest, WithoutAUsableDsnErrorTrackingStaysOffAndTheLogSaysW
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        if (c.dsn) {
-            qputenv("SENTRY_DSN", *c.dsn);
-            qputenv("SENTRY_ENVIRONMENT", "testing");
-        }
-        TrackingManager fresh(clock, defaults.preferences(), folder.filePath(QStringLiteral("data")), recordsFolder,
-                              AppDelegate::analyticsFactory());
+        const ProgramConfiguration configuration =
+            c.dsn ? reportingTo(QString::fromLatin1(*c.dsn)) : ProgramConfiguration();
+        TrackingManager fresh(clock, defaults.preferences(), configuration, folder.filePath(QStringLiteral("data")),
+                              recordsFolder, AppDelegate::analyticsFactory({}));
         LogCapture log;
         fresh.startErrorTracking();
         fresh.startErrorTracking();
@@ -88,7 +89,6 @@ TEST_F(TrackingManagerTest, WithoutAUsableDsnErrorTrackingStaysOffAndTheLogSaysW
 
 TEST_F(TrackingManagerTest, TheCrashReportServiceHearsNothingOfTheLightsTheNetworkOrTheHomeFolder)
 {
-    configure();
     manager.startErrorTracking();
     ASSERT_TRUE(manager.sentryTracker().isRunning());
     const QString home = QDir::homePath();
@@ -121,7 +121,6 @@ TEST_F(TrackingManagerTest, TheCrashReportServiceHearsNothingOfTheLightsTheNetwo
 
 TEST_F(TrackingManagerTest, ReportsCarryTheApplicationsDeviceIdAndNeverTheRawMachineId)
 {
-    configure();
     manager.startErrorTracking();
     ASSERT_TRUE(manager.sentryTracker().isRunning());
     manager.sentryTracker().track(someError);
@@ -149,7 +148,6 @@ TEST_F(TrackingManagerTest, TheUsersSwitchEndsReportingAndRemovesWaitingCrashRec
     record.write("lumidock-crash 1\nsignal 11\nend\n");
     record.close();
     endpoint.setHoldReplies(true);
-    configure();
     manager.startErrorTracking();
     ASSERT_TRUE(waitUntil([&] { return endpoint.requests().size() == 1; }, 10s));
 
@@ -187,8 +185,12 @@ protected:
     ManualClock clock;
     TestDefaultsStore defaults;
     std::vector<Made> made;
-    TrackingManager manager{clock, defaults.preferences(), folder.filePath(QStringLiteral("data")),
-                            folder.filePath(QStringLiteral("crashes")), recordingFactory()};
+    TrackingManager manager{clock,
+                            defaults.preferences(),
+                            {},
+                            folder.filePath(QStringLiteral("data")),
+                            folder.filePath(QStringLiteral("crashes")),
+                            recordingFactory()};
 };
 
 TEST_F(TrackingManagerAnalyticsTest, AStartLinksTheUserToTheDistinctIdAndRegistersTheSettings)
@@ -298,20 +300,22 @@ TEST(TrackingManagerOptOutTest, WhatWasRecordedBeforeAnOptOutIsNeverSent)
 {
     FakeIngestionServer server;
     server.setDown(true);
-    qputenv("LEDGERIX_TRACKING_URL", server.urlTemplate().toUtf8());
-    qputenv("LEDGERIX_API_KEY", FakeIngestionServer::apiKey);
-    qputenv("LEDGERIX_SECRET", FakeIngestionServer::secret);
+    ProgramConfiguration configuration;
+    configuration.ledgerixTrackingURL = server.urlTemplate();
+    configuration.ledgerixAPIKey = QString::fromUtf8(FakeIngestionServer::apiKey);
+    configuration.ledgerixSecret = QString::fromUtf8(FakeIngestionServer::secret);
     QTemporaryDir folder;
     ManualClock clock;
     TestDefaultsStore defaults;
     // The clients are timed by the test's clock, which stands still: a stop's bound for its delivery never runs out
     // however slowly the build runs, so the last stop delivers all that the second session recorded.
     TrackingManager manager(
-        clock, defaults.preferences(), folder.filePath(QStringLiteral("data")),
+        clock, defaults.preferences(), configuration, folder.filePath(QStringLiteral("data")),
         folder.filePath(QStringLiteral("crashes")),
-        [&clock](std::chrono::system_clock::time_point launchTime,
-                 std::shared_ptr<IdentityProviding> identity) -> std::unique_ptr<AnalyticsTracking> {
-            return LedgerixSetup::createStartedClient(clock, PropertyValue::Date(launchTime), std::move(identity));
+        [&clock, &configuration](std::chrono::system_clock::time_point launchTime,
+                                 std::shared_ptr<IdentityProviding> identity) -> std::unique_ptr<AnalyticsTracking> {
+            return LedgerixSetup::createStartedClient(clock, configuration, PropertyValue::Date(launchTime),
+                                                      std::move(identity));
         });
     const auto stored = [] {
         TelemetryStore store(QDir(TelemetryStore::storageDirectory(QLatin1String(LedgerixSetup::package), false))
@@ -351,9 +355,6 @@ TEST(TrackingManagerOptOutTest, WhatWasRecordedBeforeAnOptOutIsNeverSent)
     EXPECT_EQ(screens, QStringList{QStringLiteral("after")});
     EXPECT_EQ(sessions, (QStringList{QStringLiteral("$session_start"), QStringLiteral("$session_end")}));
     EXPECT_TRUE(server.problems().isEmpty()) << server.problems().join(u'\n').toStdString();
-    for (const char* name : {"LEDGERIX_TRACKING_URL", "LEDGERIX_API_KEY", "LEDGERIX_SECRET"}) {
-        qunsetenv(name);
-    }
 }
 
 TEST(TrackingManagerWithoutAnalyticsTest, WithoutAClientNothingIsTrackedAndNothingFails)
@@ -361,8 +362,8 @@ TEST(TrackingManagerWithoutAnalyticsTest, WithoutAClientNothingIsTrackedAndNothi
     QTemporaryDir folder;
     ManualClock clock;
     TestDefaultsStore defaults;
-    TrackingManager manager(clock, defaults.preferences(), folder.filePath(QStringLiteral("data")),
-                            folder.filePath(QStringLiteral("crashes")), AppDelegate::analyticsFactory());
+    TrackingManager manager(clock, defaults.preferences(), {}, folder.filePath(QStringLiteral("data")),
+                            folder.filePath(QStringLiteral("crashes")), AppDelegate::analyticsFactory({}));
     manager.startAnalytics();
     EXPECT_EQ(manager.ledgerix(), nullptr);
     manager.trackScreenView(QStringLiteral("preferences"));

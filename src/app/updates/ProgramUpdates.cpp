@@ -1,7 +1,7 @@
 #include "app/updates/ProgramUpdates.h"
 
 #include "foundation/config/BundleVersion.h"
-#include "foundation/config/Configuration.h"
+#include "foundation/config/ProgramConfiguration.h"
 #include "foundation/desktop/SingleInstance.h"
 #include "foundation/desktop/UserNotificationCenter.h"
 #include "foundation/logging/Logger.h"
@@ -21,9 +21,10 @@ const QString copyrightLine = QStringLiteral("Copyright \u00a9 2026 The Lumidock
 
 } // namespace
 
-std::unique_ptr<SoftwareUpdater> ProgramUpdates::makeUpdater(Clock& clock, Preferences preferences)
+std::unique_ptr<SoftwareUpdater> ProgramUpdates::makeUpdater(Clock& clock, Preferences preferences,
+                                                             const ProgramConfiguration& configuration)
 {
-    const std::optional<QString> feed = Configuration::requiredValue(Configuration::Key::updateFeedURL);
+    const std::optional<QString> feed = configuration.required(&ProgramConfiguration::updateFeedURL);
     if (!feed) {
         return nullptr;
     }

@@ -7,6 +7,7 @@
 #include <memory>
 
 class Clock;
+struct ProgramConfiguration;
 class SoftwareUpdater;
 class UserNotificationCenter;
 
@@ -16,9 +17,10 @@ class ProgramUpdates final {
 public:
     ProgramUpdates() = delete;
 
-    // The updater over "UPDATE_FEED_URL", reading the running build; none (and the log says why) while no feed is
-    // configured or its address is refused, and the update controls are then left out.
-    static std::unique_ptr<SoftwareUpdater> makeUpdater(Clock& clock, Preferences preferences);
+    // The updater over the configured "UPDATE_FEED_URL", reading the running build; none (and the log says why) while
+    // no feed is configured or its address is refused, and the update controls are then left out.
+    static std::unique_ptr<SoftwareUpdater> makeUpdater(Clock& clock, Preferences preferences,
+                                                        const ProgramConfiguration& configuration);
     // The session bus's notification service, posting as this program.
     static std::unique_ptr<UserNotificationCenter> makeNotificationCenter();
     // "CFBundleShortVersionString", "CFBundleVersion" and "NSHumanReadableCopyright" of the running build.

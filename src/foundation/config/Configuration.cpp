@@ -87,17 +87,12 @@ Configuration::Result Configuration::value(Key key)
     return stored.toString();
 }
 
-std::optional<QString> Configuration::requiredValue(Key key)
+void Configuration::reportMissing(Key key)
 {
-    const Result result = value(key);
-    if (const QString* text = std::get_if<QString>(&result)) {
-        return *text;
-    }
     // A value left out is how a build without the maker's services runs: said once, as information.
     static std::array<std::atomic_bool, std::size(keyNames)> told{};
     if (!told.at(static_cast<std::size_t>(key)).exchange(true)) {
         public_os_log(LogCategory::General, LogLevel::Info,
                       caseName(key) + QStringLiteral(" not set in .plist, or String was empty"));
     }
-    return std::nullopt;
 }

@@ -8,7 +8,8 @@
 // Deployment values that must not be compiled in (the crash-report endpoint and environment, the analytics key and
 // secret, the AI palette service's addresses and the password of its credentials, the addresses of the country
 // lookup, of the help articles and of the update feed). Each comes from the environment variable of the same name, else
-// from the user's configuration file (filePath()). Readable from any thread.
+// from the user's configuration file (filePath()). Readable from any thread. The program reads them once, into a
+// ProgramConfiguration that it hands on.
 class Configuration final {
 public:
     Configuration() = delete;
@@ -44,8 +45,7 @@ public:
     // invalidValue when it is empty or not a text.
     static Result value(Key key);
 
-    // The value, or nothing when it is missing or invalid. Then the feature that needs it stays off, and the log
-    // says so once a key, at info level: a build without the maker's services runs so ("<case name> not set in
-    // .plist, or String was empty").
-    static std::optional<QString> requiredValue(Key key);
+    // Says that the key's value is missing, once a key, at info level: the feature that needs it stays off, and a
+    // build without the maker's services runs so ("<case name> not set in .plist, or String was empty").
+    static void reportMissing(Key key);
 };

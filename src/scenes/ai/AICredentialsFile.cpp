@@ -1,6 +1,5 @@
 #include "scenes/ai/AICredentialsFile.h"
 
-#include "foundation/config/Configuration.h"
 #include "foundation/logging/Logger.h"
 #include "scenes/ai/PasswordEncryptedData.h"
 
@@ -150,11 +149,10 @@ std::variant<AICredentials, Failure> AICredentialsFile::read(const QString& data
     return std::get<AICredentials>(std::move(credentials));
 }
 
-std::variant<QString, ArtificialIntelligenceConnectorError> AICredentialsFile::signingKey(const QString& dataFolder,
-                                                                                          bool staging)
+std::variant<QString, ArtificialIntelligenceConnectorError>
+AICredentialsFile::signingKey(const QString& dataFolder, const std::optional<QString>& password, bool staging)
 {
-    const std::variant<AICredentials, Failure> credentials =
-        read(dataFolder, Configuration::requiredValue(Configuration::Key::aiCredentialsPassword));
+    const std::variant<AICredentials, Failure> credentials = read(dataFolder, password);
     if (!std::holds_alternative<AICredentials>(credentials)) {
         return ArtificialIntelligenceConnectorError::signingKeyNotFound();
     }

@@ -39,7 +39,7 @@ public:
     static std::variant<AICredentials, Failure> read(const QString& dataFolder, const std::optional<QString>& password);
 
     // The key that signs a request to the chosen service, read afresh with the configured password. Every failure,
-    // the missing key included, is signingKeyNotFound, never a stop of the program.
-    static std::variant<QString, ArtificialIntelligenceConnectorError> signingKey(const QString& dataFolder,
-                                                                                  bool staging);
+    // the missing key or password included, is signingKeyNotFound, never a stop of the program.
+    static std::variant<QString, ArtificialIntelligenceConnectorError>
+    signingKey(const QString& dataFolder, const std::optional<QString>& password, bool staging);
 };

@@ -1,6 +1,6 @@
 #include "scenes/ai/ArtificialIntelligenceSceneConnector.h"
 
-#include "foundation/config/Configuration.h"
+#include "foundation/config/ProgramConfiguration.h"
 #include "foundation/json/JsonCoding.h"
 #include "foundation/logging/Logger.h"
 #include "foundation/requests/ServiceAddress.h"
@@ -36,16 +36,16 @@ void logNetworkError(int line, const QString& message)
     public_os_file_log(LogCategory::Network, LogLevel::Error, __FILE__, line, sendFunction, message);
 }
 
-std::optional<QUrl> configuredAddress(Configuration::Key key)
+std::optional<QUrl> configuredAddress(const ProgramConfiguration& configuration, ProgramConfiguration::Field field)
 {
-    const std::optional<QString> text = Configuration::requiredValue(key);
+    const std::optional<QString> text = configuration.required(field);
     if (!text) {
         return std::nullopt;
     }
     const QUrl url(*text, QUrl::StrictMode);
     if (const QString refusal = ServiceAddress::refusal(url); !refusal.isEmpty()) {
         public_os_log(LogCategory::Network, LogLevel::Error,
-                      QStringLiteral("%1 is not used: %2").arg(Configuration::caseName(key), refusal));
+                      QStringLiteral("%1 is not used: %2").arg(ProgramConfiguration::caseName(field), refusal));
         return std::nullopt;
     }
     return url;
@@ -72,10 +72,11 @@ struct ReplyState final {
 
 } // namespace
 
-ArtificialIntelligenceSceneConnector::Endpoints ArtificialIntelligenceSceneConnector::endpointsFromConfiguration()
+ArtificialIntelligenceSceneConnector::Endpoints
+ArtificialIntelligenceSceneConnector::endpoints(const ProgramConfiguration& configuration)
 {
-    return {configuredAddress(Configuration::Key::aiSceneServiceURL),
-            configuredAddress(Configuration::Key::aiSceneServiceStagingURL)};
+    return {configuredAddress(configuration, &ProgramConfiguration::aiSceneServiceURL),
+            configuredAddress(configuration, &ProgramConfiguration::aiSceneServiceStagingURL)};
 }
 
 QString ArtificialIntelligenceSceneConnector::errorDomain()
@@ -84,9 +85,10 @@ QString ArtificialIntelligenceSceneConnector::errorDomain()
 }
 
 ArtificialIntelligenceSceneConnector::ArtificialIntelligenceSceneConnector(Endpoints endpoints, QString dataFolder,
+                                                                           std::optional<QString> credentialsPassword,
                                                                            Clock& clock, QObject* parent)
-    : QObject(parent), m_endpoints(std::move(endpoints)), m_dataFolder(std::move(dataFolder)), m_clock(clock),
-      m_network(new QNetworkAccessManager(this))
+    : QObject(parent), m_endpoints(std::move(endpoints)), m_dataFolder(std::move(dataFolder)),
+      m_credentialsPassword(std::move(credentialsPassword)), m_clock(clock), m_network(new QNetworkAccessManager(this))
 {
 }
 
@@ -99,8 +101,7 @@ std::optional<QUrl> ArtificialIntelligenceSceneConnector::serviceURL(bool stagin
 
 bool ArtificialIntelligenceSceneConnector::isConfigured(bool staging) const
 {
-    return serviceURL(staging) &&
-           std::holds_alternative<QString>(Configuration::value(Configuration::Key::aiCredentialsPassword)) &&
+    return serviceURL(staging) && m_credentialsPassword &&
            QFileInfo(QDir(m_dataFolder).filePath(AICredentialsFile::fileName())).isFile();
 }
 
@@ -118,7 +119,7 @@ ArtificialIntelligenceSceneConnector::makeRequest(bool staging, const QString& p
                               QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper().toLatin1());
 
     const qint64 timestamp = QDateTime::currentSecsSinceEpoch();
-    std::variant<QString, Error> key = AICredentialsFile::signingKey(m_dataFolder, staging);
+    std::variant<QString, Error> key = AICredentialsFile::signingKey(m_dataFolder, m_credentialsPassword, staging);
     if (const Error* error = std::get_if<Error>(&key)) {
         return *error;
     }

@@ -13,6 +13,7 @@
 #include <variant>
 
 class Clock;
+struct ProgramConfiguration;
 class QNetworkAccessManager;
 
 // The client of the AI palette service: posts a prompt and the most colours the scene can use as a signed JSON
@@ -20,10 +21,10 @@ class QNetworkAccessManager;
 //
 // Each request is signed with HMAC-SHA512 over "<seconds since 1970>.<body>" under the signing key of the chosen
 // service (production or staging), read afresh from the sealed credentials file of the data folder for every
-// request. The service addresses come from the configuration ("AI_SCENE_SERVICE_URL",
-// "AI_SCENE_SERVICE_STAGING_URL"): https, or plain http to a loopback host. Whatever is missing turns the feature
-// off rather than ending the program: no address means no request, and a key that cannot be obtained reaches the
-// caller as signingKeyNotFound. Keys and password never reach the log.
+// request, opened with the configured password ("AI_CREDENTIALS_PASSWORD"). The service addresses come from the
+// configuration ("AI_SCENE_SERVICE_URL", "AI_SCENE_SERVICE_STAGING_URL"): https, or plain http to a loopback host.
+// Whatever is missing turns the feature off rather than ending the program: no address means no request, and a key that
+// cannot be obtained reaches the caller as signingKeyNotFound. Keys and password never reach the log.
 //
 // Main thread only: replies are handled on its event loop, and every request that was started ends within
 // `requestTimeout` on the clock.
@@ -43,8 +44,8 @@ public:
         std::optional<QUrl> production;
         std::optional<QUrl> staging;
     };
-    // The addresses of the configuration; one that is missing or refused is absent, and the log says why.
-    static Endpoints endpointsFromConfiguration();
+    // The configured addresses; one that is missing or refused is absent, and the log says why.
+    static Endpoints endpoints(const ProgramConfiguration& configuration);
 
     // "ArtificialIntelligenceSceneConnector": the domain of the failures found here rather than by the network.
     static QString errorDomain();
@@ -56,8 +57,9 @@ public:
     // A signed request, or why none could be signed.
     using SignedRequest = std::variant<UrlRequest, ArtificialIntelligenceConnectorError>;
 
-    // dataFolder holds the credentials file.
-    ArtificialIntelligenceSceneConnector(Endpoints endpoints, QString dataFolder, Clock& clock,
+    // dataFolder holds the credentials file, which the password opens (none: no request can be signed).
+    ArtificialIntelligenceSceneConnector(Endpoints endpoints, QString dataFolder,
+                                         std::optional<QString> credentialsPassword, Clock& clock,
                                          QObject* parent = nullptr);
     ~ArtificialIntelligenceSceneConnector() override;
 
@@ -82,6 +84,7 @@ private:
 
     Endpoints m_endpoints;
     QString m_dataFolder;
+    std::optional<QString> m_credentialsPassword;
     Clock& m_clock;
     QNetworkAccessManager* m_network;
 };

@@ -1,6 +1,7 @@
 #include "scenes/services/SceneServices.h"
 
 #include "devices/light/LightSceneServices.h"
+#include "foundation/config/ProgramConfiguration.h"
 #include "scenes/ai/ArtificialIntelligenceSceneConnector.h"
 #include "scenes/favorites/FavoriteColorsStore.h"
 #include "scenes/favorites/FavoriteScenesStore.h"
@@ -12,11 +13,12 @@
 #include <QFileInfo>
 
 SceneServices::SceneServices(LightSceneServices& lightScenes, Clock& clock, UserDefaults& defaults,
-                             NotificationCenter& notificationCenter, const QString& shippedScenesFolder,
-                             const QString& userScenesFolder, const QString& dataFolder)
-    : m_lightScenes(lightScenes),
-      m_aiSceneConnector(std::make_unique<ArtificialIntelligenceSceneConnector>(
-          ArtificialIntelligenceSceneConnector::endpointsFromConfiguration(), dataFolder, clock))
+                             NotificationCenter& notificationCenter, const ProgramConfiguration& configuration,
+                             const QString& shippedScenesFolder, const QString& userScenesFolder,
+                             const QString& dataFolder)
+    : m_lightScenes(lightScenes), m_aiSceneConnector(std::make_unique<ArtificialIntelligenceSceneConnector>(
+                                      ArtificialIntelligenceSceneConnector::endpoints(configuration), dataFolder,
+                                      configuration.required(&ProgramConfiguration::aiCredentialsPassword), clock))
 {
     auto library =
         std::make_unique<SceneScriptLibrary>(SceneScriptFolders::find(shippedScenesFolder, userScenesFolder), clock);

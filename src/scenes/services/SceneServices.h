@@ -8,6 +8,7 @@ class ArtificialIntelligenceSceneConnector;
 class Clock;
 class LightSceneServices;
 class NotificationCenter;
+struct ProgramConfiguration;
 class SceneScriptLibrary;
 class UserDefaults;
 
@@ -18,10 +19,11 @@ class UserDefaults;
 class SceneServices final {
 public:
     // Installs the library and the stores into the lights' scene services, which outlive this object. The AI
-    // palette service's addresses come from the configuration, its credentials file from the data folder.
+    // palette service's addresses and password come from the configuration, its credentials file from the data
+    // folder.
     SceneServices(LightSceneServices& lightScenes, Clock& clock, UserDefaults& defaults,
-                  NotificationCenter& notificationCenter, const QString& shippedScenesFolder,
-                  const QString& userScenesFolder, const QString& dataFolder);
+                  NotificationCenter& notificationCenter, const ProgramConfiguration& configuration,
+                  const QString& shippedScenesFolder, const QString& userScenesFolder, const QString& dataFolder);
     ~SceneServices();
     SceneServices(const SceneServices&) = delete;
     SceneServices& operator=(const SceneServices&) = delete;

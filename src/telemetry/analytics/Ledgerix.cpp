@@ -67,7 +67,7 @@ void Ledgerix::start(const LedgerixConfiguration& configuration, std::shared_ptr
     auto contextProvider = std::make_shared<ContextProvider>(
         configuration.package, configuration.applicationName,
         [facts = DeviceContext::SystemFacts::current()] { return DeviceContext::read(QStringLiteral("/"), facts); });
-    const std::optional<QUrl> lookupUrl = ContextProvider::configuredLookupUrl();
+    const std::optional<QUrl> lookupUrl = ContextProvider::lookupUrl(configuration.countryLookupURL);
     if (lookupUrl) {
         m_countryLookup = std::make_unique<CountryLookup>(m_clock);
     }

@@ -16,6 +16,8 @@ struct LedgerixConfiguration final {
     std::optional<QString> applicationName;
     // Delivers the batches; none logs them instead (MockTransport).
     std::shared_ptr<Transport> transport;
+    // The public lookup of the user's country ("COUNTRY_LOOKUP_URL"); none: the context carries no country.
+    std::optional<QString> countryLookupURL;
     // Most events per delivery, and the queue length that starts one.
     qint64 batchSize = 50;
     // Period of the delivery when events are not sent at once.

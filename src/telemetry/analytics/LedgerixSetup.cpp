@@ -1,6 +1,6 @@
 #include "telemetry/analytics/LedgerixSetup.h"
 
-#include "foundation/config/Configuration.h"
+#include "foundation/config/ProgramConfiguration.h"
 #include "foundation/logging/Logger.h"
 #include "foundation/requests/ServiceAddress.h"
 #include "platform/BootTimeClock.h"
@@ -21,14 +21,12 @@ void logOff(const QString& reason)
     }
 }
 
-std::optional<QString> configured(Configuration::Key key)
+std::optional<QString> configured(const ProgramConfiguration& configuration, ProgramConfiguration::Field field)
 {
-    const Configuration::Result value = Configuration::value(key);
-    if (const QString* text = std::get_if<QString>(&value)) {
-        return *text;
+    if (!(configuration.*field)) {
+        logOff(ProgramConfiguration::caseName(field) + QStringLiteral(" not set in .plist, or String was empty"));
     }
-    logOff(Configuration::caseName(key) + QStringLiteral(" not set in .plist, or String was empty"));
-    return std::nullopt;
+    return configuration.*field;
 }
 
 } // namespace
@@ -46,27 +44,30 @@ std::variant<QUrl, QString> LedgerixSetup::trackingUrl(const QString& urlTemplat
     return url;
 }
 
-std::unique_ptr<Ledgerix> LedgerixSetup::createStartedClient(PropertyValue::Date appLaunchTime,
+std::unique_ptr<Ledgerix> LedgerixSetup::createStartedClient(const ProgramConfiguration& configuration,
+                                                             PropertyValue::Date appLaunchTime,
                                                              std::shared_ptr<IdentityProviding> identity)
 {
     return startedClient(
         [appLaunchTime] { return std::make_unique<Ledgerix>(std::make_unique<BootTimeClock>(), appLaunchTime); },
-        std::move(identity));
+        configuration, std::move(identity));
 }
 
-std::unique_ptr<Ledgerix> LedgerixSetup::createStartedClient(Clock& clock, PropertyValue::Date appLaunchTime,
+std::unique_ptr<Ledgerix> LedgerixSetup::createStartedClient(Clock& clock, const ProgramConfiguration& configuration,
+                                                             PropertyValue::Date appLaunchTime,
                                                              std::shared_ptr<IdentityProviding> identity)
 {
     return startedClient([&clock, appLaunchTime] { return std::make_unique<Ledgerix>(clock, appLaunchTime); },
-                         std::move(identity));
+                         configuration, std::move(identity));
 }
 
 std::unique_ptr<Ledgerix> LedgerixSetup::startedClient(const std::function<std::unique_ptr<Ledgerix>()>& makeClient,
+                                                       const ProgramConfiguration& configuration,
                                                        std::shared_ptr<IdentityProviding> identity)
 {
-    const std::optional<QString> urlTemplate = configured(Configuration::Key::ledgerixTrackingURL);
-    const std::optional<QString> apiKey = configured(Configuration::Key::ledgerixAPIKey);
-    const std::optional<QString> secret = configured(Configuration::Key::ledgerixSecret);
+    const std::optional<QString> urlTemplate = configured(configuration, &ProgramConfiguration::ledgerixTrackingURL);
+    const std::optional<QString> apiKey = configured(configuration, &ProgramConfiguration::ledgerixAPIKey);
+    const std::optional<QString> secret = configured(configuration, &ProgramConfiguration::ledgerixSecret);
     if (!urlTemplate || !apiKey || !secret) {
         return nullptr;
     }
@@ -76,10 +77,11 @@ std::unique_ptr<Ledgerix> LedgerixSetup::startedClient(const std::function<std::
         return nullptr;
     }
     std::unique_ptr<Ledgerix> client = makeClient();
-    LedgerixConfiguration configuration;
-    configuration.package = QLatin1String(package);
-    configuration.transport = std::make_shared<HTTPTransport>(client->clock(), std::get<QUrl>(url), apiKey->toUtf8(),
-                                                              secret->toUtf8(), transportTimeout);
-    client->start(configuration, std::move(identity));
+    LedgerixConfiguration ledgerix;
+    ledgerix.package = QLatin1String(package);
+    ledgerix.transport = std::make_shared<HTTPTransport>(client->clock(), std::get<QUrl>(url), apiKey->toUtf8(),
+                                                         secret->toUtf8(), transportTimeout);
+    ledgerix.countryLookupURL = configuration.countryLookupURL;
+    client->start(ledgerix, std::move(identity));
     return client;
 }

@@ -13,6 +13,7 @@
 class Clock;
 class IdentityProviding;
 class Ledgerix;
+struct ProgramConfiguration;
 
 // How the program makes its analytics client: the ingestion address, key and secret come from the configuration
 // ("LEDGERIX_TRACKING_URL", "LEDGERIX_API_KEY", "LEDGERIX_SECRET"); the rest are this application's fixed settings.
@@ -30,18 +31,21 @@ public:
     // why not.
     static std::variant<QUrl, QString> trackingUrl(const QString& urlTemplate, const QString& code);
 
-    // A started client with the signed HTTP transport, timed by the boot-time clock; nothing when analytics is not
-    // configured. The caller registers its super properties, identifies the user and marks the client ready. Call it
-    // from a thread with an event loop (the main thread).
-    static std::unique_ptr<Ledgerix> createStartedClient(PropertyValue::Date appLaunchTime,
+    // A started client with the signed HTTP transport to the configured ingestion, timed by the boot-time clock;
+    // nothing when analytics is not configured. The caller registers its super properties, identifies the user and
+    // marks the client ready. Call it from a thread with an event loop (the main thread).
+    static std::unique_ptr<Ledgerix> createStartedClient(const ProgramConfiguration& configuration,
+                                                         PropertyValue::Date appLaunchTime,
                                                          std::shared_ptr<IdentityProviding> identity);
     // As above, timed by the given clock, which outlives the client: a test moves it by hand, so the client's bounds
     // (the stop's among them) hold however slowly the test runs.
-    static std::unique_ptr<Ledgerix> createStartedClient(Clock& clock, PropertyValue::Date appLaunchTime,
+    static std::unique_ptr<Ledgerix> createStartedClient(Clock& clock, const ProgramConfiguration& configuration,
+                                                         PropertyValue::Date appLaunchTime,
                                                          std::shared_ptr<IdentityProviding> identity);
 
 private:
     // Makes the client only when analytics is configured.
     static std::unique_ptr<Ledgerix> startedClient(const std::function<std::unique_ptr<Ledgerix>()>& makeClient,
+                                                   const ProgramConfiguration& configuration,
                                                    std::shared_ptr<IdentityProviding> identity);
 };

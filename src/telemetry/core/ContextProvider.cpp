@@ -1,6 +1,5 @@
 #include "telemetry/core/ContextProvider.h"
 
-#include "foundation/config/Configuration.h"
 #include "foundation/logging/Logger.h"
 #include "foundation/requests/ServiceAddress.h"
 #include "telemetry/core/CountryLookup.h"
@@ -13,14 +12,12 @@ ContextProvider::ContextProvider(const QString& package, const std::optional<QSt
 
 ContextProvider::~ContextProvider() = default;
 
-std::optional<QUrl> ContextProvider::configuredLookupUrl()
+std::optional<QUrl> ContextProvider::lookupUrl(const std::optional<QString>& configured)
 {
-    const Configuration::Result value = Configuration::value(Configuration::Key::countryLookupURL);
-    const QString* text = std::get_if<QString>(&value);
-    if (!text) {
+    if (!configured) {
         return std::nullopt;
     }
-    const QUrl url(*text, QUrl::StrictMode);
+    const QUrl url(*configured, QUrl::StrictMode);
     if (const QString refusal = ServiceAddress::refusal(url); !refusal.isEmpty()) {
         public_os_log(LogCategory::Telemetry, LogLevel::Default,
                       QStringLiteral("COUNTRY_LOOKUP_URL is not used: %1").arg(refusal));

@@ -25,9 +25,9 @@ public:
     ContextProvider(const ContextProvider&) = delete;
     ContextProvider& operator=(const ContextProvider&) = delete;
 
-    // The lookup's address from "COUNTRY_LOOKUP_URL"; nothing when it is not configured (then no lookup is made) or
-    // not acceptable (logged).
-    static std::optional<QUrl> configuredLookupUrl();
+    // The lookup's address from the configured "COUNTRY_LOOKUP_URL"; nothing when it is not configured (then no lookup
+    // is made) or not acceptable (logged).
+    static std::optional<QUrl> lookupUrl(const std::optional<QString>& configured);
 
     // Gathers the device context and replaces the one held.
     void loadDeviceContext();

@@ -44,8 +44,7 @@ QToolButton* brightnessStepButton(const QString& symbol, const QString& name, QW
 
 } // namespace
 
-ColorSelectionViewController::ColorSelectionViewController(const LightSettingsServices& services,
-                                                           NotificationCenter& notificationCenter, QWidget* parent)
+ColorSelectionViewController::ColorSelectionViewController(const InterfaceServices& services, QWidget* parent)
     : DeviceSettingsViewController(services.deviceManager, parent), m_clock(services.clock),
       m_colorPicker(new LumidockColorPicker(services.preferences.store(), this)),
       m_brightnessSlider(new BrightnessSlider(this)),
@@ -53,8 +52,9 @@ ColorSelectionViewController::ColorSelectionViewController(const LightSettingsSe
           brightnessStepButton(QStringLiteral("\u2212"), tr("Decrease brightness", "colour selection button"), this)),
       m_increaseBrightnessButton(
           brightnessStepButton(QStringLiteral("+"), tr("Increase brightness", "colour selection button"), this)),
-      m_favoriteColors(new FavoriteColorStrip(
-          m_target, DeletionConfirmations(services.alerts, services.preferences, this), notificationCenter, this))
+      m_favoriteColors(new FavoriteColorStrip(m_target,
+                                              DeletionConfirmations(services.alerts, services.preferences, this),
+                                              services.notificationCenter, this))
 {
     // The base keeps the picker's remembered mode with the light shown.
     setColorPicker(m_colorPicker);
@@ -93,14 +93,14 @@ ColorSelectionViewController::~ColorSelectionViewController()
     setRepresentedObject(nullptr);
 }
 
-DeviceSettingsTabMaker ColorSelectionViewController::colorsTabMaker(NotificationCenter& notificationCenter)
+DeviceSettingsTabMaker ColorSelectionViewController::colorsTabMaker()
 {
-    return [&notificationCenter](const LightSettingsServices& services,
-                                 DeviceSettingsTab tab) -> std::unique_ptr<DeviceSettingsViewController> {
+    return [](const LightSettingsServices& services,
+              DeviceSettingsTab tab) -> std::unique_ptr<DeviceSettingsViewController> {
         if (tab != DeviceSettingsTab::Colors) {
             return nullptr;
         }
-        return std::make_unique<ColorSelectionViewController>(services, notificationCenter);
+        return std::make_unique<ColorSelectionViewController>(services.interface);
     };
 }
 

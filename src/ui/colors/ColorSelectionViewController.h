@@ -43,16 +43,15 @@ class ColorSelectionViewController final : public DeviceSettingsViewController, 
 public:
     static constexpr qsizetype notFound = ColorSelectionTarget::notFound;
 
-    // Of the settings window's services: the device manager whose client it is, the preferences where the picker
-    // keeps its modes, the presenter that asks before a favourite goes, the clock on which the slider's label hides.
-    // The strip follows the favourites' notifications. All outlive the view.
-    ColorSelectionViewController(const LightSettingsServices& services, NotificationCenter& notificationCenter,
-                                 QWidget* parent = nullptr);
+    // Of the interface's services: the device manager whose client it is, the preferences where the picker keeps its
+    // modes, the presenter that asks before a favourite goes, the clock on which the slider's label hides and the
+    // notification centre whose favourites' notifications the strip follows. All outlive the view.
+    explicit ColorSelectionViewController(const InterfaceServices& services, QWidget* parent = nullptr);
     ~ColorSelectionViewController() override;
 
     // Makes the content of a settings window's colours tab: the selection of the light's own colour. Nothing for the
     // other tabs.
-    static DeviceSettingsTabMaker colorsTabMaker(NotificationCenter& notificationCenter);
+    static DeviceSettingsTabMaker colorsTabMaker();
 
     // The scene step or colour-list entry edited; notFound for the light's own colour or a "color" parameter.
     qsizetype colorIndex() const { return m_target.colorIndex(); }

@@ -6,13 +6,12 @@
 
 #include <QMenu>
 
-DeviceRowMenu::DeviceRowMenu(AlertPresenter& alerts, QWidget& row, bool offersHide)
+DeviceRowMenu::DeviceRowMenu(AlertPresenter& alerts, QWidget& row)
     : QObject(&row), m_alerts(alerts), m_row(&row), m_menu(new QMenu(&row)),
       m_hide(m_menu->addAction(tr("Hide\u2026", "light row menu"))),
       m_rename(m_menu->addAction(tr("Rename\u2026", "light row menu"))),
-      m_identify(m_menu->addAction(tr("Identify", "light row menu"))), m_offersHide(offersHide)
+      m_identify(m_menu->addAction(tr("Identify", "light row menu")))
 {
-    m_hide->setVisible(offersHide);
     connect(m_hide, &QAction::triggered, this, &DeviceRowMenu::hideLight);
     connect(m_rename, &QAction::triggered, this, &DeviceRowMenu::renameRequested);
     connect(m_identify, &QAction::triggered, this, &DeviceRowMenu::identifyLight);
@@ -24,8 +23,7 @@ DeviceRowMenu::~DeviceRowMenu() = default;
 void DeviceRowMenu::setLight(LightDevice* light)
 {
     m_light = light;
-    m_hide->setEnabled(light != nullptr && m_offersHide);
-    for (QAction* action : {m_rename, m_identify}) {
+    for (QAction* action : {m_hide, m_rename, m_identify}) {
         action->setEnabled(light != nullptr);
     }
 }

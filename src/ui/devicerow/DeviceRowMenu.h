@@ -10,21 +10,21 @@ class QMenu;
 class QWidget;
 
 // The menu of a light row, opened by a right click, the row's menu button, Shift+F10 or the menu key: Hide (after
-// the user confirms it; offered only where the preferences can reveal hidden lights again), Rename (the row edits
-// the name in place) and Identify. Its actions are available only while the row shows a light.
+// the user confirms it; the preferences reveal hidden lights again), Rename (the row edits the name in place) and
+// Identify. Its actions are available only while the row shows a light.
 class DeviceRowMenu final : public QObject {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(DeviceRowMenu)
 
 public:
     // The menu belongs to the row, which asks the confirmation.
-    DeviceRowMenu(AlertPresenter& alerts, QWidget& row, bool offersHide);
+    DeviceRowMenu(AlertPresenter& alerts, QWidget& row);
     ~DeviceRowMenu() override;
 
     QMenu* menu() const { return m_menu; }
     void setLight(LightDevice* light);
 
-    // Asks whether to hide the light, and hides it when the user agrees (also where the menu does not offer it).
+    // Asks whether to hide the light, and hides it when the user agrees.
     void hideLight();
     void identifyLight();
 
@@ -43,5 +43,4 @@ private:
     QAction* m_hide;
     QAction* m_rename;
     QAction* m_identify;
-    const bool m_offersHide;
 };

@@ -29,10 +29,4 @@ struct DeviceRowServices final {
     // (the settings button, the clickable status icons, "Add Color…" and "Add Scene…") and the firmware notice,
     // whose one button starts the update in that window.
     DeviceSettingsOpener openDeviceSettings = nullptr;
-    // Whether that window can update a light's firmware. Until it can, the critical firmware notice is not shown: it
-    // disables the row, and its one button would open a window that cannot start the update.
-    bool settingsUpdateFirmware = false;
-    // Whether the preferences offer to reveal hidden lights. Until they do, the row's menu offers no "Hide…", as
-    // nothing would bring a hidden light back.
-    bool preferencesRevealHiddenLights = false;
 };

@@ -61,7 +61,7 @@ std::optional<double> sliderPosition(const ValueTransformer& transformer, const 
 VantorTableCellView::VantorTableCellView(const DeviceRowServices& services, QWidget* parent)
     : TableCellView(parent), m_services(services),
       m_widgets(DeviceRowLayout::build(*this, services.preferences.store())),
-      m_menu(new DeviceRowMenu(services.alerts, *this, services.preferencesRevealHiddenLights)),
+      m_menu(new DeviceRowMenu(services.alerts, *this)),
       m_overlays(new DeviceRowOverlays(*this, *m_widgets.content, services.preferences)),
       m_favorites(new DeviceRowFavorites(
           *m_widgets.favoriteColorsStackView, *m_widgets.favoriteScenesStackView, [this] { return showScenes(); },
@@ -607,9 +607,9 @@ void VantorTableCellView::showActivatingSceneProgress(bool show)
 
 void VantorTableCellView::showFirmwareUpdateOverlay(bool show)
 {
-    // The notice's one button starts the update in the settings window: without that window, or while it cannot update
-    // firmware, it would be a dead end in front of a light that cannot be used.
-    m_overlays->showFirmwareUpdateOverlay(show && opensSettings() && m_services.settingsUpdateFirmware);
+    // The notice's one button starts the update in the settings window: without that window it would be a dead end in
+    // front of a light that cannot be used.
+    m_overlays->showFirmwareUpdateOverlay(show && opensSettings());
     refreshName();
 }
 

@@ -5,6 +5,7 @@
 #include "foundation/updates/SoftwareUpdater.h"
 #include "ui/kit/OptionModifier.h"
 #include "ui/kit/ViewHelpers.h"
+#include "ui/presentation/VelbrinLinkHelper.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
@@ -89,8 +90,8 @@ PreferencesViewController::PreferencesViewController(PreferencesServices service
             &PreferencesViewController::showAutomaticallySwitchOffSccessoriesHelp);
     connect(m_resetHiddenDevices, &QPushButton::clicked, this, &PreferencesViewController::resetHiddenDevices);
     connect(m_resetHiddenWarnings, &QPushButton::clicked, this, &PreferencesViewController::resetHiddenWarningsAction);
-    m_switchOffHelp->setVisible(m_services.openHelpArticle &&
-                                HelpLinks::canOpen(VelbrinLinkHelper::autoSwitchOffAccessoriesHelp));
+    m_switchOffHelp->setVisible(
+        m_services.interface.helpLinks.canOpen(VelbrinLinkHelper::autoSwitchOffAccessoriesHelp));
 }
 
 PreferencesViewController::~PreferencesViewController() = default;
@@ -147,7 +148,7 @@ void PreferencesViewController::buildLayout()
 
 void PreferencesViewController::bindCheckBox(QCheckBox* box, DefaultsKey key)
 {
-    const Preferences preferences = m_services.preferences;
+    const Preferences preferences = m_services.interface.preferences;
     setCheckedSilently(box, preferences.boolValue(key));
     preferences.observe(key, box, [box, preferences, key] { setCheckedSilently(box, preferences.boolValue(key)); });
     // toggled, not clicked: the accessibility interface's Toggle action and the keyboard change the state too.
@@ -222,12 +223,12 @@ void PreferencesViewController::bindLinkAccessoryDescriptions()
     m_linkAccessoryBinding = new QObject(this);
     m_linkAccessoryBinding->setObjectName(QStringLiteral("linkAccessoryBinding"));
     const auto apply = [this] {
-        const bool linked = m_services.preferences.boolValue(DefaultsKey::linkAccessoryControls);
+        const bool linked = m_services.interface.preferences.boolValue(DefaultsKey::linkAccessoryControls);
         m_linkAccessoryDescriptionRow1->setHidden(!linked);
         m_linkAccessoryDescriptionRow2->setHidden(linked);
     };
     apply();
-    m_services.preferences.observe(DefaultsKey::linkAccessoryControls, m_linkAccessoryBinding, apply);
+    m_services.interface.preferences.observe(DefaultsKey::linkAccessoryControls, m_linkAccessoryBinding, apply);
 }
 
 void PreferencesViewController::updateCopyrightText()
@@ -238,7 +239,7 @@ void PreferencesViewController::updateCopyrightText()
 
 void PreferencesViewController::resetHiddenDevices()
 {
-    m_services.deviceManager.unhideAll();
+    m_services.interface.deviceManager.unhideAll();
 }
 
 void PreferencesViewController::checkForUpdates()
@@ -252,12 +253,10 @@ void PreferencesViewController::checkForUpdates()
 
 void PreferencesViewController::resetHiddenWarningsAction()
 {
-    m_services.preferences.resetHiddenWarnings();
+    m_services.interface.preferences.resetHiddenWarnings();
 }
 
 void PreferencesViewController::showAutomaticallySwitchOffSccessoriesHelp()
 {
-    if (m_services.openHelpArticle) {
-        m_services.openHelpArticle(VelbrinLinkHelper::autoSwitchOffAccessoriesHelp);
-    }
+    m_services.interface.helpLinks.openLink(VelbrinLinkHelper::autoSwitchOffAccessoriesHelp);
 }

@@ -1,6 +1,5 @@
 #include "ui/presentation/VelbrinLinkHelper.h"
 
-#include "foundation/config/Configuration.h"
 #include "foundation/logging/Logger.h"
 
 #include <QDesktopServices>
@@ -8,7 +7,7 @@
 #include <QHostAddress>
 
 #include <iterator>
-#include <variant>
+#include <utility>
 
 namespace {
 
@@ -70,27 +69,30 @@ std::optional<QUrl> HelpLinks::address(VelbrinLinkHelper article, const QString&
     return url.isValid() ? std::optional(url) : std::nullopt;
 }
 
-bool HelpLinks::canOpen(VelbrinLinkHelper article)
+HelpLinks::HelpLinks(std::optional<QString> baseAddress, Opener opener)
+    : m_baseAddress(std::move(baseAddress)), m_opener(std::move(opener))
 {
-    const Configuration::Result base = Configuration::value(Configuration::Key::helpLinkBaseURL);
-    const QString* text = std::get_if<QString>(&base);
-    return text != nullptr && address(article, *text).has_value();
 }
 
-void HelpLinks::openLink(VelbrinLinkHelper article, const Opener& opener)
+bool HelpLinks::canOpen(VelbrinLinkHelper article) const
 {
-    const std::optional<QString> base = Configuration::requiredValue(Configuration::Key::helpLinkBaseURL);
-    if (!base) {
+    return m_baseAddress && address(article, *m_baseAddress).has_value();
+}
+
+void HelpLinks::openLink(VelbrinLinkHelper article) const
+{
+    if (!m_baseAddress) {
         return;
     }
-    const std::optional<QUrl> url = address(article, *base);
+    const std::optional<QUrl> url = address(article, *m_baseAddress);
     if (!url) {
-        LD_LOG(Error, UserInterface,
-               QStringLiteral("%1: no valid help address under \"%2\"").arg(QStringLiteral("openLink()"), *base));
+        LD_LOG(
+            Error, UserInterface,
+            QStringLiteral("%1: no valid help address under \"%2\"").arg(QStringLiteral("openLink()"), *m_baseAddress));
         return;
     }
-    if (opener) {
-        opener(*url);
+    if (m_opener) {
+        m_opener(*url);
     } else {
         QDesktopServices::openUrl(*url);
     }

@@ -66,8 +66,8 @@ QWidget* SceneAIPrompt::makeButtonRow()
 bool SceneAIPrompt::serviceConfigured() const
 {
     const ArtificialIntelligenceSceneConnector* connector = m_list.services().aiConnector;
-    return connector != nullptr &&
-           connector->isConfigured(m_list.services().preferences.boolValue(DefaultsKey::useStagingAIConnectorURL));
+    return connector != nullptr && connector->isConfigured(m_list.services().interface.preferences.boolValue(
+                                       DefaultsKey::useStagingAIConnectorURL));
 }
 
 void SceneAIPrompt::update()
@@ -91,12 +91,12 @@ void SceneAIPrompt::showAIControllerAction()
         return;
     }
     const SceneEditorServices& services = m_list.services();
-    auto* sheet =
-        new ArtificialIntelligencePromptWindowController(*services.aiConnector, services.preferences, m_list.window());
+    auto* sheet = new ArtificialIntelligencePromptWindowController(*services.aiConnector,
+                                                                   services.interface.preferences, m_list.window());
     sheet->setMaxColors(services.library.maxColorsForScene(*identifier).value_or(defaultMaxColors));
     m_aiController = sheet;
     m_askedSceneIdentifier = m_list.selectedScene()->id();
-    services.alerts.beginSheet(*sheet, [self = QPointer<SceneAIPrompt>(this)](int result) {
+    services.interface.alerts.beginSheet(*sheet, [self = QPointer<SceneAIPrompt>(this)](int result) {
         if (self) {
             self->sheetDidEnd(result);
         }

@@ -8,10 +8,7 @@
 
 SceneColorPopover::SceneColorPopover(const SceneEditorServices& services, LightDevice& light, qsizetype colorIndex,
                                      const std::optional<SceneParameterConfig>& config, QWidget* parent)
-    : QFrame(parent, Qt::Popup),
-      m_selection(new ColorSelectionViewController(
-          LightSettingsServices{services.deviceManager, services.preferences, services.clock, services.alerts},
-          services.notificationCenter))
+    : QFrame(parent, Qt::Popup), m_selection(new ColorSelectionViewController(services.interface))
 {
     setAttribute(Qt::WA_DeleteOnClose);
     setFrameShape(QFrame::StyledPanel);

@@ -117,7 +117,7 @@ void SceneElementEditor::refresh()
         m_durationLabel->clear();
         return;
     }
-    ScenePresentation presentation(*m_shown, m_services.notificationCenter);
+    ScenePresentation presentation(*m_shown, m_services.interface.notificationCenter);
     const QSignalBlocker sliderBlocker(m_durationSlider);
     m_durationSlider->setValue(static_cast<int>(presentation.duration()));
     m_durationLabel->setText(presentation.durationString());
@@ -163,7 +163,8 @@ void SceneElementEditor::deleteColor(qsizetype index)
         m_shown->count() <= LightScene::minSceneColors || !controlsScenes()) {
         return;
     }
-    if (!DeletionConfirmations(m_services.alerts, m_services.preferences, this).confirmColorDeletion(true)) {
+    if (!DeletionConfirmations(m_services.interface.alerts, m_services.interface.preferences, this)
+             .confirmColorDeletion(true)) {
         return;
     }
     changeWorkingScene([index](LightScene& scene) {
@@ -205,7 +206,7 @@ void SceneElementEditor::durationSliderAction()
         return;
     }
     const int seconds = m_durationSlider->value();
-    if (seconds != static_cast<int>(ScenePresentation(*m_shown, m_services.notificationCenter).duration())) {
+    if (seconds != static_cast<int>(ScenePresentation(*m_shown, m_services.interface.notificationCenter).duration())) {
         durationDidChange(seconds);
     }
 }
@@ -213,7 +214,7 @@ void SceneElementEditor::durationSliderAction()
 void SceneElementEditor::durationDidChange(int seconds)
 {
     changeWorkingScene([this, seconds](LightScene& scene) {
-        ScenePresentation(scene, m_services.notificationCenter).setDuration(seconds);
+        ScenePresentation(scene, m_services.interface.notificationCenter).setDuration(seconds);
     });
 }
 
@@ -221,7 +222,7 @@ void SceneElementEditor::speedDidChange(int item)
 {
     const int milliseconds = m_speedPopup->itemData(item).toInt();
     changeWorkingScene([this, milliseconds](LightScene& scene) {
-        ScenePresentation(scene, m_services.notificationCenter).setTransitionSpeedInt(milliseconds);
+        ScenePresentation(scene, m_services.interface.notificationCenter).setTransitionSpeedInt(milliseconds);
     });
 }
 

@@ -148,7 +148,8 @@ void SceneListCommands::deleteSceneAction()
         return;
     }
     const SceneEditorServices& services = m_list.services();
-    if (!DeletionConfirmations(services.alerts, services.preferences, &m_list).confirmSceneDeletion(*selected)) {
+    if (!DeletionConfirmations(services.interface.alerts, services.interface.preferences, &m_list)
+             .confirmSceneDeletion(*selected)) {
         return;
     }
     if (FavoriteScenesManager* store = m_list.store()) {
@@ -204,7 +205,7 @@ void SceneListCommands::pasteSceneAction()
         AlertPresenter::Alert alert;
         alert.messageText = tr("The Scene Cannot Be Pasted");
         alert.informativeText = content->refusal;
-        m_list.services().alerts.runAlert(alert, &m_list);
+        m_list.services().interface.alerts.runAlert(alert, &m_list);
         return;
     }
     LightScene& scene = *content->scene;
@@ -247,7 +248,7 @@ void SceneListCommands::resetSceneAction()
     alert.messageText = tr("Reset Scene?");
     alert.informativeText = tr("Do you really want to reset this scene?");
     alert.buttonTitles = {tr("Reset"), tr("Cancel")};
-    if (m_list.services().alerts.runAlert(alert, &m_list).button != 0) {
+    if (m_list.services().interface.alerts.runAlert(alert, &m_list).button != 0) {
         return;
     }
     std::unique_ptr<LightScene> scene = selected->copy();

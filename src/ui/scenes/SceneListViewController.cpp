@@ -37,9 +37,9 @@ LightScene* sceneOf(LightValues* values)
 } // namespace
 
 SceneListViewController::SceneListViewController(const SceneEditorServices& services, QWidget* parent)
-    : DeviceSettingsViewController(services.deviceManager, parent), m_services(services),
-      m_model(new SceneListModel(services.notificationCenter, services.artwork, this)), m_tableView(new QListView),
-      m_editorPages(new QStackedWidget), m_parametersGrid(new SceneParametersGridView),
+    : DeviceSettingsViewController(services.interface.deviceManager, parent), m_services(services),
+      m_model(new SceneListModel(services.interface.notificationCenter, services.artwork, this)),
+      m_tableView(new QListView), m_editorPages(new QStackedWidget), m_parametersGrid(new SceneParametersGridView),
       m_configUI(new SceneConfigUIController(*m_parametersGrid, this)),
       m_elementEditor(new SceneElementEditor(services)), m_emptySelectionLabel(new QLabel), m_activateArea(new QWidget),
       m_activatePages(new QStackedWidget), m_activateButton(new QToolButton), m_aiPrompt(new SceneAIPrompt(*this))
@@ -54,7 +54,7 @@ SceneListViewController::SceneListViewController(const SceneEditorServices& serv
     });
     connect(m_model, &SceneListModel::scenesDropped, m_commands.get(), &SceneListCommands::dropScenes);
     connect(m_aiPrompt, &SceneAIPrompt::sceneParametersReplaced, this, &SceneListViewController::scheduleUIUpdate);
-    m_services.notificationCenter.addObserver(
+    m_services.interface.notificationCenter.addObserver(
         QString::fromLatin1(ScenePresentation::sceneNameDidChange), nullptr, this,
         [this](const NotificationCenter::Notification& notification) { sceneNameDidChange(notification.object); });
     updateEmptySelectionMessage();
@@ -386,7 +386,7 @@ bool SceneListViewController::confirmSkipActivatingScene()
             alert.informativeText = tr("Do you want to skip activating the scene \"%1\" and all its changes?", comment)
                                         .arg(working->name());
             alert.buttonTitles = {tr("Don't Activate"), tr("Cancel")};
-            if (m_services.alerts.runAlert(alert, this).button != 0) {
+            if (m_services.interface.alerts.runAlert(alert, this).button != 0) {
                 return false;
             }
         }

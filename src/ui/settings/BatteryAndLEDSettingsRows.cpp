@@ -43,10 +43,10 @@ void enableSliderLine(QToolButton* decrease, BrightnessSlider* slider, QToolButt
 
 BatteryAndLEDSettingsRows::BatteryAndLEDSettingsRows(const GeneralSettingsWidgets& widgets,
                                                      SliderTooltipManager& tooltips, AlertPresenter& alerts,
-                                                     Preferences preferences, HelpLinks::Opener openLink,
+                                                     Preferences preferences, const HelpLinks& helpLinks,
                                                      QWidget& asker, QObject* parent)
     : QObject(parent), m_widgets(widgets), m_tooltips(tooltips), m_alerts(alerts), m_preferences(preferences),
-      m_openLink(std::move(openLink)), m_asker(&asker)
+      m_helpLinks(helpLinks), m_asker(&asker)
 {
     setUpEnergySavingPopUp();
     connectControls();
@@ -275,5 +275,5 @@ void BatteryAndLEDSettingsRows::increaseFavouriteLEDBrightness()
 
 void BatteryAndLEDSettingsRows::maxBrightnessHelpAction()
 {
-    HelpLinks::openLink(VelbrinLinkHelper::usbMaxBrightnessHelp, m_openLink);
+    m_helpLinks.openLink(VelbrinLinkHelper::usbMaxBrightnessHelp);
 }

@@ -28,7 +28,7 @@ class BatteryAndLEDSettingsRows final : public QObject {
 public:
     // The questions appear over the asker's window. The widgets and the tooltip manager outlive the rows.
     BatteryAndLEDSettingsRows(const GeneralSettingsWidgets& widgets, SliderTooltipManager& tooltips,
-                              AlertPresenter& alerts, Preferences preferences, HelpLinks::Opener openLink,
+                              AlertPresenter& alerts, Preferences preferences, const HelpLinks& helpLinks,
                               QWidget& asker, QObject* parent = nullptr);
     ~BatteryAndLEDSettingsRows() override;
 
@@ -61,7 +61,7 @@ private:
     SliderTooltipManager& m_tooltips;
     AlertPresenter& m_alerts;
     Preferences m_preferences;
-    HelpLinks::Opener m_openLink;
+    const HelpLinks& m_helpLinks;
     QPointer<QWidget> m_asker;
     QPointer<LightDevice> m_light;
     Observations m_observations;

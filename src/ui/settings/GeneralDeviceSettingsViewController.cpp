@@ -48,20 +48,23 @@ std::optional<QString> powerModeInfoOf(const LightDevice* light)
 
 GeneralDeviceSettingsViewController::GeneralDeviceSettingsViewController(const LightSettingsServices& services,
                                                                          QWidget* parent)
-    : DeviceSettingsViewController(services.deviceManager, parent), m_services(services),
-      m_sections(services.preferences), m_widgets(GeneralSettingsLayout::build(*this, services.preferences.store())),
-      m_sliderTooltipManager(std::make_unique<SliderTooltipManager>(this, services.clock)),
+    : DeviceSettingsViewController(services.interface.deviceManager, parent), m_services(services),
+      m_sections(services.interface.preferences),
+      m_widgets(GeneralSettingsLayout::build(*this, services.interface.preferences.store())),
+      m_sliderTooltipManager(std::make_unique<SliderTooltipManager>(this, services.interface.clock)),
       m_powerOnRows(std::make_unique<PowerOnSettingsRows>(m_widgets, *m_sliderTooltipManager)),
       m_batteryAndLEDRows(std::make_unique<BatteryAndLEDSettingsRows>(
-          m_widgets, *m_sliderTooltipManager, services.alerts, services.preferences, services.openLink, *this)),
-      m_remoteRows(std::make_unique<RemoteSettingsRows>(m_widgets, *m_sliderTooltipManager, services.alerts,
-                                                        services.openLink, *this))
+          m_widgets, *m_sliderTooltipManager, services.interface.alerts, services.interface.preferences,
+          services.interface.helpLinks, *this)),
+      m_remoteRows(std::make_unique<RemoteSettingsRows>(m_widgets, *m_sliderTooltipManager, services.interface.alerts,
+                                                        services.interface.helpLinks, *this))
 {
     setColorPicker(m_widgets.colorPicker);
     m_widgets.nameTextField->setMaxLength(static_cast<int>(TextLimits::maximumTextLength));
     // A help button whose article cannot be opened would do nothing: it is not offered.
-    m_widgets.maxBrightnessHelpButton->setHidden(!HelpLinks::canOpen(VelbrinLinkHelper::usbMaxBrightnessHelp));
-    m_canOpenAutoBrightnessHelp = HelpLinks::canOpen(VelbrinLinkHelper::remoteAutoBrightnessHelp);
+    m_widgets.maxBrightnessHelpButton->setHidden(
+        !services.interface.helpLinks.canOpen(VelbrinLinkHelper::usbMaxBrightnessHelp));
+    m_canOpenAutoBrightnessHelp = services.interface.helpLinks.canOpen(VelbrinLinkHelper::remoteAutoBrightnessHelp);
     connectControls();
     m_sections.observe(this, [this] {
         refreshSections();
@@ -201,7 +204,6 @@ void GeneralDeviceSettingsViewController::refreshRows()
     inputs.isFirmwareUpdateAvailable = m_services.firmwareUpdates != nullptr && isFirmwareUpdateAvailable();
     inputs.showRemoteControlFirmware = showRemoteControlFirmware();
     inputs.showIPAddress = showIPAddress();
-    inputs.offersHiding = m_services.preferencesRevealHiddenLights;
     const GeneralSettingsRowVisibility::Rows shown = GeneralSettingsRowVisibility::shownRows(inputs);
     for (int index = 0; index < generalSettingsRowCount; ++index) {
         m_widgets.rows[static_cast<std::size_t>(index)]->setHidden(!shown.test(static_cast<std::size_t>(index)));
@@ -283,7 +285,7 @@ void GeneralDeviceSettingsViewController::toggleDeviceHiddenAction(bool on)
         return;
     }
     if (on) {
-        LightHiding::confirmAndHide(*light, m_services.alerts, this);
+        LightHiding::confirmAndHide(*light, m_services.interface.alerts, this);
     } else {
         light->setHidden(false);
     }
@@ -332,6 +334,6 @@ bool GeneralDeviceSettingsViewController::refuseForBattery(const LightDevice& li
     if (!light.hasBattery() || (light.batteryInfo() != nullptr && light.batteryInfo()->allowFirmwareUpdate())) {
         return false;
     }
-    m_services.alerts.runAlert(GeneralSettingsAlerts::lowBattery(light.name()), this);
+    m_services.interface.alerts.runAlert(GeneralSettingsAlerts::lowBattery(light.name()), this);
     return true;
 }

@@ -50,8 +50,6 @@ bool rowApplies(Row row, const Inputs& in)
         return in.supportsFavouriteLEDSetting;
     case Row::ipAddress:
         return in.showIPAddress;
-    case Row::hideDevice:
-        return in.offersHiding;
     default:
         return true;
     }

@@ -67,8 +67,6 @@ public:
         bool isFirmwareUpdateAvailable = false;
         bool showRemoteControlFirmware = false;
         bool showIPAddress = false;
-        // Something brings a hidden light back.
-        bool offersHiding = false;
     };
 
     // Indexed by GeneralSettingsRow.

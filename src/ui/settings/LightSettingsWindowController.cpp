@@ -56,13 +56,13 @@ void LightSettingsWindowController::openDeviceSettings(const LightSettingsServic
         popoverController != nullptr && popoverController->isShown() ? popoverController->popover() : nullptr);
     if (startFirmwareUpdate) {
         const QPointer<GeneralDeviceSettingsViewController> general = window.m_tabs->generalViewController();
-        services.clock.singleShot(firmwareUpdateDelay, &window, [general] {
+        services.interface.clock.singleShot(firmwareUpdateDelay, &window, [general] {
             if (general) {
                 general->updateFirmware();
             }
         });
     }
-    services.alerts.runModal(window);
+    services.interface.alerts.runModal(window);
 }
 
 bool LightSettingsWindowController::windowShouldClose() const

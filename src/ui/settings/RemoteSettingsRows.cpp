@@ -35,9 +35,9 @@ const RemoteControlInfo* remoteOf(const LightDevice* light)
 } // namespace
 
 RemoteSettingsRows::RemoteSettingsRows(const GeneralSettingsWidgets& widgets, SliderTooltipManager& tooltips,
-                                       AlertPresenter& alerts, HelpLinks::Opener openLink, QWidget& asker,
+                                       AlertPresenter& alerts, const HelpLinks& helpLinks, QWidget& asker,
                                        QObject* parent)
-    : QObject(parent), m_widgets(widgets), m_tooltips(tooltips), m_openLink(std::move(openLink)),
+    : QObject(parent), m_widgets(widgets), m_tooltips(tooltips), m_helpLinks(helpLinks),
       m_pairing(new RemotePairingAction(alerts, asker, this))
 {
     connect(m_widgets.pairRemoteButton, &QPushButton::clicked, this, &RemoteSettingsRows::pairRemoteButtonAction);
@@ -125,7 +125,7 @@ void RemoteSettingsRows::pairRemoteButtonAction()
 
 void RemoteSettingsRows::autoBrightnessHelpAction()
 {
-    HelpLinks::openLink(VelbrinLinkHelper::remoteAutoBrightnessHelp, m_openLink);
+    m_helpLinks.openLink(VelbrinLinkHelper::remoteAutoBrightnessHelp);
 }
 
 void RemoteSettingsRows::sliderValueChanged(TooltipSlider* slider)

@@ -25,7 +25,7 @@ class RemoteSettingsRows final : public QObject {
 public:
     // The notices appear over the asker's window. The widgets and the tooltip manager outlive the rows.
     RemoteSettingsRows(const GeneralSettingsWidgets& widgets, SliderTooltipManager& tooltips, AlertPresenter& alerts,
-                       HelpLinks::Opener openLink, QWidget& asker, QObject* parent = nullptr);
+                       const HelpLinks& helpLinks, QWidget& asker, QObject* parent = nullptr);
     ~RemoteSettingsRows() override;
 
     void setLight(LightDevice* light);
@@ -45,7 +45,7 @@ private:
 
     const GeneralSettingsWidgets& m_widgets;
     SliderTooltipManager& m_tooltips;
-    HelpLinks::Opener m_openLink;
+    const HelpLinks& m_helpLinks;
     RemotePairingAction* m_pairing;
     QPointer<LightDevice> m_light;
     Observations m_observations;

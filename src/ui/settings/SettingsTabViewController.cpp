@@ -55,7 +55,7 @@ void SettingsTabViewController::configure(LightDevice& light, bool allowForcedFi
     layout()->setContentsMargins(0, tabStrip ? tabStripTopInset : 0, 0, 0);
 
     m_general->setRepresentedObject(&light);
-    m_services.deviceManager.addClient(*m_general);
+    m_services.interface.deviceManager.addClient(*m_general);
     m_general->setAllowForcedFirmwareUpdates(allowForcedFirmwareUpdates);
     tabWillBeSelected(m_tabView->currentIndex());
 }
@@ -115,7 +115,7 @@ void SettingsTabViewController::tabWillBeSelected(int index)
     if (controller->representedObject() != light) {
         controller->setRepresentedObject(light);
     }
-    m_services.deviceManager.addClient(*controller);
+    m_services.interface.deviceManager.addClient(*controller);
 }
 
 bool SettingsTabViewController::windowShouldClose() const

@@ -37,7 +37,7 @@ void showButton(QPushButton* button, const SetupButton& content)
 } // namespace
 
 BluetoothSetupWindowController::BluetoothSetupWindowController(SetupWindowServices services, QWidget* parent)
-    : QWidget(parent, Qt::Window), m_openHelpLink(services.openHelpLink),
+    : QWidget(parent, Qt::Window), m_helpLinks(services.helpLinks),
       m_offersRevealHiddenAccessories(static_cast<bool>(services.revealHiddenAccessories)),
       m_flow(new BluetoothSetupFlow(std::move(services), this))
 {
@@ -73,7 +73,7 @@ BluetoothSetupWindowController::BluetoothSetupWindowController(SetupWindowServic
     connect(pages.identify, &QPushButton::clicked, m_flow, &Flow::identifyDevice);
     connect(pages.revealHiddenAccessories, &QPushButton::clicked, m_flow, &Flow::revealHiddenAccessoriesAction);
     connect(pages.wifiPairingHelp, &QPushButton::clicked, this,
-            [this] { HelpLinks::openLink(VelbrinLinkHelper::noDeviceFound, m_openHelpLink); });
+            [this] { m_helpLinks.openLink(VelbrinLinkHelper::noDeviceFound); });
     // The widgets are filled with their signals blocked, so what comes here is the person's choice.
     connect(pages.accessories, &QListWidget::itemSelectionChanged, this, [this] {
         const QList<QListWidgetItem*> selected = m_pages->accessories->selectedItems();
@@ -107,7 +107,7 @@ BluetoothSetupWindowController::~BluetoothSetupWindowController()
 void BluetoothSetupWindowController::errorHelpButtonAction()
 {
     if (const std::optional<VelbrinLinkHelper> article = SetupErrorContent::of(m_flow->snapshot()).helpArticle) {
-        HelpLinks::openLink(*article, m_openHelpLink);
+        m_helpLinks.openLink(*article);
     }
 }
 
@@ -203,9 +203,9 @@ void BluetoothSetupWindowController::updateWidgets()
     showButton(pages.errorButton, error.button);
     pages.errorButton->setVisible(!error.button.title.isEmpty());
     // A help button shows only where its article opens.
-    pages.errorHelp->setVisible(error.helpArticle && HelpLinks::canOpen(*error.helpArticle));
+    pages.errorHelp->setVisible(error.helpArticle && m_helpLinks.canOpen(*error.helpArticle));
 
-    pages.wifiPairingHelp->setVisible(HelpLinks::canOpen(VelbrinLinkHelper::noDeviceFound));
+    pages.wifiPairingHelp->setVisible(m_helpLinks.canOpen(VelbrinLinkHelper::noDeviceFound));
     pages.revealHiddenAccessories->setVisible(m_offersRevealHiddenAccessories);
     pages.identify->setEnabled(now.hasSelectedDevice);
 

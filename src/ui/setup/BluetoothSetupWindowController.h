@@ -74,7 +74,7 @@ private:
     // Moves the focus to the password field where a network is chosen: it is what the person types next.
     void focusPasswordOfChosenNetwork();
 
-    HelpLinks::Opener m_openHelpLink;
+    const HelpLinks& m_helpLinks;
     bool m_offersRevealHiddenAccessories;
     // A child of the window, cut off from it when the window goes: the flow's stopping manager reports to no
     // widget that is being destroyed.

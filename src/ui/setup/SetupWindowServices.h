@@ -25,10 +25,10 @@ struct SetupWindowServices final {
     std::function<std::unique_ptr<BluetoothRadio>()> makeRadio;
     // Where NetworkManager is asked for the computer's own Wi-Fi network.
     QDBusConnection systemBus;
+    // What the help buttons open; a button shows only while its article can be opened.
+    const HelpLinks& helpLinks;
     // Opens the desktop's Bluetooth settings; empty where none is known, and the window offers none.
     std::function<void()> openBluetoothSettings = {};
-    // Opens a help article; empty: the desktop's browser.
-    HelpLinks::Opener openHelpLink = {};
     // Shows every hidden light again; empty: the window offers no such button.
     std::function<void()> revealHiddenAccessories = {};
 };

@@ -1,4 +1,5 @@
 #include "foundation/config/Configuration.h"
+#include "foundation/config/ProgramConfiguration.h"
 #include "tests/support/LogCapture.h"
 
 #include <QDir>
@@ -97,25 +98,67 @@ TEST(ConfigurationKeysTest, RawValuesAndCaseNames)
     }
 }
 
+// The program reads every value once into its record: each field from its own variable, else from the file, and none
+// where the value is unusable.
+TEST_F(ConfigurationTest, TheProgramsRecordTakesEachFieldFromItsOwnVariableElseTheFile)
+{
+    using C = ProgramConfiguration;
+    const struct {
+        C::Field field;
+        const char* variable;
+    } fields[] = {{&C::sentryDSN, "SENTRY_DSN"},
+                  {&C::sentryEnvironment, "SENTRY_ENVIRONMENT"},
+                  {&C::ledgerixTrackingURL, "LEDGERIX_TRACKING_URL"},
+                  {&C::ledgerixAPIKey, "LEDGERIX_API_KEY"},
+                  {&C::ledgerixSecret, "LEDGERIX_SECRET"},
+                  {&C::countryLookupURL, "COUNTRY_LOOKUP_URL"},
+                  {&C::aiSceneServiceURL, "AI_SCENE_SERVICE_URL"},
+                  {&C::aiSceneServiceStagingURL, "AI_SCENE_SERVICE_STAGING_URL"},
+                  {&C::aiCredentialsPassword, "AI_CREDENTIALS_PASSWORD"},
+                  {&C::helpLinkBaseURL, "HELP_LINK_BASE_URL"},
+                  {&C::updateFeedURL, "UPDATE_FEED_URL"}};
+    QByteArray file = "[General]\n";
+    for (const auto& f : fields) {
+        qputenv(f.variable, QByteArray("from the environment: ") + f.variable);
+        file += QByteArray(f.variable) + "=from the file\n";
+    }
+    writeFile(file);
+    const C fromEnvironment = C::read();
+    for (const auto& f : fields) {
+        SCOPED_TRACE(f.variable);
+        EXPECT_EQ(fromEnvironment.*f.field, QStringLiteral("from the environment: ") + QLatin1String(f.variable));
+        qunsetenv(f.variable);
+    }
+    const C fromFile = C::read();
+    for (const auto& f : fields) {
+        SCOPED_TRACE(f.variable);
+        EXPECT_EQ(fromFile.*f.field, QStringLiteral("from the file"));
+    }
+    qputenv("SENTRY_ENVIRONMENT", "");
+    EXPECT_EQ(C::read().sentryEnvironment, std::nullopt) << "an empty value is none";
+}
+
 // A missing value switches the feature off with a logged reason instead of ending the program. A build without the
 // maker's services runs so: it is information, said once however often the feature asks.
 TEST_F(ConfigurationTest, MissingRequiredValueIsLoggedOnceAsInformationAndAbsent)
 {
-    qunsetenv("HELP_LINK_BASE_URL");
+    ProgramConfiguration configuration;
     LogCapture capture;
-    EXPECT_EQ(Configuration::requiredValue(Configuration::Key::sentryEnvironment), std::nullopt);
+    EXPECT_EQ(configuration.required(&ProgramConfiguration::sentryEnvironment), std::nullopt);
     ASSERT_EQ(capture.lines().size(), 1u);
     EXPECT_EQ(capture.lines()[0].message, QStringLiteral("sentryEnvironment not set in .plist, or String was empty"));
     EXPECT_EQ(capture.lines()[0].level, LogLevel::Info);
-    EXPECT_EQ(Configuration::requiredValue(Configuration::Key::sentryEnvironment), std::nullopt);
+    EXPECT_EQ(configuration.required(&ProgramConfiguration::sentryEnvironment), std::nullopt);
     EXPECT_EQ(capture.lines().size(), 1u) << "said once";
-    EXPECT_EQ(Configuration::requiredValue(Configuration::Key::helpLinkBaseURL), std::nullopt);
+    EXPECT_EQ(configuration.required(&ProgramConfiguration::helpLinkBaseURL), std::nullopt);
     ASSERT_EQ(capture.lines().size(), 2u) << "once for each key";
     EXPECT_EQ(capture.lines()[1].message, QStringLiteral("helpLinkBaseURL not set in .plist, or String was empty"));
 
-    qputenv("SENTRY_ENVIRONMENT", "development");
-    EXPECT_EQ(Configuration::requiredValue(Configuration::Key::sentryEnvironment), QStringLiteral("development"));
+    configuration.sentryEnvironment = QStringLiteral("development");
+    EXPECT_EQ(configuration.required(&ProgramConfiguration::sentryEnvironment), QStringLiteral("development"));
     EXPECT_EQ(capture.lines().size(), 2u);
+    EXPECT_EQ(ProgramConfiguration::caseName(&ProgramConfiguration::aiCredentialsPassword),
+              QStringLiteral("aiCredentialsPassword"));
 }
 
 } // namespace LUMIDOCK_UNITY_ID

@@ -126,19 +126,18 @@ TEST_F(AICredentialsFileTest, SigningKeyUsesTheConfiguredPassword)
     using KeyResult = std::variant<QString, ArtificialIntelligenceConnectorError>;
     const KeyResult notFound = ArtificialIntelligenceConnectorError::signingKeyNotFound();
     write(sealWithPassword(R"({"signingKey":"production key"})", password.toUtf8()));
-    qputenv("AI_CREDENTIALS_PASSWORD", password.toUtf8());
 
-    EXPECT_EQ(AICredentialsFile::signingKey(m_folder.path(), false), KeyResult(QStringLiteral("production key")));
+    EXPECT_EQ(AICredentialsFile::signingKey(m_folder.path(), password, false),
+              KeyResult(QStringLiteral("production key")));
     {
         LogCapture capture;
-        EXPECT_EQ(AICredentialsFile::signingKey(m_folder.path(), true), notFound);
+        EXPECT_EQ(AICredentialsFile::signingKey(m_folder.path(), password, true), notFound);
         EXPECT_EQ(capture.count(QStringLiteral("AI credentials hold no signingKeyStaging")), 1);
     }
 
-    qunsetenv("AI_CREDENTIALS_PASSWORD");
     LogCapture capture;
-    EXPECT_EQ(AICredentialsFile::signingKey(m_folder.path(), false), notFound);
-    EXPECT_EQ(capture.count(QStringLiteral("aiCredentialsPassword not set")), 1);
+    EXPECT_EQ(AICredentialsFile::signingKey(m_folder.path(), std::nullopt, false), notFound);
+    EXPECT_EQ(capture.count(QStringLiteral("no password is configured")), 1);
 }
 
 } // namespace LUMIDOCK_UNITY_ID

@@ -1,5 +1,6 @@
 #include "scenes/ai/ArtificialIntelligenceSceneConnector.h"
 
+#include "foundation/config/ProgramConfiguration.h"
 #include "foundation/json/JsonCoding.h"
 #include "scenes/ai/AICredentialsFile.h"
 #include "tests/support/LogCapture.h"
@@ -60,20 +61,20 @@ class ArtificialIntelligenceSceneConnectorTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        qputenv("AI_CREDENTIALS_PASSWORD", password);
         writeCredentials(QByteArrayLiteral(R"({"signingKey":")") + productionKey +
                          QByteArrayLiteral(R"(","signingKeyStaging":")") + stagingKey + QByteArrayLiteral(R"("})"));
     }
-    void TearDown() override { qunsetenv("AI_CREDENTIALS_PASSWORD"); }
 
     void writeCredentials(const QByteArray& plaintext) const
     {
         ASSERT_TRUE(writeTestAICredentials(m_data.path(), plaintext, password));
     }
 
-    std::unique_ptr<Connector> connector(Connector::Endpoints endpoints)
+    std::unique_ptr<Connector> connector(Connector::Endpoints endpoints,
+                                         std::optional<QString> credentialsPassword = QString::fromLatin1(password))
     {
-        return std::make_unique<Connector>(std::move(endpoints), m_data.path(), m_clock);
+        return std::make_unique<Connector>(std::move(endpoints), m_data.path(), std::move(credentialsPassword),
+                                           m_clock);
     }
     std::unique_ptr<Connector> connector() { return connector({m_production.url(), m_staging.url()}); }
 
@@ -198,22 +199,27 @@ TEST_F(ArtificialIntelligenceSceneConnectorTest, ASignatureUnderAnotherKeyIsRefu
 // nothing ends the program, and no secret reaches the log.
 TEST_F(ArtificialIntelligenceSceneConnectorTest, AMissingKeyIsSigningKeyNotFound)
 {
+    const QString rightPassword = QString::fromLatin1(password);
     struct Case {
         const char* name;
         std::function<void()> prepare;
+        std::optional<QString> password;
         bool staging;
     } const cases[] = {
-        {"no staging key", [&] { writeCredentials(R"({"signingKey":"production signing key"})"); }, true},
-        {"no production key", [&] { writeCredentials(R"({"signingKeyStaging":"staging signing key"})"); }, false},
-        {"no password", [] { qunsetenv("AI_CREDENTIALS_PASSWORD"); }, false},
-        {"wrong password", [] { qputenv("AI_CREDENTIALS_PASSWORD", "another password"); }, true},
-        {"no file", [&] { QFile::remove(QDir(m_data.path()).filePath(AICredentialsFile::fileName())); }, false},
+        {"no staging key", [&] { writeCredentials(R"({"signingKey":"production signing key"})"); }, rightPassword,
+         true},
+        {"no production key", [&] { writeCredentials(R"({"signingKeyStaging":"staging signing key"})"); },
+         rightPassword, false},
+        {"no password", [] {}, std::nullopt, false},
+        {"wrong password", [] {}, QStringLiteral("another password"), true},
+        {"no file", [&] { QFile::remove(QDir(m_data.path()).filePath(AICredentialsFile::fileName())); }, rightPassword,
+         false},
     };
-    const auto client = connector();
     for (const Case& entry : cases) {
         SCOPED_TRACE(entry.name);
         SetUp();
         entry.prepare();
+        const auto client = connector({m_production.url(), m_staging.url()}, entry.password);
         LogCapture log;
         Result result;
         ASSERT_TRUE(client->sendAISceneRequest(entry.staging, QStringLiteral("dusk"), 6, result.completion()));
@@ -245,9 +251,7 @@ TEST_F(ArtificialIntelligenceSceneConnectorTest, IsConfiguredWithAnAddressThePas
     const auto client = connector({m_production.url(), std::nullopt});
     EXPECT_TRUE(client->isConfigured(false));
     EXPECT_FALSE(client->isConfigured(true)) << "no staging address";
-    qunsetenv("AI_CREDENTIALS_PASSWORD");
-    EXPECT_FALSE(client->isConfigured(false)) << "no password";
-    SetUp();
+    EXPECT_FALSE(connector({m_production.url(), std::nullopt}, std::nullopt)->isConfigured(false)) << "no password";
     ASSERT_TRUE(QFile::remove(QDir(m_data.path()).filePath(AICredentialsFile::fileName())));
     EXPECT_FALSE(client->isConfigured(false)) << "no credentials file";
 }
@@ -304,19 +308,15 @@ TEST_F(ArtificialIntelligenceSceneConnectorTest, TheConfigurationGivesTheAddress
     };
     for (const Case& entry : cases) {
         SCOPED_TRACE(entry.value ? entry.value : "unset");
-        for (const char* variable : {"AI_SCENE_SERVICE_URL", "AI_SCENE_SERVICE_STAGING_URL"}) {
-            if (entry.value) {
-                qputenv(variable, entry.value);
-            } else {
-                qunsetenv(variable);
-            }
+        ProgramConfiguration configuration;
+        if (entry.value) {
+            configuration.aiSceneServiceURL = QString::fromLatin1(entry.value);
+            configuration.aiSceneServiceStagingURL = QString::fromLatin1(entry.value);
         }
-        const Connector::Endpoints endpoints = Connector::endpointsFromConfiguration();
+        const Connector::Endpoints endpoints = Connector::endpoints(configuration);
         EXPECT_EQ(endpoints.production, entry.expected);
         EXPECT_EQ(endpoints.staging, entry.expected);
     }
-    qunsetenv("AI_SCENE_SERVICE_URL");
-    qunsetenv("AI_SCENE_SERVICE_STAGING_URL");
 }
 
 } // namespace LUMIDOCK_UNITY_ID

@@ -2,6 +2,7 @@
 
 #include "devices/light/FavoriteScenesManager.h"
 #include "devices/products/ProductTable.h"
+#include "foundation/config/ProgramConfiguration.h"
 #include "foundation/lightvalues/LightScene.h"
 #include "foundation/lightvalues/LightValues.h"
 #include "platform/NotificationCenter.h"
@@ -58,6 +59,7 @@ protected:
                                   m_scriptClock,
                                   m_defaults,
                                   m_notificationCenter,
+                                  ProgramConfiguration(),
                                   QStringLiteral(LUMIDOCK_RESOURCES_DIR "/javascript-scenes"),
                                   QString(),
                                   m_folder.path()};

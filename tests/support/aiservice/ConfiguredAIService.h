@@ -5,6 +5,7 @@
 #include "tests/support/aiservice/TestAICredentials.h"
 
 #include <QByteArray>
+#include <QString>
 #include <QTemporaryDir>
 #include <QtGlobal>
 
@@ -12,7 +13,7 @@
 
 // The AI palette service as a configured program sees it: a production and a staging service on 127.0.0.1, each
 // checking signatures under its own key, and the sealed credentials holding both keys in a data folder of its own,
-// opened with the password it sets in the environment (and unsets when it goes). One at a time in a process.
+// opened with the password the program's configuration gives.
 class ConfiguredAIService final {
 public:
     static constexpr const char* password = "0123456789abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ01";
@@ -21,12 +22,10 @@ public:
 
     ConfiguredAIService()
     {
-        qputenv("AI_CREDENTIALS_PASSWORD", password);
         if (!m_data.isValid() || !sealCredentials(m_data.path())) {
             qFatal("the AI service's credentials cannot be written");
         }
     }
-    ~ConfiguredAIService() { qunsetenv("AI_CREDENTIALS_PASSWORD"); }
     ConfiguredAIService(const ConfiguredAIService&) = delete;
     ConfiguredAIService& operator=(const ConfiguredAIService&) = delete;
 
@@ -46,7 +45,8 @@ public:
     std::unique_ptr<ArtificialIntelligenceSceneConnector> makeConnector(Clock& clock) const
     {
         return std::make_unique<ArtificialIntelligenceSceneConnector>(
-            ArtificialIntelligenceSceneConnector::Endpoints{production.url(), staging.url()}, m_data.path(), clock);
+            ArtificialIntelligenceSceneConnector::Endpoints{production.url(), staging.url()}, m_data.path(),
+            QString::fromLatin1(password), clock);
     }
 
     FakeAISceneService production{productionKey};

@@ -3,7 +3,9 @@
 #include "tests/devices/pinger/FakeEchoClient.h"
 #include "tests/support/lightsim/SimulatedLight.h"
 #include "tests/support/services/TestDeviceServices.h"
+#include "tests/support/ui/ConfiguredHelpLinks.h"
 #include "tests/support/ui/RecordingAlertPresenter.h"
+#include "tests/support/ui/TestInterfaceServices.h"
 #include "tests/support/ui/TestSceneServices.h"
 
 #include <QString>
@@ -28,12 +30,18 @@ public:
     SceneArtwork* sceneArtwork() { return m_sceneServices.sceneArtwork(); }
     SceneScriptLibrary& sceneLibrary() { return m_sceneServices.library(); }
     RecordingAlertPresenter& alerts() { return m_alerts; }
+    // What the program hands its windows, with help links under a usable address: the samples show the help buttons.
+    InterfaceServices interfaceServices()
+    {
+        return testInterfaceServices(m_services, *m_manager, m_alerts, m_helpLinks.links());
+    }
 
 private:
     FakeNetwork m_network;
     TestDeviceServices m_services;
     TestSceneServices m_sceneServices{m_services};
     RecordingAlertPresenter m_alerts;
+    ConfiguredHelpLinks m_helpLinks{ConfiguredHelpLinks::usable};
     std::vector<std::unique_ptr<SimulatedLight>> m_lights;
     std::unique_ptr<DeviceManager> m_manager;
 };

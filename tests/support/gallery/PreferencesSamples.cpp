@@ -4,6 +4,9 @@
 #include "tests/support/fakediscovery/FakeServiceDiscovery.h"
 #include "tests/support/gallery/Gallery.h"
 #include "tests/support/services/TestDeviceServices.h"
+#include "tests/support/ui/ConfiguredHelpLinks.h"
+#include "tests/support/ui/RecordingAlertPresenter.h"
+#include "tests/support/ui/TestInterfaceServices.h"
 #include "ui/preferences/PreferencesViewController.h"
 
 #include <QVBoxLayout>
@@ -31,20 +34,20 @@ public:
                                       [](const QUrl&) { return false; }});
         const AutostartEntry entry(QStringLiteral("gallery"), QStringLiteral("Lumidock"), QString());
         m_launchAtLogin = std::make_unique<LaunchAtLogin>(m_services.defaults.store(), m_services.clock, entry, entry);
+        if (everyControl) {
+            m_helpLinks.configure(ConfiguredHelpLinks::usable);
+        }
         PreferencesServices services{
-            m_services.defaults.preferences(),
-            *m_manager,
+            testInterfaceServices(m_services, *m_manager, m_alerts, m_helpLinks.links()),
             nullptr,
             nullptr,
             {{QStringLiteral("CFBundleShortVersionString"), QStringLiteral("3.2")},
              {QStringLiteral("CFBundleVersion"), QStringLiteral("512")},
              {QStringLiteral("NSHumanReadableCopyright"), QStringLiteral("Copyright © 2026 The Lumidock developers")}},
-            {},
             {}};
         if (everyControl) {
             services.launchAtLogin = m_launchAtLogin.get();
             services.updater = m_updater.get();
-            services.openHelpArticle = [](VelbrinLinkHelper) {};
         }
         m_pane = new PreferencesViewController(std::move(services), this);
         auto* layout = new QVBoxLayout(this);
@@ -57,6 +60,8 @@ public:
 
 private:
     TestDeviceServices m_services;
+    RecordingAlertPresenter m_alerts;
+    ConfiguredHelpLinks m_helpLinks;
     std::unique_ptr<DeviceManager> m_manager;
     std::unique_ptr<SoftwareUpdater> m_updater;
     std::unique_ptr<LaunchAtLogin> m_launchAtLogin;

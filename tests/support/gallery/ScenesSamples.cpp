@@ -41,11 +41,8 @@ class SceneListContent final : public QWidget {
 public:
     explicit SceneListContent(const QString& product) : m_lights(product, 1)
     {
-        TestDeviceServices& services = m_lights.services();
         m_list = new SceneListViewController(
-            SceneEditorServices{m_lights.manager(), services.services.preferences, m_lights.alerts(), services.clock,
-                                services.notificationCenter, m_lights.sceneLibrary(), m_lights.sceneArtwork()},
-            this);
+            SceneEditorServices{m_lights.interfaceServices(), m_lights.sceneLibrary(), m_lights.sceneArtwork()}, this);
         if (!m_lights.manager().devices().isEmpty()) {
             LightDevice* light = m_lights.manager().devices().first();
             m_list->setRepresentedObject(light);
@@ -72,7 +69,9 @@ private:
 // The AI prompt sheet with a prompt typed; its service is never asked.
 class PromptSheet final : public QWidget {
 public:
-    PromptSheet() : m_connector(ArtificialIntelligenceSceneConnector::Endpoints{}, QString(), m_lights.services().clock)
+    PromptSheet()
+        : m_connector(ArtificialIntelligenceSceneConnector::Endpoints{}, QString(), std::nullopt,
+                      m_lights.services().clock)
     {
         auto* sheet = new ArtificialIntelligencePromptWindowController(m_connector,
                                                                        m_lights.services().services.preferences, this);

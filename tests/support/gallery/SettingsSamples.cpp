@@ -20,11 +20,8 @@ class SettingsWindowContent final : public QWidget {
 public:
     SettingsWindowContent(const QString& product, DeviceSettingsTab tab) : m_lights(product, 1)
     {
-        TestDeviceServices& services = m_lights.services();
-        LightSettingsServices settings{m_lights.manager(), services.services.preferences, services.clock,
-                                       m_lights.alerts()};
-        settings.preferencesRevealHiddenLights = true;
-        settings.makeTabContent = ColorSelectionViewController::colorsTabMaker(services.notificationCenter);
+        LightSettingsServices settings{m_lights.interfaceServices()};
+        settings.makeTabContent = ColorSelectionViewController::colorsTabMaker();
         m_tabs = new SettingsTabViewController(settings, this);
         if (!m_lights.manager().devices().isEmpty()) {
             m_tabs->configure(*m_lights.manager().devices().first(), false);

@@ -30,6 +30,8 @@ private:
         SetupWindowRig::Options options;
         options.openBluetoothSettings = [] {};
         options.revealHiddenAccessories = [] {};
+        // The help buttons show.
+        options.helpLinkBase = ConfiguredHelpLinks::usable;
         return options;
     }()};
 };

@@ -1,5 +1,4 @@
 #include "tests/support/gallery/Gallery.h"
-#include "tests/support/ui/ConfiguredHelpLinks.h"
 #include "tests/support/ui/ThemePalettes.h"
 
 #include <QApplication>
@@ -51,8 +50,6 @@ int main(int argc, char* argv[])
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     }
-    // Help buttons show only under a usable help address: the samples show them.
-    const ConfiguredHelpLinks helpLinks;
     QApplication application(argc, argv);
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Renders the interface's controls in their states to PNG files."));

@@ -25,14 +25,15 @@ SetupServicesRig::~SetupServicesRig() = default;
 
 SetupWindowServices SetupServicesRig::services(Options options)
 {
+    m_helpLinks.configure(options.helpLinkBase);
     return SetupWindowServices{
         m_clock,
         m_defaults.preferences(),
         m_dataFolder,
         [this] { return std::unique_ptr<BluetoothRadio>(std::move(m_radioToHandOver)); },
         options.systemBus,
+        m_helpLinks.links(),
         std::move(options.openBluetoothSettings),
-        std::move(options.openHelpLink),
         std::move(options.revealHiddenAccessories),
     };
 }

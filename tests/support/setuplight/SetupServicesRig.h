@@ -3,6 +3,7 @@
 #include "tests/support/TestDefaultsStore.h"
 #include "tests/support/setuplight/SimulatedSetupRadio.h"
 #include "tests/support/timing/ManualClock.h"
+#include "tests/support/ui/ConfiguredHelpLinks.h"
 #include "ui/setup/SetupWindowServices.h"
 
 #include <QDBusConnection>
@@ -25,8 +26,8 @@ public:
         QDBusConnection systemBus = QDBusConnection(QStringLiteral("lumidock-setup-rig-no-bus"));
         std::function<void()> openBluetoothSettings = {};
         std::function<void()> revealHiddenAccessories = {};
-        // Opens the help articles; by default the desktop's browser would.
-        HelpLinks::Opener openHelpLink = {};
+        // The help articles' base address; none: no help button shows.
+        const char* helpLinkBase = nullptr;
     };
 
     // What the rig's lights join with.
@@ -44,6 +45,8 @@ public:
     SimulatedSetupRadio& radio() { return *m_radio; }
     ManualClock& clock() { return m_clock; }
     TestDefaultsStore& defaults() { return m_defaults; }
+    // The set-up's help links, which record what they open.
+    ConfiguredHelpLinks& helpLinks() { return m_helpLinks; }
 
     // A light that trusts this installation's authority and sees "Home" on both bands (2.4 GHz first) and "Guest",
     // all secured, and joins with `password`.
@@ -61,6 +64,7 @@ private:
     QString m_dataFolder;
     ManualClock m_clock;
     TestDefaultsStore m_defaults;
+    ConfiguredHelpLinks m_helpLinks;
     std::optional<X509Certificate> m_root;
     SimulatedSetupRadio* m_radio;
     // Until the flow makes its radio.

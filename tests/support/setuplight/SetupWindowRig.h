@@ -34,6 +34,7 @@ public:
     SimulatedSetupRadio& radio() { return m_services.radio(); }
     ManualClock& clock() { return m_services.clock(); }
     TestDefaultsStore& defaults() { return m_services.defaults(); }
+    ConfiguredHelpLinks& helpLinks() { return m_services.helpLinks(); }
     // How often the window said that the wizard ended.
     int endings() const { return m_endings; }
 

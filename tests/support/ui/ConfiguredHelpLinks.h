@@ -1,12 +1,15 @@
 #pragma once
 
-#include <QByteArray>
-#include <QString>
-#include <QtGlobal>
+#include "ui/presentation/VelbrinLinkHelper.h"
 
-// The help articles' base address as the program's configuration gives it, for as long as the object lives: the
-// text, or none at all (null). Set in the environment, which hides the configuration file; unset again when the
-// object goes. One at a time in a process.
+#include <QList>
+#include <QString>
+#include <QUrl>
+
+#include <optional>
+
+// The help links a test's windows use: under the base address the test configures (none at first), opening an
+// article records its address instead of starting the browser.
 class ConfiguredHelpLinks final {
 public:
     // An address every article opens under.
@@ -26,18 +29,32 @@ public:
                                             {"https://links.example.test/help/", false},
                                             {usable, true}};
 
-    explicit ConfiguredHelpLinks(const char* base = usable)
-    {
-        if (base != nullptr) {
-            qputenv(variable, QByteArray(base));
-        } else {
-            qunsetenv(variable);
-        }
-    }
-    ~ConfiguredHelpLinks() { qunsetenv(variable); }
+    explicit ConfiguredHelpLinks(const char* base = nullptr) { configure(base); }
     ConfiguredHelpLinks(const ConfiguredHelpLinks&) = delete;
     ConfiguredHelpLinks& operator=(const ConfiguredHelpLinks&) = delete;
 
+    HelpLinks& links() { return m_links; }
+    // From now on the links open under this address; none: not configured.
+    void configure(const char* base)
+    {
+        m_links.setBaseAddress(base != nullptr ? std::optional(QString::fromLatin1(base)) : std::nullopt);
+    }
+
+    const QList<QUrl>& opened() const { return m_opened; }
+    void clearOpened() { m_opened.clear(); }
+    // The article the last opening under the usable address reached.
+    std::optional<VelbrinLinkHelper> lastOpened() const
+    {
+        if (m_opened.isEmpty()) {
+            return std::nullopt;
+        }
+        return HelpLinks::fromRawValue(m_opened.last().toString().remove(QString::fromLatin1(usable)));
+    }
+
 private:
-    static constexpr const char* variable = "HELP_LINK_BASE_URL";
+    QList<QUrl> m_opened;
+    HelpLinks m_links{std::nullopt, [this](const QUrl& url) {
+                          m_opened.append(url);
+                          return true;
+                      }};
 };

@@ -1,9 +1,10 @@
 #include "tests/support/ui/TestSceneServices.h"
 
+#include "foundation/config/ProgramConfiguration.h"
 #include "tests/support/services/TestDeviceServices.h"
 
 TestSceneServices::TestSceneServices(TestDeviceServices& services, const QString& userScenesFolder)
-    : m_sceneServices(services.scenes, m_scriptClock, services.defaults.store(), services.notificationCenter,
+    : m_sceneServices(services.scenes, m_scriptClock, services.defaults.store(), services.notificationCenter, {},
                       QStringLiteral(LUMIDOCK_RESOURCES_DIR "/javascript-scenes"), userScenesFolder, m_folder.path()),
       m_sceneArtwork(m_sceneServices.library())
 {

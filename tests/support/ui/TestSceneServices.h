@@ -10,7 +10,8 @@ struct TestDeviceServices;
 
 // The scenes layer as the program installs it at launch, over a test's services: the lights render their script
 // scenes with the shipped scene scripts and keep their favourite colours and scenes in stores over the test's user
-// defaults, seeded as the program's are; the rows draw the script scenes with the scripts' artwork. Made after the
+// defaults, seeded as the program's are; the rows draw the script scenes with the scripts' artwork. No AI palette
+// service is configured. Made after the
 // test's services and ended before them, after the lights and rows that use it.
 class TestSceneServices final {
 public:

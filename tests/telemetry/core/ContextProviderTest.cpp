@@ -137,18 +137,13 @@ TEST(ContextProviderAddressTest, TheLookupAddressComesFromTheConfigurationAndPla
     };
     for (const auto& entry : cases) {
         SCOPED_TRACE(entry.value ? entry.value : "unset");
-        if (entry.value) {
-            qputenv("COUNTRY_LOOKUP_URL", entry.value);
-        } else {
-            qunsetenv("COUNTRY_LOOKUP_URL");
-        }
-        const std::optional<QUrl> url = ContextProvider::configuredLookupUrl();
+        const std::optional<QUrl> url =
+            ContextProvider::lookupUrl(entry.value ? std::optional(QString::fromLatin1(entry.value)) : std::nullopt);
         EXPECT_EQ(url.has_value(), entry.used);
         if (entry.used) {
             EXPECT_EQ(url->toString(), QString::fromLatin1(entry.value));
         }
     }
-    qunsetenv("COUNTRY_LOOKUP_URL");
 }
 
 } // namespace LUMIDOCK_UNITY_ID

@@ -2,9 +2,10 @@
 
 #include "devices/light/LightDevice.h"
 #include "foundation/lightvalues/LightValues.h"
+#include "tests/support/ui/ConfiguredHelpLinks.h"
+#include "tests/support/ui/TestInterfaceServices.h"
 #include "tests/ui/devicelist/StoredFavoritesFixture.h"
 #include "ui/colors/ColorSelectionViewController.h"
-#include "ui/settings/LightSettingsServices.h"
 
 #include <QTest>
 
@@ -21,9 +22,7 @@ protected:
     ColorSelectionViewController& showSelection(LightDevice* light, AlertPresenter& alerts)
     {
         m_view = std::make_unique<ColorSelectionViewController>(
-            LightSettingsServices{m_rig.manager(), m_rig.services().services.preferences, m_rig.services().clock,
-                                  alerts},
-            m_rig.services().notificationCenter);
+            testInterfaceServices(m_rig.services(), m_rig.manager(), alerts, m_helpLinks.links()));
         m_view->setRepresentedObject(light);
         m_view->show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(m_view.get()));
@@ -32,5 +31,6 @@ protected:
 
     ColorSelectionViewController& showSelection(LightDevice* light) { return showSelection(light, m_alerts); }
 
+    ConfiguredHelpLinks m_helpLinks;
     std::unique_ptr<ColorSelectionViewController> m_view;
 };

@@ -524,7 +524,6 @@ protected:
     {
         PopoverRowsTest::SetUp();
         DeviceRowServices services = testRowServices(m_rig.services(), m_dialogs, m_sceneServices->sceneArtwork());
-        services.preferencesRevealHiddenLights = true;
         m_popover->setCellMaker(VantorTableCellView::maker(services));
     }
 

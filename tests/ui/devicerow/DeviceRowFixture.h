@@ -57,7 +57,7 @@ protected:
         light.setCurrentAccessoryInfo(std::move(info));
     }
 
-    // What the program hands a row, from the test's services: without a settings window and without "Hide…".
+    // What the program hands a row, from the test's services: without a settings window.
     DeviceRowServices rowServices() { return testRowServices(m_services, m_alerts); }
 
     std::unique_ptr<VantorTableCellView> makeRow() { return makeRow(rowServices()); }
@@ -73,13 +73,12 @@ protected:
         bool startFirmwareUpdate;
         bool operator==(const SettingsRequest&) const = default;
     };
-    std::unique_ptr<VantorTableCellView> makeRowOpeningSettings(bool updatesFirmware = true)
+    std::unique_ptr<VantorTableCellView> makeRowOpeningSettings()
     {
         DeviceRowServices services = rowServices();
         services.openDeviceSettings = [this](LightDevice& light, DeviceSettingsTab tab, bool start) {
             m_settingsRequests.append({&light, tab, start});
         };
-        services.settingsUpdateFirmware = updatesFirmware;
         return makeRow(services);
     }
 

@@ -455,30 +455,10 @@ TEST_F(VantorTableCellViewTest, SettingsAreOfferedOnlyWhereASettingsWindowOpens)
     }
 }
 
-// A settings window that cannot update firmware yet gets no firmware notice either: the light stays usable.
-TEST_F(VantorTableCellViewTest, TheFirmwareNoticeWaitsForAWindowThatUpdates)
-{
-    const auto tavo = makeLightNeedingFirmware();
-    const auto row = makeRowOpeningSettings(false);
-    row->setObjectValue(tavo.get());
-    EXPECT_EQ(row->overlays().firmwareUpdateOverlay(), nullptr);
-    EXPECT_EQ(enabledControls(*row).size(), controls(*row).size());
-    EXPECT_TRUE(row->widgets().deviceSettingsButton->isVisibleTo(row.get()));
-}
-
 TEST_F(VantorTableCellViewTest, TheMenuHidesAfterConfirmationRenamesAndIdentifies)
 {
     const auto strip = makeStrip();
-    // Until the preferences can reveal hidden lights, nothing could bring a hidden light back: no "Hide…".
-    const auto withoutReveal = makeRow();
-    withoutReveal->setObjectValue(strip.get());
-    EXPECT_FALSE(withoutReveal->rowMenu().hideAction()->isVisible());
-    EXPECT_FALSE(withoutReveal->rowMenu().hideAction()->isEnabled());
-    EXPECT_TRUE(withoutReveal->rowMenu().renameAction()->isVisible());
-
-    DeviceRowServices services = rowServices();
-    services.preferencesRevealHiddenLights = true;
-    const auto row = makeRow(services);
+    const auto row = makeRow();
     row->setObjectValue(strip.get());
     DeviceRowMenu& menu = row->rowMenu();
     EXPECT_TRUE(menu.hideAction()->isVisible());

@@ -10,6 +10,7 @@
 #include "tests/support/ui/ConfiguredHelpLinks.h"
 #include "tests/support/ui/FocusWalk.h"
 #include "tests/support/ui/RecordingAlertPresenter.h"
+#include "tests/support/ui/TestInterfaceServices.h"
 #include "tests/support/ui/WidgetInput.h"
 #include "tests/support/updatefeed/FakeUpdateFeed.h"
 #include "ui/kit/AccessibleWindow.h"
@@ -48,7 +49,11 @@ protected:
 
     PreferencesServices preferencesServices(QVariantMap info = {})
     {
-        return {m_rig.services().defaults.preferences(), m_rig.manager(), nullptr, nullptr, std::move(info), {}, {}};
+        return {testInterfaceServices(m_rig.services(), m_rig.manager(), m_alerts, m_helpLinks.links()),
+                nullptr,
+                nullptr,
+                std::move(info),
+                {}};
     }
 
     // A pane on screen, as its window shows it.
@@ -70,6 +75,8 @@ protected:
         return static_cast<int>(pane.findChildren<QObject*>(QStringLiteral("linkAccessoryBinding")).size());
     }
 
+    RecordingAlertPresenter m_alerts;
+    ConfiguredHelpLinks m_helpLinks;
     std::unique_ptr<PreferencesViewController> m_pane;
 };
 
@@ -179,18 +186,16 @@ TEST_F(PreferencesTest, ResetHiddenWarningsMakesBothDeletionQuestionsAskAgain)
 
 TEST_F(PreferencesTest, TurnOffOnSleepFollowsTheSettingAndOpensItsHelp)
 {
-    const ConfiguredHelpLinks configured;
-    std::vector<VelbrinLinkHelper> opened;
-    PreferencesServices services = preferencesServices();
-    services.openHelpArticle = [&opened](VelbrinLinkHelper article) { opened.push_back(article); };
-    PreferencesViewController& pane = showPane(std::move(services));
+    m_helpLinks.configure(ConfiguredHelpLinks::usable);
+    PreferencesViewController& pane = showPane(preferencesServices());
     EXPECT_FALSE(pane.turnOffOnSleepCheckBox()->isChecked());
     pane.turnOffOnSleepCheckBox()->click();
     EXPECT_TRUE(preference(DefaultsKey::turnAllDevicesOffOnSleepOrPowerOff));
 
     ASSERT_TRUE(pane.switchOffHelpButton()->isVisible());
     QTest::mouseClick(pane.switchOffHelpButton(), Qt::LeftButton);
-    EXPECT_EQ(opened, std::vector<VelbrinLinkHelper>{VelbrinLinkHelper::autoSwitchOffAccessoriesHelp});
+    EXPECT_EQ(m_helpLinks.lastOpened(), VelbrinLinkHelper::autoSwitchOffAccessoriesHelp);
+    EXPECT_EQ(m_helpLinks.opened().size(), 1);
 }
 
 // Without the service a control needs, the control is not there.

@@ -1,6 +1,7 @@
 #include "devices/light/LightDevice.h"
 #include "tests/support/setuplight/SetupWindowRig.h"
 #include "tests/support/ui/ConfiguredHelpLinks.h"
+#include "tests/support/ui/TestInterfaceServices.h"
 #include "tests/ui/settings/SettingsWindowFixture.h"
 #include "ui/bluetooth/BluetoothSetupButton.h"
 #include "ui/preferences/PreferencesViewController.h"
@@ -65,10 +66,12 @@ protected:
              }},
             {"switching the lights off", VelbrinLinkHelper::autoSwitchOffAccessoriesHelp,
              [this]() -> QAbstractButton* {
-                 PreferencesServices services{
-                     m_rig.services().defaults.preferences(), m_rig.manager(), nullptr, nullptr, {}, {}, {}};
-                 services.openHelpArticle = [this](VelbrinLinkHelper article) { m_openedArticles.push_back(article); };
-                 m_pane = std::make_unique<PreferencesViewController>(std::move(services));
+                 m_pane = std::make_unique<PreferencesViewController>(PreferencesServices{
+                     testInterfaceServices(m_rig.services(), m_rig.manager(), m_alerts, m_helpLinks.links()),
+                     nullptr,
+                     nullptr,
+                     {},
+                     {}});
                  m_pane->show();
                  return m_pane->switchOffHelpButton();
              }},
@@ -89,35 +92,29 @@ protected:
         };
     }
 
+    // The set-up window under the address the settings windows have; its own help links record what it opens.
     BluetoothSetupWindowController& showSetupWindow()
     {
         SetupWindowRig::Options options;
-        options.openHelpLink = [this](const QUrl& url) {
-            m_openedLinks.append(url);
-            return true;
-        };
+        options.helpLinkBase = m_address;
         m_setupRig = std::make_unique<SetupWindowRig>(std::move(options));
         m_setupRig->window().show();
         return m_setupRig->window();
     }
 
-    // The article the last opening reached, whichever way the window opens it.
+    // The article the last opening reached, whichever window opened it.
     std::optional<VelbrinLinkHelper> lastOpened() const
     {
-        if (!m_openedArticles.empty()) {
-            return m_openedArticles.back();
+        if (m_setupRig && !m_setupRig->helpLinks().opened().isEmpty()) {
+            return m_setupRig->helpLinks().lastOpened();
         }
-        if (!m_openedLinks.isEmpty()) {
-            return HelpLinks::fromRawValue(
-                m_openedLinks.last().toString().remove(QString::fromLatin1(ConfiguredHelpLinks::usable)));
-        }
-        return std::nullopt;
+        return m_helpLinks.lastOpened();
     }
 
     LightDevice* m_light = nullptr;
+    const char* m_address = nullptr;
     std::unique_ptr<PreferencesViewController> m_pane;
     std::unique_ptr<SetupWindowRig> m_setupRig;
-    std::vector<VelbrinLinkHelper> m_openedArticles;
 };
 
 // No help button does nothing: without an address, and with one under which no article opens, none shows; under a
@@ -125,11 +122,12 @@ protected:
 TEST_F(HelpButtonsTest, ShowOnlyWhileTheirArticleOpens)
 {
     for (const ConfiguredHelpLinks::Address& address : ConfiguredHelpLinks::addresses) {
-        const ConfiguredHelpLinks configured(address.base);
+        m_address = address.base;
+        m_helpLinks.configure(address.base);
         for (const HelpButton& help : helpButtons()) {
             SCOPED_TRACE(std::string(help.where) + " under " + (address.base ? address.base : "no address"));
-            m_openedLinks.clear();
-            m_openedArticles.clear();
+            m_helpLinks.clearOpened();
+            m_setupRig.reset();
             QAbstractButton* button = help.show();
             const bool shown = button != nullptr && button->isVisibleTo(button->window());
             EXPECT_EQ(shown, address.opens);

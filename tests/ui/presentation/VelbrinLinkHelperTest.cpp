@@ -57,15 +57,13 @@ TEST(VelbrinLinkHelperTest, OnlyASecureBaseEndingInTheLinkPathGivesAnAddress)
 TEST(VelbrinLinkHelperTest, OpensTheConfiguredAddressAndSaysBeforehandWhetherItWill)
 {
     for (const ConfiguredHelpLinks::Address& c : ConfiguredHelpLinks::addresses) {
-        const ConfiguredHelpLinks configured(c.base);
+        ConfiguredHelpLinks configured(c.base);
         for (const VelbrinLinkHelper article : allArticles) {
-            QList<QUrl> opened;
-            HelpLinks::openLink(article, [&opened](const QUrl& url) {
-                opened.append(url);
-                return true;
-            });
-            EXPECT_EQ(HelpLinks::canOpen(article), c.opens) << (c.base ? c.base : "(none)");
-            EXPECT_EQ(opened, c.opens ? QList<QUrl>{QUrl(base + HelpLinks::rawValue(article))} : QList<QUrl>())
+            configured.clearOpened();
+            configured.links().openLink(article);
+            EXPECT_EQ(configured.links().canOpen(article), c.opens) << (c.base ? c.base : "(none)");
+            EXPECT_EQ(configured.opened(),
+                      c.opens ? QList<QUrl>{QUrl(base + HelpLinks::rawValue(article))} : QList<QUrl>())
                 << (c.base ? c.base : "(none)");
         }
     }

@@ -215,7 +215,7 @@ TEST_F(ArtificialIntelligencePromptTest, ASearchThatCannotBeSentSaysSo)
     m_defaults.preferences().setValue(DefaultsKey::useStagingAIConnectorURL, true);
     const auto withoutStaging = std::make_unique<ArtificialIntelligenceSceneConnector>(
         ArtificialIntelligenceSceneConnector::Endpoints{m_service.production.url(), std::nullopt},
-        m_service.dataFolder(), m_clock);
+        m_service.dataFolder(), QString::fromLatin1(ConfiguredAIService::password), m_clock);
     Sheet sheet(*withoutStaging, m_defaults.preferences());
     sheet.setMaxColors(6);
     sheet.setPrompt(QStringLiteral("dusk"));

@@ -153,7 +153,8 @@ TEST_F(SceneAIPromptTest, AFailedRequestIsShownInTheSheetAndLeavesTheSceneAsItWa
 TEST_F(SceneAIPromptTest, ThePromptIsAbsentWithoutAServiceOrForAScriptWithoutPalettes)
 {
     const auto withoutAddress = std::make_unique<ArtificialIntelligenceSceneConnector>(
-        ArtificialIntelligenceSceneConnector::Endpoints{}, m_service.dataFolder(), m_rig.services().clock);
+        ArtificialIntelligenceSceneConnector::Endpoints{}, m_service.dataFolder(),
+        QString::fromLatin1(ConfiguredAIService::password), m_rig.services().clock);
     const struct {
         const char* name;
         ArtificialIntelligenceSceneConnector* connector;

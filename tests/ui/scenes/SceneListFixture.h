@@ -5,6 +5,8 @@
 #include "foundation/lightvalues/LightScene.h"
 #include "foundation/lightvalues/LightValues.h"
 #include "scenes/scripts/SceneScriptLibrary.h"
+#include "tests/support/ui/ConfiguredHelpLinks.h"
+#include "tests/support/ui/TestInterfaceServices.h"
 #include "tests/ui/devicelist/StoredFavoritesFixture.h"
 #include "ui/scenes/SceneConfigUIController.h"
 #include "ui/scenes/SceneListCommands.h"
@@ -39,15 +41,9 @@ protected:
 
     SceneEditorServices editorServices()
     {
-        return SceneEditorServices{m_rig.manager(),
-                                   m_rig.services().services.preferences,
-                                   *m_presenter,
-                                   m_rig.services().clock,
-                                   m_rig.services().notificationCenter,
-                                   m_sceneServices->library(),
-                                   m_sceneServices->sceneArtwork(),
-                                   QGuiApplication::clipboard(),
-                                   m_aiConnector};
+        return SceneEditorServices{
+            testInterfaceServices(m_rig.services(), m_rig.manager(), *m_presenter, m_helpLinks.links()),
+            m_sceneServices->library(), m_sceneServices->sceneArtwork(), QGuiApplication::clipboard(), m_aiConnector};
     }
 
     // A shown scene list of the light, as the scenes tab hands it the light.
@@ -131,6 +127,7 @@ protected:
     }
 
     AlertPresenter* m_presenter = &m_alerts;
+    ConfiguredHelpLinks m_helpLinks;
     ArtificialIntelligenceSceneConnector* m_aiConnector = nullptr;
     std::vector<std::unique_ptr<SceneListViewController>> m_lists;
     // The script strip of showNewScriptScene().

@@ -280,8 +280,8 @@ TEST_F(SceneListTest, ClosingWithAnEditedUnactivatedSceneAsksFirst)
 TEST_F(SceneListTest, TheSettingsWindowsScenesTabLetsTheLightUploadAgainWhenItCloses)
 {
     LightDevice& light = *m_rig.bringUpLights({"Strano Quen"}).first();
-    LightSettingsServices services{m_rig.manager(), m_rig.services().services.preferences, m_rig.services().clock,
-                                   m_alerts};
+    LightSettingsServices services{
+        testInterfaceServices(m_rig.services(), m_rig.manager(), m_alerts, m_helpLinks.links())};
     services.makeTabContent = [this](const LightSettingsServices&,
                                      DeviceSettingsTab tab) -> std::unique_ptr<DeviceSettingsViewController> {
         if (tab != DeviceSettingsTab::Scenes) {

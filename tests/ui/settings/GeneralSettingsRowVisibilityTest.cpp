@@ -20,7 +20,6 @@ Inputs remoteLightWithEverySectionOpen()
     inputs.supportsFavouriteLEDSetting = true;
     inputs.powerOnBehavior = 1;
     inputs.showIPAddress = true;
-    inputs.offersHiding = true;
     inputs.canOpenAutoBrightnessHelp = true;
     return inputs;
 }
@@ -83,10 +82,6 @@ TEST(GeneralSettingsRowVisibilityTest, EachRowShowsOnlyWhileWhatItEditsExists)
          {Row::powerOnBehavior},
          {Row::defaultsTemperature, Row::defaultsColorPicker, Row::defaultsBrightness}},
         {"attached by USB", [](Inputs& in) { in.showIPAddress = false; }, {Row::hideDevice}, {Row::ipAddress}},
-        {"nothing reveals hidden lights",
-         [](Inputs& in) { in.offersHiding = false; },
-         {Row::ipAddress},
-         {Row::hideDevice}},
         {"an update due, a limiting power supply",
          [](Inputs& in) {
              in.isFirmwareUpdateAvailable = true;

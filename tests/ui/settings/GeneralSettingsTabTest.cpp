@@ -4,6 +4,7 @@
 #include "tests/devices/firmware/TestFirmwareImage.h"
 #include "tests/devices/light/TestLight.h"
 #include "tests/support/ui/ConfiguredHelpLinks.h"
+#include "tests/support/ui/TestInterfaceServices.h"
 #include "tests/ui/settings/SettingsWindowFixture.h"
 #include "ui/colorpicker/LumidockColorPicker.h"
 #include "ui/preferences/PreferencesViewController.h"
@@ -521,7 +522,7 @@ TEST_F(GeneralSettingsTabTest, AnLEDsControlsWaitForItsEntryInTheLightsSettings)
 TEST_F(GeneralSettingsTabTest, AConnectedRemoteShowsItsTargetAndUnpairs)
 {
     // Its help on Auto mode shows too, with an address to open it under.
-    const ConfiguredHelpLinks configured;
+    m_helpLinks.configure(ConfiguredHelpLinks::usable);
     LightDevice& light = bringUpOne("Vantor Tavo");
     SimulatedLight& simulated = simulatedOne();
     connectRemote(simulated);
@@ -688,7 +689,11 @@ TEST_F(GeneralSettingsTabTest, HidingAsksFirstAndSaysWhereToUndoIt)
               "Hide \"" + light.name().toStdString() + "\"?");
     // It names the preferences' button that brings hidden lights back.
     const PreferencesViewController preferences(
-        PreferencesServices{m_rig.services().services.preferences, m_rig.manager(), nullptr, nullptr, {}, {}, {}});
+        PreferencesServices{testInterfaceServices(m_rig.services(), m_rig.manager(), m_alerts, m_helpLinks.links()),
+                            nullptr,
+                            nullptr,
+                            {},
+                            {}});
     EXPECT_TRUE(m_alerts.alerts().first().alert.informativeText.contains(
         QStringLiteral("\"%1\" in the Preferences").arg(preferences.resetHiddenDevicesButton()->text())));
     EXPECT_FALSE(light.hidden());

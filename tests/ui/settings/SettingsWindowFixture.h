@@ -2,7 +2,9 @@
 
 #include "devices/firmware/FirmwareUpdate.h"
 #include "devices/light/LightDevice.h"
+#include "tests/support/ui/ConfiguredHelpLinks.h"
 #include "tests/support/ui/RecordingAlertPresenter.h"
+#include "tests/support/ui/TestInterfaceServices.h"
 #include "tests/support/ui/TestSceneServices.h"
 #include "tests/ui/devicelist/PopoverFixture.h"
 #include "ui/colors/ColorSelectionViewController.h"
@@ -63,17 +65,9 @@ protected:
 
     LightSettingsServices settingsServices(AlertPresenter& alerts)
     {
-        return LightSettingsServices{m_rig.manager(),
-                                     m_rig.services().services.preferences,
-                                     m_rig.services().clock,
-                                     alerts,
-                                     [this](const QUrl& url) {
-                                         m_openedLinks.append(url);
-                                         return true;
-                                     },
-                                     &m_firmwareFlow,
-                                     true,
-                                     ColorSelectionViewController::colorsTabMaker(m_rig.services().notificationCenter)};
+        return LightSettingsServices{
+            testInterfaceServices(m_rig.services(), m_rig.manager(), alerts, m_helpLinks.links()), &m_firmwareFlow,
+            ColorSelectionViewController::colorsTabMaker()};
     }
 
     // The light's settings window as its row opens it, on the tab asked for, but shown without a modal loop, so that
@@ -128,7 +122,7 @@ protected:
 
     RecordingAlertPresenter m_alerts;
     RecordingFirmwareUpdateFlow m_firmwareFlow;
-    QList<QUrl> m_openedLinks;
+    ConfiguredHelpLinks m_helpLinks;
     std::vector<std::unique_ptr<LightSettingsWindowController>> m_windows;
     std::unique_ptr<TestSceneServices> m_sceneServices;
 };
