@@ -220,9 +220,10 @@ void StatusItemCoordinator::statusMenuItemClicked(Qt::MouseButton button, Qt::Ke
         return;
     }
     // A click on the icon closes a shown popover before the icon hears it; that click must not open it again. Only a
-    // click: the standard action asked for otherwise (starting the program again) comes however soon after.
+    // click, and only where it would open the popover: an open main window comes forward, and the standard action
+    // asked for otherwise (starting the program again) comes however soon after.
     const auto closedByItselfAt = std::exchange(m_popoverClosedByItselfAt, std::nullopt);
-    if (!closedByItselfAt || m_clock.now() - *closedByItselfAt >= closingClickSpan) {
+    if (m_mainWindowController || !closedByItselfAt || m_clock.now() - *closedByItselfAt >= closingClickSpan) {
         statusMenuItemPerformStandardAction();
     }
     // The update manager of that moment: the services may have stopped or started again meanwhile.

@@ -87,7 +87,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(RegisterDefaultsTest, LinksControlsByTheUserDefaultInvertedWhileCtrlOrAltIsHeldAndAlwaysAllowsPolling)
 {
     AppDelegate::registerDefaultPreferences(store());
-    const ProgramConfiguration configuration;
+    const ProgramConfiguration configuration{};
     AppDelegate delegate({m_services.clock, m_services.notificationCenter, store(), configuration});
     DeviceManager manager(m_services.services);
     // Key events reach the application's modifier state only through a window.

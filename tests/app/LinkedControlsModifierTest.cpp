@@ -65,7 +65,7 @@ protected:
     }
 
     RecordingAlertPresenter m_alerts;
-    const ProgramConfiguration m_configuration;
+    const ProgramConfiguration m_configuration{};
     std::unique_ptr<AppDelegate> m_delegate;
     QList<LightDevice*> m_lights;
     std::unique_ptr<VantorTableCellView> m_row;

@@ -191,6 +191,8 @@ TEST_P(DesktopShellEndToEndTest, AMinimisedWindowComesBackOnATrayClick)
     ASSERT_TRUE(detach && detach->doAction(QStringLiteral("Press")));
     const std::optional<QString> window = mainWindow();
     ASSERT_TRUE(window) << "no main window; the program wrote:\n" << m_program->output().toStdString();
+    // A window manager ignores a minimise request for a window it has not framed yet, as no person can make one.
+    ASSERT_TRUE(waitUntil([&] { return m_windows->frame(*window).has_value(); }, shellWindowLimit));
 
     ASSERT_TRUE(m_windows->minimise(*window)) << s_desktop->errorString().toStdString();
     ASSERT_TRUE(waitUntil([&] { return m_windows->isMinimised(*window) == true; }, shellWindowLimit));
