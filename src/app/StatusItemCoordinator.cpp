@@ -312,6 +312,9 @@ void StatusItemCoordinator::completeLaunch(bool launchedAsLoginItem)
     // take its keys, so that Return in the menu went to the popover.
     ModalSession::afterModalWindows(this, [this] {
         if (!isPopoverShown() && !m_menu->isVisible()) {
+            // No click on the icon closed a popover here: one the person closed just before (a busy start runs the
+            // launch late) must not swallow the launch's click as the click that closed it.
+            m_popoverClosedByItselfAt.reset();
             statusMenuItemClicked(Qt::LeftButton, QGuiApplication::queryKeyboardModifiers());
         }
     });

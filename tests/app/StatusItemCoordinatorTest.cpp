@@ -435,6 +435,23 @@ TEST_F(StatusItemTest, WhatTheUserOpenedBeforeTheLaunchCompletesStaysInFront)
     }
 }
 
+// A start so busy that the person opened the popover and closed it again (Escape) before the launch completed: the
+// launch's click is no click on the icon, and opens the popover however soon after it closed.
+TEST_F(StatusItemTest, ALaunchCompletingJustAfterThePopoverClosedItselfOpensIt)
+{
+    makeCoordinator();
+    m_coordinator->scheduleCompleteLaunch(false);
+    m_item->click();
+    ASSERT_TRUE(popoverShown());
+    advanceFor(m_rig.services().clock, StatusItemCoordinator::completeLaunchDelay - 100ms);
+    m_coordinator->mainPopoverController()->popover()->close();
+    ASSERT_FALSE(popoverShown());
+
+    advanceFor(m_rig.services().clock, 100ms);
+    EXPECT_TRUE(m_coordinator->shouldHandleReopen());
+    EXPECT_TRUE(popoverShown());
+}
+
 TEST_F(StatusItemTest, HoldingCtrlAsTheLaunchCompletesSwitchesTheLights)
 {
     const QList<LightDevice*> lights = m_rig.bringUpLights({"Vantor Vell", "Halvo"});
