@@ -6,7 +6,8 @@
 #include "foundation/lightvalues/LightScene.h"
 #include "foundation/lightvalues/SceneElement.h"
 #include "tests/support/QStringPrinting.h"
-#include "tests/ui/devicelist/StoredFavoritesFixture.h"
+#include "tests/support/RigFixture.h"
+#include "tests/support/interfacerig/InterfaceRig.h"
 
 #include <QAction>
 #include <QDir>
@@ -25,25 +26,28 @@ namespace LUMIDOCK_UNITY_ID {
 
 // The application menu's export over simulated lights on loopback, listed by the program's device manager; the
 // strips keep their favourites in the program's stores. The test answers the alerts and chooses the file.
-class SceneExportTest : public StoredFavoritesFixture {
+class SceneExportTest : public RigFixture<InterfaceRig, InterfaceRig::Scenes::installed> {
 protected:
     void SetUp() override
     {
-        StoredFavoritesFixture::SetUp();
         ASSERT_TRUE(m_folder.isValid());
         m_chosenPath = m_folder.filePath(QStringLiteral("scenes.json"));
         StatusItemCoordinator::Services services{[] { return true; }, [] {}};
-        services.alerts = &m_alerts;
+        services.alerts = &m_rig.alerts();
         services.chooseExportFile = [this] {
             ++m_choices;
             return m_chosenPath;
         };
-        m_coordinator = std::make_unique<StatusItemCoordinator>(m_rig.manager(), m_rig.services().clock,
-                                                                m_rig.services().defaults.preferences(),
-                                                                std::move(services), nullptr);
+        m_coordinator = std::make_unique<StatusItemCoordinator>(
+            m_rig.lights().manager(), m_rig.lights().services().clock, m_rig.lights().services().defaults.preferences(),
+            std::move(services), nullptr);
     }
 
-    void releaseViews() override { m_coordinator.reset(); }
+    void TearDown() override
+    {
+        m_coordinator.reset();
+        RigFixture::TearDown();
+    }
 
     void exportScenes() { m_coordinator->exportScenesMenuAction()->trigger(); }
 
@@ -51,7 +55,8 @@ protected:
     Json storedScenes(const char* serialNumber)
     {
         const std::optional<Json> stored =
-            JsonCoding::parse(m_rig.services()
+            JsonCoding::parse(m_rig.lights()
+                                  .services()
                                   .defaults.store()
                                   .stringValue(DefaultsKeys::favoriteScenesKey(QString::fromLatin1(serialNumber)))
                                   .toUtf8());
@@ -106,11 +111,11 @@ protected:
 // of the first strip in the user's order, then those of the second, in the stored form, replacing what was there.
 TEST_F(SceneExportTest, TheStripsFavouritesGoIntoOneFileFirstStripFirst)
 {
-    const QList<LightDevice*> lights = m_rig.bringUpLights({"Strano", "Vantor", "Oru Strano", "Strano Quen"});
-    FavoriteScenesStore& classic = favoriteScenes(*lights.at(0));
+    const QList<LightDevice*> lights = m_rig.lights().bringUpLights({"Strano", "Vantor", "Oru Strano", "Strano Quen"});
+    FavoriteScenesStore& classic = m_rig.favoriteScenes(*lights.at(0));
     classic.createNewScene();
     classic.moveScene(classic.scenesCount() - 1, 0);
-    FavoriteScenesStore& scripts = favoriteScenes(*lights.at(3));
+    FavoriteScenesStore& scripts = m_rig.favoriteScenes(*lights.at(3));
     scripts.removeScene(1, lights.at(3));
     ASSERT_GT(classic.scenesCount(), 1);
     ASSERT_GT(scripts.scenesCount(), 1);
@@ -123,7 +128,7 @@ TEST_F(SceneExportTest, TheStripsFavouritesGoIntoOneFileFirstStripFirst)
     exportScenes();
 
     EXPECT_EQ(m_choices, 1);
-    EXPECT_TRUE(m_alerts.alerts().isEmpty());
+    EXPECT_TRUE(m_rig.alerts().alerts().isEmpty());
     const QByteArray text = chosenFile();
     const std::optional<Json> written = JsonCoding::parse(text);
     ASSERT_TRUE(written) << "the earlier file is replaced whole";
@@ -151,12 +156,12 @@ TEST_F(SceneExportTest, TheStripsFavouritesGoIntoOneFileFirstStripFirst)
 // Key lights have no scenes, and neither has a strip that does not play them: the user is told, and asked nothing.
 TEST_F(SceneExportTest, WithoutStripScenesTheUserIsToldAndAskedNothing)
 {
-    m_rig.bringUpLights({"Vantor", "Vantor Vell", "Oru Strano"});
+    m_rig.lights().bringUpLights({"Vantor", "Vantor Vell", "Oru Strano"});
 
     exportScenes();
 
-    ASSERT_EQ(m_alerts.alerts().size(), 1);
-    const AlertPresenter::Alert& alert = m_alerts.alerts().first().alert;
+    ASSERT_EQ(m_rig.alerts().alerts().size(), 1);
+    const AlertPresenter::Alert& alert = m_rig.alerts().alerts().first().alert;
     EXPECT_EQ(alert.messageText, QStringLiteral("No Scenes Found for Saving."));
     EXPECT_EQ(alert.buttonTitles, QStringList{QStringLiteral("OK")});
     EXPECT_EQ(m_choices, 0);
@@ -165,13 +170,13 @@ TEST_F(SceneExportTest, WithoutStripScenesTheUserIsToldAndAskedNothing)
 
 TEST_F(SceneExportTest, ACancelledChoiceWritesNothing)
 {
-    m_rig.bringUpLights({"Strano"});
+    m_rig.lights().bringUpLights({"Strano"});
     m_chosenPath.reset();
 
     exportScenes();
 
     EXPECT_EQ(m_choices, 1);
-    EXPECT_TRUE(m_alerts.alerts().isEmpty());
+    EXPECT_TRUE(m_rig.alerts().alerts().isEmpty());
     EXPECT_TRUE(folderEntries().isEmpty());
 }
 
@@ -199,7 +204,7 @@ TEST_F(SceneExportTest, AFailedExportShowsTheErrorAndLeavesTheFolderAsItWas)
          }},
         {"a scene with a step of no finite length",
          [](const QTemporaryDir& folder, LightDevice& light) {
-             FavoriteScenesStore& store = favoriteScenes(light);
+             FavoriteScenesStore& store = InterfaceRig::favoriteScenes(light);
              SceneElement::List steps;
              steps.push_back(std::make_unique<SceneElement>());
              steps.back()->setDurationMs(std::nan(""));
@@ -209,17 +214,17 @@ TEST_F(SceneExportTest, AFailedExportShowsTheErrorAndLeavesTheFolderAsItWas)
              return folder.filePath(QStringLiteral("scenes.json"));
          }},
     };
-    LightDevice& light = *m_rig.bringUpLights({"Strano"}).first();
+    LightDevice& light = *m_rig.lights().bringUpLights({"Strano"}).first();
     for (const Case& failure : cases) {
         SCOPED_TRACE(failure.name);
-        const qsizetype alertsBefore = m_alerts.alerts().size();
+        const qsizetype alertsBefore = m_rig.alerts().alerts().size();
         m_chosenPath = failure.prepare(m_folder, light);
         const QStringList before = folderEntries();
 
         exportScenes();
 
-        ASSERT_EQ(m_alerts.alerts().size(), alertsBefore + 1);
-        const AlertPresenter::Alert& alert = m_alerts.alerts().last().alert;
+        ASSERT_EQ(m_rig.alerts().alerts().size(), alertsBefore + 1);
+        const AlertPresenter::Alert& alert = m_rig.alerts().alerts().last().alert;
         EXPECT_EQ(alert.messageText, QStringLiteral("The file \u201cscenes.json\u201d couldn\u2019t be saved."));
         EXPECT_FALSE(alert.informativeText.isEmpty());
         EXPECT_EQ(folderEntries(), before);

@@ -5,7 +5,7 @@
 #include "foundation/desktop/UserNotificationCenter.h"
 #include "foundation/updates/SoftwareUpdater.h"
 #include "tests/support/dbus/PrivateBus.h"
-#include "tests/support/lightrig/LightRigFixtures.h"
+#include "tests/support/lightrig/LightRig.h"
 #include "tests/support/setuplight/SimulatedSetupRadio.h"
 #include "tests/support/ui/ConfiguredHelpLinks.h"
 #include "tests/support/ui/RecordingAlertPresenter.h"
@@ -62,19 +62,15 @@ public:
     bool badged = false;
 };
 
-class StatusItemTest : public DeviceManagerFixture {
+class StatusItemTest : public testing::Test {
 protected:
-    void SetUp() override
-    {
-        DeviceManagerFixture::SetUp();
-        m_rig.services().defaults.registerTable();
-    }
+    void SetUp() override { m_rig.services().defaults.registerTable(); }
 
     void TearDown() override
     {
         m_coordinator.reset();
         LightRig::runDeferredDeletes();
-        DeviceManagerFixture::TearDown();
+        m_rig.release();
     }
 
     // A coordinator with a tray icon, or without a tray.
@@ -100,6 +96,7 @@ protected:
         return m_coordinator->mainPopoverController() != nullptr && m_coordinator->mainPopoverController()->isShown();
     }
 
+    LightRig m_rig{LightRig::Managers::one};
     // What the windows the coordinator opens are handed; they outlive the coordinator.
     RecordingAlertPresenter m_windowAlerts;
     ConfiguredHelpLinks m_helpLinks;

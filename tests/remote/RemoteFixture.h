@@ -9,10 +9,12 @@
 #include "remote/RemoteMethods.h"
 #include "remote/RemoteProtocolHandler.h"
 #include "tests/support/InertFavorites.h"
-#include "tests/support/lightrig/LightRigFixtures.h"
+#include "tests/support/lightrig/LightRig.h"
 
 #include <QColor>
 #include <QCoreApplication>
+
+#include <gtest/gtest.h>
 
 #include <memory>
 #include <vector>
@@ -37,11 +39,10 @@ struct FixedFavourites final {
 
 // A device manager with lights the test adds (a Vantor key light, a Halvo light, a Strano strip), the control
 // server's methods and protocol handler over it, and favourites every light shares.
-class RemoteFixture : public DeviceManagerFixture {
+class RemoteFixture : public testing::Test {
 protected:
     void SetUp() override
     {
-        DeviceManagerFixture::SetUp();
         m_methods = std::make_unique<RemoteMethods>(m_rig.manager(),
                                                     RemoteMethods::ApplicationInfo{QStringLiteral("2.4.0"), 0, 1},
                                                     RemoteRecords::SceneColors(), &m_rig.manager());
@@ -57,7 +58,7 @@ protected:
         m_handler.reset();
         m_methods.reset();
         m_lights.clear();
-        DeviceManagerFixture::TearDown();
+        m_rig.release();
     }
 
     // A reachable, initialised light of the product with the serial number and working values.
@@ -127,6 +128,7 @@ protected:
     // Runs the changes the methods queued.
     static void applyQueuedChanges() { QCoreApplication::processEvents(); }
 
+    LightRig m_rig{LightRig::Managers::one};
     FixedFavourites m_favourites;
     std::unique_ptr<RemoteMethods> m_methods;
     std::unique_ptr<RemoteProtocolHandler> m_handler;

@@ -1,9 +1,10 @@
 #include "devices/manager/DeviceManager.h"
 
 #include "tests/devices/manager/RecordingClient.h"
-#include "tests/devices/usb/UsbManagerFixture.h"
+#include "tests/devices/usb/FakeHidUsbBrowser.h"
 #include "tests/devices/usb/UsbSimulatedLight.h"
 #include "tests/support/LogCapture.h"
+#include "tests/support/lightrig/LightRigFixtures.h"
 #include "usb/browser/USBDeviceBrowser.h"
 #include "usb/hid/USBDevice.h"
 
@@ -25,11 +26,12 @@ FakeHidDevice::Identity identity(quint16 productId, qint32 locationId)
     return identity;
 }
 
-class DeviceManagerUSBTest : public UsbManagerFixture {
+// A device manager whose USB browser watches fake HID devices, and a client that records what it reports.
+class DeviceManagerUSBTest : public DeviceManagerFixture {
 protected:
     void SetUp() override
     {
-        UsbManagerFixture::SetUp();
+        m_hid = &watchFakeHidDevices(m_rig);
         m_rig.manager().addClient(m_client);
     }
 
@@ -37,7 +39,7 @@ protected:
     {
         m_rig.releaseManager();
         m_lights.clear();
-        UsbManagerFixture::TearDown();
+        DeviceManagerFixture::TearDown();
     }
 
     UsbSimulatedLight& light(const char* product, quint16 productId, qint32 locationId, const QString& serial)
@@ -58,6 +60,7 @@ protected:
         return device != nullptr && m_rig.manager().devices().contains(device) && !device->initializing();
     }
 
+    FakeHidBrowser* m_hid = nullptr;
     RecordingClient m_client{true};
     std::vector<std::unique_ptr<UsbSimulatedLight>> m_lights;
 };

@@ -2,9 +2,10 @@
 #include "devices/firmware/FirmwareUpdater.h"
 #include "tests/devices/firmware/RecordingFirmwareDelegate.h"
 #include "tests/devices/firmware/TestFirmwareImage.h"
-#include "tests/devices/usb/UsbManagerFixture.h"
+#include "tests/devices/usb/FakeHidUsbBrowser.h"
 #include "tests/devices/usb/UsbSimulatedLight.h"
 #include "tests/support/LogCapture.h"
+#include "tests/support/lightrig/LightRigFixtures.h"
 #include "usb/browser/USBDeviceBrowser.h"
 #include "usb/hid/USBDevice.h"
 
@@ -20,11 +21,11 @@ const QString dataPath = QStringLiteral("/velbrin/firmware-update/data");
 
 // A firmware update of a light attached by USB, through the manager: the light leaves the bus when it restarts
 // and comes back as a new device, for which the manager makes a new light object.
-class FirmwareUSBTest : public UsbManagerFixture {
+class FirmwareUSBTest : public DeviceManagerFixture {
 protected:
     void SetUp() override
     {
-        UsbManagerFixture::SetUp();
+        m_hid = &watchFakeHidDevices(m_rig);
         ASSERT_TRUE(m_images.isValid());
         FakeHidDevice::Identity identity;
         identity.locationId = 0x01100000;
@@ -37,7 +38,7 @@ protected:
     {
         m_rig.releaseManager();
         m_simulated.reset();
-        UsbManagerFixture::TearDown();
+        DeviceManagerFixture::TearDown();
     }
 
     LightDevice* found() const { return m_rig.manager().foundDevice(USBDevice(m_simulated->device())); }
@@ -56,6 +57,7 @@ protected:
     }
 
     QTemporaryDir m_images;
+    FakeHidBrowser* m_hid = nullptr;
     std::unique_ptr<UsbSimulatedLight> m_simulated;
 };
 

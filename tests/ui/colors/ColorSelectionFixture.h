@@ -2,35 +2,38 @@
 
 #include "devices/light/LightDevice.h"
 #include "foundation/lightvalues/LightValues.h"
-#include "tests/support/ui/ConfiguredHelpLinks.h"
-#include "tests/support/ui/TestInterfaceServices.h"
-#include "tests/ui/devicelist/StoredFavoritesFixture.h"
+#include "tests/support/interfacerig/InterfaceRig.h"
 #include "ui/colors/ColorSelectionViewController.h"
 
 #include <QTest>
+
+#include <gtest/gtest.h>
 
 #include <memory>
 
 // A colour selection over a simulated light on loopback, listed by the program's device manager, whose update tick
 // uploads what the selection edits; the lights keep their favourites in the program's stores. Alerts are answered
 // as the test scripts them.
-class ColorSelectionFixture : public StoredFavoritesFixture {
+class ColorSelectionFixture : public testing::Test {
 protected:
-    void releaseViews() override { m_view.reset(); }
+    void TearDown() override
+    {
+        m_view.reset();
+        m_rig.release();
+    }
 
     // A shown selection of the light, made with the alerts' presenter; the test chooses what it edits.
     ColorSelectionViewController& showSelection(LightDevice* light, AlertPresenter& alerts)
     {
-        m_view = std::make_unique<ColorSelectionViewController>(
-            testInterfaceServices(m_rig.services(), m_rig.manager(), alerts, m_helpLinks.links()));
+        m_view = std::make_unique<ColorSelectionViewController>(m_rig.interfaceServices(alerts));
         m_view->setRepresentedObject(light);
         m_view->show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(m_view.get()));
         return *m_view;
     }
 
-    ColorSelectionViewController& showSelection(LightDevice* light) { return showSelection(light, m_alerts); }
+    ColorSelectionViewController& showSelection(LightDevice* light) { return showSelection(light, m_rig.alerts()); }
 
-    ConfiguredHelpLinks m_helpLinks;
+    InterfaceRig m_rig{InterfaceRig::Scenes::installed};
     std::unique_ptr<ColorSelectionViewController> m_view;
 };

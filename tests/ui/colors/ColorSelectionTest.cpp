@@ -45,8 +45,8 @@ protected:
     // scene's id, or none when the light was given no script scene.
     QString showScriptScene(const SceneParameterConfig& config)
     {
-        m_light = m_rig.bringUpLights({"Strano Quen"}).first();
-        std::unique_ptr<LightScene> given = favoriteScenes(*m_light).scene(0);
+        m_light = m_rig.lights().bringUpLights({"Strano Quen"}).first();
+        std::unique_ptr<LightScene> given = m_rig.favoriteScenes(*m_light).scene(0);
         if (given == nullptr || !given->isJavascriptScene()) {
             return {};
         }
@@ -61,7 +61,7 @@ protected:
 
 TEST_F(ColorSelectionTest, APickedColourGoesToTheLightWhichKeepsItsBrightness)
 {
-    LightDevice& light = *m_rig.bringUpLights({"Strano"}).first();
+    LightDevice& light = *m_rig.lights().bringUpLights({"Strano"}).first();
     light.setBrightness(70);
     ColorSelectionViewController& view = showSelection(&light);
     ASSERT_EQ(view.colorIndex(), ColorSelectionViewController::notFound);
@@ -70,8 +70,8 @@ TEST_F(ColorSelectionTest, APickedColourGoesToTheLightWhichKeepsItsBrightness)
     EXPECT_EQ(light.currentLightValues()->hue(), 120);
     EXPECT_EQ(light.currentLightValues()->saturation(), 100);
     EXPECT_EQ(light.currentLightValues()->brightness(), 70);
-    EXPECT_TRUE(m_rig.untilTheLightHas(0, "hue", 120));
-    EXPECT_TRUE(m_rig.untilTheLightHas(0, "brightness", 70));
+    EXPECT_TRUE(m_rig.lights().untilTheLightHas(0, "hue", 120));
+    EXPECT_TRUE(m_rig.lights().untilTheLightHas(0, "brightness", 70));
 
     // A colour set elsewhere shows in the picker and tints the slider.
     light.setHueSaturationBasedColor(QColor::fromHsv(240, 255, 255), false);
@@ -82,7 +82,7 @@ TEST_F(ColorSelectionTest, APickedColourGoesToTheLightWhichKeepsItsBrightness)
 
 TEST_F(ColorSelectionTest, TheBrightnessControlsStepTheLightWithinItsRange)
 {
-    LightDevice& light = *m_rig.bringUpLights({"Strano"}).first();
+    LightDevice& light = *m_rig.lights().bringUpLights({"Strano"}).first();
     ColorSelectionViewController& view = showSelection(&light);
     struct Case {
         double from;
@@ -94,14 +94,14 @@ TEST_F(ColorSelectionTest, TheBrightnessControlsStepTheLightWithinItsRange)
         (c.up ? view.increaseBrightnessButton() : view.decreaseBrightnessButton())->click();
         EXPECT_EQ(light.currentLightValues()->brightness(), c.to) << c.from << (c.up ? " up" : " down");
     }
-    EXPECT_TRUE(m_rig.untilTheLightHas(0, "brightness", 100));
+    EXPECT_TRUE(m_rig.lights().untilTheLightHas(0, "brightness", 100));
 
     // The slider, moved by the user, sets the brightness it shows.
     view.brightnessSlider()->setDoubleValueByUser(view.brightnessSlider()->doubleValue() / 2);
     EXPECT_EQ(light.currentLightValues()->brightness(), 50);
 
     // While the light plays a scene neither its colour nor its brightness is edited here.
-    light.setScene(favoriteScenes(light).scene(0));
+    light.setScene(m_rig.favoriteScenes(light).scene(0));
     EXPECT_FALSE(view.hueSaturationBasedColor().has_value());
     for (QWidget* control :
          QList<QWidget*>{view.brightnessSlider(), view.decreaseBrightnessButton(), view.increaseBrightnessButton()}) {
@@ -111,8 +111,8 @@ TEST_F(ColorSelectionTest, TheBrightnessControlsStepTheLightWithinItsRange)
 
 TEST_F(ColorSelectionTest, AStepOfTheClassicSceneIsEditedInTheLightAndItsFavourite)
 {
-    LightDevice& light = *m_rig.bringUpLights({"Strano"}).first();
-    FavoriteScenesStore& store = favoriteScenes(light);
+    LightDevice& light = *m_rig.lights().bringUpLights({"Strano"}).first();
+    FavoriteScenesStore& store = m_rig.favoriteScenes(light);
     std::unique_ptr<LightScene> favourite = store.scene(0);
     ASSERT_GE(favourite->count(), 2);
     const QString id = favourite->id();
@@ -150,7 +150,7 @@ TEST_F(ColorSelectionTest, AColourParameterOfTheScriptSceneIsEditedInTheLightAnd
     const QString id = showScriptScene(skyParameter);
     ASSERT_FALSE(id.isEmpty());
     LightDevice& light = *m_light;
-    FavoriteScenesStore& store = favoriteScenes(light);
+    FavoriteScenesStore& store = m_rig.favoriteScenes(light);
     ColorSelectionViewController& view = *m_view;
     // Before an edit the parameter's default shows.
     EXPECT_EQ(view.hueSaturationBasedColor(), QColor(0x00, 0x00, 0x10));
@@ -175,7 +175,7 @@ TEST_F(ColorSelectionTest, AnEntryOfAColourListParameterIsEditedByItsIndex)
     const QString id = showScriptScene(paletteParameter);
     ASSERT_FALSE(id.isEmpty());
     LightDevice& light = *m_light;
-    FavoriteScenesStore& store = favoriteScenes(light);
+    FavoriteScenesStore& store = m_rig.favoriteScenes(light);
     ColorSelectionViewController& view = *m_view;
     const auto palette = [&store, &id] {
         return SceneParameterValues::parameterValue<QStringList>(*store.scene(id), paletteParameter)

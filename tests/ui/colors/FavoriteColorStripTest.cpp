@@ -1,5 +1,4 @@
 #include "ui/colors/FavoriteColorStrip.h"
-#include "devices/light/FavoriteColorsManager.h"
 #include "scenes/favorites/FavoriteColorsStore.h"
 #include "tests/support/ui/DesktopDrag.h"
 #include "tests/support/ui/WidgetInput.h"
@@ -24,15 +23,14 @@ protected:
     // A strip light shown in the selection, its favourites set to the colours.
     void showStrip(const QList<QColor>& favourites, AlertPresenter& alerts)
     {
-        m_light = m_rig.bringUpLights({"Strano"}).first();
-        m_store = dynamic_cast<FavoriteColorsStore*>(FavoriteColorsManager::manager(m_light));
-        ASSERT_NE(m_store, nullptr);
+        m_light = m_rig.lights().bringUpLights({"Strano"}).first();
+        m_store = &m_rig.favoriteColors(*m_light);
         setFavourites(favourites);
         showSelection(m_light, alerts);
         ASSERT_EQ(strip().favoriteColorsManager(), m_store);
     }
 
-    void showStrip(const QList<QColor>& favourites) { showStrip(favourites, m_alerts); }
+    void showStrip(const QList<QColor>& favourites) { showStrip(favourites, m_rig.alerts()); }
 
     void setFavourites(const QList<QColor>& favourites)
     {
@@ -83,7 +81,7 @@ TEST_F(FavoriteColorStripTest, AClickedFavouriteIsWhatTheLightShowsAndCarriesThe
     EXPECT_NEAR(m_light->currentLightValues()->brightness(), 50, 1);
     EXPECT_TRUE(slot(1).isSelected());
     EXPECT_FALSE(slot(0).isSelected());
-    EXPECT_TRUE(m_rig.untilTheLightHas(0, "hue", 240));
+    EXPECT_TRUE(m_rig.lights().untilTheLightHas(0, "hue", 240));
 }
 
 TEST_F(FavoriteColorStripTest, TheAddButtonStoresTheEditedColour)
@@ -106,13 +104,13 @@ TEST_F(FavoriteColorStripTest, AFavouriteIsDeletedOnlyOnceTheUserConfirms)
     };
     // The alert's buttons: Delete, Cancel.
     for (const Case& c : {Case{1, {red, green, blue}}, Case{0, {red, blue}}}) {
-        m_alerts.answerNextAlert({c.answer, false});
+        m_rig.alerts().answerNextAlert({c.answer, false});
         slot(1).setFocus();
         QTest::keyClick(&slot(1), Qt::Key_Delete);
         EXPECT_EQ(m_store->colors(), c.left) << "answer " << c.answer;
     }
-    ASSERT_EQ(m_alerts.alerts().size(), 2);
-    EXPECT_EQ(m_alerts.alerts().first().alert.messageText, QStringLiteral("Delete the Favorite Color?"));
+    ASSERT_EQ(m_rig.alerts().alerts().size(), 2);
+    EXPECT_EQ(m_rig.alerts().alerts().first().alert.messageText, QStringLiteral("Delete the Favorite Color?"));
     EXPECT_TRUE(slot(2).hasAddAction());
 }
 
@@ -154,7 +152,7 @@ TEST_F(FavoriteColorStripTest, AFavouriteDraggedOntoAnotherSlotMovesThere)
     EXPECT_EQ(m_store->colors(), (QList<QColor>{green, blue, red}));
     EXPECT_EQ(slot(2).accessibleName(), QStringLiteral("Favorite Color 3"));
     // The drop clicked nothing.
-    EXPECT_EQ(m_alerts.alerts().size(), 0);
+    EXPECT_EQ(m_rig.alerts().alerts().size(), 0);
 }
 
 } // namespace LUMIDOCK_UNITY_ID

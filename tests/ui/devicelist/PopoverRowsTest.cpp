@@ -5,11 +5,10 @@
 #include "foundation/lightvalues/LightValues.h"
 #include "foundation/logging/Logger.h"
 #include "tests/support/LogCapture.h"
-#include "tests/support/ui/RecordingAlertPresenter.h"
+#include "tests/support/interfacerig/InterfaceRig.h"
+#include "tests/support/interfacerig/PopoverRig.h"
 #include "tests/support/ui/TestRowServices.h"
-#include "tests/support/ui/TestSceneServices.h"
 #include "tests/support/ui/WidgetInput.h"
-#include "tests/ui/devicelist/PopoverFixture.h"
 #include "ui/colorpicker/ColorPickerButton.h"
 #include "ui/colorpicker/LumidockColorPicker.h"
 #include "ui/colorpicker/LumidockColorWell.h"
@@ -185,33 +184,28 @@ void clickMessageBoxButton(QMessageBox& box, const QString& title)
 
 // The popover as the program shows it: its real rows, with the favourites and scene artwork of the program's scenes
 // layer, over simulated lights on loopback.
-class PopoverRowsTest : public PopoverFixture {
+class PopoverRowsTest : public testing::Test {
 protected:
     void SetUp() override
     {
-        PopoverFixture::SetUp();
-        m_rig.services().defaults.registerTable();
-        m_sceneServices = std::make_unique<TestSceneServices>(m_rig.services());
-        // The update timer: its ticks upload the lights' working values.
-        m_rig.manager().start();
-        m_popover->setCellMaker(
-            VantorTableCellView::maker(testRowServices(m_rig.services(), m_alerts, m_sceneServices->sceneArtwork())));
+        m_popover.controller().setCellMaker(VantorTableCellView::maker(
+            testRowServices(m_rig.lights().services(), m_rig.alerts(), m_rig.sceneServices().sceneArtwork())));
     }
 
     void TearDown() override
     {
-        PopoverFixture::TearDown();
-        m_sceneServices.reset();
+        m_popover.release();
+        m_rig.release();
     }
 
     // Brings the lights of the products up and opens the popover over them as the active window; its rows.
     QList<VantorTableCellView*> openOver(const std::vector<const char*>& products)
     {
-        m_lights = m_rig.bringUpLights(products);
+        m_lights = m_rig.lights().bringUpLights(products);
         LightRig::nameInListOrder(m_lights);
-        m_popover->togglePopover(atTheTopRight);
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(m_popover->popover()));
-        QApplication::setActiveWindow(m_popover->popover());
+        m_popover.controller().togglePopover(atTheTopRight);
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(m_popover.controller().popover()));
+        QApplication::setActiveWindow(m_popover.controller().popover());
         return rows();
     }
 
@@ -238,7 +232,7 @@ protected:
     // Two white lights and a strip with scenes.
     QList<VantorTableCellView*> openOverTheThree() { return openOver({"Vantor Vell", "Halvo", "Strano"}); }
 
-    LumidockViewController& list() { return *m_popover->contentViewController(); }
+    LumidockViewController& list() { return *m_popover.controller().contentViewController(); }
 
     // Tabs from the main power button, as a user starts, until the focus reaches the target.
     bool tabTo(QWidget* target)
@@ -265,8 +259,9 @@ protected:
         return reached;
     }
 
-    std::unique_ptr<TestSceneServices> m_sceneServices;
-    RecordingAlertPresenter m_alerts;
+    // Its running manager's update tick uploads the lights' working values.
+    InterfaceRig m_rig{InterfaceRig::Scenes::installed};
+    PopoverRig m_popover{m_rig.lights()};
     QList<LightDevice*> m_lights;
 };
 
@@ -329,7 +324,7 @@ TEST_F(PopoverRowsTest, ArrowKeysOnAFocusedSliderReachTheLight)
         QTest::keyClick(c.slider, c.key);
         const double after = c.read(*m_lights.at(c.row)->currentLightValues());
         EXPECT_NE(after, before);
-        EXPECT_TRUE(m_rig.untilTheLightHas(c.row, c.field, after));
+        EXPECT_TRUE(m_rig.lights().untilTheLightHas(c.row, c.field, after));
     }
 }
 
@@ -344,7 +339,7 @@ TEST_F(PopoverRowsTest, SpaceOnAFocusedPowerButtonSwitchesTheLight)
         const bool wasOn = m_lights.at(index)->currentLightValues()->lightIsOn();
         QTest::keyClick(power, Qt::Key_Space);
         EXPECT_NE(m_lights.at(index)->currentLightValues()->lightIsOn(), wasOn);
-        EXPECT_TRUE(m_rig.untilTheLightHas(index, "on", wasOn ? 0 : 1));
+        EXPECT_TRUE(m_rig.lights().untilTheLightHas(index, "on", wasOn ? 0 : 1));
         EXPECT_EQ(power->isChecked(), !wasOn);
     }
 }
@@ -388,8 +383,9 @@ TEST_F(PopoverRowsTest, ThePopoverFitsTheFirstFourRowsAtTheirKindsHeights)
     const int firstFour = heights[0] + heights[1] + heights[2] + heights[3] + 4 * spacing;
     VerticalOnlyScrollView* scroll = list().scrollView();
     EXPECT_EQ(scroll->viewport()->height(), firstFour);
-    const int scrollTop = scroll->mapTo(m_popover->popover(), QPoint(0, 0)).y();
-    EXPECT_EQ(m_popover->popover()->height(), scrollTop + firstFour + m_popover->popover()->frameWidth());
+    const int scrollTop = scroll->mapTo(m_popover.controller().popover(), QPoint(0, 0)).y();
+    EXPECT_EQ(m_popover.controller().popover()->height(),
+              scrollTop + firstFour + m_popover.controller().popover()->frameWidth());
     EXPECT_EQ(scroll->verticalScrollBar()->maximum(), heights[4] + spacing);
 }
 
@@ -440,7 +436,7 @@ TEST_F(PopoverRowsTest, ALongNameIsCutShortAndEveryRowKeepsItsControls)
     m_lights.at(2)->setName(longName + QStringLiteral(" Strip"));
     settleLayouts();
 
-    PopoverWindow* popover = m_popover->popover();
+    PopoverWindow* popover = m_popover.controller().popover();
     EXPECT_EQ(popover->contentsRect().width(), TableCellView::rowWidth);
     const QList<VantorTableCellView*> shown = rows();
     ASSERT_EQ(shown.size(), 3);
@@ -457,13 +453,13 @@ TEST_F(PopoverRowsTest, ALongNameIsCutShortAndEveryRowKeepsItsControls)
 // The main window fits its rows at the popover's width, whatever their names.
 TEST_F(PopoverRowsTest, ALongNameFitsTheMainWindowAtThePopoversWidth)
 {
-    m_lights = m_rig.bringUpLights({"Vantor Vell", "Strano"});
+    m_lights = m_rig.lights().bringUpLights({"Vantor Vell", "Strano"});
     for (LightDevice* light : m_lights) {
         light->setName(longName);
     }
-    LumidockWindowController controller(m_rig.manager());
-    controller.contentViewController()->setCellMaker(
-        VantorTableCellView::maker(testRowServices(m_rig.services(), m_alerts, m_sceneServices->sceneArtwork())));
+    LumidockWindowController controller(m_rig.lights().manager());
+    controller.contentViewController()->setCellMaker(VantorTableCellView::maker(
+        testRowServices(m_rig.lights().services(), m_rig.alerts(), m_rig.sceneServices().sceneArtwork())));
     QWidget& window = *controller.window();
     EXPECT_LE(window.minimumSizeHint().width(), TableCellView::rowWidth);
     window.resize(TableCellView::rowWidth, 500);
@@ -513,7 +509,7 @@ TEST_F(PopoverRowsTest, ADraggedSlidersValueHidesNoOtherControlOfItsRow)
             EXPECT_FALSE(placed.intersects(otherInRow)) << "covers " << describe(*other).toStdString();
         }
         QTest::mouseRelease(c.slider, Qt::LeftButton, {}, middle);
-        m_rig.services().clock.advance(SliderTooltipManager::fadeDuration);
+        m_rig.lights().services().clock.advance(SliderTooltipManager::fadeDuration);
     }
 }
 
@@ -523,20 +519,21 @@ protected:
     void SetUp() override
     {
         PopoverRowsTest::SetUp();
-        DeviceRowServices services = testRowServices(m_rig.services(), m_dialogs, m_sceneServices->sceneArtwork());
-        m_popover->setCellMaker(VantorTableCellView::maker(services));
+        DeviceRowServices services =
+            testRowServices(m_rig.lights().services(), m_dialogs, m_rig.sceneServices().sceneArtwork());
+        m_popover.controller().setCellMaker(VantorTableCellView::maker(services));
     }
 
     // When the question shows: the popover is closed (nothing can close it under the question), the row that asked
     // is still there, and the user answers.
     void answerQuestion(const QPointer<VantorTableCellView>& row, const QString& answer)
     {
-        QPointer<PopoverWindow> popover = m_popover->popover();
+        QPointer<PopoverWindow> popover = m_popover.controller().popover();
         onceReadyInPopover([] { return shownMessageBox() != nullptr; },
                            [this, row, popover, answer] {
                                ++m_questions;
                                EXPECT_TRUE(popover.isNull() || !popover->isVisible());
-                               EXPECT_FALSE(m_popover->isShown());
+                               EXPECT_FALSE(m_popover.controller().isShown());
                                EXPECT_EQ(shownMessageBox()->parentWidget(), nullptr);
                                EXPECT_FALSE(row.isNull());
                                clickMessageBoxButton(*shownMessageBox(), answer);
@@ -554,7 +551,7 @@ TEST_F(PopoverQuestionsTest, HidingALightFromItsRowMenu)
     const QList<VantorTableCellView*> rows = openOverTheThree();
     ASSERT_EQ(rows.size(), 3);
     const QPointer<VantorTableCellView> row = rows.at(1);
-    const QPointer<PopoverWindow> popover = m_popover->popover();
+    const QPointer<PopoverWindow> popover = m_popover.controller().popover();
     const QPointer<QToolButton> menuButton = row->widgets().menuButton;
     QAction* hide = row->rowMenu().hideAction();
     onceReadyInPopover([] { return qobject_cast<QMenu*>(QApplication::activePopupWidget()) != nullptr; },
@@ -573,8 +570,8 @@ TEST_F(PopoverQuestionsTest, HidingALightFromItsRowMenu)
     EXPECT_EQ(m_questions, 1);
     EXPECT_TRUE(m_lights.at(1)->hidden());
     EXPECT_FALSE(m_lights.at(0)->hidden());
-    EXPECT_FALSE(m_popover->isShown());
-    ASSERT_EQ(m_coordinator->closes.size(), 1U);
+    EXPECT_FALSE(m_popover.controller().isShown());
+    ASSERT_EQ(m_popover.coordinator().closes.size(), 1U);
     LightRig::runDeferredDeletes();
     EXPECT_TRUE(popover.isNull());
     EXPECT_TRUE(row.isNull());
@@ -598,7 +595,7 @@ TEST_F(PopoverQuestionsTest, DeletingAFavouriteColourAfterTheConfirmation)
     EXPECT_EQ(colours->colorsCount(), before - 1);
     ASSERT_FALSE(strip.isNull());
     EXPECT_EQ(DeviceRowFavorites::arrangedSubviews(*strip->favoriteColorsStackView()).size(), before - 1);
-    EXPECT_FALSE(m_popover->isShown());
+    EXPECT_FALSE(m_popover.controller().isShown());
 }
 
 // While "Find and Control Lights" is off nothing in the popover reaches a light, it says so, and a change made
@@ -612,7 +609,7 @@ TEST_F(PopoverRowsTest, WhileLightControlIsOffTheRowsAreDisabledAndNoChangeGoesO
     EXPECT_FALSE(list().lightControlOffNotice()->isVisible());
     const bool wasOn = clicked.powerOn();
 
-    m_rig.manager().stop();
+    m_rig.lights().manager().stop();
     EXPECT_TRUE(list().lightControlOffNotice()->isVisible());
     EXPECT_FALSE(list().mainPowerButton()->isEnabled());
     for (VantorTableCellView* row : rows) {
@@ -622,13 +619,13 @@ TEST_F(PopoverRowsTest, WhileLightControlIsOffTheRowsAreDisabledAndNoChangeGoesO
     QTest::mouseClick(rows.at(0)->widgets().powerButton, Qt::LeftButton);
     EXPECT_EQ(clicked.powerOn(), wasOn) << "a click on a disabled row changes nothing";
     changedElsewhere.setPowerOn(!changedElsewhere.powerOn());
-    m_rig.settle(2s);
+    m_rig.lights().settle(2s);
 
-    m_rig.manager().start();
+    m_rig.lights().manager().start();
     EXPECT_FALSE(list().lightControlOffNotice()->isVisible());
     EXPECT_TRUE(rows.at(0)->widgets().powerButton->isEnabled());
-    m_rig.settle(3s);
-    for (const SimulatedLight* simulated : m_rig.simulations()) {
+    m_rig.lights().settle(3s);
+    for (const SimulatedLight* simulated : m_rig.lights().simulations()) {
         EXPECT_TRUE(simulated->requestsTo("PUT", QStringLiteral("/velbrin/lights")).isEmpty());
     }
     for (VantorTableCellView* row : rows) {
@@ -639,7 +636,7 @@ TEST_F(PopoverRowsTest, WhileLightControlIsOffTheRowsAreDisabledAndNoChangeGoesO
     }
 
     QTest::mouseClick(rows.at(0)->widgets().powerButton, Qt::LeftButton);
-    EXPECT_TRUE(m_rig.untilTheLightHas(static_cast<int>(m_lights.indexOf(&clicked)), "on", wasOn ? 0 : 1))
+    EXPECT_TRUE(m_rig.lights().untilTheLightHas(static_cast<int>(m_lights.indexOf(&clicked)), "on", wasOn ? 0 : 1))
         << "controlled again, a click reaches the light";
 }
 
@@ -651,20 +648,21 @@ TEST_F(PopoverRowsTest, ASwitchALightRefusingConnectionsNeverTakesIsRevertedInTh
     ASSERT_EQ(rows.size(), 1);
     QToolButton* power = rows.at(0)->widgets().powerButton;
     const bool wasOn = m_lights.at(0)->powerOn();
-    ASSERT_TRUE(m_rig.simulations().at(0)->setRefusesConnections(true));
+    ASSERT_TRUE(m_rig.lights().simulations().at(0)->setRefusesConnections(true));
     LogCapture capture;
     // When the light tried to send the switch, on the manual clock.
     auto attempts = std::make_shared<std::vector<Clock::TimePoint>>();
     const int observer = Logger::addObserver([this, attempts](LogCategory, LogLevel, const QString& message) {
         if (message.contains(QStringLiteral("will send request PUT /velbrin/lights"))) {
-            attempts->push_back(m_rig.services().clock.now());
+            attempts->push_back(m_rig.lights().services().clock.now());
         }
     });
 
     QTest::mouseClick(power, Qt::LeftButton);
     EXPECT_EQ(power->isChecked(), !wasOn);
-    const bool reverted = m_rig.advanceUntil([this, wasOn] { return m_lights.at(0)->powerOn() == wasOn; }, 60s);
-    m_rig.settle(60s);
+    const bool reverted =
+        m_rig.lights().advanceUntil([this, wasOn] { return m_lights.at(0)->powerOn() == wasOn; }, 60s);
+    m_rig.lights().settle(60s);
     Logger::removeObserver(observer);
 
     ASSERT_TRUE(reverted);
@@ -682,9 +680,10 @@ TEST_F(PopoverRowsTest, ASwitchALightRefusingConnectionsNeverTakesIsRevertedInTh
     ASSERT_EQ(gaveUp.size(), 1);
     EXPECT_TRUE(gaveUp.first().contains(QStringLiteral("Connection refused"))) << gaveUp.first().toStdString();
 
-    ASSERT_TRUE(m_rig.simulations().at(0)->setRefusesConnections(false));
+    ASSERT_TRUE(m_rig.lights().simulations().at(0)->setRefusesConnections(false));
     QTest::mouseClick(power, Qt::LeftButton);
-    EXPECT_TRUE(m_rig.untilTheLightHas(0, "on", wasOn ? 0 : 1)) << "a light that takes connections again is switched";
+    EXPECT_TRUE(m_rig.lights().untilTheLightHas(0, "on", wasOn ? 0 : 1))
+        << "a light that takes connections again is switched";
 }
 
 } // namespace LUMIDOCK_UNITY_ID

@@ -1,5 +1,6 @@
+#include "tests/support/interfacerig/PopoverRig.h"
+#include "tests/support/lightrig/LightRigFixtures.h"
 #include "tests/support/ui/WidgetInput.h"
-#include "tests/ui/devicelist/PopoverFixture.h"
 #include "ui/devicelist/LumidockMainPopoverController.h"
 #include "ui/devicelist/LumidockViewController.h"
 #include "ui/devicelist/LumidockWindowController.h"
@@ -21,107 +22,117 @@
 namespace {
 namespace LUMIDOCK_UNITY_ID {
 
-using PopoverTest = PopoverFixture;
+// The status item's popover over the rig's manager.
+class PopoverTest : public DeviceManagerFixture {
+protected:
+    void TearDown() override
+    {
+        m_popover.release();
+        DeviceManagerFixture::TearDown();
+    }
+
+    PopoverRig m_popover{m_rig};
+};
 
 // Each opening makes a new popover with a new list; a second toggle closes it at once and leaves none.
 TEST_F(PopoverTest, TogglingOpensAFreshPopoverAndClosesIt)
 {
-    EXPECT_FALSE(m_popover->needsDeviceUpdates());
-    m_popover->togglePopover(atTheTopRight);
-    ASSERT_TRUE(m_popover->isShown());
-    EXPECT_TRUE(m_popover->needsDeviceUpdates());
-    EXPECT_EQ(opens(), 1);
-    QPointer<LumidockViewController> first = m_popover->contentViewController();
-    EXPECT_EQ(first->popoverController(), m_popover.get());
+    EXPECT_FALSE(m_popover.controller().needsDeviceUpdates());
+    m_popover.controller().togglePopover(atTheTopRight);
+    ASSERT_TRUE(m_popover.controller().isShown());
+    EXPECT_TRUE(m_popover.controller().needsDeviceUpdates());
+    EXPECT_EQ(m_popover.opens(), 1);
+    QPointer<LumidockViewController> first = m_popover.controller().contentViewController();
+    EXPECT_EQ(first->popoverController(), &m_popover.controller());
     EXPECT_TRUE(first->detachButton()->isVisibleTo(first));
 
-    m_popover->togglePopover(atTheTopRight);
-    EXPECT_EQ(m_popover->popover(), nullptr);
-    EXPECT_FALSE(m_popover->needsDeviceUpdates());
-    EXPECT_EQ(m_coordinator->closes, std::vector<PopoverCloseReason>{PopoverCloseReason::standard});
+    m_popover.controller().togglePopover(atTheTopRight);
+    EXPECT_EQ(m_popover.controller().popover(), nullptr);
+    EXPECT_FALSE(m_popover.controller().needsDeviceUpdates());
+    EXPECT_EQ(m_popover.coordinator().closes, std::vector<PopoverCloseReason>{PopoverCloseReason::standard});
     LightRig::runDeferredDeletes();
     EXPECT_TRUE(first.isNull());
 
-    m_popover->togglePopover(atTheTopRight);
-    EXPECT_TRUE(m_popover->isShown());
-    EXPECT_EQ(opens(), 2);
+    m_popover.controller().togglePopover(atTheTopRight);
+    EXPECT_TRUE(m_popover.controller().isShown());
+    EXPECT_EQ(m_popover.opens(), 2);
 }
 
 TEST_F(PopoverTest, AToggleWithoutAnAnchorClosesButNeverShows)
 {
-    m_popover->togglePopover(std::nullopt);
-    EXPECT_FALSE(m_popover->isShown());
+    m_popover.controller().togglePopover(std::nullopt);
+    EXPECT_FALSE(m_popover.controller().isShown());
 
-    m_popover->togglePopover(atTheTopRight);
-    ASSERT_TRUE(m_popover->isShown());
-    m_popover->togglePopover(std::nullopt);
-    EXPECT_FALSE(m_popover->isShown());
-    EXPECT_EQ(m_coordinator->closes.size(), 1U);
+    m_popover.controller().togglePopover(atTheTopRight);
+    ASSERT_TRUE(m_popover.controller().isShown());
+    m_popover.controller().togglePopover(std::nullopt);
+    EXPECT_FALSE(m_popover.controller().isShown());
+    EXPECT_EQ(m_popover.coordinator().closes.size(), 1U);
 }
 
 TEST_F(PopoverTest, EscapeClosesThePopover)
 {
-    m_popover->togglePopover(atTheTopRight);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(m_popover->popover()));
-    QTest::keyClick(m_popover->popover(), Qt::Key_Escape);
-    EXPECT_EQ(m_popover->popover(), nullptr);
-    EXPECT_EQ(m_coordinator->closes, std::vector<PopoverCloseReason>{PopoverCloseReason::standard});
+    m_popover.controller().togglePopover(atTheTopRight);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(m_popover.controller().popover()));
+    QTest::keyClick(m_popover.controller().popover(), Qt::Key_Escape);
+    EXPECT_EQ(m_popover.controller().popover(), nullptr);
+    EXPECT_EQ(m_popover.coordinator().closes, std::vector<PopoverCloseReason>{PopoverCloseReason::standard});
 }
 
 // The popover is as high as its top bar and its rows, and grows as lights come.
 TEST_F(PopoverTest, ThePopoversHeightFollowsItsRows)
 {
     m_rig.bringUpLights({"Vantor Vell"});
-    m_popover->togglePopover(atTheTopRight);
-    PopoverWindow* window = m_popover->popover();
+    m_popover.controller().togglePopover(atTheTopRight);
+    PopoverWindow* window = m_popover.controller().popover();
     const int withOne = window->height();
 
     m_rig.bringUpLights({"Strano"});
     EXPECT_EQ(window->height(), withOne + 185 + LumidockViewController::rowSpacing);
-    EXPECT_EQ(m_popover->contentViewController()->rows().size(), 2);
+    EXPECT_EQ(m_popover.controller().contentViewController()->rows().size(), 2);
 
     // A light that is hidden leaves the list, through the manager's report to its clients.
     m_rig.manager().visibleDevices().at(0)->setHidden(true);
-    EXPECT_EQ(m_popover->contentViewController()->rows().size(), 1);
+    EXPECT_EQ(m_popover.controller().contentViewController()->rows().size(), 1);
     EXPECT_EQ(window->height(), withOne + 185 - 135);
 }
 
 TEST_F(PopoverTest, DetachingHandsAWindowOfThePopoversSizeToTheCoordinator)
 {
     m_rig.bringUpLights({"Vantor Vell", "Halvo"});
-    m_popover->togglePopover(atTheTopRight);
-    const QSize size = m_popover->popover()->size();
+    m_popover.controller().togglePopover(atTheTopRight);
+    const QSize size = m_popover.controller().popover()->size();
     // Both are the application's windows to a screen reader, named after it.
-    EXPECT_EQ(QAccessible::queryAccessibleInterface(m_popover->popover())->role(), QAccessible::Window);
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(m_popover.controller().popover())->role(), QAccessible::Window);
 
-    QTest::mouseClick(m_popover->contentViewController()->detachButton(), Qt::LeftButton);
+    QTest::mouseClick(m_popover.controller().contentViewController()->detachButton(), Qt::LeftButton);
 
-    EXPECT_EQ(m_coordinator->made, 1);
-    ASSERT_NE(m_coordinator->opened, nullptr);
-    EXPECT_EQ(m_coordinator->opened->window()->size(), size);
-    QAccessibleInterface* window = QAccessible::queryAccessibleInterface(m_coordinator->opened->window());
+    EXPECT_EQ(m_popover.coordinator().made, 1);
+    ASSERT_NE(m_popover.coordinator().opened, nullptr);
+    EXPECT_EQ(m_popover.coordinator().opened->window()->size(), size);
+    QAccessibleInterface* window = QAccessible::queryAccessibleInterface(m_popover.coordinator().opened->window());
     EXPECT_EQ(window->role(), QAccessible::Window);
     EXPECT_EQ(window->text(QAccessible::Name), QCoreApplication::applicationName());
-    EXPECT_EQ(m_coordinator->opened->contentViewController()->rows().size(), 2);
-    EXPECT_EQ(m_coordinator->opened->contentViewController()->detachButton()->isVisibleTo(
-                  m_coordinator->opened->contentViewController()),
+    EXPECT_EQ(m_popover.coordinator().opened->contentViewController()->rows().size(), 2);
+    EXPECT_EQ(m_popover.coordinator().opened->contentViewController()->detachButton()->isVisibleTo(
+                  m_popover.coordinator().opened->contentViewController()),
               false);
-    EXPECT_EQ(m_coordinator->closes, std::vector<PopoverCloseReason>{PopoverCloseReason::detachToWindow});
-    EXPECT_EQ(m_popover->popover(), nullptr);
+    EXPECT_EQ(m_popover.coordinator().closes, std::vector<PopoverCloseReason>{PopoverCloseReason::detachToWindow});
+    EXPECT_EQ(m_popover.controller().popover(), nullptr);
 }
 
 TEST_F(PopoverTest, WithoutAWindowTheDetachButtonLeavesThePopoverOpen)
 {
-    m_coordinator->makesWindows = false;
-    m_popover->togglePopover(atTheTopRight);
-    m_popover->detach();
-    EXPECT_TRUE(m_popover->isShown());
-    EXPECT_TRUE(m_coordinator->closes.empty());
+    m_popover.coordinator().makesWindows = false;
+    m_popover.controller().togglePopover(atTheTopRight);
+    m_popover.controller().detach();
+    EXPECT_TRUE(m_popover.controller().isShown());
+    EXPECT_TRUE(m_popover.coordinator().closes.empty());
 
-    m_popover->setWindowCoordinator(nullptr);
-    m_popover->detach();
-    EXPECT_TRUE(m_popover->isShown());
-    EXPECT_EQ(m_coordinator->made, 1);
+    m_popover.controller().setWindowCoordinator(nullptr);
+    m_popover.controller().detach();
+    EXPECT_TRUE(m_popover.controller().isShown());
+    EXPECT_EQ(m_popover.coordinator().made, 1);
 }
 
 // With the keyboard alone: Tab walks from the main power button through the rows.
@@ -130,10 +141,10 @@ TEST_F(PopoverTest, TabReachesThePowerButtonAndEveryRow)
     m_rig.bringUpLights({"Vantor Vell", "Halvo"});
     // As the program runs: the lights are controlled, so their rows take the keyboard.
     m_rig.manager().start();
-    m_popover->togglePopover(atTheTopRight);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(m_popover->popover()));
-    LumidockViewController* list = m_popover->contentViewController();
-    QApplication::setActiveWindow(m_popover->popover());
+    m_popover.controller().togglePopover(atTheTopRight);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(m_popover.controller().popover()));
+    LumidockViewController* list = m_popover.controller().contentViewController();
+    QApplication::setActiveWindow(m_popover.controller().popover());
     list->mainPowerButton()->setFocus(Qt::TabFocusReason);
     ASSERT_TRUE(list->mainPowerButton()->hasFocus());
 
@@ -156,10 +167,10 @@ TEST_F(PopoverTest, TheListsOpenWithTheFocusOnTheFirstLight)
     m_rig.bringUpLights({"Vantor Vell", "Halvo"});
     // Only controlled lights' rows take the focus.
     m_rig.manager().start();
-    m_popover->togglePopover(atTheTopRight);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(m_popover->popover()));
-    const LumidockViewController* list = m_popover->contentViewController();
-    QWidget* focus = m_popover->popover()->focusWidget();
+    m_popover.controller().togglePopover(atTheTopRight);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(m_popover.controller().popover()));
+    const LumidockViewController* list = m_popover.controller().contentViewController();
+    QWidget* focus = m_popover.controller().popover()->focusWidget();
     EXPECT_TRUE(focus != nullptr && list->rows().first()->isAncestorOf(focus)) << focus;
 
     LumidockWindowController controller(m_rig.manager());

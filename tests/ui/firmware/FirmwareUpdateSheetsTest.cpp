@@ -6,7 +6,8 @@
 #include "foundation/accessoryinfo/BatteryInfo.h"
 #include "tests/devices/firmware/TestFirmwareImage.h"
 #include "tests/support/QStringPrinting.h"
-#include "tests/ui/settings/SettingsWindowFixture.h"
+#include "tests/support/RigFixture.h"
+#include "tests/support/interfacerig/SettingsWindowRig.h"
 #include "ui/firmware/ConfirmUpdateViewController.h"
 #include "ui/firmware/FirmwareUpdateDetailViewController.h"
 #include "ui/firmware/FirmwareUpdateViewController.h"
@@ -14,12 +15,12 @@
 
 #include <QAccessible>
 #include <QApplication>
-#include <QDir>
 #include <QFileDialog>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QUrlQuery>
 
 #include <gtest/gtest.h>
@@ -50,31 +51,19 @@ public:
 };
 
 // Settings windows over simulated lights with the program's firmware update flow in place of the recording one.
-class FirmwareUpdateSheetsTest : public SettingsWindowFixture {
+class FirmwareUpdateSheetsTest : public RigFixture<SettingsWindowRig> {
 protected:
-    void SetUp() override
-    {
-        SettingsWindowFixture::SetUp();
-        ASSERT_TRUE(m_files.isValid());
-    }
-
-    void TearDown() override
-    {
-        if (!m_shippedImage.isEmpty()) {
-            QFile::remove(m_shippedImage);
-        }
-        SettingsWindowFixture::TearDown();
-    }
+    void SetUp() override { ASSERT_TRUE(m_files.isValid()); }
 
     LightDevice& bringUpLight()
     {
-        LightDevice& light = *m_rig.bringUpLights({"Vantor"}).first();
+        LightDevice& light = *m_rig.lights().bringUpLights({"Vantor"}).first();
         simulated().setRestartDuration(20ms);
         m_lightName = light.name();
         return light;
     }
 
-    SimulatedLight& simulated() const { return *m_rig.simulations().first(); }
+    SimulatedLight& simulated() const { return *m_rig.lights().simulations().first(); }
     // The text with the light's name in place of "<name>".
     QString named(QString text) const { return text.replace(QStringLiteral("<name>"), m_lightName); }
 
@@ -84,10 +73,8 @@ protected:
 
     QByteArray shipImage(const LightDevice& light, qsizetype size)
     {
-        m_shippedImage =
-            QDir(TestFirmwareImage::shippedFolder()).filePath(light.firmwareFileName() + QStringLiteral(".bin"));
         const QByteArray bytes = TestFirmwareImage::make(size, {9, 0, 0}, newBuild(), boardType());
-        TestFirmwareImage::write(m_shippedImage, bytes);
+        m_rig.shipFirmware(light, bytes);
         return bytes;
     }
 
@@ -102,19 +89,14 @@ protected:
     // flow behind the button.
     LightSettingsWindowController& showWindow(LightDevice& light)
     {
-        LightSettingsServices services = settingsServices(m_presenter);
+        LightSettingsServices services = m_rig.settingsServices(m_presenter);
         services.firmwareUpdates = &m_sheets;
-        m_windows.push_back(std::make_unique<LightSettingsWindowController>(services));
-        LightSettingsWindowController& window = *m_windows.back();
-        window.settingsTabViewController()->configure(light, true);
-        window.show();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(&window));
-        return window;
+        return m_rig.showSettings(services, light, true);
     }
 
     static QPushButton* updateButton(const LightSettingsWindowController& window)
     {
-        return generalTab(window).widgets().updateFirmwareButton;
+        return SettingsWindowRig::generalTab(window).widgets().updateFirmwareButton;
     }
 
     static FirmwareUpdateViewController* sheetOf(const LightSettingsWindowController& window)
@@ -129,7 +111,7 @@ protected:
 
     static QPushButton* forceButton(const LightSettingsWindowController& window)
     {
-        return generalTab(window).widgets().forceFirmwareUpdateButton;
+        return SettingsWindowRig::generalTab(window).widgets().forceFirmwareUpdateButton;
     }
 
     // The file dialog open over the window; dialogs of earlier choices may wait for their deletion.
@@ -187,7 +169,7 @@ protected:
     // light initialises afresh.
     void comeBack(LightDevice& light, const int& restarts)
     {
-        ASSERT_TRUE(m_rig.advanceUntil([&restarts] { return restarts > 0; })) << "the light did not restart";
+        ASSERT_TRUE(m_rig.lights().advanceUntil([&restarts] { return restarts > 0; })) << "the light did not restart";
         light.setReachable(false);
         light.setReachable(true);
     }
@@ -195,7 +177,6 @@ protected:
     SheetsShownPresenter m_presenter;
     FirmwareUpdateSheets m_sheets{m_presenter};
     QTemporaryDir m_files;
-    QString m_shippedImage;
     QString m_lightName;
 };
 
@@ -231,11 +212,11 @@ TEST_F(FirmwareUpdateSheetsTest, UpdatesTheLightFromConfirmationToSuccess)
     EXPECT_EQ(sheet->step(), Step::preparing);
     EXPECT_EQ(textOf(*sheet, Step::preparing),
               named(QStringLiteral("Please do not switch \"<name>\" off while the update is in progress.")));
-    ASSERT_TRUE(m_rig.advanceUntil([sheet] { return sheet->step() == Step::restarting; }));
+    ASSERT_TRUE(m_rig.lights().advanceUntil([sheet] { return sheet->step() == Step::restarting; }));
     EXPECT_EQ(textOf(*sheet, Step::restarting),
               named(QStringLiteral("\"<name>\" is restarting and will be available soon.")));
     comeBack(light, restarts);
-    ASSERT_TRUE(m_rig.advanceUntil([sheet] { return sheet->step() == Step::success; }));
+    ASSERT_TRUE(m_rig.lights().advanceUntil([sheet] { return sheet->step() == Step::success; }));
 
     const QString updated = light.currentAccessoryInfo()->firmwareDisplayVersion();
     EXPECT_TRUE(updated.contains(QString::number(newBuild()))) << updated.toStdString();
@@ -287,7 +268,7 @@ TEST_F(FirmwareUpdateSheetsTest, AFailedUpdateShowsItsSheetClosesTheWindowAndLea
         FirmwareUpdateViewController* sheet = sheetOf(window);
         ASSERT_NE(sheet, nullptr);
         sheet->confirmStep()->beginButton()->click();
-        ASSERT_TRUE(m_rig.advanceUntil([sheet] { return sheet->step() == Step::failed; }));
+        ASSERT_TRUE(m_rig.lights().advanceUntil([sheet] { return sheet->step() == Step::failed; }));
         EXPECT_EQ(textOf(*sheet, Step::failed),
                   named(QStringLiteral("\"<name>\" failed to update firmware. Please "
                                        "restart the accessory and try to update again.")));
@@ -301,7 +282,7 @@ TEST_F(FirmwareUpdateSheetsTest, AFailedUpdateShowsItsSheetClosesTheWindowAndLea
         EXPECT_FALSE(light.preventUpload());
         simulated().faults().clear();
         light.setBrightness(c.brightness);
-        EXPECT_TRUE(m_rig.untilTheLightHas(0, "brightness", c.brightness));
+        EXPECT_TRUE(m_rig.lights().untilTheLightHas(0, "brightness", c.brightness));
         simulated().clearRequests();
     }
 }
@@ -336,7 +317,7 @@ TEST_F(FirmwareUpdateSheetsTest, AChosenFileThatDoesNotSuitTheLightIsRefusedBefo
         EXPECT_EQ(alert.informativeText, named(c.informativeText));
         EXPECT_EQ(sheetOf(window), nullptr);
     }
-    m_rig.advanceUntil([] { return false; }, 1s);
+    m_rig.lights().advanceUntil([] { return false; }, 1s);
     EXPECT_TRUE(firmwareRequests().isEmpty());
     EXPECT_EQ(FirmwareUpdater::forLight(light).firmwareUpdate(), nullptr);
 }
@@ -359,7 +340,7 @@ TEST_F(FirmwareUpdateSheetsTest, AChosenFileIsNamedInTheConfirmationAndCancelSen
     sheet->stepView(Step::confirm)->closeButton()->click();
     EXPECT_FALSE(sheet->isVisible());
     EXPECT_TRUE(window.isVisible());
-    m_rig.advanceUntil([] { return false; }, 1s);
+    m_rig.lights().advanceUntil([] { return false; }, 1s);
     EXPECT_TRUE(firmwareRequests().isEmpty());
 }
 
@@ -368,7 +349,7 @@ TEST_F(FirmwareUpdateSheetsTest, AChosenFileIsNamedInTheConfirmationAndCancelSen
 // reaches the light. On its adapter, even at 5 %, the chosen file goes to the sheet.
 TEST_F(FirmwareUpdateSheetsTest, ALowBatteryRefusesAChosenFileAsItRefusesTheShippedImage)
 {
-    LightDevice& light = *m_rig.bringUpLights({"Halvo Vell"}).first();
+    LightDevice& light = *m_rig.lights().bringUpLights({"Halvo Vell"}).first();
     m_lightName = light.name();
     shipImage(light, 10000);
     const auto runOnBattery = [this, &light](int powerSource, int level) {
@@ -390,7 +371,7 @@ TEST_F(FirmwareUpdateSheetsTest, ALowBatteryRefusesAChosenFileAsItRefusesTheShip
          [&window] {
              QTest::mouseClick(updateButton(window), Qt::LeftButton, Qt::ControlModifier);
              // The application keeps the modifiers of the last input: the next click is without Ctrl.
-             QTest::mouseClick(generalTab(window).widgets().availableFirmwareLabel, Qt::LeftButton);
+             QTest::mouseClick(SettingsWindowRig::generalTab(window).widgets().availableFirmwareLabel, Qt::LeftButton);
          }},
     };
     for (const auto& way : ways) {
@@ -406,7 +387,7 @@ TEST_F(FirmwareUpdateSheetsTest, ALowBatteryRefusesAChosenFileAsItRefusesTheShip
         EXPECT_EQ(openFileDialog(window), nullptr);
         EXPECT_EQ(sheetOf(window), nullptr);
     }
-    m_rig.advanceUntil([] { return false; }, 1s);
+    m_rig.lights().advanceUntil([] { return false; }, 1s);
     EXPECT_TRUE(firmwareRequests().isEmpty());
     EXPECT_EQ(FirmwareUpdater::forLight(light).firmwareUpdate(), nullptr);
 
@@ -443,7 +424,7 @@ TEST_F(FirmwareUpdateSheetsTest, ForceChoosesAFileFromTheKeyboardAndForAScreenRe
     FirmwareUpdateViewController* sheet = sheetOf(window);
     ASSERT_NE(sheet, nullptr);
     EXPECT_TRUE(textOf(*sheet, Step::confirm).contains(QStringLiteral("\"keyboard.bin\"")));
-    m_rig.advanceUntil([] { return false; }, 1s);
+    m_rig.lights().advanceUntil([] { return false; }, 1s);
     EXPECT_TRUE(firmwareRequests().isEmpty()) << "sent before the person agreed";
 }
 

@@ -1,8 +1,8 @@
 #include "devices/light/LightDevice.h"
+#include "tests/support/RigFixture.h"
+#include "tests/support/interfacerig/SettingsWindowRig.h"
 #include "tests/support/setuplight/SetupWindowRig.h"
 #include "tests/support/ui/ConfiguredHelpLinks.h"
-#include "tests/support/ui/TestInterfaceServices.h"
-#include "tests/ui/settings/SettingsWindowFixture.h"
 #include "ui/bluetooth/BluetoothSetupButton.h"
 #include "ui/preferences/PreferencesViewController.h"
 #include "ui/setup/SetupPages.h"
@@ -25,7 +25,7 @@ using Row = GeneralSettingsRow;
 
 // Every help button of the program's windows, shown as a person comes upon it, with the article it opens. The
 // buttons are taken from windows made afresh under the configured address.
-class HelpButtonsTest : public SettingsWindowFixture {
+class HelpButtonsTest : public RigFixture<SettingsWindowRig> {
 protected:
     struct HelpButton {
         const char* where;
@@ -36,42 +36,36 @@ protected:
 
     void SetUp() override
     {
-        SettingsWindowFixture::SetUp();
+        RigFixture<SettingsWindowRig>::SetUp();
         // A light whose power supply limits it and whose remote is connected: both help buttons of its settings.
-        m_light = m_rig.bringUpLights({"Vantor Tavo"}).first();
-        connectRemote(*m_rig.simulations().first());
-        showSettings(*m_light);
-        ASSERT_TRUE(m_rig.advanceUntil([this] { return m_light->isRemoteConnected(); }));
+        m_light = m_rig.lights().bringUpLights({"Vantor Tavo"}).first();
+        SettingsWindowRig::connectRemote(*m_rig.lights().simulations().first());
+        m_rig.showSettings(*m_light);
+        ASSERT_TRUE(m_rig.lights().advanceUntil([this] { return m_light->isRemoteConnected(); }));
     }
 
     void TearDown() override
     {
         m_setupRig.reset();
         m_pane.reset();
-        SettingsWindowFixture::TearDown();
+        RigFixture<SettingsWindowRig>::TearDown();
     }
 
     std::vector<HelpButton> helpButtons()
     {
         return {
             {"the power supply's limit", VelbrinLinkHelper::usbMaxBrightnessHelp,
-             [this]() -> QAbstractButton* {
-                 return generalTab(showSettings(*m_light)).widgets().maxBrightnessHelpButton;
-             }},
+             [this]() -> QAbstractButton* { return m_rig.showGeneralTab(*m_light).widgets().maxBrightnessHelpButton; }},
             {"the remote's Auto mode", VelbrinLinkHelper::remoteAutoBrightnessHelp,
              [this]() -> QAbstractButton* {
-                 const GeneralSettingsWidgets& w = generalTab(showSettings(*m_light)).widgets();
+                 const GeneralSettingsWidgets& w = m_rig.showGeneralTab(*m_light).widgets();
                  // The row holds the button alone: it goes with it.
                  return w.row(Row::remotePairedButton)->isHidden() ? nullptr : w.autoBrightnessHelpButton;
              }},
             {"switching the lights off", VelbrinLinkHelper::autoSwitchOffAccessoriesHelp,
              [this]() -> QAbstractButton* {
-                 m_pane = std::make_unique<PreferencesViewController>(PreferencesServices{
-                     testInterfaceServices(m_rig.services(), m_rig.manager(), m_alerts, m_helpLinks.links()),
-                     nullptr,
-                     nullptr,
-                     {},
-                     {}});
+                 m_pane = std::make_unique<PreferencesViewController>(
+                     PreferencesServices{m_rig.interfaceServices(m_rig.alerts()), nullptr, nullptr, {}, {}});
                  m_pane->show();
                  return m_pane->switchOffHelpButton();
              }},
@@ -108,7 +102,7 @@ protected:
         if (m_setupRig && !m_setupRig->helpLinks().opened().isEmpty()) {
             return m_setupRig->helpLinks().lastOpened();
         }
-        return m_helpLinks.lastOpened();
+        return m_rig.helpLinks().lastOpened();
     }
 
     LightDevice* m_light = nullptr;
@@ -123,10 +117,10 @@ TEST_F(HelpButtonsTest, ShowOnlyWhileTheirArticleOpens)
 {
     for (const ConfiguredHelpLinks::Address& address : ConfiguredHelpLinks::addresses) {
         m_address = address.base;
-        m_helpLinks.configure(address.base);
+        m_rig.helpLinks().configure(address.base);
         for (const HelpButton& help : helpButtons()) {
             SCOPED_TRACE(std::string(help.where) + " under " + (address.base ? address.base : "no address"));
-            m_helpLinks.clearOpened();
+            m_rig.helpLinks().clearOpened();
             m_setupRig.reset();
             QAbstractButton* button = help.show();
             const bool shown = button != nullptr && button->isVisibleTo(button->window());

@@ -4,8 +4,8 @@
 #include "scenes/ai/ArtificialIntelligenceSceneConnector.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/aiservice/ConfiguredAIService.h"
+#include "tests/support/interfacerig/SceneListRig.h"
 #include "tests/support/timing/EventLoopWait.h"
-#include "tests/ui/scenes/SceneListFixture.h"
 #include "ui/kit/DialogAlertPresenter.h"
 #include "ui/sceneparameters/SceneParametersGridView.h"
 #include "ui/scenes/ArtificialIntelligencePromptWindowController.h"
@@ -36,20 +36,21 @@ const QByteArray duskPalette = QByteArrayLiteral(R"({"scenes":[{"palette":{"expl
 
 // The scene list of a script strip with the AI palette service configured, its sheets shown as the program shows
 // them: window-modal over the list's window.
-class SceneAIPromptTest : public SceneListFixture {
+class SceneAIPromptTest : public testing::Test {
 protected:
     void SetUp() override
     {
-        SceneListFixture::SetUp();
-        m_presenter = &m_dialogs;
-        m_aiConnector = m_connector.get();
-        m_light = m_rig.bringUpLights({"Strano Quen"}).first();
+        m_rig.presentAlertsWith(m_dialogs);
+        m_rig.offerAIPromptWith(m_connector.get());
+        m_light = m_rig.lights().bringUpLights({"Strano Quen"}).first();
     }
+
+    void TearDown() override { m_rig.release(); }
 
     // A new scene of the shipped script with the identifier's last part, selected with its editors built.
     SceneListViewController& showNewScene(const char* key)
     {
-        SceneListViewController& list = showSceneList(*m_light);
+        SceneListViewController& list = m_rig.showSceneList(*m_light);
         list.commands()->addJavascriptScene(QStringLiteral("com.trandel.ld.sc.") + QString::fromLatin1(key));
         QCoreApplication::processEvents();
         // The prompt's row comes or goes with the editors: lay the page out again.
@@ -71,9 +72,12 @@ protected:
         return *sheet;
     }
 
+    SceneListRig m_rig;
     ConfiguredAIService m_service;
-    std::unique_ptr<ArtificialIntelligenceSceneConnector> m_connector = m_service.makeConnector(m_rig.services().clock);
+    std::unique_ptr<ArtificialIntelligenceSceneConnector> m_connector =
+        m_service.makeConnector(m_rig.lights().services().clock);
     DialogAlertPresenter m_dialogs;
+    LightDevice* m_light = nullptr;
 };
 
 TEST_F(SceneAIPromptTest, APromptsPaletteBecomesTheScenesParametersHeldBackUntilActivated)
@@ -84,7 +88,7 @@ TEST_F(SceneAIPromptTest, APromptsPaletteBecomesTheScenesParametersHeldBackUntil
     EXPECT_TRUE(list.aiPrompt()->button()->isVisible());
     EXPECT_EQ(list.parametersGridView()->y(), SceneAIPrompt::parametersTopWithButton);
     ASSERT_TRUE(m_light->preventUpload());
-    m_rig.simulations()[0]->clearRequests();
+    m_rig.lights().simulations()[0]->clearRequests();
 
     m_service.production.queueReply({200, duskPalette, {}});
     Sheet& sheet = search(list, QStringLiteral("Dusk at sea"));
@@ -99,37 +103,37 @@ TEST_F(SceneAIPromptTest, APromptsPaletteBecomesTheScenesParametersHeldBackUntil
     ASSERT_TRUE(body.has_value());
     EXPECT_EQ(body->at("maxColors"), Json(4));
     const Json colours = Json::array({"#FF8000", "#800080", "#0000FF", "#FFFFFF"});
-    EXPECT_EQ(storedValue(list, "colors"), colours);
-    EXPECT_EQ(storedValue(list, "speed"), Json(8300));
+    EXPECT_EQ(m_rig.storedValue(list, "colors"), colours);
+    EXPECT_EQ(m_rig.storedValue(list, "speed"), Json(8300));
 
     // The light works with the stored scene, the rebuilt editors show it, and nothing reaches the light yet.
-    EXPECT_TRUE(m_light->currentLightValues()->scene()->isEqual(*stored(list)));
+    EXPECT_TRUE(m_light->currentLightValues()->scene()->isEqual(*m_rig.stored(list)));
     EXPECT_EQ(list.selectedScene()->id(), identifier);
     QCoreApplication::processEvents();
-    auto* colourEditor = editor<SceneColorListParameterViewController>(list);
-    auto* speedEditor = editor<SceneSliderParameterViewController>(list);
+    auto* colourEditor = m_rig.editor<SceneColorListParameterViewController>(list);
+    auto* speedEditor = m_rig.editor<SceneSliderParameterViewController>(list);
     ASSERT_TRUE(colourEditor && speedEditor);
     EXPECT_EQ(colourEditor->colorTexts(), QStringList({QStringLiteral("#FF8000"), QStringLiteral("#800080"),
                                                        QStringLiteral("#0000FF"), QStringLiteral("#FFFFFF")}));
     EXPECT_EQ(speedEditor->slider()->value(), 8300);
     EXPECT_EQ(list.activatedTabViewIndex(), SceneListViewController::ActivatedTab::unconfirmedChanges);
-    m_rig.settle(3s);
-    EXPECT_TRUE(lightUploads(0).isEmpty());
+    m_rig.lights().settle(3s);
+    EXPECT_TRUE(m_rig.lightUploads(0).isEmpty());
 
     // Activate uploads the scene with the palette, which the light then confirms.
     list.activateButton()->click();
-    ASSERT_TRUE(m_rig.advanceUntil([this] { return m_light->preventUpload(); }));
-    m_rig.settle(3s);
-    EXPECT_EQ(lightUploads(0).size(), 1);
+    ASSERT_TRUE(m_rig.lights().advanceUntil([this] { return m_light->preventUpload(); }));
+    m_rig.lights().settle(3s);
+    EXPECT_EQ(m_rig.lightUploads(0).size(), 1);
     EXPECT_EQ(list.activatedTabViewIndex(), SceneListViewController::ActivatedTab::nothingToActivate);
-    EXPECT_TRUE(m_light->originalLightValues()->scene()->isEqual(*stored(list)));
+    EXPECT_TRUE(m_light->originalLightValues()->scene()->isEqual(*m_rig.stored(list)));
 }
 
 TEST_F(SceneAIPromptTest, AFailedRequestIsShownInTheSheetAndLeavesTheSceneAsItWas)
 {
     SceneListViewController& list = showNewScene("comet");
-    const std::unique_ptr<LightScene> before = stored(list);
-    m_rig.simulations()[0]->clearRequests();
+    const std::unique_ptr<LightScene> before = m_rig.stored(list);
+    m_rig.lights().simulations()[0]->clearRequests();
 
     m_service.production.queueReply({500, QByteArrayLiteral("busy"), {}});
     Sheet& sheet = search(list, QStringLiteral("Dusk at sea"));
@@ -138,15 +142,15 @@ TEST_F(SceneAIPromptTest, AFailedRequestIsShownInTheSheetAndLeavesTheSceneAsItWa
     EXPECT_TRUE(sheet.errorLabel()->isVisible());
     EXPECT_EQ(sheet.errorLabel()->text(), QStringLiteral("AI API returned HTTP error code 500."));
     EXPECT_EQ(list.aiPrompt()->aiController(), &sheet);
-    EXPECT_TRUE(stored(list)->isEqual(*before));
+    EXPECT_TRUE(m_rig.stored(list)->isEqual(*before));
 
     // Giving up ends the sheet; the scene stays as it was, and nothing reached the light.
     QTest::mouseClick(sheet.cancelButton(), Qt::LeftButton);
     EXPECT_EQ(list.aiPrompt()->aiController(), nullptr);
-    EXPECT_TRUE(stored(list)->isEqual(*before));
+    EXPECT_TRUE(m_rig.stored(list)->isEqual(*before));
     EXPECT_TRUE(m_light->currentLightValues()->scene()->isEqual(*before));
-    m_rig.settle(3s);
-    EXPECT_TRUE(lightUploads(0).isEmpty());
+    m_rig.lights().settle(3s);
+    EXPECT_TRUE(m_rig.lightUploads(0).isEmpty());
 }
 
 // The prompt is offered only where it can give the scene a palette: no dead button.
@@ -154,7 +158,7 @@ TEST_F(SceneAIPromptTest, ThePromptIsAbsentWithoutAServiceOrForAScriptWithoutPal
 {
     const auto withoutAddress = std::make_unique<ArtificialIntelligenceSceneConnector>(
         ArtificialIntelligenceSceneConnector::Endpoints{}, m_service.dataFolder(),
-        QString::fromLatin1(ConfiguredAIService::password), m_rig.services().clock);
+        QString::fromLatin1(ConfiguredAIService::password), m_rig.lights().services().clock);
     const struct {
         const char* name;
         ArtificialIntelligenceSceneConnector* connector;
@@ -166,7 +170,7 @@ TEST_F(SceneAIPromptTest, ThePromptIsAbsentWithoutAServiceOrForAScriptWithoutPal
     };
     for (const auto& entry : cases) {
         SCOPED_TRACE(entry.name);
-        m_aiConnector = entry.connector;
+        m_rig.offerAIPromptWith(entry.connector);
         SceneListViewController& list = showNewScene(entry.script);
         EXPECT_FALSE(list.aiPrompt()->selectedSceneSupportsAI());
         EXPECT_FALSE(list.aiPrompt()->button()->isVisible());
@@ -183,7 +187,7 @@ TEST_F(SceneAIPromptTest, APaletteGoesToTheSceneItWasAskedForAfterTheSelectionMo
 {
     SceneListViewController& list = showNewScene("comet");
     const QString asked = list.selectedScene()->id();
-    const std::unique_ptr<LightScene> other = favoriteScenes(*m_light).scene(0);
+    const std::unique_ptr<LightScene> other = m_rig.favoriteScenes(*m_light).scene(0);
     ASSERT_NE(other->id(), asked);
     m_service.production.setHoldReplies(true);
     m_service.production.queueReply({200, duskPalette, {}});
@@ -197,12 +201,12 @@ TEST_F(SceneAIPromptTest, APaletteGoesToTheSceneItWasAskedForAfterTheSelectionMo
 
     const Json colours = Json::array({"#FF8000", "#800080", "#0000FF", "#FFFFFF"});
     const auto storedColours = [this](const QString& identifier) {
-        const std::unique_ptr<LightScene> scene = favoriteScenes(*m_light).scene(identifier);
+        const std::unique_ptr<LightScene> scene = m_rig.favoriteScenes(*m_light).scene(identifier);
         const auto found = scene->sceneParameters()->find(QStringLiteral("colors"));
         return found == scene->sceneParameters()->end() ? Json() : found->second.value();
     };
     EXPECT_EQ(storedColours(asked), colours);
-    EXPECT_TRUE(favoriteScenes(*m_light).scene(other->id())->isEqual(*other));
+    EXPECT_TRUE(m_rig.favoriteScenes(*m_light).scene(other->id())->isEqual(*other));
     EXPECT_TRUE(m_light->currentLightValues()->scene()->isEqual(*other)) << "the strip plays the other scene as it was";
     EXPECT_EQ(list.selectedScene()->id(), other->id());
 }
@@ -224,12 +228,8 @@ parametersForAIColors = (parameters, colors, dynamism) => Object.assign(paletteP
      "another script": {scene: "com.trandel.ld.sc.comet"}}[colors[0].description]);
 )");
         script.close();
+        m_rig.installSceneServices(m_userScenes.path());
         SceneAIPromptTest::SetUp();
-    }
-
-    std::unique_ptr<TestSceneServices> makeSceneServices() override
-    {
-        return std::make_unique<TestSceneServices>(m_rig.services(), m_userScenes.path());
     }
 
     static QByteArray palette(const char* description)
@@ -247,12 +247,12 @@ TEST_F(SceneAIPromptUserScriptTest, WhatTheScriptMakesOfAPaletteIsCheckedBeforeI
 {
     SceneListViewController& list = showNewScene("wild");
     for (const char* refused : {"a foreign parameter", "a value out of range"}) {
-        const std::unique_ptr<LightScene> before = stored(list);
+        const std::unique_ptr<LightScene> before = m_rig.stored(list);
         LogCapture log;
         m_service.production.queueReply({200, palette(refused), {}});
         search(list, QStringLiteral("Dusk"));
         ASSERT_TRUE(waitUntil([&list] { return list.aiPrompt()->aiController() == nullptr; })) << refused;
-        EXPECT_TRUE(stored(list)->isEqual(*before)) << refused;
+        EXPECT_TRUE(m_rig.stored(list)->isEqual(*before)) << refused;
         EXPECT_TRUE(m_light->currentLightValues()->scene()->isEqual(*before)) << refused;
         ASSERT_TRUE(Logger::flush());
         EXPECT_EQ(log.count(QStringLiteral("made of a palette are refused")), 1) << refused;
@@ -262,8 +262,8 @@ TEST_F(SceneAIPromptUserScriptTest, WhatTheScriptMakesOfAPaletteIsCheckedBeforeI
     m_service.production.queueReply({200, palette("another script"), {}});
     search(list, QStringLiteral("Dusk"));
     ASSERT_TRUE(waitUntil([&list] { return list.aiPrompt()->aiController() == nullptr; }));
-    EXPECT_EQ(storedValue(list, "scene"), Json("com.trandel.ld.sc.wild"));
-    EXPECT_EQ(storedValue(list, "colors"), Json::array({"#FF8000"}));
+    EXPECT_EQ(m_rig.storedValue(list, "scene"), Json("com.trandel.ld.sc.wild"));
+    EXPECT_EQ(m_rig.storedValue(list, "colors"), Json::array({"#FF8000"}));
 }
 
 } // namespace LUMIDOCK_UNITY_ID

@@ -1,7 +1,8 @@
 #include "ui/scenes/SceneElementEditor.h"
 #include "foundation/lightvalues/SceneElement.h"
+#include "tests/support/RigFixture.h"
+#include "tests/support/interfacerig/SceneListRig.h"
 #include "tests/support/ui/DesktopDrag.h"
-#include "tests/ui/scenes/SceneListFixture.h"
 #include "ui/scenes/SceneColorSlots.h"
 #include "ui/sliders/IntegerSlider.h"
 
@@ -20,30 +21,33 @@ namespace LUMIDOCK_UNITY_ID {
 using namespace std::chrono_literals;
 
 // The classic step editor of a strip's scene list, over a simulated strip that plays every change at once.
-class SceneElementEditorTest : public SceneListFixture {
+class SceneElementEditorTest : public RigFixture<SceneListRig> {
 protected:
     // A stored scene of red, green and blue steps, selected in the shown list of a classic strip.
     SceneElementEditor& showPrimaries()
     {
-        m_light = m_rig.bringUpLights({"Strano"}).first();
-        SceneListViewController& list = showSceneList(*m_light);
+        m_light = m_rig.lights().bringUpLights({"Strano"}).first();
+        SceneListViewController& list = m_rig.showSceneList(*m_light);
         SceneElement::List steps;
         for (const QColor& colour : {QColor(255, 0, 0), QColor(0, 255, 0), QColor(0, 0, 255)}) {
             steps.push_back(SceneElement::fromColor(colour));
         }
         const LightScene primaries(QStringLiteral("primaries"), QStringLiteral("Primaries"), std::move(steps));
-        favoriteScenes(*m_light).append(primaries);
+        m_rig.favoriteScenes(*m_light).append(primaries);
         list.reloadScenes();
-        clickRow(list, *list.scenesModel()->row(primaries.id()));
+        m_rig.clickRow(list, *list.scenesModel()->row(primaries.id()));
         QCoreApplication::processEvents();
         EXPECT_EQ(list.selectedTabIdentifier(), QStringLiteral("legacy"));
         // What the selection sent the strip is behind it.
-        m_rig.settle(2s);
-        m_rig.simulations()[0]->clearRequests();
+        m_rig.lights().settle(2s);
+        m_rig.lights().simulations()[0]->clearRequests();
         return *list.elementEditor();
     }
 
-    std::unique_ptr<LightScene> stored() const { return favoriteScenes(*m_light).scene(QStringLiteral("primaries")); }
+    std::unique_ptr<LightScene> stored() const
+    {
+        return m_rig.favoriteScenes(*m_light).scene(QStringLiteral("primaries"));
+    }
 
     // The hue of each step, in light units.
     static QList<int> hues(const LightScene& scene)
@@ -82,7 +86,7 @@ TEST_F(SceneElementEditorTest, TheSlotsShowTheStepsAndTheirLimits)
     EXPECT_EQ(stored()->count(), LightScene::maxSceneColors) << "no seventh step";
     EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
     EXPECT_NE(shown[5]->accessibleName(), QStringLiteral("Add Color"));
-    m_rig.services().services.preferences.setValue(DefaultsKey::hideDeleteColorAlert, true);
+    m_rig.lights().services().services.preferences.setValue(DefaultsKey::hideDeleteColorAlert, true);
     for (int deleted = 0; deleted < LightScene::maxSceneColors; ++deleted) {
         editor.deleteColor(0);
     }
@@ -104,9 +108,9 @@ TEST_F(SceneElementEditorTest, EveryEditIsStoredAndPlayedByTheStrip)
 
     // Deleted only once the user confirms.
     editor.deleteColor(3);
-    EXPECT_EQ(m_alerts.alerts().last().alert.messageText, QStringLiteral("Delete the Color from the Scene?"));
+    EXPECT_EQ(m_rig.alerts().alerts().last().alert.messageText, QStringLiteral("Delete the Color from the Scene?"));
     EXPECT_EQ(stored()->count(), 4) << "cancelled";
-    m_alerts.answerNextAlert({0, false});
+    m_rig.alerts().answerNextAlert({0, false});
     editor.deleteColor(3);
     EXPECT_EQ(stored()->count(), 3);
 
@@ -123,7 +127,7 @@ TEST_F(SceneElementEditorTest, EveryEditIsStoredAndPlayedByTheStrip)
     }
     EXPECT_EQ(editor.durationLabel()->text(), QStringLiteral("10s"));
     EXPECT_TRUE(m_light->currentLightValues()->scene()->isEqual(*stored()));
-    ASSERT_TRUE(m_rig.advanceUntil([this] { return !lightUploads(0).isEmpty(); }))
+    ASSERT_TRUE(m_rig.lights().advanceUntil([this] { return !m_rig.lightUploads(0).isEmpty(); }))
         << "a classic strip plays edits at once";
 }
 

@@ -1,6 +1,7 @@
 #include "devices/light/LightSceneControl.h"
+#include "tests/support/RigFixture.h"
+#include "tests/support/interfacerig/SceneListRig.h"
 #include "tests/support/ui/DesktopDrag.h"
-#include "tests/ui/scenes/SceneListFixture.h"
 #include "ui/scenes/SceneClipboard.h"
 #include "ui/scenes/SceneElementEditor.h"
 #include "ui/scenes/SceneListCommands.h"
@@ -27,20 +28,20 @@ namespace LUMIDOCK_UNITY_ID {
 
 using namespace std::chrono_literals;
 
-class SceneListTest : public SceneListFixture {};
+class SceneListTest : public RigFixture<SceneListRig> {};
 
 TEST_F(SceneListTest, AClassicStripsScenesAreAddedRenamedDuplicatedResetAndDeleted)
 {
-    LightDevice& light = *m_rig.bringUpLights({"Strano"}).first();
-    SceneListViewController& list = showSceneList(light);
+    LightDevice& light = *m_rig.lights().bringUpLights({"Strano"}).first();
+    SceneListViewController& list = m_rig.showSceneList(light);
     SceneListCommands& commands = *list.commands();
-    const QStringList shipped = sceneNames(light);
+    const QStringList shipped = m_rig.sceneNames(light);
     ASSERT_EQ(list.scenesModel()->rowCount(), shipped.size());
     EXPECT_EQ(list.activateSceneView()->height(), 0) << "a classic strip activates every change at once";
 
     // Selecting a scene plays it at once: nothing is held back.
-    clickRow(list, 1);
-    EXPECT_EQ(workingSceneId(light), list.selectedScene()->id());
+    m_rig.clickRow(list, 1);
+    EXPECT_EQ(m_rig.workingSceneId(light), list.selectedScene()->id());
     EXPECT_FALSE(light.preventUpload());
     EXPECT_EQ(list.selectedTabIdentifier(), QStringLiteral("empty")) << "the page follows on the next turn";
     QCoreApplication::processEvents();
@@ -50,8 +51,8 @@ TEST_F(SceneListTest, AClassicStripsScenesAreAddedRenamedDuplicatedResetAndDelet
     commands.addSceneAction();
     ASSERT_EQ(list.scenesModel()->rowCount(), shipped.size() + 1);
     const QString added = list.selectedScene()->id();
-    EXPECT_EQ(favoriteScenes(light).favoriteSceneIdentifiers().last(), added);
-    EXPECT_EQ(workingSceneId(light), added);
+    EXPECT_EQ(m_rig.favoriteScenes(light).favoriteSceneIdentifiers().last(), added);
+    EXPECT_EQ(m_rig.workingSceneId(light), added);
     const QModelIndex addedRow = list.scenesModel()->index(shipped.size());
     EXPECT_EQ(addedRow.data(Qt::DisplayRole).toString(), QStringLiteral("Untitled Scene")) << "shown while unnamed";
     EXPECT_EQ(addedRow.data(Qt::EditRole).toString(), QString()) << "a name is typed from empty";
@@ -59,41 +60,41 @@ TEST_F(SceneListTest, AClassicStripsScenesAreAddedRenamedDuplicatedResetAndDelet
     const auto* editor = list.scenesTableView()->viewport()->findChild<QLineEdit*>();
     ASSERT_TRUE(editor != nullptr && editor->isVisible()) << "the name is edited in place";
     list.scenesModel()->setData(list.scenesModel()->index(shipped.size()), QStringLiteral("Dusk"), Qt::EditRole);
-    EXPECT_EQ(favoriteScenes(light).scene(added)->name(), QStringLiteral("Dusk"));
+    EXPECT_EQ(m_rig.favoriteScenes(light).scene(added)->name(), QStringLiteral("Dusk"));
 
     // A duplicate is a new scene with the name's suffix.
     commands.duplicateSceneAction();
-    EXPECT_EQ(sceneNames(light).last(), QStringLiteral("Dusk copy"));
+    EXPECT_EQ(m_rig.sceneNames(light).last(), QStringLiteral("Dusk copy"));
     EXPECT_NE(list.selectedScene()->id(), added);
     EXPECT_FALSE(commands.canReset()) << "the user's own scene has no default";
 
     // A shipped scene comes back as shipped after "Reset".
-    list.select(favoriteScenes(light).favoriteSceneIdentifiers().first());
-    favoriteScenes(light).rename(list.selectedScene()->id(), QStringLiteral("Mine"));
+    list.select(m_rig.favoriteScenes(light).favoriteSceneIdentifiers().first());
+    m_rig.favoriteScenes(light).rename(list.selectedScene()->id(), QStringLiteral("Mine"));
     list.reloadScenes();
-    ASSERT_EQ(sceneNames(light).first(), QStringLiteral("Mine"));
+    ASSERT_EQ(m_rig.sceneNames(light).first(), QStringLiteral("Mine"));
     ASSERT_TRUE(commands.canReset());
-    m_alerts.answerNextAlert({0, false});
+    m_rig.alerts().answerNextAlert({0, false});
     commands.resetSceneAction();
-    EXPECT_EQ(m_alerts.alerts().last().alert.messageText, QStringLiteral("Reset Scene?"));
-    EXPECT_EQ(sceneNames(light).first(), shipped.first());
+    EXPECT_EQ(m_rig.alerts().alerts().last().alert.messageText, QStringLiteral("Reset Scene?"));
+    EXPECT_EQ(m_rig.sceneNames(light).first(), shipped.first());
 
     // Deleting asks; cancelling keeps the scene, confirming removes it.
     list.select(added);
     commands.deleteSceneAction();
-    EXPECT_EQ(m_alerts.alerts().last().alert.messageText, QStringLiteral("Delete the Scene \"Dusk\"?"));
-    EXPECT_TRUE(favoriteScenes(light).scene(added));
-    m_alerts.answerNextAlert({0, false});
+    EXPECT_EQ(m_rig.alerts().alerts().last().alert.messageText, QStringLiteral("Delete the Scene \"Dusk\"?"));
+    EXPECT_TRUE(m_rig.favoriteScenes(light).scene(added));
+    m_rig.alerts().answerNextAlert({0, false});
     commands.deleteSceneAction();
-    EXPECT_FALSE(favoriteScenes(light).scene(added));
+    EXPECT_FALSE(m_rig.favoriteScenes(light).scene(added));
     EXPECT_FALSE(list.scenesModel()->row(added));
 }
 
 TEST_F(SceneListTest, ARowDroppedBetweenTwoOthersLandsBetweenThem)
 {
-    LightDevice& light = *m_rig.bringUpLights({"Strano"}).first();
-    SceneListViewController& list = showSceneList(light);
-    const QStringList before = sceneNames(light);
+    LightDevice& light = *m_rig.lights().bringUpLights({"Strano"}).first();
+    SceneListViewController& list = m_rig.showSceneList(light);
+    const QStringList before = m_rig.sceneNames(light);
     ASSERT_GE(before.size(), 4);
 
     // The first row, dragged by the user and dropped on the upper edge of the third row.
@@ -106,7 +107,7 @@ TEST_F(SceneListTest, ARowDroppedBetweenTwoOthersLandsBetweenThem)
 
     QStringList expected = before;
     expected.move(0, 1);
-    EXPECT_EQ(sceneNames(light), expected);
+    EXPECT_EQ(m_rig.sceneNames(light), expected);
     EXPECT_EQ(list.scenesModel()->scene(1)->name(), before[0]);
 
     // Dropped onto a row, a scene is refused; dropped below the last row, it ends last.
@@ -114,17 +115,17 @@ TEST_F(SceneListTest, ARowDroppedBetweenTwoOthersLandsBetweenThem)
     std::unique_ptr<QMimeData> data(list.scenesModel()->mimeData({first}));
     EXPECT_FALSE(list.scenesModel()->canDropMimeData(data.get(), Qt::MoveAction, -1, -1, list.scenesModel()->index(3)));
     EXPECT_TRUE(list.scenesModel()->dropMimeData(data.get(), Qt::MoveAction, -1, -1, {}));
-    EXPECT_EQ(sceneNames(light).last(), expected.first());
+    EXPECT_EQ(m_rig.sceneNames(light).last(), expected.first());
 }
 
 TEST_F(SceneListTest, AScenePastesIntoAnotherLightOfItsKindUnderANewId)
 {
-    const QList<LightDevice*> lights = m_rig.bringUpLights({"Strano", "Strano", "Strano Quen"});
-    SceneListViewController& from = showSceneList(*lights[0]);
-    SceneListViewController& to = showSceneList(*lights[1]);
-    SceneListViewController& scripts = showSceneList(*lights[2]);
+    const QList<LightDevice*> lights = m_rig.lights().bringUpLights({"Strano", "Strano", "Strano Quen"});
+    SceneListViewController& from = m_rig.showSceneList(*lights[0]);
+    SceneListViewController& to = m_rig.showSceneList(*lights[1]);
+    SceneListViewController& scripts = m_rig.showSceneList(*lights[2]);
 
-    from.select(favoriteScenes(*lights[0]).favoriteSceneIdentifiers().at(1));
+    from.select(m_rig.favoriteScenes(*lights[0]).favoriteSceneIdentifiers().at(1));
     const QString copied = from.selectedScene()->id();
     from.commands()->copySceneAction();
     const QMimeData* data = QGuiApplication::clipboard()->mimeData();
@@ -134,33 +135,33 @@ TEST_F(SceneListTest, AScenePastesIntoAnotherLightOfItsKindUnderANewId)
     // A classic scene is not offered to a light of script scenes.
     EXPECT_FALSE(scripts.commands()->sceneFromPasteboard());
     to.commands()->validateMenuItems();
-    const int before = favoriteScenes(*lights[1]).scenesCount();
+    const int before = m_rig.favoriteScenes(*lights[1]).scenesCount();
     to.commands()->pasteSceneAction();
     to.commands()->pasteSceneAction();
-    const QStringList identifiers = favoriteScenes(*lights[1]).favoriteSceneIdentifiers();
+    const QStringList identifiers = m_rig.favoriteScenes(*lights[1]).favoriteSceneIdentifiers();
     ASSERT_EQ(identifiers.size(), before + 2);
     EXPECT_NE(identifiers[before], copied);
     EXPECT_NE(identifiers[before], identifiers[before + 1]);
-    EXPECT_EQ(favoriteScenes(*lights[1]).scene(identifiers[before])->name(), from.selectedScene()->name());
+    EXPECT_EQ(m_rig.favoriteScenes(*lights[1]).scene(identifiers[before])->name(), from.selectedScene()->name());
     EXPECT_EQ(to.selectedScene()->id(), identifiers[before + 1]);
-    EXPECT_TRUE(m_alerts.alerts().isEmpty());
+    EXPECT_TRUE(m_rig.alerts().alerts().isEmpty());
 
     // A script scene goes to the script light only.
-    scripts.select(favoriteScenes(*lights[2]).favoriteSceneIdentifiers().first());
+    scripts.select(m_rig.favoriteScenes(*lights[2]).favoriteSceneIdentifiers().first());
     scripts.commands()->copySceneAction();
     EXPECT_EQ(QGuiApplication::clipboard()->mimeData()->formats(), QStringList{SceneClipboard::scriptSceneType});
     EXPECT_FALSE(to.commands()->sceneFromPasteboard());
-    const int scriptScenes = favoriteScenes(*lights[2]).scenesCount();
+    const int scriptScenes = m_rig.favoriteScenes(*lights[2]).scenesCount();
     scripts.commands()->pasteSceneAction();
-    EXPECT_EQ(favoriteScenes(*lights[2]).scenesCount(), scriptScenes + 1);
+    EXPECT_EQ(m_rig.favoriteScenes(*lights[2]).scenesCount(), scriptScenes + 1);
 }
 
 TEST_F(SceneListTest, AHostileClipboardIsRefusedWithAMessageAndNothingStored)
 {
-    const QList<LightDevice*> lights = m_rig.bringUpLights({"Strano", "Strano Quen"});
-    SceneListViewController& classic = showSceneList(*lights[0]);
-    SceneListViewController& scripts = showSceneList(*lights[1]);
-    const std::unique_ptr<LightScene> script = favoriteScenes(*lights[1]).scene(0);
+    const QList<LightDevice*> lights = m_rig.lights().bringUpLights({"Strano", "Strano Quen"});
+    SceneListViewController& classic = m_rig.showSceneList(*lights[0]);
+    SceneListViewController& scripts = m_rig.showSceneList(*lights[1]);
+    const std::unique_ptr<LightScene> script = m_rig.favoriteScenes(*lights[1]).scene(0);
     ASSERT_TRUE(script && script->isJavascriptScene());
     Json foreign = *script->toJson();
     foreign["sceneParameters"]["shellCommand"] = "reboot";
@@ -185,48 +186,49 @@ TEST_F(SceneListTest, AHostileClipboardIsRefusedWithAMessageAndNothingStored)
         auto* data = new QMimeData;
         data->setData(c.type, QByteArray::fromStdString(c.payload.dump()));
         QGuiApplication::clipboard()->setMimeData(data);
-        const QStringList stored = favoriteScenes(*c.light).favoriteSceneIdentifiers();
-        const QString playing = workingSceneId(*c.light);
-        const qsizetype alerts = m_alerts.alerts().size();
+        const QStringList stored = m_rig.favoriteScenes(*c.light).favoriteSceneIdentifiers();
+        const QString playing = m_rig.workingSceneId(*c.light);
+        const qsizetype alerts = m_rig.alerts().alerts().size();
         c.list->commands()->pasteSceneAction();
-        ASSERT_EQ(m_alerts.alerts().size(), alerts + 1) << c.what;
-        EXPECT_EQ(m_alerts.alerts().last().alert.messageText, QStringLiteral("The Scene Cannot Be Pasted")) << c.what;
-        EXPECT_FALSE(m_alerts.alerts().last().alert.informativeText.isEmpty()) << c.what;
-        EXPECT_EQ(favoriteScenes(*c.light).favoriteSceneIdentifiers(), stored) << c.what;
-        EXPECT_EQ(workingSceneId(*c.light), playing) << c.what;
+        ASSERT_EQ(m_rig.alerts().alerts().size(), alerts + 1) << c.what;
+        EXPECT_EQ(m_rig.alerts().alerts().last().alert.messageText, QStringLiteral("The Scene Cannot Be Pasted"))
+            << c.what;
+        EXPECT_FALSE(m_rig.alerts().alerts().last().alert.informativeText.isEmpty()) << c.what;
+        EXPECT_EQ(m_rig.favoriteScenes(*c.light).favoriteSceneIdentifiers(), stored) << c.what;
+        EXPECT_EQ(m_rig.workingSceneId(*c.light), playing) << c.what;
     }
 }
 
 TEST_F(SceneListTest, AScriptSceneIsHeldBackUntilActivatedAndThenUploadedOnce)
 {
-    LightDevice& light = *m_rig.bringUpLights({"Strano Quen"}).first();
-    SceneListViewController& list = showSceneList(light);
+    LightDevice& light = *m_rig.lights().bringUpLights({"Strano Quen"}).first();
+    SceneListViewController& list = m_rig.showSceneList(light);
     ASSERT_GE(list.scenesModel()->rowCount(), 2);
     EXPECT_EQ(list.activateSceneView()->height(), SceneListViewController::activateAreaHeight);
-    const int other = list.scenesModel()->row(workingSceneId(light)).value_or(-1) == 1 ? 0 : 1;
-    m_rig.simulations()[0]->clearRequests();
+    const int other = list.scenesModel()->row(m_rig.workingSceneId(light)).value_or(-1) == 1 ? 0 : 1;
+    m_rig.lights().simulations()[0]->clearRequests();
 
     // Selecting holds the light's uploads back: the working scene changes, nothing reaches the light.
-    clickRow(list, other);
+    m_rig.clickRow(list, other);
     const QString selected = list.selectedScene()->id();
     EXPECT_TRUE(light.preventUpload());
-    EXPECT_EQ(workingSceneId(light), selected);
+    EXPECT_EQ(m_rig.workingSceneId(light), selected);
     EXPECT_EQ(list.activatedTabViewIndex(), SceneListViewController::ActivatedTab::unconfirmedChanges);
     EXPECT_TRUE(list.activateButton()->isEnabled());
-    m_rig.settle(3s);
-    EXPECT_TRUE(lightUploads(0).isEmpty());
+    m_rig.lights().settle(3s);
+    EXPECT_TRUE(m_rig.lightUploads(0).isEmpty());
 
     // Activate lets exactly one upload of the rendered scene through; its answer holds uploads back again.
     list.activateButton()->click();
     EXPECT_FALSE(light.preventUpload());
-    m_rig.manager().report(DeviceEvent::willUploadScene, &light);
+    m_rig.lights().manager().report(DeviceEvent::willUploadScene, &light);
     EXPECT_TRUE(list.uploadingScene());
     EXPECT_EQ(list.activatedTabViewIndex(), SceneListViewController::ActivatedTab::uploading);
-    ASSERT_TRUE(m_rig.advanceUntil([&light] { return light.preventUpload(); }));
+    ASSERT_TRUE(m_rig.lights().advanceUntil([&light] { return light.preventUpload(); }));
     EXPECT_FALSE(list.uploadingScene());
-    m_rig.settle(3s);
-    ASSERT_EQ(lightUploads(0).size(), 1);
-    EXPECT_TRUE(m_rig.simulations()[0]->sceneEffect().has_value());
+    m_rig.lights().settle(3s);
+    ASSERT_EQ(m_rig.lightUploads(0).size(), 1);
+    EXPECT_TRUE(m_rig.lights().simulations()[0]->sceneEffect().has_value());
 
     // The checkmark follows the scene the light confirmed.
     EXPECT_EQ(list.activatedTabViewIndex(), SceneListViewController::ActivatedTab::nothingToActivate);
@@ -237,16 +239,16 @@ TEST_F(SceneListTest, AScriptSceneIsHeldBackUntilActivatedAndThenUploadedOnce)
 
 TEST_F(SceneListTest, ClosingWithAnEditedUnactivatedSceneAsksFirst)
 {
-    LightDevice& light = *m_rig.bringUpLights({"Strano Quen"}).first();
-    SceneListViewController& list = showSceneList(light);
+    LightDevice& light = *m_rig.lights().bringUpLights({"Strano Quen"}).first();
+    SceneListViewController& list = m_rig.showSceneList(light);
     ASSERT_TRUE(list.confirmSkipActivatingScene()) << "nothing changed";
     EXPECT_FALSE(light.preventUpload());
-    EXPECT_TRUE(m_alerts.alerts().isEmpty());
+    EXPECT_TRUE(m_rig.alerts().alerts().isEmpty());
 
     // The confirmed scene, edited but not activated.
-    clickRow(list, 0);
+    m_rig.clickRow(list, 0);
     list.activateButton()->click();
-    ASSERT_TRUE(m_rig.advanceUntil([&light] { return light.preventUpload(); }));
+    ASSERT_TRUE(m_rig.lights().advanceUntil([&light] { return light.preventUpload(); }));
     ASSERT_NE(light.originalLightValues()->scene(), nullptr);
     const std::unique_ptr<LightScene> confirmed = light.originalLightValues()->scene()->copy();
     std::unique_ptr<LightScene> edited = confirmed->copy();
@@ -254,40 +256,39 @@ TEST_F(SceneListTest, ClosingWithAnEditedUnactivatedSceneAsksFirst)
     light.setScene(std::move(edited));
 
     EXPECT_FALSE(list.confirmSkipActivatingScene()) << "Cancel keeps the window";
-    ASSERT_EQ(m_alerts.alerts().size(), 1);
-    EXPECT_EQ(m_alerts.alerts().last().alert.messageText, QStringLiteral("Skip Activating Scene?"));
-    EXPECT_EQ(m_alerts.alerts().last().alert.informativeText,
+    ASSERT_EQ(m_rig.alerts().alerts().size(), 1);
+    EXPECT_EQ(m_rig.alerts().alerts().last().alert.messageText, QStringLiteral("Skip Activating Scene?"));
+    EXPECT_EQ(m_rig.alerts().alerts().last().alert.informativeText,
               QStringLiteral("Do you want to skip activating the scene \"Edited\" and all its changes?"));
     EXPECT_TRUE(light.preventUpload());
     EXPECT_EQ(light.currentLightValues()->scene()->name(), QStringLiteral("Edited"));
 
-    m_alerts.answerNextAlert({0, false});
+    m_rig.alerts().answerNextAlert({0, false});
     EXPECT_TRUE(list.confirmSkipActivatingScene());
     EXPECT_TRUE(light.currentLightValues()->scene()->isEqual(*confirmed));
-    EXPECT_EQ(favoriteScenes(light).scene(confirmed->id())->name(), confirmed->name());
+    EXPECT_EQ(m_rig.favoriteScenes(light).scene(confirmed->id())->name(), confirmed->name());
     EXPECT_FALSE(light.preventUpload());
 
     // Another scene selected and not activated: dropped without asking.
     const int other = list.scenesModel()->row(confirmed->id()).value_or(-1) == 1 ? 0 : 1;
-    clickRow(list, other);
-    ASSERT_NE(workingSceneId(light), confirmed->id());
+    m_rig.clickRow(list, other);
+    ASSERT_NE(m_rig.workingSceneId(light), confirmed->id());
     EXPECT_TRUE(list.confirmSkipActivatingScene());
-    EXPECT_EQ(m_alerts.alerts().size(), 2);
-    EXPECT_EQ(workingSceneId(light), confirmed->id());
+    EXPECT_EQ(m_rig.alerts().alerts().size(), 2);
+    EXPECT_EQ(m_rig.workingSceneId(light), confirmed->id());
     EXPECT_FALSE(light.preventUpload());
 }
 
 TEST_F(SceneListTest, TheSettingsWindowsScenesTabLetsTheLightUploadAgainWhenItCloses)
 {
-    LightDevice& light = *m_rig.bringUpLights({"Strano Quen"}).first();
-    LightSettingsServices services{
-        testInterfaceServices(m_rig.services(), m_rig.manager(), m_alerts, m_helpLinks.links())};
+    LightDevice& light = *m_rig.lights().bringUpLights({"Strano Quen"}).first();
+    LightSettingsServices services{m_rig.interfaceServices(m_rig.alerts())};
     services.makeTabContent = [this](const LightSettingsServices&,
                                      DeviceSettingsTab tab) -> std::unique_ptr<DeviceSettingsViewController> {
         if (tab != DeviceSettingsTab::Scenes) {
             return nullptr;
         }
-        return std::make_unique<SceneListViewController>(editorServices());
+        return std::make_unique<SceneListViewController>(m_rig.editorServices());
     };
     LightSettingsWindowController window(services);
     window.settingsTabViewController()->configure(light, false);
@@ -299,13 +300,13 @@ TEST_F(SceneListTest, TheSettingsWindowsScenesTabLetsTheLightUploadAgainWhenItCl
     ASSERT_NE(list, nullptr);
     ASSERT_EQ(list->lightDevice(), &light);
 
-    const int other = list->scenesModel()->row(workingSceneId(light)).value_or(-1) == 1 ? 0 : 1;
-    clickRow(*list, other);
+    const int other = list->scenesModel()->row(m_rig.workingSceneId(light)).value_or(-1) == 1 ? 0 : 1;
+    m_rig.clickRow(*list, other);
     ASSERT_TRUE(light.preventUpload());
     window.close();
     EXPECT_FALSE(window.isVisible());
     EXPECT_FALSE(light.preventUpload());
-    EXPECT_TRUE(m_alerts.alerts().isEmpty()) << "another scene selected is dropped without asking";
+    EXPECT_TRUE(m_rig.alerts().alerts().isEmpty()) << "another scene selected is dropped without asking";
     EXPECT_EQ(list->lightDevice(), nullptr);
 }
 
@@ -313,15 +314,15 @@ TEST_F(SceneListTest, TheSettingsWindowsScenesTabLetsTheLightUploadAgainWhenItCl
 // made from that copy, nor a poll that brings it back, nor the list shown again may put the old name back.
 TEST_F(SceneListTest, ARenamedSceneKeepsItsNameThroughEditsPollsAndReopening)
 {
-    LightDevice& light = *m_rig.bringUpLights({"Strano"}).first();
-    SceneListViewController& list = showSceneList(light);
+    LightDevice& light = *m_rig.lights().bringUpLights({"Strano"}).first();
+    SceneListViewController& list = m_rig.showSceneList(light);
     list.commands()->addSceneAction();
     const QString added = list.selectedScene()->id();
     const QModelIndex row = list.scenesModel()->index(*list.scenesModel()->row(added));
     list.scenesModel()->setData(row, QStringLiteral("Dusk"), Qt::EditRole);
     const auto names = [&] {
         const QModelIndex shown = list.scenesModel()->index(*list.scenesModel()->row(added));
-        return QStringList{favoriteScenes(light).scene(added)->name(), shown.data().toString()};
+        return QStringList{m_rig.favoriteScenes(light).scene(added)->name(), shown.data().toString()};
     };
     const QStringList dusk{QStringLiteral("Dusk"), QStringLiteral("Dusk")};
     ASSERT_EQ(names(), dusk);
@@ -329,17 +330,17 @@ TEST_F(SceneListTest, ARenamedSceneKeepsItsNameThroughEditsPollsAndReopening)
     QCoreApplication::processEvents();
     list.elementEditor()->addColor();
     QApplication::activePopupWidget()->close();
-    ASSERT_EQ(favoriteScenes(light).scene(added)->count(), 2);
+    ASSERT_EQ(m_rig.favoriteScenes(light).scene(added)->count(), 2);
     EXPECT_EQ(names(), dusk) << "after a colour is added";
 
     // The strip, changed from its own buttons, reports its scene under the old name.
-    ASSERT_TRUE(m_rig.advanceUntil([&] { return !lightUploads(0).isEmpty(); }));
-    m_rig.settle(2s);
-    Json state = m_rig.simulations()[0]->state(LightDocument::Lights);
+    ASSERT_TRUE(m_rig.lights().advanceUntil([&] { return !m_rig.lightUploads(0).isEmpty(); }));
+    m_rig.lights().settle(2s);
+    Json state = m_rig.lights().simulations()[0]->state(LightDocument::Lights);
     state["lights"][0]["brightness"] = 55;
-    m_rig.simulations()[0]->setState(LightDocument::Lights, state);
+    m_rig.lights().simulations()[0]->setState(LightDocument::Lights, state);
     light.requestGetLightValues({});
-    ASSERT_TRUE(m_rig.advanceUntil([&light] { return light.currentLightValues()->brightness() == 55; }));
+    ASSERT_TRUE(m_rig.lights().advanceUntil([&light] { return light.currentLightValues()->brightness() == 55; }));
     EXPECT_EQ(names(), dusk) << "after a poll";
 
     list.setRepresentedObject(nullptr);
@@ -350,16 +351,16 @@ TEST_F(SceneListTest, ARenamedSceneKeepsItsNameThroughEditsPollsAndReopening)
 // Reset puts the shipped scene back where the strip plays it, so the next edit starts from the shipped scene too.
 TEST_F(SceneListTest, AResetReachesTheStripAndTheNextEdit)
 {
-    LightDevice& light = *m_rig.bringUpLights({"Strano"}).first();
-    SceneListViewController& list = showSceneList(light);
-    clickRow(list, 0);
+    LightDevice& light = *m_rig.lights().bringUpLights({"Strano"}).first();
+    SceneListViewController& list = m_rig.showSceneList(light);
+    m_rig.clickRow(list, 0);
     QCoreApplication::processEvents();
-    const std::unique_ptr<LightScene> shipped = favoriteScenes(light).scene(0);
+    const std::unique_ptr<LightScene> shipped = m_rig.favoriteScenes(light).scene(0);
     SceneElementEditor& editor = *list.elementEditor();
     editor.durationSlider()->setDoubleValueByUser(static_cast<int>(shipped->durationMs() / 1000.0) + 7);
     ASSERT_FALSE(light.currentLightValues()->scene()->isEqual(*shipped));
 
-    m_alerts.answerNextAlert({0, false});
+    m_rig.alerts().answerNextAlert({0, false});
     list.commands()->resetSceneAction();
     EXPECT_TRUE(light.currentLightValues()->scene()->isEqual(*shipped)) << "the strip plays the shipped scene";
     EXPECT_TRUE(list.selectedScene()->isEqual(*shipped));
@@ -370,7 +371,7 @@ TEST_F(SceneListTest, AResetReachesTheStripAndTheNextEdit)
     emit editor.transitionSpeedPopup()->activated(slow);
     std::unique_ptr<LightScene> expected = shipped->copy();
     expected->setTransitionSpeed(SceneElement::TransitionSpeed::Slow);
-    EXPECT_TRUE(favoriteScenes(light).scene(shipped->id())->isEqual(*expected));
+    EXPECT_TRUE(m_rig.favoriteScenes(light).scene(shipped->id())->isEqual(*expected));
     EXPECT_TRUE(light.currentLightValues()->scene()->isEqual(*expected));
 }
 
@@ -378,42 +379,43 @@ TEST_F(SceneListTest, AResetReachesTheStripAndTheNextEdit)
 // (nor does it become a favourite again), it plays the favourite the deletion gave it.
 TEST_F(SceneListTest, ADeletedSceneDoesNotComeBackWhenTheWindowClosesWithoutActivate)
 {
-    LightDevice& light = *m_rig.bringUpLights({"Strano Quen"}).first();
-    SceneListViewController& list = showSceneList(light);
-    clickRow(list, 0);
+    LightDevice& light = *m_rig.lights().bringUpLights({"Strano Quen"}).first();
+    SceneListViewController& list = m_rig.showSceneList(light);
+    m_rig.clickRow(list, 0);
     list.activateButton()->click();
-    ASSERT_TRUE(m_rig.advanceUntil([&light] { return light.preventUpload(); }));
+    ASSERT_TRUE(m_rig.lights().advanceUntil([&light] { return light.preventUpload(); }));
     const QString deleted = list.selectedScene()->id();
     ASSERT_EQ(light.originalLightValues()->scene()->id(), deleted);
 
-    m_alerts.answerNextAlert({0, false});
+    m_rig.alerts().answerNextAlert({0, false});
     list.commands()->deleteSceneAction();
-    ASSERT_FALSE(favoriteScenes(light).scene(deleted));
-    const QString given = favoriteScenes(light).favoriteSceneIdentifiers().first();
-    ASSERT_EQ(workingSceneId(light), given);
+    ASSERT_FALSE(m_rig.favoriteScenes(light).scene(deleted));
+    const QString given = m_rig.favoriteScenes(light).favoriteSceneIdentifiers().first();
+    ASSERT_EQ(m_rig.workingSceneId(light), given);
 
     EXPECT_TRUE(list.confirmSkipActivatingScene());
-    EXPECT_FALSE(favoriteScenes(light).scene(deleted));
-    EXPECT_EQ(workingSceneId(light), given);
+    EXPECT_FALSE(m_rig.favoriteScenes(light).scene(deleted));
+    EXPECT_EQ(m_rig.workingSceneId(light), given);
     EXPECT_FALSE(light.preventUpload());
-    EXPECT_TRUE(m_rig.advanceUntil([&light, &given] { return light.originalLightValues()->scene()->id() == given; }));
+    EXPECT_TRUE(
+        m_rig.lights().advanceUntil([&light, &given] { return light.originalLightValues()->scene()->id() == given; }));
 }
 
 // The scene the strip plays when the list opens, chosen in its row beforehand, is the list's selection and its
 // mark; it is held back like a scene the user picks, so that its first edit waits for Activate.
 TEST_F(SceneListTest, TheSceneTheStripPlaysWhenTheListOpensIsSelectedMarkedAndHeldBack)
 {
-    LightDevice& light = *m_rig.bringUpLights({"Strano Quen"}).first();
-    const std::unique_ptr<LightScene> chosen = favoriteScenes(light).scene(1);
+    LightDevice& light = *m_rig.lights().bringUpLights({"Strano Quen"}).first();
+    const std::unique_ptr<LightScene> chosen = m_rig.favoriteScenes(light).scene(1);
     light.sceneControl()->ensureSceneMode(chosen->copy());
-    ASSERT_TRUE(m_rig.advanceUntil([&light, &chosen] {
+    ASSERT_TRUE(m_rig.lights().advanceUntil([&light, &chosen] {
         const LightScene* confirmed = light.originalLightValues()->scene();
         return confirmed != nullptr && confirmed->id() == chosen->id();
     }));
-    m_rig.settle(2s);
-    m_rig.simulations()[0]->clearRequests();
+    m_rig.lights().settle(2s);
+    m_rig.lights().simulations()[0]->clearRequests();
 
-    SceneListViewController& list = showSceneList(light);
+    SceneListViewController& list = m_rig.showSceneList(light);
     QCoreApplication::processEvents();
     ASSERT_NE(list.selectedScene(), nullptr);
     EXPECT_EQ(list.selectedScene()->id(), chosen->id());
@@ -421,12 +423,12 @@ TEST_F(SceneListTest, TheSceneTheStripPlaysWhenTheListOpensIsSelectedMarkedAndHe
     EXPECT_EQ(list.activatedTabViewIndex(), SceneListViewController::ActivatedTab::nothingToActivate);
     EXPECT_TRUE(light.preventUpload());
 
-    auto* slider = editor<SceneSliderParameterViewController>(list);
+    auto* slider = m_rig.editor<SceneSliderParameterViewController>(list);
     ASSERT_NE(slider, nullptr);
     IntegerSlider& speed = *slider->slider();
     speed.setDoubleValueByUser(speed.value() == speed.minimum() ? speed.maximum() : speed.minimum());
-    m_rig.settle(3s);
-    EXPECT_TRUE(lightUploads(0).isEmpty()) << "the edit waits for Activate";
+    m_rig.lights().settle(3s);
+    EXPECT_TRUE(m_rig.lightUploads(0).isEmpty()) << "the edit waits for Activate";
     EXPECT_FALSE(list.uploadingScene());
     EXPECT_TRUE(slider->isEnabled());
     EXPECT_EQ(list.activatedTabViewIndex(), SceneListViewController::ActivatedTab::unconfirmedChanges);
@@ -447,8 +449,8 @@ TEST_F(SceneListTest, TheClipboardsPayloadIsReadOnlyWhenPasting)
             return QMimeData::retrieveData(type, preferred);
         }
     };
-    LightDevice& light = *m_rig.bringUpLights({"Strano"}).first();
-    SceneListViewController& list = showSceneList(light);
+    LightDevice& light = *m_rig.lights().bringUpLights({"Strano"}).first();
+    SceneListViewController& list = m_rig.showSceneList(light);
     auto* data = new CountingMimeData;
     data->setData(SceneClipboard::classicSceneType, QByteArray(ScenePasteCheck::maximumPayloadBytes + 1, ' '));
     QGuiApplication::clipboard()->setMimeData(data);
@@ -463,12 +465,12 @@ TEST_F(SceneListTest, TheClipboardsPayloadIsReadOnlyWhenPasting)
     EXPECT_TRUE(paste->isEnabled());
     EXPECT_EQ(data->reads, 0);
 
-    const QStringList stored = favoriteScenes(light).favoriteSceneIdentifiers();
+    const QStringList stored = m_rig.favoriteScenes(light).favoriteSceneIdentifiers();
     list.commands()->pasteSceneAction();
     EXPECT_EQ(data->reads, 1);
-    ASSERT_EQ(m_alerts.alerts().size(), 1);
-    EXPECT_EQ(m_alerts.alerts().last().alert.informativeText, QStringLiteral("The copied scene is too large."));
-    EXPECT_EQ(favoriteScenes(light).favoriteSceneIdentifiers(), stored);
+    ASSERT_EQ(m_rig.alerts().alerts().size(), 1);
+    EXPECT_EQ(m_rig.alerts().alerts().last().alert.informativeText, QStringLiteral("The copied scene is too large."));
+    EXPECT_EQ(m_rig.favoriteScenes(light).favoriteSceneIdentifiers(), stored);
 
     QGuiApplication::clipboard()->clear();
     list.commands()->validateMenuItems();

@@ -1,7 +1,8 @@
 #include "scenes/parameters/SceneParameterValues.h"
 #include "scenes/scripts/SceneScriptLibrary.h"
+#include "tests/support/RigFixture.h"
+#include "tests/support/interfacerig/SceneListRig.h"
 #include "tests/support/ui/DesktopDrag.h"
-#include "tests/ui/scenes/SceneListFixture.h"
 #include "tests/ui/scenes/SceneParameterText.h"
 #include "ui/colors/ColorSelectionViewController.h"
 #include "ui/sceneparameters/SceneParametersGridRow.h"
@@ -34,50 +35,50 @@ namespace LUMIDOCK_UNITY_ID {
 
 using namespace std::chrono_literals;
 
-class SceneParameterEditorsTest : public SceneListFixture {};
+class SceneParameterEditorsTest : public RigFixture<SceneListRig> {};
 
 TEST_F(SceneParameterEditorsTest, ShowingAScriptSceneChangesNothingAndEveryEditIsStoredAtOnce)
 {
-    SceneListViewController& list = showNewScriptScene(QStringLiteral("Flow"));
-    auto* slider = editor<SceneSliderParameterViewController>(list);
-    auto* popup = editor<ScenePopupParameterViewController>(list);
-    auto* colours = editor<SceneColorListParameterViewController>(list);
+    SceneListViewController& list = m_rig.showNewScriptScene(QStringLiteral("Flow"));
+    auto* slider = m_rig.editor<SceneSliderParameterViewController>(list);
+    auto* popup = m_rig.editor<ScenePopupParameterViewController>(list);
+    auto* colours = m_rig.editor<SceneColorListParameterViewController>(list);
     ASSERT_TRUE(slider && popup && colours);
 
     // Merely shown, the editors write none of their defaults: nothing is there to activate.
-    const std::unique_ptr<LightScene> shown = stored(list);
+    const std::unique_ptr<LightScene> shown = m_rig.stored(list);
     EXPECT_TRUE(shown->isEqual(*list.selectedScene()));
-    EXPECT_TRUE(m_light->currentLightValues()->scene()->isEqual(*shown));
-    EXPECT_TRUE(m_alerts.alerts().isEmpty());
-    m_light->setPreventUpload(true);
-    m_rig.simulations()[0]->clearRequests();
+    EXPECT_TRUE(m_rig.scriptStrip().currentLightValues()->scene()->isEqual(*shown));
+    EXPECT_TRUE(m_rig.alerts().alerts().isEmpty());
+    m_rig.scriptStrip().setPreventUpload(true);
+    m_rig.lights().simulations()[0]->clearRequests();
 
     // Each edit reaches the favourites and the light's working scene at once, and is held back from the light.
     slider->slider()->setDoubleValueByUser(slider->slider()->minimum() + 1000);
-    EXPECT_EQ(storedValue(list, "speed"), Json(slider->slider()->minimum() + 1000));
+    EXPECT_EQ(m_rig.storedValue(list, "speed"), Json(slider->slider()->minimum() + 1000));
     popup->popupButton()->setCurrentIndex(1);
     emit popup->popupButton()->activated(1);
-    EXPECT_EQ(storedValue(list, "direction"), Json(1));
+    EXPECT_EQ(m_rig.storedValue(list, "direction"), Json(1));
     const qsizetype before = colours->colorTexts().size();
     colours->addColor();
     QApplication::activePopupWidget()->close();
-    EXPECT_EQ(storedValue(list, "colors").size(), static_cast<size_t>(before + 1));
+    EXPECT_EQ(m_rig.storedValue(list, "colors").size(), static_cast<size_t>(before + 1));
     colours->deleteColor(0);
-    EXPECT_EQ(storedValue(list, "colors").size(), static_cast<size_t>(before));
-    EXPECT_TRUE(m_light->currentLightValues()->scene()->isEqual(*stored(list)));
+    EXPECT_EQ(m_rig.storedValue(list, "colors").size(), static_cast<size_t>(before));
+    EXPECT_TRUE(m_rig.scriptStrip().currentLightValues()->scene()->isEqual(*m_rig.stored(list)));
     EXPECT_EQ(list.activatedTabViewIndex(), SceneListViewController::ActivatedTab::unconfirmedChanges);
-    m_rig.settle(2s);
-    EXPECT_TRUE(lightUploads(0).isEmpty());
+    m_rig.lights().settle(2s);
+    EXPECT_TRUE(m_rig.lightUploads(0).isEmpty());
 }
 
 TEST_F(SceneParameterEditorsTest, ADraggedSliderIsWrittenToTheFavouritesOnceWhenLetGo)
 {
-    SceneListViewController& list = showNewScriptScene(QStringLiteral("Flow"));
-    auto* speed = editor<SceneSliderParameterViewController>(list);
+    SceneListViewController& list = m_rig.showNewScriptScene(QStringLiteral("Flow"));
+    auto* speed = m_rig.editor<SceneSliderParameterViewController>(list);
     ASSERT_NE(speed, nullptr);
-    FavoriteScenesStore& store = favoriteScenes(*m_light);
+    FavoriteScenesStore& store = m_rig.favoriteScenes(m_rig.scriptStrip());
     const QString key = DefaultsKeys::favoriteScenesKey(store.device());
-    const QString before = m_rig.services().defaults.store().stringValue(key);
+    const QString before = m_rig.lights().services().defaults.store().stringValue(key);
 
     // While the knob moves, the light plays every step and the favourites hold it, but nothing is written.
     IntegerSlider& slider = *speed->slider();
@@ -89,13 +90,14 @@ TEST_F(SceneParameterEditorsTest, ADraggedSliderIsWrittenToTheFavouritesOnceWhen
     }
     const int dragged = slider.value();
     EXPECT_GT(dragged, pressed);
-    EXPECT_EQ(storedValue(list, "speed"), Json(dragged));
-    EXPECT_EQ(m_rig.services().defaults.store().stringValue(key), before);
-    EXPECT_TRUE(m_light->currentLightValues()->scene()->isEqual(*stored(list)));
+    EXPECT_EQ(m_rig.storedValue(list, "speed"), Json(dragged));
+    EXPECT_EQ(m_rig.lights().services().defaults.store().stringValue(key), before);
+    EXPECT_TRUE(m_rig.scriptStrip().currentLightValues()->scene()->isEqual(*m_rig.stored(list)));
 
     // Let go, the last step is written.
     QTest::mouseRelease(&slider, Qt::LeftButton, {}, QPoint(slider.width() * 4 / 5, middle));
-    const QJsonDocument written = QJsonDocument::fromJson(m_rig.services().defaults.store().stringValue(key).toUtf8());
+    const QJsonDocument written =
+        QJsonDocument::fromJson(m_rig.lights().services().defaults.store().stringValue(key).toUtf8());
     bool found = false;
     for (const QJsonValue& scene : written.array()) {
         if (scene[QStringLiteral("id")].toString() == list.selectedScene()->id()) {
@@ -108,8 +110,8 @@ TEST_F(SceneParameterEditorsTest, ADraggedSliderIsWrittenToTheFavouritesOnceWhen
 
 TEST_F(SceneParameterEditorsTest, AColourOfTheListDraggedOntoAnotherSlotMovesThere)
 {
-    SceneListViewController& list = showNewScriptScene(QStringLiteral("Flow"));
-    auto* colours = editor<SceneColorListParameterViewController>(list);
+    SceneListViewController& list = m_rig.showNewScriptScene(QStringLiteral("Flow"));
+    auto* colours = m_rig.editor<SceneColorListParameterViewController>(list);
     ASSERT_NE(colours, nullptr);
     const QStringList before = colours->colorTexts();
     ASSERT_GE(before.size(), 2);
@@ -124,16 +126,16 @@ TEST_F(SceneParameterEditorsTest, AColourOfTheListDraggedOntoAnotherSlotMovesThe
     QStringList expected = before;
     expected.move(0, before.size() - 1);
     EXPECT_EQ(colours->colorTexts(), expected);
-    ASSERT_EQ(storedValue(list, "colors").size(), static_cast<size_t>(expected.size()));
+    ASSERT_EQ(m_rig.storedValue(list, "colors").size(), static_cast<size_t>(expected.size()));
     for (qsizetype index = 0; index < expected.size(); ++index) {
-        EXPECT_EQ(storedValue(list, "colors")[static_cast<size_t>(index)], Json(expected[index].toStdString()));
+        EXPECT_EQ(m_rig.storedValue(list, "colors")[static_cast<size_t>(index)], Json(expected[index].toStdString()));
     }
 }
 
 TEST_F(SceneParameterEditorsTest, AColourChosenInTheColourEditorIsShownAndStored)
 {
-    SceneListViewController& list = showNewScriptScene(QStringLiteral("Stargazer"));
-    auto* sky = editor<SceneColorParameterViewController>(list);
+    SceneListViewController& list = m_rig.showNewScriptScene(QStringLiteral("Stargazer"));
+    auto* sky = m_rig.editor<SceneColorParameterViewController>(list);
     ASSERT_NE(sky, nullptr);
     EXPECT_EQ(sky->color(), QColor(0x00, 0x00, 0x10)) << "the default until the scene has a colour";
 
@@ -142,8 +144,8 @@ TEST_F(SceneParameterEditorsTest, AColourChosenInTheColourEditorIsShownAndStored
     ASSERT_NE(popover, nullptr);
     popover->colorSelection()->setSceneParameterColor(QColor(0xFF, 0x80, 0x00));
     QCoreApplication::processEvents();
-    EXPECT_EQ(storedValue(list, "sky"), Json("#FF8000"));
-    ASSERT_EQ(editor<SceneColorParameterViewController>(list), sky) << "the editor stays while its popup is open";
+    EXPECT_EQ(m_rig.storedValue(list, "sky"), Json("#FF8000"));
+    ASSERT_EQ(m_rig.editor<SceneColorParameterViewController>(list), sky) << "the editor stays while its popup is open";
     EXPECT_EQ(sky->color(), QColor(0xFF, 0x80, 0x00));
     EXPECT_TRUE(popover->isVisible());
     popover->close();
@@ -151,15 +153,15 @@ TEST_F(SceneParameterEditorsTest, AColourChosenInTheColourEditorIsShownAndStored
 
 TEST_F(SceneParameterEditorsTest, AnUploadDisablesTheEditorsUntilTheLightAnswers)
 {
-    SceneListViewController& list = showNewScriptScene(QStringLiteral("Flow"));
+    SceneListViewController& list = m_rig.showNewScriptScene(QStringLiteral("Flow"));
     const auto& editors = list.configUIController()->sceneParameterViewControllers();
     ASSERT_FALSE(editors.isEmpty());
     list.activateButton()->click();
-    m_rig.manager().report(DeviceEvent::willUploadScene, m_light);
+    m_rig.lights().manager().report(DeviceEvent::willUploadScene, &m_rig.scriptStrip());
     for (const auto& each : editors) {
         EXPECT_TRUE(each->disabled() && !each->isEnabled());
     }
-    ASSERT_TRUE(m_rig.advanceUntil([this] { return m_light->preventUpload(); }));
+    ASSERT_TRUE(m_rig.lights().advanceUntil([this] { return m_rig.scriptStrip().preventUpload(); }));
     for (const auto& each : editors) {
         EXPECT_FALSE(each->disabled() || !each->isEnabled());
     }

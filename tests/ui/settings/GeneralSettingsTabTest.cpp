@@ -3,15 +3,16 @@
 #include "foundation/lightsettings/RemoteControlAutoMode.h"
 #include "tests/devices/firmware/TestFirmwareImage.h"
 #include "tests/devices/light/TestLight.h"
+#include "tests/support/RigFixture.h"
+#include "tests/support/interfacerig/SettingsWindowRig.h"
 #include "tests/support/ui/ConfiguredHelpLinks.h"
-#include "tests/support/ui/TestInterfaceServices.h"
-#include "tests/ui/settings/SettingsWindowFixture.h"
 #include "ui/colorpicker/LumidockColorPicker.h"
 #include "ui/preferences/PreferencesViewController.h"
 #include "ui/settings/BatteryAndLEDSettingsRows.h"
 #include "ui/settings/PowerOnSettingsRows.h"
 #include "ui/settings/RemoteSettingsRows.h"
 #include "ui/settings/SettingsNameField.h"
+#include "ui/settings/SettingsTabViewController.h"
 #include "ui/sliders/BrightnessSlider.h"
 #include "ui/sliders/ColorTemperatureSlider.h"
 
@@ -20,12 +21,12 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
-#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTest>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -91,15 +92,15 @@ Json batteryInfoJson(int powerSource, double level)
             {"currentBatteryVoltage", 7800}, {"inputChargeVoltage", 0}, {"inputChargeCurrent", 0}};
 }
 
-class GeneralSettingsTabTest : public SettingsWindowFixture {
+class GeneralSettingsTabTest : public RigFixture<SettingsWindowRig> {
 protected:
     // The single light of the product and the simulated light behind it.
     LightDevice& bringUpOne(const char* product)
     {
-        const QList<LightDevice*> lights = m_rig.bringUpLights({product});
+        const QList<LightDevice*> lights = m_rig.lights().bringUpLights({product});
         return *lights.first();
     }
-    SimulatedLight& simulatedOne() { return *m_rig.simulations().last(); }
+    SimulatedLight& simulatedOne() { return *m_rig.lights().simulations().last(); }
 };
 
 TEST_F(GeneralSettingsTabTest, RowsFollowWhatTheLightHasAndTheCollapsedSections)
@@ -126,7 +127,7 @@ TEST_F(GeneralSettingsTabTest, RowsFollowWhatTheLightHasAndTheCollapsedSections)
     };
     for (const auto& c : cases) {
         LightDevice& light = bringUpOne(c.product);
-        GeneralDeviceSettingsViewController& tab = generalTab(showSettings(light));
+        GeneralDeviceSettingsViewController& tab = m_rig.showGeneralTab(light);
         collapseEveryGeneralSection(tab.sections(), false);
         EXPECT_EQ(shownGeneralTabRows(tab), c.expanded) << c.product;
         collapseEveryGeneralSection(tab.sections(), true);
@@ -138,8 +139,8 @@ TEST_F(GeneralSettingsTabTest, RowsTallerThanTheWindowScrollAtTheirFullHeight)
 {
     // A ring light with a battery, every section open and its power-on defaults shown.
     LightDevice& light = bringUpOne("Halvo Vell");
-    LightSettingsWindowController& window = showSettings(light);
-    GeneralDeviceSettingsViewController& tab = generalTab(window);
+    LightSettingsWindowController& window = m_rig.showSettings(light);
+    GeneralDeviceSettingsViewController& tab = SettingsWindowRig::generalTab(window);
     const GeneralSettingsWidgets& w = tab.widgets();
     collapseEveryGeneralSection(tab.sections(), false);
     w.powerOnBehaviorPopUp->activated(1);
@@ -201,7 +202,7 @@ TEST_F(GeneralSettingsTabTest, ScreenReadersFindEveryControlByItsTitleAndName)
           {Row::wifiLEDBrightness, "Wi-Fi LED", QAccessible::Slider}}},
     };
     for (const auto& c : cases) {
-        GeneralDeviceSettingsViewController& tab = generalTab(showSettings(bringUpOne(c.product)));
+        GeneralDeviceSettingsViewController& tab = m_rig.showGeneralTab(bringUpOne(c.product));
         const GeneralSettingsWidgets& w = tab.widgets();
         collapseEveryGeneralSection(tab.sections(), false);
         // With the power-on defaults shown.
@@ -225,9 +226,9 @@ TEST_F(GeneralSettingsTabTest, ScreenReadersFindEveryControlByItsTitleAndName)
 
 TEST_F(GeneralSettingsTabTest, SectionsStartAsStoredAndCollapseInEveryWindow)
 {
-    const QList<LightDevice*> lights = m_rig.bringUpLights({"Halvo Vell", "Vantor Kesh"});
-    GeneralDeviceSettingsViewController& first = generalTab(showSettings(*lights[0]));
-    GeneralDeviceSettingsViewController& second = generalTab(showSettings(*lights[1]));
+    const QList<LightDevice*> lights = m_rig.lights().bringUpLights({"Halvo Vell", "Vantor Kesh"});
+    GeneralDeviceSettingsViewController& first = m_rig.showGeneralTab(*lights[0]);
+    GeneralDeviceSettingsViewController& second = m_rig.showGeneralTab(*lights[1]);
     // Nothing stored: the advanced section starts collapsed, the others expanded.
     EXPECT_TRUE(second.widgets().row(Row::ipAddress)->isHidden());
     EXPECT_FALSE(second.widgets().row(Row::studioMode)->isHidden());
@@ -239,18 +240,18 @@ TEST_F(GeneralSettingsTabTest, SectionsStartAsStoredAndCollapseInEveryWindow)
     EXPECT_TRUE(second.widgets().row(Row::studioMode)->isHidden());
     EXPECT_FALSE(
         second.widgets().sectionButtons[static_cast<std::size_t>(GeneralSettingsSection::battery)]->isChecked());
-    EXPECT_TRUE(m_rig.services().services.preferences.boolValue(DefaultsKey::batterySettingsHidden));
+    EXPECT_TRUE(m_rig.lights().services().services.preferences.boolValue(DefaultsKey::batterySettingsHidden));
 
     // The advanced section is kept as its visibility.
     second.widgets().sectionButtons[static_cast<std::size_t>(GeneralSettingsSection::advanced)]->toggle();
     EXPECT_FALSE(first.widgets().row(Row::ipAddress)->isHidden());
-    EXPECT_TRUE(m_rig.services().services.preferences.boolValue(DefaultsKey::advancedSettingsVisible));
+    EXPECT_TRUE(m_rig.lights().services().services.preferences.boolValue(DefaultsKey::advancedSettingsVisible));
 }
 
 TEST_F(GeneralSettingsTabTest, PowerOnDefaultsOfAWhiteLightReachTheLight)
 {
     LightDevice& light = bringUpOne("Vantor");
-    GeneralDeviceSettingsViewController& tab = generalTab(showSettings(light));
+    GeneralDeviceSettingsViewController& tab = m_rig.showGeneralTab(light);
     const GeneralSettingsWidgets& w = tab.widgets();
     EXPECT_TRUE(w.row(Row::defaultsTemperature)->isHidden());
 
@@ -263,23 +264,23 @@ TEST_F(GeneralSettingsTabTest, PowerOnDefaultsOfAWhiteLightReachTheLight)
 
     w.decreaseTemperatureButton->click(); // 213 - 20.1, truncated
     w.increaseBrightnessButton->click();  // 20 + 10
-    EXPECT_TRUE(untilSetting(simulatedOne(), "/powerOnBehavior", 2));
-    EXPECT_TRUE(untilSetting(simulatedOne(), "/powerOnTemperature", 192));
-    EXPECT_TRUE(untilSetting(simulatedOne(), "/powerOnBrightness", 30));
+    EXPECT_TRUE(m_rig.untilSetting(simulatedOne(), "/powerOnBehavior", 2));
+    EXPECT_TRUE(m_rig.untilSetting(simulatedOne(), "/powerOnTemperature", 192));
+    EXPECT_TRUE(m_rig.untilSetting(simulatedOne(), "/powerOnBrightness", 30));
     // The temperature slider follows, and the brightness track takes the white it shows there.
     EXPECT_NEAR(w.temperatureSlider->doubleValue(), (192.0 - 143.0) / 201.0, 1e-9);
     EXPECT_EQ(tab.powerOnRows().brightnessColor(), w.temperatureSlider->cell().knobColor((192.0 - 143.0) / 201.0));
     EXPECT_EQ(w.brightnessSlider->baseColor(), tab.powerOnRows().brightnessColor());
 
     w.powerOnBehaviorPopUp->activated(0);
-    EXPECT_TRUE(untilSetting(simulatedOne(), "/powerOnBehavior", 1));
+    EXPECT_TRUE(m_rig.untilSetting(simulatedOne(), "/powerOnBehavior", 1));
     EXPECT_TRUE(w.row(Row::defaultsTemperature)->isHidden());
 }
 
 TEST_F(GeneralSettingsTabTest, APickedPowerOnColourReachesTheStripAsThePickerShowedIt)
 {
     LightDevice& light = bringUpOne("Strano");
-    GeneralDeviceSettingsViewController& tab = generalTab(showSettings(light));
+    GeneralDeviceSettingsViewController& tab = m_rig.showGeneralTab(light);
     const GeneralSettingsWidgets& w = tab.widgets();
     w.powerOnBehaviorPopUp->activated(1);
     EXPECT_FALSE(w.row(Row::defaultsColorPicker)->isHidden());
@@ -296,20 +297,20 @@ TEST_F(GeneralSettingsTabTest, APickedPowerOnColourReachesTheStripAsThePickerSho
         EXPECT_EQ(light.currentLightSettings()->powerOnSaturation(), saturation);
         EXPECT_EQ(light.currentLightSettings()->powerOnHue(), 180);
     }
-    EXPECT_TRUE(untilSetting(simulatedOne(), "/powerOnSaturation", 100));
-    EXPECT_TRUE(untilSetting(simulatedOne(), "/powerOnHue", 180));
+    EXPECT_TRUE(m_rig.untilSetting(simulatedOne(), "/powerOnSaturation", 100));
+    EXPECT_TRUE(m_rig.untilSetting(simulatedOne(), "/powerOnHue", 180));
     // The picker leaves the default brightness alone; the colour written as a whole brings its own.
     EXPECT_EQ(simulatedOne().state(LightDocument::Settings).at("powerOnBrightness"), 20);
     rows.setHueSaturationBasedColor(QColor::fromHsvF(0.25f, 0.5f, 0.6f));
-    EXPECT_TRUE(untilSetting(simulatedOne(), "/powerOnBrightness", 60));
+    EXPECT_TRUE(m_rig.untilSetting(simulatedOne(), "/powerOnBrightness", 60));
     EXPECT_EQ(w.brightnessSlider->baseColor(), QColor::fromHsvF(0.25f, 0.5f, 0.6f));
 }
 
 TEST_F(GeneralSettingsTabTest, EachStepKeepsItsValueInRange)
 {
-    m_rig.services().services.preferences.setValue(DefaultsKey::enforcedBrightnessMinimum, 15.0);
+    m_rig.lights().services().services.preferences.setValue(DefaultsKey::enforcedBrightnessMinimum, 15.0);
     LightDevice& light = bringUpOne("Vantor Tavo");
-    GeneralDeviceSettingsViewController& tab = generalTab(showSettings(light));
+    GeneralDeviceSettingsViewController& tab = m_rig.showGeneralTab(light);
     const GeneralSettingsWidgets& w = tab.widgets();
     LightSettings& settings = *light.currentLightSettings();
 
@@ -368,17 +369,17 @@ TEST_F(GeneralSettingsTabTest, EachStepKeepsItsValueInRange)
         c.button->click();
         EXPECT_EQ(light.wiFiLEDIndicatorBrightness(), c.to) << c.from;
     }
-    EXPECT_TRUE(untilSetting(simulatedOne(), "/ledIndicator/wifi/brightness", 100));
+    EXPECT_TRUE(m_rig.untilSetting(simulatedOne(), "/ledIndicator/wifi/brightness", 100));
     // The slider shows the LED's brightness, and a drag of it reaches the LED.
     EXPECT_NEAR(w.wifiLEDBrightnessSlider->doubleValue(), 1.0, 1e-9);
     w.wifiLEDBrightnessSlider->setDoubleValueByUser(0.42);
-    EXPECT_TRUE(untilSetting(simulatedOne(), "/ledIndicator/wifi/brightness", 42));
+    EXPECT_TRUE(m_rig.untilSetting(simulatedOne(), "/ledIndicator/wifi/brightness", 42));
 }
 
 TEST_F(GeneralSettingsTabTest, EnergySavingReachesTheLight)
 {
     LightDevice& light = bringUpOne("Halvo Vell");
-    GeneralDeviceSettingsViewController& tab = generalTab(showSettings(light));
+    GeneralDeviceSettingsViewController& tab = m_rig.showGeneralTab(light);
     const GeneralSettingsWidgets& w = tab.widgets();
 
     // The light's 15 % is not among the levels offered: the default one shows, and nothing is written for it.
@@ -393,11 +394,11 @@ TEST_F(GeneralSettingsTabTest, EnergySavingReachesTheLight)
     levels->activated(levels->findData(30));
     w.energySavingBrightnessCheckBox->setChecked(true);
     w.increaseEnergySavingBrightnessButton->click();
-    EXPECT_TRUE(untilSetting(simulatedOne(), "/battery/energySaving/enable", 1));
-    EXPECT_TRUE(untilSetting(simulatedOne(), "/battery/energySaving/disableWifi", 1));
-    EXPECT_TRUE(untilSetting(simulatedOne(), "/battery/energySaving/minimumBatteryLevel", 30));
-    EXPECT_TRUE(untilSetting(simulatedOne(), "/battery/energySaving/adjustBrightness/enable", 1));
-    EXPECT_TRUE(untilSetting(simulatedOne(), "/battery/energySaving/adjustBrightness/brightness", 25));
+    EXPECT_TRUE(m_rig.untilSetting(simulatedOne(), "/battery/energySaving/enable", 1));
+    EXPECT_TRUE(m_rig.untilSetting(simulatedOne(), "/battery/energySaving/disableWifi", 1));
+    EXPECT_TRUE(m_rig.untilSetting(simulatedOne(), "/battery/energySaving/minimumBatteryLevel", 30));
+    EXPECT_TRUE(m_rig.untilSetting(simulatedOne(), "/battery/energySaving/adjustBrightness/enable", 1));
+    EXPECT_TRUE(m_rig.untilSetting(simulatedOne(), "/battery/energySaving/adjustBrightness/brightness", 25));
     EXPECT_EQ(tab.batteryAndLEDRows().energySavingMinimumBatteryLevel(), 30);
     // Only a listed level is taken.
     tab.batteryAndLEDRows().setEnergySavingMinimumBatteryLevel(35);
@@ -407,13 +408,13 @@ TEST_F(GeneralSettingsTabTest, EnergySavingReachesTheLight)
 TEST_F(GeneralSettingsTabTest, StudioModeIsAskedForAndNeverTakenOnBattery)
 {
     LightDevice& light = bringUpOne("Halvo Vell");
-    GeneralDeviceSettingsViewController& tab = generalTab(showSettings(light));
+    GeneralDeviceSettingsViewController& tab = m_rig.showGeneralTab(light);
     QCheckBox* studio = tab.widgets().studioModeCheckBox;
     ASSERT_EQ(light.batteryInfo()->powerSource(), BatteryInfo::PowerSource::Battery);
 
     studio->setChecked(true);
-    ASSERT_EQ(m_alerts.alerts().size(), 1);
-    const AlertPresenter::Alert& refused = m_alerts.alerts().last().alert;
+    ASSERT_EQ(m_rig.alerts().alerts().size(), 1);
+    const AlertPresenter::Alert& refused = m_rig.alerts().alerts().last().alert;
     EXPECT_EQ(refused.messageText.toStdString(), "Connect to Power Source");
     EXPECT_EQ(refused.informativeText.toStdString(), "Studio mode cannot be enabled while \"" +
                                                          light.name().toStdString() +
@@ -425,45 +426,45 @@ TEST_F(GeneralSettingsTabTest, StudioModeIsAskedForAndNeverTakenOnBattery)
     // On the adapter the user is asked; declining changes nothing, agreeing reaches the light.
     light.setBatteryInfo(BatteryInfo::fromJson(batteryInfoJson(1, 80)).take());
     studio->setChecked(true);
-    ASSERT_EQ(m_alerts.alerts().size(), 2);
-    EXPECT_EQ(m_alerts.alerts().last().alert.messageText.toStdString(), "Enable Studio Mode");
-    EXPECT_EQ(m_alerts.alerts().last().alert.buttonTitles,
+    ASSERT_EQ(m_rig.alerts().alerts().size(), 2);
+    EXPECT_EQ(m_rig.alerts().alerts().last().alert.messageText.toStdString(), "Enable Studio Mode");
+    EXPECT_EQ(m_rig.alerts().alerts().last().alert.buttonTitles,
               (QStringList{QStringLiteral("Enable"), QStringLiteral("Cancel")}));
     EXPECT_FALSE(studio->isChecked());
     EXPECT_FALSE(light.currentLightSettings()->bypassBattery());
 
-    m_alerts.answerNextAlert({0, false});
+    m_rig.alerts().answerNextAlert({0, false});
     studio->setChecked(true);
     EXPECT_TRUE(studio->isChecked());
-    EXPECT_TRUE(untilSetting(simulatedOne(), "/battery/bypass", 1));
+    EXPECT_TRUE(m_rig.untilSetting(simulatedOne(), "/battery/bypass", 1));
     studio->setChecked(false);
-    EXPECT_TRUE(untilSetting(simulatedOne(), "/battery/bypass", 0));
-    EXPECT_EQ(m_alerts.alerts().size(), 3);
+    EXPECT_TRUE(m_rig.untilSetting(simulatedOne(), "/battery/bypass", 0));
+    EXPECT_EQ(m_rig.alerts().alerts().size(), 3);
 }
 
 TEST_F(GeneralSettingsTabTest, PairingIsMarkedOnlyOnceTheLightTookIt)
 {
     LightDevice& light = bringUpOne("Vantor Tavo");
     SimulatedLight& simulated = simulatedOne();
-    GeneralDeviceSettingsViewController& tab = generalTab(showSettings(light));
+    GeneralDeviceSettingsViewController& tab = m_rig.showGeneralTab(light);
     QPushButton* pair = tab.widgets().pairRemoteButton;
     EXPECT_EQ(pair->text(), QStringLiteral("Start Pairing\u2026"));
 
     simulated.faults().add(RequestMatch::to("PUT", QStringLiteral("/velbrin/ble/pairing")), Fault::withStatus(500));
     pair->click();
     EXPECT_FALSE(pair->isEnabled());
-    ASSERT_TRUE(m_rig.advanceUntil([this] { return !m_alerts.alerts().isEmpty(); }));
-    EXPECT_EQ(m_alerts.alerts().last().alert.messageText.toStdString(), "Pairing Could Not Start");
+    ASSERT_TRUE(m_rig.lights().advanceUntil([this] { return !m_rig.alerts().alerts().isEmpty(); }));
+    EXPECT_EQ(m_rig.alerts().alerts().last().alert.messageText.toStdString(), "Pairing Could Not Start");
     EXPECT_FALSE(light.isPairingRemote());
     EXPECT_TRUE(pair->isEnabled());
 
     simulated.clearRequests();
     pair->click();
-    ASSERT_TRUE(m_rig.advanceUntil([&light] { return light.isPairingRemote(); }));
+    ASSERT_TRUE(m_rig.lights().advanceUntil([&light] { return light.isPairingRemote(); }));
     const QList<RecordedRequest> puts = simulated.requestsTo("PUT", QStringLiteral("/velbrin/ble/pairing"));
     ASSERT_EQ(puts.size(), 1);
     EXPECT_EQ(puts.first().body, QByteArray(R"({"bt-info":{"pairing":1}})"));
-    EXPECT_EQ(m_alerts.alerts().size(), 1);
+    EXPECT_EQ(m_rig.alerts().alerts().size(), 1);
 }
 
 // A light that cannot be asked yet (it has no address) is not asked, and the click says so instead of doing nothing.
@@ -471,12 +472,12 @@ TEST_F(GeneralSettingsTabTest, PairingALightThatCannotBeAskedSaysSo)
 {
     TestLight::Capabilities capabilities;
     capabilities.supportsRemoteControl = true;
-    TestLight light(m_rig.management(), std::nullopt, capabilities);
+    TestLight light(m_rig.lights().management(), std::nullopt, capabilities);
     ASSERT_FALSE(light.baseURL().has_value());
-    GeneralDeviceSettingsViewController& tab = generalTab(showSettings(light));
+    GeneralDeviceSettingsViewController& tab = m_rig.showGeneralTab(light);
     tab.widgets().pairRemoteButton->click();
-    ASSERT_EQ(m_alerts.alerts().size(), 1);
-    const AlertPresenter::Alert& alert = m_alerts.alerts().first().alert;
+    ASSERT_EQ(m_rig.alerts().alerts().size(), 1);
+    const AlertPresenter::Alert& alert = m_rig.alerts().alerts().first().alert;
     EXPECT_EQ(alert.messageText.toStdString(), "Pairing Could Not Start");
     EXPECT_EQ(alert.informativeText,
               QStringLiteral("Lumidock cannot reach \"%1\" yet, so the request was not sent. Make sure it is "
@@ -491,15 +492,15 @@ TEST_F(GeneralSettingsTabTest, PairingALightThatCannotBeAskedSaysSo)
 TEST_F(GeneralSettingsTabTest, AnLEDsControlsWaitForItsEntryInTheLightsSettings)
 {
     SimulatedLight& simulated =
-        m_rig.simulate(QStringLiteral("Vantor Tavo"), QStringLiteral("SN-1"), QStringLiteral("127.0.0.2"));
-    m_rig.addSimulation(simulated);
+        m_rig.lights().simulate(QStringLiteral("Vantor Tavo"), QStringLiteral("SN-1"), QStringLiteral("127.0.0.2"));
+    m_rig.lights().addSimulation(simulated);
     Json settings = simulated.state(LightDocument::Settings);
     const Json leds = settings.at("ledIndicator");
     settings.erase("ledIndicator");
     simulated.setState(LightDocument::Settings, settings);
-    LightDevice& light = *LightRig::addLight(m_rig.manager(), simulated, QStringLiteral("Light 1"));
-    ASSERT_TRUE(m_rig.untilListed(m_rig.manager(), 1));
-    GeneralDeviceSettingsViewController& tab = generalTab(showSettings(light));
+    LightDevice& light = *LightRig::addLight(m_rig.lights().manager(), simulated, QStringLiteral("Light 1"));
+    ASSERT_TRUE(m_rig.lights().untilListed(m_rig.lights().manager(), 1));
+    GeneralDeviceSettingsViewController& tab = m_rig.showGeneralTab(light);
     const GeneralSettingsWidgets& w = tab.widgets();
     collapseEveryGeneralSection(tab.sections(), false);
     ASSERT_FALSE(w.row(Row::wifiLEDBrightness)->isHidden());
@@ -511,24 +512,24 @@ TEST_F(GeneralSettingsTabTest, AnLEDsControlsWaitForItsEntryInTheLightsSettings)
 
     settings["ledIndicator"] = leds;
     simulated.setState(LightDocument::Settings, settings);
-    ASSERT_TRUE(m_rig.advanceUntil([&light] { return light.hasWiFiLEDIndicatorSetting(); }));
+    ASSERT_TRUE(m_rig.lights().advanceUntil([&light] { return light.hasWiFiLEDIndicatorSetting(); }));
     for (const QWidget* control : wifiControls) {
         EXPECT_TRUE(control->isEnabled()) << control->metaObject()->className();
     }
     w.wifiLEDBrightnessSlider->setDoubleValueByUser(0.42);
-    EXPECT_TRUE(untilSetting(simulated, "/ledIndicator/wifi/brightness", 42));
+    EXPECT_TRUE(m_rig.untilSetting(simulated, "/ledIndicator/wifi/brightness", 42));
 }
 
 TEST_F(GeneralSettingsTabTest, AConnectedRemoteShowsItsTargetAndUnpairs)
 {
     // Its help on Auto mode shows too, with an address to open it under.
-    m_helpLinks.configure(ConfiguredHelpLinks::usable);
+    m_rig.helpLinks().configure(ConfiguredHelpLinks::usable);
     LightDevice& light = bringUpOne("Vantor Tavo");
     SimulatedLight& simulated = simulatedOne();
-    connectRemote(simulated);
-    GeneralDeviceSettingsViewController& tab = generalTab(showSettings(light, true));
+    SettingsWindowRig::connectRemote(simulated);
+    GeneralDeviceSettingsViewController& tab = m_rig.showGeneralTab(light, true);
     const GeneralSettingsWidgets& w = tab.widgets();
-    ASSERT_TRUE(m_rig.advanceUntil([&light] { return light.isRemoteConnected(); }));
+    ASSERT_TRUE(m_rig.lights().advanceUntil([&light] { return light.isRemoteConnected(); }));
 
     for (const Row row : {Row::remotePairedButton, Row::remoteBrightness, Row::remoteFirmware}) {
         EXPECT_FALSE(w.row(row)->isHidden()) << generalTabRowNames[static_cast<int>(row)];
@@ -541,12 +542,12 @@ TEST_F(GeneralSettingsTabTest, AConnectedRemoteShowsItsTargetAndUnpairs)
 
     // The slider takes the steps of 20 lux only.
     w.targetLuxValueSlider->setDoubleValueByUser(613);
-    EXPECT_TRUE(untilSetting(simulated, "/remoteControl/autoMode/targetLuxValue", 620));
+    EXPECT_TRUE(m_rig.untilSetting(simulated, "/remoteControl/autoMode/targetLuxValue", 620));
     EXPECT_EQ(w.luxValueLabel->text(), RemoteControlAutoMode::localizedName(620));
 
     EXPECT_EQ(w.pairRemoteButton->text(), QStringLiteral("Unpair"));
     w.pairRemoteButton->click();
-    ASSERT_TRUE(m_rig.advanceUntil([&light] { return !light.isRemotePaired(); }));
+    ASSERT_TRUE(m_rig.lights().advanceUntil([&light] { return !light.isRemotePaired(); }));
     const QList<RecordedRequest> puts = simulated.requestsTo("PUT", QStringLiteral("/velbrin/ble/pairing"));
     ASSERT_FALSE(puts.isEmpty());
     EXPECT_EQ(puts.last().body, QByteArray(R"({"bt-info":{"pairing":0}})"));
@@ -556,7 +557,7 @@ TEST_F(GeneralSettingsTabTest, AConnectedRemoteShowsItsTargetAndUnpairs)
 TEST_F(GeneralSettingsTabTest, RenamingReachesTheLight)
 {
     LightDevice& light = bringUpOne("Vantor");
-    GeneralDeviceSettingsViewController& tab = generalTab(showSettings(light));
+    GeneralDeviceSettingsViewController& tab = m_rig.showGeneralTab(light);
     QLineEdit* field = tab.widgets().nameTextField;
     // The light took the name it reports; its own name, the service's, is what an empty field stands for.
     EXPECT_EQ(field->text().toStdString(), light.name().toStdString());
@@ -566,8 +567,8 @@ TEST_F(GeneralSettingsTabTest, RenamingReachesTheLight)
     QTest::keyClicks(field, QStringLiteral("Desk Left"));
     QTest::keyClick(field, Qt::Key_Return);
     EXPECT_EQ(light.name().toStdString(), "Desk Left");
-    EXPECT_TRUE(untilDocument(simulatedOne(), LightDocument::AccessoryInfo,
-                              [](const Json& info) { return info.value("displayName", "") == "Desk Left"; }));
+    EXPECT_TRUE(m_rig.untilDocument(simulatedOne(), LightDocument::AccessoryInfo,
+                                    [](const Json& info) { return info.value("displayName", "") == "Desk Left"; }));
 
     // An emptied name gives the light its own name back.
     field->clear();
@@ -598,8 +599,8 @@ TEST_F(GeneralSettingsTabTest, ANameReachesTheLightHoweverItIsEnteredAndCommitte
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const QString name = QString::fromUtf8(c.name);
-        LightSettingsWindowController& window = showSettings(light);
-        const GeneralSettingsWidgets& w = generalTab(window).widgets();
+        LightSettingsWindowController& window = m_rig.showSettings(light);
+        const GeneralSettingsWidgets& w = SettingsWindowRig::generalTab(window).widgets();
         SettingsNameField* field = w.nameTextField;
         QApplication::setActiveWindow(&window);
         field->setFocus();
@@ -639,8 +640,8 @@ TEST_F(GeneralSettingsTabTest, ANameReachesTheLightHoweverItIsEnteredAndCommitte
             window.close();
             break;
         }
-        EXPECT_TRUE(untilDocument(simulated, LightDocument::AccessoryInfo,
-                                  [&c](const Json& info) { return info.value("displayName", "") == c.name; }));
+        EXPECT_TRUE(m_rig.untilDocument(simulated, LightDocument::AccessoryInfo,
+                                        [&c](const Json& info) { return info.value("displayName", "") == c.name; }));
         window.close();
     }
     // Return in the window committed names only: no button took it.
@@ -650,10 +651,10 @@ TEST_F(GeneralSettingsTabTest, ANameReachesTheLightHoweverItIsEnteredAndCommitte
 TEST_F(GeneralSettingsTabTest, ReturnOutsideTheNameFieldPressesNoButton)
 {
     LightDevice& light = bringUpOne("Vantor");
-    LightSettingsWindowController& window = showSettings(light);
+    LightSettingsWindowController& window = m_rig.showSettings(light);
     simulatedOne().clearRequests();
-    QTest::keyClick(generalTab(window).widgets().powerOnBehaviorPopUp, Qt::Key_Return);
-    m_rig.settleAfterReplies(light, std::chrono::seconds(2));
+    QTest::keyClick(SettingsWindowRig::generalTab(window).widgets().powerOnBehaviorPopUp, Qt::Key_Return);
+    m_rig.lights().settleAfterReplies(light, std::chrono::seconds(2));
     EXPECT_TRUE(simulatedOne().requestsTo("POST", QStringLiteral("/velbrin/identify")).isEmpty());
     EXPECT_TRUE(window.isVisible());
 }
@@ -661,14 +662,14 @@ TEST_F(GeneralSettingsTabTest, ReturnOutsideTheNameFieldPressesNoButton)
 TEST_F(GeneralSettingsTabTest, ABatteryPollKeepsTheNameBeingTyped)
 {
     LightDevice& light = bringUpOne("Halvo Vell");
-    GeneralDeviceSettingsViewController& tab = generalTab(showSettings(light));
+    GeneralDeviceSettingsViewController& tab = m_rig.showGeneralTab(light);
     QLineEdit* field = tab.widgets().nameTextField;
     field->selectAll();
     QTest::keyClicks(field, QStringLiteral("Half a na"));
 
     simulatedOne().setState(LightDocument::BatteryInfo, batteryInfoJson(2, 64));
-    ASSERT_TRUE(
-        m_rig.advanceUntil([&light] { return light.batteryInfo()->level() == 64.0F; }, std::chrono::seconds(60)));
+    ASSERT_TRUE(m_rig.lights().advanceUntil([&light] { return light.batteryInfo()->level() == 64.0F; },
+                                            std::chrono::seconds(60)));
     EXPECT_EQ(field->text().toStdString(), "Half a na");
     EXPECT_EQ(tab.lightDevice(), &light);
 
@@ -680,71 +681,54 @@ TEST_F(GeneralSettingsTabTest, ABatteryPollKeepsTheNameBeingTyped)
 TEST_F(GeneralSettingsTabTest, HidingAsksFirstAndSaysWhereToUndoIt)
 {
     LightDevice& light = bringUpOne("Strano");
-    GeneralDeviceSettingsViewController& tab = generalTab(showSettings(light));
+    GeneralDeviceSettingsViewController& tab = m_rig.showGeneralTab(light);
     QCheckBox* hide = tab.widgets().hideCheckBox;
 
     hide->setChecked(true);
-    ASSERT_EQ(m_alerts.alerts().size(), 1);
-    EXPECT_EQ(m_alerts.alerts().first().alert.messageText.toStdString(),
+    ASSERT_EQ(m_rig.alerts().alerts().size(), 1);
+    EXPECT_EQ(m_rig.alerts().alerts().first().alert.messageText.toStdString(),
               "Hide \"" + light.name().toStdString() + "\"?");
     // It names the preferences' button that brings hidden lights back.
     const PreferencesViewController preferences(
-        PreferencesServices{testInterfaceServices(m_rig.services(), m_rig.manager(), m_alerts, m_helpLinks.links()),
-                            nullptr,
-                            nullptr,
-                            {},
-                            {}});
-    EXPECT_TRUE(m_alerts.alerts().first().alert.informativeText.contains(
+        PreferencesServices{m_rig.interfaceServices(m_rig.alerts()), nullptr, nullptr, {}, {}});
+    EXPECT_TRUE(m_rig.alerts().alerts().first().alert.informativeText.contains(
         QStringLiteral("\"%1\" in the Preferences").arg(preferences.resetHiddenDevicesButton()->text())));
     EXPECT_FALSE(light.hidden());
     EXPECT_FALSE(hide->isChecked());
 
-    m_alerts.answerNextAlert({0, false});
+    m_rig.alerts().answerNextAlert({0, false});
     hide->setChecked(true);
     EXPECT_TRUE(light.hidden());
     EXPECT_TRUE(hide->isChecked());
-    EXPECT_TRUE(m_rig.manager().visibleDevices().isEmpty());
+    EXPECT_TRUE(m_rig.lights().manager().visibleDevices().isEmpty());
 
     hide->setChecked(false);
     EXPECT_FALSE(light.hidden());
 }
 
-class GeneralSettingsFirmwareTest : public GeneralSettingsTabTest {
+class GeneralSettingsFirmwareTest : public RigFixture<SettingsWindowRig> {
 protected:
     void SetUp() override
     {
-        GeneralSettingsTabTest::SetUp();
         // A newer image than any simulated light runs ships with the program.
-        m_rig.services().services.firmwareVersionReader = [](const QString&) {
+        m_rig.lights().services().services.firmwareVersionReader = [](const QString&) {
             return std::optional<FirmwareVersionInfo>(FirmwareVersionInfo{QStringLiteral("9.0.0"), 900});
         };
     }
 
-    void TearDown() override
-    {
-        if (!m_shippedImage.isEmpty()) {
-            QFile::remove(m_shippedImage);
-        }
-        GeneralSettingsTabTest::TearDown();
-    }
-
     void shipImageFor(const LightDevice& light)
     {
-        m_shippedImage =
-            QDir(TestFirmwareImage::shippedFolder()).filePath(light.firmwareFileName() + QStringLiteral(".bin"));
-        TestFirmwareImage::write(m_shippedImage, TestFirmwareImage::make(4096, {9, 0, 0}, 900));
+        m_rig.shipFirmware(light, TestFirmwareImage::make(4096, {9, 0, 0}, 900));
     }
-
-    QString m_shippedImage;
 };
 
 // The battery decides before any image is taken: the shipped one behind the update button, or a file chosen with
 // "Force…".
 TEST_F(GeneralSettingsFirmwareTest, EveryUpdateStartsOnlyWithEnoughBattery)
 {
-    LightDevice& light = bringUpOne("Halvo Vell");
+    LightDevice& light = *m_rig.lights().bringUpLights({"Halvo Vell"}).first();
     shipImageFor(light);
-    GeneralDeviceSettingsViewController& tab = generalTab(showSettings(light));
+    GeneralDeviceSettingsViewController& tab = m_rig.showGeneralTab(light);
     const GeneralSettingsWidgets& w = tab.widgets();
     EXPECT_FALSE(w.row(Row::availableFirmware)->isHidden());
     EXPECT_TRUE(w.updateFirmwareButton->isEnabled());
@@ -754,8 +738,8 @@ TEST_F(GeneralSettingsFirmwareTest, EveryUpdateStartsOnlyWithEnoughBattery)
         const char* way;
         QPushButton* button;
         const QList<QPointer<LightDevice>>& entered;
-    } ways[] = {{"shipped image", w.updateFirmwareButton, m_firmwareFlow.started},
-                {"chosen file", w.forceFirmwareUpdateButton, m_firmwareFlow.chosen}};
+    } ways[] = {{"shipped image", w.updateFirmwareButton, m_rig.firmwareFlow().started},
+                {"chosen file", w.forceFirmwareUpdateButton, m_rig.firmwareFlow().chosen}};
     const struct {
         int powerSource;
         double level;
@@ -768,13 +752,13 @@ TEST_F(GeneralSettingsFirmwareTest, EveryUpdateStartsOnlyWithEnoughBattery)
         for (const auto& c : cases) {
             SCOPED_TRACE(std::string(way.way) + " at " + std::to_string(c.level));
             light.setBatteryInfo(BatteryInfo::fromJson(batteryInfoJson(c.powerSource, c.level)).take());
-            const qsizetype alertsBefore = m_alerts.alerts().size();
+            const qsizetype alertsBefore = m_rig.alerts().alerts().size();
             const qsizetype entriesBefore = way.entered.size();
             way.button->click();
             EXPECT_EQ(way.entered.size() - entriesBefore, c.starts ? 1 : 0);
-            ASSERT_EQ(m_alerts.alerts().size() - alertsBefore, c.starts ? 0 : 1);
+            ASSERT_EQ(m_rig.alerts().alerts().size() - alertsBefore, c.starts ? 0 : 1);
             if (!c.starts) {
-                const AlertPresenter::Alert& low = m_alerts.alerts().last().alert;
+                const AlertPresenter::Alert& low = m_rig.alerts().alerts().last().alert;
                 EXPECT_EQ(low.messageText.toStdString(), "Low Battery");
                 EXPECT_EQ(low.informativeText.toStdString(), lowBatteryText);
             }
@@ -785,24 +769,24 @@ TEST_F(GeneralSettingsFirmwareTest, EveryUpdateStartsOnlyWithEnoughBattery)
         way.button->click();
         EXPECT_EQ(way.entered.size(), entriesBefore) << way.way;
     }
-    EXPECT_EQ(m_firmwareFlow.startedBuilds.last(), 900);
+    EXPECT_EQ(m_rig.firmwareFlow().startedBuilds.last(), 900);
 }
 
 TEST_F(GeneralSettingsFirmwareTest, CtrlOrAltChoosesTheImageAndTheOtherBrandIsNeverOffered)
 {
-    const QList<LightDevice*> lights = m_rig.bringUpLights({"Vantor", "Oru Strano"});
-    GeneralDeviceSettingsViewController& vantor = generalTab(showSettings(*lights[0]));
+    const QList<LightDevice*> lights = m_rig.lights().bringUpLights({"Vantor", "Oru Strano"});
+    GeneralDeviceSettingsViewController& vantor = m_rig.showGeneralTab(*lights[0]);
     for (const Qt::KeyboardModifier modifier : {Qt::ControlModifier, Qt::AltModifier}) {
         SCOPED_TRACE(modifier);
-        const qsizetype chosenBefore = m_firmwareFlow.chosen.size();
+        const qsizetype chosenBefore = m_rig.firmwareFlow().chosen.size();
         QTest::mouseClick(vantor.widgets().updateFirmwareButton, Qt::LeftButton, modifier);
         // The application keeps the modifiers of the last input; what follows starts without them.
         QTest::mouseClick(vantor.widgets().ipAddressLabel, Qt::LeftButton);
-        ASSERT_EQ(m_firmwareFlow.chosen.size(), chosenBefore + 1);
-        EXPECT_EQ(m_firmwareFlow.chosen.last(), lights[0]);
+        ASSERT_EQ(m_rig.firmwareFlow().chosen.size(), chosenBefore + 1);
+        EXPECT_EQ(m_rig.firmwareFlow().chosen.last(), lights[0]);
     }
 
-    GeneralDeviceSettingsViewController& oru = generalTab(showSettings(*lights[1], true));
+    GeneralDeviceSettingsViewController& oru = m_rig.showGeneralTab(*lights[1], true);
     EXPECT_FALSE(oru.isFirmwareUpdateAvailable());
     EXPECT_TRUE(oru.widgets().row(Row::availableFirmware)->isHidden());
     EXPECT_TRUE(oru.widgets().updateFirmwareButton->isHidden());
@@ -811,15 +795,15 @@ TEST_F(GeneralSettingsFirmwareTest, CtrlOrAltChoosesTheImageAndTheOtherBrandIsNe
 
 TEST_F(GeneralSettingsTabTest, WithoutAFirmwareFlowNoUpdateIsOffered)
 {
-    m_rig.services().services.firmwareVersionReader = [](const QString&) {
+    m_rig.lights().services().services.firmwareVersionReader = [](const QString&) {
         return std::optional<FirmwareVersionInfo>(FirmwareVersionInfo{QStringLiteral("9.0.0"), 900});
     };
     LightDevice& light = bringUpOne("Vantor");
-    LightSettingsServices services = settingsServices(m_alerts);
+    LightSettingsServices services = m_rig.settingsServices(m_rig.alerts());
     services.firmwareUpdates = nullptr;
     LightSettingsWindowController window(services);
     window.settingsTabViewController()->configure(light, false);
-    GeneralDeviceSettingsViewController& tab = generalTab(window);
+    GeneralDeviceSettingsViewController& tab = SettingsWindowRig::generalTab(window);
     EXPECT_TRUE(tab.isFirmwareUpdateAvailable());
     EXPECT_TRUE(tab.widgets().row(Row::availableFirmware)->isHidden());
 }

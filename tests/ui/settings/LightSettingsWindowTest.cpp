@@ -1,10 +1,11 @@
-#include "devices/light/FavoriteColorsManager.h"
 #include "devices/light/LightDevice.h"
 #include "scenes/favorites/FavoriteColorsStore.h"
 #include "tests/devices/firmware/TestFirmwareImage.h"
+#include "tests/support/RigFixture.h"
+#include "tests/support/interfacerig/SettingsWindowRig.h"
 #include "tests/support/ui/TestRowServices.h"
-#include "tests/ui/settings/SettingsWindowFixture.h"
 #include "ui/colorpicker/LumidockColorPicker.h"
+#include "ui/colors/ColorSelectionViewController.h"
 #include "ui/colors/FavoriteColorStrip.h"
 #include "ui/devicelist/LumidockViewController.h"
 #include "ui/devicelist/PopoverWindow.h"
@@ -15,14 +16,15 @@
 #include "ui/kit/DialogAlertPresenter.h"
 #include "ui/presentation/LightStatusTexts.h"
 #include "ui/settings/DeviceSettingsTabSlot.h"
+#include "ui/settings/SettingsTabViewController.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QEventLoop>
 #include <QLayout>
 #include <QPushButton>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTest>
 #include <QTimer>
 #include <QToolButton>
 
@@ -46,7 +48,7 @@ public:
     int asked = 0;
 };
 
-class LightSettingsWindowTest : public SettingsWindowFixture {
+class LightSettingsWindowTest : public RigFixture<SettingsWindowRig> {
 protected:
     // Runs the action from an event loop, as the program runs its clicks, and `whileOpen` from inside the modal
     // loop of the settings window the action opens; the latter gets that window.
@@ -70,22 +72,23 @@ protected:
     // The first row of the popover, whose rows open their lights' settings windows with the services.
     VantorTableCellView* showRowOpeningSettings(const LightSettingsServices& services)
     {
-        DeviceRowServices rowServices = testRowServices(m_rig.services(), m_alerts);
-        rowServices.openDeviceSettings = [&services, this](LightDevice& light, DeviceSettingsTab tab, bool start) {
-            LightSettingsWindowController::openDeviceSettings(services, light, m_popover.get(), tab, start);
+        LumidockMainPopoverController& popover = m_rig.popover().controller();
+        DeviceRowServices rowServices = testRowServices(m_rig.lights().services(), m_rig.alerts());
+        rowServices.openDeviceSettings = [&services, &popover](LightDevice& light, DeviceSettingsTab tab, bool start) {
+            LightSettingsWindowController::openDeviceSettings(services, light, &popover, tab, start);
         };
-        m_popover->setCellMaker(VantorTableCellView::maker(rowServices));
-        m_popover->togglePopover(atTheTopRight);
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(m_popover->popover()));
-        return qobject_cast<VantorTableCellView*>(m_popover->contentViewController()->rows().first());
+        popover.setCellMaker(VantorTableCellView::maker(rowServices));
+        popover.togglePopover(atTheTopRight);
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(popover.popover()));
+        return qobject_cast<VantorTableCellView*>(popover.contentViewController()->rows().first());
     }
 };
 
 TEST_F(LightSettingsWindowTest, OpensFromARowOfThePopoverAfterClosingIt)
 {
     DialogAlertPresenter dialogs;
-    const LightSettingsServices services = settingsServices(dialogs);
-    const QList<LightDevice*> lights = m_rig.bringUpLights({"Strano"});
+    const LightSettingsServices services = m_rig.settingsServices(dialogs);
+    const QList<LightDevice*> lights = m_rig.lights().bringUpLights({"Strano"});
     // The program's rows open settings windows this way.
     VantorTableCellView* row = showRowOpeningSettings(services);
     ASSERT_NE(row, nullptr);
@@ -98,10 +101,10 @@ TEST_F(LightSettingsWindowTest, OpensFromARowOfThePopoverAfterClosingIt)
     bool generalFollowsLight = false;
     runFromEventLoop([&settingsButton] { settingsButton->click(); },
                      [&](LightSettingsWindowController& window) {
-                         popoverClosedFirst = !m_popover->isShown();
+                         popoverClosedFirst = !m_rig.popover().controller().isShown();
                          title = window.windowTitle();
                          selected = window.settingsTabViewController()->selectedTab();
-                         generalFollowsLight = generalTab(window).lightDevice() == lights.first();
+                         generalFollowsLight = SettingsWindowRig::generalTab(window).lightDevice() == lights.first();
                      });
 
     EXPECT_TRUE(popoverClosedFirst);
@@ -111,18 +114,17 @@ TEST_F(LightSettingsWindowTest, OpensFromARowOfThePopoverAfterClosingIt)
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
     // The program goes on: a new popover lists the light again.
     LightRig::runDeferredDeletes();
-    m_popover->togglePopover(atTheTopRight);
-    EXPECT_EQ(m_popover->contentViewController()->rows().size(), 1);
+    m_rig.popover().controller().togglePopover(atTheTopRight);
+    EXPECT_EQ(m_rig.popover().controller().contentViewController()->rows().size(), 1);
 }
 
 TEST_F(LightSettingsWindowTest, AddColorOpensTheColoursTabWhichEditsTheLightAndItsFavourites)
 {
     DialogAlertPresenter dialogs;
-    const LightSettingsServices services = settingsServices(dialogs);
-    installSceneServices();
-    LightDevice& light = *m_rig.bringUpLights({"Strano"}).first();
-    auto* favourites = dynamic_cast<FavoriteColorsStore*>(FavoriteColorsManager::manager(&light));
-    ASSERT_NE(favourites, nullptr);
+    const LightSettingsServices services = m_rig.settingsServices(dialogs);
+    m_rig.installSceneServices();
+    LightDevice& light = *m_rig.lights().bringUpLights({"Strano"}).first();
+    FavoriteColorsStore* favourites = &InterfaceRig::favoriteColors(light);
     // Without favourite colours the row offers to add one.
     while (favourites->colorsCount() > 0) {
         favourites->removeColor(0);
@@ -163,44 +165,41 @@ TEST_F(LightSettingsWindowTest, AddColorOpensTheColoursTabWhichEditsTheLightAndI
     ASSERT_EQ(favourites->colorsCount(), 1);
     EXPECT_EQ(favourites->color(0)->hsvHue(), 200);
     EXPECT_EQ(afterFavourite, 200);
-    EXPECT_TRUE(m_rig.untilTheLightHas(0, "hue", 200));
+    EXPECT_TRUE(m_rig.lights().untilTheLightHas(0, "hue", 200));
 }
 
 TEST_F(LightSettingsWindowTest, AskedToUpdateItStartsTheUpdateHalfASecondAfterOpening)
 {
     DialogAlertPresenter dialogs;
-    const LightSettingsServices services = settingsServices(dialogs);
-    m_rig.services().services.firmwareVersionReader = [](const QString&) {
+    const LightSettingsServices services = m_rig.settingsServices(dialogs);
+    m_rig.lights().services().services.firmwareVersionReader = [](const QString&) {
         return std::optional<FirmwareVersionInfo>(FirmwareVersionInfo{QStringLiteral("9.0.0"), 900});
     };
-    LightDevice& light = *m_rig.bringUpLights({"Vantor"}).first();
-    const QString image =
-        QDir(TestFirmwareImage::shippedFolder()).filePath(light.firmwareFileName() + QStringLiteral(".bin"));
-    TestFirmwareImage::write(image, TestFirmwareImage::make(4096, {9, 0, 0}, 900));
+    LightDevice& light = *m_rig.lights().bringUpLights({"Vantor"}).first();
+    m_rig.shipFirmware(light, TestFirmwareImage::make(4096, {9, 0, 0}, 900));
 
     qsizetype startsAfter499 = -1;
     qsizetype startsAfter500 = -1;
     runFromEventLoop(
         [&] { LightSettingsWindowController::openDeviceSettings(services, light, nullptr, std::nullopt, true); },
         [&](LightSettingsWindowController&) {
-            m_rig.services().clock.advance(std::chrono::milliseconds(499));
-            startsAfter499 = m_firmwareFlow.started.size();
-            m_rig.services().clock.advance(std::chrono::milliseconds(1));
-            startsAfter500 = m_firmwareFlow.started.size();
+            m_rig.lights().services().clock.advance(std::chrono::milliseconds(499));
+            startsAfter499 = m_rig.firmwareFlow().started.size();
+            m_rig.lights().services().clock.advance(std::chrono::milliseconds(1));
+            startsAfter500 = m_rig.firmwareFlow().started.size();
         });
-    QFile::remove(image);
 
     EXPECT_EQ(startsAfter499, 0);
     EXPECT_EQ(startsAfter500, 1);
     // Once the window is gone, nothing more starts.
-    m_rig.services().clock.advance(std::chrono::seconds(1));
-    EXPECT_EQ(m_firmwareFlow.started.size(), 1);
+    m_rig.lights().services().clock.advance(std::chrono::seconds(1));
+    EXPECT_EQ(m_rig.firmwareFlow().started.size(), 1);
 }
 
 TEST_F(LightSettingsWindowTest, OnlyALightWithScenesShowsTheTabStrip)
 {
-    const QList<LightDevice*> lights = m_rig.bringUpLights({"Vantor", "Strano"});
-    LightSettingsWindowController& white = showSettings(*lights[0]);
+    const QList<LightDevice*> lights = m_rig.lights().bringUpLights({"Vantor", "Strano"});
+    LightSettingsWindowController& white = m_rig.showSettings(*lights[0]);
     SettingsTabViewController& whiteTabs = *white.settingsTabViewController();
     EXPECT_FALSE(whiteTabs.showsTabStrip());
     EXPECT_EQ(whiteTabs.selectedTab(), DeviceSettingsTab::General);
@@ -210,7 +209,7 @@ TEST_F(LightSettingsWindowTest, OnlyALightWithScenesShowsTheTabStrip)
     EXPECT_EQ(whiteTabs.selectedTab(), DeviceSettingsTab::Colors);
     EXPECT_FALSE(whiteTabs.showsTabStrip());
 
-    LightSettingsWindowController& strip = showSettings(*lights[1]);
+    LightSettingsWindowController& strip = m_rig.showSettings(*lights[1]);
     SettingsTabViewController& stripTabs = *strip.settingsTabViewController();
     EXPECT_TRUE(stripTabs.showsTabStrip());
     EXPECT_EQ(stripTabs.selectedTab(), DeviceSettingsTab::General);
@@ -220,8 +219,8 @@ TEST_F(LightSettingsWindowTest, OnlyALightWithScenesShowsTheTabStrip)
 
 TEST_F(LightSettingsWindowTest, EveryTabIsInTheWindowsColour)
 {
-    LightDevice& light = *m_rig.bringUpLights({"Strano"}).first();
-    LightSettingsWindowController& window = showSettings(light);
+    LightDevice& light = *m_rig.lights().bringUpLights({"Strano"}).first();
+    LightSettingsWindowController& window = m_rig.showSettings(light);
     SettingsTabViewController& tabs = *window.settingsTabViewController();
     const QColor windowColour = window.palette().color(QPalette::Window);
     for (const DeviceSettingsTab tab :
@@ -237,10 +236,10 @@ TEST_F(LightSettingsWindowTest, EveryTabIsInTheWindowsColour)
 
 TEST_F(LightSettingsWindowTest, ATabsContentGetsTheLightWhenItsTabIsSelected)
 {
-    LightDevice& light = *m_rig.bringUpLights({"Strano"}).first();
-    LightSettingsWindowController& window = showSettings(light);
+    LightDevice& light = *m_rig.lights().bringUpLights({"Strano"}).first();
+    LightSettingsWindowController& window = m_rig.showSettings(light);
     SettingsTabViewController& tabs = *window.settingsTabViewController();
-    auto* colours = new VetoingSettingsController(m_rig.manager());
+    auto* colours = new VetoingSettingsController(m_rig.lights().manager());
     tabs.colorsViewController()->setController(colours);
     EXPECT_EQ(colours->representedObject(), nullptr);
 
@@ -248,17 +247,17 @@ TEST_F(LightSettingsWindowTest, ATabsContentGetsTheLightWhenItsTabIsSelected)
     EXPECT_EQ(colours->representedObject(), &light);
     EXPECT_TRUE(colours->needsDeviceUpdates());
     // The general tab asks for polling as long as its window shows, also behind another tab.
-    EXPECT_TRUE(generalTab(window).needsDeviceUpdates());
+    EXPECT_TRUE(SettingsWindowRig::generalTab(window).needsDeviceUpdates());
     window.hide();
     EXPECT_FALSE(colours->needsDeviceUpdates());
-    EXPECT_FALSE(generalTab(window).needsDeviceUpdates());
+    EXPECT_FALSE(SettingsWindowRig::generalTab(window).needsDeviceUpdates());
 }
 
 TEST_F(LightSettingsWindowTest, TheScenesTabMayKeepTheWindowOpen)
 {
-    LightDevice& light = *m_rig.bringUpLights({"Strano"}).first();
-    LightSettingsWindowController& window = showSettings(light);
-    auto* scenes = new VetoingSettingsController(m_rig.manager());
+    LightDevice& light = *m_rig.lights().bringUpLights({"Strano"}).first();
+    LightSettingsWindowController& window = m_rig.showSettings(light);
+    auto* scenes = new VetoingSettingsController(m_rig.lights().manager());
     window.settingsTabViewController()->scenesViewController()->setController(scenes);
 
     window.close();
@@ -266,22 +265,22 @@ TEST_F(LightSettingsWindowTest, TheScenesTabMayKeepTheWindowOpen)
     QTest::keyClick(&window, Qt::Key_Escape);
     EXPECT_TRUE(window.isVisible());
     EXPECT_EQ(scenes->asked, 2);
-    EXPECT_EQ(generalTab(window).lightDevice(), &light);
+    EXPECT_EQ(SettingsWindowRig::generalTab(window).lightDevice(), &light);
 
     scenes->allowsClosing = true;
     window.close();
     EXPECT_FALSE(window.isVisible());
-    EXPECT_EQ(generalTab(window).lightDevice(), nullptr);
+    EXPECT_EQ(SettingsWindowRig::generalTab(window).lightDevice(), nullptr);
 }
 
 TEST_F(LightSettingsWindowTest, EveryWayOfClosingLetsTheLightUploadAgain)
 {
-    const QList<LightDevice*> lights = m_rig.bringUpLights({"Strano Quen", "Strano Quen"});
+    const QList<LightDevice*> lights = m_rig.lights().bringUpLights({"Strano Quen", "Strano Quen"});
     for (LightDevice* light : lights) {
         // The scene editor holds the light's uploads back while it edits a script scene.
         light->setPreventUpload(true);
     }
-    LightSettingsWindowController& closed = showSettings(*lights[0]);
+    LightSettingsWindowController& closed = m_rig.showSettings(*lights[0]);
     EXPECT_EQ(lights[0]->accessoryInfoPollIntervalManager().context(),
               AccessoryInfoPollIntervalManager::Context::settings);
     closed.close();
@@ -289,24 +288,25 @@ TEST_F(LightSettingsWindowTest, EveryWayOfClosingLetsTheLightUploadAgain)
     EXPECT_EQ(lights[0]->accessoryInfoPollIntervalManager().context(),
               AccessoryInfoPollIntervalManager::Context::mainTableView);
 
-    showSettings(*lights[1]);
-    m_windows.clear();
+    m_rig.showSettings(*lights[1]);
+    m_rig.closeWindows();
     EXPECT_FALSE(lights[1]->preventUpload());
 }
 
 TEST_F(LightSettingsWindowTest, ANewObjectOfTheSameLightTakesTheOldOnesPlace)
 {
-    const QList<LightDevice*> lights = m_rig.bringUpLights({"Vantor", "Vantor"});
-    GeneralDeviceSettingsViewController& tab = generalTab(showSettings(*lights[0]));
+    const QList<LightDevice*> lights = m_rig.lights().bringUpLights({"Vantor", "Vantor"});
+    GeneralDeviceSettingsViewController& tab = m_rig.showGeneralTab(*lights[0]);
     // Another light connecting changes nothing.
-    m_rig.manager().report(DeviceEvent::deviceDidConnect, lights[1]);
+    m_rig.lights().manager().report(DeviceEvent::deviceDidConnect, lights[1]);
     EXPECT_EQ(tab.lightDevice(), lights[0]);
 
     // A new object for the same light, as the manager makes when the light is found again.
-    std::unique_ptr<TestLight> again = m_rig.makeLight(*m_rig.simulations()[0], QStringLiteral("Light 1"));
-    m_rig.bringUp(*again);
+    std::unique_ptr<TestLight> again =
+        m_rig.lights().makeLight(*m_rig.lights().simulations()[0], QStringLiteral("Light 1"));
+    m_rig.lights().bringUp(*again);
     ASSERT_EQ(again->currentAccessoryInfo()->serialNumber(), lights[0]->currentAccessoryInfo()->serialNumber());
-    m_rig.manager().report(DeviceEvent::deviceDidConnect, again.get());
+    m_rig.lights().manager().report(DeviceEvent::deviceDidConnect, again.get());
     EXPECT_EQ(tab.lightDevice(), again.get());
     tab.widgets().increaseBrightnessButton->click();
     EXPECT_EQ(again->currentLightSettings()->powerOnBrightness(), 30);
@@ -317,8 +317,8 @@ TEST_F(LightSettingsWindowTest, ANewObjectOfTheSameLightTakesTheOldOnesPlace)
 // that is the new object, also for a tab selected before.
 TEST_F(LightSettingsWindowTest, TabsSelectedAgainAfterTheLightWasReplacedEditTheNewObject)
 {
-    LightDevice& light = *m_rig.bringUpLights({"Strano"}).first();
-    LightSettingsWindowController& window = showSettings(light);
+    LightDevice& light = *m_rig.lights().bringUpLights({"Strano"}).first();
+    LightSettingsWindowController& window = m_rig.showSettings(light);
     SettingsTabViewController& tabs = *window.settingsTabViewController();
     const struct {
         DeviceSettingsTab tab;
@@ -326,7 +326,7 @@ TEST_F(LightSettingsWindowTest, TabsSelectedAgainAfterTheLightWasReplacedEditThe
     } contents[] = {{DeviceSettingsTab::Colors, tabs.colorsViewController()},
                     {DeviceSettingsTab::Scenes, tabs.scenesViewController()}};
     for (const auto& content : contents) {
-        auto* controller = new VetoingSettingsController(m_rig.manager());
+        auto* controller = new VetoingSettingsController(m_rig.lights().manager());
         controller->allowsClosing = true;
         content.slot->setController(controller);
         tabs.selectTab(content.tab);
@@ -334,16 +334,17 @@ TEST_F(LightSettingsWindowTest, TabsSelectedAgainAfterTheLightWasReplacedEditThe
     }
     tabs.selectTab(DeviceSettingsTab::General);
 
-    std::unique_ptr<TestLight> again = m_rig.makeLight(*m_rig.simulations()[0], QStringLiteral("Light 1"));
-    m_rig.bringUp(*again);
-    m_rig.manager().report(DeviceEvent::deviceDidConnect, again.get());
+    std::unique_ptr<TestLight> again =
+        m_rig.lights().makeLight(*m_rig.lights().simulations()[0], QStringLiteral("Light 1"));
+    m_rig.lights().bringUp(*again);
+    m_rig.lights().manager().report(DeviceEvent::deviceDidConnect, again.get());
     EXPECT_EQ(tabs.representedObject(), again.get());
     for (const auto& content : contents) {
         tabs.selectTab(content.tab);
         EXPECT_EQ(content.slot->controller()->representedObject(), again.get()) << static_cast<int>(content.tab);
     }
     tabs.selectTab(DeviceSettingsTab::General);
-    EXPECT_EQ(generalTab(window).lightDevice(), again.get());
+    EXPECT_EQ(SettingsWindowRig::generalTab(window).lightDevice(), again.get());
 }
 
 } // namespace LUMIDOCK_UNITY_ID

@@ -1,15 +1,18 @@
 // The settings window with the keyboard alone: where the focus starts, Tab and Shift+Tab through every control of
 // each tab and across the tab strip, and the keys that close the window.
 
+#include "tests/support/RigFixture.h"
+#include "tests/support/interfacerig/SettingsWindowRig.h"
 #include "tests/support/ui/FocusWalk.h"
 #include "tests/support/ui/WidgetInput.h"
-#include "tests/ui/settings/SettingsWindowFixture.h"
 #include "ui/colorpicker/LumidockColorPicker.h"
 #include "ui/settings/DeviceSettingsTabSlot.h"
 #include "ui/settings/SettingsNameField.h"
+#include "ui/settings/SettingsTabViewController.h"
 
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTest>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -19,7 +22,7 @@
 namespace {
 namespace LUMIDOCK_UNITY_ID {
 
-class SettingsKeyboardTest : public SettingsWindowFixture {
+class SettingsKeyboardTest : public RigFixture<SettingsWindowRig> {
 protected:
     // Where the focus is in the window: the active window's focus widget.
     static QWidget* focus(LightSettingsWindowController& window) { return window.focusWidget(); }
@@ -35,14 +38,14 @@ protected:
 
 TEST_F(SettingsKeyboardTest, TheWindowOpensWithTheFocusOnItsTabsFirstControl)
 {
-    const QList<LightDevice*> lights = m_rig.bringUpLights({"Vantor", "Strano"});
+    const QList<LightDevice*> lights = m_rig.lights().bringUpLights({"Vantor", "Strano"});
     // Without a tab strip (a light without scenes) and with one.
     for (LightDevice* light : lights) {
-        LightSettingsWindowController& window = showSettings(*light);
-        EXPECT_EQ(focus(window), generalTab(window).widgets().nameTextField)
+        LightSettingsWindowController& window = m_rig.showSettings(*light);
+        EXPECT_EQ(focus(window), SettingsWindowRig::generalTab(window).widgets().nameTextField)
             << FocusWalk::describe(focus(window)).toStdString();
     }
-    LightSettingsWindowController& colours = showSettings(*lights[1], false, DeviceSettingsTab::Colors);
+    LightSettingsWindowController& colours = m_rig.showSettings(*lights[1], false, DeviceSettingsTab::Colors);
     DeviceSettingsViewController* selection = colours.settingsTabViewController()->colorsViewController()->controller();
     ASSERT_NE(selection, nullptr);
     EXPECT_EQ(focus(colours), selection->colorPicker()) << FocusWalk::describe(focus(colours)).toStdString();
@@ -50,10 +53,10 @@ TEST_F(SettingsKeyboardTest, TheWindowOpensWithTheFocusOnItsTabsFirstControl)
 
 TEST_F(SettingsKeyboardTest, TabAndShiftTabWalkEveryControlOfALightWithoutScenes)
 {
-    LightDevice& light = *m_rig.bringUpLights({"Vantor"}).first();
-    LightSettingsWindowController& window = showSettings(light);
+    LightDevice& light = *m_rig.lights().bringUpLights({"Vantor"}).first();
+    LightSettingsWindowController& window = m_rig.showSettings(light);
     // The advanced section open too: from its last control Tab must go round to the first.
-    GeneralDeviceSettingsViewController& general = generalTab(window);
+    GeneralDeviceSettingsViewController& general = SettingsWindowRig::generalTab(window);
     for (QToolButton* section : general.widgets().sectionButtons) {
         if (section->isVisible() && !section->isChecked()) {
             section->click();
@@ -65,9 +68,9 @@ TEST_F(SettingsKeyboardTest, TabAndShiftTabWalkEveryControlOfALightWithoutScenes
 
 TEST_F(SettingsKeyboardTest, TabCrossesTheTabStripIntoEachTab)
 {
-    LightDevice& light = *m_rig.bringUpLights({"Strano"}).first();
+    LightDevice& light = *m_rig.lights().bringUpLights({"Strano"}).first();
     for (const DeviceSettingsTab tab : {DeviceSettingsTab::General, DeviceSettingsTab::Colors}) {
-        LightSettingsWindowController& window = showSettings(light, false, tab);
+        LightSettingsWindowController& window = m_rig.showSettings(light, false, tab);
         SCOPED_TRACE(static_cast<int>(tab));
         QTabBar* strip = window.settingsTabViewController()->tabView()->tabBar();
         ASSERT_TRUE(FocusWalk::tabStops(window).contains(strip));
@@ -86,13 +89,13 @@ TEST_F(SettingsKeyboardTest, TabCrossesTheTabStripIntoEachTab)
 
 TEST_F(SettingsKeyboardTest, CtrlWClosesTheWindowAsItsCloseButtonDoes)
 {
-    LightDevice& light = *m_rig.bringUpLights({"Strano"}).first();
-    LightSettingsWindowController& window = showSettings(light);
+    LightDevice& light = *m_rig.lights().bringUpLights({"Strano"}).first();
+    LightSettingsWindowController& window = m_rig.showSettings(light);
     ASSERT_TRUE(WidgetInput::showActive(window));
     QTest::keyClick(focus(window), Qt::Key_W, Qt::ControlModifier);
     EXPECT_FALSE(window.isVisible());
     // Closed, the window let go of the light.
-    EXPECT_EQ(generalTab(window).lightDevice(), nullptr);
+    EXPECT_EQ(SettingsWindowRig::generalTab(window).lightDevice(), nullptr);
 }
 
 } // namespace LUMIDOCK_UNITY_ID
