@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <memory>
 #include <optional>
 #include <utility>
 
@@ -75,8 +76,12 @@ QList<AccessibleObject> keyboardControls(const AccessibleObject& window)
     return controls;
 }
 
-class KeyboardFixture : public DesktopEndToEndTest {
-protected:
+// A keyboard user of the program the test started: where the focus is, Tab and Shift+Tab round a window, the
+// settings window opened from a row, and the keys that close a window.
+class KeyboardUser final {
+public:
+    explicit KeyboardUser(const std::unique_ptr<DesktopProgram>& program) : m_program(program) {}
+
     std::optional<AccessibleObject> focused() const { return m_program->accessibility().focused(); }
 
     // Presses the key (xdotool's name of it) again and again, from the focus, until the focus comes back there; the
@@ -181,10 +186,16 @@ protected:
         }
         return ::testing::AssertionSuccess();
     }
+
+private:
+    const std::unique_ptr<DesktopProgram>& m_program;
 };
 
 // The lights' window (the popover with a tray, else the main window) and the program's end.
-class KeyboardEndToEndTest : public KeyboardFixture {};
+class KeyboardEndToEndTest : public DesktopEndToEndTest {
+protected:
+    KeyboardUser m_keyboard{m_program};
+};
 
 TEST_P(KeyboardEndToEndTest, TabGoesRoundTheLightsWindow)
 {
@@ -195,8 +206,8 @@ TEST_P(KeyboardEndToEndTest, TabGoesRoundTheLightsWindow)
     // The keyboard starts on the light's power switch.
     ASSERT_TRUE(
         m_program->waitForFocus({AccessibleRole::CheckBox, QStringLiteral("Power of %1").arg(keyboardLightName)}))
-        << "the focus is on " << keyboardDescribe(focused()).toStdString();
-    expectWalksRound(*window);
+        << "the focus is on " << keyboardDescribe(m_keyboard.focused()).toStdString();
+    m_keyboard.expectWalksRound(*window);
 }
 
 TEST_P(KeyboardEndToEndTest, CtrlQEndsTheProgram)
@@ -215,33 +226,36 @@ INSTANTIATE_TEST_SUITE_P(Desktops, KeyboardEndToEndTest, ::testing::Values(Deskt
                          DesktopEndToEndTest::desktopName);
 
 // The secondary windows, which are the same with and without a tray: opened from the main window.
-class WindowKeyboardEndToEndTest : public KeyboardFixture {};
+class WindowKeyboardEndToEndTest : public DesktopEndToEndTest {
+protected:
+    KeyboardUser m_keyboard{m_program};
+};
 
 TEST_P(WindowKeyboardEndToEndTest, TheSettingsOfALightWithoutScenesCloseWithEscape)
 {
     ASSERT_NO_FATAL_FAILURE(addLight(QStringLiteral("Vantor"), keyboardLightName));
     ASSERT_NO_FATAL_FAILURE(startProgram());
-    const std::optional<AccessibleObject> window = openSettings(keyboardLightName);
+    const std::optional<AccessibleObject> window = m_keyboard.openSettings(keyboardLightName);
     ASSERT_TRUE(window);
-    expectWalksRound(*window);
+    m_keyboard.expectWalksRound(*window);
     // The advanced section open too: its network address and its hide switch are reached as well.
     const std::optional<AccessibleObject> advanced =
         AccessibilityClient::findBelow(*window, {AccessibleRole::CheckBox, QStringLiteral("Advanced")});
     ASSERT_TRUE(advanced && advanced->doAction(QStringLiteral("Toggle")));
     ASSERT_TRUE(m_program->waitFor({AccessibleRole::CheckBox, QStringLiteral("Hide this light")}));
-    expectWalksRound(*window);
-    EXPECT_TRUE(closesWith(*window, QStringLiteral("Escape")));
+    m_keyboard.expectWalksRound(*window);
+    EXPECT_TRUE(m_keyboard.closesWith(*window, QStringLiteral("Escape")));
 }
 
 TEST_P(WindowKeyboardEndToEndTest, EachTabOfAStripsSettingsAndTheSceneEditorCloseWithCtrlW)
 {
     ASSERT_NO_FATAL_FAILURE(addLight(QStringLiteral("Strano Quen"), keyboardStripName));
     ASSERT_NO_FATAL_FAILURE(startProgram());
-    const std::optional<AccessibleObject> window = openSettings(keyboardStripName);
+    const std::optional<AccessibleObject> window = m_keyboard.openSettings(keyboardStripName);
     ASSERT_TRUE(window);
     {
         SCOPED_TRACE("General");
-        expectWalksRound(*window);
+        m_keyboard.expectWalksRound(*window);
     }
     // Each further tab chosen from the strip, as a screen reader chooses it, once a control of its own shows; the
     // focus goes along into the tab.
@@ -256,7 +270,7 @@ TEST_P(WindowKeyboardEndToEndTest, EachTabOfAStripsSettingsAndTheSceneEditorClos
         ASSERT_TRUE(page);
         ASSERT_TRUE(page->doAction(QStringLiteral("Press")));
         ASSERT_TRUE(m_program->waitFor(control)) << "the tab showed nothing of its own";
-        expectWalksRound(*window);
+        m_keyboard.expectWalksRound(*window);
     }
     // The scene editor of a chosen scene, with its parameters.
     const std::optional<AccessibleObject> scene =
@@ -267,9 +281,9 @@ TEST_P(WindowKeyboardEndToEndTest, EachTabOfAStripsSettingsAndTheSceneEditorClos
         << "the scene's editors did not show";
     {
         SCOPED_TRACE("scene editor");
-        expectWalksRound(*window);
+        m_keyboard.expectWalksRound(*window);
     }
-    EXPECT_TRUE(closesWith(*window, QStringLiteral("ctrl+w")));
+    EXPECT_TRUE(m_keyboard.closesWith(*window, QStringLiteral("ctrl+w")));
 }
 
 TEST_P(WindowKeyboardEndToEndTest, PreferencesCloseWithEscapeAndWithCtrlW)
@@ -278,10 +292,11 @@ TEST_P(WindowKeyboardEndToEndTest, PreferencesCloseWithEscapeAndWithCtrlW)
     for (const QString& key : {QStringLiteral("Escape"), QStringLiteral("ctrl+w")}) {
         SCOPED_TRACE(key.toStdString());
         ASSERT_TRUE(m_program->openPreferences()) << m_program->errorString().toStdString();
-        const std::optional<AccessibleObject> window = windowWithFocusOn(QStringLiteral("Open Lumidock at login"));
-        ASSERT_TRUE(window) << "the focus is on " << keyboardDescribe(focused()).toStdString();
-        expectWalksRound(*window);
-        EXPECT_TRUE(closesWith(*window, key));
+        const std::optional<AccessibleObject> window =
+            m_keyboard.windowWithFocusOn(QStringLiteral("Open Lumidock at login"));
+        ASSERT_TRUE(window) << "the focus is on " << keyboardDescribe(m_keyboard.focused()).toStdString();
+        m_keyboard.expectWalksRound(*window);
+        EXPECT_TRUE(m_keyboard.closesWith(*window, key));
     }
 }
 
@@ -290,11 +305,11 @@ TEST_P(WindowKeyboardEndToEndTest, AddAccessoryOnEachPageItReachesAndCloseWithEs
     ASSERT_NO_FATAL_FAILURE(startProgram());
     ASSERT_TRUE(m_program->openFromStatusMenu(QStringLiteral("Add Accessory\u2026"), QStringLiteral("Add Accessory")))
         << m_program->errorString().toStdString();
-    const std::optional<AccessibleObject> window = windowWithFocusOn(QStringLiteral("Bluetooth"));
-    ASSERT_TRUE(window) << "the focus is on " << keyboardDescribe(focused()).toStdString();
+    const std::optional<AccessibleObject> window = m_keyboard.windowWithFocusOn(QStringLiteral("Bluetooth"));
+    ASSERT_TRUE(window) << "the focus is on " << keyboardDescribe(m_keyboard.focused()).toStdString();
     {
         SCOPED_TRACE("intro");
-        expectWalksRound(*window);
+        m_keyboard.expectWalksRound(*window);
     }
     // The way over Wi-Fi, taken with the keyboard: its page can be left with Cancel.
     ASSERT_TRUE(m_program->waitForFocus({AccessibleRole::PushButton, QStringLiteral("Bluetooth")}));
@@ -308,7 +323,7 @@ TEST_P(WindowKeyboardEndToEndTest, AddAccessoryOnEachPageItReachesAndCloseWithEs
         << "Cancel is disabled on the page about pairing over Wi-Fi";
     {
         SCOPED_TRACE("Wi-Fi pairing");
-        expectWalksRound(*window);
+        m_keyboard.expectWalksRound(*window);
     }
     // Back, and the way over Bluetooth: without an adapter its page says so.
     const std::optional<AccessibleObject> back = m_program->find({AccessibleRole::PushButton, QStringLiteral("Back")});
@@ -321,14 +336,14 @@ TEST_P(WindowKeyboardEndToEndTest, AddAccessoryOnEachPageItReachesAndCloseWithEs
         SCOPED_TRACE("Bluetooth unavailable");
         ASSERT_TRUE(waitUntil(
             [&] {
-                const std::optional<AccessibleObject> focus = focused();
+                const std::optional<AccessibleObject> focus = m_keyboard.focused();
                 return focus && AccessibilityClient::windowOf(*focus) == *window;
             },
             keyboardLimit))
-            << "the focus left the window for " << keyboardDescribe(focused()).toStdString();
-        expectWalksRound(*window);
+            << "the focus left the window for " << keyboardDescribe(m_keyboard.focused()).toStdString();
+        m_keyboard.expectWalksRound(*window);
     }
-    EXPECT_TRUE(closesWith(*window, QStringLiteral("Escape")));
+    EXPECT_TRUE(m_keyboard.closesWith(*window, QStringLiteral("Escape")));
 }
 
 INSTANTIATE_TEST_SUITE_P(Desktops, WindowKeyboardEndToEndTest, ::testing::Values(DesktopKind::MainWindow),
