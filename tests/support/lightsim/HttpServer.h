@@ -19,6 +19,7 @@ public:
     static constexpr int maximumConnections = 64;
 
     explicit HttpServer(QObject* parent = nullptr);
+
     // A server on a free port of 127.0.0.1 for a fake service that a test cannot do without, handing the service
     // its requests: one that cannot listen ends the run, naming the service.
     template <typename Service>
