@@ -47,21 +47,6 @@ DeviceServices::FirmwareVersionReader FirmwareUpdater::shippedVersionReader()
     };
 }
 
-FirmwareUpdateDelegate* FirmwareUpdater::firmwareDelegate() const
-{
-    if (m_delegateIsObject && m_delegateObject.isNull()) {
-        return nullptr;
-    }
-    return m_delegate;
-}
-
-void FirmwareUpdater::setFirmwareDelegate(FirmwareUpdateDelegate* delegate)
-{
-    m_delegate = delegate;
-    m_delegateObject = dynamic_cast<QObject*>(delegate);
-    m_delegateIsObject = !m_delegateObject.isNull();
-}
-
 std::unique_ptr<FirmwareUpdate> FirmwareUpdater::latestFirmwareUpdate() const
 {
     return FirmwareUpdate::loadShipped(m_light.firmwareFileName(), m_light.firmwareUpdateChunkSize());

@@ -8,10 +8,10 @@
 #include "foundation/requests/TransportError.h"
 #include "platform/NotificationCenter.h"
 #include "platform/Timer.h"
+#include "platform/WeakDelegate.h"
 
 #include <QList>
 #include <QObject>
-#include <QPointer>
 
 #include <chrono>
 #include <functional>
@@ -58,8 +58,8 @@ public:
     // The update while it is being prepared and uploaded; null otherwise.
     FirmwareUpdate* firmwareUpdate() const { return m_firmwareUpdate.get(); }
     // Held weakly when the delegate is a QObject.
-    FirmwareUpdateDelegate* firmwareDelegate() const;
-    void setFirmwareDelegate(FirmwareUpdateDelegate* delegate);
+    FirmwareUpdateDelegate* firmwareDelegate() const { return m_delegate.get(); }
+    void setFirmwareDelegate(FirmwareUpdateDelegate* delegate) { m_delegate.set(delegate); }
     // Resends used so far in the current upload, over all its data requests.
     int firmwareUploadRetries() const { return m_firmwareUploadRetries; }
 
@@ -116,9 +116,7 @@ private:
 
     LightDevice& m_light;
     std::unique_ptr<FirmwareUpdate> m_firmwareUpdate;
-    FirmwareUpdateDelegate* m_delegate = nullptr;
-    QPointer<QObject> m_delegateObject;
-    bool m_delegateIsObject = false;
+    WeakDelegate<FirmwareUpdateDelegate> m_delegate;
     int m_firmwareUploadRetries = 0;
     // The build of the image on its way; the light must come back with it.
     std::optional<int> m_sentBuildNumber;

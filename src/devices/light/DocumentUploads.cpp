@@ -10,6 +10,25 @@
 
 #include <QPointer>
 
+namespace {
+
+// While the slot's working copy differs from what the light confirmed, it is sent whenever the back-off allows, and
+// each try counts as the slot's poll; once the two agree, the back-off starts afresh. True while they differ.
+template <typename T, typename Send> bool uploadWhileDiffering(DocumentSlot<T>& slot, Clock::TimePoint now, Send send)
+{
+    if (!slot.differs()) {
+        slot.backoff().reset();
+        return false;
+    }
+    if (!slot.backoff().isWaiting(now)) {
+        send();
+    }
+    slot.setLastPollTime(now);
+    return true;
+}
+
+} // namespace
+
 DocumentUploads::DocumentUploads(DocumentUploadsHost& host, DocumentExchange& documents)
     : m_host(host), m_documents(documents)
 {
@@ -24,22 +43,11 @@ bool DocumentUploads::sendDataToDevicesIfNeeded()
         return false;
     }
     const Clock::TimePoint now = m_host.clock().now();
-    if (m_documents.lightValues().differs()) {
-        if (!m_documents.lightValues().backoff().isWaiting(now)) {
-            requestSetLightValues({});
-        }
-        m_documents.lightValues().setLastPollTime(now);
+    // The values go first, then the settings, then the name: each waits until the one before agrees with the light.
+    if (uploadWhileDiffering(m_documents.lightValues(), now, [this] { requestSetLightValues({}); }) ||
+        uploadWhileDiffering(m_documents.lightSettings(), now, [this] { requestSetLightSettings({}); })) {
         return true;
     }
-    m_documents.lightValues().backoff().reset();
-    if (m_documents.lightSettings().differs()) {
-        if (!m_documents.lightSettings().backoff().isWaiting(now)) {
-            requestSetLightSettings({});
-        }
-        m_documents.lightSettings().setLastPollTime(now);
-        return true;
-    }
-    m_documents.lightSettings().backoff().reset();
     const AccessoryInfo* working = m_documents.accessoryInfo().working();
     if (!m_host.supportsSetAccessoryInfo() || !working ||
         working->hasSameDisplayName(m_documents.accessoryInfo().confirmed())) {

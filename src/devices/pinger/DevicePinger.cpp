@@ -67,21 +67,6 @@ DevicePinger::~DevicePinger()
     stop();
 }
 
-DevicePingerDelegate* DevicePinger::delegate() const
-{
-    if (m_delegateIsObject && m_delegateObject.isNull()) {
-        return nullptr;
-    }
-    return m_delegate;
-}
-
-void DevicePinger::setDelegate(DevicePingerDelegate* delegate)
-{
-    m_delegate = delegate;
-    m_delegateObject = dynamic_cast<QObject*>(delegate);
-    m_delegateIsObject = !m_delegateObject.isNull();
-}
-
 std::optional<DevicePinger::Seconds> DevicePinger::sendPingInterval() const
 {
     if (!m_sendPingTimer->isActive()) {

@@ -4,10 +4,10 @@
 #include "devices/pinger/EchoClient.h"
 #include "foundation/config/Preferences.h"
 #include "platform/Clock.h"
+#include "platform/WeakDelegate.h"
 
 #include <QByteArray>
 #include <QObject>
-#include <QPointer>
 #include <QString>
 
 #include <chrono>
@@ -48,8 +48,8 @@ public:
     ~DevicePinger() override;
 
     // Held weakly when the delegate is a QObject (a light is): a delegate that is gone hears nothing.
-    DevicePingerDelegate* delegate() const;
-    void setDelegate(DevicePingerDelegate* delegate);
+    DevicePingerDelegate* delegate() const { return m_delegate.get(); }
+    void setDelegate(DevicePingerDelegate* delegate) { m_delegate.set(delegate); }
 
     const QString& deviceName() const { return m_deviceName; }
     const std::optional<QString>& hostName() const { return m_hostName; }
@@ -101,10 +101,7 @@ private:
     std::optional<QString> m_hostName;
     std::optional<QByteArray> m_hostAddress;
     EchoClientFactory m_echoClientFactory;
-    DevicePingerDelegate* m_delegate = nullptr;
-    // Set when the delegate is a QObject, to notice that it is gone.
-    QPointer<QObject> m_delegateObject;
-    bool m_delegateIsObject = false;
+    WeakDelegate<DevicePingerDelegate> m_delegate;
 
     Clock& m_clock;
     Preferences m_preferences;

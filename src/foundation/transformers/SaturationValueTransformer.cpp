@@ -11,12 +11,10 @@ constexpr double truncationTolerance = 1e-9;
 
 } // namespace
 
+// Percent to fraction as for brightness; only the way back differs.
 QVariant SaturationValueTransformer::transformedValue(const QVariant& value) const
 {
-    if (!isValueValid(value)) {
-        return 0.0;
-    }
-    return *floatingValue(value) / 100.0;
+    return BrightnessValueTransformer().transformedValue(value);
 }
 
 QVariant SaturationValueTransformer::reverseTransformedValue(const QVariant& value) const

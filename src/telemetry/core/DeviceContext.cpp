@@ -150,10 +150,10 @@ DeviceContext::SystemFacts DeviceContext::SystemFacts::current()
     const QCoreApplication* application = QCoreApplication::instance();
     if (qobject_cast<const QGuiApplication*>(application) != nullptr &&
         QThread::currentThread() == application->thread()) {
-        facts.numScreens = static_cast<int>(QGuiApplication::screens().size());
+        facts.screens.count = static_cast<int>(QGuiApplication::screens().size());
         if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-            facts.screenWidth = static_cast<int>(screen->geometry().width() * screen->devicePixelRatio());
-            facts.screenHeight = static_cast<int>(screen->geometry().height() * screen->devicePixelRatio());
+            facts.screens.width = static_cast<int>(screen->geometry().width() * screen->devicePixelRatio());
+            facts.screens.height = static_cast<int>(screen->geometry().height() * screen->devicePixelRatio());
         }
     }
     facts.cpuCoreCount = QThread::idealThreadCount();
@@ -201,9 +201,7 @@ DeviceContext DeviceContext::read(const QString& rootFolder, const SystemFacts& 
     // MemTotal is in kibibytes; the context counts mebibytes.
     context.ramCapacity =
         fieldValue(fileBytes(root, QStringLiteral("proc/meminfo")), "MemTotal").split(' ')[0].toLongLong() >> 10;
-    context.screenWidth = facts.screenWidth;
-    context.screenHeight = facts.screenHeight;
-    context.numScreens = facts.numScreens;
+    context.screens = facts.screens;
     const int chassis = valueText(root, QStringLiteral("sys/class/dmi/id/chassis_type")).toInt();
     context.systemType =
         std::find(portableChassisTypes.begin(), portableChassisTypes.end(), chassis) != portableChassisTypes.end()
@@ -230,9 +228,9 @@ PropertyMap DeviceContext::properties() const
         {QStringLiteral("processor_name"), processorName},
         {QStringLiteral("primary_graphics_card_name"), primaryGraphicsCardName},
         {QStringLiteral("ram_capacity"), ramCapacity},
-        {QStringLiteral("$screen_width"), screenWidth},
-        {QStringLiteral("$screen_height"), screenHeight},
-        {QStringLiteral("num_screens"), numScreens},
+        {QStringLiteral("$screen_width"), screens.width},
+        {QStringLiteral("$screen_height"), screens.height},
+        {QStringLiteral("num_screens"), screens.count},
         {QStringLiteral("system_type"), systemType},
         {QStringLiteral("cpu_architecture"), cpuArchitecture},
         {QStringLiteral("cpu_core_count"), cpuCoreCount},

@@ -13,13 +13,19 @@
 // sys/bus/pci/devices. What the process learns otherwise (kernel, screens, cores, locale, time zone) comes in as
 // SystemFacts. Nothing here fails: a value that cannot be read takes its stand-in ("Unknown", 0).
 struct DeviceContext final {
+    // The main screen in pixels and how many screens there are; all 0 without screens.
+    struct Screens final {
+        int width = 0;
+        int height = 0;
+        int count = 0;
+
+        bool operator==(const Screens& other) const = default;
+    };
+
     struct SystemFacts final {
         // As uname(2) gives it.
         QString kernelRelease;
-        // The main screen in pixels; all 0 without screens.
-        int screenWidth = 0;
-        int screenHeight = 0;
-        int numScreens = 0;
+        Screens screens;
         int cpuCoreCount = 0;
         // The language code ("en" when there is none) and, when the locale has one, "_" and the region ("de_CH").
         QString locale;
@@ -42,9 +48,7 @@ struct DeviceContext final {
     QString processorName;
     QString primaryGraphicsCardName;
     qint64 ramCapacity = 0;
-    int screenWidth = 0;
-    int screenHeight = 0;
-    int numScreens = 0;
+    Screens screens;
     QString systemType;
     QString cpuArchitecture;
     int cpuCoreCount = 0;

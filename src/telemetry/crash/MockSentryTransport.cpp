@@ -43,38 +43,26 @@ bool MockSentryTransport::start(const SentryConfiguration& configuration)
 
 void MockSentryTransport::capture(const TrackedError& error, const std::optional<ErrorContext>& context)
 {
-    {
-        QMutexLocker locker(&m_mutex);
-        m_capturedErrors.append({error, context});
-    }
+    m_recorded.addError({error, context});
     m_logger.log(Level::error, QStringLiteral("[MockSentry] Captured error: %1, context: %2")
                                    .arg(error.localizedDescription, contextText(context)));
 }
 
 void MockSentryTransport::setUser(const QString& id)
 {
-    {
-        QMutexLocker locker(&m_mutex);
-        m_currentUserId = id;
-    }
+    m_recorded.setUser(id);
     m_logger.log(Level::info, QStringLiteral("[MockSentry] Set user: ") + id);
 }
 
 void MockSentryTransport::clearUser()
 {
-    {
-        QMutexLocker locker(&m_mutex);
-        m_currentUserId.reset();
-    }
+    m_recorded.setUser(std::nullopt);
     m_logger.log(Level::info, QStringLiteral("[MockSentry] Cleared user"));
 }
 
 void MockSentryTransport::addBreadcrumb(const QString& message, const QString& category, ErrorLevel level)
 {
-    {
-        QMutexLocker locker(&m_mutex);
-        m_breadcrumbs.append({message, category, level});
-    }
+    m_recorded.addBreadcrumb({message, category, level});
     m_logger.log(Level::debug,
                  QStringLiteral("[MockSentry] Breadcrumb [%1/%2]: %3").arg(category, rawValue(level), message));
 }
@@ -92,30 +80,4 @@ void MockSentryTransport::captureMessage(const QString& message, ErrorLevel leve
 void MockSentryTransport::flush(std::chrono::milliseconds timeout)
 {
     Q_UNUSED(timeout);
-}
-
-QList<MockSentryTransport::CapturedError> MockSentryTransport::capturedErrors() const
-{
-    QMutexLocker locker(&m_mutex);
-    return m_capturedErrors;
-}
-
-QList<RecordedBreadcrumb> MockSentryTransport::breadcrumbs() const
-{
-    QMutexLocker locker(&m_mutex);
-    return m_breadcrumbs;
-}
-
-std::optional<QString> MockSentryTransport::currentUserId() const
-{
-    QMutexLocker locker(&m_mutex);
-    return m_currentUserId;
-}
-
-void MockSentryTransport::reset()
-{
-    QMutexLocker locker(&m_mutex);
-    m_capturedErrors.clear();
-    m_breadcrumbs.clear();
-    m_currentUserId.reset();
 }

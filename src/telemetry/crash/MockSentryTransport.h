@@ -1,10 +1,8 @@
 #pragma once
 
 #include "telemetry/core/TelemetryLogger.h"
-#include "telemetry/crash/RecordedBreadcrumb.h"
+#include "telemetry/crash/RecordedReports.h"
 #include "telemetry/crash/SentryTransportProtocol.h"
-
-#include <QMutex>
 
 // A transport that sends nothing: it logs each call behind "[MockSentry]" and records errors, breadcrumbs and the
 // user, for tests and for runs that must not report. Callable from any thread; one call at a time.
@@ -28,16 +26,13 @@ public:
                         const std::optional<ErrorContext>& context) override;
     void flush(std::chrono::milliseconds timeout) override;
 
-    QList<CapturedError> capturedErrors() const;
-    QList<RecordedBreadcrumb> breadcrumbs() const;
-    std::optional<QString> currentUserId() const;
+    QList<CapturedError> capturedErrors() const { return m_recorded.errors(); }
+    QList<RecordedBreadcrumb> breadcrumbs() const { return m_recorded.breadcrumbs(); }
+    std::optional<QString> currentUserId() const { return m_recorded.userId(); }
     // Forgets the errors, breadcrumbs and user.
-    void reset();
+    void reset() { m_recorded.clear(); }
 
 private:
     const TelemetryLogger m_logger{"MockSentry"};
-    mutable QMutex m_mutex;
-    QList<CapturedError> m_capturedErrors;
-    QList<RecordedBreadcrumb> m_breadcrumbs;
-    std::optional<QString> m_currentUserId;
+    RecordedReports<CapturedError> m_recorded;
 };

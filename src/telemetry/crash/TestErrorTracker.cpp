@@ -4,73 +4,44 @@ TestErrorTracker::TestErrorTracker(std::function<Clock::time_point()> now) : m_n
 
 bool TestErrorTracker::isRunning() const
 {
-    QMutexLocker locker(&m_mutex);
     return m_isRunning;
 }
 
 void TestErrorTracker::track(const TrackedError& error, const std::optional<ErrorContext>& context)
 {
-    const Clock::time_point now = m_now();
-    QMutexLocker locker(&m_mutex);
-    m_capturedErrors.append({error, context, now});
+    m_recorded.addError({error, context, m_now()});
 }
 
 void TestErrorTracker::setUser(const QString& id)
 {
-    QMutexLocker locker(&m_mutex);
-    m_currentUserId = id;
+    m_recorded.setUser(id);
 }
 
 void TestErrorTracker::clearUser()
 {
-    QMutexLocker locker(&m_mutex);
-    m_currentUserId.reset();
+    m_recorded.setUser(std::nullopt);
 }
 
 void TestErrorTracker::addBreadcrumb(const QString& message, const QString& category, ErrorLevel level)
 {
-    QMutexLocker locker(&m_mutex);
-    m_capturedBreadcrumbs.append({message, category, level});
+    m_recorded.addBreadcrumb({message, category, level});
 }
 
 void TestErrorTracker::setRunning(bool running)
 {
-    QMutexLocker locker(&m_mutex);
     m_isRunning = running;
 }
 
 void TestErrorTracker::reset()
 {
-    QMutexLocker locker(&m_mutex);
-    m_capturedErrors.clear();
-    m_capturedBreadcrumbs.clear();
-    m_currentUserId.reset();
+    m_recorded.clear();
     m_isRunning = true;
-}
-
-QList<TestErrorTracker::CapturedError> TestErrorTracker::capturedErrors() const
-{
-    QMutexLocker locker(&m_mutex);
-    return m_capturedErrors;
-}
-
-QList<RecordedBreadcrumb> TestErrorTracker::capturedBreadcrumbs() const
-{
-    QMutexLocker locker(&m_mutex);
-    return m_capturedBreadcrumbs;
-}
-
-std::optional<QString> TestErrorTracker::currentUserId() const
-{
-    QMutexLocker locker(&m_mutex);
-    return m_currentUserId;
 }
 
 QList<TestErrorTracker::CapturedError> TestErrorTracker::errors(const QString& typeName) const
 {
-    QMutexLocker locker(&m_mutex);
     QList<CapturedError> matching;
-    for (const CapturedError& captured : m_capturedErrors) {
+    for (const CapturedError& captured : m_recorded.errors()) {
         if (captured.error.typeName == typeName) {
             matching.append(captured);
         }
@@ -80,15 +51,14 @@ QList<TestErrorTracker::CapturedError> TestErrorTracker::errors(const QString& t
 
 qsizetype TestErrorTracker::errorCount() const
 {
-    QMutexLocker locker(&m_mutex);
-    return m_capturedErrors.size();
+    return m_recorded.errors().size();
 }
 
 std::optional<TestErrorTracker::CapturedError> TestErrorTracker::lastError() const
 {
-    QMutexLocker locker(&m_mutex);
-    if (m_capturedErrors.isEmpty()) {
+    const QList<CapturedError> captured = m_recorded.errors();
+    if (captured.isEmpty()) {
         return std::nullopt;
     }
-    return m_capturedErrors.last();
+    return captured.last();
 }

@@ -1,10 +1,9 @@
 #pragma once
 
 #include "telemetry/core/ErrorTracking.h"
-#include "telemetry/crash/RecordedBreadcrumb.h"
+#include "telemetry/crash/RecordedReports.h"
 
-#include <QMutex>
-
+#include <atomic>
 #include <functional>
 
 // An error tracker that records errors, breadcrumbs and the user instead of reporting them. Messages and flushes keep
@@ -34,9 +33,9 @@ public:
     void setRunning(bool running);
     // Back to the state of a new tracker.
     void reset();
-    QList<CapturedError> capturedErrors() const;
-    QList<RecordedBreadcrumb> capturedBreadcrumbs() const;
-    std::optional<QString> currentUserId() const;
+    QList<CapturedError> capturedErrors() const { return m_recorded.errors(); }
+    QList<RecordedBreadcrumb> capturedBreadcrumbs() const { return m_recorded.breadcrumbs(); }
+    std::optional<QString> currentUserId() const { return m_recorded.userId(); }
     // The recorded errors of one type, by the type's name, in recording order.
     QList<CapturedError> errors(const QString& typeName) const;
     qsizetype errorCount() const;
@@ -44,9 +43,6 @@ public:
 
 private:
     const std::function<Clock::time_point()> m_now;
-    mutable QMutex m_mutex;
-    QList<CapturedError> m_capturedErrors;
-    QList<RecordedBreadcrumb> m_capturedBreadcrumbs;
-    std::optional<QString> m_currentUserId;
-    bool m_isRunning = true;
+    RecordedReports<CapturedError> m_recorded;
+    std::atomic<bool> m_isRunning = true;
 };

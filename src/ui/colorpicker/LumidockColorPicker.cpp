@@ -86,17 +86,7 @@ LumidockColorPicker::LumidockColorPicker(UserDefaults& defaults, QWidget* parent
 
 void LumidockColorPicker::setDelegate(LumidockColorPickerDelegate* delegate)
 {
-    m_delegate = delegate;
-    m_delegateObject = dynamic_cast<QObject*>(delegate);
-    m_delegateIsObject = m_delegateObject != nullptr;
-}
-
-LumidockColorPickerDelegate* LumidockColorPicker::delegate() const
-{
-    if (m_delegateIsObject && m_delegateObject == nullptr) {
-        return nullptr;
-    }
-    return m_delegate;
+    m_delegate.set(delegate);
 }
 
 void LumidockColorPicker::setDeviceIdentifier(const std::optional<QString>& identifier)

@@ -1,8 +1,9 @@
 #pragma once
 
+#include "platform/WeakDelegate.h"
+
 #include <QColor>
 #include <QPointF>
-#include <QPointer>
 #include <QRectF>
 #include <QString>
 #include <QWidget>
@@ -37,7 +38,7 @@ public:
 
     // Held weakly when the delegate is a QObject; otherwise it must outlive the picker or be cleared.
     void setDelegate(LumidockColorPickerDelegate* delegate);
-    LumidockColorPickerDelegate* delegate() const;
+    LumidockColorPickerDelegate* delegate() const { return m_delegate.get(); }
 
     const std::optional<QString>& defaultsKeySuffix() const { return m_defaultsKeySuffix; }
     // Set it before the device identifier: it only changes the key the mode is kept under.
@@ -103,9 +104,7 @@ private:
     LumidockColorWell* m_colorWell;
     ColorPickerButton* m_rgbButton;
     ColorPickerButton* m_temperatureButton;
-    LumidockColorPickerDelegate* m_delegate = nullptr;
-    QPointer<QObject> m_delegateObject;
-    bool m_delegateIsObject = false;
+    WeakDelegate<LumidockColorPickerDelegate> m_delegate;
     std::optional<QString> m_defaultsKeySuffix;
     std::optional<QString> m_deviceIdentifier;
     PickerType m_type = PickerType::unknown;

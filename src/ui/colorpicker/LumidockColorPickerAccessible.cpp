@@ -2,20 +2,9 @@
 
 #include "foundation/colour/ColourHelpers.h"
 #include "ui/colorpicker/LumidockColorPicker.h"
+#include "ui/kit/AccessibleFactory.h"
 
 #include <QCoreApplication>
-
-namespace {
-
-QAccessibleInterface* pickerFactory(const QString& /*className*/, QObject* object)
-{
-    if (auto* picker = qobject_cast<LumidockColorPicker*>(object)) {
-        return new LumidockColorPickerAccessible(picker);
-    }
-    return nullptr;
-}
-
-} // namespace
 
 LumidockColorPickerAccessible::LumidockColorPickerAccessible(LumidockColorPicker* picker)
     : QAccessibleWidget(picker, QAccessible::ColorChooser)
@@ -24,11 +13,7 @@ LumidockColorPickerAccessible::LumidockColorPickerAccessible(LumidockColorPicker
 
 void LumidockColorPickerAccessible::install()
 {
-    static const bool installed = [] {
-        QAccessible::installFactory(pickerFactory);
-        return true;
-    }();
-    Q_UNUSED(installed);
+    AccessibleFactory::install(AccessibleFactory::of<LumidockColorPicker, LumidockColorPickerAccessible>);
 }
 
 QString LumidockColorPickerAccessible::text(QAccessible::Text type) const

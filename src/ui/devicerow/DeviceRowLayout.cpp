@@ -55,9 +55,11 @@ QPalette rowPalette(QPalette palette)
     return palette;
 }
 
-QLabel* statusImage(QWidget* parent)
+// A status icon of the row, hidden until the light has something to show in it; an ActionImageView for the ones
+// that open the settings when clicked.
+template <typename View> View* statusIcon(QWidget* parent)
 {
-    auto* view = new QLabel(parent);
+    auto* view = new View(parent);
     view->setFixedSize(iconSide, iconSide);
     view->hide();
     return view;
@@ -72,14 +74,6 @@ QLabel* stepsCaption(const QString& text, QWidget* parent)
     caption->setFont(small);
     caption->setAlignment(Qt::AlignHCenter | Qt::AlignBottom);
     return caption;
-}
-
-ActionImageView* actionImage(QWidget* parent)
-{
-    auto* view = new ActionImageView(parent);
-    view->setFixedSize(iconSide, iconSide);
-    view->hide();
-    return view;
 }
 
 QToolButton* stepButton(const QString& text, QWidget* parent)
@@ -131,11 +125,11 @@ void buildTitle(DeviceRowWidgets& w)
     bold.setBold(true);
     w.nameLabel->setFont(bold);
     w.nameEditor = new RowNameEditor(parent);
-    w.wifiSignalStrengthImageView = statusImage(parent);
-    w.connectedRemoteControlImageView = actionImage(parent);
-    w.batteryImageView = statusImage(parent);
-    w.usbConnectionImageView = statusImage(parent);
-    w.powerModeImageView = actionImage(parent);
+    w.wifiSignalStrengthImageView = statusIcon<QLabel>(parent);
+    w.connectedRemoteControlImageView = statusIcon<ActionImageView>(parent);
+    w.batteryImageView = statusIcon<QLabel>(parent);
+    w.usbConnectionImageView = statusIcon<QLabel>(parent);
+    w.powerModeImageView = statusIcon<ActionImageView>(parent);
     w.menuButton = new MenuButton(parent);
     w.menuButton->setText(QStringLiteral("\u2026"));
     w.menuButton->setAutoRaise(true);

@@ -2,6 +2,7 @@
 
 #include "foundation/colour/ColourHelpers.h"
 #include "foundation/lightvalues/LightScene.h"
+#include "ui/kit/AccessibleFactory.h"
 
 #include <QCoreApplication>
 #include <QPainter>
@@ -30,11 +31,7 @@ FavoriteAccessible::FavoriteAccessible(QWidget* widget) : QAccessibleWidget(widg
 
 void FavoriteAccessible::install()
 {
-    static const bool installed = [] {
-        QAccessible::installFactory(favoriteFactory);
-        return true;
-    }();
-    Q_UNUSED(installed);
+    AccessibleFactory::install(favoriteFactory);
 }
 
 void FavoriteAccessible::notifyStateChanged(QWidget* control)

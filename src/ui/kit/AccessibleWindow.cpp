@@ -1,5 +1,7 @@
 #include "ui/kit/AccessibleWindow.h"
 
+#include "ui/kit/AccessibleFactory.h"
+
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QWidget>
@@ -22,11 +24,7 @@ QAccessibleInterface* windowFactory(const QString& /*className*/, QObject* objec
 
 void AccessibleWindow::declare(QWidget& window)
 {
-    static const bool installed = [] {
-        QAccessible::installFactory(windowFactory);
-        return true;
-    }();
-    Q_UNUSED(installed);
+    AccessibleFactory::install(windowFactory);
     window.setProperty(declaredProperty, true);
 }
 

@@ -1,5 +1,7 @@
 #include "ui/kit/MenuButton.h"
 
+#include "ui/kit/AccessibleFactory.h"
+
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QCursor>
@@ -46,22 +48,12 @@ private:
     MenuButton& button() const { return *static_cast<MenuButton*>(widget()); }
 };
 
-// Consulted before Qt's own factory, which would make the stock tool button object.
-QAccessibleInterface* menuButtonFactory(const QString& /*className*/, QObject* object)
-{
-    auto* button = qobject_cast<MenuButton*>(object);
-    return button != nullptr ? new MenuButtonAccessible(button) : nullptr;
-}
-
 } // namespace
 
 MenuButton::MenuButton(QWidget* parent) : QToolButton(parent)
 {
-    static const bool installed = [] {
-        QAccessible::installFactory(menuButtonFactory);
-        return true;
-    }();
-    Q_UNUSED(installed);
+    // Consulted before Qt's own factory, which would make the stock tool button object.
+    AccessibleFactory::install(AccessibleFactory::of<MenuButton, MenuButtonAccessible>);
     setPopupMode(QToolButton::InstantPopup);
 }
 

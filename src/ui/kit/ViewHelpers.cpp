@@ -8,6 +8,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPointer>
+#include <QProgressBar>
 
 namespace {
 
@@ -121,4 +122,13 @@ std::optional<QString> ViewHelpers::versionBuildString(const QVariantMap& info)
         return value.typeId() == QMetaType::QString ? value.toString() : otherwise;
     };
     return QStringLiteral("%1 (%2)").arg(text(*shortVersion, QStringLiteral("1.0")), text(*build, QStringLiteral("0")));
+}
+
+QProgressBar* ViewHelpers::busyIndicator(const QString& accessibleName, QWidget* parent)
+{
+    auto* bar = new QProgressBar(parent);
+    bar->setRange(0, 0);
+    bar->setTextVisible(false);
+    bar->setAccessibleName(accessibleName);
+    return bar;
 }

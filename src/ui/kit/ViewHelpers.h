@@ -10,6 +10,8 @@
 
 #include <optional>
 
+class QProgressBar;
+
 // Small helpers the windows, rows and tabs share.
 class ViewHelpers final {
 public:
@@ -21,6 +23,10 @@ public:
     // layout arranges. A child that is the container or one of its ancestors is refused and logged: it is not
     // moved.
     static bool fill(QWidget& container, QWidget& child, const QMargins& insets = {});
+
+    // A progress bar without a range or text: it shows that work goes on, not how far it got. The accessible name
+    // says what it waits for.
+    static QProgressBar* busyIndicator(const QString& accessibleName, QWidget* parent = nullptr);
 
     // Every descendant widget of the type, depth first, each before its own descendants; never the widget itself.
     template <typename T> static QList<T*> allSubviews(const QWidget& widget)

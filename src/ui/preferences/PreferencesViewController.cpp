@@ -42,6 +42,25 @@ void setCheckedSilently(QCheckBox* box, bool checked)
     box->setChecked(checked);
 }
 
+// Shows the source's switch in the box and follows its changes for as long as both exist.
+template <typename Source>
+void showSwitch(QCheckBox* box, Source* source, bool (Source::*value)() const, void (Source::*changed)(bool))
+{
+    setCheckedSilently(box, (source->*value)());
+    QObject::connect(source, changed, box, [box](bool on) { setCheckedSilently(box, on); });
+}
+
+// A control that takes the width of its line, with a button at the end.
+QWidget* lineWithButton(QWidget* control, QWidget* button)
+{
+    auto* line = new QWidget;
+    auto* layout = new QHBoxLayout(line);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(control, 1);
+    layout->addWidget(button);
+    return line;
+}
+
 QLabel* sectionLabel(const QString& text)
 {
     auto* label = new QLabel(text);
@@ -116,20 +135,11 @@ void PreferencesViewController::buildLayout()
     addRow(sectionLabel(tr("Lights:", "preferences section")), m_linkAccessoryControls);
     addRow(nullptr, m_linkAccessoryDescriptionRow1);
     addRow(nullptr, m_linkAccessoryDescriptionRow2);
-    auto* switchOff = new QWidget;
-    auto* switchOffLayout = new QHBoxLayout(switchOff);
-    switchOffLayout->setContentsMargins(0, 0, 0, 0);
-    switchOffLayout->addWidget(m_turnOffOnSleep, 1);
-    switchOffLayout->addWidget(m_switchOffHelp);
-    addRow(nullptr, switchOff);
+    addRow(nullptr, lineWithButton(m_turnOffOnSleep, m_switchOffHelp));
     addRow(nullptr, m_resetHiddenDevices);
     addRow(sectionLabel(tr("Warnings:", "preferences section")), m_resetHiddenWarnings);
     auto* updatesSection = sectionLabel(tr("Updates:", "preferences section"));
-    auto* updates = new QWidget;
-    auto* updatesLayout = new QHBoxLayout(updates);
-    updatesLayout->setContentsMargins(0, 0, 0, 0);
-    updatesLayout->addWidget(m_automaticUpdates, 1);
-    updatesLayout->addWidget(m_checkForUpdates);
+    QWidget* updates = lineWithButton(m_automaticUpdates, m_checkForUpdates);
     addRow(updatesSection, updates);
     // Without an updater there is nothing to switch or to ask.
     updatesSection->setVisible(m_services.updater != nullptr);
@@ -162,9 +172,7 @@ void PreferencesViewController::bindLaunchAtLogin()
         return;
     }
     QCheckBox* box = m_launchAtLogin;
-    setCheckedSilently(box, launchAtLogin->shouldLaunchOnLogin());
-    connect(launchAtLogin, &LaunchAtLogin::shouldLaunchOnLoginChanged, box,
-            [box](bool value) { setCheckedSilently(box, value); });
+    showSwitch(box, launchAtLogin, &LaunchAtLogin::shouldLaunchOnLogin, &LaunchAtLogin::shouldLaunchOnLoginChanged);
     connect(box, &QCheckBox::toggled, launchAtLogin, [box, launchAtLogin](bool checked) {
         launchAtLogin->setShouldLaunchOnLogin(checked);
         // A registration that failed leaves the setting off: the box shows what is.
@@ -178,11 +186,10 @@ void PreferencesViewController::bindUpdater()
     if (updater == nullptr) {
         return;
     }
-    QCheckBox* box = m_automaticUpdates;
-    setCheckedSilently(box, updater->automaticallyChecksForUpdates());
-    connect(updater, &SoftwareUpdater::automaticallyChecksForUpdatesChanged, box,
-            [box](bool value) { setCheckedSilently(box, value); });
-    connect(box, &QCheckBox::toggled, this, &PreferencesViewController::setAutomaticallyChecksForUpdates);
+    showSwitch(m_automaticUpdates, updater, &SoftwareUpdater::automaticallyChecksForUpdates,
+               &SoftwareUpdater::automaticallyChecksForUpdatesChanged);
+    connect(m_automaticUpdates, &QCheckBox::toggled, this,
+            &PreferencesViewController::setAutomaticallyChecksForUpdates);
     connect(m_checkForUpdates, &QPushButton::clicked, this, &PreferencesViewController::checkForUpdates);
 }
 

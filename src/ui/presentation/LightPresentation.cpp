@@ -19,6 +19,16 @@ const PowerInfo* powerInfoOf(const LightDevice* light)
     return info == nullptr ? nullptr : info->powerInfo();
 }
 
+// The battery's image and tool tip are made of the same three facts of the light; without a light there are none.
+std::optional<QString> batteryText(const LightDevice* light,
+                                   std::optional<QString> (*text)(bool, const BatteryInfo*, const LightSettings*))
+{
+    if (light == nullptr) {
+        return std::nullopt;
+    }
+    return text(light->hasBattery(), light->batteryInfo(), light->currentLightSettings());
+}
+
 } // namespace
 
 LightPresentation::LightPresentation(LightDevice& light, QObject* parent)
@@ -56,11 +66,7 @@ std::optional<QString> LightPresentation::wifiInfoTooltip() const
 
 std::optional<QString> LightPresentation::batteryImageName() const
 {
-    if (!m_light) {
-        return std::nullopt;
-    }
-    return LightStatusTexts::batteryImageName(m_light->hasBattery(), m_light->batteryInfo(),
-                                              m_light->currentLightSettings());
+    return batteryText(m_light, &LightStatusTexts::batteryImageName);
 }
 
 QIcon LightPresentation::batteryImage() const
@@ -70,11 +76,7 @@ QIcon LightPresentation::batteryImage() const
 
 std::optional<QString> LightPresentation::batteryTooltip() const
 {
-    if (!m_light) {
-        return std::nullopt;
-    }
-    return LightStatusTexts::batteryTooltip(m_light->hasBattery(), m_light->batteryInfo(),
-                                            m_light->currentLightSettings());
+    return batteryText(m_light, &LightStatusTexts::batteryTooltip);
 }
 
 QIcon LightPresentation::usbConnectionImage() const

@@ -1,16 +1,16 @@
 #include "ui/progress/ProgressPanelController.h"
 
+#include "ui/kit/ViewHelpers.h"
+
 #include <QLabel>
 #include <QProgressBar>
 #include <QVBoxLayout>
 
 ProgressPanelController::ProgressPanelController(QWidget* parent)
-    : QDialog(parent), m_progressIndicator(new QProgressBar(this)), m_messageLabel(new QLabel(this))
+    : QDialog(parent),
+      m_progressIndicator(ViewHelpers::busyIndicator(tr("Progress", "accessible name of a busy indicator"), this)),
+      m_messageLabel(new QLabel(this))
 {
-    // No range: the indicator shows that work goes on, not how far it got.
-    m_progressIndicator->setRange(0, 0);
-    m_progressIndicator->setTextVisible(false);
-    m_progressIndicator->setAccessibleName(tr("Progress", "accessible name of a busy indicator"));
     m_messageLabel->setWordWrap(true);
     m_messageLabel->setAlignment(Qt::AlignCenter);
     auto* layout = new QVBoxLayout(this);

@@ -2,6 +2,7 @@
 
 #include "foundation/logging/Logger.h"
 #include "scenes/ai/ArtificialIntelligenceSceneConnector.h"
+#include "ui/kit/ViewHelpers.h"
 #include "ui/kit/WindowKeys.h"
 
 #include <QApplication>
@@ -30,8 +31,9 @@ QString userDescription(const AISceneRequestError& error)
 ArtificialIntelligencePromptWindowController::ArtificialIntelligencePromptWindowController(
     ArtificialIntelligenceSceneConnector& connector, Preferences preferences, QWidget* parent)
     : QDialog(parent), m_connector(connector), m_preferences(preferences), m_promptTextField(new QLineEdit(this)),
-      m_progressIndicator(new QProgressBar(this)), m_errorLabel(new QLabel(this)),
-      m_cancelButton(new QPushButton(tr("Cancel"), this)), m_searchButton(new QPushButton(tr("Search"), this))
+      m_progressIndicator(ViewHelpers::busyIndicator(tr("Asking the AI", "AI prompt progress"), this)),
+      m_errorLabel(new QLabel(this)), m_cancelButton(new QPushButton(tr("Cancel"), this)),
+      m_searchButton(new QPushButton(tr("Search"), this))
 {
     setWindowTitle(tr("Scene from a Description", "AI prompt sheet title"));
     auto* explanation =
@@ -40,10 +42,6 @@ ArtificialIntelligencePromptWindowController::ArtificialIntelligencePromptWindow
     explanation->setBuddy(m_promptTextField);
     m_promptTextField->setPlaceholderText(tr("A calm sea at dusk", "AI prompt placeholder"));
     m_promptTextField->setAccessibleName(tr("Scene description", "AI prompt field"));
-    // A busy indicator: no range.
-    m_progressIndicator->setRange(0, 0);
-    m_progressIndicator->setTextVisible(false);
-    m_progressIndicator->setAccessibleName(tr("Asking the AI", "AI prompt progress"));
     m_errorLabel->setWordWrap(true);
     m_errorLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
 

@@ -11,61 +11,56 @@ const char* const bypassBatteryComment = "Alert bypass battery.";
 const char* const firmwareUpdateComment = "Alert firmware update.";
 const char* const pairingComment = "Alert remote pairing.";
 
+// Every alert of the tab names its buttons in the tab's own words, "OK" included.
+AlertPresenter::Alert tabAlert(AlertPresenter::Style style, const QString& message, const QString& informative,
+                               const QStringList& buttons = {alertText("OK")})
+{
+    AlertPresenter::Alert alert;
+    alert.style = style;
+    alert.messageText = message;
+    alert.informativeText = informative;
+    alert.buttonTitles = buttons;
+    return alert;
+}
+
 // The notice of a pairing request that came to nothing, saying why.
 AlertPresenter::Alert pairingAlert(bool pairing, const QString& why)
 {
-    AlertPresenter::Alert alert;
-    alert.style = AlertPresenter::Style::Warning;
-    alert.messageText = pairing ? alertText("Pairing Could Not Start", pairingComment)
-                                : alertText("The Remote Could Not Be Unpaired", pairingComment);
-    alert.informativeText = why;
-    alert.buttonTitles = {alertText("OK")};
-    return alert;
+    return tabAlert(AlertPresenter::Style::Warning,
+                    pairing ? alertText("Pairing Could Not Start", pairingComment)
+                            : alertText("The Remote Could Not Be Unpaired", pairingComment),
+                    why);
 }
 
 } // namespace
 
 AlertPresenter::Alert GeneralSettingsAlerts::connectToPowerSource(const QString& lightName)
 {
-    AlertPresenter::Alert alert;
-    alert.style = AlertPresenter::Style::Critical;
-    alert.messageText = alertText("Connect to Power Source", bypassBatteryComment);
-    alert.informativeText =
-        alertText("Studio mode cannot be enabled while \"%1\" is powered by battery. Please connect to a "
-                  "power source.",
-                  bypassBatteryComment)
-            .arg(lightName);
-    alert.buttonTitles = {alertText("OK")};
-    return alert;
+    return tabAlert(AlertPresenter::Style::Critical, alertText("Connect to Power Source", bypassBatteryComment),
+                    alertText("Studio mode cannot be enabled while \"%1\" is powered by battery. Please connect to a "
+                              "power source.",
+                              bypassBatteryComment)
+                        .arg(lightName));
 }
 
 AlertPresenter::Alert GeneralSettingsAlerts::enableStudioMode(const QString& lightName)
 {
-    AlertPresenter::Alert alert;
-    alert.style = AlertPresenter::Style::Warning;
-    alert.messageText = alertText("Enable Studio Mode", bypassBatteryComment);
-    alert.informativeText =
-        alertText("Studio Mode will bypass the battery and \"%1\" will only function when connected to a "
-                  "power outlet.\nRemember to disable Studio Mode if you plan to work without a power "
-                  "outlet.",
-                  bypassBatteryComment)
-            .arg(lightName);
-    alert.buttonTitles = {alertText("Enable"), alertText("Cancel")};
-    return alert;
+    return tabAlert(AlertPresenter::Style::Warning, alertText("Enable Studio Mode", bypassBatteryComment),
+                    alertText("Studio Mode will bypass the battery and \"%1\" will only function when connected to a "
+                              "power outlet.\nRemember to disable Studio Mode if you plan to work without a power "
+                              "outlet.",
+                              bypassBatteryComment)
+                        .arg(lightName),
+                    {alertText("Enable"), alertText("Cancel")});
 }
 
 AlertPresenter::Alert GeneralSettingsAlerts::lowBattery(const QString& lightName)
 {
-    AlertPresenter::Alert alert;
-    alert.style = AlertPresenter::Style::Critical;
-    alert.messageText = alertText("Low Battery", firmwareUpdateComment);
-    alert.informativeText =
-        alertText("Firmware cannot be updated when the battery level is below %1. To continue, please "
-                  "connect \"%2\" to a power source.",
-                  firmwareUpdateComment)
-            .arg(UiText::percent(firmwareUpdateMinimumBatteryLevel / 100.0), lightName);
-    alert.buttonTitles = {alertText("OK")};
-    return alert;
+    return tabAlert(AlertPresenter::Style::Critical, alertText("Low Battery", firmwareUpdateComment),
+                    alertText("Firmware cannot be updated when the battery level is below %1. To continue, please "
+                              "connect \"%2\" to a power source.",
+                              firmwareUpdateComment)
+                        .arg(UiText::percent(firmwareUpdateMinimumBatteryLevel / 100.0), lightName));
 }
 
 AlertPresenter::Alert GeneralSettingsAlerts::pairingFailed(const QString& lightName, bool pairing)

@@ -1,5 +1,7 @@
 #include "ui/setup/SetupPageParts.h"
 
+#include "ui/kit/ViewHelpers.h"
+
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
@@ -46,9 +48,7 @@ QLabel* SetupPageParts::body(const QString& text)
 
 QProgressBar* SetupPageParts::busyIndicator()
 {
-    auto* bar = new QProgressBar;
-    bar->setRange(0, 0);
-    bar->setTextVisible(false);
+    QProgressBar* bar = ViewHelpers::busyIndicator(QString());
     bar->setMaximumWidth(240);
     return bar;
 }

@@ -1,18 +1,7 @@
 #include "ui/sliders/TooltipSliderAccessible.h"
 
+#include "ui/kit/AccessibleFactory.h"
 #include "ui/sliders/TooltipSlider.h"
-
-namespace {
-
-QAccessibleInterface* sliderFactory(const QString& /*className*/, QObject* object)
-{
-    if (auto* slider = qobject_cast<TooltipSlider*>(object)) {
-        return new TooltipSliderAccessible(slider);
-    }
-    return nullptr;
-}
-
-} // namespace
 
 TooltipSliderAccessible::TooltipSliderAccessible(TooltipSlider* slider) : QAccessibleWidget(slider, QAccessible::Slider)
 {
@@ -20,11 +9,7 @@ TooltipSliderAccessible::TooltipSliderAccessible(TooltipSlider* slider) : QAcces
 
 void TooltipSliderAccessible::install()
 {
-    static const bool installed = [] {
-        QAccessible::installFactory(sliderFactory);
-        return true;
-    }();
-    Q_UNUSED(installed);
+    AccessibleFactory::install(AccessibleFactory::of<TooltipSlider, TooltipSliderAccessible>);
 }
 
 void* TooltipSliderAccessible::interface_cast(QAccessible::InterfaceType type)

@@ -113,13 +113,7 @@ void UsbSimulatedLight::unplug()
 
 QList<RecordedRequest> UsbSimulatedLight::requestsTo(const QByteArray& method, const QString& path) const
 {
-    QList<RecordedRequest> matching;
-    for (const RecordedRequest& request : m_requests) {
-        if (request.method == method && request.path == path) {
-            matching.append(request);
-        }
-    }
-    return matching;
+    return ::requestsTo(m_requests, method, path);
 }
 
 void UsbSimulatedLight::push(const QByteArray& method, const QString& path, const QByteArray& json)

@@ -26,6 +26,31 @@ bool answered(const QDBusMessage& reply)
     return reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty();
 }
 
+// Reads the array that an answer carries, one element at a time; reads nothing when the object did not answer.
+template <typename ReadElement> void readArray(const QDBusMessage& reply, ReadElement readElement)
+{
+    if (!answered(reply)) {
+        return;
+    }
+    const QDBusArgument array = reply.arguments().constFirst().value<QDBusArgument>();
+    array.beginArray();
+    while (!array.atEnd()) {
+        readElement(array);
+    }
+    array.endArray();
+}
+
+// A property read as text or as a number; nothing when the object did not answer.
+std::optional<QString> asText(const std::optional<QVariant>& value)
+{
+    return value ? std::optional(value->toString()) : std::nullopt;
+}
+
+std::optional<double> asNumber(const std::optional<QVariant>& value)
+{
+    return value ? std::optional(value->toDouble()) : std::nullopt;
+}
+
 // An object reference on the bus: a structure of the application's bus name and the object's path.
 std::pair<QString, QString> readReference(const QDBusArgument& argument)
 {
@@ -79,34 +104,26 @@ std::optional<unsigned> AccessibleObject::role() const
 
 std::optional<QString> AccessibleObject::name() const
 {
-    const std::optional<QVariant> name = property(accessibleInterface, QStringLiteral("Name"));
-    return name ? std::optional(name->toString()) : std::nullopt;
+    return asText(property(accessibleInterface, QStringLiteral("Name")));
 }
 
 std::optional<QString> AccessibleObject::description() const
 {
-    const std::optional<QVariant> description = property(accessibleInterface, QStringLiteral("Description"));
-    return description ? std::optional(description->toString()) : std::nullopt;
+    return asText(property(accessibleInterface, QStringLiteral("Description")));
 }
 
 AccessibleObject::States AccessibleObject::states() const
 {
-    const QDBusMessage reply = call(accessibleInterface, QStringLiteral("GetState"));
     States states;
-    if (!answered(reply)) {
-        return states;
-    }
     // Two words: states 0 to 31, then 32 to 63.
-    const QDBusArgument words = reply.arguments().constFirst().value<QDBusArgument>();
-    words.beginArray();
-    for (std::size_t offset = 0; !words.atEnd() && offset < states.size(); offset += 32) {
+    std::size_t offset = 0;
+    readArray(call(accessibleInterface, QStringLiteral("GetState")), [&states, &offset](const QDBusArgument& words) {
         uint word = 0;
         words >> word;
-        for (std::size_t bit = 0; bit < 32; ++bit) {
-            states.set(offset + bit, ((word >> bit) & 1U) != 0);
+        for (std::size_t bit = 0; bit < 32 && offset < states.size(); ++bit, ++offset) {
+            states.set(offset, ((word >> bit) & 1U) != 0);
         }
-    }
-    words.endArray();
+    });
     return states;
 }
 
@@ -138,25 +155,19 @@ QList<AccessibleObject> AccessibleObject::children() const
 
 QList<AccessibleObject> AccessibleObject::related(AccessibleRelation relation) const
 {
-    const QDBusMessage reply = call(accessibleInterface, QStringLiteral("GetRelationSet"));
     QList<AccessibleObject> objects;
-    if (!answered(reply)) {
-        return objects;
-    }
     // Each relation is its type and the objects it leads to.
-    const QDBusArgument relations = reply.arguments().constFirst().value<QDBusArgument>();
-    relations.beginArray();
-    while (!relations.atEnd()) {
-        uint type = 0;
-        relations.beginStructure();
-        relations >> type;
-        QList<AccessibleObject> targets = readReferences(relations);
-        relations.endStructure();
-        if (type == static_cast<uint>(relation)) {
-            objects.append(std::move(targets));
-        }
-    }
-    relations.endArray();
+    readArray(call(accessibleInterface, QStringLiteral("GetRelationSet")),
+              [this, relation, &objects](const QDBusArgument& relations) {
+                  uint type = 0;
+                  relations.beginStructure();
+                  relations >> type;
+                  QList<AccessibleObject> targets = readReferences(relations);
+                  relations.endStructure();
+                  if (type == static_cast<uint>(relation)) {
+                      objects.append(std::move(targets));
+                  }
+              });
     return objects;
 }
 
@@ -172,15 +183,9 @@ std::optional<AccessibleObject> AccessibleObject::parent() const
 
 QStringList AccessibleObject::actions() const
 {
-    const QDBusMessage reply = call(actionInterface, QStringLiteral("GetActions"));
     QStringList names;
-    if (!answered(reply)) {
-        return names;
-    }
     // Each action is its name, description and key binding.
-    const QDBusArgument actions = reply.arguments().constFirst().value<QDBusArgument>();
-    actions.beginArray();
-    while (!actions.atEnd()) {
+    readArray(call(actionInterface, QStringLiteral("GetActions")), [&names](const QDBusArgument& actions) {
         QString name;
         QString description;
         QString keyBinding;
@@ -188,8 +193,7 @@ QStringList AccessibleObject::actions() const
         actions >> name >> description >> keyBinding;
         actions.endStructure();
         names.append(name);
-    }
-    actions.endArray();
+    });
     return names;
 }
 
@@ -219,20 +223,17 @@ bool AccessibleObject::startAction(const QString& action) const
 
 std::optional<double> AccessibleObject::value() const
 {
-    const std::optional<QVariant> value = property(valueInterface, QStringLiteral("CurrentValue"));
-    return value ? std::optional(value->toDouble()) : std::nullopt;
+    return asNumber(property(valueInterface, QStringLiteral("CurrentValue")));
 }
 
 std::optional<double> AccessibleObject::minimumValue() const
 {
-    const std::optional<QVariant> value = property(valueInterface, QStringLiteral("MinimumValue"));
-    return value ? std::optional(value->toDouble()) : std::nullopt;
+    return asNumber(property(valueInterface, QStringLiteral("MinimumValue")));
 }
 
 std::optional<double> AccessibleObject::maximumValue() const
 {
-    const std::optional<QVariant> value = property(valueInterface, QStringLiteral("MaximumValue"));
-    return value ? std::optional(value->toDouble()) : std::nullopt;
+    return asNumber(property(valueInterface, QStringLiteral("MaximumValue")));
 }
 
 bool AccessibleObject::setValue(double value) const

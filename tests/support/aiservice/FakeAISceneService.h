@@ -1,13 +1,12 @@
 #pragma once
 
 #include "tests/support/lightsim/HttpMessages.h"
+#include "tests/support/lightsim/QueuedReplies.h"
 
 #include <QList>
 #include <QObject>
 #include <QPointer>
 #include <QUrl>
-
-#include <deque>
 
 class HttpConnection;
 class HttpServer;
@@ -26,10 +25,10 @@ public:
 
     QUrl url() const;
 
-    void queueReply(LightHttpResponse reply);
-    void setHoldReplies(bool hold) { m_holdReplies = hold; }
+    void queueReply(LightHttpResponse reply) { m_replies.queue(std::move(reply)); }
+    void setHoldReplies(bool hold) { m_replies.setHeld(hold); }
     // Stops holding, and answers the requests held so far with the queued replies, in their order.
-    void releaseHeldReplies();
+    void releaseHeldReplies() { m_replies.release(); }
 
     const QList<HttpRequest>& requests() const { return m_requests; }
     // Whether each request carried a valid signature, in order.
@@ -38,14 +37,11 @@ public:
 private:
     void handle(const QPointer<HttpConnection>& connection, const HttpRequest& request);
     bool hasValidSignature(const HttpRequest& request) const;
-    // The next queued reply, else 200 with an empty scene list.
-    void answer(const QPointer<HttpConnection>& connection);
 
     QByteArray m_signingKey;
     HttpServer* m_server;
     QList<HttpRequest> m_requests;
     QList<bool> m_signatureChecks;
-    std::deque<LightHttpResponse> m_replies;
-    QList<QPointer<HttpConnection>> m_held;
-    bool m_holdReplies = false;
+    // Once the queued ones are used up: 200 with an empty scene list.
+    QueuedReplies m_replies{{200, QByteArrayLiteral(R"({"scenes":[]})")}};
 };

@@ -6,8 +6,6 @@
 #include "ui/devicelist/LumidockViewController.h"
 #include "ui/devicerow/VantorTableCellView.h"
 
-#include <QVBoxLayout>
-
 #include <memory>
 
 namespace {
@@ -28,9 +26,7 @@ public:
         // The rows the program shows, with the favourites and scene artwork the program gives them.
         list->setCellMaker(VantorTableCellView::maker(
             testRowServices(m_lights.services(), m_lights.alerts(), m_lights.sceneArtwork())));
-        auto* layout = new QVBoxLayout(this);
-        layout->setContentsMargins(0, 0, 0, 0);
-        layout->addWidget(list);
+        fillSample(*this, *list);
     }
 
     // The list and its rows follow the manager, its lights and the services: they go first.

@@ -27,27 +27,26 @@ std::unique_ptr<LightScene> rainbowScene()
     return std::make_unique<LightScene>(QStringLiteral("gallery"), QStringLiteral("Rainbow"), std::move(elements));
 }
 
-// A favourite button in one state: the content, then what the host would set.
-GallerySample button(const QString& name, const std::function<void(FavoriteButton&)>& configure)
+// A favourite control in one state: the content, then what the host would set.
+template <typename Control> GallerySample favorite(const QString& name, const std::function<void(Control&)>& configure)
 {
     return {name,
             [configure] {
-                auto widget = std::make_unique<FavoriteButton>();
+                auto widget = std::make_unique<Control>();
                 configure(*widget);
                 return std::unique_ptr<QWidget>(std::move(widget));
             },
             favoriteSize};
 }
 
+GallerySample button(const QString& name, const std::function<void(FavoriteButton&)>& configure)
+{
+    return favorite(name, configure);
+}
+
 GallerySample actionView(const QString& name, const std::function<void(FavoriteActionView&)>& configure)
 {
-    return {name,
-            [configure] {
-                auto widget = std::make_unique<FavoriteActionView>();
-                configure(*widget);
-                return std::unique_ptr<QWidget>(std::move(widget));
-            },
-            favoriteSize};
+    return favorite(name, configure);
 }
 
 void hover(QWidget& widget)

@@ -9,7 +9,6 @@
 
 #include <QProgressBar>
 #include <QTemporaryDir>
-#include <QVBoxLayout>
 
 #include <functional>
 #include <memory>
@@ -38,9 +37,7 @@ public:
         m_sheet = std::make_unique<FirmwareUpdateViewController>(
             *m_light, FirmwareUpdate::load(path, m_light->firmwareUpdateChunkSize()).take(), origin);
         m_sheet->setParent(this, Qt::Widget);
-        auto* layout = new QVBoxLayout(this);
-        layout->setContentsMargins(0, 0, 0, 0);
-        layout->addWidget(m_sheet.get());
+        fillSample(*this, *m_sheet);
         bring(*m_sheet, *m_light);
     }
 

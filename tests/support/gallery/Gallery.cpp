@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QPixmap>
+#include <QVBoxLayout>
 #include <QWidget>
 
 namespace {
@@ -21,6 +22,13 @@ QString fileNameOf(const QString& name)
 }
 
 } // namespace
+
+void fillSample(QWidget& sample, QWidget& control)
+{
+    auto* layout = new QVBoxLayout(&sample);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(&control);
+}
 
 QString renderSample(const GallerySample& sample, const QString& folder)
 {

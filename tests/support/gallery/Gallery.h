@@ -25,5 +25,8 @@ struct GalleryArea {
 // Every area of the interface, in the order of the list in CMakeLists.txt.
 const QList<GalleryArea>& galleryAreas();
 
+// Lays the control over the whole of the sample widget that holds it, without margins.
+void fillSample(QWidget& sample, QWidget& control);
+
 // Renders one sample into `<folder>/<name>@1x.png` and `<name>@2x.png`; the error text, empty on success.
 QString renderSample(const GallerySample& sample, const QString& folder);

@@ -9,8 +9,6 @@
 #include "tests/support/ui/TestInterfaceServices.h"
 #include "ui/preferences/PreferencesViewController.h"
 
-#include <QVBoxLayout>
-
 #include <memory>
 
 namespace {
@@ -50,9 +48,7 @@ public:
             services.updater = m_updater.get();
         }
         m_pane = new PreferencesViewController(std::move(services), this);
-        auto* layout = new QVBoxLayout(this);
-        layout->setContentsMargins(0, 0, 0, 0);
-        layout->addWidget(m_pane);
+        fillSample(*this, *m_pane);
     }
 
     // The pane follows the services: it goes first.

@@ -10,7 +10,6 @@
 #include "ui/scenes/SceneListViewController.h"
 
 #include <QCoreApplication>
-#include <QVBoxLayout>
 
 #include <algorithm>
 #include <memory>
@@ -53,9 +52,7 @@ public:
         }
         // The editor follows the selection on the next turn of the event loop.
         QCoreApplication::processEvents();
-        auto* layout = new QVBoxLayout(this);
-        layout->setContentsMargins(0, 0, 0, 0);
-        layout->addWidget(m_list);
+        fillSample(*this, *m_list);
     }
 
     // The list follows the light and the services: it goes first.
@@ -77,9 +74,7 @@ public:
                                                                        m_lights.services().services.preferences, this);
         sheet->setWindowFlags(Qt::Widget);
         sheet->setPrompt(QStringLiteral("A calm sunset over the sea"));
-        auto* layout = new QVBoxLayout(this);
-        layout->setContentsMargins(0, 0, 0, 0);
-        layout->addWidget(sheet);
+        fillSample(*this, *sheet);
     }
 
 private:

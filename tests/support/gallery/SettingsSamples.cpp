@@ -5,8 +5,6 @@
 #include "ui/settings/LightSettingsServices.h"
 #include "ui/settings/SettingsTabViewController.h"
 
-#include <QVBoxLayout>
-
 #include <memory>
 
 namespace {
@@ -27,9 +25,7 @@ public:
             m_tabs->configure(*m_lights.manager().devices().first(), false);
             m_tabs->selectTab(tab);
         }
-        auto* layout = new QVBoxLayout(this);
-        layout->setContentsMargins(0, 0, 0, 0);
-        layout->addWidget(m_tabs);
+        fillSample(*this, *m_tabs);
     }
 
     // The tabs follow the light and the services: they go first.

@@ -3,8 +3,6 @@
 #include "ui/bluetooth/BluetoothSetupButton.h"
 #include "ui/setup/SetupPages.h"
 
-#include <QVBoxLayout>
-
 #include <functional>
 
 namespace {
@@ -20,9 +18,7 @@ public:
         steps(m_rig);
         BluetoothSetupWindowController& window = m_rig.window();
         window.setWindowFlags(Qt::Widget);
-        auto* layout = new QVBoxLayout(this);
-        layout->setContentsMargins(0, 0, 0, 0);
-        layout->addWidget(&window);
+        fillSample(*this, window);
     }
 
 private:

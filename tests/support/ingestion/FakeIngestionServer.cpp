@@ -1,6 +1,5 @@
 #include "tests/support/ingestion/FakeIngestionServer.h"
 
-#include "tests/support/lightsim/HttpConnection.h"
 #include "tests/support/lightsim/HttpServer.h"
 
 #include <QDateTime>
@@ -22,13 +21,10 @@ QByteArray hmacSha256Hex(const QByteArray& key, const QByteArray& message)
 
 } // namespace
 
-FakeIngestionServer::FakeIngestionServer(QObject* parent) : QObject(parent), m_server(new HttpServer(this))
+FakeIngestionServer::FakeIngestionServer(QObject* parent)
+    : QObject(parent), m_server(HttpServer::onLoopback("the fake ingestion server", this, &FakeIngestionServer::handle))
 {
-    if (!m_server->listen(QHostAddress(QStringLiteral("127.0.0.1")), 0)) {
-        qFatal("the fake ingestion server cannot listen: %s", qPrintable(m_server->errorString()));
-    }
     m_port = m_server->serverPort();
-    connect(m_server, &HttpServer::requestReceived, this, &FakeIngestionServer::handle);
 }
 
 FakeIngestionServer::~FakeIngestionServer() = default;
@@ -41,11 +37,6 @@ QString FakeIngestionServer::url() const
 QString FakeIngestionServer::urlTemplate() const
 {
     return QStringLiteral("http://127.0.0.1:%1/%@/track").arg(m_port);
-}
-
-void FakeIngestionServer::queueReply(LightHttpResponse reply)
-{
-    m_replies.push_back(std::move(reply));
 }
 
 void FakeIngestionServer::setDown(bool down)
@@ -117,19 +108,8 @@ void FakeIngestionServer::handle(const QPointer<HttpConnection>& connection, con
             event.insertId = JsonCoding::string(*properties, "$insert_id").value_or(QString());
         }
     }
-    if (m_stalled) {
-        m_received.append(event);
-        m_held.append(connection);
-        return;
+    if (const std::optional<LightHttpResponse> reply = m_replies.answer(connection)) {
+        event.status = reply->status;
     }
-    LightHttpResponse reply{200, QByteArrayLiteral("1"), {}};
-    if (!m_replies.empty()) {
-        reply = std::move(m_replies.front());
-        m_replies.pop_front();
-    }
-    event.status = reply.status;
     m_received.append(event);
-    if (connection) {
-        connection->respond(reply);
-    }
 }

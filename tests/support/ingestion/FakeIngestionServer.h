@@ -2,13 +2,12 @@
 
 #include "foundation/json/JsonCoding.h"
 #include "tests/support/lightsim/HttpMessages.h"
+#include "tests/support/lightsim/QueuedReplies.h"
 
 #include <QList>
 #include <QObject>
 #include <QPointer>
 #include <QStringList>
-
-#include <deque>
 
 class HttpConnection;
 class HttpServer;
@@ -42,8 +41,8 @@ public:
     QString url() const;
     QString urlTemplate() const;
 
-    void queueReply(LightHttpResponse reply);
-    void setStalled(bool stalled) { m_stalled = stalled; }
+    void queueReply(LightHttpResponse reply) { m_replies.queue(std::move(reply)); }
+    void setStalled(bool stalled) { m_replies.setHeld(stalled); }
     // Down: connections are refused; up again on the same port.
     void setDown(bool down);
 
@@ -60,7 +59,5 @@ private:
     quint16 m_port = 0;
     QList<Received> m_received;
     QStringList m_problems;
-    std::deque<LightHttpResponse> m_replies;
-    QList<QPointer<HttpConnection>> m_held;
-    bool m_stalled = false;
+    QueuedReplies m_replies{{200, QByteArrayLiteral("1")}};
 };

@@ -1,5 +1,7 @@
 #include "tests/support/lightsim/HostileLight.h"
 
+#include "tests/support/lightsim/ServerUrl.h"
+
 #include <QTcpServer>
 #include <QTcpSocket>
 
@@ -35,11 +37,7 @@ bool HostileLight::listen(const QHostAddress& address, quint16 port)
 
 QUrl HostileLight::baseUrl() const
 {
-    QUrl url;
-    url.setScheme(QStringLiteral("http"));
-    url.setHost(m_server->serverAddress().toString());
-    url.setPort(m_server->serverPort());
-    return url;
+    return serverUrl(QStringLiteral("http"), m_server->serverAddress(), m_server->serverPort());
 }
 
 quint16 HostileLight::port() const

@@ -13,6 +13,15 @@ HttpServer::HttpServer(QObject* parent) : QObject(parent), m_server(new QTcpServ
     connect(m_server, &QTcpServer::newConnection, this, &HttpServer::acceptPending);
 }
 
+HttpServer* HttpServer::listeningOnLoopback(const char* name, QObject* parent)
+{
+    auto* server = new HttpServer(parent);
+    if (!server->listen(QHostAddress(QHostAddress::LocalHost), 0)) {
+        qFatal("%s cannot listen: %s", name, qPrintable(server->errorString()));
+    }
+    return server;
+}
+
 bool HttpServer::listen(const QHostAddress& address, quint16 port)
 {
     return m_server->listen(address, port);

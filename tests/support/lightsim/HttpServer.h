@@ -1,12 +1,12 @@
 #pragma once
 
+#include "tests/support/lightsim/HttpConnection.h"
 #include "tests/support/lightsim/HttpMessages.h"
 
 #include <QHostAddress>
 #include <QObject>
 #include <QPointer>
 
-class HttpConnection;
 class QTcpServer;
 
 // The transport of the simulated light: listens on one address and port, accepts a bounded number of connections
@@ -19,6 +19,17 @@ public:
     static constexpr int maximumConnections = 64;
 
     explicit HttpServer(QObject* parent = nullptr);
+
+    // A server on a free port of 127.0.0.1 for a fake service that a test cannot do without, handing the service
+    // its requests: one that cannot listen ends the run, naming the service.
+    template <typename Service>
+    static HttpServer* onLoopback(const char* name, Service* service,
+                                  void (Service::*handle)(const QPointer<HttpConnection>&, const HttpRequest&))
+    {
+        HttpServer* server = listeningOnLoopback(name, service);
+        connect(server, &HttpServer::requestReceived, service, handle);
+        return server;
+    }
 
     // Port 0 takes any free port; serverPort() then tells which.
     bool listen(const QHostAddress& address, quint16 port);
@@ -42,6 +53,7 @@ signals:
     void requestReceived(const QPointer<HttpConnection>& connection, const HttpRequest& request);
 
 private:
+    static HttpServer* listeningOnLoopback(const char* name, QObject* parent);
     void acceptPending();
 
     QTcpServer* m_server;

@@ -49,6 +49,17 @@ public:
         }
     }
 
+    // An uploaded body: an object of none but the keys, named `what` where a key does not belong. False when it is
+    // no object, so that nothing more of it is read.
+    bool body(const Json& upload, std::initializer_list<const char*> keys, const char* what)
+    {
+        if (!object(upload, "the body")) {
+            return false;
+        }
+        allowOnly(upload, keys, what);
+        return true;
+    }
+
     void required(const Json& object, const char* key)
     {
         if (!object.contains(key)) {
@@ -371,10 +382,9 @@ Json& LightState::objectSlot(LightDocument document)
 std::optional<QString> LightState::putLights(const Json& upload)
 {
     Checker check;
-    if (!check.object(upload, "the body")) {
+    if (!check.body(upload, {"numberOfLights", "lights"}, "the body")) {
         return check.reason;
     }
-    check.allowOnly(upload, {"numberOfLights", "lights"}, "the body");
     check.integer(upload, "numberOfLights", 1, 1);
     const Json* uploaded = JsonCoding::member(upload, "lights");
     if (uploaded == nullptr || !uploaded->is_array() || uploaded->size() != 1) {
@@ -433,14 +443,13 @@ std::optional<QString> LightState::putLights(const Json& upload)
 std::optional<QString> LightState::putSettings(const Json& upload)
 {
     Checker check;
-    if (!check.object(upload, "the body")) {
-        return check.reason;
-    }
-    check.allowOnly(upload,
+    if (!check.body(upload,
                     {"powerOnBehavior", "powerOnBrightness", "powerOnTemperature", "powerOnHue", "powerOnSaturation",
                      "switchOnDurationMs", "switchOffDurationMs", "colorChangeDurationMs", "battery", "remoteControl",
                      "ledIndicator"},
-                    "the settings");
+                    "the settings")) {
+        return check.reason;
+    }
     check.integer(upload, "powerOnBehavior", 0, 2);
     check.percent(upload, "powerOnBrightness");
     check.temperature(upload, "powerOnTemperature");
@@ -482,11 +491,10 @@ std::optional<QString> LightState::putSettings(const Json& upload)
 std::optional<QString> LightState::putAccessoryInfo(const Json& upload)
 {
     Checker check;
-    if (!check.object(upload, "the body")) {
+    // Only the name can be changed; everything else the light reports is its own.
+    if (!check.body(upload, {"displayName"}, "the accessory info")) {
         return check.reason;
     }
-    // Only the name can be changed; everything else the light reports is its own.
-    check.allowOnly(upload, {"displayName"}, "the accessory info");
     check.required(upload, "displayName");
     if (upload.contains("displayName") && !upload.at("displayName").is_null()) {
         check.text(upload, "displayName", longestDisplayName);
@@ -514,10 +522,9 @@ Json LightState::pairing() const
 std::optional<QString> LightState::putPairing(const Json& upload)
 {
     Checker check;
-    if (!check.object(upload, "the body")) {
+    if (!check.body(upload, {"bt-info"}, "the pairing body")) {
         return check.reason;
     }
-    check.allowOnly(upload, {"bt-info"}, "the pairing body");
     check.required(upload, "bt-info");
     if (check.failed() || !check.object(upload.at("bt-info"), "\"bt-info\"")) {
         return check.reason;

@@ -17,3 +17,16 @@ struct RecordedRequest final {
     QByteArray body;
     std::chrono::steady_clock::time_point time;
 };
+
+// The requests of the list with the method and path, in their order.
+inline QList<RecordedRequest> requestsTo(const QList<RecordedRequest>& requests, const QByteArray& method,
+                                         const QString& path)
+{
+    QList<RecordedRequest> matching;
+    for (const RecordedRequest& request : requests) {
+        if (request.method == method && request.path == path) {
+            matching.append(request);
+        }
+    }
+    return matching;
+}

@@ -4,6 +4,7 @@
 #include "tests/support/lightsim/LightJsonRpc.h"
 #include "tests/support/lightsim/LightSimLog.h"
 #include "tests/support/lightsim/SecureLightCredentials.h"
+#include "tests/support/lightsim/ServerUrl.h"
 #include "tests/support/lightsim/SimulatedLight.h"
 
 #include <QNetworkProxy>
@@ -58,11 +59,7 @@ void SecureLightEndpoint::close()
 
 QUrl SecureLightEndpoint::url() const
 {
-    QUrl url;
-    url.setScheme(QStringLiteral("wss"));
-    url.setHost(m_server->serverAddress().toString());
-    url.setPort(m_server->serverPort());
-    return url;
+    return serverUrl(QStringLiteral("wss"), m_server->serverAddress(), m_server->serverPort());
 }
 
 QString SecureLightEndpoint::errorString() const

@@ -6,6 +6,7 @@
 #include "tests/support/lightsim/LightApi.h"
 #include "tests/support/lightsim/LightSimLog.h"
 #include "tests/support/lightsim/SecureLightEndpoint.h"
+#include "tests/support/lightsim/ServerUrl.h"
 
 #include <QTimer>
 
@@ -102,11 +103,7 @@ bool SimulatedLight::setRefusesConnections(bool refuses)
 
 QUrl SimulatedLight::baseUrl() const
 {
-    QUrl url;
-    url.setScheme(QStringLiteral("http"));
-    url.setHost(address().toString());
-    url.setPort(port());
-    return url;
+    return serverUrl(QStringLiteral("http"), address(), port());
 }
 
 QString SimulatedLight::errorString() const
@@ -216,13 +213,7 @@ const QList<RecordedRequest>& SimulatedLight::requests() const
 
 QList<RecordedRequest> SimulatedLight::requestsTo(const QByteArray& method, const QString& path) const
 {
-    QList<RecordedRequest> matching;
-    for (const RecordedRequest& request : m_requests) {
-        if (request.method == method && request.path == path) {
-            matching.append(request);
-        }
-    }
-    return matching;
+    return ::requestsTo(m_requests, method, path);
 }
 
 void SimulatedLight::clearRequests()

@@ -1,14 +1,10 @@
 #include "tests/support/sentry/FakeSentryEndpoint.h"
 
-#include "tests/support/lightsim/HttpConnection.h"
 #include "tests/support/lightsim/HttpServer.h"
 
-FakeSentryEndpoint::FakeSentryEndpoint(QObject* parent) : QObject(parent), m_server(new HttpServer(this))
+FakeSentryEndpoint::FakeSentryEndpoint(QObject* parent)
+    : QObject(parent), m_server(HttpServer::onLoopback("the fake Sentry endpoint", this, &FakeSentryEndpoint::handle))
 {
-    if (!m_server->listen(QHostAddress(QStringLiteral("127.0.0.1")), 0)) {
-        qFatal("the fake Sentry endpoint cannot listen: %s", qPrintable(m_server->errorString()));
-    }
-    connect(m_server, &HttpServer::requestReceived, this, &FakeSentryEndpoint::handle);
 }
 
 FakeSentryEndpoint::~FakeSentryEndpoint() = default;
@@ -19,11 +15,6 @@ QString FakeSentryEndpoint::dsn() const
         .arg(QLatin1String(publicKey))
         .arg(m_server->serverPort())
         .arg(QLatin1String(projectId));
-}
-
-void FakeSentryEndpoint::queueReply(LightHttpResponse reply)
-{
-    m_replies.push_back(std::move(reply));
 }
 
 QList<QByteArray> FakeSentryEndpoint::eventPayloads() const
@@ -39,16 +30,5 @@ QList<QByteArray> FakeSentryEndpoint::eventPayloads() const
 void FakeSentryEndpoint::handle(const QPointer<HttpConnection>& connection, const HttpRequest& request)
 {
     m_requests.append(request);
-    if (m_holdReplies) {
-        m_held.append(connection);
-        return;
-    }
-    LightHttpResponse reply{200, QByteArrayLiteral("{}"), {}};
-    if (!m_replies.empty()) {
-        reply = std::move(m_replies.front());
-        m_replies.pop_front();
-    }
-    if (connection) {
-        connection->respond(reply);
-    }
+    m_replies.answer(connection);
 }

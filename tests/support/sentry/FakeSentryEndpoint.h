@@ -1,12 +1,11 @@
 #pragma once
 
 #include "tests/support/lightsim/HttpMessages.h"
+#include "tests/support/lightsim/QueuedReplies.h"
 
 #include <QList>
 #include <QObject>
 #include <QPointer>
-
-#include <deque>
 
 class HttpConnection;
 class HttpServer;
@@ -28,8 +27,8 @@ public:
     // The DSN of the project on this endpoint: http://<key>@127.0.0.1:<port>/42.
     QString dsn() const;
 
-    void queueReply(LightHttpResponse reply);
-    void setHoldReplies(bool hold) { m_holdReplies = hold; }
+    void queueReply(LightHttpResponse reply) { m_replies.queue(std::move(reply)); }
+    void setHoldReplies(bool hold) { m_replies.setHeld(hold); }
 
     const QList<HttpRequest>& requests() const { return m_requests; }
     // The event JSON of every request, parsed from the envelope's first item.
@@ -40,7 +39,5 @@ private:
 
     HttpServer* m_server;
     QList<HttpRequest> m_requests;
-    std::deque<LightHttpResponse> m_replies;
-    QList<QPointer<HttpConnection>> m_held;
-    bool m_holdReplies = false;
+    QueuedReplies m_replies{{200, QByteArrayLiteral("{}")}};
 };

@@ -35,13 +35,10 @@ QByteArray FakeUpdateFeed::appcast(const QList<Release>& releases)
     return document;
 }
 
-FakeUpdateFeed::FakeUpdateFeed(QObject* parent) : QObject(parent), m_server(new HttpServer(this))
+FakeUpdateFeed::FakeUpdateFeed(QObject* parent)
+    : QObject(parent), m_server(HttpServer::onLoopback("the fake update feed", this, &FakeUpdateFeed::handle))
 {
-    if (!m_server->listen(QHostAddress(QStringLiteral("127.0.0.1")), 0)) {
-        qFatal("the fake update feed cannot listen: %s", qPrintable(m_server->errorString()));
-    }
     m_port = m_server->serverPort();
-    connect(m_server, &HttpServer::requestReceived, this, &FakeUpdateFeed::handle);
 }
 
 FakeUpdateFeed::~FakeUpdateFeed() = default;

@@ -127,11 +127,11 @@ TEST_F(LedgerixTest, EventsWaitForReadyAndTheNewestHundredGoOutInOrder)
     EXPECT_EQ(properties["distinct_id"], "test-distinct-id");
     EXPECT_EQ(properties["$device_id"], "test-device-id");
     // The screens, which only the GUI thread may ask for, were read there at the start: the worker has none.
-    const DeviceContext::SystemFacts screens = DeviceContext::SystemFacts::current();
-    ASSERT_GT(screens.numScreens, 0);
-    EXPECT_EQ(properties["num_screens"], screens.numScreens);
-    EXPECT_EQ(properties["$screen_width"], screens.screenWidth);
-    EXPECT_EQ(properties["$screen_height"], screens.screenHeight);
+    const DeviceContext::Screens screens = DeviceContext::SystemFacts::current().screens;
+    ASSERT_GT(screens.count, 0);
+    EXPECT_EQ(properties["num_screens"], screens.count);
+    EXPECT_EQ(properties["$screen_width"], screens.width);
+    EXPECT_EQ(properties["$screen_height"], screens.height);
     EXPECT_TRUE(server.problems().isEmpty()) << server.problems().join(QLatin1Char('\n')).toStdString();
     stop(*client);
 }

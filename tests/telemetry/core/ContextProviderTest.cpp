@@ -19,7 +19,7 @@ DeviceContext someComputer()
 {
     return DeviceContext::read(
         QStringLiteral("/nonexistent"),
-        {QStringLiteral("6.1.0"), 1920, 1080, 1, 4, QStringLiteral("de_CH"), QStringLiteral("Europe/Zurich")});
+        {QStringLiteral("6.1.0"), {1920, 1080, 1}, 4, QStringLiteral("de_CH"), QStringLiteral("Europe/Zurich")});
 }
 
 // An IP-to-country service on loopback that answers every request with the reply the test set, or not at all.

@@ -16,8 +16,8 @@ namespace LUMIDOCK_UNITY_ID {
 
 using Files = std::map<QString, QByteArray>;
 
-const DeviceContext::SystemFacts facts{QStringLiteral("6.1.0-18-amd64"), 3024, 1964, 2, 8, QStringLiteral("de_CH"),
-                                       QStringLiteral("Europe/Zurich")};
+const DeviceContext::SystemFacts facts{
+    QStringLiteral("6.1.0-18-amd64"), {3024, 1964, 2}, 8, QStringLiteral("de_CH"), QStringLiteral("Europe/Zurich")};
 
 // A computer's files as they are in the places the context reads.
 const Files laptop = {
@@ -161,7 +161,7 @@ TEST_F(DeviceContextTest, CurrentComputerIsRead)
     EXPECT_FALSE(context.osBuild.isEmpty());
     EXPECT_GT(context.cpuCoreCount, 0);
     EXPECT_GT(context.ramCapacity, 0);
-    EXPECT_GE(context.numScreens, 1); // the offscreen platform has one screen
+    EXPECT_GE(context.screens.count, 1); // the offscreen platform has one screen
     EXPECT_EQ(context.properties().size(), 19u);
 }
 
@@ -169,15 +169,13 @@ TEST_F(DeviceContextTest, CurrentComputerIsRead)
 TEST_F(DeviceContextTest, ScreensAreReadOnTheGuiThreadOnly)
 {
     const DeviceContext::SystemFacts onGuiThread = DeviceContext::SystemFacts::current();
-    EXPECT_EQ(onGuiThread.numScreens, 1); // the offscreen platform's one screen
-    EXPECT_GT(onGuiThread.screenWidth, 0);
-    EXPECT_GT(onGuiThread.screenHeight, 0);
+    EXPECT_EQ(onGuiThread.screens.count, 1); // the offscreen platform's one screen
+    EXPECT_GT(onGuiThread.screens.width, 0);
+    EXPECT_GT(onGuiThread.screens.height, 0);
 
     DeviceContext::SystemFacts elsewhere;
     std::thread([&elsewhere] { elsewhere = DeviceContext::SystemFacts::current(); }).join();
-    EXPECT_EQ(elsewhere.numScreens, 0);
-    EXPECT_EQ(elsewhere.screenWidth, 0);
-    EXPECT_EQ(elsewhere.screenHeight, 0);
+    EXPECT_EQ(elsewhere.screens, DeviceContext::Screens());
     EXPECT_EQ(elsewhere.kernelRelease, onGuiThread.kernelRelease);
 }
 

@@ -150,6 +150,16 @@ protected:
         m_favorites.updateFavoriteScenes();
     }
 
+    // The strip shown with two favourite colours, red and blue, and two scenes, "A" and "B".
+    LightDevice& stripWithTwoOfEach()
+    {
+        LightDevice& light = strip();
+        show(&light);
+        setColours({QColor(255, 0, 0), QColor(0, 0, 255)});
+        setScenes({QStringLiteral("A"), QStringLiteral("B")});
+        return light;
+    }
+
     static QList<FavoriteButton*> buttonsOf(const QWidget& strip)
     {
         QList<FavoriteButton*> buttons;
@@ -289,10 +299,7 @@ TEST_F(DeviceRowFavoritesTest, TheSceneWithTheLightsSceneIdIsSelectedUntilTheSce
 
 TEST_F(DeviceRowFavoritesTest, AClickAppliesTheFavouriteAndAnnouncesItOnce)
 {
-    LightDevice& light = strip();
-    show(&light);
-    setColours({QColor(255, 0, 0), QColor(0, 0, 255)});
-    setScenes({QStringLiteral("A"), QStringLiteral("B")});
+    LightDevice& light = stripWithTwoOfEach();
 
     QTest::mouseClick(sceneButtons().at(1), Qt::LeftButton);
     EXPECT_EQ(playing(), QStringLiteral("B"));
@@ -347,10 +354,7 @@ TEST_F(DeviceRowFavoritesTest, OnlyTheStripsOwnLightsChangesRebuildIt)
 
 TEST_F(DeviceRowFavoritesTest, ADeletionHappensOnlyWhenTheUserConfirmsIt)
 {
-    LightDevice& light = strip();
-    show(&light);
-    setColours({QColor(255, 0, 0), QColor(0, 0, 255)});
-    setScenes({QStringLiteral("A"), QStringLiteral("B")});
+    LightDevice& light = stripWithTwoOfEach();
     light.setScene(classicScene(QStringLiteral("B"), QStringLiteral("B")));
     m_favorites.updateFavoriteScenes();
 

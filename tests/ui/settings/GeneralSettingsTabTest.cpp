@@ -31,6 +31,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -314,60 +315,50 @@ TEST_F(GeneralSettingsTabTest, EachStepKeepsItsValueInRange)
     const GeneralSettingsWidgets& w = tab.widgets();
     LightSettings& settings = *light.currentLightSettings();
 
+    // A value that a pair of step buttons changes, as the test sets and reads it.
+    struct Stepped {
+        std::function<void(double)> set;
+        std::function<double()> get;
+    };
+    const Stepped hue{[&settings](double value) { settings.setPowerOnHue(value); },
+                      [&settings] { return settings.powerOnHue(); }};
+    const Stepped saturation{[&settings](double value) { settings.setPowerOnSaturation(value); },
+                             [&settings] { return settings.powerOnSaturation(); }};
+    const Stepped brightness{[&settings](double value) { settings.setPowerOnBrightness(value); },
+                             [&settings] { return settings.powerOnBrightness(); }};
+    const Stepped temperature{[&settings](double value) { settings.setPowerOnTemperature(static_cast<int>(value)); },
+                              [&settings] { return static_cast<double>(settings.powerOnTemperature()); }};
+    const Stepped wifiLED{[&light](double value) { light.setWiFiLEDIndicatorBrightness(static_cast<int>(value)); },
+                          [&light] { return static_cast<double>(light.wiFiLEDIndicatorBrightness()); }};
     const struct {
         const char* what;
-        void (LightSettings::*set)(double);
-        double (LightSettings::*get)() const;
+        const Stepped& value;
         QToolButton* button;
         double from;
         double to;
     } stepCases[] = {
-        {"hue up", &LightSettings::setPowerOnHue, &LightSettings::powerOnHue, w.increaseHueButton, 355, 360},
-        {"hue down", &LightSettings::setPowerOnHue, &LightSettings::powerOnHue, w.decreaseHueButton, 5, 1},
-        {"saturation up", &LightSettings::setPowerOnSaturation, &LightSettings::powerOnSaturation,
-         w.increaseSaturationButton, 95, 100},
-        {"saturation down", &LightSettings::setPowerOnSaturation, &LightSettings::powerOnSaturation,
-         w.decreaseSaturationButton, 5, 0},
-        {"brightness to the minimum", &LightSettings::setPowerOnBrightness, &LightSettings::powerOnBrightness,
-         w.decreaseBrightnessButton, 20, 15},
-        {"brightness up", &LightSettings::setPowerOnBrightness, &LightSettings::powerOnBrightness,
-         w.increaseBrightnessButton, 95, 100},
+        {"hue up", hue, w.increaseHueButton, 355, 360},
+        {"hue down", hue, w.decreaseHueButton, 5, 1},
+        {"saturation up", saturation, w.increaseSaturationButton, 95, 100},
+        {"saturation down", saturation, w.decreaseSaturationButton, 5, 0},
+        {"brightness to the minimum", brightness, w.decreaseBrightnessButton, 20, 15},
+        {"brightness up", brightness, w.increaseBrightnessButton, 95, 100},
+        {"temperature down to the end", temperature, w.decreaseTemperatureButton, 150, 143},
+        {"temperature up to the end", temperature, w.increaseTemperatureButton, 330, 344},
+        {"temperature up at the end", temperature, w.increaseTemperatureButton, 344, 344},
+        {"temperature down", temperature, w.decreaseTemperatureButton, 200, 179},
+        {"temperature up", temperature, w.increaseTemperatureButton, 200, 220},
+        // The LEDs never go below 3 %.
+        {"LED down at 3 %", wifiLED, w.decreaseWiFiLEDBrightnessButton, 3, 3},
+        {"LED down to 3 %", wifiLED, w.decreaseWiFiLEDBrightnessButton, 12, 3},
+        {"LED up from 3 %", wifiLED, w.increaseWiFiLEDBrightnessButton, 3, 13},
+        {"LED up to 100 %", wifiLED, w.increaseWiFiLEDBrightnessButton, 98, 100},
+        {"LED up at 100 %", wifiLED, w.increaseWiFiLEDBrightnessButton, 100, 100},
     };
     for (const auto& c : stepCases) {
-        (settings.*c.set)(c.from);
+        c.value.set(c.from);
         c.button->click();
-        EXPECT_EQ((settings.*c.get)(), c.to) << c.what;
-    }
-
-    const struct {
-        int from;
-        QToolButton* button;
-        int to;
-    } temperatureCases[] = {{150, w.decreaseTemperatureButton, 143},
-                            {330, w.increaseTemperatureButton, 344},
-                            {344, w.increaseTemperatureButton, 344},
-                            {200, w.decreaseTemperatureButton, 179},
-                            {200, w.increaseTemperatureButton, 220}};
-    for (const auto& c : temperatureCases) {
-        settings.setPowerOnTemperature(c.from);
-        c.button->click();
-        EXPECT_EQ(settings.powerOnTemperature(), c.to) << c.from;
-    }
-
-    // The LEDs never go below 3 %.
-    const struct {
-        int from;
-        QToolButton* button;
-        int to;
-    } ledCases[] = {{3, w.decreaseWiFiLEDBrightnessButton, 3},
-                    {12, w.decreaseWiFiLEDBrightnessButton, 3},
-                    {3, w.increaseWiFiLEDBrightnessButton, 13},
-                    {98, w.increaseWiFiLEDBrightnessButton, 100},
-                    {100, w.increaseWiFiLEDBrightnessButton, 100}};
-    for (const auto& c : ledCases) {
-        light.setWiFiLEDIndicatorBrightness(c.from);
-        c.button->click();
-        EXPECT_EQ(light.wiFiLEDIndicatorBrightness(), c.to) << c.from;
+        EXPECT_EQ(c.value.get(), c.to) << c.what;
     }
     EXPECT_TRUE(m_rig.untilSetting(simulatedOne(), "/ledIndicator/wifi/brightness", 100));
     // The slider shows the LED's brightness, and a drag of it reaches the LED.
