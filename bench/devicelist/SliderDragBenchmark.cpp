@@ -30,6 +30,7 @@
 #include "ui/devicerow/VantorTableCellView.h"
 #include "ui/favorites/SceneArtwork.h"
 #include "ui/kit/DialogAlertPresenter.h"
+#include "ui/presentation/VelbrinLinkHelper.h"
 #include "ui/sliders/BrightnessSlider.h"
 
 #include <QAbstractEventDispatcher>
@@ -143,8 +144,9 @@ public:
         if (!waitUntilListed(m_manager, static_cast<int>(products.size()))) {
             qFatal("the lights did not come up");
         }
-        m_popover.setCellMaker(VantorTableCellView::maker(
-            {m_notificationCenter, m_defaults.preferences(), m_clock, m_alerts, &m_sceneArtwork}));
+        m_popover.setCellMaker(VantorTableCellView::maker(DeviceRowServices{
+            {m_manager, m_defaults.preferences(), m_clock, m_alerts, m_notificationCenter, m_helpLinks},
+            &m_sceneArtwork}));
         m_manager.addClient(m_popover);
         m_manager.start();
         m_popover.togglePopover(PopoverAnchor{QRect(700, 0, 22, 22)});
@@ -204,6 +206,8 @@ private:
                                   m_folder.filePath(QStringLiteral("data"))};
     LibrarySceneArtwork m_sceneArtwork{m_sceneServices.library()};
     DialogAlertPresenter m_alerts;
+    // No help article is configured: the rows open none.
+    HelpLinks m_helpLinks{std::nullopt};
     // Its browsers search nothing: the lights are handed to it.
     DeviceManager m_manager{m_services, [] { return std::make_unique<FakeServiceDiscovery>(); }};
     std::vector<std::unique_ptr<SimulatedLight>> m_lights;

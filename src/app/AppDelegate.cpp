@@ -244,8 +244,7 @@ void AppDelegate::createStatusItem()
     m_statusItemCoordinator = std::make_unique<StatusItemCoordinator>(*m_deviceManager, m_services.clock,
                                                                       Preferences(m_services.userDefaults),
                                                                       std::move(services), m_makeStatusItem());
-    DeviceRowServices rows{m_services.notificationCenter, Preferences(m_services.userDefaults), m_services.clock,
-                           *m_alertPresenter, m_sceneArtwork.get()};
+    DeviceRowServices rows{*m_interfaceServices, m_sceneArtwork.get()};
     // A row opens its light's settings window, which closes the popover the row may sit in first.
     rows.openDeviceSettings = [this](LightDevice& light, DeviceSettingsTab tab, bool startFirmwareUpdate) {
         openDeviceSettings(light, tab, startFirmwareUpdate);

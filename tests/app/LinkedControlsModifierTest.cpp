@@ -4,8 +4,9 @@
 #include "foundation/lightvalues/LightValues.h"
 #include "platform/UserDefaults.h"
 #include "tests/support/lightrig/LightRigFixtures.h"
+#include "tests/support/ui/ConfiguredHelpLinks.h"
 #include "tests/support/ui/RecordingAlertPresenter.h"
-#include "tests/support/ui/TestRowServices.h"
+#include "tests/support/ui/TestInterfaceServices.h"
 #include "tests/support/ui/WidgetInput.h"
 #include "ui/devicerow/VantorTableCellView.h"
 #include "ui/sliders/BrightnessSlider.h"
@@ -38,7 +39,8 @@ protected:
         m_rig.manager().setDelegate(m_delegate.get());
         m_rig.manager().start();
         m_lights = m_rig.bringUpLights({"Vantor Vell", "Halvo"});
-        m_row = std::make_unique<VantorTableCellView>(testRowServices(m_rig.services(), m_alerts));
+        m_row = std::make_unique<VantorTableCellView>(
+            DeviceRowServices{testInterfaceServices(m_rig.services(), m_rig.manager(), m_alerts, m_helpLinks.links())});
         m_row->resize(360, m_row->height());
         m_row->setObjectValue(m_lights.at(0));
         ASSERT_TRUE(WidgetInput::showActive(*m_row));
@@ -65,6 +67,7 @@ protected:
     }
 
     RecordingAlertPresenter m_alerts;
+    ConfiguredHelpLinks m_helpLinks;
     const ProgramConfiguration m_configuration{};
     std::unique_ptr<AppDelegate> m_delegate;
     QList<LightDevice*> m_lights;

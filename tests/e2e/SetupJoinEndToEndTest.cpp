@@ -20,11 +20,13 @@
 #include "tests/support/lightsim/SecureLightEndpoint.h"
 #include "tests/support/setuplight/SetupWindowRig.h"
 #include "tests/support/timing/EventLoopWait.h"
+#include "tests/support/ui/ConfiguredHelpLinks.h"
 #include "tests/support/ui/RecordingAlertPresenter.h"
 #include "ui/devicelist/LumidockViewController.h"
 #include "ui/devicelist/LumidockWindowController.h"
 #include "ui/devicerow/DeviceRowLayout.h"
 #include "ui/devicerow/VantorTableCellView.h"
+#include "ui/presentation/InterfaceServices.h"
 #include "ui/setup/SetupPages.h"
 
 #include <QCoreApplication>
@@ -92,11 +94,13 @@ TEST_F(SetupJoinEndToEndTest, ALightThatJoinsTheNetworkIsListedWhenTheSetUpEnds)
     rigOptions.dataFolder = CertificateManager::defaultDataFolder();
     SetupWindowRig rig(rigOptions);
     RecordingAlertPresenter alerts;
+    ConfiguredHelpLinks helpLinks;
+    const InterfaceServices interfaceServices{manager, m_defaults.preferences(), clock,
+                                              alerts,  notificationCenter,       helpLinks.links()};
     // No tray: the main window holds the list.
     auto coordinator = std::make_unique<StatusItemCoordinator>(
         manager, clock, m_defaults.preferences(), StatusItemCoordinator::Services{[] { return true; }, [] {}}, nullptr);
-    coordinator->setCellMaker(
-        VantorTableCellView::maker(DeviceRowServices{notificationCenter, m_defaults.preferences(), clock, alerts}));
+    coordinator->setCellMaker(VantorTableCellView::maker(DeviceRowServices{interfaceServices}));
     coordinator->setSetupWindowFactory([&rig] { return rig.takeWindow(); });
 
     coordinator->statusMenuItemPerformStandardAction();

@@ -60,13 +60,14 @@ std::optional<double> sliderPosition(const ValueTransformer& transformer, const 
 
 VantorTableCellView::VantorTableCellView(const DeviceRowServices& services, QWidget* parent)
     : TableCellView(parent), m_services(services),
-      m_widgets(DeviceRowLayout::build(*this, services.preferences.store())),
-      m_menu(new DeviceRowMenu(services.alerts, *this)),
-      m_overlays(new DeviceRowOverlays(*this, *m_widgets.content, services.preferences)),
+      m_widgets(DeviceRowLayout::build(*this, services.interface.preferences.store())),
+      m_menu(new DeviceRowMenu(services.interface.alerts, *this)),
+      m_overlays(new DeviceRowOverlays(*this, *m_widgets.content, services.interface.preferences)),
       m_favorites(new DeviceRowFavorites(
           *m_widgets.favoriteColorsStackView, *m_widgets.favoriteScenesStackView, [this] { return showScenes(); },
-          services.notificationCenter, DeletionConfirmations(services.alerts, services.preferences, this),
-          services.sceneArtwork, this))
+          services.interface.notificationCenter,
+          DeletionConfirmations(services.interface.alerts, services.interface.preferences, this), services.sceneArtwork,
+          this))
 {
     connect(m_favorites, &DeviceRowFavorites::deviceSettingsRequested, this, &VantorTableCellView::openDeviceSettings);
     connect(m_overlays, &DeviceRowOverlays::firmwareUpdateRequested, this,
@@ -77,7 +78,7 @@ VantorTableCellView::VantorTableCellView(const DeviceRowServices& services, QWid
     connectControls();
     showSettingsEntryPoints();
 
-    NotificationCenter& centre = m_services.notificationCenter;
+    NotificationCenter& centre = m_services.interface.notificationCenter;
     for (const QLatin1String name : {DeviceNotifications::willUploadScene, DeviceNotifications::didUploadScene}) {
         centre.addObserver(name, nullptr, this, [this](const NotificationCenter::Notification& notification) {
             sceneUploadDidChange(notification.name, notification.userInfo);
@@ -412,7 +413,7 @@ void VantorTableCellView::sliderValueChanged(TooltipSlider* sender)
         sender->setDoubleValue(*limit);
     }
     if (!m_sliderTooltipManager) {
-        m_sliderTooltipManager = std::make_unique<SliderTooltipManager>(this, m_services.clock);
+        m_sliderTooltipManager = std::make_unique<SliderTooltipManager>(this, m_services.interface.clock);
     }
     m_sliderTooltipManager->show(sender);
 
@@ -446,9 +447,9 @@ void VantorTableCellView::sliderValueChanged(TooltipSlider* sender)
         break;
     }
     if (light != nullptr) {
-        m_services.notificationCenter.post(isBrightness ? InterfaceNotifications::brightnessDidChange
-                                                        : InterfaceNotifications::colorTemperatureDidChange,
-                                           light);
+        m_services.interface.notificationCenter.post(isBrightness ? InterfaceNotifications::brightnessDidChange
+                                                                  : InterfaceNotifications::colorTemperatureDidChange,
+                                                     light);
     }
 }
 
@@ -646,7 +647,7 @@ void VantorTableCellView::openDeviceSettings(DeviceSettingsTab tab, bool startFi
     if (light == nullptr || !opensSettings()) {
         return;
     }
-    m_services.notificationCenter.post(InterfaceNotifications::willOpenDeviceSettings, light);
+    m_services.interface.notificationCenter.post(InterfaceNotifications::willOpenDeviceSettings, light);
     m_services.openDeviceSettings(*light, startFirmwareUpdate ? DeviceSettingsTab::General : tab, startFirmwareUpdate);
 }
 

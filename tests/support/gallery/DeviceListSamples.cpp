@@ -1,7 +1,6 @@
 #include "devices/manager/DeviceManager.h"
 #include "tests/support/gallery/Gallery.h"
 #include "tests/support/gallery/GalleryLights.h"
-#include "tests/support/ui/TestRowServices.h"
 #include "ui/devicelist/LumidockMainPopoverController.h"
 #include "ui/devicelist/LumidockViewController.h"
 #include "ui/devicerow/VantorTableCellView.h"
@@ -24,8 +23,8 @@ public:
         m_list = list;
         list->setPopoverController(m_popover.get());
         // The rows the program shows, with the favourites and scene artwork the program gives them.
-        list->setCellMaker(VantorTableCellView::maker(
-            testRowServices(m_lights.services(), m_lights.alerts(), m_lights.sceneArtwork())));
+        list->setCellMaker(
+            VantorTableCellView::maker(DeviceRowServices{m_lights.interfaceServices(), m_lights.sceneArtwork()}));
         fillSample(*this, *list);
     }
 

@@ -29,7 +29,6 @@ public:
     TestDeviceServices& services() { return m_services; }
     SceneArtwork* sceneArtwork() { return m_sceneServices.sceneArtwork(); }
     SceneScriptLibrary& sceneLibrary() { return m_sceneServices.library(); }
-    RecordingAlertPresenter& alerts() { return m_alerts; }
     // What the program hands its windows, with help links under a usable address: the samples show the help buttons.
     InterfaceServices interfaceServices()
     {

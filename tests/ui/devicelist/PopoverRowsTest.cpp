@@ -7,7 +7,6 @@
 #include "tests/support/LogCapture.h"
 #include "tests/support/interfacerig/InterfaceRig.h"
 #include "tests/support/interfacerig/PopoverRig.h"
-#include "tests/support/ui/TestRowServices.h"
 #include "tests/support/ui/WidgetInput.h"
 #include "ui/colorpicker/ColorPickerButton.h"
 #include "ui/colorpicker/LumidockColorPicker.h"
@@ -188,8 +187,7 @@ class PopoverRowsTest : public testing::Test {
 protected:
     void SetUp() override
     {
-        m_popover.controller().setCellMaker(VantorTableCellView::maker(
-            testRowServices(m_rig.lights().services(), m_rig.alerts(), m_rig.sceneServices().sceneArtwork())));
+        m_popover.controller().setCellMaker(VantorTableCellView::maker(rowServices(m_rig.alerts())));
     }
 
     void TearDown() override
@@ -257,6 +255,12 @@ protected:
             reached.append(QApplication::focusWidget());
         }
         return reached;
+    }
+
+    // What the program hands its rows, with the alerts going to the presenter.
+    DeviceRowServices rowServices(AlertPresenter& alerts)
+    {
+        return DeviceRowServices{m_rig.interfaceServices(alerts), m_rig.sceneServices().sceneArtwork()};
     }
 
     // Its running manager's update tick uploads the lights' working values.
@@ -458,8 +462,7 @@ TEST_F(PopoverRowsTest, ALongNameFitsTheMainWindowAtThePopoversWidth)
         light->setName(longName);
     }
     LumidockWindowController controller(m_rig.lights().manager());
-    controller.contentViewController()->setCellMaker(VantorTableCellView::maker(
-        testRowServices(m_rig.lights().services(), m_rig.alerts(), m_rig.sceneServices().sceneArtwork())));
+    controller.contentViewController()->setCellMaker(VantorTableCellView::maker(rowServices(m_rig.alerts())));
     QWidget& window = *controller.window();
     EXPECT_LE(window.minimumSizeHint().width(), TableCellView::rowWidth);
     window.resize(TableCellView::rowWidth, 500);
@@ -519,9 +522,7 @@ protected:
     void SetUp() override
     {
         PopoverRowsTest::SetUp();
-        DeviceRowServices services =
-            testRowServices(m_rig.lights().services(), m_dialogs, m_rig.sceneServices().sceneArtwork());
-        m_popover.controller().setCellMaker(VantorTableCellView::maker(services));
+        m_popover.controller().setCellMaker(VantorTableCellView::maker(rowServices(m_dialogs)));
     }
 
     // When the question shows: the popover is closed (nothing can close it under the question), the row that asked

@@ -67,7 +67,7 @@ TEST_F(DeviceRowDisplayTest, EachFamilyGetsItsControlsToolTipAndHeight)
 
 TEST_F(DeviceRowDisplayTest, AnyOtherLightIsNamedByItsProductAndNothingWithoutValues)
 {
-    TestLight light(m_manager, std::nullopt);
+    TestLight light(m_rig.management(), std::nullopt);
     EXPECT_EQ(DeviceRowDisplay::powerButtonToolTip(&light), std::nullopt);
     EXPECT_EQ(DeviceRowDisplay::powerButtonToolTip(nullptr), std::nullopt);
     giveValues(light, true);
@@ -93,7 +93,7 @@ TEST_F(DeviceRowDisplayTest, ThePowerPlateTakesTheColourOfWhatTheLightShows)
 
     const auto strip = makeLight(DeviceType::Code57);
     giveValues(*strip, false, 30);
-    LumidockColorPicker picker(m_services.defaults.store());
+    LumidockColorPicker picker(m_rig.services().defaults.store());
     picker.colorWell()->setColor(QColor::fromHsvF(0.5F, 0.5F, 0.3F));
     const QColor fromPicker = *DeviceRowDisplay::powerPlateColor(strip.get(), nullptr, &picker);
     EXPECT_NEAR(fromPicker.hsvHueF(), 0.5, 0.01);
@@ -135,7 +135,7 @@ TEST_F(DeviceRowDisplayTest, ColoursFollowTheLightsUnits)
 
 TEST_F(DeviceRowDisplayTest, TheSettingsImageMarksAnAvailableUpdate)
 {
-    m_services.services.firmwareVersionReader = [](const QString&) {
+    m_rig.services().services.firmwareVersionReader = [](const QString&) {
         return std::optional<FirmwareVersionInfo>(FirmwareVersionInfo{QStringLiteral("2.0.0"), 300});
     };
     const auto light = makeLight(DeviceType::Code53);

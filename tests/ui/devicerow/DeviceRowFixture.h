@@ -6,10 +6,10 @@
 #include "foundation/accessoryinfo/AccessoryInfo.h"
 #include "foundation/lightvalues/LightValues.h"
 #include "platform/NotificationCenter.h"
-#include "tests/devices/light/RecordingDeviceManagement.h"
-#include "tests/support/services/TestDeviceServices.h"
+#include "tests/support/lightrig/LightRigFixtures.h"
+#include "tests/support/ui/ConfiguredHelpLinks.h"
 #include "tests/support/ui/RecordingAlertPresenter.h"
-#include "tests/support/ui/TestRowServices.h"
+#include "tests/support/ui/TestInterfaceServices.h"
 #include "ui/devicerow/VantorTableCellView.h"
 
 #include <QList>
@@ -20,13 +20,14 @@
 #include <memory>
 
 // The ground of the row tests: real light objects of the products, made without a network (no host, so no pinger
-// and no requests), over test services with a manual clock, and rows whose alerts a recording presenter answers.
-class DeviceRowFixture : public testing::Test {
+// and no requests) on the rig's recording manager, over test services with a manual clock, and rows whose alerts a
+// recording presenter answers. The rows' interface services hold the rig's device manager.
+class DeviceRowFixture : public DeviceManagerFixture {
 protected:
     // A light of the product, named as its service is.
     std::unique_ptr<LightDevice> makeLight(DeviceType type, const QString& name = QStringLiteral("Desk Light"))
     {
-        return ProductTable::row(type).make(m_manager,
+        return ProductTable::row(type).make(m_rig.management(),
                                             NetService(name, QStringLiteral("_vlb._tcp."), QStringLiteral("local.")));
     }
 
@@ -58,7 +59,11 @@ protected:
     }
 
     // What the program hands a row, from the test's services: without a settings window.
-    DeviceRowServices rowServices() { return testRowServices(m_services, m_alerts); }
+    DeviceRowServices rowServices()
+    {
+        return DeviceRowServices{
+            testInterfaceServices(m_rig.services(), m_rig.manager(), m_alerts, m_helpLinks.links())};
+    }
 
     std::unique_ptr<VantorTableCellView> makeRow() { return makeRow(rowServices()); }
     std::unique_ptr<VantorTableCellView> makeRow(const DeviceRowServices& services)
@@ -86,15 +91,14 @@ protected:
     QList<QPointer<QObject>>& record(const QString& name)
     {
         auto& posts = m_posts[name];
-        m_services.notificationCenter.addObserver(
+        m_rig.services().notificationCenter.addObserver(
             name, nullptr, nullptr,
             [&posts](const NotificationCenter::Notification& notification) { posts.append(notification.object); });
         return posts;
     }
 
-    TestDeviceServices m_services;
-    RecordingDeviceManagement m_manager{m_services.services};
     RecordingAlertPresenter m_alerts;
+    ConfiguredHelpLinks m_helpLinks;
     std::map<QString, QList<QPointer<QObject>>> m_posts;
     QList<SettingsRequest> m_settingsRequests;
 };

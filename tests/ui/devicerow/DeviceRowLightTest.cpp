@@ -1,8 +1,9 @@
 #include "devices/products/ProductTable.h"
 #include "foundation/json/JsonCoding.h"
 #include "tests/support/lightrig/LightRigFixtures.h"
+#include "tests/support/ui/ConfiguredHelpLinks.h"
 #include "tests/support/ui/RecordingAlertPresenter.h"
-#include "tests/support/ui/TestRowServices.h"
+#include "tests/support/ui/TestInterfaceServices.h"
 #include "tests/support/ui/WidgetInput.h"
 #include "ui/devicerow/DeviceRowMenu.h"
 #include "ui/devicerow/VantorTableCellView.h"
@@ -14,8 +15,9 @@
 namespace {
 namespace LUMIDOCK_UNITY_ID {
 
-// A row over a real strip that talks to a simulated light on loopback.
-class DeviceRowLightTest : public LightTestFixture {
+// A row over a real strip that talks to a simulated light on loopback; the strip is made alone, the rig's device
+// manager is only the one the row's interface services hold.
+class DeviceRowLightTest : public DeviceManagerFixture {
 protected:
     std::unique_ptr<LightDevice> bringUpStrip(SimulatedLight& simulated)
     {
@@ -28,10 +30,12 @@ protected:
 
     std::unique_ptr<VantorTableCellView> makeRow()
     {
-        return std::make_unique<VantorTableCellView>(testRowServices(m_rig.services(), m_alerts));
+        return std::make_unique<VantorTableCellView>(
+            DeviceRowServices{testInterfaceServices(m_rig.services(), m_rig.manager(), m_alerts, m_helpLinks.links())});
     }
 
     RecordingAlertPresenter m_alerts;
+    ConfiguredHelpLinks m_helpLinks;
 };
 
 TEST_F(DeviceRowLightTest, ABrightnessDraggedPastTheSupplysLimitReachesTheStripAtItsLimit)

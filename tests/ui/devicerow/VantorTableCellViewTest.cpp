@@ -83,7 +83,7 @@ protected:
         if (device != nullptr) {
             userInfo.insert(QStringLiteral("device"), QVariant::fromValue(device));
         }
-        m_services.notificationCenter.post(name, nullptr, userInfo);
+        m_rig.services().notificationCenter.post(name, nullptr, userInfo);
     }
 
     // A light whose build lies below the critical one, with a newer image shipping for it.
@@ -98,7 +98,7 @@ protected:
 
     void offerFirmware(int build)
     {
-        m_services.services.firmwareVersionReader = [build](const QString&) {
+        m_rig.services().services.firmwareVersionReader = [build](const QString&) {
             return std::optional<FirmwareVersionInfo>(FirmwareVersionInfo{QStringLiteral("2.0.0"), quint16(build)});
         };
     }
@@ -413,7 +413,7 @@ TEST_F(VantorTableCellViewTest, BothOverlaysTogetherKeepTheControlsDisabled)
 
 TEST_F(VantorTableCellViewTest, TheUserCanTurnTheFirmwareNoticeOff)
 {
-    m_services.services.preferences.setValue(DefaultsKey::disableFirmwareUpdateOverlay, true);
+    m_rig.services().services.preferences.setValue(DefaultsKey::disableFirmwareUpdateOverlay, true);
     const auto tavo = makeLightNeedingFirmware();
     const auto row = makeRowOpeningSettings();
     row->setObjectValue(tavo.get());
@@ -641,8 +641,8 @@ TEST_F(VantorTableCellViewTest, ColourStepsLeaveTheSceneOnLinkedStripsToo)
         strip->currentAccessoryInfo()->setFirmwareBuildNumber(230);
         ASSERT_TRUE(strip->supportsScenes());
     }
-    m_manager.setVisibleDevices({first.get(), second.get()});
-    m_manager.setLinksAccessoryControls(true);
+    m_rig.management().setVisibleDevices({first.get(), second.get()});
+    m_rig.management().setLinksAccessoryControls(true);
     const auto row = makeRow();
     row->setObjectValue(first.get());
     const DeviceRowWidgets& w = row->widgets();

@@ -3,7 +3,6 @@
 #include "tests/devices/firmware/TestFirmwareImage.h"
 #include "tests/support/RigFixture.h"
 #include "tests/support/interfacerig/SettingsWindowRig.h"
-#include "tests/support/ui/TestRowServices.h"
 #include "ui/colorpicker/LumidockColorPicker.h"
 #include "ui/colors/ColorSelectionViewController.h"
 #include "ui/colors/FavoriteColorStrip.h"
@@ -73,7 +72,7 @@ protected:
     VantorTableCellView* showRowOpeningSettings(const LightSettingsServices& services)
     {
         LumidockMainPopoverController& popover = m_rig.popover().controller();
-        DeviceRowServices rowServices = testRowServices(m_rig.lights().services(), m_rig.alerts());
+        DeviceRowServices rowServices{m_rig.interfaceServices(m_rig.alerts())};
         rowServices.openDeviceSettings = [&services, &popover](LightDevice& light, DeviceSettingsTab tab, bool start) {
             LightSettingsWindowController::openDeviceSettings(services, light, &popover, tab, start);
         };
