@@ -300,12 +300,10 @@ std::unique_ptr<BluetoothSetupWindowController> AppDelegate::makeSetupWindow()
         openBluetoothSettings = [command = *command] { DesktopBluetoothSettings::open(command); };
     }
     return std::make_unique<BluetoothSetupWindowController>(SetupWindowServices{
-        m_services.clock,
-        Preferences(m_services.userDefaults),
+        *m_interfaceServices,
         CertificateManager::defaultDataFolder(),
         [] { return std::unique_ptr<BluetoothRadio>(std::make_unique<QtBluetoothRadio>()); },
         QDBusConnection::systemBus(),
-        *m_helpLinks,
         std::move(openBluetoothSettings),
         [this] { m_deviceManager->unhideAll(); },
     });

@@ -337,10 +337,10 @@ TEST_F(StatusItemTest, AddAccessoryOpensOneSetupWindowUntilTheSetUpEnds)
     int made = 0;
     m_coordinator->setSetupWindowFactory([this, &folder, &made] {
         ++made;
-        return std::make_unique<BluetoothSetupWindowController>(
-            SetupWindowServices{m_rig.services().clock, m_rig.services().defaults.preferences(), folder.path(),
-                                [] { return std::unique_ptr<BluetoothRadio>(std::make_unique<SimulatedSetupRadio>()); },
-                                QDBusConnection(QStringLiteral("no bus")), m_helpLinks.links()});
+        return std::make_unique<BluetoothSetupWindowController>(SetupWindowServices{
+            testInterfaceServices(m_rig.services(), m_rig.manager(), m_windowAlerts, m_helpLinks.links()),
+            folder.path(), [] { return std::unique_ptr<BluetoothRadio>(std::make_unique<SimulatedSetupRadio>()); },
+            QDBusConnection(QStringLiteral("no bus"))});
     });
     EXPECT_TRUE(m_coordinator->addAccessoryAction()->isVisible());
 

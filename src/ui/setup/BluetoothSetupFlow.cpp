@@ -18,9 +18,9 @@ QString identifierText(const QUuid& identifier)
 } // namespace
 
 BluetoothSetupFlow::BluetoothSetupFlow(SetupWindowServices services, QObject* parent)
-    : QObject(parent), m_services(std::move(services)), m_wifi(m_services.preferences),
-      m_searchTimeoutTimer(m_services.clock.createTimer(Timer::Mode::singleShot)),
-      m_stepTimeoutTimer(m_services.clock.createTimer(Timer::Mode::singleShot)),
+    : QObject(parent), m_services(std::move(services)), m_wifi(m_services.interface.preferences),
+      m_searchTimeoutTimer(m_services.interface.clock.createTimer(Timer::Mode::singleShot)),
+      m_stepTimeoutTimer(m_services.interface.clock.createTimer(Timer::Mode::singleShot)),
       m_currentWiFiNetwork(new CurrentWiFiNetwork(m_services.systemBus, this))
 {
     connect(m_searchTimeoutTimer.get(), &Timer::timeout, this, [this] { enter(SetupState::noAccessoriesFound); });
@@ -305,8 +305,9 @@ BluetoothDeviceSetupManager& BluetoothSetupFlow::bluetoothSetupManager()
 {
     if (!m_bluetoothSetupManager) {
         m_radio = m_services.makeRadio();
-        m_bluetoothSetupManager = std::make_unique<BluetoothDeviceSetupManager>(
-            std::vector{BluetoothDeviceInfo::Model::vantorVellRix}, *m_radio, m_services.clock, m_services.dataFolder);
+        m_bluetoothSetupManager =
+            std::make_unique<BluetoothDeviceSetupManager>(std::vector{BluetoothDeviceInfo::Model::vantorVellRix},
+                                                          *m_radio, m_services.interface.clock, m_services.dataFolder);
         using Manager = BluetoothDeviceSetupManager;
         using Flow = BluetoothSetupFlow;
         Manager* manager = m_bluetoothSetupManager.get();

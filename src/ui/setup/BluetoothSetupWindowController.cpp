@@ -7,6 +7,7 @@
 #include "ui/kit/NamedImages.h"
 #include "ui/kit/TextContext.h"
 #include "ui/kit/WindowKeys.h"
+#include "ui/presentation/VelbrinLinkHelper.h"
 #include "ui/setup/SetupErrorContent.h"
 #include "ui/setup/SetupImage.h"
 #include "ui/setup/SetupPages.h"
@@ -37,7 +38,7 @@ void showButton(QPushButton* button, const SetupButton& content)
 } // namespace
 
 BluetoothSetupWindowController::BluetoothSetupWindowController(SetupWindowServices services, QWidget* parent)
-    : QWidget(parent, Qt::Window), m_helpLinks(services.helpLinks),
+    : QWidget(parent, Qt::Window), m_helpLinks(services.interface.helpLinks),
       m_offersRevealHiddenAccessories(static_cast<bool>(services.revealHiddenAccessories)),
       m_flow(new BluetoothSetupFlow(std::move(services), this))
 {

@@ -2,6 +2,7 @@
 
 #include "securechannel/certificates/CertificateManager.h"
 #include "tests/bluetooth/records/WiFiNetworks.h"
+#include "tests/support/ui/TestInterfaceServices.h"
 
 using namespace std::chrono_literals;
 
@@ -18,7 +19,7 @@ SetupServicesRig::SetupServicesRig(const QString& dataFolder)
         qFatal("no certificate authority for the set-up");
     }
     m_root = authority.value()->caCertificates().rootCertificate();
-    m_defaults.registerTable();
+    defaults().registerTable();
 }
 
 SetupServicesRig::~SetupServicesRig() = default;
@@ -27,12 +28,10 @@ SetupWindowServices SetupServicesRig::services(Options options)
 {
     m_helpLinks.configure(options.helpLinkBase);
     return SetupWindowServices{
-        m_clock,
-        m_defaults.preferences(),
+        testInterfaceServices(m_lights.services(), m_lights.manager(), m_alerts, m_helpLinks.links()),
         m_dataFolder,
         [this] { return std::unique_ptr<BluetoothRadio>(std::move(m_radioToHandOver)); },
         options.systemBus,
-        m_helpLinks.links(),
         std::move(options.openBluetoothSettings),
         std::move(options.revealHiddenAccessories),
     };
@@ -63,7 +62,7 @@ void SetupServicesRig::settle()
 void SetupServicesRig::advance(std::chrono::milliseconds span)
 {
     for (std::chrono::milliseconds passed{0}; passed < span; passed += 100ms) {
-        m_clock.advance(100ms);
+        clock().advance(100ms);
         settle();
     }
 }

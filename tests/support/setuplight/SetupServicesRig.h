@@ -1,9 +1,9 @@
 #pragma once
 
-#include "tests/support/TestDefaultsStore.h"
+#include "tests/support/lightrig/LightRig.h"
 #include "tests/support/setuplight/SimulatedSetupRadio.h"
-#include "tests/support/timing/ManualClock.h"
 #include "tests/support/ui/ConfiguredHelpLinks.h"
+#include "tests/support/ui/RecordingAlertPresenter.h"
 #include "ui/setup/SetupWindowServices.h"
 
 #include <QDBusConnection>
@@ -16,9 +16,10 @@
 #include <memory>
 #include <optional>
 
-// What a Bluetooth set-up is made with in tests: a manual clock, a simulated radio, an installation's certificate
-// authority in a folder of its own and user defaults of its own; the lights the radio offers, and the moving of
-// time. The set-up flow's tests and the window's rig are built on it.
+// What a Bluetooth set-up is made with in tests: the interface's services over a light rig (a manual clock, user
+// defaults of its own, a device manager that finds nothing), a simulated radio and an installation's certificate
+// authority in a folder of its own; the lights the radio offers, and the moving of time. The set-up flow's tests and
+// the window's rig are built on it.
 class SetupServicesRig final {
 public:
     struct Options {
@@ -43,8 +44,8 @@ public:
     SetupWindowServices services(Options options);
 
     SimulatedSetupRadio& radio() { return *m_radio; }
-    ManualClock& clock() { return m_clock; }
-    TestDefaultsStore& defaults() { return m_defaults; }
+    ManualClock& clock() { return m_lights.clock(); }
+    TestDefaultsStore& defaults() { return m_lights.services().defaults; }
     // The set-up's help links, which record what they open.
     ConfiguredHelpLinks& helpLinks() { return m_helpLinks; }
 
@@ -62,8 +63,8 @@ public:
 private:
     QTemporaryDir m_folder;
     QString m_dataFolder;
-    ManualClock m_clock;
-    TestDefaultsStore m_defaults;
+    LightRig m_lights{LightRig::Managers::one};
+    RecordingAlertPresenter m_alerts;
     ConfiguredHelpLinks m_helpLinks;
     std::optional<X509Certificate> m_root;
     SimulatedSetupRadio* m_radio;
