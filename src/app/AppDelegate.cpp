@@ -207,8 +207,8 @@ void AppDelegate::startServices()
         ProgramUpdates::makeUpdater(m_services.clock, Preferences(m_services.userDefaults), m_services.configuration);
     m_backgroundServices->setUpdateManagerFactory([this] {
         return std::make_unique<UpdateManager>(UpdateManager::Services{
-            *m_deviceManager, Preferences(m_services.userDefaults), *m_userNotifications, m_updater.get(),
-            QGuiApplication::applicationDisplayName(), [] { return QDate::currentDate(); },
+            *m_interfaceServices, *m_userNotifications, m_updater.get(), QGuiApplication::applicationDisplayName(),
+            [] { return QDate::currentDate(); },
             [this](bool pending) {
                 if (StatusItem* item = m_statusItemCoordinator ? m_statusItemCoordinator->statusItem() : nullptr) {
                     item->setUpdateBadge(pending);

@@ -7,6 +7,9 @@
 #include "tests/support/dbus/FakeLogind.h"
 #include "tests/support/dbus/PrivateBus.h"
 #include "tests/support/lightrig/LightRigFixtures.h"
+#include "tests/support/ui/ConfiguredHelpLinks.h"
+#include "tests/support/ui/RecordingAlertPresenter.h"
+#include "tests/support/ui/TestInterfaceServices.h"
 
 #include <QSignalSpy>
 #include <QTcpServer>
@@ -242,17 +245,19 @@ TEST_F(BackgroundServicesTest, TheUpdateManagerLivesWhileTheServicesRun)
 {
     UserNotificationCenter notifications(m_bus.connect(QStringLiteral("notifications")), QStringLiteral("Lumidock"),
                                          QStringLiteral("lumidock"));
+    RecordingAlertPresenter alerts;
+    ConfiguredHelpLinks helpLinks;
     int made = 0;
     m_backgroundServices->setUpdateManagerFactory([&] {
         ++made;
-        return std::make_unique<UpdateManager>(UpdateManager::Services{m_rig.manager(),
-                                                                       m_rig.services().defaults.preferences(),
-                                                                       notifications,
-                                                                       nullptr,
-                                                                       QStringLiteral("Lumidock"),
-                                                                       [] { return QDate(2026, 12, 15); },
-                                                                       {},
-                                                                       {}});
+        return std::make_unique<UpdateManager>(
+            UpdateManager::Services{testInterfaceServices(m_rig.services(), m_rig.manager(), alerts, helpLinks.links()),
+                                    notifications,
+                                    nullptr,
+                                    QStringLiteral("Lumidock"),
+                                    [] { return QDate(2026, 12, 15); },
+                                    {},
+                                    {}});
     });
     EXPECT_EQ(m_backgroundServices->updateManager(), nullptr);
     startServices();

@@ -711,15 +711,14 @@ protected:
                                                                                     m_openedPages.append(page);
                                                                                     return true;
                                                                                 }});
-        m_updateManager = std::make_unique<UpdateManager>(
-            UpdateManager::Services{m_rig.manager(),
-                                    m_rig.services().defaults.preferences(),
-                                    *m_centre,
-                                    m_updater.get(),
-                                    QStringLiteral("Lumidock"),
-                                    [] { return QDate(2026, 12, 15); },
-                                    [this](bool pending) { m_item->setUpdateBadge(pending); },
-                                    {}});
+        m_updateManager = std::make_unique<UpdateManager>(UpdateManager::Services{
+            testInterfaceServices(m_rig.services(), m_rig.manager(), m_alerts, m_helpLinks.links()),
+            *m_centre,
+            m_updater.get(),
+            QStringLiteral("Lumidock"),
+            [] { return QDate(2026, 12, 15); },
+            [this](bool pending) { m_item->setUpdateBadge(pending); },
+            {}});
         StatusItemCoordinator::Services services = servicesSwitch();
         services.updateManager = [this] { return m_updateManager.get(); };
         services.updater = m_updater.get();

@@ -98,7 +98,7 @@ void UpdateManager::deviceDidDisconnect(LightDevice* device)
 
 std::optional<QString> UpdateManager::feedURLString()
 {
-    const std::optional<QString> feed = m_services.preferences.stringValue(DefaultsKey::updaterFeedURL);
+    const std::optional<QString> feed = m_services.interface.preferences.stringValue(DefaultsKey::updaterFeedURL);
     return feed && !feed->isEmpty() ? feed : std::nullopt;
 }
 
@@ -220,7 +220,7 @@ void UpdateManager::openDeviceSettingsForFirmware(const QString& key)
     if (!m_services.openDeviceSettings) {
         return;
     }
-    const QList<LightDevice*> devices = m_services.deviceManager.devices();
+    const QList<LightDevice*> devices = m_services.interface.deviceManager.devices();
     const auto light = std::find_if(devices.cbegin(), devices.cend(),
                                     [&key](const LightDevice* candidate) { return lightKey(*candidate) == key; });
     if (light != devices.cend()) {

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "devices/manager/DeviceManagerClient.h"
-#include "foundation/config/Preferences.h"
 #include "foundation/desktop/UserNotificationCenter.h"
 #include "foundation/updates/SoftwareUpdaterDelegate.h"
+#include "ui/presentation/InterfaceServices.h"
 
 #include <QDate>
 #include <QMap>
@@ -15,7 +15,6 @@
 #include <functional>
 #include <optional>
 
-class DeviceManager;
 class LightDevice;
 class SoftwareUpdater;
 
@@ -39,10 +38,11 @@ public:
     // number, or a UUID) is ever this word.
     static QString appUpdateIdentifier();
 
-    // Everything outlives the manager.
+    // The interface's services (the device manager whose lights it follows, the preferences that hold the update
+    // feed's address) and the manager's own; everything outlives the manager.
     struct Services {
-        DeviceManager& deviceManager;
-        Preferences preferences;
+        InterfaceServices interface;
+        // Where the desktop notifications go.
         UserNotificationCenter& notifications;
         // The program's updater; null while no update feed is configured.
         SoftwareUpdater* updater;

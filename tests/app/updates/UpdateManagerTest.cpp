@@ -7,6 +7,9 @@
 #include "tests/support/dbus/FakeNotificationServer.h"
 #include "tests/support/dbus/PrivateBus.h"
 #include "tests/support/lightrig/LightRigFixtures.h"
+#include "tests/support/ui/ConfiguredHelpLinks.h"
+#include "tests/support/ui/RecordingAlertPresenter.h"
+#include "tests/support/ui/TestInterfaceServices.h"
 #include "tests/support/updatefeed/FakeUpdateFeed.h"
 
 #include <gtest/gtest.h>
@@ -66,14 +69,14 @@ protected:
     // The manager as the services make it, once it knows whether it may notify.
     void makeUpdateManager(bool withSettingsWindow = true)
     {
-        UpdateManager::Services services{m_rig.manager(),
-                                         m_rig.services().defaults.preferences(),
-                                         *m_centre,
-                                         m_updater.get(),
-                                         QStringLiteral("Lumidock"),
-                                         [this] { return m_today; },
-                                         [this](bool pending) { m_badges.push_back(pending); },
-                                         {}};
+        UpdateManager::Services services{
+            testInterfaceServices(m_rig.services(), m_rig.manager(), m_alerts, m_helpLinks.links()),
+            *m_centre,
+            m_updater.get(),
+            QStringLiteral("Lumidock"),
+            [this] { return m_today; },
+            [this](bool pending) { m_badges.push_back(pending); },
+            {}};
         if (withSettingsWindow) {
             services.openDeviceSettings = [this](LightDevice& light) { m_openedSettings.append(&light); };
         }
@@ -100,6 +103,8 @@ protected:
 
     bool badge() const { return !m_badges.empty() && m_badges.back(); }
 
+    RecordingAlertPresenter m_alerts;
+    ConfiguredHelpLinks m_helpLinks;
     PrivateBus m_bus;
     std::unique_ptr<FakeNotificationServer> m_server;
     std::unique_ptr<UserNotificationCenter> m_centre;
