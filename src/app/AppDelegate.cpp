@@ -234,16 +234,13 @@ void AppDelegate::startServices()
 void AppDelegate::createStatusItem()
 {
     DarkAppearance::apply();
-    StatusItemCoordinator::Services services{[this] { return m_backgroundServices->servicesRunning(); },
+    StatusItemCoordinator::Services services{*m_interfaceServices,
+                                             [this] { return m_backgroundServices->servicesRunning(); },
                                              [this] { m_backgroundServices->toggleDeviceManagerEnabled(); },
                                              [this] { return m_backgroundServices->updateManager(); },
                                              m_updater.get(),
-                                             [this] { return makePreferencesWindow(); },
-                                             &m_services.notificationCenter,
-                                             m_alertPresenter.get()};
-    m_statusItemCoordinator = std::make_unique<StatusItemCoordinator>(*m_deviceManager, m_services.clock,
-                                                                      Preferences(m_services.userDefaults),
-                                                                      std::move(services), m_makeStatusItem());
+                                             [this] { return makePreferencesWindow(); }};
+    m_statusItemCoordinator = std::make_unique<StatusItemCoordinator>(std::move(services), m_makeStatusItem());
     DeviceRowServices rows{*m_interfaceServices, m_sceneArtwork.get()};
     // A row opens its light's settings window, which closes the popover the row may sit in first.
     rows.openDeviceSettings = [this](LightDevice& light, DeviceSettingsTab tab, bool startFirmwareUpdate) {

@@ -68,20 +68,17 @@ void StatusItemCoordinator::DeleteLater::operator()(QObject* object) const
     ModalSession::deleteLater(object);
 }
 
-StatusItemCoordinator::StatusItemCoordinator(DeviceManager& manager, Clock& clock, Preferences preferences,
-                                             Services services, std::unique_ptr<StatusItem> statusItem, QObject* parent)
-    : QObject(parent), m_manager(manager), m_clock(clock), m_preferences(preferences), m_services(std::move(services)),
-      m_menu(std::make_unique<QMenu>()), m_statusItem(std::move(statusItem))
+StatusItemCoordinator::StatusItemCoordinator(Services services, std::unique_ptr<StatusItem> statusItem, QObject* parent)
+    : QObject(parent), m_services(std::move(services)),
+      m_sceneExport(m_services.interface.alerts, m_services.chooseExportFile), m_menu(std::make_unique<QMenu>()),
+      m_statusItem(std::move(statusItem))
 {
-    if (m_services.alerts != nullptr) {
-        m_sceneExport.emplace(*m_services.alerts, m_services.chooseExportFile);
-    }
     buildMenu();
-    if (m_services.updater != nullptr && m_services.alerts != nullptr) {
+    if (m_services.updater != nullptr) {
         connect(m_services.updater, &SoftwareUpdater::userInitiatedCheckFinished, this,
                 [this](SoftwareUpdater::Outcome outcome) {
                     if (const std::optional<AlertPresenter::Alert> alert = checkOutcomeAlert(outcome)) {
-                        m_services.alerts->runAlert(*alert, nullptr);
+                        m_services.interface.alerts.runAlert(*alert, nullptr);
                     }
                 });
     }
@@ -135,19 +132,15 @@ void StatusItemCoordinator::buildMenu()
         m_preferencesAction = m_menu->addAction(tr("Preferences\u2026", "menu item that opens the preferences"));
         connect(m_preferencesAction, &QAction::triggered, this, &StatusItemCoordinator::showPreferences);
     }
-    if (m_sceneExport) {
-        m_exportScenesAction =
-            m_menu->addAction(tr("Export Scenes\u2026", "menu item that saves the strips' favourite scenes to a file"));
-        connect(m_exportScenesAction, &QAction::triggered, this, &StatusItemCoordinator::exportScenesAction);
-    }
+    m_exportScenesAction =
+        m_menu->addAction(tr("Export Scenes\u2026", "menu item that saves the strips' favourite scenes to a file"));
+    connect(m_exportScenesAction, &QAction::triggered, this, &StatusItemCoordinator::exportScenesAction);
     if (m_services.updater != nullptr) {
         m_checkForUpdatesAction =
             m_menu->addAction(tr("Check for Updates\u2026", "menu item that checks for a newer program"));
         connect(m_checkForUpdatesAction, &QAction::triggered, this, &StatusItemCoordinator::checkForUpdates);
     }
-    if (!m_menu->isEmpty()) {
-        m_menu->addSeparator();
-    }
+    m_menu->addSeparator();
     m_deviceManagerAction = addSwitch(tr("Find and Control Lights", "menu switch of the device services"),
                                       &StatusItemCoordinator::toggleDeviceManagerEnabled);
     m_sentryTrackingAction = addSwitch(tr("Send Crash Reports", "menu switch of error tracking"),
@@ -212,8 +205,9 @@ void StatusItemCoordinator::statusMenuItemClicked(Qt::MouseButton button, Qt::Ke
 {
     // While the lights are not controlled the switch would go nowhere: the click shows the lights instead, with
     // the line that says why they cannot be changed.
-    if ((OptionModifier::isHeld(modifiers) || button == Qt::MiddleButton) && m_manager.isStarted()) {
-        m_manager.togglePowerForAllDevices();
+    if ((OptionModifier::isHeld(modifiers) || button == Qt::MiddleButton) &&
+        m_services.interface.deviceManager.isStarted()) {
+        m_services.interface.deviceManager.togglePowerForAllDevices();
         return;
     }
     if (m_preferencesWindow || QApplication::activeModalWidget() != nullptr) {
@@ -223,11 +217,12 @@ void StatusItemCoordinator::statusMenuItemClicked(Qt::MouseButton button, Qt::Ke
     // click, and only where it would open the popover: an open main window comes forward, and the standard action
     // asked for otherwise (starting the program again) comes however soon after.
     const auto closedByItselfAt = std::exchange(m_popoverClosedByItselfAt, std::nullopt);
-    if (m_mainWindowController || !closedByItselfAt || m_clock.now() - *closedByItselfAt >= closingClickSpan) {
+    if (m_mainWindowController || !closedByItselfAt ||
+        m_services.interface.clock.now() - *closedByItselfAt >= closingClickSpan) {
         statusMenuItemPerformStandardAction();
     }
     // The update manager of that moment: the services may have stopped or started again meanwhile.
-    m_clock.singleShot(pendingUpdateCheckDelay, this, [this] {
+    m_services.interface.clock.singleShot(pendingUpdateCheckDelay, this, [this] {
         if (UpdateManager* updates = m_services.updateManager ? m_services.updateManager() : nullptr) {
             updates->checkForUpdatesIfPending();
         }
@@ -252,12 +247,12 @@ void StatusItemCoordinator::statusMenuItemPerformStandardAction()
         return;
     }
     if (!m_mainPopoverController) {
-        m_mainPopoverController.reset(new LumidockMainPopoverController(m_manager));
+        m_mainPopoverController.reset(new LumidockMainPopoverController(m_services.interface.deviceManager));
         m_mainPopoverController->setWindowCoordinator(this);
         m_mainPopoverController->setPreferencesMenu(m_menu.get());
         m_mainPopoverController->setAddAccessoryAction(addAccessoryActionIfOffered());
         m_mainPopoverController->setCellMaker(m_cellMaker);
-        m_manager.addClient(*m_mainPopoverController);
+        m_services.interface.deviceManager.addClient(*m_mainPopoverController);
     }
     m_togglingPopover = true;
     m_mainPopoverController->togglePopover(PopoverAnchor{m_statusItem->geometry()});
@@ -273,7 +268,8 @@ void StatusItemCoordinator::openMainWindow()
     LumidockWindowController* window = controller.get();
     mainWindowControllerDidOpen(std::move(controller));
     std::optional<QRect> placement;
-    if (const QVariantList frame = m_preferences.value(DefaultsKey::mainWindowFrame).toList(); frame.size() == 4) {
+    if (const QVariantList frame = m_services.interface.preferences.value(DefaultsKey::mainWindowFrame).toList();
+        frame.size() == 4) {
         placement = QRect(frame.at(0).toInt(), frame.at(1).toInt(), frame.at(2).toInt(), frame.at(3).toInt());
     }
     window->place(placement);
@@ -288,13 +284,15 @@ void StatusItemCoordinator::rememberMainWindowPlacement()
         return;
     }
     const QRect placement = m_mainWindowController->placement();
-    m_preferences.setValue(DefaultsKey::mainWindowFrame,
-                           QVariantList{placement.x(), placement.y(), placement.width(), placement.height()});
+    m_services.interface.preferences.setValue(
+        DefaultsKey::mainWindowFrame,
+        QVariantList{placement.x(), placement.y(), placement.width(), placement.height()});
 }
 
 void StatusItemCoordinator::scheduleCompleteLaunch(bool launchedAsLoginItem)
 {
-    m_clock.singleShot(completeLaunchDelay, this, [this, launchedAsLoginItem] { completeLaunch(launchedAsLoginItem); });
+    m_services.interface.clock.singleShot(completeLaunchDelay, this,
+                                          [this, launchedAsLoginItem] { completeLaunch(launchedAsLoginItem); });
 }
 
 void StatusItemCoordinator::completeLaunch(bool launchedAsLoginItem)
@@ -349,9 +347,7 @@ void StatusItemCoordinator::showPreferences()
         m_mainPopoverController->togglePopover(std::nullopt);
         m_togglingPopover = false;
     }
-    if (m_services.notificationCenter != nullptr) {
-        m_services.notificationCenter->post(InterfaceNotifications::willShowPreferences);
-    }
+    m_services.interface.notificationCenter.post(InterfaceNotifications::willShowPreferences);
     m_preferencesWindow->showWindow();
 }
 
@@ -366,9 +362,7 @@ void StatusItemCoordinator::preferencesWindowWillClose()
 
 void StatusItemCoordinator::exportScenesAction()
 {
-    if (m_sceneExport) {
-        m_sceneExport->run(m_manager.visibleDevices());
-    }
+    m_sceneExport.run(m_services.interface.deviceManager.visibleDevices());
 }
 
 void StatusItemCoordinator::checkForUpdates()
@@ -385,8 +379,10 @@ void StatusItemCoordinator::checkForUpdates()
 void StatusItemCoordinator::validateMenuItems()
 {
     m_deviceManagerAction->setChecked(m_services.running());
-    m_sentryTrackingAction->setChecked(!m_preferences.boolValue(DefaultsKey::sentryTrackingDisabled));
-    m_velbrinTrackingAction->setChecked(!m_preferences.boolValue(DefaultsKey::velbrinTrackingDisabled));
+    m_sentryTrackingAction->setChecked(
+        !m_services.interface.preferences.boolValue(DefaultsKey::sentryTrackingDisabled));
+    m_velbrinTrackingAction->setChecked(
+        !m_services.interface.preferences.boolValue(DefaultsKey::velbrinTrackingDisabled));
 }
 
 void StatusItemCoordinator::toggleDeviceManagerEnabled()
@@ -407,12 +403,12 @@ void StatusItemCoordinator::toggleVelbrinTrackingEnabled()
 
 void StatusItemCoordinator::toggleDefault(DefaultsKey key)
 {
-    m_preferences.setValue(key, !m_preferences.boolValue(key));
+    m_services.interface.preferences.setValue(key, !m_services.interface.preferences.boolValue(key));
 }
 
 std::unique_ptr<LumidockWindowController> StatusItemCoordinator::makeMainWindowController()
 {
-    auto controller = std::make_unique<LumidockWindowController>(m_manager);
+    auto controller = std::make_unique<LumidockWindowController>(m_services.interface.deviceManager);
     controller->contentViewController()->setPreferencesMenu(m_menu.get());
     controller->contentViewController()->setAddAccessoryAction(addAccessoryActionIfOffered());
     if (m_cellMaker) {
@@ -426,16 +422,16 @@ void StatusItemCoordinator::mainWindowControllerDidOpen(std::unique_ptr<Lumidock
     m_mainWindowController.reset(controller.release());
     connect(m_mainWindowController.get(), &LumidockWindowController::windowWillClose, this,
             &StatusItemCoordinator::mainWindowWillClose);
-    m_manager.addClient(*m_mainWindowController);
+    m_services.interface.deviceManager.addClient(*m_mainWindowController);
 }
 
 void StatusItemCoordinator::popoverDidClose(PopoverCloseReason reason)
 {
     if (m_mainPopoverController) {
-        m_manager.removeClient(*m_mainPopoverController);
+        m_services.interface.deviceManager.removeClient(*m_mainPopoverController);
     }
     if (!m_togglingPopover && reason == PopoverCloseReason::standard) {
-        m_popoverClosedByItselfAt = m_clock.now();
+        m_popoverClosedByItselfAt = m_services.interface.clock.now();
     }
     if (reason == PopoverCloseReason::detachToWindow && m_mainWindowController) {
         m_mainWindowController->showWindow();
@@ -450,7 +446,7 @@ void StatusItemCoordinator::mainWindowWillClose()
     }
     rememberMainWindowPlacement();
     m_mainWindowController->disconnect(this);
-    m_manager.removeClient(*m_mainWindowController);
+    m_services.interface.deviceManager.removeClient(*m_mainWindowController);
     m_mainWindowController.reset();
 }
 

@@ -1,9 +1,10 @@
 #pragma once
 
 #include "app/SceneExportAction.h"
-#include "foundation/config/Preferences.h"
+#include "foundation/config/DefaultsKeys.h"
 #include "ui/devicelist/DeviceCellMaker.h"
 #include "ui/devicelist/LumidockWindowCoordinator.h"
+#include "ui/presentation/InterfaceServices.h"
 
 #include <QObject>
 #include <QPointer>
@@ -14,12 +15,8 @@
 #include <optional>
 
 class BluetoothSetupWindowController;
-class AlertPresenter;
-class Clock;
-class DeviceManager;
 class LumidockMainPopoverController;
 class LumidockWindowController;
-class NotificationCenter;
 class PreferencesWindow;
 class QAction;
 class QMenu;
@@ -53,9 +50,13 @@ public:
     // After a click on the icon, the pending-update check waits this much.
     static constexpr std::chrono::seconds pendingUpdateCheckDelay{3};
 
-    // The services the menu switches: whether they run, and switching them; and what the preferences and the
-    // update check need, each outliving the coordinator.
+    // The interface's services (the manager whose lights the lists show, the clock of the delayed clicks and checks,
+    // the store of the menu's switches and the main window's place, the presenter that tells an update check's
+    // outcome and asks the scene export's questions, the centre where "willShowPreferences" is posted); the services
+    // the menu switches: whether they run, and switching them; and what the preferences and the update check need.
+    // Each outlives the coordinator.
     struct Services {
+        InterfaceServices interface;
         std::function<bool()> running;
         std::function<void()> toggle;
         // The update manager while the services run; none otherwise.
@@ -64,11 +65,6 @@ public:
         SoftwareUpdater* updater = nullptr;
         // Makes the preferences window; none: no "Preferences…" in the menu.
         std::function<std::unique_ptr<PreferencesWindow>()> makePreferencesWindow = {};
-        // Where "willShowPreferences" is posted.
-        NotificationCenter* notificationCenter = nullptr;
-        // Tells the outcome of an update check the user asked for (none: it is only logged) and asks the scene
-        // export's questions; none: no "Export Scenes…" in the menu.
-        AlertPresenter* alerts = nullptr;
         // Where the scene export goes; none: the desktop's save dialog asks.
         SceneExportAction::ChooseFile chooseExportFile = {};
     };
@@ -77,10 +73,8 @@ public:
     // popover, only closed it.
     static constexpr std::chrono::milliseconds closingClickSpan{300};
 
-    // The manager, the clock and the store outlive the coordinator. A null status item: the desktop has no tray.
-    // The status item is shown at once, carrying the menu.
-    StatusItemCoordinator(DeviceManager& manager, Clock& clock, Preferences preferences, Services services,
-                          std::unique_ptr<StatusItem> statusItem, QObject* parent = nullptr);
+    // A null status item: the desktop has no tray. The status item is shown at once, carrying the menu.
+    StatusItemCoordinator(Services services, std::unique_ptr<StatusItem> statusItem, QObject* parent = nullptr);
     ~StatusItemCoordinator() override;
 
     // The rows of every list made from now on.
@@ -135,8 +129,7 @@ public:
     // The preferences window is closing: it is let go.
     void preferencesWindowWillClose();
     PreferencesWindow* preferencesWindow() const { return m_preferencesWindow.get(); }
-    // Saves the favourite scenes of the visible strips to a file the user chooses; nothing without an alert
-    // presenter.
+    // Saves the favourite scenes of the visible strips to a file the user chooses.
     void exportScenesAction();
     // An update check the user asked for, allowed to show what it finds. It needs no light services: while they are
     // stopped there is no update manager to tell, and the check runs all the same.
@@ -184,11 +177,8 @@ private:
     // The menu's add action where the set-up window can be made, else none.
     QAction* addAccessoryActionIfOffered() const;
 
-    DeviceManager& m_manager;
-    Clock& m_clock;
-    const Preferences m_preferences;
     const Services m_services;
-    std::optional<SceneExportAction> m_sceneExport;
+    SceneExportAction m_sceneExport;
     std::unique_ptr<QMenu> m_menu;
     QAction* m_preferencesAction = nullptr;
     QAction* m_exportScenesAction = nullptr;

@@ -32,15 +32,12 @@ protected:
     {
         ASSERT_TRUE(m_folder.isValid());
         m_chosenPath = m_folder.filePath(QStringLiteral("scenes.json"));
-        StatusItemCoordinator::Services services{[] { return true; }, [] {}};
-        services.alerts = &m_rig.alerts();
+        StatusItemCoordinator::Services services{m_rig.interfaceServices(m_rig.alerts()), [] { return true; }, [] {}};
         services.chooseExportFile = [this] {
             ++m_choices;
             return m_chosenPath;
         };
-        m_coordinator = std::make_unique<StatusItemCoordinator>(
-            m_rig.lights().manager(), m_rig.lights().services().clock, m_rig.lights().services().defaults.preferences(),
-            std::move(services), nullptr);
+        m_coordinator = std::make_unique<StatusItemCoordinator>(std::move(services), nullptr);
     }
 
     void TearDown() override

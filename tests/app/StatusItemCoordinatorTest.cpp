@@ -76,19 +76,24 @@ protected:
     // A coordinator with a tray icon, or without a tray.
     void makeCoordinator(bool withTray = true) { makeCoordinatorWith(servicesSwitch(), withTray); }
 
-    // The services the menu switches, and nothing for the preferences or the updates.
+    // What the program hands the coordinator and the windows it opens, over the rig's manager.
+    InterfaceServices interfaceServices()
+    {
+        return testInterfaceServices(m_rig.services(), m_rig.manager(), m_alerts, m_helpLinks.links());
+    }
+
+    // The interface's services and the services the menu switches, and nothing for the preferences or the updates.
     StatusItemCoordinator::Services servicesSwitch()
     {
-        return StatusItemCoordinator::Services{[this] { return m_running; }, [this] { m_running = !m_running; }};
+        return StatusItemCoordinator::Services{interfaceServices(), [this] { return m_running; },
+                                               [this] { m_running = !m_running; }};
     }
 
     void makeCoordinatorWith(StatusItemCoordinator::Services services, bool withTray = true)
     {
         auto item = withTray ? std::make_unique<FakeStatusItem>() : nullptr;
         m_item = item.get();
-        m_coordinator = std::make_unique<StatusItemCoordinator>(m_rig.manager(), m_rig.services().clock,
-                                                                m_rig.services().defaults.preferences(),
-                                                                std::move(services), std::move(item));
+        m_coordinator = std::make_unique<StatusItemCoordinator>(std::move(services), std::move(item));
     }
 
     bool popoverShown() const
@@ -97,8 +102,8 @@ protected:
     }
 
     LightRig m_rig{LightRig::Managers::one};
-    // What the windows the coordinator opens are handed; they outlive the coordinator.
-    RecordingAlertPresenter m_windowAlerts;
+    // What the coordinator and the windows it opens are handed; they outlive the coordinator.
+    RecordingAlertPresenter m_alerts;
     ConfiguredHelpLinks m_helpLinks;
     FakeStatusItem* m_item = nullptr;
     std::unique_ptr<StatusItemCoordinator> m_coordinator;
@@ -337,10 +342,10 @@ TEST_F(StatusItemTest, AddAccessoryOpensOneSetupWindowUntilTheSetUpEnds)
     int made = 0;
     m_coordinator->setSetupWindowFactory([this, &folder, &made] {
         ++made;
-        return std::make_unique<BluetoothSetupWindowController>(SetupWindowServices{
-            testInterfaceServices(m_rig.services(), m_rig.manager(), m_windowAlerts, m_helpLinks.links()),
-            folder.path(), [] { return std::unique_ptr<BluetoothRadio>(std::make_unique<SimulatedSetupRadio>()); },
-            QDBusConnection(QStringLiteral("no bus"))});
+        return std::make_unique<BluetoothSetupWindowController>(
+            SetupWindowServices{interfaceServices(), folder.path(),
+                                [] { return std::unique_ptr<BluetoothRadio>(std::make_unique<SimulatedSetupRadio>()); },
+                                QDBusConnection(QStringLiteral("no bus"))});
     });
     EXPECT_TRUE(m_coordinator->addAccessoryAction()->isVisible());
 
@@ -649,14 +654,8 @@ TEST_F(StatusItemTest, PreferencesOpenFromTheMenuAndHoldOffClicksWhileOpen)
         [&shownPreferences](const NotificationCenter::Notification&) { ++shownPreferences; });
     StatusItemCoordinator::Services services = servicesSwitch();
     services.makePreferencesWindow = [this] {
-        return std::make_unique<PreferencesWindow>(PreferencesServices{
-            testInterfaceServices(m_rig.services(), m_rig.manager(), m_windowAlerts, m_helpLinks.links()),
-            nullptr,
-            nullptr,
-            {},
-            {}});
+        return std::make_unique<PreferencesWindow>(PreferencesServices{interfaceServices(), nullptr, nullptr, {}, {}});
     };
-    services.notificationCenter = &m_rig.services().notificationCenter;
     makeCoordinatorWith(std::move(services));
     ASSERT_NE(m_coordinator->preferencesAction(), nullptr);
     EXPECT_EQ(m_coordinator->checkForUpdatesAction(), nullptr) << "no updater, no update check";
@@ -711,18 +710,17 @@ protected:
                                                                                     m_openedPages.append(page);
                                                                                     return true;
                                                                                 }});
-        m_updateManager = std::make_unique<UpdateManager>(UpdateManager::Services{
-            testInterfaceServices(m_rig.services(), m_rig.manager(), m_alerts, m_helpLinks.links()),
-            *m_centre,
-            m_updater.get(),
-            QStringLiteral("Lumidock"),
-            [] { return QDate(2026, 12, 15); },
-            [this](bool pending) { m_item->setUpdateBadge(pending); },
-            {}});
+        m_updateManager = std::make_unique<UpdateManager>(
+            UpdateManager::Services{interfaceServices(),
+                                    *m_centre,
+                                    m_updater.get(),
+                                    QStringLiteral("Lumidock"),
+                                    [] { return QDate(2026, 12, 15); },
+                                    [this](bool pending) { m_item->setUpdateBadge(pending); },
+                                    {}});
         StatusItemCoordinator::Services services = servicesSwitch();
         services.updateManager = [this] { return m_updateManager.get(); };
         services.updater = m_updater.get();
-        services.alerts = &m_alerts;
         makeCoordinatorWith(std::move(services));
     }
 
@@ -746,7 +744,6 @@ protected:
     std::unique_ptr<UserNotificationCenter> m_centre;
     std::unique_ptr<SoftwareUpdater> m_updater;
     std::unique_ptr<UpdateManager> m_updateManager;
-    RecordingAlertPresenter m_alerts;
     QList<QUrl> m_openedPages;
 };
 
