@@ -74,7 +74,7 @@ def main():
     build, folder = sys.argv[1], sys.argv[2]
     try:
         entries = test_results.build_entries(folder)
-    except (OSError, ElementTree.ParseError, subprocess.CalledProcessError) as error:
+    except (OSError, ElementTree.ParseError, subprocess.CalledProcessError, test_results.SharedEntryNames) as error:
         print(f"== {build}: no test report to summarise ({error})")
         return
     failed = [entry for entry in entries if entry.result == test_results.FAILED or entry.missing_report()]

@@ -74,9 +74,14 @@ run_tests() {
     local folder=$1 name=$2 status=0
     timed "$name: tests" ctest --test-dir "$folder" --output-on-failure -j "$test_jobs" \
         --resource-spec-file "$resource_spec" --output-junit tests.xml || status=$?
-    local total failed skipped
-    # An entry runs a suite of cases: the counts are of cases, from the reports GoogleTest wrote.
-    read -r total failed skipped < <(scripts/count-test-cases.py "$folder" || echo 0 0 0)
+    local total failed skipped counted
+    # An entry runs a suite of cases: the counts are of cases, from the reports GoogleTest wrote. A run whose cases
+    # cannot be counted fails; the summary of its failures says why.
+    if ! counted=$(scripts/count-test-cases.py "$folder"); then
+        status=1
+        counted="0 0 0"
+    fi
+    read -r total failed skipped <<<"$counted"
     counts+=("$name: $((total - skipped)) ran, $((total - skipped - failed)) passed, $skipped skipped, $failed failed")
     all_passed=$((all_passed + total - skipped - failed))
     all_failed=$((all_failed + failed))

@@ -13,6 +13,7 @@ import json
 import os
 import subprocess
 import xml.etree.ElementTree as ElementTree
+from collections import Counter
 from dataclasses import dataclass, field
 from datetime import datetime
 
@@ -89,8 +90,25 @@ def entry_result(status):
     return FAILED if status == "fail" else PASSED
 
 
+class SharedEntryNames(Exception):
+    """Two CTest entries of one name: their results cannot be told apart, and the suite entries of two programs with a
+    suite of that name write one report file, each over the other's."""
+
+    def __init__(self, names):
+        super().__init__("more than one CTest entry is named " + ", ".join(names) +
+                         ": their cases cannot be counted; give the suites names of their own")
+
+
+def check_entry_names(listing):
+    names = Counter(test["name"] for test in json.loads(listing).get("tests", []))
+    shared = sorted(name for name, count in names.items() if count > 1)
+    if shared:
+        raise SharedEntryNames(shared)
+
+
 def read_entries(junit_path, listing):
     """The entries of CTest's JUnit report, each with its GoogleTest cases where it wrote them."""
+    check_entry_names(listing)
     paths = report_paths(listing)
     report = ElementTree.parse(junit_path).getroot()
     # When the run started, in local time to the second: a GoogleTest report older than that is an earlier run's.

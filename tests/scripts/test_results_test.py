@@ -64,39 +64,51 @@ def make_run(folder, stale_suite=None):
 
 
 class TestResultsTest(unittest.TestCase):
-    def run_script(self, script, *arguments, stale_suite=None):
-        """Runs the script over a run of ENTRIES, with a ctest that lists them; its output."""
+    def run_script(self, script, *arguments, stale_suite=None, listed_twice=None, check=True):
+        """Runs the script over a run of ENTRIES, with a ctest that lists them (one of them twice, as two programs'
+        suites of one name are); its result."""
         with tempfile.TemporaryDirectory() as folder:
+            listing = json.loads(make_run(folder, stale_suite))
+            listing["tests"] += [test for test in listing["tests"] if test["name"] == listed_twice]
             with open(os.path.join(folder, "listing.json"), "w", encoding="utf-8") as file:
-                file.write(make_run(folder, stale_suite))
+                file.write(json.dumps(listing))
             ctest = os.path.join(folder, "ctest")
             with open(ctest, "w", encoding="utf-8") as file:
                 file.write(f'#!/bin/sh\ncat "{folder}/listing.json"\n')
             os.chmod(ctest, 0o755)
             environment = dict(os.environ, PATH=folder + os.pathsep + os.environ["PATH"])
-            result = subprocess.run([sys.executable, os.path.join(SCRIPTS, script), *arguments, folder],
-                                    capture_output=True, text=True, check=True, env=environment)
-            return result.stdout
+            return subprocess.run([sys.executable, os.path.join(SCRIPTS, script), *arguments, folder],
+                                  capture_output=True, text=True, check=check, env=environment)
 
     def test_cases_are_counted_from_the_reports_and_other_entries_count_one(self):
         # Cases: 3 + 2 + crashed 1 + 1 + 1 + 1 + skipped wrapper 1 + fuzzer 1 + benchmark 1 (the disabled one is not).
         # Failed: the failed case, the crash, the leak after passing cases, the benchmark.
         # Skipped: the skipped cases of two suites and the wrapper that could not run.
-        self.assertEqual(self.run_script("count-test-cases.py"), "12 4 3\n")
+        self.assertEqual(self.run_script("count-test-cases.py").stdout, "12 4 3\n")
 
     def test_a_report_from_an_earlier_run_counts_as_missing(self):
-        self.assertEqual(self.run_script("count-test-cases.py", stale_suite="wrapped_private_daemon_Suite"), "12 5 3\n")
-        summary = self.run_script("failed-tests-summary.py", "normal build", stale_suite="wrapped_private_daemon_Suite")
+        self.assertEqual(self.run_script("count-test-cases.py", stale_suite="wrapped_private_daemon_Suite").stdout,
+                         "12 5 3\n")
+        summary = self.run_script("failed-tests-summary.py", "normal build",
+                                  stale_suite="wrapped_private_daemon_Suite").stdout
         self.assertIn("2 more failed tests", summary)
 
     def test_the_summary_names_failed_cases_and_entries_without_a_report(self):
-        summary = self.run_script("failed-tests-summary.py", "normal build")
+        summary = self.run_script("failed-tests-summary.py", "normal build").stdout
         self.assertIn("== normal build: failed: FailingSuite (1.5 s)\n   [  FAILED  ] FailingSuite.Breaks\n"
                       "     Light.cpp:12\n     Expected: 3\n", summary)
         self.assertIn("== normal build: failed: CrashingSuite (1.5 s)\n   wrote no test report", summary)
         self.assertIn("Segmentation fault", summary)
         self.assertIn("== normal build: failed: LeakingSuite (1.5 s)\n   ==1==ERROR: LeakSanitizer", summary)
         self.assertIn("1 more failed tests", summary)
+
+    def test_two_entries_of_one_name_are_not_counted_but_named(self):
+        result = self.run_script("count-test-cases.py", listed_twice="PassingSuite", check=False)
+        self.assertEqual(result.returncode, 1)
+        self.assertEqual(result.stdout, "")
+        self.assertIn("more than one CTest entry is named PassingSuite", result.stderr)
+        summary = self.run_script("failed-tests-summary.py", "normal build", listed_twice="PassingSuite").stdout
+        self.assertIn("more than one CTest entry is named PassingSuite", summary)
 
 
 if __name__ == "__main__":

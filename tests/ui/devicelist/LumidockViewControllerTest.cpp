@@ -71,9 +71,9 @@ INSTANTIATE_TEST_SUITE_P(
                    3 * 135 + 185 + 4 * spacing + 40}),
     [](const ::testing::TestParamInfo<HeightCase>& info) { return std::string(info.param.name); });
 
-class DeviceListTest : public DeviceManagerFixture {};
+class LumidockViewControllerTest : public DeviceManagerFixture {};
 
-TEST_F(DeviceListTest, RowKindCountsTheFirstFourLightsByFamilyAndScenes)
+TEST_F(LumidockViewControllerTest, RowKindCountsTheFirstFourLightsByFamilyAndScenes)
 {
     const QList<LightDevice*> lights =
         m_rig.bringUpLights({"Vantor Vell", "Halvo", "Strano", "Oru Strano", "Strano", "Vantor Kesh"});
@@ -88,7 +88,7 @@ TEST_F(DeviceListTest, RowKindCountsTheFirstFourLightsByFamilyAndScenes)
 }
 
 // Rows come from the cell maker in the list's order; family rows are "VantorCell" and only the last knows it is.
-TEST_F(DeviceListTest, RowsAreMadeInTheListsOrderAndOnlyTheLastIsMarkedLast)
+TEST_F(LumidockViewControllerTest, RowsAreMadeInTheListsOrderAndOnlyTheLastIsMarkedLast)
 {
     const QList<LightDevice*> lights = m_rig.bringUpLights({"Vantor Vell", "Strano", "Halvo"});
     LightRig::nameInListOrder(lights);
@@ -113,7 +113,7 @@ TEST_F(DeviceListTest, RowsAreMadeInTheListsOrderAndOnlyTheLastIsMarkedLast)
     EXPECT_EQ(outside->objectValue(), nullptr);
 }
 
-TEST_F(DeviceListTest, PlainRowsShowTheNameAtTheHeightOfTheirKind)
+TEST_F(LumidockViewControllerTest, PlainRowsShowTheNameAtTheHeightOfTheirKind)
 {
     const QList<LightDevice*> lights = m_rig.bringUpLights({"Vantor Vell", "Strano"});
     LightRig::nameInListOrder(lights);
@@ -125,7 +125,7 @@ TEST_F(DeviceListTest, PlainRowsShowTheNameAtTheHeightOfTheirKind)
     EXPECT_EQ(WidgetInput::accessibleName(*rows.at(0)->findChild<QWidget*>()), lights.at(0)->name());
 }
 
-TEST_F(DeviceListTest, TheHelpBoxTakesTheListsPlaceWhileNoLightIsVisible)
+TEST_F(LumidockViewControllerTest, TheHelpBoxTakesTheListsPlaceWhileNoLightIsVisible)
 {
     LumidockViewController list(m_rig.manager());
     list.show();
@@ -144,7 +144,7 @@ TEST_F(DeviceListTest, TheHelpBoxTakesTheListsPlaceWhileNoLightIsVisible)
 }
 
 // The button shows what a click would do: switch on while at most half of the lights are on (integer half).
-TEST_F(DeviceListTest, MainPowerButtonFollowsTheConfirmedLights)
+TEST_F(LumidockViewControllerTest, MainPowerButtonFollowsTheConfirmedLights)
 {
     const QList<LightDevice*> lights = m_rig.bringUpLights({"Vantor Vell", "Halvo", "Vantor Kesh"});
     LumidockViewController list(m_rig.manager());
@@ -165,7 +165,7 @@ TEST_F(DeviceListTest, MainPowerButtonFollowsTheConfirmedLights)
     }
 }
 
-TEST_F(DeviceListTest, MainPowerButtonSwitchesEveryLightAndTheLightsTakeIt)
+TEST_F(LumidockViewControllerTest, MainPowerButtonSwitchesEveryLightAndTheLightsTakeIt)
 {
     const QList<LightDevice*> lights = m_rig.bringUpLights({"Vantor Vell", "Halvo"});
     m_rig.manager().start();
@@ -183,7 +183,7 @@ TEST_F(DeviceListTest, MainPowerButtonSwitchesEveryLightAndTheLightsTakeIt)
     m_rig.manager().stop();
 }
 
-TEST_F(DeviceListTest, WheelEventsWithASidewaysPartAlsoReachTheEnclosingView)
+TEST_F(LumidockViewControllerTest, WheelEventsWithASidewaysPartAlsoReachTheEnclosingView)
 {
     struct Recorder final : QWidget {
         int wheels = 0;

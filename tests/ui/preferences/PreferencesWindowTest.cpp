@@ -1,5 +1,5 @@
-#include "ui/preferences/PreferencesViewController.h"
 #include "ui/preferences/PreferencesWindow.h"
+#include "ui/preferences/PreferencesViewController.h"
 
 #include "devices/light/LightDevice.h"
 #include "foundation/desktop/LaunchAtLogin.h"
@@ -33,7 +33,7 @@
 namespace {
 namespace LUMIDOCK_UNITY_ID {
 
-class PreferencesTest : public DeviceManagerFixture {
+class PreferencesWindowTest : public DeviceManagerFixture {
 protected:
     void SetUp() override
     {
@@ -82,7 +82,7 @@ protected:
 
 // The description of the current choice shows, the other hides, and they swap at once while the pane is shown,
 // whether the setting changes through the check box or elsewhere.
-TEST_F(PreferencesTest, DescriptionRowsSwapWithLinkedControlsWhileShown)
+TEST_F(PreferencesWindowTest, DescriptionRowsSwapWithLinkedControlsWhileShown)
 {
     setPreference(DefaultsKey::linkAccessoryControls, true);
     PreferencesViewController& pane = showPane(preferencesServices());
@@ -109,7 +109,7 @@ TEST_F(PreferencesTest, DescriptionRowsSwapWithLinkedControlsWhileShown)
 
 // The binding lives while the pane is shown: none while hidden, exactly one after every appearance, and what
 // changed meanwhile shows at once.
-TEST_F(PreferencesTest, ReopeningBindsOnce)
+TEST_F(PreferencesWindowTest, ReopeningBindsOnce)
 {
     setPreference(DefaultsKey::linkAccessoryControls, true);
     PreferencesViewController& pane = showPane(preferencesServices());
@@ -124,7 +124,7 @@ TEST_F(PreferencesTest, ReopeningBindsOnce)
     }
 }
 
-TEST_F(PreferencesTest, VersionTextAndLegalNoticeComeFromTheProgramsInformation)
+TEST_F(PreferencesWindowTest, VersionTextAndLegalNoticeComeFromTheProgramsInformation)
 {
     struct InfoCase {
         QVariantMap info;
@@ -150,7 +150,7 @@ TEST_F(PreferencesTest, VersionTextAndLegalNoticeComeFromTheProgramsInformation)
 }
 
 // "Reset Hidden Lights" brings every hidden light back into the list and forgets the stored choice.
-TEST_F(PreferencesTest, ResetHiddenLightsBringsThemBackToTheList)
+TEST_F(PreferencesWindowTest, ResetHiddenLightsBringsThemBackToTheList)
 {
     const QList<LightDevice*> lights = m_rig.bringUpLights({"Vantor Vell", "Halvo", "Strano"});
     lights.at(0)->setHidden(true);
@@ -166,7 +166,7 @@ TEST_F(PreferencesTest, ResetHiddenLightsBringsThemBackToTheList)
 }
 
 // After "Reset Hidden Warnings" both deletion questions that the user had silenced ask again.
-TEST_F(PreferencesTest, ResetHiddenWarningsMakesBothDeletionQuestionsAskAgain)
+TEST_F(PreferencesWindowTest, ResetHiddenWarningsMakesBothDeletionQuestionsAskAgain)
 {
     setPreference(DefaultsKey::hideDeleteColorAlert, true);
     setPreference(DefaultsKey::hideDeleteSceneAlert, true);
@@ -184,7 +184,7 @@ TEST_F(PreferencesTest, ResetHiddenWarningsMakesBothDeletionQuestionsAskAgain)
     EXPECT_EQ(alerts.alerts().size(), 2);
 }
 
-TEST_F(PreferencesTest, TurnOffOnSleepFollowsTheSettingAndOpensItsHelp)
+TEST_F(PreferencesWindowTest, TurnOffOnSleepFollowsTheSettingAndOpensItsHelp)
 {
     m_helpLinks.configure(ConfiguredHelpLinks::usable);
     PreferencesViewController& pane = showPane(preferencesServices());
@@ -199,7 +199,7 @@ TEST_F(PreferencesTest, TurnOffOnSleepFollowsTheSettingAndOpensItsHelp)
 }
 
 // Without the service a control needs, the control is not there.
-TEST_F(PreferencesTest, ControlsWithoutTheirServiceAreNotShown)
+TEST_F(PreferencesWindowTest, ControlsWithoutTheirServiceAreNotShown)
 {
     PreferencesViewController& pane = showPane(preferencesServices());
     EXPECT_FALSE(pane.launchAtLoginCheckBox()->isVisible());
@@ -212,7 +212,7 @@ TEST_F(PreferencesTest, ControlsWithoutTheirServiceAreNotShown)
 }
 
 // The update controls drive the program's updater: its daily switch both ways, and a check on request.
-TEST_F(PreferencesTest, UpdateControlsDriveTheUpdater)
+TEST_F(PreferencesWindowTest, UpdateControlsDriveTheUpdater)
 {
     FakeUpdateFeed feed;
     feed.setReleases({{QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("https://example.org/1")}});
@@ -235,7 +235,7 @@ TEST_F(PreferencesTest, UpdateControlsDriveTheUpdater)
 }
 
 // The check box switches launch at login: the autostart entry goes and comes back.
-TEST_F(PreferencesTest, LaunchAtLoginSwitchesTheAutostartEntry)
+TEST_F(PreferencesWindowTest, LaunchAtLoginSwitchesTheAutostartEntry)
 {
     QTemporaryDir home;
     const QByteArray savedConfigHome = qgetenv("XDG_CONFIG_HOME");
@@ -264,7 +264,7 @@ TEST_F(PreferencesTest, LaunchAtLoginSwitchesTheAutostartEntry)
     qputenv("XDG_CONFIG_HOME", savedConfigHome);
 }
 
-TEST_F(PreferencesTest, TheWindowFloatsAboveOthersAndSaysWhenItCloses)
+TEST_F(PreferencesWindowTest, TheWindowFloatsAboveOthersAndSaysWhenItCloses)
 {
     PreferencesWindow window(preferencesServices());
     EXPECT_TRUE(window.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
@@ -280,7 +280,7 @@ TEST_F(PreferencesTest, TheWindowFloatsAboveOthersAndSaysWhenItCloses)
 
 // With the keyboard alone: the focus starts on the first setting, Tab and Shift+Tab go round every control, and
 // Escape and the close key close the window.
-TEST_F(PreferencesTest, TheKeyboardWalksTheWindowAndEscapeOrCtrlWClosesIt)
+TEST_F(PreferencesWindowTest, TheKeyboardWalksTheWindowAndEscapeOrCtrlWClosesIt)
 {
     for (const CloseKey& key : closeKeys) {
         SCOPED_TRACE(key.name);
