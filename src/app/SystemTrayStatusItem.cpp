@@ -27,7 +27,9 @@ SystemTrayStatusItem::SystemTrayStatusItem(QObject* parent) : StatusItem(parent)
     connect(m_icon, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
         // The tray reports no keys with the click; those held now are those held while clicking.
         const Qt::KeyboardModifiers modifiers = QGuiApplication::queryKeyboardModifiers();
-        if (reason == QSystemTrayIcon::Trigger) {
+        // On an X11 tray a click that follows the one before on the icon within the double-click time arrives as a
+        // double click in place of the click. The icon has no double-click action: it is a click like any other.
+        if (reason == QSystemTrayIcon::Trigger || reason == QSystemTrayIcon::DoubleClick) {
             emit clicked(Qt::LeftButton, modifiers);
         } else if (reason == QSystemTrayIcon::MiddleClick) {
             emit clicked(Qt::MiddleButton, modifiers);
