@@ -31,6 +31,8 @@ constexpr int firstDisplay = 20;
 constexpr int displayCount = 80;
 constexpr int displayAttempts = 3;
 constexpr auto toolLimit = 10s;
+// How long the window manager is given to answer one request before it is asked again.
+constexpr auto answerLimit = 1s;
 constexpr auto stopLimit = 5s;
 
 const QString xvfbProgram = QStringLiteral("Xvfb");
@@ -258,8 +260,42 @@ bool DesktopSession::startWindowManager()
             return check && check->contains(QStringLiteral("window id"));
         },
         startLimit);
-    return managing ||
-           fail(QStringLiteral("openbox did not manage the screen: %1").arg(programOutput(QStringLiteral("openbox"))));
+    if (!managing) {
+        return fail(
+            QStringLiteral("openbox did not manage the screen: %1").arg(programOutput(QStringLiteral("openbox"))));
+    }
+    return windowManagerAnswers() ||
+           fail(QStringLiteral("openbox did not answer: %1").arg(programOutput(QStringLiteral("openbox"))));
+}
+
+bool DesktopSession::windowManagerAnswers()
+{
+    // openbox announces itself before it has finished starting, and what reaches it meanwhile can wait unanswered
+    // until some later event wakes it: a tray started then never got its panel shown. It serves once it answers from
+    // its event loop: a switch to the second of its four desktops and back, each asked again until it is done.
+    for (const int desktop : {1, 0}) {
+        const bool switched = waitUntil(
+            [&] {
+                return runTool(QStringLiteral("xdotool"), {QStringLiteral("set_desktop"), QString::number(desktop)})
+                           .has_value() &&
+                       waitUntil([&] { return currentDesktop() == desktop; }, answerLimit);
+            },
+            startLimit);
+        if (!switched) {
+            return false;
+        }
+    }
+    return true;
+}
+
+std::optional<int> DesktopSession::currentDesktop()
+{
+    // "_NET_CURRENT_DESKTOP(CARDINAL) = 1"
+    const std::optional<QString> property =
+        runTool(QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("_NET_CURRENT_DESKTOP")});
+    bool isNumber = false;
+    const int desktop = property ? property->section(QLatin1Char('='), 1).trimmed().toInt(&isNumber) : 0;
+    return isNumber ? std::optional(desktop) : std::nullopt;
 }
 
 QMap<QString, std::optional<QString>> DesktopSession::variables() const

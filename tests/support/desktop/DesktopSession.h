@@ -74,6 +74,10 @@ private:
     // The backtrace of every thread of a program it started, from gdb; nothing (with errorString() set) without it.
     std::optional<QString> stackOf(const QProcess& process);
     bool startWindowManager();
+    // Whether the window manager answers requests, asked until it does within startLimit.
+    bool windowManagerAnswers();
+    // The desktop shown, as the window manager says; nothing when it does not say.
+    std::optional<int> currentDesktop();
     QProcessEnvironment environment() const;
     bool fail(const QString& error, bool unavailable = false);
 
