@@ -179,15 +179,19 @@ TEST_P(DesktopShellEndToEndTest, ASecondStartWhileInTheTrayShowsThePopover)
 }
 
 // The main window the popover became comes back from the window manager's minimised state on a click on the icon.
-// Off for now: at times neither the launch's own click nor the icon's click reaches the standard action (nothing in
-// the program's log), and the cause is not found yet; StatusItemTest covers the click on a minimised window.
-TEST_P(DesktopShellEndToEndTest, DISABLED_AMinimisedWindowComesBackOnATrayClick)
+TEST_P(DesktopShellEndToEndTest, AMinimisedWindowComesBackOnATrayClick)
 {
     if (!isReady()) {
         return;
     }
     ASSERT_NO_FATAL_FAILURE(startTray());
     ASSERT_NO_FATAL_FAILURE(startAndShowLights());
+    // The program's own click a moment after its start would bring the window back as well: it comes first.
+    ASSERT_TRUE(
+        waitUntil([&] { return m_program->output().contains(QStringLiteral("completeLaunch(launchedAsLoginItem:)")); },
+                  EndToEndTimes::programTimeout))
+        << "the launch did not complete; the program wrote:\n"
+        << m_program->output().toStdString();
     const std::optional<AccessibleObject> detach =
         AccessibilityClient::findBelow(*m_lights, {AccessibleRole::PushButton, QStringLiteral("Open in a window")});
     ASSERT_TRUE(detach && detach->doAction(QStringLiteral("Press")));
