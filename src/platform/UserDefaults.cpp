@@ -2,6 +2,9 @@
 
 #include "platform/MainThread.h"
 
+#include <QFileInfo>
+#include <QLockFile>
+
 #include <cmath>
 #include <limits>
 
@@ -141,10 +144,23 @@ QVariant inTypeOf(const QVariant& registered, const QVariant& stored)
     }
 }
 
+// QSettings guards every save with "<file>.lock", in which the holder writes its name right after making it. A lock
+// without a name was left by a process that ended in between (a crash or a kill in the middle of a save): Qt calls
+// such a lock stale only once it is 30 s old, and until then every save waits for it with the event loop stopped, the
+// last one at exit too. A live maker file-locks the lock before it names itself, so removing fails for it.
+std::unique_ptr<QSettings> openSettings(const QString& settingsFilePath)
+{
+    const QFileInfo lock(QFileInfo(settingsFilePath).absoluteFilePath() + QStringLiteral(".lock"));
+    if (lock.exists() && lock.size() == 0) {
+        QLockFile(lock.filePath()).removeStaleLockFile();
+    }
+    return std::make_unique<QSettings>(settingsFilePath, QSettings::IniFormat);
+}
+
 } // namespace
 
 UserDefaults::UserDefaults(const QString& settingsFilePath, QObject* parent)
-    : QObject(parent), m_settings(std::make_unique<QSettings>(settingsFilePath, QSettings::IniFormat))
+    : QObject(parent), m_settings(openSettings(settingsFilePath))
 {
 }
 

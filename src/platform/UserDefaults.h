@@ -17,7 +17,8 @@ class UserDefaults final : public QObject {
     Q_DISABLE_COPY_MOVE(UserDefaults)
 
 public:
-    // A store over the given settings file (created when first written).
+    // A store over the given settings file (created when first written). A save lock that a process ending in the
+    // middle of a save left beside the file is cleared first.
     explicit UserDefaults(const QString& settingsFilePath, QObject* parent = nullptr);
     ~UserDefaults() override;
 

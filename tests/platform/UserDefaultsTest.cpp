@@ -2,12 +2,17 @@
 #include "tests/platform/VariantHelpers.h"
 
 #include <QFile>
+#include <QLockFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 #include <limits>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 namespace {
 namespace LUMIDOCK_UNITY_ID {
@@ -194,6 +199,51 @@ TEST_F(UserDefaultsTest, ChangesAreSignalledPerKey)
     EXPECT_EQ(changed.at(0).at(0), QStringLiteral("a"));
     EXPECT_EQ(changed.at(1).at(0), QStringLiteral("a"));
     EXPECT_EQ(changed.at(2).at(0), QStringLiteral("b"));
+}
+
+// QSettings guards every save with "<file>.lock", which names its holder. A run that ended between making that lock
+// and naming itself in it (a crash in the middle of a save) left it empty; the next run's store must not wait for it.
+TEST_F(UserDefaultsTest, AnEmptySaveLockThatNobodyHoldsIsClearedBeforeTheFirstSave)
+{
+    const QString file = folder.filePath(QStringLiteral("Crashed.conf"));
+    QFile left(file + QStringLiteral(".lock"));
+    ASSERT_TRUE(left.open(QIODevice::WriteOnly));
+    left.close();
+
+    UserDefaults store(file);
+    // Checked before the save: with the lock still there, the save would wait until Qt calls it stale by its age.
+    ASSERT_FALSE(QFile::exists(left.fileName()));
+    store.setValue(QStringLiteral("LinkAccessoryControls"), true);
+    store.sync();
+    QFile written(file);
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(written.readAll().contains("LinkAccessoryControls=true"));
+}
+
+// A live process's lock is left alone: the one that is making its lock right now (empty as yet, but file-locked at
+// once), and the one that holds it.
+TEST_F(UserDefaultsTest, ASaveLockThatALiveProcessHoldsStays)
+{
+    const QString file = folder.filePath(QStringLiteral("Shared.conf"));
+    const QString lockPath = file + QStringLiteral(".lock");
+    {
+        SCOPED_TRACE("being made");
+        const int maker = ::open(QFile::encodeName(lockPath).constData(), O_CREAT | O_RDWR | O_CLOEXEC, 0644);
+        ASSERT_GE(maker, 0);
+        ASSERT_EQ(::flock(maker, LOCK_EX | LOCK_NB), 0);
+        const UserDefaults store(file);
+        EXPECT_TRUE(QFile::exists(lockPath));
+        ::close(maker);
+        QFile::remove(lockPath);
+    }
+    {
+        SCOPED_TRACE("held");
+        QLockFile holder(lockPath);
+        ASSERT_TRUE(holder.tryLock(0));
+        const UserDefaults store(file);
+        EXPECT_TRUE(QFile::exists(lockPath));
+        EXPECT_TRUE(holder.isLocked());
+    }
 }
 
 } // namespace LUMIDOCK_UNITY_ID
