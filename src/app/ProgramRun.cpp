@@ -38,8 +38,15 @@ int runProgram(int argc, char* argv[], AppDelegate::StatusItemFactory makeStatus
     NotificationCenter notificationCenter;
     UserDefaults userDefaults(Configuration::filePath());
     const ProgramConfiguration configuration = ProgramConfiguration::read();
-    AppDelegate delegate({clock, notificationCenter, userDefaults, configuration}, std::move(makeStatusItem));
-    // From inside the event loop, so that a launch that ends at once (another copy runs) ends it.
-    QMetaObject::invokeMethod(&delegate, &AppDelegate::applicationDidFinishLaunching, Qt::QueuedConnection);
-    return QApplication::exec();
+    int status = 0;
+    {
+        AppDelegate delegate({clock, notificationCenter, userDefaults, configuration}, std::move(makeStatusItem));
+        // From inside the event loop, so that a launch that ends at once (another copy runs) ends it.
+        QMetaObject::invokeMethod(&delegate, &AppDelegate::applicationDidFinishLaunching, Qt::QueuedConnection);
+        status = QApplication::exec();
+    }
+    // What the delegate's parts left to be deleted later on their way out (a light still being set up hands its
+    // pinger's client over so) is deleted now: no event loop runs any more to do it.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    return status;
 }
