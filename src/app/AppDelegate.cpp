@@ -1,5 +1,6 @@
 #include "app/AppDelegate.h"
 
+#include "app/AccessibilityKeyAnswers.h"
 #include "app/BackgroundServices.h"
 #include "app/DeferredTermination.h"
 #include "app/MoveToApplicationsOffer.h"
@@ -94,8 +95,10 @@ TrackingManager::AnalyticsFactory AppDelegate::analyticsFactory(const ProgramCon
 
 AppDelegate::AppDelegate(ApplicationServices services, StatusItemFactory makeStatusItem, QObject* parent)
     : QObject(parent), m_services(services), m_makeStatusItem(std::move(makeStatusItem)),
-      m_terminationSignals(new TerminationSignals(this)), m_termination(new DeferredTermination(
-                                                              m_services.clock, [] { QCoreApplication::quit(); }, this))
+      m_terminationSignals(new TerminationSignals(this)),
+      m_keyAnswers(new AccessibilityKeyAnswers(m_services.clock, AccessibilityKeyAnswers::askRegistry, this)),
+      m_termination(new DeferredTermination(
+          m_services.clock, [this] { m_keyAnswers->wait([] { QCoreApplication::quit(); }); }, this))
 {
     Logger::setSubsystem(LumidockAppDelegate::identifier());
     // Until this copy knows it is the only one, the log files may be another copy's.

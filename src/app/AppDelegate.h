@@ -16,6 +16,7 @@
 #include <memory>
 #include <optional>
 
+class AccessibilityKeyAnswers;
 class AlertPresenter;
 class BackgroundServices;
 class BluetoothSetupWindowController;
@@ -49,7 +50,8 @@ class UserNotificationCenter;
 //
 // Termination is deferred (DeferredTermination): SIGTERM, SIGINT and a quit request first stop tracking (analytics
 // ends its session and delivers what it can within its own bound, then error tracking stops), for at most the
-// termination's bound, and the event loop then ends, which runs applicationWillTerminate().
+// termination's bound; the event loop then ends (once the accessibility registry has answered about the keys received
+// until then, within AccessibilityKeyAnswers' bound), which runs applicationWillTerminate().
 class AppDelegate final : public QObject, public DeviceManagerDelegate {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(AppDelegate)
@@ -140,6 +142,7 @@ private:
     bool m_terminated = false;
     // In the order of their making; each needs the ones before it, so they are destroyed in reverse (the lights go
     // with the manager, before the services they run on).
+    AccessibilityKeyAnswers* m_keyAnswers;
     DeferredTermination* m_termination;
     std::unique_ptr<SingleInstance> m_singleInstance;
     std::unique_ptr<MoveToApplicationsOffer> m_moveToApplicationsOffer;

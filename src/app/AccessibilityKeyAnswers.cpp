@@ -1,0 +1,138 @@
+#include "app/AccessibilityKeyAnswers.h"
+
+#include "foundation/logging/Logger.h"
+#include "platform/Clock.h"
+#include "platform/Timer.h"
+
+#include <QAccessible>
+#include <QCoreApplication>
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
+#include <QEvent>
+#include <QMetaObject>
+#include <QPointer>
+
+#include <utility>
+
+#include <xcb/xcb.h>
+
+bool AccessibilityKeyAnswers::askRegistry(QObject& context, std::function<void()> answered)
+{
+    // The connection Qt's bridge makes to the accessibility bus, under this name: a message sent over another one
+    // could overtake its questions.
+    const QDBusConnection bridge(QStringLiteral("a11y"));
+    if (!QAccessible::isActive() || !bridge.isConnected()) {
+        return false;
+    }
+    // Any method the registry answers in turn does; the peer interface's ping changes nothing and needs no argument.
+    const QDBusMessage ping = QDBusMessage::createMethodCall(
+        QStringLiteral("org.a11y.atspi.Registry"), QStringLiteral("/org/a11y/atspi/registry"),
+        QStringLiteral("org.freedesktop.DBus.Peer"), QStringLiteral("Ping"));
+    // Owned by the context: a wait that ends on its bound leaves no call behind once the context has gone.
+    auto* watcher = new QDBusPendingCallWatcher(bridge.asyncCall(ping, static_cast<int>(bound.count())), &context);
+    QObject::connect(watcher, &QDBusPendingCallWatcher::finished, &context,
+                     [answered = std::move(answered)](QDBusPendingCallWatcher* call) {
+                         call->deleteLater();
+                         // An error comes in turn too.
+                         answered();
+                     });
+    return true;
+}
+
+AccessibilityKeyAnswers::AccessibilityKeyAnswers(Clock& clock, Ask ask, QObject* parent)
+    : QObject(parent), m_ask(std::move(ask)), m_bound(clock.createTimer(Timer::Mode::singleShot))
+{
+    connect(m_bound.get(), &Timer::timeout, this, [this] {
+        LD_LOG(Info, UserInterface,
+               QStringLiteral("quitting without the accessibility registry's answers after %1 ms").arg(bound.count()));
+        m_stage = Stage::done;
+        finish();
+    });
+}
+
+AccessibilityKeyAnswers::~AccessibilityKeyAnswers() = default;
+
+void AccessibilityKeyAnswers::wait(std::function<void()> then)
+{
+    if (m_stage != Stage::idle) {
+        return;
+    }
+    m_stage = Stage::waiting;
+    m_then = std::move(then);
+    // Installed last, the application filter sees each key before the bridge's own filter takes it.
+    QCoreApplication::instance()->installEventFilter(this);
+    QCoreApplication::instance()->installNativeEventFilter(this);
+    m_bound->start(bound);
+    askAgain();
+}
+
+bool AccessibilityKeyAnswers::nativeEventFilter(const QByteArray& eventType, void* message, qintptr*)
+{
+    if (eventType != QByteArrayLiteral("xcb_generic_event_t")) {
+        return false;
+    }
+    const auto type = static_cast<const xcb_generic_event_t*>(message)->response_type & 0x7F;
+    return (type == XCB_KEY_PRESS || type == XCB_KEY_RELEASE) && tookKey();
+}
+
+bool AccessibilityKeyAnswers::eventFilter(QObject* watched, QEvent* event)
+{
+    // The bridge holds back keys from the window system only; the ones it hands back are not.
+    if (event->spontaneous() && (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease) &&
+        tookKey()) {
+        return true;
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+bool AccessibilityKeyAnswers::tookKey()
+{
+    if (m_stage == Stage::done) {
+        // The loop is ending: the bridge would hold the key for an answer that comes too late, and no window would
+        // act on it any more.
+        return true;
+    }
+    ++m_keys;
+    return false;
+}
+
+void AccessibilityKeyAnswers::askAgain()
+{
+    const quint64 keysWhenAsked = m_keys;
+    const bool asked = m_ask(*this, [self = QPointer<AccessibilityKeyAnswers>(this), keysWhenAsked] {
+        if (self != nullptr) {
+            self->answered(keysWhenAsked);
+        }
+    });
+    if (!asked) {
+        // No bridge holds keys back (any longer): nothing to wait for, and no key to keep from it.
+        QCoreApplication::instance()->removeEventFilter(this);
+        QCoreApplication::instance()->removeNativeEventFilter(this);
+        m_stage = Stage::done;
+        m_bound->stop();
+        finish();
+    }
+}
+
+void AccessibilityKeyAnswers::answered(quint64 keysWhenAsked)
+{
+    if (m_stage != Stage::waiting) {
+        return;
+    }
+    if (m_keys != keysWhenAsked) {
+        askAgain();
+        return;
+    }
+    m_stage = Stage::done;
+    m_bound->stop();
+    // Behind the keys the last answers handed back, which are delivered first, to windows that are all still there.
+    QMetaObject::invokeMethod(this, &AccessibilityKeyAnswers::finish, Qt::QueuedConnection);
+}
+
+void AccessibilityKeyAnswers::finish()
+{
+    if (m_then) {
+        std::exchange(m_then, nullptr)();
+    }
+}

@@ -1,0 +1,115 @@
+#include "app/AccessibilityKeyAnswers.h"
+
+#include "tests/support/LogCapture.h"
+#include "tests/support/timing/ManualClock.h"
+
+#include <QCoreApplication>
+#include <QLineEdit>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <vector>
+
+namespace {
+namespace LUMIDOCK_UNITY_ID {
+
+using namespace std::chrono_literals;
+
+// A registry the test answers by hand, behind a bridge that is there or not; a line edit stands for a window that
+// takes keys from the window system.
+class AccessibilityKeyAnswersTest : public ::testing::Test {
+protected:
+    void startWaiting()
+    {
+        m_answers.wait([this] { ++m_quits; });
+    }
+
+    void answer(std::size_t index)
+    {
+        m_pending.at(index)();
+        // The end of the wait comes from the event loop.
+        QCoreApplication::processEvents();
+    }
+
+    // A key as the window system delivers it; true when the window received it.
+    bool typeKey()
+    {
+        const QString before = m_window.text();
+        QTest::keyClick(&m_window, Qt::Key_A);
+        return m_window.text() != before;
+    }
+
+    ManualClock m_clock;
+    bool m_bridge = true;
+    std::vector<std::function<void()>> m_pending;
+    int m_quits = 0;
+    QLineEdit m_window;
+    AccessibilityKeyAnswers m_answers{m_clock, [this](QObject&, std::function<void()> answered) {
+                                          if (m_bridge) {
+                                              m_pending.push_back(std::move(answered));
+                                          }
+                                          return m_bridge;
+                                      }};
+};
+
+TEST_F(AccessibilityKeyAnswersTest, WithoutABridgeTheQuitGoesOnAtOnceAndKeysStillArrive)
+{
+    m_bridge = false;
+    startWaiting();
+    EXPECT_EQ(m_quits, 1);
+    EXPECT_TRUE(typeKey());
+    m_clock.advance(AccessibilityKeyAnswers::bound);
+    EXPECT_EQ(m_quits, 1);
+}
+
+TEST_F(AccessibilityKeyAnswersTest, TheQuitWaitsForTheAnswerAndLaterKeysGoNowhere)
+{
+    startWaiting();
+    ASSERT_EQ(m_pending.size(), 1U);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(m_quits, 0);
+
+    answer(0);
+    EXPECT_EQ(m_quits, 1);
+    // The bridge would hold them for answers the ending program never hears.
+    EXPECT_FALSE(typeKey());
+    // Asked again (a second quit request) or past the bound: nothing more.
+    startWaiting();
+    m_clock.advance(AccessibilityKeyAnswers::bound);
+    EXPECT_EQ(m_quits, 1);
+    EXPECT_EQ(m_pending.size(), 1U);
+}
+
+TEST_F(AccessibilityKeyAnswersTest, AKeyThatCameDuringTheWaitIsWaitedForToo)
+{
+    startWaiting();
+    // Received while the question was out: the bridge asked about it after it.
+    EXPECT_TRUE(typeKey());
+    answer(0);
+    EXPECT_EQ(m_quits, 0);
+    ASSERT_EQ(m_pending.size(), 2U);
+
+    answer(1);
+    EXPECT_EQ(m_quits, 1);
+}
+
+TEST_F(AccessibilityKeyAnswersTest, ARegistryThatDoesNotAnswerHoldsTheQuitForTheBoundOnly)
+{
+    LogCapture log;
+    startWaiting();
+    m_clock.advance(AccessibilityKeyAnswers::bound - 1ms);
+    EXPECT_EQ(m_quits, 0);
+    m_clock.advance(1ms);
+    EXPECT_EQ(m_quits, 1);
+    EXPECT_EQ(log.count(QStringLiteral("quitting without the accessibility registry's answers after 500 ms")), 1);
+
+    // Its late answer changes nothing.
+    answer(0);
+    EXPECT_EQ(m_quits, 1);
+    EXPECT_FALSE(typeKey());
+}
+
+} // namespace LUMIDOCK_UNITY_ID
+} // namespace
