@@ -243,6 +243,7 @@ void AppDelegate::createStatusItem()
                                              [this] { return m_backgroundServices->updateManager(); },
                                              m_updater.get(),
                                              [this] { return makePreferencesWindow(); }};
+    services.askKeyAnswers = AccessibilityKeyAnswers::askRegistry;
     m_statusItemCoordinator = std::make_unique<StatusItemCoordinator>(std::move(services), m_makeStatusItem());
     DeviceRowServices rows{*m_interfaceServices, m_sceneArtwork.get()};
     // A row opens its light's settings window, which closes the popover the row may sit in first.
