@@ -58,12 +58,18 @@ protected:
         }
     }
 
-    // Closes the main window as a person does with the window manager's Alt+F4, the window in front first.
-    void closeMainWindow()
+    // The main window in front, as a person brings it before pressing the window manager's Alt+F4.
+    void activateMainWindow()
     {
         const std::optional<QString> window = mainWindow();
         ASSERT_TRUE(window) << "no main window";
         ASSERT_TRUE(m_windows->activate(*window)) << s_desktop->errorString().toStdString();
+    }
+
+    // Closes the main window with Alt+F4, until it has left the program's windows.
+    void closeMainWindow()
+    {
+        ASSERT_NO_FATAL_FAILURE(activateMainWindow());
         ASSERT_TRUE(m_program->closeActiveWindow({AccessibleRole::Frame, shellMainWindowTitle}))
             << m_program->errorString().toStdString();
     }
@@ -74,6 +80,16 @@ protected:
         ASSERT_NO_FATAL_FAILURE(startProgram());
         m_lights = m_program->openLights();
         ASSERT_TRUE(m_lights) << m_program->errorString().toStdString();
+    }
+
+    // Until the program's launch has completed, with its own click a moment after its start.
+    void waitForCompleteLaunch()
+    {
+        ASSERT_TRUE(waitUntil(
+            [&] { return m_program->output().contains(QStringLiteral("completeLaunch(launchedAsLoginItem:)")); },
+            EndToEndTimes::programTimeout))
+            << "the launch did not complete; the program wrote:\n"
+            << m_program->output().toStdString();
     }
 
     // The popover as the window manager sees it, while it shows: a pop-up it leaves alone.
@@ -127,7 +143,10 @@ TEST_P(DesktopShellEndToEndTest, WithoutATrayClosingTheWindowEndsTheProgram)
         return;
     }
     ASSERT_NO_FATAL_FAILURE(startAndShowLights());
-    ASSERT_NO_FATAL_FAILURE(closeMainWindow());
+    // Nothing asks the ending program about its windows: Qt drops, without freeing, its answer to a question that
+    // comes while it closes its accessibility connection, and the sanitizer build would report it.
+    ASSERT_NO_FATAL_FAILURE(activateMainWindow());
+    ASSERT_TRUE(m_program->input().pressKey(QStringLiteral("alt+F4")));
     EXPECT_EQ(m_program->process().waitForEnd(shellEndLimit), 0)
         << m_program->process().errorString().toStdString() << "; the program wrote:\n"
         << m_program->output().toStdString();
@@ -165,6 +184,8 @@ TEST_P(DesktopShellEndToEndTest, ASecondStartWhileInTheTrayShowsThePopover)
     }
     ASSERT_NO_FATAL_FAILURE(startTray());
     ASSERT_NO_FATAL_FAILURE(startAndShowLights());
+    // The program answers a second start once its launch is complete; a slow machine may show the popover before.
+    ASSERT_NO_FATAL_FAILURE(waitForCompleteLaunch());
     ASSERT_TRUE(m_program->input().pressKey(QStringLiteral("Escape")));
     ASSERT_TRUE(waitUntil([&] { return !shownPopover(); }, shellWindowLimit)) << "Escape left the popover open";
 
@@ -187,11 +208,7 @@ TEST_P(DesktopShellEndToEndTest, AMinimisedWindowComesBackOnATrayClick)
     ASSERT_NO_FATAL_FAILURE(startTray());
     ASSERT_NO_FATAL_FAILURE(startAndShowLights());
     // The program's own click a moment after its start would bring the window back as well: it comes first.
-    ASSERT_TRUE(
-        waitUntil([&] { return m_program->output().contains(QStringLiteral("completeLaunch(launchedAsLoginItem:)")); },
-                  EndToEndTimes::programTimeout))
-        << "the launch did not complete; the program wrote:\n"
-        << m_program->output().toStdString();
+    ASSERT_NO_FATAL_FAILURE(waitForCompleteLaunch());
     const std::optional<AccessibleObject> detach =
         AccessibilityClient::findBelow(*m_lights, {AccessibleRole::PushButton, QStringLiteral("Open in a window")});
     ASSERT_TRUE(detach && detach->doAction(QStringLiteral("Press")));
