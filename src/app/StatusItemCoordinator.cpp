@@ -159,6 +159,7 @@ void StatusItemCoordinator::buildMenu()
     m_quitAction->setShortcuts(quitKeys);
     connect(m_quitAction, &QAction::triggered, this, &StatusItemCoordinator::quitRequested);
     connect(m_menu.get(), &QMenu::aboutToShow, this, &StatusItemCoordinator::validateMenuItems);
+    connect(m_menu.get(), &QMenu::aboutToShow, this, [this] { m_menuOpened = true; });
     validateMenuItems();
 }
 
@@ -306,10 +307,11 @@ void StatusItemCoordinator::completeLaunch(bool launchedAsLoginItem)
     // A question asked at launch (the offer to add the program to the desktop's applications) is modal, and a click
     // does nothing while it is open: the click waits for its answer. Without a tray nothing else would open the
     // window. A person who clicked the icon before the launch completed already has the popover: a second click
-    // would close it. One who opened the icon's menu is choosing from it: the popover would open over the menu and
-    // take its keys, so that Return in the menu went to the popover.
+    // would close it. One who opened the icon's menu has taken the program in hand: while they choose, the popover
+    // would open over the menu and take its keys (Return in the menu went to the popover); once they have chosen,
+    // it would open unasked and take their next click on the icon as the click that closes it.
     ModalSession::afterModalWindows(this, [this] {
-        if (!isPopoverShown() && !m_menu->isVisible()) {
+        if (!isPopoverShown() && !m_menuOpened) {
             // No click on the icon closed a popover here: one the person closed just before (a busy start runs the
             // launch late) must not swallow the launch's click as the click that closed it.
             m_popoverClosedByItselfAt.reset();

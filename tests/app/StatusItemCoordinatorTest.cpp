@@ -413,24 +413,39 @@ TEST_F(StatusItemTest, TheLaunchOpensThePopoverAfter300MsUnlessStartedAtLogin)
 }
 
 // The launch's click opens the popover on the user's behalf; it never closes one the user opened first, nor opens
-// over the icon's menu the user opened first (the popover would take the menu's keys).
+// over the icon's menu the user opened first (the popover would take the menu's keys), nor after the user chose from
+// that menu (the popover would take their next click on the icon as the one that closes it).
 TEST_F(StatusItemTest, WhatTheUserOpenedBeforeTheLaunchCompletesStaysInFront)
 {
-    for (const bool menu : {false, true}) {
-        SCOPED_TRACE(menu ? "the icon's menu" : "the popover");
+    enum class First { popover, menu, menuItemChosen };
+    const struct {
+        const char* name;
+        First first;
+    } cases[] = {
+        {"the popover", First::popover},
+        {"the icon's menu", First::menu},
+        {"an item of the icon's menu", First::menuItemChosen},
+    };
+    for (const auto& entry : cases) {
+        SCOPED_TRACE(entry.name);
         makeCoordinator();
         m_coordinator->scheduleCompleteLaunch(false);
-        if (menu) {
-            m_coordinator->menu()->popup(QPoint(10, 10));
-            ASSERT_TRUE(m_coordinator->menu()->isVisible());
-        } else {
+        if (entry.first == First::popover) {
             m_item->click();
             ASSERT_TRUE(popoverShown());
+        } else {
+            m_coordinator->menu()->popup(QPoint(10, 10));
+            ASSERT_TRUE(m_coordinator->menu()->isVisible());
+        }
+        if (entry.first == First::menuItemChosen) {
+            // As the menu runs a chosen item: closed first, then triggered.
+            m_coordinator->menu()->hide();
+            m_coordinator->deviceManagerAction()->trigger();
         }
         advanceFor(m_rig.services().clock, StatusItemCoordinator::completeLaunchDelay);
         EXPECT_TRUE(m_coordinator->shouldHandleReopen());
-        EXPECT_EQ(popoverShown(), !menu);
-        EXPECT_EQ(m_coordinator->menu()->isVisible(), menu);
+        EXPECT_EQ(popoverShown(), entry.first == First::popover);
+        EXPECT_EQ(m_coordinator->menu()->isVisible(), entry.first == First::menu);
         m_coordinator->menu()->hide();
         m_coordinator.reset();
         LightRig::runDeferredDeletes();

@@ -27,6 +27,8 @@ constexpr auto menuOpenTime = 3s;
 constexpr int menuEntryTries = 3;
 // How often the tray icon is right-clicked for its menu.
 constexpr int menuClicks = 2;
+// Qt's double-click time, which the program keeps on the test's desktop (it sets none).
+constexpr auto doubleClickTime = 400ms;
 // More than the items of any of the program's menus.
 constexpr int menuLength = 10;
 
@@ -171,17 +173,13 @@ bool DesktopProgram::closePopover()
 std::optional<AccessibleObject> DesktopProgram::openStatusMenu()
 {
     if (m_tray) {
-        if (!closePopover()) {
-            return std::nullopt;
-        }
         const std::optional<QRect> icon = trayIcon();
         if (!icon) {
             return std::nullopt;
         }
         // A right click while the program is still setting up its icon's menu opens nothing: it is clicked again.
         for (int click = 0; click < menuClicks; ++click) {
-            if (!m_input->click(icon->center(), Qt::RightButton)) {
-                m_error = m_desktop.errorString();
+            if (!rightClickIcon(*icon)) {
                 return std::nullopt;
             }
             if (std::optional<AccessibleObject> menu = enterMenu()) {
@@ -201,6 +199,26 @@ std::optional<AccessibleObject> DesktopProgram::openStatusMenu()
         return std::nullopt;
     }
     return enterMenu();
+}
+
+bool DesktopProgram::rightClickIcon(const QRect& icon)
+{
+    // Qt takes a right click at the icon within the double-click time of the one before for the second half of a
+    // double click, on which the icon opens no menu. A person who chose from the menu at once still right-clicks
+    // again later than that.
+    if (m_iconRightClicked.isValid()) {
+        waitUntil([this] { return m_iconRightClicked.hasExpired(doubleClickTime.count()); }, showLimit);
+    }
+    // Last before the click, so that a popover that opened meanwhile is closed too.
+    if (!closePopover()) {
+        return false;
+    }
+    const bool clicked = m_input->click(icon.center(), Qt::RightButton);
+    m_iconRightClicked.start();
+    if (!clicked) {
+        m_error = m_desktop.errorString();
+    }
+    return clicked;
 }
 
 std::optional<AccessibleObject> DesktopProgram::openFromStatusMenu(const QString& item, const QString& windowTitle)

@@ -3,6 +3,7 @@
 #include "tests/e2e/LumidockProcess.h"
 #include "tests/support/accessibility/AccessibilityClient.h"
 
+#include <QElapsedTimer>
 #include <QString>
 
 #include <chrono>
@@ -83,6 +84,9 @@ private:
     std::optional<AccessibleObject> lightsWindow() const;
     // Closes the popover when it shows; false (see errorString()) when it stays.
     bool closePopover();
+    // Right-clicks the tray icon, as a click of its own and with no popover open to take it; false (see
+    // errorString()) when the popover stays or the click cannot be made.
+    bool rightClickIcon(const QRect& icon);
 
     DesktopSession& m_desktop;
     TrayHost* m_tray;
@@ -90,5 +94,7 @@ private:
     std::unique_ptr<AccessibilityClient> m_client;
     LumidockProcess m_process;
     std::optional<AccessibleObject> m_application;
+    // Since the last right click on the tray icon.
+    QElapsedTimer m_iconRightClicked;
     QString m_error;
 };
