@@ -159,7 +159,7 @@ void StatusItemCoordinator::buildMenu()
     m_quitAction->setShortcuts(quitKeys);
     connect(m_quitAction, &QAction::triggered, this, &StatusItemCoordinator::quitRequested);
     connect(m_menu.get(), &QMenu::aboutToShow, this, &StatusItemCoordinator::validateMenuItems);
-    connect(m_menu.get(), &QMenu::aboutToShow, this, [this] { m_menuOpened = true; });
+    connect(m_menu.get(), &QMenu::aboutToShow, this, [this] { m_takenInHand = true; });
     validateMenuItems();
 }
 
@@ -204,6 +204,7 @@ void StatusItemCoordinator::bluetoothSetupWindowControllerDidCancel()
 
 void StatusItemCoordinator::statusMenuItemClicked(Qt::MouseButton button, Qt::KeyboardModifiers modifiers)
 {
+    m_takenInHand = true;
     // While the lights are not controlled the switch would go nowhere: the click shows the lights instead, with
     // the line that says why they cannot be changed.
     if ((OptionModifier::isHeld(modifiers) || button == Qt::MiddleButton) &&
@@ -306,15 +307,13 @@ void StatusItemCoordinator::completeLaunch(bool launchedAsLoginItem)
     }
     // A question asked at launch (the offer to add the program to the desktop's applications) is modal, and a click
     // does nothing while it is open: the click waits for its answer. Without a tray nothing else would open the
-    // window. A person who clicked the icon before the launch completed already has the popover: a second click
-    // would close it. One who opened the icon's menu has taken the program in hand: while they choose, the popover
-    // would open over the menu and take its keys (Return in the menu went to the popover); once they have chosen,
-    // it would open unasked and take their next click on the icon as the click that closes it.
+    // window. A person who clicked the icon or opened its menu before the launch completed (a busy start runs it
+    // late) has taken the program in hand: a second click would close the popover they have; while they choose from
+    // the menu, the popover would open over it and take its keys (Return in the menu went to the popover); and once
+    // they have closed the popover or chosen from the menu, it would open unasked, back after their Escape or taking
+    // their next click on the icon as the click that closes it.
     ModalSession::afterModalWindows(this, [this] {
-        if (!isPopoverShown() && !m_menuOpened) {
-            // No click on the icon closed a popover here: one the person closed just before (a busy start runs the
-            // launch late) must not swallow the launch's click as the click that closed it.
-            m_popoverClosedByItselfAt.reset();
+        if (!m_takenInHand && !isPopoverShown()) {
             statusMenuItemClicked(Qt::LeftButton, QGuiApplication::queryKeyboardModifiers());
         }
     });

@@ -122,7 +122,7 @@ public:
     void scheduleCompleteLaunch(bool launchedAsLoginItem);
     // From now on reopen requests are answered; unless the program was started at login, a click on the user's
     // behalf (with the keys held then) opens the popover, or the main window without a tray: at once, or once a
-    // modal question open now is answered; not where the popover shows or the menu has opened by then.
+    // modal question open now is answered; not once the icon was clicked or its menu opened.
     void completeLaunch(bool launchedAsLoginItem);
     // The program was started again: once the launch is complete, with no window showing and no popover shown,
     // the standard action. Always true.
@@ -205,9 +205,8 @@ private:
     std::unique_ptr<BluetoothSetupWindowController, DeleteLater> m_bluetoothSetupWindowController;
     std::unique_ptr<PreferencesWindow, DeleteLater> m_preferencesWindow;
     bool m_shouldHandleReopen = false;
-    // The menu has opened at least once: a person who reached for it before the launch completed gets no popover on
-    // their behalf.
-    bool m_menuOpened = false;
+    // The icon was clicked or its menu opened: from then on the launch opens nothing on the person's behalf.
+    bool m_takenInHand = false;
     // While the coordinator itself toggles the popover; a popover that closes otherwise closed by itself.
     bool m_togglingPopover = false;
     std::optional<std::chrono::steady_clock::time_point> m_popoverClosedByItselfAt;

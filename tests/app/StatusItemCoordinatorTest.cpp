@@ -412,17 +412,19 @@ TEST_F(StatusItemTest, TheLaunchOpensThePopoverAfter300MsUnlessStartedAtLogin)
     }
 }
 
-// The launch's click opens the popover on the user's behalf; it never closes one the user opened first, nor opens
-// over the icon's menu the user opened first (the popover would take the menu's keys), nor after the user chose from
-// that menu (the popover would take their next click on the icon as the one that closes it).
+// The launch's click opens the popover on the user's behalf, but not once the user took the program in hand: it
+// never closes a popover the user opened first, nor opens again one the user opened and closed (it would be back after
+// their Escape), nor over the icon's menu the user opened first (the popover would take the menu's keys), nor after
+// the user chose from that menu (the popover would take their next click on the icon as the one that closes it).
 TEST_F(StatusItemTest, WhatTheUserOpenedBeforeTheLaunchCompletesStaysInFront)
 {
-    enum class First { popover, menu, menuItemChosen };
+    enum class First { popover, popoverClosed, menu, menuItemChosen };
     const struct {
         const char* name;
         First first;
     } cases[] = {
         {"the popover", First::popover},
+        {"the popover, closed again", First::popoverClosed},
         {"the icon's menu", First::menu},
         {"an item of the icon's menu", First::menuItemChosen},
     };
@@ -430,19 +432,25 @@ TEST_F(StatusItemTest, WhatTheUserOpenedBeforeTheLaunchCompletesStaysInFront)
         SCOPED_TRACE(entry.name);
         makeCoordinator();
         m_coordinator->scheduleCompleteLaunch(false);
-        if (entry.first == First::popover) {
+        if (entry.first == First::popover || entry.first == First::popoverClosed) {
             m_item->click();
             ASSERT_TRUE(popoverShown());
         } else {
             m_coordinator->menu()->popup(QPoint(10, 10));
             ASSERT_TRUE(m_coordinator->menu()->isVisible());
         }
+        // Closed just before the launch completes, as on a busy start.
+        advanceFor(m_rig.services().clock, StatusItemCoordinator::completeLaunchDelay - 100ms);
+        if (entry.first == First::popoverClosed) {
+            m_coordinator->mainPopoverController()->popover()->close();
+            ASSERT_FALSE(popoverShown());
+        }
         if (entry.first == First::menuItemChosen) {
             // As the menu runs a chosen item: closed first, then triggered.
             m_coordinator->menu()->hide();
             m_coordinator->deviceManagerAction()->trigger();
         }
-        advanceFor(m_rig.services().clock, StatusItemCoordinator::completeLaunchDelay);
+        advanceFor(m_rig.services().clock, 100ms);
         EXPECT_TRUE(m_coordinator->shouldHandleReopen());
         EXPECT_EQ(popoverShown(), entry.first == First::popover);
         EXPECT_EQ(m_coordinator->menu()->isVisible(), entry.first == First::menu);
@@ -450,23 +458,6 @@ TEST_F(StatusItemTest, WhatTheUserOpenedBeforeTheLaunchCompletesStaysInFront)
         m_coordinator.reset();
         LightRig::runDeferredDeletes();
     }
-}
-
-// A start so busy that the person opened the popover and closed it again (Escape) before the launch completed: the
-// launch's click is no click on the icon, and opens the popover however soon after it closed.
-TEST_F(StatusItemTest, ALaunchCompletingJustAfterThePopoverClosedItselfOpensIt)
-{
-    makeCoordinator();
-    m_coordinator->scheduleCompleteLaunch(false);
-    m_item->click();
-    ASSERT_TRUE(popoverShown());
-    advanceFor(m_rig.services().clock, StatusItemCoordinator::completeLaunchDelay - 100ms);
-    m_coordinator->mainPopoverController()->popover()->close();
-    ASSERT_FALSE(popoverShown());
-
-    advanceFor(m_rig.services().clock, 100ms);
-    EXPECT_TRUE(m_coordinator->shouldHandleReopen());
-    EXPECT_TRUE(popoverShown());
 }
 
 TEST_F(StatusItemTest, HoldingCtrlAsTheLaunchCompletesSwitchesTheLights)
