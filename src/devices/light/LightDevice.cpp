@@ -96,6 +96,15 @@ void LightDevice::discardUnsentChanges()
     }
 }
 
+bool LightDevice::recordDelivery(ChangeDelivery::Event event)
+{
+    if (!m_changeDelivery.handle(event)) {
+        return false;
+    }
+    emit changeNotTakenChanged();
+    return true;
+}
+
 void LightDevice::setBatteryInfo(std::unique_ptr<BatteryInfo> batteryInfo)
 {
     m_documents.batteryInfo().setConfirmed(std::move(batteryInfo));
