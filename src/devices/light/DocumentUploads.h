@@ -45,6 +45,9 @@ public:
     void requestSetLightValues(Completion completionHandler);
     void requestSetLightSettings(Completion completionHandler);
     void requestSetAccessoryInfo(Completion completionHandler);
+    // Puts back the light's own display name: for a name the light refused, or one made while the lights were not
+    // controlled.
+    void revertDisplayName();
 
 private:
     // Sends an upload and marks the document in flight until the reply; false (and no longer in flight) when the
@@ -79,8 +82,6 @@ private:
     // Puts the working light values or settings back to the confirmed ones.
     void revertLightValues();
     void revertLightSettings();
-    // Puts back the light's own display name, for a name the light refused.
-    void revertDisplayName();
 
     DocumentUploadsHost& m_host;
     DocumentExchange& m_documents;

@@ -294,8 +294,9 @@ public:
     // Sends at most one poll: the first due document of light values, settings, accessory info, battery info.
     virtual void receiveDataFromDevicesIfNeeded() { m_documents.receiveDataFromDevicesIfNeeded(); }
 
-    // Puts the working light values and settings back to the confirmed ones where they differ: the manager does so
-    // when it takes control of the lights again, so that an edit made while it did not is never sent later.
+    // Puts the working light values, settings and display name back to the confirmed ones where they differ (the
+    // light takes its own name again): the manager does so when it takes control of the lights again, so that an
+    // edit made while it did not is never sent later.
     void discardUnsentChanges();
 
     // Whether the light takes the changes it is sent, as its answers tell (ChangeDelivery).
