@@ -430,6 +430,15 @@ void SceneListViewController::sceneNameDidChange(QObject* scene)
         return;
     }
     m_store->rename(renamed->id(), renamed->name());
+    // The light plays a copy of its own, whose name goes to the light with every upload and into the reports about
+    // the scene: it is renamed too.
+    LightDevice* light = lightDevice();
+    const LightScene* working = light != nullptr ? sceneOf(light->currentLightValues()) : nullptr;
+    if (working != nullptr && working->id() == renamed->id() && working->name() != renamed->name()) {
+        std::unique_ptr<LightScene> named = working->copy();
+        named->setName(renamed->name());
+        light->setScene(std::move(named));
+    }
 }
 
 void SceneListViewController::updateSceneParameters()

@@ -353,6 +353,33 @@ TEST_F(SceneListTest, ARenamedSceneKeepsItsNameThroughEditsPollsAndReopening)
     EXPECT_EQ(names(), dusk) << "after the list is shown again";
 }
 
+// A renamed scene that the strip plays reaches the strip under its new name: the strip's own copy of the scene takes
+// it, so the next upload carries it, and so does what is reported about the scene the strip plays. On a strip of
+// script scenes a rename alone holds nothing back.
+TEST_F(SceneListTest, ARenameOfTheSceneTheStripPlaysReachesTheStrip)
+{
+    const QList<LightDevice*> strips = m_rig.lights().bringUpLights({"Strano", "Strano Quen"});
+    for (int index = 0; index < strips.size(); ++index) {
+        LightDevice& light = *strips.at(index);
+        SCOPED_TRACE(light.typeName().toStdString());
+        SceneListViewController& list = m_rig.showSceneList(light);
+        const int other = list.scenesModel()->row(m_rig.workingSceneId(light)).value_or(-1) == 1 ? 0 : 1;
+        m_rig.clickRow(list, other);
+        list.activateButton()->click();
+        ASSERT_TRUE(m_rig.untilActivated(list, light));
+        const QString playing = m_rig.workingSceneId(light);
+        m_rig.lights().simulations()[index]->clearRequests();
+
+        list.scenesModel()->setData(list.scenesModel()->index(other), QStringLiteral("Dusk"), Qt::EditRole);
+        EXPECT_EQ(light.currentLightValues()->scene()->name(), QStringLiteral("Dusk"));
+        EXPECT_EQ(m_rig.workingSceneId(light), playing);
+        EXPECT_FALSE(light.preventUpload());
+        ASSERT_TRUE(m_rig.untilActivated(list, light));
+        EXPECT_EQ(light.originalLightValues()->scene()->name(), QStringLiteral("Dusk")) << "the strip took the name";
+        EXPECT_EQ(m_rig.lightUploads(index).size(), 1);
+    }
+}
+
 // Reset puts the shipped scene back where the strip plays it, so the next edit starts from the shipped scene too.
 TEST_F(SceneListTest, AResetReachesTheStripAndTheNextEdit)
 {
