@@ -329,6 +329,33 @@ TEST_P(AccessibilityEndToEndTest, WhileLightControlIsOffTheRowsSayItAndChangeNot
     EXPECT_TRUE(lightReaches(0, [wasOn](const Json& values) { return values.at("on") != wasOn; }));
 }
 
+// A light that answers pings but takes no connection does not take a switch: after a few tries its row shows it as it
+// was and says, in words a screen reader reads, that the light did not take the change, until the light answers
+// again.
+TEST_P(AccessibilityEndToEndTest, ARowSaysThatItsLightDidNotTakeTheChangeUntilItAnswers)
+{
+    const A11yLight& light = a11yLights.at(0);
+    const AccessibilityClient::Query notTaken{std::nullopt,
+                                              QStringLiteral("%1 did not take the change").arg(light.name)};
+    const int wasOn = a11yLightValues(simulated(0)).at("on");
+    std::optional<AccessibleObject> button = power(light.name);
+    ASSERT_TRUE(button);
+    EXPECT_FALSE(m_program->find(notTaken));
+    ASSERT_TRUE(simulated(0).setRefusesConnections(true));
+
+    ASSERT_TRUE(button->doAction(QStringLiteral("Toggle")));
+    // Five tries, with pauses of one, two, four and eight seconds between them.
+    EXPECT_TRUE(waitUntil([&] { return m_program->find(notTaken).has_value(); }, 40s))
+        << "the row does not say that the light did not take the change";
+    EXPECT_TRUE(waitUntil([&] { return button->hasState(AccessibleState::Checked) == (wasOn == 1); }, a11yLightLimit))
+        << "the row shows the switch the light did not take";
+
+    ASSERT_TRUE(simulated(0).setRefusesConnections(false));
+    EXPECT_TRUE(m_program->waitUntilGone(notTaken)) << "the light answers again";
+    ASSERT_TRUE(button->doAction(QStringLiteral("Toggle")));
+    EXPECT_TRUE(lightReaches(0, [wasOn](const Json& values) { return values.at("on") != wasOn; }));
+}
+
 TEST_P(AccessibilityEndToEndTest, TabReachesEveryControlOfBothRows)
 {
     const std::optional<AccessibleObject> window = m_program->openLights();

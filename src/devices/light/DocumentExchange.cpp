@@ -91,6 +91,9 @@ void DocumentExchange::poll(RequestUrl path, DocumentSlot<T>* guarded, ReceivedH
                                           std::unique_ptr<T> record, const std::optional<HttpResponse>& response,
                                           const std::optional<TransportError>&) {
                                           // The exchange and its slots live as long as the reply context.
+                                          if (response) {
+                                              m_host.recordDelivery(ChangeDelivery::Event::answered);
+                                          }
                                           if (guarded) {
                                               guarded->setInFlight(false);
                                           }

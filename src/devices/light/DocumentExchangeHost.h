@@ -1,5 +1,6 @@
 #pragma once
 
+#include "devices/light/ChangeDelivery.h"
 #include "devices/light/DeviceEvent.h"
 #include "foundation/accessoryinfo/AccessoryInfo.h"
 #include "foundation/accessoryinfo/BatteryInfo.h"
@@ -70,6 +71,8 @@ public:
     // The light's reports to its manager.
     virtual void report(DeviceEvent event) = 0;
     virtual void reportInitialized() = 0;
+    // What the light's answers tell of whether it takes changes; true when that changed.
+    virtual bool recordDelivery(ChangeDelivery::Event event) = 0;
     virtual bool shouldDownloadBluetoothPairing() = 0;
     virtual void requestGetBLEPairing(PairingCompletion completionHandler) = 0;
 };

@@ -78,8 +78,12 @@ bool DocumentUploads::sendUpload(DocumentSlot<T>& slot, const std::shared_ptr<De
 template <typename T>
 void DocumentUploads::uploadAnswered(DocumentSlot<T>& slot, const std::optional<HttpResponse>& response,
                                      const std::optional<TransportError>& error, const QString& document,
-                                     const std::function<void()>& revert, const std::function<bool()>& accept)
+                                     Unanswered unanswered, const std::function<void()>& revert,
+                                     const std::function<bool()>& accept)
 {
+    if (response) {
+        m_host.recordDelivery(ChangeDelivery::Event::answered);
+    }
     if (ReplyHelpers::hasStatus(response, 400)) {
         slot.backoff().reset();
         revert();
@@ -94,6 +98,17 @@ void DocumentUploads::uploadAnswered(DocumentSlot<T>& slot, const std::optional<
         }
         const QString last = response ? QStringLiteral("last status %1").arg(response->statusCode)
                                       : QStringLiteral("last error %1").arg(error ? error->text() : QString());
+        const bool marked = !response && m_host.recordDelivery(ChangeDelivery::Event::uploadUnanswered);
+        if (!response && unanswered == Unanswered::kept) {
+            // Said once, when the light is first found not to take changes; the tries go on meanwhile.
+            if (marked) {
+                LD_LOG(
+                    Error, Network,
+                    QStringLiteral("%1 did not take the %2 %3 times in a row (%4), it is sent again until it answers")
+                        .arg(m_host.description(), document, QString::number(UploadBackoff::maxFailures), last));
+            }
+            return;
+        }
         LD_LOG(Error, Network,
                QStringLiteral("%1 did not take the %2 %3 times in a row (%4), the change is dropped")
                    .arg(m_host.description(), document, QString::number(UploadBackoff::maxFailures), last));
@@ -216,7 +231,8 @@ void DocumentUploads::lightValuesUploaded(std::unique_ptr<LightValues> reply,
                                           const std::optional<TransportError>& error, const LightValues* sentCopy)
 {
     uploadAnswered(
-        m_documents.lightValues(), response, error, QStringLiteral("light values"), [this] { revertLightValues(); },
+        m_documents.lightValues(), response, error, QStringLiteral("light values"), Unanswered::dropped,
+        [this] { revertLightValues(); },
         [this, &reply, sentCopy] {
             std::unique_ptr<LightValues> confirmed = reply ? std::move(reply) : sentCopy->copy();
             if (m_documents.lightValues().isConfirmed(*confirmed)) {
@@ -274,7 +290,8 @@ void DocumentUploads::lightSettingsUploaded(std::unique_ptr<LightSettings> reply
 {
     m_documents.lightSettings().setInFlight(false);
     uploadAnswered(
-        m_documents.lightSettings(), response, error, QStringLiteral("settings"), [this] { revertLightSettings(); },
+        m_documents.lightSettings(), response, error, QStringLiteral("settings"), Unanswered::dropped,
+        [this] { revertLightSettings(); },
         [this, &reply, &sentCopy] {
             std::unique_ptr<LightSettings> confirmed = reply ? std::move(reply) : sentCopy.copy();
             // The light answered with its old settings: it did not take the change. It is sent again,
@@ -332,7 +349,8 @@ void DocumentUploads::accessoryInfoUploaded(const std::optional<HttpResponse>& r
 {
     m_documents.accessoryInfo().setInFlight(false);
     uploadAnswered(
-        m_documents.accessoryInfo(), response, error, QStringLiteral("display name"), [this] { revertDisplayName(); },
+        m_documents.accessoryInfo(), response, error, QStringLiteral("display name"), Unanswered::kept,
+        [this] { revertDisplayName(); },
         [this, &sentCopy] {
             m_host.setOriginalAccessoryInfo(sentCopy.copy());
             return true;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "devices/light/ChangeDelivery.h"
 #include "devices/light/DeviceEvent.h"
 #include "foundation/accessoryinfo/AccessoryInfo.h"
 #include "foundation/json/JsonCoding.h"
@@ -61,4 +62,6 @@ public:
     virtual void adoptDisplayName() = 0;
 
     virtual void report(DeviceEvent event) = 0;
+    // What the light's answers tell of whether it takes changes; true when that changed.
+    virtual bool recordDelivery(ChangeDelivery::Event event) = 0;
 };

@@ -94,6 +94,20 @@ void LightDevice::discardUnsentChanges()
     if (m_documents.lightSettings().differs()) {
         setCurrentLightSettings(m_documents.lightSettings().confirmedCopy());
     }
+    // A rename counts like any other edit: the settings window that took it says that light control is off.
+    if (supportsSetAccessoryInfo() && currentAccessoryInfo() &&
+        !currentAccessoryInfo()->hasSameDisplayName(originalAccessoryInfo())) {
+        m_uploads.revertDisplayName();
+    }
+}
+
+bool LightDevice::recordDelivery(ChangeDelivery::Event event)
+{
+    if (!m_changeDelivery.handle(event)) {
+        return false;
+    }
+    emit changeNotTakenChanged();
+    return true;
 }
 
 void LightDevice::setBatteryInfo(std::unique_ptr<BatteryInfo> batteryInfo)

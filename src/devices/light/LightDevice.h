@@ -2,6 +2,7 @@
 
 #include "devices/discovery/NetService.h"
 #include "devices/light/AccessoryInfoPollIntervalManager.h"
+#include "devices/light/ChangeDelivery.h"
 #include "devices/light/DeviceServices.h"
 #include "devices/light/DocumentExchange.h"
 #include "devices/light/DocumentUploads.h"
@@ -82,6 +83,8 @@ class LightDevice : public QObject, public LightClassConstants {
     Q_PROPERTY(LightSettings* currentLightSettings READ currentLightSettings NOTIFY currentLightSettingsChanged)
     Q_PROPERTY(bool initializing READ initializing NOTIFY initializingChanged)
     Q_PROPERTY(bool reachable READ reachable WRITE setReachable NOTIFY reachableChanged)
+    // The light took no connection for an upload until it was given up, and has not answered since (ChangeDelivery).
+    Q_PROPERTY(bool changeNotTaken READ changeNotTaken NOTIFY changeNotTakenChanged)
     // Derived from the working light values; false without them.
     Q_PROPERTY(bool powerOn READ powerOn WRITE setPowerOn NOTIFY powerOnChanged)
     // A product class that can lose API access emits the change signal.
@@ -291,9 +294,15 @@ public:
     // Sends at most one poll: the first due document of light values, settings, accessory info, battery info.
     virtual void receiveDataFromDevicesIfNeeded() { m_documents.receiveDataFromDevicesIfNeeded(); }
 
-    // Puts the working light values and settings back to the confirmed ones where they differ: the manager does so
-    // when it takes control of the lights again, so that an edit made while it did not is never sent later.
+    // Puts the working light values, settings and display name back to the confirmed ones where they differ (the
+    // light takes its own name again): the manager does so when it takes control of the lights again, so that an
+    // edit made while it did not is never sent later.
     void discardUnsentChanges();
+
+    // Whether the light takes the changes it is sent, as its answers tell (ChangeDelivery).
+    bool changeNotTaken() const { return m_changeDelivery.state() == ChangeDelivery::State::notTaken; }
+    // Moves the state on by what an answer, or the lack of one, told; true when it changed, which is announced.
+    bool recordDelivery(ChangeDelivery::Event event);
 
     // Uploads. The completion of the light values runs exactly once on every path while the light exists; the
     // other two run after the reply, or at once when nothing was sent.
@@ -426,6 +435,7 @@ signals:
     void currentLightSettingsChanged();
     void initializingChanged();
     void reachableChanged();
+    void changeNotTakenChanged();
     void powerOnChanged();
     void apiAccessDisabledChanged();
     void isPairingRemoteChanged();
@@ -452,6 +462,7 @@ private:
     bool m_preventUpload = false;
     bool m_sendingFirmware = false;
     bool m_awaitingRestart = false;
+    ChangeDelivery m_changeDelivery;
 
     // The light as its document parts see it.
     LightDocumentHost m_documentHost;

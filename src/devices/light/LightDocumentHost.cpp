@@ -157,6 +157,11 @@ void LightDocumentHost::reportInitialized()
     m_light.manager().deviceInitialized(&m_light);
 }
 
+bool LightDocumentHost::recordDelivery(ChangeDelivery::Event event)
+{
+    return m_light.recordDelivery(event);
+}
+
 bool LightDocumentHost::shouldDownloadBluetoothPairing()
 {
     return m_light.manager().shouldDownloadBluetoothPairing(&m_light);

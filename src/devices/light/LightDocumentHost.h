@@ -44,6 +44,7 @@ public:
     void willChangeCurrentLightValues(const LightValues& values) override;
     void report(DeviceEvent event) override;
     void reportInitialized() override;
+    bool recordDelivery(ChangeDelivery::Event event) override;
     bool shouldDownloadBluetoothPairing() override;
     void requestGetBLEPairing(PairingCompletion completionHandler) override;
 

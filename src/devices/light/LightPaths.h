@@ -10,7 +10,7 @@ public:
 
     // The light itself.
     static constexpr PropertyPath name{"name"}, hidden{"hidden"}, apiAccessDisabled{"apiAccessDisabled"},
-        isRemotePaired{"isRemotePaired"}, isRemoteConnected{"isRemoteConnected"},
+        changeNotTaken{"changeNotTaken"}, isRemotePaired{"isRemotePaired"}, isRemoteConnected{"isRemoteConnected"},
         pairingActionLocalizedString{"pairingActionLocalizedString"},
         pairedStateLocalizedString{"pairedStateLocalizedString"},
         connectedRemoteControlImage{"connectedRemoteControlImage"};

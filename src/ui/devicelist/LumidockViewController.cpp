@@ -5,6 +5,7 @@
 #include "devices/manager/DeviceManager.h"
 #include "devices/products/ProductFamilies.h"
 #include "platform/NotificationCenter.h"
+#include "ui/devicelist/LightControlOffNotice.h"
 #include "ui/devicelist/LumidockMainPopoverController.h"
 #include "ui/devicelist/PlainDeviceCell.h"
 #include "ui/devicelist/RowKindCounts.h"
@@ -63,13 +64,9 @@ LumidockViewController::LumidockViewController(DeviceManager& manager, QWidget* 
       m_detachButton(topBarButton(QStringLiteral("detach_window"), this)),
       m_preferencesButton(topBarButton(QStringLiteral("preferences"), this)),
       m_addAccessoryButton(topBarButton(QStringLiteral("addColor"), this)),
-      m_lightControlOffNotice(new QLabel(
-          tr("Light control is off. Turn on \u201cFind and Control Lights\u201d in the menu to change your lights.",
-             "line above the light list while the lights are not controlled"),
-          this)),
-      m_body(new QWidget(this)), m_bodyLayout(new QStackedLayout(m_body)), m_helpBox(new QWidget(m_body)),
-      m_helpText(new QLabel(m_helpBox)), m_scrollView(new VerticalOnlyScrollView(m_body)),
-      m_table(new QWidget(m_scrollView))
+      m_lightControlOffNotice(new LightControlOffNotice(manager, this)), m_body(new QWidget(this)),
+      m_bodyLayout(new QStackedLayout(m_body)), m_helpBox(new QWidget(m_body)), m_helpText(new QLabel(m_helpBox)),
+      m_scrollView(new VerticalOnlyScrollView(m_body)), m_table(new QWidget(m_scrollView))
 {
     auto* topBar = new QHBoxLayout;
     topBar->setContentsMargins(8, 4, 8, 4);
@@ -104,11 +101,6 @@ LumidockViewController::LumidockViewController(DeviceManager& manager, QWidget* 
     m_scrollView->setWidget(m_table);
     m_bodyLayout->addWidget(m_helpBox);
     m_bodyLayout->addWidget(m_scrollView);
-
-    m_lightControlOffNotice->setWordWrap(true);
-    m_lightControlOffNotice->setAlignment(Qt::AlignCenter);
-    m_lightControlOffNotice->setContentsMargins(12, 4, 12, 8);
-    m_lightControlOffNotice->setAccessibleName(m_lightControlOffNotice->text());
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -247,7 +239,6 @@ void LumidockViewController::updateViewConstraints()
 void LumidockViewController::updateLightControl()
 {
     const bool controlled = m_manager.isStarted();
-    m_lightControlOffNotice->setVisible(!controlled);
     m_table->setEnabled(controlled);
     m_mainPowerButton->setEnabled(controlled);
     // Rows that came, or came into use, take the focus the top bar held for want of them.

@@ -125,6 +125,16 @@ void buildTitle(DeviceRowWidgets& w)
     bold.setBold(true);
     w.nameLabel->setFont(bold);
     w.nameEditor = new RowNameEditor(parent);
+    w.changeNotTakenLabel =
+        new QLabel(QCoreApplication::translate("DeviceRowLayout", "Change not taken",
+                                               "beside a light's name while the light takes no connection"),
+                   parent);
+    w.changeNotTakenLabel->setToolTip(QCoreApplication::translate(
+        "DeviceRowLayout",
+        "The light took no connection, so it did not take the last change. It shows what the light last reported "
+        "until it answers again."));
+    w.changeNotTakenLabel->setAccessibleDescription(w.changeNotTakenLabel->toolTip());
+    w.changeNotTakenLabel->hide();
     w.wifiSignalStrengthImageView = statusIcon<QLabel>(parent);
     w.connectedRemoteControlImageView = statusIcon<ActionImageView>(parent);
     w.batteryImageView = statusIcon<QLabel>(parent);
@@ -141,6 +151,7 @@ void buildTitle(DeviceRowWidgets& w)
 
     w.titleStackView->addWidget(w.nameLabel);
     w.titleStackView->addWidget(w.nameEditor, 1);
+    w.titleStackView->addWidget(w.changeNotTakenLabel);
     for (QWidget* icon :
          {static_cast<QWidget*>(w.wifiSignalStrengthImageView),
           static_cast<QWidget*>(w.connectedRemoteControlImageView), static_cast<QWidget*>(w.batteryImageView),
@@ -321,6 +332,7 @@ void DeviceRowLayout::nameControls(const DeviceRowWidgets& w, const QString& nam
         {w.menuButton, QT_TRANSLATE_NOOP("DeviceRowLayout", "More actions for %1")},
         {w.deviceSettingsButton, QT_TRANSLATE_NOOP("DeviceRowLayout", "Settings of %1")},
         {w.nameEditor, QT_TRANSLATE_NOOP("DeviceRowLayout", "Name of %1")},
+        {w.changeNotTakenLabel, QT_TRANSLATE_NOOP("DeviceRowLayout", "%1 did not take the change")},
     };
     for (const auto& [widget, format] : names) {
         widget->setAccessibleName(QCoreApplication::translate("DeviceRowLayout", format).arg(name));

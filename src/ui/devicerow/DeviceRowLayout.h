@@ -27,6 +27,8 @@ struct DeviceRowWidgets final {
     QHBoxLayout* titleStackView = nullptr;
     ElidedLabel* nameLabel = nullptr;
     RowNameEditor* nameEditor = nullptr;
+    // Shown while the light does not take changes (LightDevice::changeNotTaken).
+    QLabel* changeNotTakenLabel = nullptr;
     QLabel* wifiSignalStrengthImageView = nullptr;
     ActionImageView* connectedRemoteControlImageView = nullptr;
     QLabel* batteryImageView = nullptr;

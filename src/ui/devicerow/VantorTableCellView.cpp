@@ -236,6 +236,7 @@ void VantorTableCellView::observeObjectValue()
     observations.observe(light, LightPaths::temperatureBased, this, &Row::refreshValueControls);
     observations.observe(light, LightPaths::name, this, &Row::refreshName);
     observations.observe(light, LightPaths::apiAccessDisabled, this, &Row::refreshApiAccess);
+    observations.observe(light, LightPaths::changeNotTaken, this, &Row::refreshChangeNotTaken);
     observations.observe(light, LightPaths::connectedRemoteControlImage, this, remoteControl);
     m_observations = std::move(observations);
 }
@@ -623,6 +624,12 @@ void VantorTableCellView::refreshApiAccess()
                              w.brightnessSlider->parentWidget(), w.favoritesLine}) {
         control->setEnabled(takesCommands);
     }
+}
+
+void VantorTableCellView::refreshChangeNotTaken()
+{
+    const LightDevice* light = lightDevice();
+    m_widgets.changeNotTakenLabel->setVisible(light != nullptr && light->changeNotTaken());
 }
 
 bool VantorTableCellView::opensSettings() const

@@ -138,6 +138,8 @@ private:
     bool opensSettings() const;
     void showSettingsEntryPoints();
     void refreshApiAccess();
+    // Says beside the name that the light did not take the last change, while it does not.
+    void refreshChangeNotTaken();
     // The power button's state changed, by a click, a key or an assistive tool: the light follows.
     void powerButtonToggled(bool on);
     void openGeneralSettings();

@@ -159,10 +159,6 @@ void SceneListViewController::startObserving()
     m_observations.observe(light, {LightPaths::serialNumber, LightPaths::scene, LightPaths::originalScene}, this,
                            &SceneListViewController::lightDidChange);
     m_observations.observe(light, LightPaths::sceneParameters, this, &SceneListViewController::workingSceneDidChange);
-    // The scene shown when the list opens is as selected as one the user picks: its edits, too, wait for Activate.
-    if (usesJavascriptScenes() && selectedScene() != nullptr) {
-        light->setPreventUpload(true);
-    }
     updateActivateArea();
 }
 
@@ -183,6 +179,19 @@ void SceneListViewController::lightDidChange()
     reloadScenes();
     updateActivateArea();
     updateCheckmarks();
+}
+
+void SceneListViewController::holdUnactivatedScene()
+{
+    LightDevice* light = lightDevice();
+    if (light == nullptr || !usesJavascriptScenes() || m_uploadingScene) {
+        return;
+    }
+    // A name alone is no change of what the light shows: a renamed scene goes out at once.
+    const LightScene* working = sceneOf(light->currentLightValues());
+    const LightScene* confirmed = sceneOf(light->originalLightValues());
+    const bool edited = working != nullptr && (confirmed == nullptr || !working->isEqual(*confirmed, true));
+    light->setPreventUpload(edited);
 }
 
 void SceneListViewController::reloadScenes()
@@ -238,9 +247,6 @@ void SceneListViewController::selectionDidChange()
     if (!m_reloading && scene != nullptr) {
         // The selected scene becomes the light's working scene; a script-scene light keeps it until Activate.
         LightDevice* light = lightDevice();
-        if (usesJavascriptScenes()) {
-            light->setPreventUpload(true);
-        }
         if (LightSceneControl* scenes = light->sceneControl()) {
             scenes->ensureSceneMode(scene->copy());
         }
@@ -364,7 +370,7 @@ void SceneListViewController::didUploadScene(LightDevice* device)
     }
     setUploadingScene(false);
     updateCheckmarks();
-    device->setPreventUpload(true);
+    holdUnactivatedScene();
     updateActivateArea();
 }
 
@@ -424,6 +430,15 @@ void SceneListViewController::sceneNameDidChange(QObject* scene)
         return;
     }
     m_store->rename(renamed->id(), renamed->name());
+    // The light plays a copy of its own, whose name goes to the light with every upload and into the reports about
+    // the scene: it is renamed too.
+    LightDevice* light = lightDevice();
+    const LightScene* working = light != nullptr ? sceneOf(light->currentLightValues()) : nullptr;
+    if (working != nullptr && working->id() == renamed->id() && working->name() != renamed->name()) {
+        std::unique_ptr<LightScene> named = working->copy();
+        named->setName(renamed->name());
+        light->setScene(std::move(named));
+    }
 }
 
 void SceneListViewController::updateSceneParameters()
@@ -445,6 +460,7 @@ void SceneListViewController::updateSceneParameters()
 
 void SceneListViewController::workingSceneDidChange()
 {
+    holdUnactivatedScene();
     LightDevice* light = lightDevice();
     const LightScene* working = light != nullptr ? sceneOf(light->currentLightValues()) : nullptr;
     const std::optional<int> row = working != nullptr ? m_model->row(working->id()) : std::nullopt;

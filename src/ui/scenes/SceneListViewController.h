@@ -27,9 +27,11 @@ class SceneListModel;
 // selection is the scene the light plays, the editor of the selected scene beside it, and the commands of the list.
 //
 // Lights that play script scenes render a scene in the program and upload it whole, so for them the editor holds
-// every upload back (the light's preventUpload) from the moment a scene is selected until the user activates it:
-// Activate lets the light upload its working scene once; while it uploads the editors are disabled; once the light
-// has answered uploads are held back again for the next change. The list marks the scene the light has confirmed,
+// every upload back (the light's preventUpload) from the first change of the light's working scene (a scene
+// selected, a parameter edited, wherever the edit came from) until the user activates it: Activate lets the light
+// upload its working scene; while it uploads the editors are disabled; once the light has answered, the next change
+// holds uploads back again. Nothing is held while the working scene is the one the light confirmed, or differs only
+// by name, so the tab opened or a scene renamed holds nothing back. The list marks the scene the light has confirmed,
 // and closing the window with the confirmed scene edited but not activated asks first. Classic strips upload every
 // change at once and leave preventUpload alone.
 //
@@ -131,6 +133,9 @@ private:
     void updateSceneParameters();
     // An edit of the light's working scene made elsewhere (the colour editor) reaches the list and the favourites.
     void workingSceneDidChange();
+    // Holds the light's uploads back while its working scene differs from the confirmed one by more than the name,
+    // and lets them go once it does not; not while a scene uploads.
+    void holdUnactivatedScene();
 
     SceneEditorServices m_services;
     SceneListModel* m_model;

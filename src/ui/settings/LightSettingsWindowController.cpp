@@ -2,6 +2,7 @@
 
 #include "devices/light/LightDevice.h"
 #include "platform/Clock.h"
+#include "ui/devicelist/LightControlOffNotice.h"
 #include "ui/devicelist/LumidockMainPopoverController.h"
 #include "ui/devicelist/PopoverWindow.h"
 #include "ui/kit/AlertPresenter.h"
@@ -29,6 +30,8 @@ LightSettingsWindowController::LightSettingsWindowController(const LightSettings
     setWindowFlag(Qt::WindowStaysOnTopHint);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
+    // What is changed here while the lights are not controlled is dropped once they are again: the window says so.
+    layout->addWidget(new LightControlOffNotice(services.interface.deviceManager, this));
     layout->addWidget(m_tabs);
     resize(windowSize);
     WindowKeys::closeOnStandardKeys(*this);

@@ -94,6 +94,7 @@ public:
     void willChangeCurrentLightValues(const LightValues&) override {}
     void report(DeviceEvent event) override { reports.append(QStringLiteral("event %1").arg(int(event))); }
     void reportInitialized() override { reports.append(QStringLiteral("initialized")); }
+    bool recordDelivery(ChangeDelivery::Event event) override { return delivery.handle(event); }
     bool shouldDownloadBluetoothPairing() override { return false; }
     void requestGetBLEPairing(PairingCompletion completionHandler) override
     {
@@ -114,6 +115,7 @@ public:
     bool playsScriptScenes = false;
     // Without a connection nothing can be sent.
     bool connected = true;
+    ChangeDelivery delivery;
     // After what they use of the host.
     DocumentExchange exchange{*this};
     DocumentUploads uploads{*this, exchange};

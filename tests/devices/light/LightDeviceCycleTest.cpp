@@ -95,13 +95,15 @@ struct RefusalCase {
     const char* label;
     QString path;
     Fault fault;
+    // The light answers the upload, with a refusal; else the upload fails on its connection.
+    bool answered;
 };
 
 class RefusedUploadTest : public LightDeviceCycleTest, public testing::WithParamInterface<RefusalCase> {};
 
 // A light that keeps refusing an upload, or keeps failing it on its connection while it still answers pings, is
 // asked again with growing pauses, a few times, and then the edit is dropped with a log line instead of being sent on
-// every tick for ever.
+// every tick for ever. A light that gave no answer is marked as not taking changes; one that refused is not.
 TEST_P(RefusedUploadTest, IsResentAFewTimesWithPausesThenDroppedAndLogged)
 {
     SimulatedLight& simulated = m_rig.simulate(QStringLiteral("Vantor Vell"), QStringLiteral("SN1"));
@@ -128,21 +130,22 @@ TEST_P(RefusedUploadTest, IsResentAFewTimesWithPausesThenDroppedAndLogged)
     EXPECT_TRUE(light->currentLightSettings()->isEqual(*light->originalLightSettings()));
     EXPECT_TRUE(light->currentAccessoryInfo()->hasSameDisplayName(light->originalAccessoryInfo()));
     EXPECT_EQ(capture.count(QStringLiteral("5 times in a row")), 1);
+    EXPECT_EQ(light->changeNotTaken(), !GetParam().answered);
     EXPECT_EQ(simulated.requestsTo("PUT", GetParam().path).size(), 5) << "nothing more is sent afterwards";
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Refusals, RefusedUploadTest,
-    testing::Values(RefusalCase{"values500", QStringLiteral("/velbrin/lights"), Fault::withStatus(500)},
-                    RefusalCase{"values403", QStringLiteral("/velbrin/lights"), Fault::withStatus(403)},
-                    RefusalCase{"settings503", QStringLiteral("/velbrin/lights/settings"), Fault::withStatus(503)},
-                    // A light that answers 200 with its unchanged settings did not take them either.
-                    RefusalCase{"settingsUnchanged", QStringLiteral("/velbrin/lights/settings"),
-                                Fault::withStatus(200)},
-                    RefusalCase{"displayName500", QStringLiteral("/velbrin/accessory-info"), Fault::withStatus(500)},
-                    RefusalCase{"valuesConnectionReset", QStringLiteral("/velbrin/lights"), Fault::drop()},
-                    RefusalCase{"settingsTimedOut", QStringLiteral("/velbrin/lights/settings"), Fault::silence()},
-                    RefusalCase{"displayNameCutOff", QStringLiteral("/velbrin/accessory-info"), Fault::reset()}),
+    testing::Values(
+        RefusalCase{"values500", QStringLiteral("/velbrin/lights"), Fault::withStatus(500), true},
+        RefusalCase{"values403", QStringLiteral("/velbrin/lights"), Fault::withStatus(403), true},
+        RefusalCase{"settings503", QStringLiteral("/velbrin/lights/settings"), Fault::withStatus(503), true},
+        // A light that answers 200 with its unchanged settings did not take them either.
+        RefusalCase{"settingsUnchanged", QStringLiteral("/velbrin/lights/settings"), Fault::withStatus(200), true},
+        // A name the light itself refuses goes back to the light's own.
+        RefusalCase{"displayName500", QStringLiteral("/velbrin/accessory-info"), Fault::withStatus(500), true},
+        RefusalCase{"valuesConnectionReset", QStringLiteral("/velbrin/lights"), Fault::drop(), false},
+        RefusalCase{"settingsTimedOut", QStringLiteral("/velbrin/lights/settings"), Fault::silence(), false}),
     [](const testing::TestParamInfo<RefusalCase>& info) { return std::string(info.param.label); });
 
 TEST_F(LightDeviceCycleTest, AFailedRenameIsNotConfirmedAndGoesOutAgain)
@@ -161,6 +164,43 @@ TEST_F(LightDeviceCycleTest, AFailedRenameIsNotConfirmedAndGoesOutAgain)
         *light, [&] { return light->originalAccessoryInfo()->displayName() == QStringLiteral("Desk"); }));
     EXPECT_EQ(simulated.requestsTo("PUT", QStringLiteral("/velbrin/accessory-info")).size(), 2);
     EXPECT_EQ(simulated.state(LightDocument::AccessoryInfo)["displayName"], "Desk");
+}
+
+// The name the person typed is never dropped for a light that answers pings but takes no connection: it stays the
+// light's name, stored as such, and goes out again with the pauses; the light is marked as not taking changes, with
+// one log line, until it answers and takes the name.
+TEST_F(LightDeviceCycleTest, ANameALightTakingNoConnectionDoesNotGetIsKeptUntilItAnswers)
+{
+    SimulatedLight& simulated = m_rig.simulate(QStringLiteral("Vantor Vell"), QStringLiteral("SN1"));
+    auto light = readyLight(simulated, {.supportsSetAccessoryInfo = true});
+    const QString path = QStringLiteral("/velbrin/accessory-info");
+    ASSERT_TRUE(simulated.setRefusesConnections(true));
+    LogCapture capture;
+
+    light->setName(QStringLiteral("Desk"));
+    ASSERT_TRUE(m_rig.tickUntil(*light, [&] { return light->changeNotTaken(); }));
+    // Long enough for the tries to give up again, were the name given up.
+    const Clock::TimePoint later = m_rig.clock().now() + 90s;
+    ASSERT_TRUE(m_rig.tickUntil(
+        *light, [&] { return m_rig.clock().now() >= later; }, 1s));
+    const auto stillTheName = [&] {
+        EXPECT_EQ(light->name(), QStringLiteral("Desk"));
+        EXPECT_EQ(light->customName(light->internalName()), QStringLiteral("Desk"));
+        EXPECT_EQ(light->currentAccessoryInfo()->displayName(), QStringLiteral("Desk"));
+    };
+    stillTheName();
+    EXPECT_TRUE(light->sendDataToDevicesIfNeeded()) << "the rename is still pending";
+    EXPECT_EQ(capture.count(QStringLiteral("it is sent again until it answers")), 1);
+    EXPECT_EQ(capture.count(QStringLiteral("the change is dropped")), 0);
+
+    ASSERT_TRUE(simulated.setRefusesConnections(false));
+    ASSERT_TRUE(m_rig.tickUntil(
+        *light, [&] { return light->originalAccessoryInfo()->displayName() == QStringLiteral("Desk"); }));
+    stillTheName();
+    EXPECT_FALSE(light->changeNotTaken());
+    EXPECT_EQ(simulated.state(LightDocument::AccessoryInfo)["displayName"], "Desk");
+    EXPECT_EQ(simulated.requestsTo("PUT", path).size(), 1);
+    EXPECT_EQ(capture.count(QStringLiteral("it is sent again until it answers")), 1) << "said once";
 }
 
 struct PollCase {

@@ -1,6 +1,7 @@
 #include "tests/support/lightrig/LightRigFixtures.h"
 
 #include "devices/light/AccessoryInfoPollIntervalManager.h"
+#include "devices/light/ChangeDelivery.h"
 #include "devices/light/PairingBluetoothInfo.h"
 #include "devices/light/UploadBackoff.h"
 #include "tests/support/InertFavorites.h"
@@ -60,6 +61,30 @@ TEST(UploadBackoffTest, DoublesThePauseAndGivesUpAfterFiveFailuresThatCountInARo
     backoff.recordFailure(at(0), true);
     backoff.reset();
     EXPECT_FALSE(backoff.isWaiting(at(1)));
+}
+
+TEST(ChangeDeliveryTest, AnUploadWithoutAnswerMarksTheLightUntilItAnswers)
+{
+    using State = ChangeDelivery::State;
+    using Event = ChangeDelivery::Event;
+    const struct {
+        State from;
+        Event event;
+        State to;
+    } table[] = {
+        {State::taken, Event::uploadUnanswered, State::notTaken},
+        {State::taken, Event::answered, State::taken},
+        {State::notTaken, Event::uploadUnanswered, State::notTaken},
+        {State::notTaken, Event::answered, State::taken},
+    };
+    for (const auto& row : table) {
+        EXPECT_EQ(ChangeDelivery::next(row.from, row.event), row.to);
+    }
+    ChangeDelivery delivery;
+    EXPECT_TRUE(delivery.handle(Event::uploadUnanswered));
+    EXPECT_FALSE(delivery.handle(Event::uploadUnanswered)) << "a change only when the state changes";
+    EXPECT_TRUE(delivery.handle(Event::answered));
+    EXPECT_EQ(delivery.state(), State::taken);
 }
 
 TEST_F(LightSupportTest, AccessoryInfoIntervalComesFromTheDictionaryEntryOfTheContext)

@@ -146,6 +146,34 @@ TEST_F(DeviceManagerLightsTest, TheTickUploadsABrightnessEditAndNothingElse)
     EXPECT_EQ(m_simulated.at(1)->state(LightDocument::Lights)["lights"][0]["brightness"], 42);
 }
 
+// What was changed while the lights were not controlled (a settings window left open) is dropped when they are
+// controlled again: a rename as much as a value. The light takes its own name again.
+TEST_F(DeviceManagerLightsTest, ARenameMadeWhileTheLightsAreNotControlledIsDroppedLikeTheValues)
+{
+    bringUpThreeLights();
+    LightDevice& renamed = *light(0);
+    ASSERT_TRUE(renamed.supportsSetAccessoryInfo());
+    const QString ownName = renamed.name();
+    m_rig.manager().start();
+    m_rig.settle(2s);
+    m_rig.manager().stop();
+    clearRequests();
+
+    renamed.setName(QStringLiteral("Desk"));
+    light(1)->currentLightValues()->setBrightness(42);
+    m_rig.manager().start();
+    m_rig.settle(3s);
+
+    for (const SimulatedLight* simulated : std::as_const(m_simulated)) {
+        EXPECT_TRUE(simulated->requestsTo("PUT", QStringLiteral("/velbrin/accessory-info")).isEmpty());
+        EXPECT_TRUE(simulated->requestsTo("PUT", QStringLiteral("/velbrin/lights")).isEmpty());
+    }
+    EXPECT_EQ(renamed.name(), ownName);
+    EXPECT_TRUE(renamed.currentAccessoryInfo()->hasSameDisplayName(renamed.originalAccessoryInfo()));
+    EXPECT_NE(renamed.customName(renamed.internalName()), QStringLiteral("Desk"));
+    EXPECT_FALSE(renamed.sendDataToDevicesIfNeeded()) << "nothing is left to upload";
+}
+
 TEST_F(DeviceManagerLightsTest, LightsArePolledOnlyWhileAClientNeedsUpdatesAndTheDelegateAllows)
 {
     bringUpThreeLights();

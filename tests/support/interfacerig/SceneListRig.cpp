@@ -1,6 +1,7 @@
 #include "tests/support/interfacerig/SceneListRig.h"
 
 #include "devices/light/LightDevice.h"
+#include "foundation/lightvalues/LightScene.h"
 #include "foundation/lightvalues/LightValues.h"
 #include "scenes/favorites/FavoriteScenesStore.h"
 #include "scenes/scripts/SceneScriptLibrary.h"
@@ -72,6 +73,16 @@ QString SceneListRig::workingSceneId(const LightDevice& light)
 {
     const LightScene* scene = light.currentLightValues()->scene();
     return scene != nullptr ? scene->id() : QString();
+}
+
+bool SceneListRig::untilActivated(SceneListViewController& list, LightDevice& light)
+{
+    return lights().advanceUntil([&list, &light] {
+        const LightScene* working = light.currentLightValues()->scene();
+        const LightScene* confirmed = light.originalLightValues()->scene();
+        return !list.uploadingScene() && !light.updatingLightValues() && working != nullptr && confirmed != nullptr &&
+               working->isEqual(*confirmed);
+    });
 }
 
 QList<RecordedRequest> SceneListRig::lightUploads(int index) const

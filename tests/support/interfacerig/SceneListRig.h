@@ -56,6 +56,9 @@ public:
     // Clicks the row as the user does.
     static void clickRow(SceneListViewController& list, int row);
     static QString workingSceneId(const LightDevice& light);
+    // Until the light has confirmed its working scene and no scene uploads: what Activate let through has been
+    // answered.
+    bool untilActivated(SceneListViewController& list, LightDevice& light);
     // The uploads of working values the simulated light of the light with the index (in the order brought up) got.
     QList<RecordedRequest> lightUploads(int index) const;
 

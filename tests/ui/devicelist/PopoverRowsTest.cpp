@@ -642,13 +642,16 @@ TEST_F(PopoverRowsTest, WhileLightControlIsOffTheRowsAreDisabledAndNoChangeGoesO
 }
 
 // A light that still answers pings but refuses every connection gets the switch a few times, with growing pauses,
-// and then the row shows the light as it was, with one line in the log.
+// and then the row shows the light as it was, with one line in the log, and says that the light did not take the
+// change until the light answers again.
 TEST_F(PopoverRowsTest, ASwitchALightRefusingConnectionsNeverTakesIsRevertedInTheRowAfterFiveTries)
 {
     const QList<VantorTableCellView*> rows = openOver({"Vantor Vell"});
     ASSERT_EQ(rows.size(), 1);
     QToolButton* power = rows.at(0)->widgets().powerButton;
+    QLabel* notTaken = rows.at(0)->widgets().changeNotTakenLabel;
     const bool wasOn = m_lights.at(0)->powerOn();
+    EXPECT_FALSE(notTaken->isVisible());
     ASSERT_TRUE(m_rig.lights().simulations().at(0)->setRefusesConnections(true));
     LogCapture capture;
     // When the light tried to send the switch, on the manual clock.
@@ -668,6 +671,9 @@ TEST_F(PopoverRowsTest, ASwitchALightRefusingConnectionsNeverTakesIsRevertedInTh
 
     ASSERT_TRUE(reverted);
     EXPECT_EQ(power->isChecked(), wasOn);
+    EXPECT_TRUE(notTaken->isVisible());
+    EXPECT_EQ(WidgetInput::accessibleName(*notTaken),
+              QStringLiteral("%1 did not take the change").arg(m_lights.at(0)->name()));
     ASSERT_EQ(attempts->size(), 5U) << "and nothing more afterwards";
     for (std::size_t i = 1; i < attempts->size(); ++i) {
         EXPECT_GE((*attempts)[i] - (*attempts)[i - 1], 1000ms * (1 << (i - 1))) << "pause before attempt " << i + 1;
@@ -685,6 +691,7 @@ TEST_F(PopoverRowsTest, ASwitchALightRefusingConnectionsNeverTakesIsRevertedInTh
     QTest::mouseClick(power, Qt::LeftButton);
     EXPECT_TRUE(m_rig.lights().untilTheLightHas(0, "on", wasOn ? 0 : 1))
         << "a light that takes connections again is switched";
+    EXPECT_FALSE(notTaken->isVisible()) << "the light answered";
 }
 
 } // namespace LUMIDOCK_UNITY_ID

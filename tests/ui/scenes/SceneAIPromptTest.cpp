@@ -87,7 +87,6 @@ TEST_F(SceneAIPromptTest, APromptsPaletteBecomesTheScenesParametersHeldBackUntil
     ASSERT_TRUE(list.aiPrompt()->selectedSceneSupportsAI());
     EXPECT_TRUE(list.aiPrompt()->button()->isVisible());
     EXPECT_EQ(list.parametersGridView()->y(), SceneAIPrompt::parametersTopWithButton);
-    ASSERT_TRUE(m_light->preventUpload());
     m_rig.lights().simulations()[0]->clearRequests();
 
     m_service.production.queueReply({200, duskPalette, {}});
@@ -117,12 +116,13 @@ TEST_F(SceneAIPromptTest, APromptsPaletteBecomesTheScenesParametersHeldBackUntil
                                                        QStringLiteral("#0000FF"), QStringLiteral("#FFFFFF")}));
     EXPECT_EQ(speedEditor->slider()->value(), 8300);
     EXPECT_EQ(list.activatedTabViewIndex(), SceneListViewController::ActivatedTab::unconfirmedChanges);
+    EXPECT_TRUE(m_light->preventUpload());
     m_rig.lights().settle(3s);
     EXPECT_TRUE(m_rig.lightUploads(0).isEmpty());
 
     // Activate uploads the scene with the palette, which the light then confirms.
     list.activateButton()->click();
-    ASSERT_TRUE(m_rig.lights().advanceUntil([this] { return m_light->preventUpload(); }));
+    ASSERT_TRUE(m_rig.untilActivated(list, *m_light));
     m_rig.lights().settle(3s);
     EXPECT_EQ(m_rig.lightUploads(0).size(), 1);
     EXPECT_EQ(list.activatedTabViewIndex(), SceneListViewController::ActivatedTab::nothingToActivate);

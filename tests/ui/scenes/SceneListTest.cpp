@@ -218,14 +218,15 @@ TEST_F(SceneListTest, AScriptSceneIsHeldBackUntilActivatedAndThenUploadedOnce)
     m_rig.lights().settle(3s);
     EXPECT_TRUE(m_rig.lightUploads(0).isEmpty());
 
-    // Activate lets exactly one upload of the rendered scene through; its answer holds uploads back again.
+    // Activate lets exactly one upload of the rendered scene through; once answered, nothing is held back until the
+    // next change.
     list.activateButton()->click();
     EXPECT_FALSE(light.preventUpload());
     m_rig.lights().manager().report(DeviceEvent::willUploadScene, &light);
     EXPECT_TRUE(list.uploadingScene());
     EXPECT_EQ(list.activatedTabViewIndex(), SceneListViewController::ActivatedTab::uploading);
-    ASSERT_TRUE(m_rig.lights().advanceUntil([&light] { return light.preventUpload(); }));
-    EXPECT_FALSE(list.uploadingScene());
+    ASSERT_TRUE(m_rig.untilActivated(list, light));
+    EXPECT_FALSE(light.preventUpload());
     m_rig.lights().settle(3s);
     ASSERT_EQ(m_rig.lightUploads(0).size(), 1);
     EXPECT_TRUE(m_rig.lights().simulations()[0]->sceneEffect().has_value());
@@ -248,12 +249,16 @@ TEST_F(SceneListTest, ClosingWithAnEditedUnactivatedSceneAsksFirst)
     // The confirmed scene, edited but not activated.
     m_rig.clickRow(list, 0);
     list.activateButton()->click();
-    ASSERT_TRUE(m_rig.lights().advanceUntil([&light] { return light.preventUpload(); }));
+    ASSERT_TRUE(m_rig.untilActivated(list, light));
     ASSERT_NE(light.originalLightValues()->scene(), nullptr);
     const std::unique_ptr<LightScene> confirmed = light.originalLightValues()->scene()->copy();
     std::unique_ptr<LightScene> edited = confirmed->copy();
     edited->setName(QStringLiteral("Edited"));
+    SceneParameters parameters = copySceneParameters(edited->sceneParameters().value());
+    parameters.insert_or_assign(QStringLiteral("edited"), SceneValue(QVariant(1)));
+    edited->setSceneParameters(std::move(parameters));
     light.setScene(std::move(edited));
+    ASSERT_TRUE(light.preventUpload()) << "an edit of the scene waits for Activate";
 
     EXPECT_FALSE(list.confirmSkipActivatingScene()) << "Cancel keeps the window";
     ASSERT_EQ(m_rig.alerts().alerts().size(), 1);
@@ -348,6 +353,33 @@ TEST_F(SceneListTest, ARenamedSceneKeepsItsNameThroughEditsPollsAndReopening)
     EXPECT_EQ(names(), dusk) << "after the list is shown again";
 }
 
+// A renamed scene that the strip plays reaches the strip under its new name: the strip's own copy of the scene takes
+// it, so the next upload carries it, and so does what is reported about the scene the strip plays. On a strip of
+// script scenes a rename alone holds nothing back.
+TEST_F(SceneListTest, ARenameOfTheSceneTheStripPlaysReachesTheStrip)
+{
+    const QList<LightDevice*> strips = m_rig.lights().bringUpLights({"Strano", "Strano Quen"});
+    for (int index = 0; index < strips.size(); ++index) {
+        LightDevice& light = *strips.at(index);
+        SCOPED_TRACE(light.typeName().toStdString());
+        SceneListViewController& list = m_rig.showSceneList(light);
+        const int other = list.scenesModel()->row(m_rig.workingSceneId(light)).value_or(-1) == 1 ? 0 : 1;
+        m_rig.clickRow(list, other);
+        list.activateButton()->click();
+        ASSERT_TRUE(m_rig.untilActivated(list, light));
+        const QString playing = m_rig.workingSceneId(light);
+        m_rig.lights().simulations()[index]->clearRequests();
+
+        list.scenesModel()->setData(list.scenesModel()->index(other), QStringLiteral("Dusk"), Qt::EditRole);
+        EXPECT_EQ(light.currentLightValues()->scene()->name(), QStringLiteral("Dusk"));
+        EXPECT_EQ(m_rig.workingSceneId(light), playing);
+        EXPECT_FALSE(light.preventUpload());
+        ASSERT_TRUE(m_rig.untilActivated(list, light));
+        EXPECT_EQ(light.originalLightValues()->scene()->name(), QStringLiteral("Dusk")) << "the strip took the name";
+        EXPECT_EQ(m_rig.lightUploads(index).size(), 1);
+    }
+}
+
 // Reset puts the shipped scene back where the strip plays it, so the next edit starts from the shipped scene too.
 TEST_F(SceneListTest, AResetReachesTheStripAndTheNextEdit)
 {
@@ -383,7 +415,7 @@ TEST_F(SceneListTest, ADeletedSceneDoesNotComeBackWhenTheWindowClosesWithoutActi
     SceneListViewController& list = m_rig.showSceneList(light);
     m_rig.clickRow(list, 0);
     list.activateButton()->click();
-    ASSERT_TRUE(m_rig.lights().advanceUntil([&light] { return light.preventUpload(); }));
+    ASSERT_TRUE(m_rig.untilActivated(list, light));
     const QString deleted = list.selectedScene()->id();
     ASSERT_EQ(light.originalLightValues()->scene()->id(), deleted);
 
@@ -402,8 +434,9 @@ TEST_F(SceneListTest, ADeletedSceneDoesNotComeBackWhenTheWindowClosesWithoutActi
 }
 
 // The scene the strip plays when the list opens, chosen in its row beforehand, is the list's selection and its
-// mark; it is held back like a scene the user picks, so that its first edit waits for Activate.
-TEST_F(SceneListTest, TheSceneTheStripPlaysWhenTheListOpensIsSelectedMarkedAndHeldBack)
+// mark. Opening the list holds nothing back: the strip is still polled and takes other changes. Its first edit holds
+// uploads back like a scene the user picks, so that it waits for Activate.
+TEST_F(SceneListTest, TheSceneTheStripPlaysWhenTheListOpensIsSelectedMarkedAndHeldBackFromItsFirstEdit)
 {
     LightDevice& light = *m_rig.lights().bringUpLights({"Strano Quen"}).first();
     const std::unique_ptr<LightScene> chosen = m_rig.favoriteScenes(light).scene(1);
@@ -421,13 +454,19 @@ TEST_F(SceneListTest, TheSceneTheStripPlaysWhenTheListOpensIsSelectedMarkedAndHe
     EXPECT_EQ(list.selectedScene()->id(), chosen->id());
     EXPECT_TRUE(list.scenesModel()->index(1).data(SceneListModel::checkmarkRole).toBool());
     EXPECT_EQ(list.activatedTabViewIndex(), SceneListViewController::ActivatedTab::nothingToActivate);
-    EXPECT_TRUE(light.preventUpload());
+    EXPECT_FALSE(light.preventUpload()) << "nothing was edited";
+    light.setBrightness(light.currentLightValues()->brightness() == 30 ? 40 : 30);
+    EXPECT_TRUE(m_rig.lights().advanceUntil([this] { return m_rig.lightUploads(0).size() == 1; }))
+        << "a change made elsewhere goes out";
+    ASSERT_TRUE(m_rig.untilActivated(list, light));
+    m_rig.lights().simulations()[0]->clearRequests();
 
     auto* slider = m_rig.editor<SceneSliderParameterViewController>(list);
     ASSERT_NE(slider, nullptr);
     IntegerSlider& speed = *slider->slider();
     speed.setDoubleValueByUser(speed.value() == speed.minimum() ? speed.maximum() : speed.minimum());
     m_rig.lights().settle(3s);
+    EXPECT_TRUE(light.preventUpload());
     EXPECT_TRUE(m_rig.lightUploads(0).isEmpty()) << "the edit waits for Activate";
     EXPECT_FALSE(list.uploadingScene());
     EXPECT_TRUE(slider->isEnabled());

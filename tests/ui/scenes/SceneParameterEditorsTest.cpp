@@ -161,7 +161,7 @@ TEST_F(SceneParameterEditorsTest, AnUploadDisablesTheEditorsUntilTheLightAnswers
     for (const auto& each : editors) {
         EXPECT_TRUE(each->disabled() && !each->isEnabled());
     }
-    ASSERT_TRUE(m_rig.lights().advanceUntil([this] { return m_rig.scriptStrip().preventUpload(); }));
+    ASSERT_TRUE(m_rig.untilActivated(list, m_rig.scriptStrip()));
     for (const auto& each : editors) {
         EXPECT_FALSE(each->disabled() || !each->isEnabled());
     }

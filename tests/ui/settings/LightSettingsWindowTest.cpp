@@ -6,6 +6,7 @@
 #include "ui/colorpicker/LumidockColorPicker.h"
 #include "ui/colors/ColorSelectionViewController.h"
 #include "ui/colors/FavoriteColorStrip.h"
+#include "ui/devicelist/LightControlOffNotice.h"
 #include "ui/devicelist/LumidockViewController.h"
 #include "ui/devicelist/PopoverWindow.h"
 #include "ui/devicerow/DeviceRowFavorites.h"
@@ -15,6 +16,8 @@
 #include "ui/kit/DialogAlertPresenter.h"
 #include "ui/presentation/LightStatusTexts.h"
 #include "ui/settings/DeviceSettingsTabSlot.h"
+#include "ui/settings/GeneralDeviceSettingsViewController.h"
+#include "ui/settings/SettingsNameField.h"
 #include "ui/settings/SettingsTabViewController.h"
 
 #include <QApplication>
@@ -290,6 +293,38 @@ TEST_F(LightSettingsWindowTest, EveryWayOfClosingLetsTheLightUploadAgain)
     m_rig.showSettings(*lights[1]);
     m_rig.closeWindows();
     EXPECT_FALSE(lights[1]->preventUpload());
+}
+
+// A window left open while light control is switched off says so, as the list of lights does: a name typed in it
+// meanwhile is dropped with every other change once the lights are controlled again, and never reaches the light.
+TEST_F(LightSettingsWindowTest, WhileLightControlIsOffItSaysSoAndARenameNeverGoesOut)
+{
+    using namespace std::chrono_literals;
+    LightDevice& light = *m_rig.lights().bringUpLights({"Vantor Vell"}).first();
+    const QString ownName = light.name();
+    LightSettingsWindowController& window = m_rig.showSettings(light);
+    const auto* notice = window.findChild<LightControlOffNotice*>();
+    ASSERT_NE(notice, nullptr);
+    EXPECT_FALSE(notice->isVisible());
+
+    m_rig.lights().manager().stop();
+    EXPECT_TRUE(notice->isVisible());
+    EXPECT_EQ(notice->accessibleName(),
+              QStringLiteral("Light control is off. Turn on \u201cFind and Control Lights\u201d "
+                             "in the menu to change your lights."));
+    SettingsNameField* field = SettingsWindowRig::generalTab(window).widgets().nameTextField;
+    field->selectAll();
+    QTest::keyClicks(field, QStringLiteral("Desk"));
+    QTest::keyClick(field, Qt::Key_Return);
+    EXPECT_EQ(light.name(), QStringLiteral("Desk"));
+
+    m_rig.lights().manager().start();
+    EXPECT_FALSE(notice->isVisible());
+    m_rig.lights().settle(3s);
+    EXPECT_TRUE(
+        m_rig.lights().simulations().first()->requestsTo("PUT", QStringLiteral("/velbrin/accessory-info")).isEmpty());
+    EXPECT_EQ(light.name(), ownName);
+    EXPECT_EQ(field->text(), ownName);
 }
 
 TEST_F(LightSettingsWindowTest, ANewObjectOfTheSameLightTakesTheOldOnesPlace)
