@@ -2,6 +2,7 @@
 
 #include "platform/MainThread.h"
 
+#include <QEvent>
 #include <QFileInfo>
 #include <QLockFile>
 
@@ -160,10 +161,15 @@ std::unique_ptr<QSettings> openSettings(const QString& settingsFilePath)
 } // namespace
 
 UserDefaults::UserDefaults(const QString& settingsFilePath, QObject* parent)
-    : QObject(parent), m_settings(openSettings(settingsFilePath))
+    : QObject(parent), m_settings(openSettings(settingsFilePath)), m_saveTimer(new QTimer(this))
 {
+    m_saveTimer->setSingleShot(true);
+    m_saveTimer->setInterval(saveDelay);
+    connect(m_saveTimer, &QTimer::timeout, this, &UserDefaults::sync);
+    m_settings->installEventFilter(this);
 }
 
+// The settings object saves what is pending as it goes.
 UserDefaults::~UserDefaults() = default;
 
 void UserDefaults::registerDefaults(const QVariantMap& defaults)
@@ -250,5 +256,18 @@ void UserDefaults::removeValue(const QString& key)
 void UserDefaults::sync()
 {
     MainThread::assertMainThread("UserDefaults::sync");
+    m_saveTimer->stop();
     m_settings->sync();
+}
+
+bool UserDefaults::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched != m_settings.get() || event->type() != QEvent::UpdateRequest) {
+        return QObject::eventFilter(watched, event);
+    }
+    // The settings object asks once for the changes pending since its last save; they go out with the timer.
+    if (!m_saveTimer->isActive()) {
+        m_saveTimer->start();
+    }
+    return true;
 }

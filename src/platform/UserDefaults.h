@@ -3,8 +3,10 @@
 #include <QObject>
 #include <QSettings>
 #include <QString>
+#include <QTimer>
 #include <QVariant>
 
+#include <chrono>
 #include <memory>
 #include <optional>
 
@@ -12,11 +14,18 @@
 // program. Main thread only (a QSettings object is not safe to share between threads, and it syncs itself from the
 // event loop of its thread); a call from elsewhere ends the program. Values persist in a QSettings file; the registered
 // defaults live in memory and are registered at launch.
+//
+// A change reaches the file within saveDelay, together with every other change made meanwhile, and at the latest
+// when the store is destroyed or synced: QSettings alone rewrites the whole file (with its lock and a flush to disk)
+// after every turn of the event loop that changed something, which lights that each store a name or a place in a
+// list as they come, many a second, turn into most of the program's work.
 class UserDefaults final : public QObject {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(UserDefaults)
 
 public:
+    static constexpr std::chrono::milliseconds saveDelay{1000};
+
     // A store over the given settings file (created when first written). A save lock that a process ending in the
     // middle of a save left beside the file is cleared first.
     explicit UserDefaults(const QString& settingsFilePath, QObject* parent = nullptr);
@@ -50,6 +59,10 @@ public:
     // Writes pending changes to disk.
     void sync();
 
+protected:
+    // Holds back the settings object's own save, which it asks for with an event after each change.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 signals:
     // Emitted after the effective value of a key may have changed through setValue() or removeValue().
     void valueChanged(const QString& key);
@@ -57,4 +70,5 @@ signals:
 private:
     std::unique_ptr<QSettings> m_settings;
     QVariantMap m_registered;
+    QTimer* m_saveTimer;
 };

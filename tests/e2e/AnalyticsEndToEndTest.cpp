@@ -93,7 +93,7 @@ protected:
     // Waits until the program has initialised the light (it logs the light's details then).
     ::testing::AssertionResult lightInitialised() const
     {
-        const QString serial = QStringLiteral("Serial      : %1\n").arg(m_network.light(lightNumber).serialNumber());
+        const QString serial = QStringLiteral("Serial: %1, ").arg(m_network.light(lightNumber).serialNumber());
         if (waitUntil([this, &serial] { return m_program.logText().contains(serial); }, programTimeout)) {
             return ::testing::AssertionSuccess();
         }

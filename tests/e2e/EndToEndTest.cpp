@@ -339,10 +339,10 @@ TEST_F(EndToEndTest, ProgramFindsAndInitialisesLightsAndEndsCleanlyOnSigterm)
     EXPECT_TRUE(log.contains(QStringLiteral("will start device manager")));
     for (const int number : {5, 6}) {
         SCOPED_TRACE(number);
-        EXPECT_TRUE(log.contains(QStringLiteral("Serial      : %1\n").arg(m_network.light(number).serialNumber())));
-        EXPECT_TRUE(log.contains(QStringLiteral("Path        : 127.0.0.%1\n").arg(number)));
+        EXPECT_TRUE(log.contains(QStringLiteral("Serial: %1, ").arg(m_network.light(number).serialNumber())));
+        EXPECT_TRUE(log.contains(QStringLiteral("Path: 127.0.0.%1\n").arg(number)));
     }
-    EXPECT_TRUE(log.contains(QStringLiteral("Connection  : HTTP\n")));
+    EXPECT_TRUE(log.contains(QStringLiteral("Connection: HTTP, ")));
     // Ended through its termination path: discovery stopped, every line written.
     const qsizetype terminating = log.indexOf(QStringLiteral("applicationWillTerminate(_:)"));
     ASSERT_GE(terminating, 0) << log.toStdString();
@@ -559,7 +559,7 @@ TEST_F(HostileNetworkEndToEndTest, ProgramStaysBoundedAmongHostileDevices)
     EXPECT_EQ(*exitCode, 0);
     const QString log = program.logText();
     EXPECT_LT(QFileInfo(program.logFilePath()).size(), logLimit);
-    EXPECT_TRUE(log.contains(QStringLiteral("Serial      : %1\n").arg(m_network.light(5).serialNumber())));
+    EXPECT_TRUE(log.contains(QStringLiteral("Serial: %1, ").arg(m_network.light(5).serialNumber())));
     // The 500 services fit below the cap: none of them, and not the light after them, had to wait for a place.
     EXPECT_FALSE(log.contains(QStringLiteral("waits until others go")));
 }
@@ -590,9 +590,9 @@ TEST_F(EndToEndTest, ProgramContactsALightWhoseIdAnotherDeviceClaims)
     const std::optional<int> exitCode = program.terminate(terminationTimeout);
     ASSERT_TRUE(exitCode.has_value()) << program.errorString().toStdString();
     const QString log = program.logText();
-    EXPECT_TRUE(log.contains(QStringLiteral("Serial      : %1\n").arg(m_network.light(10).serialNumber())))
+    EXPECT_TRUE(log.contains(QStringLiteral("Serial: %1, ").arg(m_network.light(10).serialNumber())))
         << log.toStdString();
-    EXPECT_TRUE(log.contains(QStringLiteral("Serial      : HOST31\n"))) << log.toStdString();
+    EXPECT_TRUE(log.contains(QStringLiteral("Serial: HOST31, "))) << log.toStdString();
 }
 
 } // namespace LUMIDOCK_UNITY_ID

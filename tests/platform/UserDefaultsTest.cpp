@@ -1,6 +1,8 @@
 #include "platform/UserDefaults.h"
 #include "tests/platform/VariantHelpers.h"
+#include "tests/support/timing/EventLoopWait.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QLockFile>
 #include <QSignalSpy>
@@ -199,6 +201,34 @@ TEST_F(UserDefaultsTest, ChangesAreSignalledPerKey)
     EXPECT_EQ(changed.at(0).at(0), QStringLiteral("a"));
     EXPECT_EQ(changed.at(1).at(0), QStringLiteral("a"));
     EXPECT_EQ(changed.at(2).at(0), QStringLiteral("b"));
+}
+
+// Lights that store a name or a place in a list as they come, many a second, must not make every one of those
+// changes a rewrite of the whole file: the changes of a burst reach the file together, after it.
+TEST_F(UserDefaultsTest, ABurstOfChangesIsSavedOnceAfterIt)
+{
+    const QString file = folder.filePath(QStringLiteral("Burst.conf"));
+    const auto written = [&file] {
+        QFile saved(file);
+        return saved.open(QIODevice::ReadOnly) ? saved.readAll() : QByteArray();
+    };
+    {
+        UserDefaults store(file);
+        for (int change = 0; change < 20; ++change) {
+            store.setValue(QStringLiteral("Name%1").arg(change), change);
+            // Each turn of the event loop is where the settings object would save.
+            QCoreApplication::processEvents();
+        }
+        EXPECT_FALSE(written().contains("Name0")) << "saved before the burst was over";
+        EXPECT_EQ(store.integerValue(QStringLiteral("Name19")), 19);
+        EXPECT_TRUE(waitUntil([&] { return written().contains("Name19=19"); }, std::chrono::seconds(6)));
+        EXPECT_TRUE(written().contains("Name0=0"));
+
+        // And a change that is still held back goes out when the store ends.
+        store.setValue(QStringLiteral("Last"), true);
+        QCoreApplication::processEvents();
+    }
+    EXPECT_TRUE(written().contains("Last=true"));
 }
 
 // QSettings guards every save with "<file>.lock", which names its holder. A run that ended between making that lock

@@ -48,7 +48,6 @@ BonjourBrowser::BonjourBrowser(const QString& serviceType, const QString& domain
     connect(layer, &ServiceDiscovery::serviceRemoved, this, &BonjourBrowser::didRemoveService);
     connect(layer, &ServiceDiscovery::searchStopped, this, &BonjourBrowser::didStopSearch);
     connect(layer, &ServiceDiscovery::searchFailed, this, &BonjourBrowser::didNotSearch);
-    connect(layer, &ServiceDiscovery::willResolve, this, &BonjourBrowser::willResolve);
     connect(layer, &ServiceDiscovery::resolved, this, &BonjourBrowser::didResolveAddress);
     connect(layer, &ServiceDiscovery::resolveFailed, this, &BonjourBrowser::didNotResolve);
     connect(layer, &ServiceDiscovery::serviceStopped, this, &BonjourBrowser::didStop);
@@ -168,13 +167,10 @@ void BonjourBrowser::resolveIfNeeded(const NetService& service)
     m_discovery->resolve(entry->service, resolveTimeout);
 }
 
-void BonjourBrowser::didFindService(const NetService& service, bool moreComing)
+void BonjourBrowser::didFindService(const NetService& service, bool)
 {
-    if (logsCallbacksOf(service)) {
-        LD_LOG(Debug, General,
-               QStringLiteral("%1 %2 More coming: %3")
-                   .arg(description(), serviceDescription(service), boolText(moreComing)));
-    }
+    // No line of its own: what its resolution gives is logged (address and TXT record, or why it failed), and a
+    // return by the flap log; a stream of lights that each come and go for a second must cost few lines each.
     std::erase_if(m_withdrawnServices, [&service](const WithdrawnService& w) { return w.service == service; });
     if (FoundService* entry = found(service)) {
         entry->statistics.discoveryCount += 1;
@@ -348,7 +344,9 @@ void BonjourBrowser::reviveWithdrawn()
 
 void BonjourBrowser::didRemoveService(const NetService& service, bool moreComing)
 {
-    if (logsCallbacksOf(service)) {
+    // An accepted service's removal is logged by the delegate once it takes effect, and its return meanwhile by the
+    // flap log.
+    if (logsCallbacksOf(service) && !m_resolvedServices.contains(service)) {
         logCallback(LogLevel::Debug, "netServiceBrowser(_:didRemove:moreComing:)",
                     QStringLiteral("%1 %2 More coming: %3")
                         .arg(description(), serviceDescription(service), boolText(moreComing)));
@@ -462,11 +460,6 @@ void BonjourBrowser::didNotSearch(const QString& error)
                 QStringLiteral("%1 %2").arg(description(), error));
 }
 
-void BonjourBrowser::willResolve(const NetService& service)
-{
-    logCallback(LogLevel::Debug, "netServiceWillResolve(_:)", serviceDescription(service));
-}
-
 void BonjourBrowser::didResolveAddress(const NetService& service)
 {
     logCallback(
@@ -506,8 +499,12 @@ void BonjourBrowser::didNotResolve(const NetService& service, const QString& err
 
 void BonjourBrowser::didStop(const NetService& service)
 {
-    logCallback(LogLevel::Debug, "netServiceDidStop(_:)", serviceDescription(service));
-    if (FoundService* entry = found(service)) {
+    FoundService* entry = found(service);
+    // The stop that follows every resolution says nothing; one that cut a resolution short does.
+    if (entry == nullptr || !entry->statistics.resolved) {
+        logCallback(LogLevel::Debug, "netServiceDidStop(_:)", serviceDescription(service));
+    }
+    if (entry != nullptr) {
         entry->statistics.resolving = false;
     }
 }

@@ -143,7 +143,6 @@ private:
     void didRemoveService(const NetService& service, bool moreComing);
     void didStopSearch();
     void didNotSearch(const QString& error);
-    void willResolve(const NetService& service);
     void didResolveAddress(const NetService& service);
     void didNotResolve(const NetService& service, const QString& error);
     void didStop(const NetService& service);

@@ -219,8 +219,8 @@ bool DeviceManager::bonjourBrowserDidAddService(BonjourBrowser&, const NetServic
 
 void DeviceManager::bonjourBrowserDidRemoveService(BonjourBrowser&, const NetService& service)
 {
-    LD_LOG(Debug, General,
-           QStringLiteral("%1 %2").arg(QStringLiteral("bonjourBrowserDidRemoveService(_:service:)"), service.name()));
+    public_os_log(LogCategory::General, LogLevel::Debug,
+                  QStringLiteral("bonjourBrowserDidRemoveService(_:service:) %1").arg(service.name()));
     std::erase(m_setAsideServices, service);
     removeDevice(service);
 }
@@ -334,7 +334,6 @@ void DeviceManager::updateDevices()
 
 void DeviceManager::deviceInitialized(LightDevice* device)
 {
-    LD_LOG(Debug, General, QStringLiteral("%1 %2").arg(QStringLiteral("deviceInitialized(_:)"), device->name()));
     m_devices.deviceInitialized(device);
     if (m_devices.contains(device) && device->bonjourService()) {
         m_knownLights.recordListed(device->bonjourService()->name());

@@ -309,26 +309,27 @@ TEST_F(BonjourBrowserTest, CallbacksAreLoggedUnderTheirNames)
     };
     const QString error = QStringLiteral("{code = -15; message = \"Timeout reached\"}");
     const QList<Case> cases = {
-        {[this] { emit discovery->serviceFound(service(), true); },
-         QStringLiteral(" - <BonjourBrowser _vlb._tcp.> Light._vlb._tcp.local More coming: true"), LogLevel::Debug},
-        {[this] { emit discovery->willResolve(service()); },
-         QStringLiteral("netServiceWillResolve(_:) Light._vlb._tcp.local"), LogLevel::Debug},
         {[this, error] { emit discovery->resolveFailed(service(), error); },
          QStringLiteral("netService(_:didNotResolve:) Light._vlb._tcp.local ") + error, LogLevel::Debug},
+        // A stop that cuts a resolution short.
+        {[this] { emit discovery->serviceStopped(service()); },
+         QStringLiteral("netServiceDidStop(_:) Light._vlb._tcp.local"), LogLevel::Debug},
         {[this] {
              resolve(txtRecord({"dt=210", "md=Vantor\x01\xff"}));
          },
          QStringLiteral("netServiceDidResolveAddress(_:) Light._vlb._tcp.local at light2.local:8080 \"dt=210\" "
                         "\"md=Vantor\\x01\\xff\""),
          LogLevel::Debug},
-        {[this] { emit discovery->serviceStopped(service()); },
-         QStringLiteral("netServiceDidStop(_:) Light._vlb._tcp.local"), LogLevel::Debug},
         {[this] { updateTxt(QByteArray()); },
          QStringLiteral("netService(_:didUpdateTXTRecord:) Light._vlb._tcp.local at light2.local:8080 Empty"),
          LogLevel::Debug},
-        {[this] { remove(); },
+        // A service that no light was made for.
+        {[this] {
+             find(QStringLiteral("Other"));
+             remove(QStringLiteral("Other"));
+         },
          QStringLiteral(
-             "netServiceBrowser(_:didRemove:moreComing:) <BonjourBrowser _vlb._tcp.> Light._vlb._tcp.local More "
+             "netServiceBrowser(_:didRemove:moreComing:) <BonjourBrowser _vlb._tcp.> Other._vlb._tcp.local More "
              "coming: false"),
          LogLevel::Debug},
         {[this, error] { emit discovery->searchFailed(error); },
@@ -419,6 +420,29 @@ TEST_F(BonjourBrowserTest, AServiceThatComesBackWithinTheDelayWasNeverGone)
     EXPECT_TRUE(browser->statistics(service())->monitoring) << "still found and followed";
 }
 
+// A stream of lights that each come and go within seconds must cost few lines each: of a light that is found,
+// resolved, accepted and removed, the browser logs its resolution alone (its delegate logs the light's arrival and
+// its removal); finding, starting to resolve, stopping the finished resolution and the search's report of the
+// removal are no lines of their own.
+TEST_F(BonjourBrowserTest, ALightThatComesAndGoesLogsOnlyItsResolution)
+{
+    LogCapture capture;
+    find();
+    emit discovery->willResolve(service());
+    resolve();
+    emit discovery->serviceStopped(service());
+    ASSERT_EQ(delegate.addedCount(lightName), 1);
+    removeForGood();
+    ASSERT_EQ(delegate.removedCount(lightName), 1);
+
+    QStringList lines;
+    for (const LogCapture::Line& line : capture.lines()) {
+        lines.append(line.message);
+    }
+    ASSERT_EQ(lines.size(), 1) << lines.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(lines.constFirst().startsWith(QStringLiteral("netServiceDidResolveAddress(_:) Light._vlb._tcp.local")));
+}
+
 // The flapping service's returns are logged once a minute with their count, its callback lines held back meanwhile;
 // every other service logs as before.
 TEST_F(BonjourBrowserTest, AFlappingServiceIsLoggedOnceAMinuteWithACount)
@@ -439,9 +463,8 @@ TEST_F(BonjourBrowserTest, AFlappingServiceIsLoggedOnceAMinuteWithACount)
     const QString cameBack = QStringLiteral(
         "<BonjourBrowser _vlb._tcp.> Light._vlb._tcp.local at light2.local:8080 went away and came back");
     EXPECT_EQ(capture.count(cameBack), 1);
-    EXPECT_EQ(capture.count(QStringLiteral("didRemove:moreComing:) <BonjourBrowser _vlb._tcp.> Light.")), 1)
-        << "only the first removal, before the service was known to flap";
-    EXPECT_EQ(capture.count(QStringLiteral("didRemove:moreComing:) <BonjourBrowser _vlb._tcp.> Other.")), 1);
+    // The removals of accepted services wait for their delegate's line, which comes only once one takes effect.
+    EXPECT_EQ(capture.count(QStringLiteral("didRemove:moreComing:)")), 0);
 
     // 1000 returns in 40 s; the minute ends, and the next sweep writes the count.
     clock.advance(FlapLog::window + BonjourBrowser::retryResolveInterval - 40s);

@@ -123,7 +123,7 @@ TEST_F(DeviceManagerLightsTest, LightsBuiltFromTheirServicesAreListedWhenReachab
                       1)
                 << name.data();
         }
-        EXPECT_EQ(capture.count(QStringLiteral("Path        : %1").arg(QString::fromLatin1(setups[i].address))), 1);
+        EXPECT_EQ(capture.count(QStringLiteral("Path: %1").arg(QString::fromLatin1(setups[i].address))), 1);
     }
     // The battery light fetched its battery too; the initialisation chain is the lights' own business.
     EXPECT_EQ(m_simulated.at(2)->requestsTo("GET", QStringLiteral("/velbrin/battery-info")).size(), 1);

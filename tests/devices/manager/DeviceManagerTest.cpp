@@ -169,13 +169,10 @@ TEST_F(DeviceManagerTest, ConnectAnnouncementWritesTheDeviceInformationLog)
 
     m_rig.manager().deviceDidUnhide(&reporting);
 
+    // One line: a light that comes for a second among many costs one line, not one a field.
     const QStringList expected = {
-        QStringLiteral("Product     : "),
-        QStringLiteral("Display Name: Light A"),
-        QStringLiteral("Serial      : SN-1"),
-        QStringLiteral("Wi-Fi       : 5.2 GHz"),
-        QStringLiteral("Firmware    : %1").arg(reporting.firmwareDisplayVersion()),
-        QStringLiteral("Connection  : HTTP"),
+        QStringLiteral("Product: , Display Name: Light A, Serial: SN-1, Wi-Fi: 5.2 GHz, Firmware: %1, Connection: HTTP")
+            .arg(reporting.firmwareDisplayVersion()),
     };
     EXPECT_EQ(deviceInfoLines(capture), expected);
 

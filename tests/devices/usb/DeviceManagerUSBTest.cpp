@@ -88,7 +88,7 @@ TEST_F(DeviceManagerUSBTest, AnAttachedLightInitialisesOverFramedTextAndIsListed
     EXPECT_EQ(requests[1].path, QStringLiteral("/velbrin/lights/settings"));
     EXPECT_EQ(requests[2].path, lightsPath);
     EXPECT_EQ(m_client.count(QStringLiteral("deviceDidConnect")), 1);
-    EXPECT_EQ(capture.count(QStringLiteral("Connection  : USB")), 1);
+    EXPECT_EQ(capture.count(QStringLiteral("Connection: USB")), 1);
 }
 
 struct PushCase {
