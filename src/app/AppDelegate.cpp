@@ -97,8 +97,11 @@ AppDelegate::AppDelegate(ApplicationServices services, StatusItemFactory makeSta
     : QObject(parent), m_services(services), m_makeStatusItem(std::move(makeStatusItem)),
       m_terminationSignals(new TerminationSignals(this)),
       m_keyAnswers(new AccessibilityKeyAnswers(m_services.clock, AccessibilityKeyAnswers::askRegistry, this)),
+      // The loop ends whatever the windows would say: they were asked before (a person's quit) or cannot be (a
+      // signal). Qt's quit() would ask them again, and one that refused then would leave the program running with
+      // its keys kept from the bridge and its termination spent.
       m_termination(new DeferredTermination(
-          m_services.clock, [this] { m_keyAnswers->wait([] { QCoreApplication::quit(); }); }, this))
+          m_services.clock, [this] { m_keyAnswers->wait([] { QCoreApplication::exit(); }); }, this))
 {
     Logger::setSubsystem(LumidockAppDelegate::identifier());
     // Until this copy knows it is the only one, the log files may be another copy's.
@@ -251,8 +254,7 @@ void AppDelegate::createStatusItem()
         openDeviceSettings(light, tab, startFirmwareUpdate);
     };
     m_statusItemCoordinator->setCellMaker(VantorTableCellView::maker(rows));
-    connect(m_statusItemCoordinator.get(), &StatusItemCoordinator::quitRequested, this,
-            &AppDelegate::applicationShouldTerminate);
+    connect(m_statusItemCoordinator.get(), &StatusItemCoordinator::quitRequested, this, &AppDelegate::quit);
     m_statusItemCoordinator->setSetupWindowFactory([this] { return makeSetupWindow(); });
     if (!m_statusItemCoordinator->statusItem()) {
         watchForTray();
@@ -277,6 +279,7 @@ void AppDelegate::watchForTray()
 void AppDelegate::openDeviceSettings(LightDevice& light, std::optional<DeviceSettingsTab> tab, bool startFirmwareUpdate)
 {
     LightSettingsServices services{*m_interfaceServices, m_firmwareUpdates.get()};
+    services.quitAction = m_statusItemCoordinator ? m_statusItemCoordinator->quitAction() : nullptr;
     services.makeTabContent = [this, colors = ColorSelectionViewController::colorsTabMaker()](
                                   const LightSettingsServices& settings,
                                   DeviceSettingsTab content) -> std::unique_ptr<DeviceSettingsViewController> {
@@ -329,6 +332,15 @@ bool AppDelegate::applicationShouldHandleReopen(bool hasVisibleWindows)
         m_statusItemCoordinator->applicationShouldHandleReopen(hasVisibleWindows);
     }
     return true;
+}
+
+void AppDelegate::quit()
+{
+    if (!VisibleWindows::closeAll()) {
+        LD_LOG(Info, UserInterface, QStringLiteral("not quitting: a window stays open"));
+        return;
+    }
+    applicationShouldTerminate();
 }
 
 void AppDelegate::applicationShouldTerminate()

@@ -48,10 +48,11 @@ class UserNotificationCenter;
 // rest set up. It is the device manager's delegate, makes and starts the services at launch and stops them when the
 // program ends; they are destroyed with it, in the reverse order of their making.
 //
-// Termination is deferred (DeferredTermination): SIGTERM, SIGINT and a quit request first stop tracking (analytics
-// ends its session and delivers what it can within its own bound, then error tracking stops), for at most the
-// termination's bound; the event loop then ends (once the accessibility registry has answered about the keys received
-// until then, within AccessibilityKeyAnswers' bound), which runs applicationWillTerminate().
+// Termination is deferred (DeferredTermination): SIGTERM, SIGINT and a quit request that every window agreed to first
+// stop tracking (analytics ends its session and delivers what it can within its own bound, then error tracking
+// stops), for at most the termination's bound; the event loop then ends (once the accessibility registry has answered
+// about the keys received until then, within AccessibilityKeyAnswers' bound), which runs applicationWillTerminate().
+// Once termination has begun it always ends the program: nothing after it can refuse.
 class AppDelegate final : public QObject, public DeviceManagerDelegate {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(AppDelegate)
@@ -84,7 +85,14 @@ public:
     // window without a tray, brought back when minimised). Logged, and answered true.
     bool applicationShouldHandleReopen(bool hasVisibleWindows);
 
-    // Termination was asked for: the deferred steps run, then the event loop ends.
+    // The person asked to quit (the menu's Quit, Ctrl+Q, the last window closed without a tray): every window is
+    // asked to close first, as its close button asks. One that refuses (a question answered Cancel) keeps the program
+    // running as it was, its keys and its tracking untouched, and the quit may be asked again; otherwise
+    // applicationShouldTerminate().
+    void quit();
+
+    // Termination was asked for (also by SIGTERM and SIGINT, which no window can refuse): the deferred steps run,
+    // then the event loop ends, whatever windows are open then.
     void applicationShouldTerminate();
 
     // Observer of "deviceSettingsChanged": the light under "device" records the illuminance its remote last

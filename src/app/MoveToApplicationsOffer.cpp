@@ -3,10 +3,13 @@
 #include "foundation/logging/Logger.h"
 #include "ui/kit/TextContext.h"
 
+#include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFontMetrics>
+#include <QKeyEvent>
+#include <QKeySequence>
 #include <QLabel>
 #include <QList>
 #include <QMessageBox>
@@ -43,6 +46,25 @@ QString readResource(const QString& path)
     return QString::fromUtf8(file.readAll());
 }
 
+// The offer's box. Escape and the close button dismiss it for now, without a button: a message box would count them
+// as its "Don't Add", an answer for good.
+class OfferBox final : public QMessageBox {
+public:
+    using QMessageBox::QMessageBox;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override
+    {
+        if (event->matches(QKeySequence::Cancel)) {
+            reject();
+            return;
+        }
+        QMessageBox::keyPressEvent(event);
+    }
+
+    void closeEvent(QCloseEvent* event) override { QDialog::closeEvent(event); }
+};
+
 // Every box is opened, not executed: open() returns at once, and the answer arrives through the box's signal.
 class MessageBoxPresenter final : public MoveToApplicationsOffer::Presenter {
 public:
@@ -60,9 +82,10 @@ public:
         }
     }
 
-    void offer(const MoveToApplicationsOffer::Texts& texts, std::function<void(bool confirmed)> answered) override
+    void offer(const MoveToApplicationsOffer::Texts& texts,
+               std::function<void(MoveToApplicationsOffer::Answer)> answered) override
     {
-        QMessageBox* box = makeBox(QMessageBox::Question, texts.title);
+        QMessageBox* box = keep(new OfferBox(QMessageBox::Question, QCoreApplication::applicationName(), texts.title));
         // The folder whole on a line of its own: the box would break it at its slashes. The box takes its width from
         // its title, so the line's width is asked for.
         const QFontMetrics metrics = box->fontMetrics();
@@ -73,26 +96,29 @@ public:
             label->setMinimumWidth(metrics.horizontalAdvance(location) + metrics.averageCharWidth());
         }
         QPushButton* confirm = box->addButton(texts.confirmButton, QMessageBox::AcceptRole);
-        box->addButton(texts.cancelButton, QMessageBox::RejectRole);
+        QPushButton* decline = box->addButton(texts.cancelButton, QMessageBox::RejectRole);
         box->setDefaultButton(confirm);
-        // Closing the box without a button counts as declining.
-        QObject::connect(box, &QDialog::finished, box,
-                         [box, confirm, answered = std::move(answered)] { answered(box->clickedButton() == confirm); });
+        QObject::connect(box, &QDialog::finished, box, [box, confirm, decline, answered = std::move(answered)] {
+            using Answer = MoveToApplicationsOffer::Answer;
+            const QAbstractButton* clicked = box->clickedButton();
+            answered(clicked == confirm   ? Answer::confirmed
+                     : clicked == decline ? Answer::declined
+                                          : Answer::dismissed);
+        });
         box->open();
     }
 
     void presentError(const QString& message) override
     {
-        QMessageBox* box = makeBox(QMessageBox::Critical, message);
+        QMessageBox* box = keep(new QMessageBox(QMessageBox::Critical, QCoreApplication::applicationName(), message));
         box->addButton(QMessageBox::Ok);
         box->open();
     }
 
 private:
-    QMessageBox* makeBox(QMessageBox::Icon icon, const QString& text)
+    QMessageBox* keep(QMessageBox* box)
     {
         m_boxes.removeAll(nullptr);
-        auto* box = new QMessageBox(icon, QCoreApplication::applicationName(), text);
         box->setAttribute(Qt::WA_DeleteOnClose);
         m_boxes.append(box);
         return box;
@@ -154,15 +180,19 @@ void MoveToApplicationsOffer::run(const QString& displayName)
     if (m_entry.isInstalled() || m_preferences.boolValue(DefaultsKey::desktopEntryOfferDeclined)) {
         return;
     }
-    m_presenter->offer(texts(displayName, ApplicationEntry::dataFolder()),
-                       [this](bool confirmed) { answered(confirmed); });
+    m_presenter->offer(texts(displayName, ApplicationEntry::dataFolder()), [this](Answer answer) { answered(answer); });
 }
 
-void MoveToApplicationsOffer::answered(bool confirmed)
+void MoveToApplicationsOffer::answered(Answer answer)
 {
-    if (!confirmed) {
+    switch (answer) {
+    case Answer::dismissed:
+        return;
+    case Answer::declined:
         m_preferences.setValue(DefaultsKey::desktopEntryOfferDeclined, true);
         return;
+    case Answer::confirmed:
+        break;
     }
     if (const std::optional<QString> error = m_entry.install()) {
         public_os_log(LogCategory::General, LogLevel::Error,

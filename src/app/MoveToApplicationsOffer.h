@@ -13,13 +13,16 @@
 // of the application (the program runs from the folder it was built in), the user is asked whether to add one to
 // their own data folder (~/.local/share: the entry to its applications, the icon to its icon theme). The question
 // never holds up the launch: it is shown, the launch goes on, and the answer arrives later. Confirmed, the entry and
-// its icon are written; declined ("Don't Add"),
-// nothing is, and the decline is kept ("desktopEntryOfferDeclined"), so that the question is not asked again. A
-// write that fails is logged and shown in an error alert.
+// its icon are written; declined ("Don't Add"), nothing is, and the decline is kept ("desktopEntryOfferDeclined"), so
+// that the question is not asked again. Dismissed (Escape, the close button, the program's end) it is "not now":
+// nothing is written or kept, and the next start asks again. A write that fails is logged and shown in an error
+// alert.
 class MoveToApplicationsOffer final {
     Q_DISABLE_COPY_MOVE(MoveToApplicationsOffer)
 
 public:
+    enum class Answer { confirmed, declined, dismissed };
+
     struct Texts {
         QString title;
         QString message;
@@ -34,9 +37,9 @@ public:
     class Presenter {
     public:
         virtual ~Presenter() = default;
-        // answered(true) once the user confirmed; answered(false) once they declined or closed the offer. Never
-        // called once the presenter is gone.
-        virtual void offer(const Texts& texts, std::function<void(bool confirmed)> answered) = 0;
+        // answered() once the user confirmed, declined or dismissed the offer. Never called once the presenter is
+        // gone.
+        virtual void offer(const Texts& texts, std::function<void(Answer)> answered) = 0;
         virtual void presentError(const QString& message) = 0;
     };
 
@@ -61,7 +64,7 @@ public:
     void run(const QString& displayName);
 
 private:
-    void answered(bool confirmed);
+    void answered(Answer answer);
 
     ApplicationEntry m_entry;
     std::unique_ptr<Presenter> m_presenter;

@@ -150,8 +150,8 @@ void StatusItemCoordinator::buildMenu()
     m_menu->addSeparator();
     m_quitAction = m_menu->addAction(tr("Quit %1", "menu item that ends the application (application name)")
                                          .arg(QGuiApplication::applicationDisplayName()));
-    // The desktop's key for quitting, in the lists' windows (the popover and the main window). A session without a
-    // desktop's keyboard scheme has none: it gets the Linux desktops' Ctrl+Q.
+    // The desktop's key for quitting, in every window the program opens (the lists' windows take the menu's keys, the
+    // others this action). A session without a desktop's keyboard scheme has none: it gets the Linux desktops' Ctrl+Q.
     QList<QKeySequence> quitKeys = QKeySequence::keyBindings(QKeySequence::Quit);
     if (quitKeys.isEmpty()) {
         quitKeys.append(QKeySequence(Qt::CTRL | Qt::Key_Q));
@@ -184,6 +184,7 @@ void StatusItemCoordinator::showAddAccessoryView()
         BluetoothSetupWindowController* window = m_bluetoothSetupWindowController.get();
         connect(window, &BluetoothSetupWindowController::bluetoothSetupWindowControllerDidCancel, this,
                 &StatusItemCoordinator::bluetoothSetupWindowControllerDidCancel);
+        window->addAction(m_quitAction);
         window->adjustSize();
         if (const QScreen* screen = QGuiApplication::primaryScreen()) {
             QRect frame = window->frameGeometry();
@@ -212,7 +213,14 @@ void StatusItemCoordinator::statusMenuItemClicked(Qt::MouseButton button, Qt::Ke
         m_services.interface.deviceManager.togglePowerForAllDevices();
         return;
     }
-    if (m_preferencesWindow || QApplication::activeModalWidget() != nullptr) {
+    // A modal window (a light's settings, a question) holds the program: the popover cannot open under it. It comes
+    // to the front, where it may have gone behind other programs' windows.
+    if (QWidget* modal = QApplication::activeModalWidget()) {
+        modal->raise();
+        modal->activateWindow();
+        return;
+    }
+    if (m_preferencesWindow) {
         return;
     }
     // A click on the icon closes a shown popover before the icon hears it; that click must not open it again. Only a
@@ -338,6 +346,7 @@ void StatusItemCoordinator::showPreferences()
         m_preferencesWindow.reset(m_services.makePreferencesWindow().release());
         connect(m_preferencesWindow.get(), &PreferencesWindow::windowWillClose, this,
                 &StatusItemCoordinator::preferencesWindowWillClose);
+        m_preferencesWindow->addAction(m_quitAction);
     }
     if (!m_preferencesWindow) {
         return;

@@ -30,9 +30,10 @@ class UpdateManager;
 // (OptionModifier: Ctrl, or Alt) or with the middle button switches all lights while they are controlled; the
 // application's menu (on the icon's right click and behind the list's menu button) opens the preferences, exports the
 // strips' favourite scenes to a file, checks for a newer program, switches the services, crash reports and usage
-// statistics and quits. It is the popover's window coordinator: it makes the main window when the popover is detached
-// and keeps it until it closes. While the preferences window is open a click on the icon does nothing; a click that
-// opens the popover lets a program update that is pending show itself a few seconds later.
+// statistics and quits; its quit key (Ctrl+Q) works in every window it opens. It is the popover's window coordinator:
+// it makes the main window when the popover is detached and keeps it until it closes. While a modal window (a light's
+// settings) is open a click on the icon brings it to the front, and while the preferences window is open it does
+// nothing; a click that opens the popover lets a program update that is pending show itself a few seconds later.
 //
 // Where the desktop has no tray there is no status item: the main window takes the popover's place, opened at
 // launch (where the user left it last, at first in the middle of the screen) and shown again when the program is
@@ -110,9 +111,9 @@ public:
     bool shouldHandleReopen() const { return m_shouldHandleReopen; }
 
     // A click on the status item. With the option modifier or the middle button, while the device manager runs:
-    // all lights switch. Otherwise, unless the preferences window is open, a modal dialog runs or the click only
-    // closed the popover (closingClickSpan), the standard action, and 3 seconds later the pending-update check of the
-    // update manager there is then.
+    // all lights switch. Otherwise a modal window open comes to the front; else, unless the preferences window is open
+    // or the click only closed the popover (closingClickSpan), the standard action, and 3 seconds later the
+    // pending-update check of the update manager there is then.
     void statusMenuItemClicked(Qt::MouseButton button, Qt::KeyboardModifiers modifiers);
     // Brings the main window to the front when there is one; otherwise toggles the popover at the status item, or,
     // without a tray, opens the main window.

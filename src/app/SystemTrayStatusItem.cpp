@@ -4,9 +4,31 @@
 #include "app/TrayWatcher.h"
 #include "ui/kit/OptionModifier.h"
 
+#include <QApplication>
 #include <QDBusConnection>
 #include <QGuiApplication>
 #include <QSystemTrayIcon>
+#include <QWidget>
+#include <QWindow>
+
+namespace {
+
+// On an X11 tray the icon is a window of Qt's own in the tray, and Qt keeps every click from it while a modal window
+// runs (a light's settings), as from the program's other windows: the tray would answer nothing, and the menu's Quit
+// could not be reached. Like the desktop's menus, the icon stays usable: Qt lets pop-ups through, and to its modal
+// rule the icon's window is one (it bypasses the window manager as a pop-up does). A tray over D-Bus has no such
+// window; its clicks come over the bus and are never held.
+void keepClickableUnderModalWindows()
+{
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        QWindow* window = widget->windowHandle();
+        if (window != nullptr && widget->inherits("QSystemTrayIconSys")) {
+            window->setFlags((window->flags() & ~Qt::WindowType_Mask) | Qt::Popup);
+        }
+    }
+}
+
+} // namespace
 
 std::unique_ptr<StatusItem> SystemTrayStatusItem::create()
 {
@@ -52,6 +74,7 @@ void SystemTrayStatusItem::setContextMenu(QMenu* menu)
 void SystemTrayStatusItem::show()
 {
     m_icon->show();
+    keepClickableUnderModalWindows();
 }
 
 void SystemTrayStatusItem::hide()

@@ -7,7 +7,8 @@
 class QSystemTrayIcon;
 
 // The status item in the desktop's tray (a StatusNotifierItem or the older system tray), drawn with the application's
-// menu-bar icon (with a badge while an update is pending) outlined to read on light and dark panels alike.
+// menu-bar icon (with a badge while an update is pending) outlined to read on light and dark panels alike. The icon
+// answers clicks and opens its menu also while a modal window runs.
 class SystemTrayStatusItem final : public StatusItem {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(SystemTrayStatusItem)

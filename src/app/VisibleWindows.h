@@ -16,4 +16,9 @@ public:
 
     static bool anyOpen(const QList<QWidget*>& windows);
     static bool anySeen(const QList<QWidget*>& windows);
+
+    // Asks each of the program's open windows to close, as its title bar's close button asks: the modal ones first,
+    // the front one first, as nothing under a modal window may go before it. False when one refuses (a question
+    // answered Cancel): it stays open, and so do those not asked yet.
+    static bool closeAll();
 };

@@ -8,13 +8,21 @@
 #include "tests/support/lightrig/LightRigFixtures.h"
 #include "tests/support/services/TestDeviceServices.h"
 
+#include <QApplication>
+#include <QCloseEvent>
 #include <QFile>
 #include <QGuiApplication>
+#include <QLineEdit>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <QWidget>
 #include <QWindow>
 
 #include <gtest/gtest.h>
+
+#include <csignal>
 
 namespace {
 namespace LUMIDOCK_UNITY_ID {
@@ -118,6 +126,65 @@ TEST_F(RegisterDefaultsTest, LinksControlsByTheUserDefaultInvertedWhileCtrlOrAlt
             QTest::keyRelease(&window, c.held, Qt::NoModifier);
         }
     }
+}
+
+// A window that may refuse to close, as the settings window does when its question about an unactivated scene is
+// answered Cancel; with a field that shows whether keys still arrive.
+class RefusingWindow final : public QWidget {
+public:
+    RefusingWindow()
+    {
+        auto* layout = new QVBoxLayout(this);
+        layout->addWidget(field);
+    }
+
+    bool refuses = true;
+    QLineEdit* field = new QLineEdit;
+
+protected:
+    void closeEvent(QCloseEvent* event) override { event->setAccepted(!refuses); }
+};
+
+// The program's end as the event loop sees it: a quit that a window refuses leaves the loop running, the window open
+// and its keys arriving; the next quit (once the window agrees) or a termination signal then ends the loop, with
+// status 0. Without an end the loop runs on until the guard ends it with status 1.
+TEST_F(RegisterDefaultsTest, AQuitAWindowRefusesLeavesTheProgramRunningAndTheNextQuitOrSignalEndsIt)
+{
+    AppDelegate::registerDefaultPreferences(store());
+    const ProgramConfiguration configuration{};
+    // As the program runs: the loop ends only when the program ends it.
+    QApplication::setQuitOnLastWindowClosed(false);
+    for (const bool bySignal : {false, true}) {
+        SCOPED_TRACE(bySignal ? "then SIGTERM" : "then Quit again");
+        AppDelegate delegate({m_services.clock, m_services.notificationCenter, store(), configuration});
+        RefusingWindow window;
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        bool stayed = false;
+        QString typed;
+        QTimer::singleShot(0, &delegate, [&] {
+            delegate.quit();
+            stayed = window.isVisible();
+            QTest::keyClicks(window.field, QStringLiteral("on"));
+            typed = window.field->text();
+            if (bySignal) {
+                ::raise(SIGTERM);
+            } else {
+                window.refuses = false;
+                delegate.quit();
+            }
+        });
+        QTimer guard;
+        guard.setSingleShot(true);
+        QObject::connect(&guard, &QTimer::timeout, [] { QCoreApplication::exit(1); });
+        guard.start(std::chrono::seconds(10));
+        EXPECT_EQ(QApplication::exec(), 0);
+        EXPECT_TRUE(stayed);
+        EXPECT_EQ(typed, QStringLiteral("on"));
+        // A signal ends the program whatever its windows say.
+        EXPECT_EQ(window.isVisible(), bySignal);
+    }
+    QApplication::setQuitOnLastWindowClosed(true);
 }
 
 class DeviceSettingsObserverTest : public DeviceManagerFixture {};

@@ -12,6 +12,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScreen>
+#include <QTest>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextLayout>
@@ -29,12 +30,13 @@ class RecordingPresenter final : public MoveToApplicationsOffer::Presenter {
 public:
     struct Record {
         std::vector<MoveToApplicationsOffer::Texts> offers;
-        std::function<void(bool)> answer;
+        std::function<void(MoveToApplicationsOffer::Answer)> answer;
         QStringList errors;
     };
     explicit RecordingPresenter(Record& record) : m_record(record) {}
 
-    void offer(const MoveToApplicationsOffer::Texts& texts, std::function<void(bool confirmed)> answered) override
+    void offer(const MoveToApplicationsOffer::Texts& texts,
+               std::function<void(MoveToApplicationsOffer::Answer)> answered) override
     {
         m_record.offers.push_back(texts);
         m_record.answer = std::move(answered);
@@ -161,19 +163,27 @@ TEST_F(MoveToApplicationsOfferTest, TheQuestionShowsTheFolderOnOneLine)
     }
 }
 
-// "Don't Add" is the user's answer for good: the next starts do not ask again; a confirmed offer keeps nothing.
-TEST_F(MoveToApplicationsOfferTest, ADeclinedOfferIsNotMadeAgain)
+// "Don't Add" is the user's answer for good: the next starts do not ask again. Dismissed (Escape, the close button)
+// is "not now": nothing is kept and the next start asks again.
+TEST_F(MoveToApplicationsOfferTest, ADeclinedOfferIsNotMadeAgainADismissedOneIs)
 {
-    const std::unique_ptr<MoveToApplicationsOffer> first = recordedOffer();
-    first->run(QStringLiteral("Lumidock"));
-    ASSERT_EQ(m_record.offers.size(), 1U);
-    m_record.answer(false);
-    EXPECT_TRUE(m_defaults.preferences().boolValue(DefaultsKey::desktopEntryOfferDeclined));
+    using Answer = MoveToApplicationsOffer::Answer;
+    for (const Answer answer : {Answer::dismissed, Answer::declined}) {
+        const bool declined = answer == Answer::declined;
+        SCOPED_TRACE(declined ? "declined" : "dismissed");
+        m_record = {};
+        m_defaults.preferences().setValue(DefaultsKey::desktopEntryOfferDeclined, QVariant());
+        const std::unique_ptr<MoveToApplicationsOffer> first = recordedOffer();
+        first->run(QStringLiteral("Lumidock"));
+        ASSERT_EQ(m_record.offers.size(), 1U);
+        m_record.answer(answer);
+        EXPECT_EQ(m_defaults.preferences().boolValue(DefaultsKey::desktopEntryOfferDeclined), declined);
 
-    const std::unique_ptr<MoveToApplicationsOffer> next = recordedOffer();
-    next->run(QStringLiteral("Lumidock"));
-    EXPECT_EQ(m_record.offers.size(), 1U);
-    EXPECT_FALSE(QFile::exists(entry().path()));
+        const std::unique_ptr<MoveToApplicationsOffer> next = recordedOffer();
+        next->run(QStringLiteral("Lumidock"));
+        EXPECT_EQ(m_record.offers.size(), declined ? 1U : 2U);
+        EXPECT_FALSE(QFile::exists(entry().path()));
+    }
 }
 
 TEST_F(MoveToApplicationsOfferTest, NoOfferWhenTheDesktopHasAnEntry)
@@ -187,6 +197,7 @@ TEST_F(MoveToApplicationsOfferTest, NoOfferWhenTheDesktopHasAnEntry)
 TEST_F(MoveToApplicationsOfferTest, OnlyAConfirmedOfferWritesTheEntry)
 {
     for (const bool confirmed : {false, true}) {
+        using Answer = MoveToApplicationsOffer::Answer;
         SCOPED_TRACE(confirmed ? "confirmed" : "declined");
         m_record = {};
         m_defaults.preferences().setValue(DefaultsKey::desktopEntryOfferDeclined, QVariant());
@@ -198,7 +209,7 @@ TEST_F(MoveToApplicationsOfferTest, OnlyAConfirmedOfferWritesTheEntry)
         // Nothing is written before the user answers.
         EXPECT_FALSE(QFile::exists(entry().path()));
 
-        m_record.answer(confirmed);
+        m_record.answer(confirmed ? Answer::confirmed : Answer::declined);
         EXPECT_EQ(QFile::exists(entry().path()), confirmed);
         EXPECT_EQ(QFile::exists(entry().iconPath()), confirmed);
         EXPECT_TRUE(m_record.errors.isEmpty());
@@ -214,7 +225,7 @@ TEST_F(MoveToApplicationsOfferTest, FailedWriteIsLoggedAndPresented)
     ASSERT_EQ(m_record.offers.size(), 1U);
 
     LogCapture capture;
-    m_record.answer(true);
+    m_record.answer(MoveToApplicationsOffer::Answer::confirmed);
 
     const QString error = QStringLiteral("could not create the folder %1").arg(ApplicationEntry::folder());
     EXPECT_EQ(m_record.errors, QStringList{error});
@@ -269,6 +280,35 @@ TEST_F(MoveToApplicationsOfferTest, MessageBoxesNeverWaitForTheUser)
             EXPECT_TRUE(boxes[0]->text().startsWith(QStringLiteral("could not create the folder ")));
         }
         QFile::remove(entry().path());
+    }
+}
+
+// Escape and the box's close button mean "not now", as in any dialog: only "Don't Add" is kept.
+TEST_F(MoveToApplicationsOfferTest, EscapeAndTheCloseButtonDismissTheQuestionForThisStartOnly)
+{
+    const MoveToApplicationsOffer::Texts texts =
+        MoveToApplicationsOffer::texts(QStringLiteral("Lumidock"), ApplicationEntry::folder());
+    const struct {
+        const char* name;
+        std::function<void(QMessageBox&)> answer;
+        bool declined;
+    } cases[] = {
+        {"Escape", [](QMessageBox& box) { QTest::keyClick(&box, Qt::Key_Escape); }, false},
+        {"close button", [](QMessageBox& box) { box.close(); }, false},
+        {"Don't Add", [&texts](QMessageBox& box) { buttonWithText(box, texts.cancelButton)->click(); }, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_defaults.preferences().setValue(DefaultsKey::desktopEntryOfferDeclined, QVariant());
+        MoveToApplicationsOffer offer(entry(), MoveToApplicationsOffer::messageBoxPresenter(),
+                                      m_defaults.preferences());
+        offer.run(QStringLiteral("Lumidock"));
+        const std::vector<QMessageBox*> boxes = openBoxes();
+        ASSERT_EQ(boxes.size(), 1U);
+        c.answer(*boxes[0]);
+        EXPECT_TRUE(openBoxes().empty());
+        EXPECT_EQ(m_defaults.preferences().boolValue(DefaultsKey::desktopEntryOfferDeclined), c.declined);
+        EXPECT_FALSE(QFile::exists(entry().path()));
     }
 }
 

@@ -7,6 +7,7 @@
 #include "tests/support/dbus/PrivateBus.h"
 #include "tests/support/lightrig/LightRig.h"
 #include "tests/support/setuplight/SimulatedSetupRadio.h"
+#include "tests/support/ui/CloseKeys.h"
 #include "tests/support/ui/ConfiguredHelpLinks.h"
 #include "tests/support/ui/RecordingAlertPresenter.h"
 #include "tests/support/ui/TestInterfaceServices.h"
@@ -183,15 +184,20 @@ TEST_F(StatusItemTest, WhileTheLightsAreNotControlledAModifiedClickShowsThemAndS
     EXPECT_EQ(lights.at(1)->powerOn(), secondOn);
 }
 
-TEST_F(StatusItemTest, AClickWhileAModalDialogRunsDoesNothing)
+// A modal window (a light's settings) holds the program: a click brings it to the front, where it may have gone
+// behind another window, and opens no popover under it.
+TEST_F(StatusItemTest, AClickWhileAModalDialogRunsBringsItToTheFront)
 {
     makeCoordinator();
     QDialog dialog;
     dialog.setModal(true);
+    dialog.setAttribute(Qt::WA_ShowWithoutActivating);
     dialog.show();
     ASSERT_NE(QApplication::activeModalWidget(), nullptr);
+    ASSERT_NE(QApplication::activeWindow(), &dialog);
     m_item->click();
     EXPECT_FALSE(popoverShown());
+    EXPECT_TRUE(QTest::qWaitForWindowActive(&dialog));
     dialog.close();
     m_item->click();
     EXPECT_TRUE(popoverShown());
@@ -313,15 +319,52 @@ TEST_F(StatusItemTest, TheListsMenuButtonOpensTheApplicationsMenu)
 
 // The desktop's key for quitting, Ctrl+Q, works in the lists' windows: the popover and, without a tray, the main
 // window.
-TEST_F(StatusItemTest, CtrlQQuitsFromThePopoverAndTheMainWindow)
+TEST_F(StatusItemTest, CtrlQQuitsFromEveryWindowItOpens)
 {
     m_rig.bringUpLights({"Vantor"});
-    for (const bool withTray : {true, false}) {
-        SCOPED_TRACE(withTray ? "popover" : "main window");
-        makeCoordinator(withTray);
-        m_coordinator->statusMenuItemPerformStandardAction();
-        QWidget* window = withTray ? static_cast<QWidget*>(m_coordinator->mainPopoverController()->popover())
-                                   : m_coordinator->mainWindowController()->window();
+    QTemporaryDir folder;
+    enum class Window { popover, mainWindow, preferences, setup };
+    const struct {
+        const char* name;
+        Window window;
+    } cases[] = {{"popover", Window::popover},
+                 {"main window", Window::mainWindow},
+                 {"preferences", Window::preferences},
+                 {"Add Accessory", Window::setup}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        StatusItemCoordinator::Services services = servicesSwitch();
+        services.makePreferencesWindow = [this] {
+            return std::make_unique<PreferencesWindow>(
+                PreferencesServices{interfaceServices(), nullptr, nullptr, {}, {}});
+        };
+        makeCoordinatorWith(std::move(services), c.window != Window::mainWindow);
+        m_coordinator->setSetupWindowFactory([this, &folder] {
+            return std::make_unique<BluetoothSetupWindowController>(SetupWindowServices{
+                interfaceServices(), folder.path(),
+                [] { return std::unique_ptr<BluetoothRadio>(std::make_unique<SimulatedSetupRadio>()); },
+                QDBusConnection(QStringLiteral("no bus"))});
+        });
+        QWidget* window = nullptr;
+        switch (c.window) {
+        case Window::popover:
+            m_coordinator->statusMenuItemPerformStandardAction();
+            window = m_coordinator->mainPopoverController()->popover();
+            break;
+        case Window::mainWindow:
+            m_coordinator->statusMenuItemPerformStandardAction();
+            window = m_coordinator->mainWindowController()->window();
+            break;
+        case Window::preferences:
+            m_coordinator->showPreferences();
+            window = m_coordinator->preferencesWindow();
+            break;
+        case Window::setup:
+            m_coordinator->showAddAccessoryView();
+            window = m_coordinator->bluetoothSetupWindowController();
+            break;
+        }
+        ASSERT_NE(window, nullptr);
         ASSERT_TRUE(WidgetInput::showActive(*window));
         QSignalSpy quit(m_coordinator.get(), &StatusItemCoordinator::quitRequested);
         QWidget* focus = window->focusWidget() != nullptr ? window->focusWidget() : window;
@@ -572,6 +615,31 @@ TEST_F(StatusItemTest, WithoutATrayClosingTheLastWindowEndsTheProgram)
         closeInEventLoop(m_coordinator->mainWindowController()->window());
         EXPECT_EQ(m_coordinator->mainWindowController(), nullptr);
         EXPECT_EQ(quit.count(), c.quits ? 1 : 0);
+        m_coordinator.reset();
+        LightRig::runDeferredDeletes();
+    }
+}
+
+// Escape and Ctrl+W close the main window as its close button does: without a tray, the program ends.
+TEST_F(StatusItemTest, EscapeAndCtrlWCloseTheMainWindowAsItsCloseButtonDoes)
+{
+    m_rig.bringUpLights({"Vantor Vell"});
+    for (const CloseKey& key : closeKeys) {
+        SCOPED_TRACE(key.name);
+        makeCoordinator(false);
+        m_coordinator->completeLaunch(false);
+        ASSERT_NE(m_coordinator->mainWindowController(), nullptr);
+        QWidget* window = m_coordinator->mainWindowController()->window();
+        ASSERT_TRUE(WidgetInput::showActive(*window));
+        QSignalSpy quit(m_coordinator.get(), &StatusItemCoordinator::quitRequested);
+        QTimer::singleShot(0, window, [window, &key] {
+            QTest::keyClick(window->focusWidget() != nullptr ? window->focusWidget() : window, key.key, key.modifiers);
+            QMetaObject::invokeMethod(
+                qApp, [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
+        });
+        QApplication::exec();
+        EXPECT_EQ(m_coordinator->mainWindowController(), nullptr);
+        EXPECT_EQ(quit.count(), 1);
         m_coordinator.reset();
         LightRig::runDeferredDeletes();
     }

@@ -6,6 +6,7 @@
 #include "ui/devicelist/WindowPlacement.h"
 #include "ui/kit/AccessibleWindow.h"
 #include "ui/kit/ViewHelpers.h"
+#include "ui/kit/WindowKeys.h"
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -42,6 +43,7 @@ LumidockWindowController::LumidockWindowController(DeviceManager& manager, QObje
     m_window->setWindowTitle(QCoreApplication::applicationName());
     AccessibleWindow::declare(*m_window);
     ViewHelpers::fill(*m_window, *m_content);
+    WindowKeys::closeOnStandardKeys(*m_window);
     m_window->installEventFilter(this);
     manager.addClient(*this);
 }

@@ -14,7 +14,8 @@ class QWidget;
 
 // The main window: the list of lights in a window of its own, made by the application when the popover is detached
 // (or when the desktop has no tray to put the status item in). It registers itself with the manager as a client that
-// needs the lights polled while the window shows, and says when the user closes it.
+// needs the lights polled while the window shows, and says when the user closes it: with its close button, Escape or
+// the close key (Ctrl+W).
 //
 // Main thread only.
 class LumidockWindowController final : public QObject, public DeviceManagerClient {

@@ -5,13 +5,19 @@
 #include <QShortcut>
 #include <QWidget>
 
+#include <utility>
+
 namespace {
 
 // Escape reaches the window only when the control with the focus left it (an open pop-up, a cell being edited or a
 // field that undoes with it take it first), as the desktop's dialogs do; a shortcut would take it from them all.
-class EscapeCloses final : public QObject {
+class EscapeKey final : public QObject {
 public:
-    explicit EscapeCloses(QWidget& window) : QObject(&window), m_window(window) { window.installEventFilter(this); }
+    EscapeKey(QWidget& window, std::function<void()> action)
+        : QObject(&window), m_window(window), m_action(std::move(action))
+    {
+        window.installEventFilter(this);
+    }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
@@ -19,7 +25,7 @@ protected:
         if (watched == &m_window && event->type() == QEvent::KeyPress) {
             const auto* key = static_cast<QKeyEvent*>(event);
             if (key->key() == Qt::Key_Escape && key->modifiers() == Qt::NoModifier) {
-                m_window.close();
+                m_action();
                 return true;
             }
         }
@@ -28,15 +34,21 @@ protected:
 
 private:
     QWidget& m_window;
+    const std::function<void()> m_action;
 };
 
 } // namespace
 
 void WindowKeys::closeOnStandardKeys(QWidget& window)
 {
-    new EscapeCloses(window);
+    leaveOnStandardKeys(window, [&window] { window.close(); });
+}
+
+void WindowKeys::leaveOnStandardKeys(QWidget& window, std::function<void()> leave)
+{
     auto* close = new QShortcut(QKeySequence::Close, &window);
-    QObject::connect(close, &QShortcut::activated, &window, &QWidget::close);
+    QObject::connect(close, &QShortcut::activated, &window, leave);
+    new EscapeKey(window, std::move(leave));
 }
 
 QWidget* WindowKeys::firstTabStop(const QWidget& area)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 class QWidget;
 
 // What the desktop's keyboard users expect of the interface's windows: Escape and the close key (Ctrl+W) close a
@@ -11,6 +13,9 @@ public:
     // Escape (when no control in the window took it) and the close key close the window as its title bar's close
     // button does: a window that may refuse to close still decides.
     static void closeOnStandardKeys(QWidget& window);
+    // The same keys do what a window of steps offers for leaving the step it is in (its Cancel), which may be
+    // nothing while a step must not be broken off.
+    static void leaveOnStandardKeys(QWidget& window, std::function<void()> leave);
 
     // The first widget within `area` that Tab stops at, in the order of its window's focus chain, among those shown
     // (or to be shown with the window) and enabled; null when there is none.

@@ -7,6 +7,7 @@
 #include <memory>
 
 class DeviceSettingsViewController;
+class QAction;
 class FirmwareUpdateFlow;
 struct LightSettingsServices;
 
@@ -26,4 +27,7 @@ struct LightSettingsServices final {
     // tab offers no update.
     FirmwareUpdateFlow* firmwareUpdates = nullptr;
     DeviceSettingsTabMaker makeTabContent = {};
+    // The program's Quit: its key (Ctrl+Q) quits from the window as from the program's other windows. None: the
+    // window has no quit key.
+    QAction* quitAction = nullptr;
 };

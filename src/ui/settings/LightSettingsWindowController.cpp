@@ -35,6 +35,9 @@ LightSettingsWindowController::LightSettingsWindowController(const LightSettings
     layout->addWidget(m_tabs);
     resize(windowSize);
     WindowKeys::closeOnStandardKeys(*this);
+    if (services.quitAction != nullptr) {
+        addAction(services.quitAction);
+    }
 }
 
 LightSettingsWindowController::~LightSettingsWindowController()

@@ -14,6 +14,7 @@ SettingsNameField::SettingsNameField(QWidget* parent) : QLineEdit(parent)
 
 void SettingsNameField::showName(const QString& name)
 {
+    m_name = name;
     if (m_pendingEdit) {
         return;
     }
@@ -37,6 +38,13 @@ void SettingsNameField::keyPressEvent(QKeyEvent* event)
         // Accepted here: passed on, the dialog would press its default button.
         event->accept();
         emit commitRequested();
+        return;
+    }
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier && m_pendingEdit) {
+        // Taken here: passed on, the window would close and its end commit the edit.
+        event->accept();
+        m_pendingEdit = false;
+        showName(m_name);
         return;
     }
     QLineEdit::keyPressEvent(event);

@@ -83,6 +83,11 @@ void BluetoothSetupFlow::errorButtonAction()
     perform(SetupErrorContent::of(snapshot()).button.action);
 }
 
+void BluetoothSetupFlow::closeKeysAction()
+{
+    perform(SetupButtons::closeKeys(snapshot()));
+}
+
 void BluetoothSetupFlow::identifyDevice()
 {
     if (m_selectedDevice) {

@@ -73,6 +73,8 @@ public:
     void cancelAction();
     void backAction();
     void errorButtonAction();
+    // Escape and the close key (SetupButtons::closeKeys).
+    void closeKeysAction();
     void identifyDevice();
     // Shows every hidden light again where the program can, and ends the flow.
     void revealHiddenAccessoriesAction();

@@ -94,7 +94,7 @@ BluetoothSetupWindowController::BluetoothSetupWindowController(SetupWindowServic
     pages.bluetoothWay->setSubtitle(localized("Pair via Bluetooth"));
     pages.wifiWay->setSubtitle(localized("Pair via Wi-Fi"));
     m_pages->matchTileWidths();
-    WindowKeys::closeOnStandardKeys(*this);
+    WindowKeys::leaveOnStandardKeys(*this, [this] { m_flow->closeKeysAction(); });
     populateBandsPopup();
     populateNetworksPopup();
     updateWidgets();

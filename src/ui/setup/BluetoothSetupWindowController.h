@@ -17,8 +17,9 @@ struct SetupPages;
 // steps are its BluetoothSetupFlow's: the window shows the page of the flow's step and fills its widgets from what
 // the flow holds whenever the flow says that something changed, and hands the person's clicks and choices to it.
 //
-// Escape and the close key (Ctrl+W) close the window as its title bar does, which ends the set-up as Cancel does;
-// the flow's end, whichever way, closes the window.
+// Escape and the close key (Ctrl+W) do what Cancel does, and where Cancel is disabled what closing does: on the last
+// pages they close the window as OK does; during the Wi-Fi join, which must not be broken off, nothing. The title
+// bar's close button ends the set-up at any step; the flow's end, whichever way, closes the window.
 //
 // The Wi-Fi password is kept only to be handed to the light: it is never logged nor shown.
 //

@@ -86,3 +86,12 @@ SetupButton SetupButtons::back(const SetupSnapshot& snapshot)
     }
     return {title, SetupAction::none};
 }
+
+SetupAction SetupButtons::closeKeys(const SetupSnapshot& snapshot)
+{
+    if (const SetupAction cancelAction = cancel(snapshot).action; cancelAction != SetupAction::none) {
+        return cancelAction;
+    }
+    const SetupAction okAction = ok(snapshot).action;
+    return okAction == SetupAction::closeWindow ? okAction : SetupAction::none;
+}

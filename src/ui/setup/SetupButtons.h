@@ -33,4 +33,8 @@ public:
     static SetupButton ok(const SetupSnapshot& snapshot);
     static SetupButton cancel(const SetupSnapshot& snapshot);
     static SetupButton back(const SetupSnapshot& snapshot);
+    // What Escape and the close key (Ctrl+W) do: what Cancel does; where Cancel is disabled because the set-up is
+    // over (its last pages), OK's closing of the window; during the Wi-Fi join, which neither button may break off,
+    // nothing.
+    static SetupAction closeKeys(const SetupSnapshot& snapshot);
 };

@@ -16,7 +16,7 @@ std::unique_ptr<QWidget> addToApplicationsQuestion()
         MoveToApplicationsOffer::messageBoxPresenter();
     const MoveToApplicationsOffer::Texts texts = MoveToApplicationsOffer::texts(
         QStringLiteral("Lumidock"), QStringLiteral("/home/ada/.local/share/applications"));
-    presenter->offer(texts, [](bool) {});
+    presenter->offer(texts, [](MoveToApplicationsOffer::Answer) {});
     for (QWidget* window : QApplication::topLevelWidgets()) {
         auto* box = qobject_cast<QMessageBox*>(window);
         if (box != nullptr && box->isVisible() && box->text() == texts.title) {

@@ -10,6 +10,8 @@
 #include "ui/settings/SettingsNameField.h"
 #include "ui/settings/SettingsTabViewController.h"
 
+#include <QAction>
+#include <QSignalSpy>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
@@ -17,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <optional>
 
 namespace {
@@ -96,6 +99,51 @@ TEST_F(SettingsKeyboardTest, CtrlWClosesTheWindowAsItsCloseButtonDoes)
     EXPECT_FALSE(window.isVisible());
     // Closed, the window let go of the light.
     EXPECT_EQ(SettingsWindowRig::generalTab(window).lightDevice(), nullptr);
+}
+
+// Escape in the name field undoes what was typed there, as in any field: the window stays, the name comes back and
+// nothing goes to the light, also not when the window closes; the next Escape closes the window.
+TEST_F(SettingsKeyboardTest, EscapeInTheNameFieldCancelsItsEditAndTheNextClosesTheWindow)
+{
+    LightDevice& light = *m_rig.lights().bringUpLights({"Vantor"}).first();
+    SimulatedLight& simulated = *m_rig.lights().simulations().last();
+    const QString name = light.name();
+    LightSettingsWindowController& window = m_rig.showSettings(light);
+    ASSERT_TRUE(WidgetInput::showActive(window));
+    SettingsNameField* field = SettingsWindowRig::generalTab(window).widgets().nameTextField;
+    ASSERT_EQ(focus(window), field);
+    simulated.clearRequests();
+    field->selectAll();
+    QTest::keyClicks(field, QStringLiteral("Key Right"));
+
+    QTest::keyClick(field, Qt::Key_Escape);
+    EXPECT_TRUE(window.isVisible());
+    EXPECT_EQ(field->text(), name);
+    EXPECT_FALSE(field->hasPendingEdit());
+    EXPECT_EQ(focus(window), field);
+
+    QTest::keyClick(field, Qt::Key_Escape);
+    EXPECT_FALSE(window.isVisible());
+    m_rig.lights().settleAfterReplies(light, std::chrono::seconds(2));
+    EXPECT_EQ(light.name(), name);
+    for (const RecordedRequest& request : simulated.requests()) {
+        EXPECT_FALSE(request.body.contains("Key Right")) << request.path.toStdString();
+    }
+}
+
+// The program's quit key works in the settings window as in its other windows.
+TEST_F(SettingsKeyboardTest, CtrlQTriggersTheProgramsQuit)
+{
+    LightDevice& light = *m_rig.lights().bringUpLights({"Vantor"}).first();
+    QAction quit;
+    quit.setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
+    QSignalSpy triggered(&quit, &QAction::triggered);
+    LightSettingsServices services = m_rig.settingsServices(m_rig.alerts());
+    services.quitAction = &quit;
+    LightSettingsWindowController& window = m_rig.showSettings(services, light);
+    ASSERT_TRUE(WidgetInput::showActive(window));
+    QTest::keyClick(focus(window), Qt::Key_Q, Qt::ControlModifier);
+    EXPECT_EQ(triggered.count(), 1);
 }
 
 } // namespace LUMIDOCK_UNITY_ID

@@ -14,7 +14,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <functional>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -59,20 +61,45 @@ TEST(SetupKeyboardTest, EveryPageKeepsTheFocusAndTabWalksRoundIt)
     }
 }
 
-TEST(SetupKeyboardTest, EscapeAndCtrlWEndTheSetUpAsCancelDoes)
+// Escape and Ctrl+W do what Cancel does: the search ends with them. While the light joins the network Cancel is
+// disabled, and so are the keys: the set-up goes on to its end, whose page they close as OK does.
+TEST(SetupKeyboardTest, EscapeAndCtrlWFollowCancel)
 {
     for (const CloseKey& key : closeKeys) {
-        SCOPED_TRACE(key.name);
-        SetupWindowRig rig;
-        BluetoothSetupWindowController& window = rig.window();
-        ASSERT_TRUE(WidgetInput::showActive(window));
-        rig.search();
-        ASSERT_EQ(window.state(), SetupState::searchingForAccessories);
-        QTest::keyClick(window.focusWidget(), key.key, key.modifiers);
-        rig.settle();
-        EXPECT_EQ(rig.endings(), 1);
-        EXPECT_FALSE(window.isVisible());
-        EXPECT_FALSE(rig.radio().isScanning());
+        for (const bool joining : {false, true}) {
+            SCOPED_TRACE(::testing::Message() << key.name << (joining ? " while joining" : " while searching"));
+            SetupWindowRig rig;
+            BluetoothSetupWindowController& window = rig.window();
+            ASSERT_TRUE(WidgetInput::showActive(window));
+            const auto press = [&] {
+                QTest::keyClick(window.focusWidget() != nullptr ? window.focusWidget() : &window, key.key,
+                                key.modifiers);
+                rig.settle();
+            };
+            if (!joining) {
+                rig.search();
+                ASSERT_EQ(window.state(), SetupState::searchingForAccessories);
+            } else {
+                const QUuid light = rig.addLight(rig.lightOptions());
+                rig.search();
+                rig.connectLight(light);
+                rig.prepare();
+                rig.join(QStringLiteral("Home"));
+                ASSERT_EQ(window.state(), SetupState::connectingAccessoryToWifi);
+                press();
+                EXPECT_EQ(rig.endings(), 0);
+                EXPECT_TRUE(window.isVisible());
+                EXPECT_EQ(window.state(), SetupState::connectingAccessoryToWifi);
+                rig.advance(std::chrono::seconds(3));
+                ASSERT_EQ(window.state(), SetupState::finish);
+                EXPECT_EQ(rig.radio().light(light).credential(),
+                          std::pair(QStringLiteral("Home"), SetupWindowRig::password));
+            }
+            press();
+            EXPECT_EQ(rig.endings(), 1);
+            EXPECT_FALSE(window.isVisible());
+            EXPECT_FALSE(rig.radio().isScanning());
+        }
     }
 }
 

@@ -110,6 +110,18 @@ TEST(SetupPagesTest, CancelEndsTheWizardWhereverItStillRuns)
     }
 }
 
+// Escape and Ctrl+W leave as Cancel does, and close the last pages as OK does; the Wi-Fi join, which no button may
+// break off, they leave alone.
+TEST(SetupPagesTest, TheCloseKeysLeaveWhereAButtonClosesTheWindow)
+{
+    for (const SetupSnapshot& snapshot : everySnapshot()) {
+        EXPECT_EQ(SetupButtons::closeKeys(snapshot), snapshot.state == SetupState::connectingAccessoryToWifi
+                                                         ? SetupAction::none
+                                                         : SetupAction::closeWindow)
+            << SetupStates::name(snapshot.state).toStdString();
+    }
+}
+
 // Each failure says what happened and what to do in words of its own, with the failure image and a way back.
 TEST(SetupPagesTest, EachFailureHasAMessageOfItsOwn)
 {
