@@ -5,9 +5,9 @@
 #include "app/DeferredTermination.h"
 #include "app/MoveToApplicationsOffer.h"
 #include "app/StatusItemCoordinator.h"
+#include "app/StatusItemTray.h"
 #include "app/TerminationSignals.h"
 #include "app/TrackingManager.h"
-#include "app/TrayWatcher.h"
 #include "app/VisibleWindows.h"
 #include "app/updates/ProgramUpdates.h"
 #include "app/updates/UpdateManager.h"
@@ -247,7 +247,7 @@ void AppDelegate::createStatusItem()
                                              m_updater.get(),
                                              [this] { return makePreferencesWindow(); }};
     services.askKeyAnswers = AccessibilityKeyAnswers::askRegistry;
-    m_statusItemCoordinator = std::make_unique<StatusItemCoordinator>(std::move(services), m_makeStatusItem());
+    m_statusItemCoordinator = std::make_unique<StatusItemCoordinator>(std::move(services), nullptr);
     DeviceRowServices rows{*m_interfaceServices, m_sceneArtwork.get()};
     // A row opens its light's settings window, which closes the popover the row may sit in first.
     rows.openDeviceSettings = [this](LightDevice& light, DeviceSettingsTab tab, bool startFirmwareUpdate) {
@@ -256,24 +256,14 @@ void AppDelegate::createStatusItem()
     m_statusItemCoordinator->setCellMaker(VantorTableCellView::maker(rows));
     connect(m_statusItemCoordinator.get(), &StatusItemCoordinator::quitRequested, this, &AppDelegate::quit);
     m_statusItemCoordinator->setSetupWindowFactory([this] { return makeSetupWindow(); });
-    if (!m_statusItemCoordinator->statusItem()) {
-        watchForTray();
-    }
-}
-
-void AppDelegate::watchForTray()
-{
-    m_trayWatcher = std::make_unique<TrayWatcher>(QDBusConnection::sessionBus());
-    connect(m_trayWatcher.get(), &TrayWatcher::trayAppeared, this, [this] {
-        std::unique_ptr<StatusItem> item = m_makeStatusItem();
-        if (!item) {
-            return;
-        }
-        LD_LOG(Info, UserInterface, QStringLiteral("the status item is in the tray from now on"));
-        m_statusItemCoordinator->setStatusItem(std::move(item));
-        // Not from inside its own signal.
-        m_trayWatcher.release()->deleteLater();
-    });
+    m_statusItemTray =
+        std::make_unique<StatusItemTray>(QDBusConnection::sessionBus(), m_makeStatusItem,
+                                         // A tray may still appear once the coordinator has gone at the program's end.
+                                         [this](std::unique_ptr<StatusItem> item) {
+                                             if (m_statusItemCoordinator) {
+                                                 m_statusItemCoordinator->setStatusItem(std::move(item));
+                                             }
+                                         });
 }
 
 void AppDelegate::openDeviceSettings(LightDevice& light, std::optional<DeviceSettingsTab> tab, bool startFirmwareUpdate)
@@ -359,7 +349,7 @@ void AppDelegate::deviceSettingsChanged(const NotificationCenter::Notification& 
 bool AppDelegate::shouldLinkAccessoryControls(DeviceManager&)
 {
     return Preferences(m_services.userDefaults).boolValue(DefaultsKey::linkAccessoryControls) !=
-           OptionModifier::isHeld();
+           OptionModifier::isHeld(m_handledInput->modifiers());
 }
 
 bool AppDelegate::canPollDevices(DeviceManager&)

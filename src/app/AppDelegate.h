@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/ApplicationServices.h"
+#include "app/HandledInput.h"
 #include "app/LumidockAppDelegate.h"
 #include "app/SystemTrayStatusItem.h"
 #include "app/TrackingManager.h"
@@ -37,8 +38,8 @@ class SceneServices;
 class SingleInstance;
 class SoftwareUpdater;
 class StatusItemCoordinator;
+class StatusItemTray;
 class TerminationSignals;
-class TrayWatcher;
 class UserNotificationCenter;
 
 // The application delegate: owns the program's launch sequence and its termination. Created right after the
@@ -105,8 +106,10 @@ public:
     // before it and waits (bounded) until that is done.
     void applicationWillTerminate();
 
-    // DeviceManagerDelegate: the user default "LinkAccessoryControls", inverted while the option modifier
-    // (OptionModifier: Ctrl, or Alt) is held; read afresh on every call, so holding it decides for one change alone.
+    // DeviceManagerDelegate: the user default "LinkAccessoryControls", inverted when the option modifier
+    // (OptionModifier: Ctrl, or Alt) is held with the input that makes the change (HandledInput); read afresh on every
+    // call, so holding it decides for one change alone. A change that no input made (a remote's, a timer's) follows
+    // the default.
     bool shouldLinkAccessoryControls(DeviceManager& manager) override;
     // DeviceManagerDelegate: always true. Polling may run in the event loop's default state, in a modal dialog and
     // while a control is being dragged, and the Qt event loop has no other state to wait in.
@@ -134,8 +137,6 @@ private:
     void startServices();
     // The dark look, then the status item (or, without a tray, the main window in its place) with its menu.
     void createStatusItem();
-    // Without a tray at launch: the status item goes into the first tray that appears.
-    void watchForTray();
     // Opens the light's settings window (on the tab, when one is given) and returns once it has closed; a shown
     // popover closes first. Asked for by the lights' rows and by a light's firmware notification.
     void openDeviceSettings(LightDevice& light, std::optional<DeviceSettingsTab> tab, bool startFirmwareUpdate);
@@ -147,6 +148,8 @@ private:
     const ApplicationServices m_services;
     const StatusItemFactory m_makeStatusItem;
     TerminationSignals* m_terminationSignals;
+    // The keys held with the input being handled, for the option modifier of a change.
+    HandledInput* m_handledInput = new HandledInput(this);
     bool m_terminated = false;
     // In the order of their making; each needs the ones before it, so they are destroyed in reverse (the lights go
     // with the manager, before the services they run on).
@@ -177,8 +180,8 @@ private:
     std::unique_ptr<LaunchAtLogin> m_launchAtLogin;
     // The status item, the popover and the main window show the manager's lights: they go before it.
     std::unique_ptr<StatusItemCoordinator> m_statusItemCoordinator;
-    // While the program waits for a tray.
-    std::unique_ptr<TrayWatcher> m_trayWatcher;
+    // Puts the status item into the tray, at once or once one appears.
+    std::unique_ptr<StatusItemTray> m_statusItemTray;
     // Made first and gone first: its observers hear the lights, and it asks the manager for them.
     LumidockAppDelegate m_tracking;
 };

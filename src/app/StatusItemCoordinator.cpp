@@ -320,9 +320,11 @@ void StatusItemCoordinator::completeLaunch(bool launchedAsLoginItem)
     // the menu, the popover would open over it and take its keys (Return in the menu went to the popover); and once
     // they have closed the popover or chosen from the menu, it would open unasked, back after their Escape or taking
     // their next click on the icon as the click that closes it.
+    // No key is part of that click: one held now (Ctrl of the shortcut that started the program, or Ctrl in another
+    // window) is no gesture at this program.
     ModalSession::afterModalWindows(this, [this] {
         if (!m_takenInHand && !isPopoverShown()) {
-            statusMenuItemClicked(Qt::LeftButton, QGuiApplication::queryKeyboardModifiers());
+            statusMenuItemClicked(Qt::LeftButton, Qt::NoModifier);
         }
     });
 }

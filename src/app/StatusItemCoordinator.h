@@ -122,7 +122,7 @@ public:
     // Schedules completeLaunch().
     void scheduleCompleteLaunch(bool launchedAsLoginItem);
     // From now on reopen requests are answered; unless the program was started at login, a click on the user's
-    // behalf (with the keys held then) opens the popover, or the main window without a tray: at once, or once a
+    // behalf (with no key held) opens the popover, or the main window without a tray: at once, or once a
     // modal question open now is answered; not once the icon was clicked or its menu opened.
     void completeLaunch(bool launchedAsLoginItem);
     // The program was started again: once the launch is complete, with no window showing and no popover shown,

@@ -49,6 +49,13 @@ QDBusMessage hostRegisteredQuestion()
     return message;
 }
 
+QDBusMessage busPing()
+{
+    return QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.DBus"),
+                                          QStringLiteral("/org/freedesktop/DBus"),
+                                          QStringLiteral("org.freedesktop.DBus.Peer"), QStringLiteral("Ping"));
+}
+
 bool isHostRegistered(const QDBusMessage& reply)
 {
     return reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty() &&
@@ -123,6 +130,9 @@ TrayWatcher::TrayWatcher(const QDBusConnection& sessionBus, QObject* parent)
     if (m_bus.isConnected()) {
         auto* proxy = new StatusNotifierWatcherProxy(m_bus, this);
         connect(proxy, &StatusNotifierWatcherProxy::StatusNotifierHostRegistered, this, &TrayWatcher::announceTray);
+        // The subscriptions go out without waiting for the bus to apply them; a call that comes back after them on
+        // the same connection was read after them.
+        m_bus.call(busPing(), QDBus::Block, watcherCallTimeout);
     }
     if (xcb_connection_t* connection = x11Connection()) {
         const xcb_atom_t manager = internAtom(connection, QByteArrayLiteral("MANAGER"));

@@ -29,7 +29,9 @@ public:
     // Whether a tray exists now, asking the X server and the session bus.
     static bool isTrayAvailable(const QDBusConnection& sessionBus);
 
-    // Watches for a tray from now on.
+    // Watches for a tray from now on: a tray that appears once the constructor returns is told. The bus applies a
+    // subscription only when it reaches it, so the constructor waits for one round trip over the bus after
+    // subscribing.
     explicit TrayWatcher(const QDBusConnection& sessionBus, QObject* parent = nullptr);
     ~TrayWatcher() override;
 

@@ -20,6 +20,10 @@
 #include <QWidget>
 #include <QWindow>
 
+#include <functional>
+#include <optional>
+#include <utility>
+
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -91,40 +95,59 @@ INSTANTIATE_TEST_SUITE_P(
                                  false}),
     [](const ::testing::TestParamInfo<BrokenCase>& info) { return std::string(info.param.name); });
 
-// The application delegate's answers to the device manager, over the shipped defaults.
-TEST_F(RegisterDefaultsTest, LinksControlsByTheUserDefaultInvertedWhileCtrlOrAltIsHeldAndAlwaysAllowsPolling)
+// A window that asks, while it handles a key, what the answer is then.
+class AskingWindow final : public QWidget {
+public:
+    explicit AskingWindow(std::function<void()> ask) : m_ask(std::move(ask)) {}
+
+protected:
+    void keyPressEvent(QKeyEvent*) override { m_ask(); }
+
+private:
+    std::function<void()> m_ask;
+};
+
+// The application delegate's answers to the device manager, over the shipped defaults: the user default, inverted by
+// Ctrl or Alt held with the input that makes the change. A change that comes with no input (a queued call, as a
+// remote's request or a D-Bus message comes) follows the default, though the last key left Ctrl held: Ctrl+W and
+// Ctrl+Q leave it so when their window closes before Ctrl is let go.
+TEST_F(RegisterDefaultsTest, LinksControlsByTheUserDefaultInvertedByCtrlOrAltOfTheInputAndAlwaysAllowsPolling)
 {
     AppDelegate::registerDefaultPreferences(store());
     const ProgramConfiguration configuration{};
     AppDelegate delegate({m_services.clock, m_services.notificationCenter, store(), configuration});
     DeviceManager manager(m_services.services);
-    // Key events reach the application's modifier state only through a window.
-    QWindow window;
+    std::optional<bool> duringKey;
+    AskingWindow window([&] { duringKey = delegate.shouldLinkAccessoryControls(manager); });
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
 
     const struct {
         bool linked;
-        Qt::Key held;
+        Qt::Key key;
         Qt::KeyboardModifier modifier;
         bool expected;
     } cases[] = {
-        {false, Qt::Key_unknown, Qt::NoModifier, false},     {true, Qt::Key_unknown, Qt::NoModifier, true},
+        {false, Qt::Key_A, Qt::NoModifier, false},           {true, Qt::Key_A, Qt::NoModifier, true},
         {false, Qt::Key_Control, Qt::ControlModifier, true}, {true, Qt::Key_Control, Qt::ControlModifier, false},
         {false, Qt::Key_Alt, Qt::AltModifier, true},         {true, Qt::Key_Alt, Qt::AltModifier, false},
         {true, Qt::Key_Shift, Qt::ShiftModifier, true}};
     for (const auto& c : cases) {
         SCOPED_TRACE(::testing::Message() << "linked " << c.linked << ", modifier " << c.modifier);
         store().setValue(QStringLiteral("LinkAccessoryControls"), c.linked);
-        if (c.held != Qt::Key_unknown) {
-            QTest::keyPress(&window, c.held, c.modifier);
-        }
+        duringKey.reset();
+        QTest::keyPress(&window, c.key, c.modifier);
+        EXPECT_EQ(duringKey, std::optional<bool>(c.expected)) << "with the key";
+
+        // The key is not let go here: its release went to another window.
         EXPECT_EQ(QGuiApplication::keyboardModifiers(), Qt::KeyboardModifiers(c.modifier));
-        EXPECT_EQ(delegate.shouldLinkAccessoryControls(manager), c.expected);
+        std::optional<bool> withoutInput;
+        QMetaObject::invokeMethod(
+            &window, [&] { withoutInput = delegate.shouldLinkAccessoryControls(manager); }, Qt::QueuedConnection);
+        QCoreApplication::sendPostedEvents(&window, QEvent::MetaCall);
+        EXPECT_EQ(withoutInput, std::optional<bool>(c.linked)) << "with no input";
         EXPECT_TRUE(delegate.canPollDevices(manager));
-        if (c.held != Qt::Key_unknown) {
-            QTest::keyRelease(&window, c.held, Qt::NoModifier);
-        }
+        QTest::keyRelease(&window, c.key, Qt::NoModifier);
     }
 }
 

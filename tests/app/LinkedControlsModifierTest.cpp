@@ -100,7 +100,8 @@ TEST_P(LinkedControlsModifierTest, InvertsTheLinkForAPowerClickAndASliderChange)
         const int y = slider.height() / 2;
         const bool upward = edited.currentLightValues()->brightness() < 50;
         withKeyHeld(c.held, [&] {
-            WidgetInput::drag(slider, {slider.width() / 2, y}, {upward ? slider.width() - 2 : 2, y});
+            WidgetInput::drag(slider, {slider.width() / 2, y}, {upward ? slider.width() - 2 : 2, y}, 8,
+                              c.held ? clickModifiers : Qt::KeyboardModifiers());
         });
         ASSERT_NE(edited.currentLightValues()->brightness(), 50);
         // A light that follows takes the brightness within its own range.

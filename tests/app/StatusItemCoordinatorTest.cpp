@@ -503,7 +503,9 @@ TEST_F(StatusItemTest, WhatTheUserOpenedBeforeTheLaunchCompletesStaysInFront)
     }
 }
 
-TEST_F(StatusItemTest, HoldingCtrlAsTheLaunchCompletesSwitchesTheLights)
+// The launch's click is no click of the person's: Ctrl held as it comes (of the shortcut that started the program, or
+// in another window) switches nothing, and the popover opens.
+TEST_F(StatusItemTest, HoldingCtrlAsTheLaunchCompletesOpensThePopoverAndSwitchesNothing)
 {
     const QList<LightDevice*> lights = m_rig.bringUpLights({"Vantor Vell", "Halvo"});
     m_rig.manager().start();
@@ -511,11 +513,13 @@ TEST_F(StatusItemTest, HoldingCtrlAsTheLaunchCompletesSwitchesTheLights)
     QWidget window;
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    const bool wasOn = lights.at(0)->powerOn();
     QTest::keyPress(&window, Qt::Key_Control, Qt::ControlModifier);
     m_coordinator->completeLaunch(false);
     QTest::keyRelease(&window, Qt::Key_Control, Qt::NoModifier);
-    EXPECT_FALSE(popoverShown());
-    EXPECT_TRUE(lights.at(0)->powerOn());
+    EXPECT_TRUE(popoverShown());
+    EXPECT_EQ(lights.at(0)->powerOn(), wasOn);
+    EXPECT_EQ(lights.at(1)->powerOn(), wasOn);
     m_rig.manager().stop();
 }
 

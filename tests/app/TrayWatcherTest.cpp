@@ -1,13 +1,16 @@
-// A StatusNotifierItem host that starts after the program, on a private session bus with a watcher of the test's own.
-// (An X11 tray that starts later is driven through the real program on a test desktop.)
+// A StatusNotifierItem host that starts after the program, or while it asks for one, on a private session bus with a
+// watcher of the test's own. (An X11 tray that starts later is driven through the real program on a test desktop.)
 
 #include "app/TrayWatcher.h"
+#include "app/StatusItem.h"
+#include "app/StatusItemTray.h"
 #include "tests/support/dbus/PrivateBus.h"
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QSignalSpy>
+#include <QTest>
 #include <QThread>
 
 #include <gtest/gtest.h>
@@ -107,15 +110,14 @@ protected:
     FakeStatusNotifierWatcher* m_watcher = nullptr;
 };
 
+// In the program's order: watching first, then the question, then whatever the desktop does.
 TEST_F(TrayWatcherTest, AHostThatStartsLaterIsTold)
 {
     for (const bool withHost : {true, false}) {
         SCOPED_TRACE(withHost ? "the watcher starts with its host" : "the host registers after the watcher");
-        EXPECT_FALSE(TrayWatcher::isTrayAvailable(m_program)) << "no tray yet";
         TrayWatcher watcher(m_program);
         QSignalSpy appeared(&watcher, &TrayWatcher::trayAppeared);
-        // The match rule for the watcher's signal is in place once a call over the same connection came back.
-        m_program.interface()->isServiceRegistered(TrayWatcher::statusNotifierWatcherService);
+        EXPECT_FALSE(TrayWatcher::isTrayAvailable(m_program)) << "no tray yet";
 
         ASSERT_NO_FATAL_FAILURE(startWatcher(withHost));
         if (!withHost) {
@@ -124,6 +126,45 @@ TEST_F(TrayWatcherTest, AHostThatStartsLaterIsTold)
         }
         ASSERT_TRUE(appeared.count() > 0 || appeared.wait(trayBusWaitMs));
         EXPECT_TRUE(TrayWatcher::isTrayAvailable(m_program));
+        stopWatcher();
+    }
+}
+
+class TrayStatusItem final : public StatusItem {
+public:
+    QRect geometry() const override { return {}; }
+    void setContextMenu(QMenu*) override {}
+    void show() override {}
+    void hide() override {}
+    void setUpdateBadge(bool) override {}
+};
+
+// A panel and the program start together at login: the panel's watcher and host register just after the program
+// found no tray. The status item goes into that tray all the same; a tray that is there at once takes it at once.
+TEST_F(TrayWatcherTest, ATrayThatAppearsWhileTheProgramAsksGetsTheStatusItem)
+{
+    for (const bool trayFirst : {false, true}) {
+        SCOPED_TRACE(trayFirst ? "the tray is there before the program asks" : "the tray registers as it asks");
+        if (trayFirst) {
+            ASSERT_NO_FATAL_FAILURE(startWatcher(true));
+        }
+        int asked = 0;
+        const auto make = [&]() -> std::unique_ptr<StatusItem> {
+            ++asked;
+            if (TrayWatcher::isTrayAvailable(m_program)) {
+                return std::make_unique<TrayStatusItem>();
+            }
+            startWatcher(true);
+            return nullptr;
+        };
+        std::unique_ptr<StatusItem> placed;
+        StatusItemTray tray(m_program, make, [&](std::unique_ptr<StatusItem> item) { placed = std::move(item); });
+        EXPECT_EQ(placed != nullptr, trayFirst) << "placed at once";
+        EXPECT_EQ(tray.isWatching(), !trayFirst);
+
+        ASSERT_TRUE(QTest::qWaitFor([&] { return placed != nullptr; }, trayBusWaitMs)) << "the tray never got it";
+        EXPECT_EQ(asked, trayFirst ? 1 : 2);
+        EXPECT_FALSE(tray.isWatching()) << "watching ends with the status item";
         stopWatcher();
     }
 }

@@ -11,11 +11,12 @@
 
 namespace {
 
-void sendMouse(QWidget& widget, QEvent::Type type, QPoint position, Qt::MouseButtons buttons)
+void sendMouse(QWidget& widget, QEvent::Type type, QPoint position, Qt::MouseButtons buttons,
+               Qt::KeyboardModifiers modifiers)
 {
     const QPointF local(position);
     const QPointF global(widget.mapToGlobal(position));
-    QMouseEvent event(type, local, local, global, Qt::LeftButton, buttons, Qt::NoModifier);
+    QMouseEvent event(type, local, local, global, Qt::LeftButton, buttons, modifiers);
     QApplication::sendEvent(&widget, &event);
 }
 
@@ -29,15 +30,15 @@ bool WidgetInput::showActive(QWidget& widget)
     return QTest::qWaitForWindowExposed(window);
 }
 
-void WidgetInput::drag(QWidget& widget, QPoint from, QPoint to, int steps)
+void WidgetInput::drag(QWidget& widget, QPoint from, QPoint to, int steps, Qt::KeyboardModifiers modifiers)
 {
     steps = std::max(1, steps);
-    sendMouse(widget, QEvent::MouseButtonPress, from, Qt::LeftButton);
+    sendMouse(widget, QEvent::MouseButtonPress, from, Qt::LeftButton, modifiers);
     for (int step = 1; step <= steps; ++step) {
         const QPoint at = from + (to - from) * step / steps;
-        sendMouse(widget, QEvent::MouseMove, at, Qt::LeftButton);
+        sendMouse(widget, QEvent::MouseMove, at, Qt::LeftButton, modifiers);
     }
-    sendMouse(widget, QEvent::MouseButtonRelease, to, Qt::NoButton);
+    sendMouse(widget, QEvent::MouseButtonRelease, to, Qt::NoButton, modifiers);
 }
 
 QAccessibleInterface* WidgetInput::accessible(QWidget& widget)

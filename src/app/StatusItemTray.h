@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QDBusConnection>
+#include <QObject>
+
+#include <functional>
+#include <memory>
+
+class StatusItem;
+class TrayWatcher;
+
+// Puts the status item into the desktop's tray: made at once where a tray exists, else when the first tray appears
+// (a panel that starts late, or one that starts together with the program at login).
+//
+// The watching begins before the first question: a tray that appears while the program asks whether there is one is
+// told all the same. Asked first, a panel that registers between the answer and the subscription would be missed
+// for the whole session.
+//
+// Main thread only.
+class StatusItemTray final : public QObject {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(StatusItemTray)
+
+public:
+    // Makes the status item of the tray there is now; null without one.
+    using Factory = std::function<std::unique_ptr<StatusItem>()>;
+    // Takes the status item that was made.
+    using Place = std::function<void(std::unique_ptr<StatusItem>)>;
+
+    // Starts watching, then asks the factory: its status item goes to `place` before the constructor returns; without
+    // one, the status item made once a tray appears does, from the event loop. Watching ends with the first item.
+    StatusItemTray(const QDBusConnection& sessionBus, Factory make, Place place, QObject* parent = nullptr);
+    ~StatusItemTray() override;
+
+    // Whether it still waits for a tray.
+    bool isWatching() const { return m_watcher != nullptr; }
+
+private:
+    void trayAppeared();
+
+    const Factory m_make;
+    const Place m_place;
+    std::unique_ptr<TrayWatcher> m_watcher;
+};
