@@ -1,5 +1,8 @@
 #include "app/VisibleWindows.h"
 
+#include <QCloseEvent>
+#include <QDialog>
+#include <QStringList>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -49,6 +52,49 @@ TEST(VisibleWindowsTest, OnlyShownWindowsOfTheWindowManagerCount)
     QWidget child(&parent);
     child.show();
     EXPECT_FALSE(VisibleWindows::isOpen(child)) << "a widget inside a window is none";
+}
+
+// A window that may refuse to close, as the settings window does when its question is answered Cancel; it notes each
+// request in the order they came.
+class RefusingWindow final : public QDialog {
+public:
+    RefusingWindow(QString name, QStringList& asked) : m_name(std::move(name)), m_asked(asked) {}
+
+    bool refuses = false;
+
+protected:
+    void closeEvent(QCloseEvent* event) override
+    {
+        m_asked.append(m_name);
+        event->setAccepted(!refuses);
+    }
+
+private:
+    QString m_name;
+    QStringList& m_asked;
+};
+
+// What a quit asks of the program's windows: the modal one first, then the others; a refusal stops the quit there,
+// leaving the windows not yet asked open.
+TEST(VisibleWindowsTest, ClosingAllAsksTheModalWindowFirstAndStopsAtARefusal)
+{
+    QStringList asked;
+    RefusingWindow plain(QStringLiteral("plain"), asked);
+    RefusingWindow modal(QStringLiteral("modal"), asked);
+    plain.show();
+    modal.setModal(true);
+    modal.show();
+
+    modal.refuses = true;
+    EXPECT_FALSE(VisibleWindows::closeAll());
+    EXPECT_EQ(asked, QStringList{QStringLiteral("modal")});
+    EXPECT_TRUE(modal.isVisible());
+    EXPECT_TRUE(plain.isVisible());
+
+    modal.refuses = false;
+    EXPECT_TRUE(VisibleWindows::closeAll());
+    EXPECT_EQ(asked, (QStringList{QStringLiteral("modal"), QStringLiteral("modal"), QStringLiteral("plain")}));
+    EXPECT_FALSE(VisibleWindows::anyOpen({&modal, &plain}));
 }
 
 } // namespace LUMIDOCK_UNITY_ID

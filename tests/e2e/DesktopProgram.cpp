@@ -238,6 +238,27 @@ std::optional<AccessibleObject> DesktopProgram::openPreferences()
     return openFromStatusMenu(QStringLiteral("Preferences\u2026"), QStringLiteral("Preferences"));
 }
 
+std::optional<AccessibleObject> DesktopProgram::openSettings(const QString& light)
+{
+    if (!openLights()) {
+        return std::nullopt;
+    }
+    const std::optional<AccessibleObject> button =
+        waitFor({AccessibleRole::PushButton, QStringLiteral("Settings of %1").arg(light)});
+    // The window runs until it is closed: the button's action is not waited for.
+    if (!button || !button->startAction(QStringLiteral("Press"))) {
+        m_error = QStringLiteral("no settings button for %1; the program wrote:\n%2").arg(light, output());
+        return std::nullopt;
+    }
+    const std::optional<AccessibleObject> name = waitForFocus({std::nullopt, QStringLiteral("Name")});
+    if (!name) {
+        m_error = QStringLiteral("the settings window took no focus on the light's name; the focus is on %1")
+                      .arg(describe(m_client->focused()));
+        return std::nullopt;
+    }
+    return AccessibilityClient::windowOf(*name);
+}
+
 std::optional<AccessibleObject> DesktopProgram::enterMenu()
 {
     // The menu opens with no item chosen and tells nobody: Down takes the focus to its first item, and with it the

@@ -52,6 +52,9 @@ public:
     std::optional<AccessibleObject> openFromStatusMenu(const QString& item, const QString& windowTitle);
     // The preferences window, showing: opened through the status item's menu.
     std::optional<AccessibleObject> openPreferences();
+    // The light's settings window, opened from its row in the lights' window, with the focus on its name field.
+    // Nothing (see errorString()) when it does not open so.
+    std::optional<AccessibleObject> openSettings(const QString& light);
 
     // Takes the focus into a menu that just opened, as a person does to hear its items; the menu, or nothing (see
     // errorString()) when no menu took the focus.

@@ -153,22 +153,9 @@ public:
     // The light's settings window, opened from its row; it takes the focus on its name field.
     std::optional<AccessibleObject> openSettings(const QString& light) const
     {
-        if (!m_program->openLights()) {
-            ADD_FAILURE() << m_program->errorString().toStdString();
-            return std::nullopt;
-        }
-        const std::optional<AccessibleObject> button =
-            m_program->waitFor({AccessibleRole::PushButton, QStringLiteral("Settings of %1").arg(light)});
-        // The window runs until it is closed: the button's action is not waited for.
-        if (!button || !button->startAction(QStringLiteral("Press"))) {
-            ADD_FAILURE() << "no settings button for " << light.toStdString() << "; the program wrote:\n"
-                          << m_program->output().toStdString();
-            return std::nullopt;
-        }
-        std::optional<AccessibleObject> window = windowWithFocusOn(QStringLiteral("Name"));
+        std::optional<AccessibleObject> window = m_program->openSettings(light);
         if (!window) {
-            ADD_FAILURE() << "the settings window took no focus on the light's name; the focus is on "
-                          << keyboardDescribe(focused()).toStdString();
+            ADD_FAILURE() << m_program->errorString().toStdString();
         }
         return window;
     }
