@@ -12,6 +12,7 @@ packages=(
     libsqlite3-dev libunwind-dev libxcb1-dev
     avahi-daemon avahi-utils libnss-mdns dbus desktop-file-utils iproute2 nftables python3-websockets
     xvfb x11-xkb-utils x11-utils openbox trayer xdotool at-spi2-core
+    haskell-status-notifier-item-utils haskell-gtk-sni-tray-utils
     googletest libgtest-dev libgmock-dev libbenchmark-dev
 )
 

@@ -27,7 +27,9 @@ void StatusItemTray::trayAppeared()
         return;
     }
     LD_LOG(Info, UserInterface, QStringLiteral("the status item is in the tray from now on"));
-    // Not from inside its own signal.
+    // A tray announces itself more than once (its watcher appears, then its host registers): what the watcher still
+    // has queued reaches nothing. Deleted later: not from inside its own signal.
+    m_watcher->disconnect(this);
     m_watcher.release()->deleteLater();
     m_place(std::move(item));
 }

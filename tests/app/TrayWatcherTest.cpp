@@ -4,6 +4,7 @@
 #include "app/TrayWatcher.h"
 #include "app/StatusItem.h"
 #include "app/StatusItemTray.h"
+#include "tests/support/LogCapture.h"
 #include "tests/support/dbus/PrivateBus.h"
 
 #include <QDBusConnection>
@@ -167,6 +168,34 @@ TEST_F(TrayWatcherTest, ATrayThatAppearsWhileTheProgramAsksGetsTheStatusItem)
         EXPECT_FALSE(tray.isWatching()) << "watching ends with the status item";
         stopWatcher();
     }
+}
+
+// A tray may announce itself twice in a row (its host registers twice, or the watcher appears and its host registers):
+// the status item is made once.
+TEST_F(TrayWatcherTest, ATrayAnnouncedTwiceGetsOneStatusItem)
+{
+    ASSERT_NO_FATAL_FAILURE(startWatcher(false));
+    const LogCapture logs;
+    int made = 0;
+    const auto make = [&]() -> std::unique_ptr<StatusItem> {
+        if (!TrayWatcher::isTrayAvailable(m_program)) {
+            return nullptr;
+        }
+        ++made;
+        return std::make_unique<TrayStatusItem>();
+    };
+    std::unique_ptr<StatusItem> placed;
+    StatusItemTray tray(m_program, make, [&](std::unique_ptr<StatusItem> item) { placed = std::move(item); });
+    ASSERT_EQ(placed, nullptr);
+
+    QMetaObject::invokeMethod(m_watcher, &FakeStatusNotifierWatcher::registerHost);
+    QMetaObject::invokeMethod(m_watcher, &FakeStatusNotifierWatcher::registerHost);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return placed != nullptr; }, trayBusWaitMs)) << "the tray never got it";
+    // The second announcement, queued behind the first (unless the watcher, let go, has gone before it came).
+    static_cast<void>(
+        QTest::qWaitFor([&] { return logs.count(QStringLiteral("a tray appeared")) == 2; }, trayBusWaitMs));
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(made, 1);
 }
 
 #include "TrayWatcherTest.moc"

@@ -1,10 +1,12 @@
 // The program's life on a desktop as a new user meets it: with no tray at all, with a tray that starts after the
-// program (as a panel does that starts after the autostarted program at login), and with a tray from the start. Each
-// case arranges its tray itself: the program always starts on a desktop without one.
+// program (as a panel does that starts after the autostarted program at login), with a StatusNotifierItem tray that
+// starts together with it, and with a tray from the start. Each case arranges its tray itself: the program always
+// starts on a desktop without one.
 
 #include "tests/e2e/DesktopEndToEndTest.h"
 #include "tests/support/desktop/DesktopInput.h"
 #include "tests/support/desktop/DesktopWindows.h"
+#include "tests/support/desktop/StatusNotifierTray.h"
 #include "tests/support/timing/EventLoopWait.h"
 
 #include <gtest/gtest.h>
@@ -173,6 +175,22 @@ TEST_P(DesktopShellEndToEndTest, ATrayStartedLaterGetsTheIconAndThePopoverOpensF
                                          << m_program->output().toStdString();
     EXPECT_TRUE(shownPopover()) << "the popover, not the window";
     EXPECT_FALSE(m_windows->find(m_program->process().processId(), shellMainWindowTitle));
+}
+
+// A panel with a StatusNotifierItem tray that starts together with the program, as both start at login, registers its
+// watcher and host while the program launches: the program's item goes into it, whichever of the two comes first.
+TEST_P(DesktopShellEndToEndTest, AStatusNotifierTrayStartingWithTheProgramGetsTheIcon)
+{
+    if (!isReady()) {
+        return;
+    }
+    ASSERT_NO_FATAL_FAILURE(prepareProgram());
+    StatusNotifierTray tray(*s_desktop);
+    ASSERT_TRUE(tray.start()) << tray.errorString().toStdString();
+    ASSERT_TRUE(m_program->start()) << m_program->errorString().toStdString();
+    EXPECT_TRUE(tray.waitForItem(m_program->process().processId()))
+        << tray.errorString().toStdString() << "; the program wrote:\n"
+        << m_program->output().toStdString();
 }
 
 // Starting the program again while it sits in the tray shows the popover: the tray icon's own window and a closed
