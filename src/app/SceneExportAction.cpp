@@ -54,6 +54,8 @@ std::optional<QString> SceneExportAction::chooseWithDialog() const
     dialog.setNameFilter(exportActionText("JSON files (*.json)", "file type of the scene export"));
     // A name typed without the suffix still makes a JSON file.
     dialog.setDefaultSuffix(QStringLiteral("json"));
+    dialog.selectFile(exportActionText("Scenes", "suggested name of the scene export file, without its suffix") +
+                      QStringLiteral(".json"));
     if (m_alerts.runModal(dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
         return std::nullopt;
     }

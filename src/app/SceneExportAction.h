@@ -18,7 +18,7 @@ public:
     // Asks the user where the file goes: its path, or nothing when the user cancels.
     using ChooseFile = std::function<std::optional<QString>()>;
 
-    // The presenter outlives the action. Without a chooser the desktop's save dialog asks.
+    // The presenter outlives the action. Without a chooser the desktop's save dialog asks, suggesting "Scenes.json".
     SceneExportAction(AlertPresenter& alerts, ChooseFile chooseFile);
 
     // Exports the scenes of the lights, in their order.

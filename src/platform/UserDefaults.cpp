@@ -3,11 +3,18 @@
 #include "platform/MainThread.h"
 
 #include <QEvent>
+#include <QFile>
 #include <QFileInfo>
-#include <QLockFile>
 
+#include <chrono>
 #include <cmath>
 #include <limits>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <time.h>
+#include <unistd.h>
 
 namespace {
 
@@ -145,16 +152,44 @@ QVariant inTypeOf(const QVariant& registered, const QVariant& stored)
     }
 }
 
-// QSettings guards every save with "<file>.lock", in which the holder writes its name right after making it. A lock
-// without a name was left by a process that ended in between (a crash or a kill in the middle of a save): Qt calls
-// such a lock stale only once it is 30 s old, and until then every save waits for it with the event loop stopped, the
-// last one at exit too. A live maker file-locks the lock before it names itself, so removing fails for it.
+// QSettings guards every save with "<file>.lock": QLockFile makes the file, file-locks it, then writes its holder's
+// name into it. An empty lock that nobody file-locks is either one a process left when it ended in between (a crash
+// or a kill in the middle of a save), or one a live maker has just made and not yet file-locked. Qt calls the first
+// stale only once it is 30 s old, and until then every save waits for it with the event loop stopped, the last one at
+// exit too. Only the age tells the two apart: a maker file-locks its lock in the next system call, so an empty lock
+// this old was left.
+constexpr std::chrono::seconds abandonedLockAge{5};
+
+std::chrono::nanoseconds sinceModified(const struct stat& file)
+{
+    timespec now{};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    return std::chrono::seconds(now.tv_sec - file.st_mtim.tv_sec) +
+           std::chrono::nanoseconds(now.tv_nsec - file.st_mtim.tv_nsec);
+}
+
+void clearAbandonedSaveLock(const QString& lockPath)
+{
+    const QByteArray path = QFile::encodeName(lockPath);
+    const int lock = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
+    if (lock < 0) {
+        return;
+    }
+    // Judged and removed under our own file lock, which every other remover (Qt's stale-lock removal, another store)
+    // takes first: the path still names the lock that was judged when it is removed.
+    struct stat opened {};
+    struct stat named {};
+    if (::fstat(lock, &opened) == 0 && opened.st_size == 0 && sinceModified(opened) >= abandonedLockAge &&
+        ::flock(lock, LOCK_EX | LOCK_NB) == 0 && ::stat(path.constData(), &named) == 0 &&
+        named.st_dev == opened.st_dev && named.st_ino == opened.st_ino) {
+        ::unlink(path.constData());
+    }
+    ::close(lock);
+}
+
 std::unique_ptr<QSettings> openSettings(const QString& settingsFilePath)
 {
-    const QFileInfo lock(QFileInfo(settingsFilePath).absoluteFilePath() + QStringLiteral(".lock"));
-    if (lock.exists() && lock.size() == 0) {
-        QLockFile(lock.filePath()).removeStaleLockFile();
-    }
+    clearAbandonedSaveLock(QFileInfo(settingsFilePath).absoluteFilePath() + QStringLiteral(".lock"));
     return std::make_unique<QSettings>(settingsFilePath, QSettings::IniFormat);
 }
 

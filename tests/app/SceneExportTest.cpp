@@ -1,3 +1,4 @@
+#include "app/SceneExportAction.h"
 #include "app/StatusItem.h"
 #include "app/StatusItemCoordinator.h"
 #include "devices/light/LightDevice.h"
@@ -13,6 +14,8 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -174,6 +177,39 @@ TEST_F(SceneExportTest, ACancelledChoiceWritesNothing)
 
     EXPECT_EQ(m_choices, 1);
     EXPECT_TRUE(m_rig.alerts().alerts().isEmpty());
+    EXPECT_TRUE(folderEntries().isEmpty());
+}
+
+// Without the test's chooser the desktop's save dialog asks, and suggests a name that the user can take as it is.
+TEST_F(SceneExportTest, TheSaveDialogSuggestsAFileName)
+{
+    // Cancels the save dialog, keeping what it would have saved to.
+    class SaveDialogAnswers final : public AlertPresenter {
+    public:
+        Response runAlert(const Alert& alert, QWidget* parent) override { return recorded.runAlert(alert, parent); }
+        int runModal(QDialog& dialog) override
+        {
+            if (const auto* chooser = qobject_cast<QFileDialog*>(&dialog)) {
+                suggested = chooser->selectedFiles();
+            }
+            return QDialog::Rejected;
+        }
+        void beginSheet(QDialog& sheet, std::function<void(int result)> completion) override
+        {
+            recorded.beginSheet(sheet, std::move(completion));
+        }
+
+        RecordingAlertPresenter recorded;
+        QStringList suggested;
+    };
+    const QList<LightDevice*> lights = m_rig.lights().bringUpLights({"Strano"});
+    SaveDialogAnswers answers;
+
+    SceneExportAction(answers, {}).run(lights);
+
+    ASSERT_EQ(answers.suggested.size(), 1);
+    EXPECT_EQ(QFileInfo(answers.suggested.first()).fileName(), QStringLiteral("Scenes.json"));
+    EXPECT_TRUE(answers.recorded.alerts().isEmpty());
     EXPECT_TRUE(folderEntries().isEmpty());
 }
 

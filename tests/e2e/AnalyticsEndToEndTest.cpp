@@ -211,6 +211,9 @@ TEST_F(AnalyticsEndToEndTest, AnEventTheEndpointFailedIsDeliveredOnceLater)
     EXPECT_EQ(m_server.received().front().status, 500);
     // The stop delivers what waits once the back-off is over; inside it, the next run does.
     terminate();
+    // The next run's first delivery fails too: it is sent again when its back-off ends, whether more events come or
+    // not, so that the run delivers its launch events.
+    m_server.queueReply({500, QByteArrayLiteral("try again")});
     ASSERT_TRUE(m_program.start()) << m_program.errorString().toStdString();
     ASSERT_TRUE(launchEventsAccepted(2));
     terminate();

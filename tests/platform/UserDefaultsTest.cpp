@@ -3,6 +3,7 @@
 #include "tests/support/timing/EventLoopWait.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QFile>
 #include <QLockFile>
 #include <QSignalSpy>
@@ -10,10 +11,12 @@
 
 #include <gtest/gtest.h>
 
+#include <ctime>
 #include <limits>
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -238,6 +241,8 @@ TEST_F(UserDefaultsTest, AnEmptySaveLockThatNobodyHoldsIsClearedBeforeTheFirstSa
     const QString file = folder.filePath(QStringLiteral("Crashed.conf"));
     QFile left(file + QStringLiteral(".lock"));
     ASSERT_TRUE(left.open(QIODevice::WriteOnly));
+    // Left by the run before, a minute ago.
+    ASSERT_TRUE(left.setFileTime(QDateTime::currentDateTime().addSecs(-60), QFileDevice::FileModificationTime));
     left.close();
 
     UserDefaults store(file);
@@ -250,17 +255,29 @@ TEST_F(UserDefaultsTest, AnEmptySaveLockThatNobodyHoldsIsClearedBeforeTheFirstSa
     EXPECT_TRUE(written.readAll().contains("LinkAccessoryControls=true"));
 }
 
-// A live process's lock is left alone: the one that is making its lock right now (empty as yet, but file-locked at
-// once), and the one that holds it.
+// A live process's lock is left alone: the one that is making its lock right now (empty and not yet file-locked in
+// the first instant, then file-locked before it is named), and the one that holds it.
 TEST_F(UserDefaultsTest, ASaveLockThatALiveProcessHoldsStays)
 {
     const QString file = folder.filePath(QStringLiteral("Shared.conf"));
     const QString lockPath = file + QStringLiteral(".lock");
     {
-        SCOPED_TRACE("being made");
+        SCOPED_TRACE("just made");
+        const int maker = ::open(QFile::encodeName(lockPath).constData(), O_CREAT | O_EXCL | O_RDWR | O_CLOEXEC, 0644);
+        ASSERT_GE(maker, 0);
+        const UserDefaults store(file);
+        EXPECT_TRUE(QFile::exists(lockPath));
+        ::close(maker);
+        QFile::remove(lockPath);
+    }
+    {
+        SCOPED_TRACE("file-locked, not yet named");
         const int maker = ::open(QFile::encodeName(lockPath).constData(), O_CREAT | O_RDWR | O_CLOEXEC, 0644);
         ASSERT_GE(maker, 0);
         ASSERT_EQ(::flock(maker, LOCK_EX | LOCK_NB), 0);
+        // However old: a maker held up before naming itself still holds its lock.
+        const timespec minuteAgo[2] = {{0, UTIME_OMIT}, {::time(nullptr) - 60, 0}};
+        ASSERT_EQ(::futimens(maker, minuteAgo), 0);
         const UserDefaults store(file);
         EXPECT_TRUE(QFile::exists(lockPath));
         ::close(maker);

@@ -167,6 +167,20 @@ void BonjourBrowser::resolveIfNeeded(const NetService& service)
     m_discovery->resolve(entry->service, resolveTimeout);
 }
 
+void BonjourBrowser::resolveReturned(FoundService& entry)
+{
+    ServiceStatistics& statistics = entry.statistics;
+    if (!statistics.resolved || statistics.resolving) {
+        resolveIfNeeded(entry.service);
+        return;
+    }
+    // Resolved before, so it keeps its place and light meanwhile, whatever the age of its last resolution: a light
+    // may come back from another address (a new lease), which only resolving tells.
+    statistics.lastResolveStart = m_clock.now();
+    statistics.resolving = true;
+    m_discovery->resolve(entry.service, resolveTimeout);
+}
+
 void BonjourBrowser::didFindService(const NetService& service, bool)
 {
     // No line of its own: what its resolution gives is logged (address and TXT record, or why it failed), and a
@@ -177,6 +191,8 @@ void BonjourBrowser::didFindService(const NetService& service, bool)
         if (entry->statistics.goneSince.has_value() && entry->statistics.discoveryCount > 0) {
             entry->statistics.goneSince.reset();
             m_flapLog.cameBack(entry->service, description());
+            resolveReturned(*entry);
+            return;
         }
         resolveIfNeeded(service);
         return;
@@ -462,9 +478,11 @@ void BonjourBrowser::didNotSearch(const QString& error)
 
 void BonjourBrowser::didResolveAddress(const NetService& service)
 {
-    logCallback(
-        LogLevel::Debug, "netServiceDidResolveAddress(_:)",
-        QStringLiteral("%1 %2").arg(serviceDescription(service), txtRecordDescription(service.txtRecordData())));
+    if (logsCallbacksOf(service)) {
+        logCallback(
+            LogLevel::Debug, "netServiceDidResolveAddress(_:)",
+            QStringLiteral("%1 %2").arg(serviceDescription(service), txtRecordDescription(service.txtRecordData())));
+    }
     FoundService* entry = found(service);
     if (entry == nullptr) {
         return;
@@ -477,7 +495,27 @@ void BonjourBrowser::didResolveAddress(const NetService& service)
         followed->statistics.resolving = false;
         followed->statistics.monitoring = true;
     }
+    withdrawIfMoved(service);
     offer(service);
+}
+
+void BonjourBrowser::withdrawIfMoved(const NetService& service)
+{
+    const auto accepted = std::find(m_resolvedServices.cbegin(), m_resolvedServices.cend(), service);
+    if (accepted == m_resolvedServices.cend() ||
+        (accepted->hostName() == service.hostName() && accepted->port() == service.port() &&
+         accepted->addresses() == service.addresses())) {
+        return;
+    }
+    // Its light still speaks to where the service was: the delegate lets it go, and is offered the service anew.
+    const NetService moved = *accepted;
+    LD_LOG(
+        Info, General,
+        QStringLiteral("%1 %2 moved to %3").arg(description(), serviceDescription(moved), serviceDescription(service)));
+    m_resolvedServices.removeAll(service);
+    if (BonjourBrowserDelegate* receiver = delegate()) {
+        receiver->bonjourBrowserDidRemoveService(*this, moved);
+    }
 }
 
 void BonjourBrowser::didNotResolve(const NetService& service, const QString& error)

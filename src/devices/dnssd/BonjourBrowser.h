@@ -28,7 +28,8 @@ class ServiceDiscovery;
 //
 // A light on a failing network makes its service go and come back, up to many times a second. So a removal (the search
 // reporting a service gone, or its TXT record emptying) takes effect only once the service has stayed gone for
-// removalDelay: one that comes back meanwhile keeps its place, its resolution and its light, as if it had never gone.
+// removalDelay: one that comes back meanwhile keeps its place and its light, as if it had never gone, and is resolved
+// again: one that comes back from another address is offered anew from there, its light at the old one removed.
 // Such returns are logged once a minute with a count (FlapLog), and meanwhile the service's callback lines are held
 // back.
 //
@@ -150,6 +151,10 @@ private:
 
     // Resolves the service unless it is resolved or resolving, or its last attempt began 30 s ago or less.
     void resolveIfNeeded(const NetService& service);
+    // A service back within removalDelay: resolved once more unless a resolution is under way.
+    void resolveReturned(FoundService& entry);
+    // An accepted service that resolved to another host, port or address leaves the accepted ones, the delegate told.
+    void withdrawIfMoved(const NetService& service);
     // Starts tracking a service the search reported, or lets it wait when there is no room.
     void track(const NetService& service);
     // Puts the service on the waiting list, after the known ones when it is known, else at the end.

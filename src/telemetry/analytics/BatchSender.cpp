@@ -27,8 +27,10 @@ BatchSender::BatchSender(std::shared_ptr<Transport> transport, TelemetryStore& s
 
 BatchSender::~BatchSender()
 {
-    if (m_flushTask) {
-        m_worker.cancel(*m_flushTask);
+    for (const std::optional<TelemetryWorker::TaskId>& task : {m_flushTask, m_retryTask}) {
+        if (task) {
+            m_worker.cancel(*task);
+        }
     }
 }
 
@@ -59,9 +61,11 @@ void BatchSender::schedulePeriodicFlush()
 
 void BatchSender::stop()
 {
-    if (m_flushTask) {
-        m_worker.cancel(*m_flushTask);
-        m_flushTask.reset();
+    for (std::optional<TelemetryWorker::TaskId>* task : {&m_flushTask, &m_retryTask}) {
+        if (*task) {
+            m_worker.cancel(**task);
+            task->reset();
+        }
     }
     m_logger.log(Level::info, QStringLiteral("BatchSender stopped"));
 }
@@ -146,6 +150,7 @@ void BatchSender::batchDelivered(const QStringList& insertIds, const std::option
                          .arg(m_consecutiveFailures)
                          .arg(backoff(m_consecutiveFailures).count())
                          .arg(error->errorDescription()));
+        scheduleRetry();
         finishFlush();
         return;
     }
@@ -162,6 +167,18 @@ void BatchSender::batchDelivered(const QStringList& insertIds, const std::option
         m_lastFailureTime.reset();
     }
     sendNextBatch();
+}
+
+void BatchSender::scheduleRetry()
+{
+    // Sent at once or periodically, the next delivery might otherwise wait for the next event, or the next period.
+    if (m_retryTask) {
+        m_worker.cancel(*m_retryTask);
+    }
+    m_retryTask = m_worker.postAt(*m_lastFailureTime + backoff(m_consecutiveFailures), [this] {
+        m_retryTask.reset();
+        flush();
+    });
 }
 
 void BatchSender::finishFlush()

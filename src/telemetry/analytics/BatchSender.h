@@ -19,7 +19,8 @@ struct StoredEvent;
 // Moves events from the store to the backend: every queued event is stored first, and delivery reads the oldest
 // events in batches of at most batchSize, removing a batch only after the transport accepted all of it, so nothing is
 // lost when the program ends or the backend is away. A failed delivery leaves the batch stored and backs off: after n
-// failures in a row nothing is sent for 2^min(n, 8) seconds of the worker's clock (2, 4, ... 256 s).
+// failures in a row nothing is sent for 2^min(n, 8) seconds of the worker's clock (2, 4, ... 256 s), and a delivery
+// starts again by itself when that time is over (until stop()).
 //
 // With sendImmediately every queued event starts a delivery; otherwise a delivery runs every flushInterval and when
 // batchSize events are stored. Runs on the telemetry worker; the transport talks to the network on a delivery thread
@@ -53,6 +54,8 @@ public:
 
 private:
     void schedulePeriodicFlush();
+    // The delivery once the back-off of the last failure is over.
+    void scheduleRetry();
     void sendNextBatch();
     void batchDelivered(const QStringList& insertIds, const std::optional<TrackingError>& error);
     void finishFlush();
@@ -66,6 +69,7 @@ private:
     const bool m_sendImmediately;
     const std::function<bool()> m_shouldGiveUp;
     std::optional<TelemetryWorker::TaskId> m_flushTask;
+    std::optional<TelemetryWorker::TaskId> m_retryTask;
     qint64 m_consecutiveFailures = 0;
     std::optional<Clock::TimePoint> m_lastFailureTime;
     bool m_isFlushing = false;

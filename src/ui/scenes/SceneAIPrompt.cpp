@@ -140,6 +140,11 @@ void SceneAIPrompt::windowControllerDidGetResult(const ArtificialIntelligencePro
     if (refusal) {
         LD_LOG(Error, General,
                QStringLiteral("the parameters %1 made of a palette are refused: %2").arg(*identifier, *refusal));
+        // The sheet has closed as if the palette were taken: the person is told why the scene stayed as it was.
+        AlertPresenter::Alert alert;
+        alert.messageText = tr("The Colours Cannot Be Used", "the scene's script made refused parameters of a palette");
+        alert.informativeText = *refusal;
+        m_list.services().interface.alerts.runAlert(alert, &m_list);
         return;
     }
     store->save(*scene);

@@ -15,7 +15,8 @@ class SceneListViewController;
 // window, asking for as many colours as the script's first colour parameter takes (6 when it has none). The palette
 // the sheet ends with becomes the parameters of the scene it was asked for, once they pass the checks of a pasted
 // scene: stored in the light's favourites and, while the light plays that scene, handed to the light as its working
-// scene, which a light that plays script scenes holds back until Activate like any other edit.
+// scene, which a light that plays script scenes holds back until Activate like any other edit. A palette that fails
+// those checks leaves the scene as it was, and an alert says why, as for a refused paste.
 // A failed request is shown in the sheet, which stays open for another try, so only palettes reach the list.
 // Main thread only.
 class SceneAIPrompt final : public QObject {

@@ -395,9 +395,13 @@ TEST_F(BonjourBrowserTest, AServiceThatComesBackWithinTheDelayWasNeverGone)
     }
     EXPECT_TRUE(delegate.removed.isEmpty());
     EXPECT_EQ(delegate.addedCount(lightName), 1);
-    EXPECT_TRUE(discovery->calls.isEmpty())
-        << "nothing resolved or forgotten: " << discovery->calls.join(u',').toStdString();
+    EXPECT_EQ(discovery->calls, QStringList{QStringLiteral("resolve Light 15000")})
+        << "nothing forgotten, and resolved once more only while no resolution runs: "
+        << discovery->calls.join(u',').toStdString();
     EXPECT_EQ(browser->resolvedServices().size(), 1);
+    resolve();
+    EXPECT_TRUE(delegate.removed.isEmpty()) << "back where it was";
+    EXPECT_EQ(delegate.addedCount(lightName), 1);
 
     // Gone for a moment less than the delay, it still stays; gone for the delay, it is removed once.
     remove();
@@ -441,6 +445,46 @@ TEST_F(BonjourBrowserTest, ALightThatComesAndGoesLogsOnlyItsResolution)
     }
     ASSERT_EQ(lines.size(), 1) << lines.join(QLatin1Char('\n')).toStdString();
     EXPECT_TRUE(lines.constFirst().startsWith(QStringLiteral("netServiceDidResolveAddress(_:) Light._vlb._tcp.local")));
+}
+
+// A light may come back within the delay from elsewhere (a new lease, a restarted server): its light would go on
+// speaking to the old address, so a return is resolved again and a service that moved is offered anew from there.
+TEST_F(BonjourBrowserTest, AServiceThatComesBackFromElsewhereIsOfferedFromThere)
+{
+    struct Move {
+        const char* what;
+        std::function<void(NetService&)> apply;
+    };
+    const std::vector<Move> moves = {
+        {"another address", [](NetService& s) { s.setAddresses({QHostAddress(QStringLiteral("127.0.0.3"))}); }},
+        {"another port", [](NetService& s) { s.setPort(8081); }},
+        {"another host", [](NetService& s) { s.setHostName(QStringLiteral("light3.local")); }},
+    };
+    for (const Move& move : moves) {
+        SCOPED_TRACE(move.what);
+        const QString name = QString::fromLatin1(move.what);
+        accept(name);
+        remove(name);
+        clock.advance(BonjourBrowser::removalDelay / 2);
+        find(name);
+        EXPECT_EQ(resolveCalls(name), 2);
+        NetService moved = resolved(supportedTxt, name);
+        move.apply(moved);
+        emit discovery->resolved(moved);
+
+        ASSERT_EQ(delegate.removedCount(name), 1);
+        EXPECT_EQ(delegate.removed.last().hostName(), QStringLiteral("light2.local")) << "its light at the old place";
+        EXPECT_EQ(delegate.removed.last().port(), 8080);
+        ASSERT_EQ(delegate.addedCount(name), 2);
+        const NetService& offered = *delegate.lastAdded(name);
+        EXPECT_EQ(offered.hostName(), moved.hostName());
+        EXPECT_EQ(offered.port(), moved.port());
+        EXPECT_EQ(offered.addresses(), moved.addresses());
+        EXPECT_EQ(browser->resolvedServices().count(moved), 1);
+        EXPECT_EQ(browser->resolvedServices().constLast().port(), moved.port());
+        clock.advance(BonjourBrowser::removalDelay);
+        EXPECT_EQ(delegate.removedCount(name), 1) << "the removal was taken back";
+    }
 }
 
 // The flapping service's returns are logged once a minute with their count, its callback lines held back meanwhile;

@@ -112,6 +112,16 @@ void LightRig::settleAfterReplies(const LightDevice& light, std::chrono::millise
     settle(span);
 }
 
+void LightRig::settleUntilDelivered(const QList<LightDevice*>& lights, std::chrono::milliseconds span)
+{
+    settle(span);
+    EXPECT_TRUE(waitUntil([&lights] {
+        return std::all_of(lights.cbegin(), lights.cend(), [](const LightDevice* light) {
+            return light->httpConnection() == nullptr || light->httpConnection()->outstandingRequestCount() == 0;
+        });
+    })) << "a request stayed unanswered";
+}
+
 std::unique_ptr<DeviceManager> LightRig::makeManager()
 {
     m_discoveries.clear();

@@ -75,6 +75,10 @@ public:
     // The same once the light's HTTP requests in flight are answered, as a light answers long before any timer of
     // its falls due.
     void settleAfterReplies(const LightDevice& light, std::chrono::milliseconds span);
+    // For checks that nothing (more) reached the lights: settle(span), then the event loop runs until none of the
+    // lights has an HTTP request in flight. A request reaches its simulated light in real time, however little the
+    // clock moved: one sent as the span ended has arrived when the check looks, wherever the machine is busy.
+    void settleUntilDelivered(const QList<LightDevice*>& lights, std::chrono::milliseconds span);
     // Runs the event loop, the clock moving a tenth of a second at every look, until the condition holds or the
     // real-time limit passes.
     bool advanceUntil(const std::function<bool()>& condition,

@@ -258,6 +258,42 @@ TEST_F(BatchSenderTest, AFailedBatchStaysAndBacksOffOnTheClock)
     EXPECT_EQ(log.count(QStringLiteral("Send succeeded after 9 consecutive failures")), 1);
 }
 
+// The program sends each event as it comes: a failed one is sent again when the back-off ends, as the log says, not
+// only when a next event comes or the periodic delivery runs; not sooner, and not after the sender stopped.
+TEST_F(BatchSenderTest, AFailedDeliveryIsRetriedWhenItsBackOffEnds)
+{
+    onWorkerPumping(worker, [this] {
+        sender = std::make_unique<BatchSender>(recording, store, worker, 50, 30s, true, [] { return false; });
+    });
+    const auto deliveryStartedAfter = [this](std::chrono::milliseconds span) {
+        // A task of the test's, due with the span, runs after every task of the sender due before it.
+        const qsizetype before = server.received().size();
+        std::atomic<bool> reached{false};
+        worker.postAt(clock.now() + span, [&reached] { reached = true; });
+        clock.advance(span);
+        EXPECT_TRUE(waitUntil([&reached] { return reached.load(); }));
+        return onWorker(worker, [this] { return sender->isFlushing(); }) || server.received().size() > before;
+    };
+    server.queueReply({500, QByteArrayLiteral("down")});
+    onWorker(worker, [this] { sender->queue(storedEvent(QStringLiteral("first"), 1.0)); });
+    ASSERT_TRUE(waitUntil([this] { return onWorker(worker, [this] { return sender->consecutiveFailures(); }) == 1; }));
+
+    EXPECT_FALSE(deliveryStartedAfter(BatchSender::backoff(1) - 1ms));
+    clock.advance(1ms);
+    ASSERT_TRUE(waitUntil([this] { return stored() == 0; })) << "retried when the back-off ended";
+    ASSERT_EQ(server.received().size(), 2);
+    EXPECT_EQ(server.received().last().eventName, QStringLiteral("first"));
+    EXPECT_EQ(server.received().last().status, 200);
+
+    // Stopped, a sender does not retry.
+    server.queueReply({500, QByteArrayLiteral("down")});
+    onWorker(worker, [this] { sender->queue(storedEvent(QStringLiteral("second"), 2.0)); });
+    ASSERT_TRUE(waitUntil([this] { return onWorker(worker, [this] { return sender->consecutiveFailures(); }) == 1; }));
+    onWorker(worker, [this] { sender->stop(); });
+    EXPECT_FALSE(deliveryStartedAfter(BatchSender::backoff(1) + 1s));
+    EXPECT_EQ(stored(), 1);
+}
+
 TEST_F(BatchSenderTest, EventsAreStoredAndTimedTasksRunWhileADeliveryWaitsForTheNetwork)
 {
     std::atomic<bool> givingUp{false};

@@ -1,6 +1,7 @@
 #include "telemetry/analytics/TelemetryStore.h"
 
 #include "tests/support/LogCapture.h"
+#include "tests/support/timing/HangLimit.h"
 #include "tests/telemetry/analytics/AnalyticsTestSupport.h"
 
 #include <QDir>
@@ -163,7 +164,11 @@ TEST_F(TelemetryStoreTest, ForeignRowsAreRemovedByTheirRowWhenRead)
     executeOnFile(path(), "INSERT INTO stored_events (insert_id, event_name, properties, timestamp) VALUES"
                           " (X'4142', 'blob id', 7, 10.0),"
                           " (X'4344', 'blob id, good properties', '{}', 20.0)");
-    EXPECT_EQ(namesOf(peek(store, 2)), texts({"kept"}));
+    {
+        // A read that cannot remove what it cannot read would read it again for ever.
+        const HangLimit limit("reading past foreign rows");
+        EXPECT_EQ(namesOf(peek(store, 2)), texts({"kept"}));
+    }
     EXPECT_EQ(log.count(QStringLiteral("its insert id is stored as blob")), 2);
     EXPECT_EQ(store.eventCount(), 1);
 

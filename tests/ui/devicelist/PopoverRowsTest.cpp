@@ -625,7 +625,7 @@ TEST_F(PopoverRowsTest, WhileLightControlIsOffTheRowsAreDisabledAndNoChangeGoesO
     m_rig.lights().manager().start();
     EXPECT_FALSE(list().lightControlOffNotice()->isVisible());
     EXPECT_TRUE(rows.at(0)->widgets().powerButton->isEnabled());
-    m_rig.lights().settle(3s);
+    m_rig.lights().settleUntilDelivered({&clicked, &changedElsewhere}, 3s);
     for (const SimulatedLight* simulated : m_rig.lights().simulations()) {
         EXPECT_TRUE(simulated->requestsTo("PUT", QStringLiteral("/velbrin/lights")).isEmpty());
     }

@@ -8,10 +8,10 @@
 #include "tests/support/QStringPrinting.h"
 #include "tests/support/RigFixture.h"
 #include "tests/support/interfacerig/SettingsWindowRig.h"
+#include "tests/support/ui/SheetsShownPresenter.h"
 #include "ui/firmware/ConfirmUpdateViewController.h"
 #include "ui/firmware/FirmwareUpdateDetailViewController.h"
 #include "ui/firmware/FirmwareUpdateViewController.h"
-#include "ui/kit/DialogAlertPresenter.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -34,21 +34,6 @@ using Step = FirmwareUpdateViewController::Step;
 const QString preparePath = QStringLiteral("/velbrin/firmware-update/prepare");
 const QString dataPath = QStringLiteral("/velbrin/firmware-update/data");
 const QString executePath = QStringLiteral("/velbrin/firmware-update/execute");
-
-// Shows the sheets and file dialogs as the program does, window-modal over the settings window, so that the test
-// presses their buttons; the notices are recorded and answered at once.
-class SheetsShownPresenter final : public AlertPresenter {
-public:
-    Response runAlert(const Alert& alert, QWidget* parent) override { return recorded.runAlert(alert, parent); }
-    int runModal(QDialog& dialog) override { return recorded.runModal(dialog); }
-    void beginSheet(QDialog& sheet, std::function<void(int result)> completion) override
-    {
-        shown.beginSheet(sheet, std::move(completion));
-    }
-
-    RecordingAlertPresenter recorded;
-    DialogAlertPresenter shown;
-};
 
 // Settings windows over simulated lights with the program's firmware update flow in place of the recording one.
 class FirmwareUpdateSheetsTest : public RigFixture<SettingsWindowRig> {

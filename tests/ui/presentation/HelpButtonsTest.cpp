@@ -75,6 +75,14 @@ protected:
                  window.pages().wifiWay->click();
                  return window.pages().wifiPairingHelp;
              }},
+            {"Bluetooth unavailable", VelbrinLinkHelper::bluetoothUnavailable,
+             [this]() -> QAbstractButton* {
+                 BluetoothSetupWindowController& window = showSetupWindow();
+                 m_setupRig->radio().setState(BluetoothRadio::State::poweredOff);
+                 m_setupRig->search();
+                 EXPECT_EQ(window.state(), SetupState::bluetoothError);
+                 return window.pages().errorHelp;
+             }},
             {"no light found", VelbrinLinkHelper::noBluetoothDeviceFound,
              [this]() -> QAbstractButton* {
                  BluetoothSetupWindowController& window = showSetupWindow();

@@ -6,7 +6,7 @@
 #include "tests/support/aiservice/ConfiguredAIService.h"
 #include "tests/support/interfacerig/SceneListRig.h"
 #include "tests/support/timing/EventLoopWait.h"
-#include "ui/kit/DialogAlertPresenter.h"
+#include "tests/support/ui/SheetsShownPresenter.h"
 #include "ui/sceneparameters/SceneParametersGridView.h"
 #include "ui/scenes/ArtificialIntelligencePromptWindowController.h"
 #include "ui/scenes/SceneColorListParameterViewController.h"
@@ -76,7 +76,7 @@ protected:
     ConfiguredAIService m_service;
     std::unique_ptr<ArtificialIntelligenceSceneConnector> m_connector =
         m_service.makeConnector(m_rig.lights().services().clock);
-    DialogAlertPresenter m_dialogs;
+    SheetsShownPresenter m_dialogs;
     LightDevice* m_light = nullptr;
 };
 
@@ -246,6 +246,7 @@ parametersForAIColors = (parameters, colors, dynamism) => Object.assign(paletteP
 TEST_F(SceneAIPromptUserScriptTest, WhatTheScriptMakesOfAPaletteIsCheckedBeforeItIsStored)
 {
     SceneListViewController& list = showNewScene("wild");
+    qsizetype alerts = 0;
     for (const char* refused : {"a foreign parameter", "a value out of range"}) {
         const std::unique_ptr<LightScene> before = m_rig.stored(list);
         LogCapture log;
@@ -256,6 +257,12 @@ TEST_F(SceneAIPromptUserScriptTest, WhatTheScriptMakesOfAPaletteIsCheckedBeforeI
         EXPECT_TRUE(m_light->currentLightValues()->scene()->isEqual(*before)) << refused;
         ASSERT_TRUE(Logger::flush());
         EXPECT_EQ(log.count(QStringLiteral("made of a palette are refused")), 1) << refused;
+        // Told, as a refused paste is, with the reason.
+        ASSERT_EQ(m_dialogs.recorded.alerts().size(), ++alerts) << refused;
+        const RecordingAlertPresenter::ShownAlert& told = m_dialogs.recorded.alerts().last();
+        EXPECT_EQ(told.alert.messageText, QStringLiteral("The Colours Cannot Be Used")) << refused;
+        EXPECT_FALSE(told.alert.informativeText.isEmpty()) << refused;
+        EXPECT_EQ(told.parent, &list) << refused;
     }
 
     // The script cannot hand the scene to another script: the rest of its answer is taken.
@@ -264,6 +271,7 @@ TEST_F(SceneAIPromptUserScriptTest, WhatTheScriptMakesOfAPaletteIsCheckedBeforeI
     ASSERT_TRUE(waitUntil([&list] { return list.aiPrompt()->aiController() == nullptr; }));
     EXPECT_EQ(m_rig.storedValue(list, "scene"), Json("com.trandel.ld.sc.wild"));
     EXPECT_EQ(m_rig.storedValue(list, "colors"), Json::array({"#FF8000"}));
+    EXPECT_EQ(m_dialogs.recorded.alerts().size(), alerts) << "a palette taken is shown by the editors alone";
 }
 
 } // namespace LUMIDOCK_UNITY_ID

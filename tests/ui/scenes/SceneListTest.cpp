@@ -215,7 +215,7 @@ TEST_F(SceneListTest, AScriptSceneIsHeldBackUntilActivatedAndThenUploadedOnce)
     EXPECT_EQ(m_rig.workingSceneId(light), selected);
     EXPECT_EQ(list.activatedTabViewIndex(), SceneListViewController::ActivatedTab::unconfirmedChanges);
     EXPECT_TRUE(list.activateButton()->isEnabled());
-    m_rig.lights().settle(3s);
+    m_rig.lights().settleUntilDelivered({&light}, 3s);
     EXPECT_TRUE(m_rig.lightUploads(0).isEmpty());
 
     // Activate lets exactly one upload of the rendered scene through; once answered, nothing is held back until the
@@ -227,7 +227,7 @@ TEST_F(SceneListTest, AScriptSceneIsHeldBackUntilActivatedAndThenUploadedOnce)
     EXPECT_EQ(list.activatedTabViewIndex(), SceneListViewController::ActivatedTab::uploading);
     ASSERT_TRUE(m_rig.untilActivated(list, light));
     EXPECT_FALSE(light.preventUpload());
-    m_rig.lights().settle(3s);
+    m_rig.lights().settleUntilDelivered({&light}, 3s);
     ASSERT_EQ(m_rig.lightUploads(0).size(), 1);
     EXPECT_TRUE(m_rig.lights().simulations()[0]->sceneEffect().has_value());
 
@@ -465,7 +465,7 @@ TEST_F(SceneListTest, TheSceneTheStripPlaysWhenTheListOpensIsSelectedMarkedAndHe
     ASSERT_NE(slider, nullptr);
     IntegerSlider& speed = *slider->slider();
     speed.setDoubleValueByUser(speed.value() == speed.minimum() ? speed.maximum() : speed.minimum());
-    m_rig.lights().settle(3s);
+    m_rig.lights().settleUntilDelivered({&light}, 3s);
     EXPECT_TRUE(light.preventUpload());
     EXPECT_TRUE(m_rig.lightUploads(0).isEmpty()) << "the edit waits for Activate";
     EXPECT_FALSE(list.uploadingScene());
