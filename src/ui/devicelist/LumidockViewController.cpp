@@ -288,7 +288,11 @@ int LumidockViewController::tableHeight(bool forWindow) const
 
 TableCellView* LumidockViewController::cellForRow(int row, QWidget* parent)
 {
-    const QList<LightDevice*> visible = m_manager.sortedVisibleDevices();
+    return cellForRow(m_manager.sortedVisibleDevices(), row, parent);
+}
+
+TableCellView* LumidockViewController::cellForRow(const QList<LightDevice*>& visible, qsizetype row, QWidget* parent)
+{
     if (row < 0 || row >= visible.size()) {
         return m_cellMaker(DeviceCellIdentifier::deviceCell, parent);
     }
@@ -361,7 +365,8 @@ void LumidockViewController::reloadData()
             kept->second = nullptr;
             cell->setLastRow(row == visible.size() - 1);
         } else {
-            cell = cellForRow(static_cast<int>(row), m_table);
+            // The list sorted once for every row: a list that many lights come to and go from is sorted often.
+            cell = cellForRow(visible, row, m_table);
         }
         if (cell != nullptr) {
             rows.emplace_back(device, cell);
