@@ -238,9 +238,8 @@ TEST_F(EndToEndTest, ManagerFindsInitialisesFollowsAndLosesLights)
         ASSERT_NE(device, nullptr);
         EXPECT_EQ(manager.foundDevice(serviceKey(number)), device);
         EXPECT_TRUE(device->reachable());
-        EXPECT_EQ(capture.count(
-                      QStringLiteral("ping to %1 succeded, will set device to reachable").arg(device->description())),
-                  1);
+        // Its first answer is told by its listing.
+        EXPECT_EQ(capture.count(QStringLiteral("Serial: %1, ").arg(m_network.light(number).serialNumber())), 1);
         EXPECT_EQ(announcements(client, device), QStringList{QStringLiteral("deviceDidConnect")});
         EXPECT_EQ(device->bonjourService()->hostName(), LightNetwork::hostName(number));
         expectInitialisedOverHttp(number);

@@ -40,8 +40,13 @@ void LightDeviceReachability::pingerDidReceiveResponse(DevicePinger& /*pinger*/)
     if (m_light.reachable()) {
         return;
     }
-    LD_LOG(Info, General,
-           QStringLiteral("ping to %1 succeded, will set device to reachable").arg(m_light.description()));
+    // A light's first answer is told by what follows at once: its listing (the device info line) or its failed
+    // initialisation. A light that comes back after it was lost is told here, as its loss was.
+    if (m_answeredBefore) {
+        LD_LOG(Info, General,
+               QStringLiteral("ping to %1 succeded, will set device to reachable").arg(m_light.description()));
+    }
+    m_answeredBefore = true;
     m_light.setReachable(true);
 }
 

@@ -33,4 +33,6 @@ public:
 private:
     LightDevice& m_light;
     std::unique_ptr<DevicePinger> m_pinger;
+    // The pinger has heard the light at least once.
+    bool m_answeredBefore = false;
 };

@@ -17,8 +17,10 @@
 #include "ui/kit/WindowKeys.h"
 
 #include <QHBoxLayout>
+#include <QHash>
 #include <QLabel>
 #include <QMenu>
+#include <QSet>
 #include <QStackedLayout>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -43,14 +45,21 @@ QToolButton* topBarButton(const QString& imageName, QWidget* parent)
     return button;
 }
 
-// The widgets within `view` that Tab stops at, in the order of their window's focus chain.
-QList<QWidget*> tabStopsWithin(QWidget& view)
+// The widgets within each of the views that Tab stops at, in the order of their window's focus chain, found in one
+// walk of the chain: a list of many rows, made again whenever a light comes or goes, must not walk it once a row.
+QHash<const QWidget*, QList<QWidget*>> tabStopsWithin(const QSet<const QWidget*>& views, QWidget& window)
 {
-    QList<QWidget*> stops;
-    QWidget* start = view.window();
-    for (QWidget* widget = start->nextInFocusChain(); widget != start; widget = widget->nextInFocusChain()) {
-        if (view.isAncestorOf(widget) && (widget->focusPolicy() & Qt::TabFocus) != 0) {
-            stops.append(widget);
+    QHash<const QWidget*, QList<QWidget*>> stops;
+    for (QWidget* widget = window.nextInFocusChain(); widget != &window; widget = widget->nextInFocusChain()) {
+        if ((widget->focusPolicy() & Qt::TabFocus) == 0) {
+            continue;
+        }
+        for (const QWidget* ancestor = widget->parentWidget(); ancestor != nullptr;
+             ancestor = ancestor->parentWidget()) {
+            if (views.contains(ancestor)) {
+                stops[ancestor].append(widget);
+                break;
+            }
         }
     }
     return stops;
@@ -279,7 +288,11 @@ int LumidockViewController::tableHeight(bool forWindow) const
 
 TableCellView* LumidockViewController::cellForRow(int row, QWidget* parent)
 {
-    const QList<LightDevice*> visible = m_manager.sortedVisibleDevices();
+    return cellForRow(m_manager.sortedVisibleDevices(), row, parent);
+}
+
+TableCellView* LumidockViewController::cellForRow(const QList<LightDevice*>& visible, qsizetype row, QWidget* parent)
+{
     if (row < 0 || row >= visible.size()) {
         return m_cellMaker(DeviceCellIdentifier::deviceCell, parent);
     }
@@ -352,7 +365,8 @@ void LumidockViewController::reloadData()
             kept->second = nullptr;
             cell->setLastRow(row == visible.size() - 1);
         } else {
-            cell = cellForRow(static_cast<int>(row), m_table);
+            // The list sorted once for every row: a list that many lights come to and go from is sorted often.
+            cell = cellForRow(visible, row, m_table);
         }
         if (cell != nullptr) {
             rows.emplace_back(device, cell);
@@ -373,12 +387,19 @@ void LumidockViewController::orderRowsFocus()
 {
     // A row made after the others (a light that shows again) joins the window's focus chain at its end; the keyboard
     // follows the list instead, after the top bar, each row's controls in the row's own order.
+    QSet<const QWidget*> cells;
+    for (const auto& [device, cell] : m_rows) {
+        if (cell) {
+            cells.insert(cell);
+        }
+    }
+    const QHash<const QWidget*, QList<QWidget*>> stops = tabStopsWithin(cells, *window());
     QWidget* previous = m_preferencesButton;
     for (const auto& [device, cell] : m_rows) {
         if (!cell) {
             continue;
         }
-        for (QWidget* control : tabStopsWithin(*cell)) {
+        for (QWidget* control : stops.value(cell)) {
             QWidget::setTabOrder(previous, control);
             previous = control;
         }

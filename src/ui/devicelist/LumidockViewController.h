@@ -124,6 +124,8 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    // cellForRow() over the visible lights, sorted by the caller.
+    TableCellView* cellForRow(const QList<LightDevice*>& visible, qsizetype row, QWidget* parent);
     void reloadData();
     void orderRowsFocus();
     void clearRows();

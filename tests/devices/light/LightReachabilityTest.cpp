@@ -64,10 +64,9 @@ TEST_F(LightReachabilityTest, FirstEchoReplyMakesTheLightReachableAndInitialises
     // Further replies change nothing.
     m_rig.settle(10s);
     EXPECT_EQ(m_reachability, QList<bool>{true});
-    EXPECT_EQ(matching(capture, QStringLiteral("LightDeviceReachability\\.cpp:\\d+ pingerDidReceiveResponse - ping to "
-                                               "<TestLight: 0x[0-9a-f]+> Desk succeded, will set device to reachable"))
-                  .size(),
-              1);
+    // The first answer is no line of its own: the light's listing or its failed initialisation follows at once, and
+    // a stream of lights that each come for a second must cost few lines each.
+    EXPECT_TRUE(matching(capture, QStringLiteral(".* succeded, will set device to reachable")).empty());
 }
 
 TEST_F(LightReachabilityTest, LightThatStopsAnsweringBecomesUnreachableAfterTheThresholdAndComesBack)
@@ -95,6 +94,11 @@ TEST_F(LightReachabilityTest, LightThatStopsAnsweringBecomesUnreachableAfterTheT
     ASSERT_TRUE(m_rig.advanceUntil([&] { return light->reachable() && !light->initializing(); }))
         << "the light stayed away";
     EXPECT_EQ(m_reachability, (QList<bool>{true, false, true}));
+    // Its return is logged, as its loss was.
+    EXPECT_EQ(matching(capture, QStringLiteral("LightDeviceReachability\\.cpp:\\d+ pingerDidReceiveResponse - ping to "
+                                               "<TestLight: 0x[0-9a-f]+> Desk succeded, will set device to reachable"))
+                  .size(),
+              1);
     // Its return is told by its first accessory info of the new chain.
     EXPECT_EQ(m_rig.management().count(QStringLiteral("deviceReachabilityDidChange")), 1);
     EXPECT_EQ(m_rig.management().count(QStringLiteral("deviceInitialized")), 1);

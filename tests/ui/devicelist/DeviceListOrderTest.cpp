@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -108,6 +109,33 @@ TEST_P(DeviceListOrderTest, RowsFollowTheNames)
     EXPECT_EQ(rows.constLast()->objectValue(), lights.at(c.rowsAfterRename.back()));
     EXPECT_TRUE(rows.constLast()->isLastRow());
     EXPECT_FALSE(rows.constFirst()->isLastRow());
+}
+
+// Rows made while the list is open are made from the list sorted once for all of them: lights that arrive between
+// two others take their places by name (their own, "Vantor Vell"), then by serial number whatever order they came
+// in, and only the last row is marked last.
+TEST_F(DeviceListOrderTest, LightsThatArriveWhileTheListIsOpenTakeTheirPlacesByName)
+{
+    const OrderCase first{"", {"Zulu", "Alpha"}, {"SN-1", "SN-2"}, {1, 0}};
+    QList<LightDevice*> lights = bringUpNamed(first);
+    LumidockViewController list(m_rig.manager());
+    ASSERT_EQ(rowNames(list), namesOf(lights, {1, 0}));
+
+    for (const char* serial : {"SN-4", "SN-3"}) {
+        SimulatedLight& simulated = m_rig.simulate(QStringLiteral("Vantor Vell"), QString::fromUtf8(serial),
+                                                   QStringLiteral("127.0.0.%1").arg(lights.size() + 2));
+        lights.append(LightRig::addLight(m_rig.manager(), simulated, QString::fromUtf8(serial)));
+        ASSERT_TRUE(m_rig.untilListed(m_rig.manager(), static_cast<int>(lights.size())));
+    }
+    std::vector<const LightDevice*> rowLights;
+    for (const TableCellView* row : list.rows()) {
+        rowLights.push_back(qobject_cast<const LightDevice*>(row->objectValue()));
+    }
+    EXPECT_EQ(rowLights, (std::vector<const LightDevice*>{lights.at(1), lights.at(3), lights.at(2), lights.at(0)}));
+    const QList<TableCellView*> rows = list.rows();
+    ASSERT_EQ(rows.size(), 4);
+    EXPECT_EQ(std::count_if(rows.cbegin(), rows.cend(), [](const TableCellView* row) { return row->isLastRow(); }), 1);
+    EXPECT_TRUE(rows.constLast()->isLastRow());
 }
 
 INSTANTIATE_TEST_SUITE_P(
