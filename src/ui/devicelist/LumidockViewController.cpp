@@ -283,7 +283,17 @@ int LumidockViewController::tableHeight(bool forWindow) const
     if (counts.rows() == 0) {
         return forWindow ? emptyWindowHeight : emptyPopoverTableHeight;
     }
-    return counts.height(rowSpacing) + (forWindow ? windowTopBarHeight : 0);
+    return counts.height(rowSpacing) + (forWindow ? windowTopBarHeight + lightControlNoticeHeight() : 0);
+}
+
+int LumidockViewController::lightControlNoticeHeight() const
+{
+    if (m_manager.isStarted()) {
+        return 0;
+    }
+    // The line wraps: at a narrow width it takes more lines. The list fills its window, whose width is set before
+    // the list's own is laid out.
+    return m_lightControlOffNotice->heightForWidth(std::max(window()->width(), minimumWidth()));
 }
 
 TableCellView* LumidockViewController::cellForRow(int row, QWidget* parent)
@@ -380,9 +390,14 @@ void LumidockViewController::reloadData()
 
 void LumidockViewController::orderRowsFocus()
 {
-    // A row made after the others (a light that shows again) joins the window's focus chain at its end; the keyboard
-    // follows the list instead, after the top bar, each row's controls in the row's own order.
-    QWidget* previous = m_preferencesButton;
+    // The keyboard goes along the top bar as it is laid out, left to right. A row made after the others (a light that
+    // shows again) joins the window's focus chain at its end; the keyboard follows the list instead, after the top bar,
+    // each row's controls in the row's own order.
+    QWidget* previous = m_mainPowerButton;
+    for (QWidget* button : {m_detachButton, m_addAccessoryButton, m_preferencesButton}) {
+        QWidget::setTabOrder(previous, button);
+        previous = button;
+    }
     for (const auto& [device, cell] : m_rows) {
         if (!cell) {
             continue;
