@@ -31,6 +31,7 @@
 #include "foundation/desktop/UserNotificationCenter.h"
 #include "foundation/logging/Logger.h"
 #include "foundation/updates/SoftwareUpdater.h"
+#include "platform/DesktopColorScheme.h"
 #include "platform/NotificationCenter.h"
 #include "platform/UserDefaults.h"
 #include "scenes/scripts/SceneScriptFolders.h"
@@ -44,7 +45,7 @@
 #include "ui/devicerow/VantorTableCellView.h"
 #include "ui/favorites/SceneArtwork.h"
 #include "ui/firmware/FirmwareUpdateSheets.h"
-#include "ui/kit/DarkAppearance.h"
+#include "ui/kit/Appearance.h"
 #include "ui/kit/DialogAlertPresenter.h"
 #include "ui/kit/OptionModifier.h"
 #include "ui/preferences/PreferencesWindow.h"
@@ -129,6 +130,8 @@ void AppDelegate::applicationDidFinishLaunching()
     // The store reads the file lazily: the folder is made private before anything is written into it.
     SettingsFolder::preparePrivate(Configuration::filePath());
     registerDefaultPreferences(m_services.userDefaults);
+    // Before the first window, the first-start question among them.
+    followDesktopColorScheme();
     moveAppToApplicationsFolder();
     const Preferences preferences(m_services.userDefaults);
     m_tracking.startTracking(
@@ -169,6 +172,21 @@ bool AppDelegate::checkSingleInstance()
                .arg(QCoreApplication::applicationName()));
     applicationShouldTerminate();
     return true;
+}
+
+void AppDelegate::followDesktopColorScheme()
+{
+    m_colorScheme = std::make_unique<DesktopColorScheme>(QDBusConnection::sessionBus());
+    const auto apply = [](ColorScheme scheme) {
+        LD_LOG(Info, UserInterface,
+               QStringLiteral("the desktop's colour scheme: %1")
+                   .arg(scheme == ColorScheme::Light  ? QStringLiteral("light")
+                        : scheme == ColorScheme::Dark ? QStringLiteral("dark")
+                                                      : QStringLiteral("no preference")));
+        Appearance::apply(scheme);
+    };
+    apply(m_colorScheme->scheme());
+    connect(m_colorScheme.get(), &DesktopColorScheme::schemeChanged, this, apply);
 }
 
 void AppDelegate::moveAppToApplicationsFolder()
@@ -239,7 +257,6 @@ void AppDelegate::startServices()
 
 void AppDelegate::createStatusItem()
 {
-    DarkAppearance::apply();
     StatusItemCoordinator::Services services{*m_interfaceServices,
                                              [this] { return m_backgroundServices->servicesRunning(); },
                                              [this] { m_backgroundServices->toggleDeviceManagerEnabled(); },

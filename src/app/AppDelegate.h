@@ -22,6 +22,7 @@ class AlertPresenter;
 class BackgroundServices;
 class BluetoothSetupWindowController;
 class DeferredTermination;
+class DesktopColorScheme;
 class DeviceManager;
 class FirmwareUpdateFlow;
 class HelpLinks;
@@ -127,6 +128,8 @@ public:
 private:
     // True when another copy runs: it was asked to reopen and this one is terminating.
     bool checkSingleInstance();
+    // Gives the program the look of the desktop's colour scheme, and follows the scheme from then on.
+    void followDesktopColorScheme();
     // Offers to put the program among the desktop's applications when the desktop has no entry of it; the launch
     // goes on without waiting for the answer.
     void moveAppToApplicationsFolder();
@@ -156,6 +159,7 @@ private:
     AccessibilityKeyAnswers* m_keyAnswers;
     DeferredTermination* m_termination;
     std::unique_ptr<SingleInstance> m_singleInstance;
+    std::unique_ptr<DesktopColorScheme> m_colorScheme;
     std::unique_ptr<MoveToApplicationsOffer> m_moveToApplicationsOffer;
     // Shows the program's alerts: a failing scene script's, and the confirmations asked from the lights' rows.
     std::unique_ptr<AlertPresenter> m_alertPresenter;

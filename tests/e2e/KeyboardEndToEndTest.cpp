@@ -1,7 +1,7 @@
 // Every window of the program driven with the keyboard alone, as a keyboard or screen-reader user drives it: each
 // opens with the focus on a control of its own, Tab and Shift+Tab go round all of its controls (those the
-// accessibility interface offers as focusable), each tab page of the settings window and the scene editor included;
-// Escape and Ctrl+W close the secondary windows, and Ctrl+Q ends the program.
+// accessibility interface offers as focusable), each with a name, each tab page of the settings window and the scene
+// editor included; Escape and Ctrl+W close the secondary windows, and Ctrl+Q ends the program.
 
 #include "tests/e2e/DesktopEndToEndTest.h"
 #include "tests/support/accessibility/AccessibleRole.h"
@@ -132,6 +132,9 @@ public:
             ASSERT_TRUE(walk(window, key, visited));
             QList<AccessibleObject> reached;
             for (const AccessibleObject& object : visited) {
+                // A screen reader says what each stop is as the focus comes to it.
+                EXPECT_FALSE(object.name().value_or(QString()).trimmed().isEmpty())
+                    << key.toStdString() << " stopped at an unnamed " << object.describe().toStdString();
                 if (const std::optional<AccessibleObject> stop = tabStopOf(object)) {
                     reached.append(*stop);
                 }

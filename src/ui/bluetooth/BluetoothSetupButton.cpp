@@ -1,4 +1,5 @@
 #include "ui/bluetooth/BluetoothSetupButton.h"
+#include "ui/kit/LumidockStyle.h"
 
 #include <QFontMetrics>
 #include <QPainter>
@@ -135,9 +136,7 @@ void BluetoothSetupButton::paintEvent(QPaintEvent*)
     painter.strokePath(outline, QPen(tile.stroke, 1.0));
     painter.fillPath(outline, tile.fill);
     if (hasFocus()) {
-        painter.setPen(QPen(palette().color(QPalette::Highlight), 2.0));
-        painter.setBrush(Qt::NoBrush);
-        painter.drawRoundedRect(bounds.adjusted(1, 1, -1, -1), outlineRadius, outlineRadius);
+        LumidockStyle::drawFocusMark(painter, bounds, palette());
     }
 }
 

@@ -9,6 +9,7 @@
 #include "ui/colorpicker/LumidockColorPickerDelegate.h"
 #include "ui/colorpicker/LumidockColorWell.h"
 #include "ui/kit/AccessibleEvents.h"
+#include "ui/kit/LumidockStyle.h"
 #include "ui/sliders/ColorTemperatureSliderCell.h"
 #include "ui/sliders/SliderGeometry.h"
 
@@ -243,9 +244,7 @@ void LumidockColorPicker::paintEvent(QPaintEvent* event)
     drawPicker(painter, m_pickerRect);
     drawColorPoint(painter);
     if (hasFocus()) {
-        painter.setPen(QPen(palette().color(QPalette::Highlight), 1.0));
-        painter.setBrush(Qt::NoBrush);
-        painter.drawRect(m_pickerRect.adjusted(0.5, 0.5, -0.5, -0.5));
+        LumidockStyle::drawFocusMark(painter, m_pickerRect, palette());
     }
 }
 

@@ -283,7 +283,17 @@ int LumidockViewController::tableHeight(bool forWindow) const
     if (counts.rows() == 0) {
         return forWindow ? emptyWindowHeight : emptyPopoverTableHeight;
     }
-    return counts.height(rowSpacing) + (forWindow ? windowTopBarHeight : 0);
+    return counts.height(rowSpacing) + (forWindow ? windowTopBarHeight + lightControlNoticeHeight() : 0);
+}
+
+int LumidockViewController::lightControlNoticeHeight() const
+{
+    if (m_manager.isStarted()) {
+        return 0;
+    }
+    // The line wraps: at a narrow width it takes more lines. The list fills its window, whose width is set before
+    // the list's own is laid out.
+    return m_lightControlOffNotice->heightForWidth(std::max(window()->width(), minimumWidth()));
 }
 
 TableCellView* LumidockViewController::cellForRow(int row, QWidget* parent)
@@ -385,8 +395,14 @@ void LumidockViewController::reloadData()
 
 void LumidockViewController::orderRowsFocus()
 {
-    // A row made after the others (a light that shows again) joins the window's focus chain at its end; the keyboard
-    // follows the list instead, after the top bar, each row's controls in the row's own order.
+    // The keyboard goes along the top bar as it is laid out, left to right. A row made after the others (a light that
+    // shows again) joins the window's focus chain at its end; the keyboard follows the list instead, after the top bar,
+    // each row's controls in the row's own order.
+    QWidget* previous = m_mainPowerButton;
+    for (QWidget* button : {m_detachButton, m_addAccessoryButton, m_preferencesButton}) {
+        QWidget::setTabOrder(previous, button);
+        previous = button;
+    }
     QSet<const QWidget*> cells;
     for (const auto& [device, cell] : m_rows) {
         if (cell) {
@@ -394,7 +410,6 @@ void LumidockViewController::orderRowsFocus()
         }
     }
     const QHash<const QWidget*, QList<QWidget*>> stops = tabStopsWithin(cells, *window());
-    QWidget* previous = m_preferencesButton;
     for (const auto& [device, cell] : m_rows) {
         if (!cell) {
             continue;

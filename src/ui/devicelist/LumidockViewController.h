@@ -95,9 +95,11 @@ public:
     // Enables the rows and the main power button while the manager controls the lights, and shows the line that
     // says otherwise.
     void updateLightControl();
-    // The height of the first four rows with their spacing (plus the top bar for the window); with no light 300 for
-    // the popover and 340 for the window.
+    // The height of the first four rows with their spacing (plus, for the window, the top bar and the line that says
+    // light control is off, while it shows); with no light 300 for the popover and 340 for the window.
     int tableHeight(bool forWindow) const;
+    // The height of the line that says light control is off, at the list's width, while light control is off; else 0.
+    int lightControlNoticeHeight() const;
 
     // The row for the row index of the visible lights in their sorted order: "VantorCell" for key lights, ring lights
     // and strips, which learns whether it is the last; "DeviceCell" for any other light and, empty, for an index

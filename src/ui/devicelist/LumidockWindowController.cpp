@@ -46,6 +46,10 @@ LumidockWindowController::LumidockWindowController(DeviceManager& manager, QObje
     WindowKeys::closeOnStandardKeys(*m_window);
     m_window->installEventFilter(this);
     manager.addClient(*this);
+    // The line that says light control is off comes above the rows: the window grows by it, as the popover does,
+    // rather than push the last light under its bottom edge, and gives the height back when the line goes.
+    m_lightControlNoticeHeight = m_content->lightControlNoticeHeight();
+    connect(&manager, &DeviceManager::startedChanged, this, &LumidockWindowController::fitLightControlNotice);
 }
 
 LumidockWindowController::~LumidockWindowController()
@@ -129,6 +133,18 @@ void LumidockWindowController::setFrame(const QRect& frame)
     // bar included, at that point, where placing the content would leave the title bar above it.
     m_window->move(frame.topLeft() - QPoint(margins.left(), margins.top()));
     m_fitWhenFramed = margins.isNull();
+}
+
+void LumidockWindowController::fitLightControlNotice()
+{
+    const int noticeHeight = m_content->lightControlNoticeHeight();
+    const int change = noticeHeight - m_lightControlNoticeHeight;
+    m_lightControlNoticeHeight = noticeHeight;
+    if (change == 0 || !m_window->isVisible()) {
+        return;
+    }
+    const QRect current = m_window->geometry();
+    setFrame(fittedFrame(QRect(current.x(), current.y(), current.width(), current.height() + change)));
 }
 
 bool LumidockWindowController::needsDeviceUpdates() const

@@ -61,10 +61,14 @@ private:
     // available area.
     QRect fittedFrame(const QRect& frame) const;
     void setFrame(const QRect& frame);
+    // Grows the shown window by the line that says light control is off as it comes, shrinks it as it goes.
+    void fitLightControlNotice();
 
     std::unique_ptr<QWidget> m_window;
     LumidockViewController* m_content;
     // Placed before the window manager framed the window, whose title bar was not known then: fitted again once it
     // is.
     bool m_fitWhenFramed = false;
+    // The line's height the window last made room for.
+    int m_lightControlNoticeHeight = 0;
 };

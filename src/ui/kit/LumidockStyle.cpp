@@ -1,5 +1,7 @@
 #include "ui/kit/LumidockStyle.h"
 
+#include "ui/kit/NamedColors.h"
+
 #include <QPainter>
 #include <QStyleFactory>
 #include <QStyleOption>
@@ -18,6 +20,15 @@ QColor mixed(const QColor& from, const QColor& to, float share)
                             a.blueF() + (b.blueF() - a.blueF()) * share);
 }
 
+// A ring two pixels wide: a single pixel of colour reads as a hairline beside the frames around it.
+constexpr qreal focusMarkWidth = 2.0;
+constexpr qreal focusMarkRadius = 3.0;
+
+bool hasKeyboardFocus(const QStyleOption& option)
+{
+    return (option.state & QStyle::State_HasFocus) != 0 && (option.state & QStyle::State_KeyboardFocusChange) != 0;
+}
+
 } // namespace
 
 LumidockStyle::LumidockStyle() : QProxyStyle(QStyleFactory::create(QStringLiteral("Fusion"))) {}
@@ -29,13 +40,39 @@ QColor LumidockStyle::checkBoxFrameColor(const QPalette& palette, QPalette::Colo
     return mixed(palette.color(group, QPalette::Window), palette.color(group, QPalette::WindowText), frameShare);
 }
 
+QColor LumidockStyle::focusMarkColor(const QPalette& palette)
+{
+    return NamedColors::color(QStringLiteral("keyboardFocusColor"), palette);
+}
+
+void LumidockStyle::drawFocusMark(QPainter& painter, const QRectF& rect, const QPalette& palette)
+{
+    const qreal inset = focusMarkWidth / 2;
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    painter.setPen(QPen(focusMarkColor(palette), focusMarkWidth));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRoundedRect(rect.adjusted(inset, inset, -inset, -inset), focusMarkRadius, focusMarkRadius);
+    painter.restore();
+}
+
 void LumidockStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
                                   const QWidget* widget) const
 {
+    // Fusion's own mark is the faint tint; only a mark the keyboard's move brought is drawn, as Fusion does.
+    if (element == PE_FrameFocusRect) {
+        if ((option->state & State_KeyboardFocusChange) != 0) {
+            drawFocusMark(*painter, option->rect, option->palette);
+        }
+        return;
+    }
     QProxyStyle::drawPrimitive(element, option, painter, widget);
-    const bool keyboardFocus =
-        (option->state & State_HasFocus) != 0 && (option->state & State_KeyboardFocusChange) != 0;
-    if (element != PE_IndicatorCheckBox || keyboardFocus) {
+    // A field shows its focus however it came, as Fusion's frame does: the caret alone is easy to miss.
+    if (element == PE_FrameLineEdit && (option->state & State_HasFocus) != 0) {
+        drawFocusMark(*painter, option->rect, option->palette);
+        return;
+    }
+    if (element != PE_IndicatorCheckBox || hasKeyboardFocus(*option)) {
         return;
     }
     // Over Fusion's own frame, on the same half-pixel lines; the focus frame is Fusion's.
@@ -47,4 +84,22 @@ void LumidockStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* 
     painter->setPen(QPen(checkBoxFrameColor(option->palette, group), 1.0));
     painter->drawRect(option->rect.adjusted(0, 0, -1, -1));
     painter->restore();
+}
+
+void LumidockStyle::drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
+                                const QWidget* widget) const
+{
+    QProxyStyle::drawControl(element, option, painter, widget);
+    if ((element == CE_PushButtonBevel || element == CE_TabBarTabShape) && hasKeyboardFocus(*option)) {
+        drawFocusMark(*painter, option->rect, option->palette);
+    }
+}
+
+void LumidockStyle::drawComplexControl(ComplexControl control, const QStyleOptionComplex* option, QPainter* painter,
+                                       const QWidget* widget) const
+{
+    QProxyStyle::drawComplexControl(control, option, painter, widget);
+    if (control == CC_ComboBox && hasKeyboardFocus(*option)) {
+        drawFocusMark(*painter, option->rect, option->palette);
+    }
 }

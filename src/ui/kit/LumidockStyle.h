@@ -4,9 +4,12 @@
 #include <QPalette>
 #include <QProxyStyle>
 
-// The program's style: Fusion, which follows the palette on every desktop, with the frame of a check box drawn so
-// that it stands out from the window on a dark palette as on a light one. Fusion frames a check box a shade darker
-// than the window, which on a dark window is darker still: an unchecked box was a black square on black.
+// The program's style: Fusion, which follows the palette on every desktop, with the frame of a check box and the mark
+// of the keyboard's focus drawn so that they stand out from the window on a dark palette as on a light one. Fusion
+// frames a check box a shade darker than the window, which on a dark window is darker still: an unchecked box was a
+// black square on black; and it marks the focus with a translucent tint of the accent, about 1.4:1 against a dark
+// row. Every focus mark here is a solid ring in the focus colour, at least 3:1 against the window, the fields and the
+// buttons of either palette.
 class LumidockStyle final : public QProxyStyle {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(LumidockStyle)
@@ -18,6 +21,18 @@ public:
     // The frame of a check box on the palette: halfway between the window and its text.
     static QColor checkBoxFrameColor(const QPalette& palette, QPalette::ColorGroup group);
 
+    // The colour of the keyboard focus's mark on the palette.
+    static QColor focusMarkColor(const QPalette& palette);
+    // The focus mark: a ring just inside the rectangle, rounded as a button's corners. Controls that draw themselves
+    // draw their focus with it.
+    static void drawFocusMark(QPainter& painter, const QRectF& rect, const QPalette& palette);
+
     void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
                        const QWidget* widget = nullptr) const override;
+    // Push buttons and tabs, whose focus Fusion shows only by the tint of their outline, get the mark around them.
+    void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
+                     const QWidget* widget = nullptr) const override;
+    // So do pop-ups.
+    void drawComplexControl(ComplexControl control, const QStyleOptionComplex* option, QPainter* painter,
+                            const QWidget* widget = nullptr) const override;
 };

@@ -4,6 +4,7 @@
 #include "foundation/desktop/LaunchAtLogin.h"
 #include "foundation/updates/SoftwareUpdater.h"
 #include "ui/kit/OptionModifier.h"
+#include "ui/kit/SelectableText.h"
 #include "ui/kit/ViewHelpers.h"
 #include "ui/presentation/VelbrinLinkHelper.h"
 
@@ -90,15 +91,12 @@ PreferencesViewController::PreferencesViewController(PreferencesServices service
       m_resetHiddenWarnings(new QPushButton(tr("Reset Hidden Warnings", "preferences button"))),
       m_automaticUpdates(new QCheckBox(tr("Check for updates automatically", "preferences check box"))),
       m_checkForUpdates(new QPushButton(tr("Check Now", "preferences button: check for updates"))),
-      m_versionTextField(new QLabel(appVersion())), m_copyrightTextField(noteLabel(QString()))
+      m_versionTextField(new SelectableText(appVersion())), m_copyrightTextField(noteLabel(QString()))
 {
     setObjectName(QStringLiteral("Preferences"));
     m_switchOffHelp->setText(QStringLiteral("?"));
     m_switchOffHelp->setAccessibleName(tr("Help on switching the lights off", "preferences help button"));
     m_switchOffHelp->setToolTip(m_switchOffHelp->accessibleName());
-    // Tab reaches the version too, to be read and copied for a report.
-    m_versionTextField->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-    m_versionTextField->setFocusPolicy(Qt::StrongFocus);
     buildLayout();
 
     bindCheckBox(m_linkAccessoryControls, DefaultsKey::linkAccessoryControls);

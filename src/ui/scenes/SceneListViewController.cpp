@@ -101,6 +101,9 @@ void SceneListViewController::buildLayout()
     parameters->setObjectName(QString::fromLatin1(scenePage));
     parameters->setWidgetResizable(true);
     parameters->setFrameShape(QFrame::NoFrame);
+    // Tab scrolls it to each editor in turn; a stop of its own between the list and Activate showed no mark and had
+    // no name.
+    parameters->setFocusPolicy(Qt::NoFocus);
     parameters->setWidget(parametersContent);
     m_editorPages->addWidget(parameters);
     m_elementEditor->setObjectName(QString::fromLatin1(legacyPage));

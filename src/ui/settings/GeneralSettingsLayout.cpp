@@ -4,6 +4,7 @@
 #include "foundation/transformers/BrightnessValueTransformer.h"
 #include "ui/colorpicker/LumidockColorPicker.h"
 #include "ui/kit/FittingScrollArea.h"
+#include "ui/kit/SelectableText.h"
 #include "ui/kit/TextContext.h"
 #include "ui/settings/SettingsNameField.h"
 #include "ui/sliders/BrightnessSlider.h"
@@ -63,16 +64,6 @@ QToolButton* helpButton(const QString& name, QWidget* parent)
     QToolButton* button = stepButton(QStringLiteral("?"), name, parent);
     button->setAutoRaise(false);
     return button;
-}
-
-// A value to read and copy (an address, a version): Tab reaches it, which a selectable label's own click focus
-// would not let it.
-QLabel* textLabel(QWidget* parent)
-{
-    auto* label = new QLabel(parent);
-    label->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-    label->setFocusPolicy(Qt::StrongFocus);
-    return label;
 }
 
 QHBoxLayout* lineLayout(QWidget* line)
@@ -239,12 +230,12 @@ void buildNameAndPowerOn(GridBuilder& grid, GeneralSettingsWidgets& w, UserDefau
 void buildPowerSupplyAndFirmware(GridBuilder& grid, GeneralSettingsWidgets& w)
 {
     QWidget* content = grid.content();
-    w.maximumBrightnessLabel = textLabel(content);
+    w.maximumBrightnessLabel = new SelectableText(QString(), content);
     w.maxBrightnessHelpButton = helpButton(tr("About the power supply's limit"), content);
     grid.add(Row::maximumBrightness, tr("Maximum Brightness"),
              lineOf(content, {w.maximumBrightnessLabel, w.maxBrightnessHelpButton}), w.maximumBrightnessLabel);
 
-    w.availableFirmwareLabel = textLabel(content);
+    w.availableFirmwareLabel = new SelectableText(QString(), content);
     w.updateFirmwareButton = new QPushButton(tr("Update\u2026"), content);
     w.updateFirmwareButton->setAccessibleName(tr("Update firmware"));
     w.forceFirmwareUpdateButton = new QPushButton(tr("Force\u2026"), content);
@@ -283,7 +274,7 @@ void buildRemote(GridBuilder& grid, GeneralSettingsWidgets& w)
 
     w.remoteStatusImageView = new QLabel(content);
     w.remoteStatusImageView->setFixedSize(statusImageSide, statusImageSide);
-    w.remoteStatusLabel = textLabel(content);
+    w.remoteStatusLabel = new SelectableText(QString(), content);
     w.pairRemoteButton = new QPushButton(content);
     grid.add(Row::remoteStatus, tr("Remote"),
              lineOf(content, {w.remoteStatusImageView, w.remoteStatusLabel, w.pairRemoteButton}, 1),
@@ -309,7 +300,7 @@ void buildRemote(GridBuilder& grid, GeneralSettingsWidgets& w)
     grid.add(Row::remoteBrightness, tr("Auto Mode Brightness"),
              lineOf(content, {w.targetLuxValueSlider, w.luxValueLabel}), w.targetLuxValueSlider);
 
-    w.remoteFirmwareLabel = textLabel(content);
+    w.remoteFirmwareLabel = new SelectableText(QString(), content);
     grid.add(Row::remoteFirmware, tr("Remote Firmware"), w.remoteFirmwareLabel);
 }
 
@@ -337,7 +328,7 @@ void buildAdvanced(GridBuilder& grid, GeneralSettingsWidgets& w)
 {
     QWidget* content = grid.content();
     grid.addSection(Section::advanced, Row::advancedSection, tr("Advanced"));
-    w.ipAddressLabel = textLabel(content);
+    w.ipAddressLabel = new SelectableText(QString(), content);
     grid.add(Row::ipAddress, tr("IP Address"), w.ipAddressLabel);
     w.hideCheckBox = new QCheckBox(tr("Hide this light"), content);
     grid.add(Row::hideDevice, QString(), w.hideCheckBox);
@@ -353,7 +344,8 @@ GeneralSettingsWidgets GeneralSettingsLayout::build(QWidget& tab, UserDefaults& 
     auto* scrollArea = new FittingScrollArea(&tab);
     w.scrollArea = scrollArea;
     scrollArea->setFrameShape(QFrame::NoFrame);
-    // It takes the focus to scroll with the keyboard: a screen reader says what it holds.
+    // Tab scrolls it to each control in turn; a stop of its own would show no mark and say nothing a person needs.
+    scrollArea->setFocusPolicy(Qt::NoFocus);
     scrollArea->setAccessibleName(tr("General Settings"));
     auto* content = new QWidget(scrollArea);
     GridBuilder grid(content, w);

@@ -3,6 +3,7 @@
 #include "foundation/transformers/ValueTransformer.h"
 #include "foundation/transformers/ValueTransformerRegistry.h"
 #include "ui/kit/AccessibleEvents.h"
+#include "ui/kit/LumidockStyle.h"
 #include "ui/sliders/SliderGeometry.h"
 #include "ui/sliders/TooltipSliderAccessible.h"
 
@@ -141,7 +142,7 @@ void TooltipSlider::paintEvent(QPaintEvent* /*event*/)
     m_cell->draw(painter);
     if (hasFocus()) {
         const QRectF knob = m_cell->knobRect(true).adjusted(-1.5, -1.5, 1.5, 1.5);
-        painter.setPen(QPen(palette().color(QPalette::Highlight), 1.5));
+        painter.setPen(QPen(LumidockStyle::focusMarkColor(palette()), 2.0));
         painter.setBrush(Qt::NoBrush);
         painter.drawEllipse(knob);
     }

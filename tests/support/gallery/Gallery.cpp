@@ -1,5 +1,6 @@
 #include "tests/support/gallery/Gallery.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QPixmap>
 #include <QVBoxLayout>
@@ -39,6 +40,11 @@ QString renderSample(const GallerySample& sample, const QString& folder)
     widget->setAttribute(Qt::WA_DontShowOnScreen);
     widget->show();
     widget->resize(sample.size.isEmpty() ? widget->sizeHint() : sample.size);
+    if (sample.keyboardFocus) {
+        // Active, its focus widget takes the focus; the mark is drawn for a focus that came by the keyboard.
+        QApplication::setActiveWindow(widget.get());
+        widget->setAttribute(Qt::WA_KeyboardFocusChange);
+    }
     if (widget->size().isEmpty()) {
         return QStringLiteral("%1: empty size").arg(sample.name);
     }

@@ -10,11 +10,13 @@
 class QWidget;
 
 // One control in one state. The factory builds it ready to paint; the gallery lays it out at `size`, or at its
-// size hint when the size is empty.
+// size hint when the size is empty. A sample that shows the keyboard's focus gives the focus to its control in the
+// factory: the gallery renders it as the active window, the focus brought there by Tab.
 struct GallerySample {
     QString name;
     std::function<std::unique_ptr<QWidget>()> make;
     QSize size;
+    bool keyboardFocus = false;
 };
 
 struct GalleryArea {

@@ -2,9 +2,17 @@
 #include "ui/kit/BackgroundView.h"
 #include "ui/kit/NamedColors.h"
 #include "ui/kit/NamedImages.h"
+#include "ui/kit/SelectableText.h"
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QLineEdit>
 #include <QPainter>
+#include <QPushButton>
+#include <QTabBar>
+#include <QToolButton>
 #include <QWidget>
 
 namespace {
@@ -65,11 +73,68 @@ void paintColor(QPainter& painter, const QString& name, const QRect& area)
     painter.drawRoundedRect(area.adjusted(16, 4, -16, -4), 6, 6);
 }
 
+// The control, focused, on a window of its own with room around it for its mark.
+std::unique_ptr<QWidget> focused(QWidget* control)
+{
+    auto window = std::make_unique<QWidget>();
+    window->setAutoFillBackground(true);
+    auto* layout = new QHBoxLayout(window.get());
+    layout->setContentsMargins(8, 8, 8, 8);
+    layout->addWidget(control);
+    control->setFocus(Qt::TabFocusReason);
+    return window;
+}
+
+QToolButton* helpButton()
+{
+    auto* button = new QToolButton;
+    button->setText(QStringLiteral("?"));
+    return button;
+}
+
+QToolButton* topBarButton()
+{
+    auto* button = new QToolButton;
+    button->setAutoRaise(true);
+    button->setFixedSize(28, 28);
+    button->setIconSize(QSize(20, 20));
+    button->setIcon(NamedImages::icon(QStringLiteral("preferences"), button));
+    return button;
+}
+
+QComboBox* comboBox()
+{
+    auto* box = new QComboBox;
+    box->addItems({QStringLiteral("Last state"), QStringLiteral("Off")});
+    return box;
+}
+
+QTabBar* tabBar()
+{
+    auto* bar = new QTabBar;
+    bar->addTab(QStringLiteral("General"));
+    bar->addTab(QStringLiteral("Colors"));
+    bar->setFocusPolicy(Qt::TabFocus);
+    return bar;
+}
+
 } // namespace
 
 QList<GallerySample> kitSamples()
 {
     return {
+        {QStringLiteral("focus mark, push button"),
+         [] { return focused(new QPushButton(QStringLiteral("Check Now"))); }, QSize(), true},
+        {QStringLiteral("focus mark, help button"), [] { return focused(helpButton()); }, QSize(), true},
+        {QStringLiteral("focus mark, top bar button"), [] { return focused(topBarButton()); }, QSize(), true},
+        {QStringLiteral("focus mark, check box"),
+         [] { return focused(new QCheckBox(QStringLiteral("Hide this light"))); }, QSize(), true},
+        {QStringLiteral("focus mark, text field"), [] { return focused(new QLineEdit(QStringLiteral("Key Light"))); },
+         QSize(220, 44), true},
+        {QStringLiteral("focus mark, pop-up"), [] { return focused(comboBox()); }, QSize(), true},
+        {QStringLiteral("focus mark, tab strip"), [] { return focused(tabBar()); }, QSize(), true},
+        {QStringLiteral("focus mark, selectable text"),
+         [] { return focused(new SelectableText(QStringLiteral("127.0.0.2"))); }, QSize(), true},
         {QStringLiteral("named images, in the text colour and tinted"),
          [] { return std::make_unique<NameSheet>(NamedImages::names(), paintImages); }, QSize()},
         {QStringLiteral("named colours"), [] { return std::make_unique<NameSheet>(NamedColors::names(), paintColor); },

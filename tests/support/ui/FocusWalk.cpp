@@ -1,7 +1,10 @@
 #include "tests/support/ui/FocusWalk.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QApplication>
+#include <QImage>
+#include <QScrollArea>
 #include <QStringList>
 #include <QTest>
 #include <QWidget>
@@ -82,6 +85,53 @@ std::optional<QString> FocusWalk::roundTripFault(QWidget& window)
         return QStringLiteral("Shift+Tab went %1; Tab went %2").arg(describe(backward), describe(forward));
     }
     return std::nullopt;
+}
+
+std::optional<QString> FocusWalk::unseenStopsFault(QWidget& window)
+{
+    QWidget* const start = window.focusWidget();
+    if (start == nullptr) {
+        return QStringLiteral("nothing in the window has the focus");
+    }
+    QStringList faults;
+    for (QWidget* stop : walk(window, true)) {
+        // As the Tab key left it: the focus came by the keyboard, which is when a style draws its mark, and the stop
+        // scrolled into view.
+        stop->setFocus(Qt::TabFocusReason);
+        for (QWidget* above = stop->parentWidget(); above != nullptr; above = above->parentWidget()) {
+            if (auto* area = qobject_cast<QScrollArea*>(above)) {
+                area->ensureWidgetVisible(stop);
+            }
+        }
+        window.setAttribute(Qt::WA_KeyboardFocusChange);
+        if (heardName(*stop).isEmpty()) {
+            faults.append(QStringLiteral("%1 has no name").arg(describe(stop)));
+        }
+        const QImage focused = window.grab().toImage();
+        stop->clearFocus();
+        if (window.grab().toImage() == focused) {
+            faults.append(QStringLiteral("%1 shows no focus").arg(describe(stop)));
+        }
+    }
+    start->setFocus(Qt::TabFocusReason);
+    if (faults.isEmpty()) {
+        return std::nullopt;
+    }
+    return faults.join(QStringLiteral("; "));
+}
+
+QString FocusWalk::heardName(QWidget& widget)
+{
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(&widget);
+    if (accessible == nullptr) {
+        return {};
+    }
+    if (QAccessibleInterface* current = accessible->focusChild(); current != nullptr && current != accessible) {
+        if (const QString name = current->text(QAccessible::Name); !name.isEmpty()) {
+            return name;
+        }
+    }
+    return accessible->text(QAccessible::Name);
 }
 
 QString FocusWalk::describe(const QWidget* widget)

@@ -33,6 +33,15 @@ public:
     // to where they started. What went wrong, or nothing.
     static std::optional<QString> roundTripFault(QWidget& window);
 
+    // Tab from the focus all the way round: each stop must say what it is to a screen reader (an accessible name: its
+    // own, or that of the item it holds current, as a list's or a tab strip's) and show that it has the focus (the
+    // window draws otherwise with the focus on it than with the focus nowhere). The stops that do not, or nothing.
+    static std::optional<QString> unseenStopsFault(QWidget& window);
+
+    // What a screen reader says of the widget as it takes the focus: the accessible name of the item it holds current,
+    // else its own.
+    static QString heardName(QWidget& widget);
+
     // "QLineEdit "Name"" for failure messages: the class and the accessible name, else the text, else the object name.
     static QString describe(const QWidget* widget);
     static QString describe(const QList<QWidget*>& widgets);

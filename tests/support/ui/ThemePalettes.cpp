@@ -1,21 +1,16 @@
 #include "tests/support/ui/ThemePalettes.h"
 
-#include "ui/kit/DarkAppearance.h"
+#include "ui/kit/Appearance.h"
 
 #include <QApplication>
-#include <QStyle>
-#include <QStyleFactory>
-
-#include <memory>
 
 QList<ThemePalette> themePalettes()
 {
-    const std::unique_ptr<QStyle> fusion(QStyleFactory::create(QStringLiteral("Fusion")));
-    return {{QStringLiteral("dark"), DarkAppearance::palette()}, {QStringLiteral("light"), fusion->standardPalette()}};
+    return {{QStringLiteral("dark"), Appearance::darkPalette()}, {QStringLiteral("light"), Appearance::lightPalette()}};
 }
 
 void applyThemePalette(const QPalette& palette)
 {
-    DarkAppearance::apply();
+    Appearance::apply(ColorScheme::Dark);
     QApplication::setPalette(palette);
 }

@@ -4,8 +4,7 @@
 #include <QPalette>
 #include <QString>
 
-// The two themes every icon, mark and surface must read on: the program's own dark look and a light desktop theme
-// (the palette the program's style gives of itself, as on a desktop without a dark theme).
+// The two themes every icon, mark and surface must read on: the program's dark and light palettes.
 struct ThemePalette {
     QString name;
     QPalette palette;

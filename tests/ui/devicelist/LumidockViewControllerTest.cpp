@@ -49,6 +49,8 @@ TEST_P(ListHeightTest, FollowsTheFirstFourRowsByKind)
     const HeightCase& c = GetParam();
     const QList<LightDevice*> lights = m_rig.bringUpLights(c.products);
     LightRig::nameInListOrder(lights);
+    // Controlled: no line above the rows.
+    m_rig.manager().start();
     LumidockViewController list(m_rig.manager());
 
     EXPECT_EQ(list.tableHeight(false), c.popover);

@@ -1,12 +1,17 @@
 // The main window stays inside its screen's available area wherever it opens and however tall its rows make it.
 
 #include "tests/support/lightrig/LightRigFixtures.h"
+#include "tests/support/timing/EventLoopWait.h"
+#include "tests/support/ui/WidgetInput.h"
 #include "ui/devicelist/LumidockViewController.h"
 #include "ui/devicelist/LumidockWindowController.h"
+#include "ui/devicelist/VerticalOnlyScrollView.h"
 #include "ui/devicelist/WindowPlacement.h"
 
 #include <QGuiApplication>
+#include <QLabel>
 #include <QScreen>
+#include <QScrollBar>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -48,6 +53,8 @@ protected:
 TEST_F(MainWindowPlacementTest, ZoomKeepsTheWindowInsideTheScreen)
 {
     m_rig.bringUpLights({"Vantor Vell", "Halvo", "Vantor Kesh"});
+    // Controlled: no line above the rows.
+    m_rig.manager().start();
     const QRect area = availableArea();
     const int height = 3 * 135 + 3 * LumidockViewController::rowSpacing + 40;
     ASSERT_LT(height, area.height()) << "the offscreen screen is large enough for three rows";
@@ -90,6 +97,50 @@ TEST_F(MainWindowPlacementTest, OpensCentredOrWhereItWasLeft)
     LumidockWindowController third(m_rig.manager());
     third.place(QRect(area.right() + 500, area.top() - 200, 360, 300));
     EXPECT_EQ(third.window()->geometry(), QRect(area.right() + 1 - 360, area.top(), 360, 300));
+}
+
+// While light control is off a line above the rows says so: a window that opens makes room for it, and one that
+// shows grows by it as it comes and gives the height back as it goes, within the screen. The last light's controls
+// never fall under the bottom edge behind a scroll bar.
+TEST_F(MainWindowPlacementTest, TheWindowMakesRoomForTheLineThatSaysLightControlIsOff)
+{
+    m_rig.bringUpLights({"Vantor Vell", "Halvo", "Vantor Kesh"});
+    m_rig.manager().start();
+    LumidockWindowController controller(m_rig.manager());
+    const LumidockViewController& list = *controller.contentViewController();
+    const auto rowsFit = [&list] {
+        const QScrollBar* bar = list.scrollView()->verticalScrollBar();
+        return waitUntil([bar] { return bar->maximum() == 0; }, std::chrono::seconds(5));
+    };
+    controller.place(std::nullopt);
+    controller.zoom();
+    controller.showWindow();
+    ASSERT_TRUE(WidgetInput::showActive(*controller.window()));
+    const int controlledHeight = controller.window()->height();
+    EXPECT_TRUE(rowsFit());
+
+    m_rig.manager().stop();
+    ASSERT_TRUE(list.lightControlOffNotice()->isVisible());
+    const int noticeHeight = list.lightControlOffNotice()->height();
+    EXPECT_GT(noticeHeight, 0);
+    EXPECT_EQ(controller.window()->height(), controlledHeight + list.lightControlNoticeHeight());
+    EXPECT_TRUE(rowsFit()) << "the notice took " << noticeHeight << " px of the rows";
+    EXPECT_TRUE(availableArea().contains(controller.window()->geometry()));
+
+    m_rig.manager().start();
+    EXPECT_EQ(controller.window()->height(), controlledHeight);
+    EXPECT_TRUE(rowsFit());
+
+    // Opened while light control is off.
+    m_rig.manager().stop();
+    LumidockWindowController opened(m_rig.manager());
+    opened.place(std::nullopt);
+    opened.zoom();
+    opened.showWindow();
+    ASSERT_TRUE(WidgetInput::showActive(*opened.window()));
+    EXPECT_EQ(opened.window()->height(), controlledHeight + opened.contentViewController()->lightControlNoticeHeight());
+    const QScrollBar* bar = opened.contentViewController()->scrollView()->verticalScrollBar();
+    EXPECT_TRUE(waitUntil([bar] { return bar->maximum() == 0; }, std::chrono::seconds(5)));
 }
 
 // Bringing the window to the front brings a minimised one back.

@@ -1,5 +1,6 @@
 #include "tests/support/interfacerig/PopoverRig.h"
 #include "tests/support/lightrig/LightRigFixtures.h"
+#include "tests/support/ui/FocusWalk.h"
 #include "tests/support/ui/WidgetInput.h"
 #include "ui/devicelist/LumidockMainPopoverController.h"
 #include "ui/devicelist/LumidockViewController.h"
@@ -18,6 +19,8 @@
 #include <QToolButton>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace {
 namespace LUMIDOCK_UNITY_ID {
@@ -220,12 +223,74 @@ TEST_F(PopoverTest, TheFirstLightTakesTheFocusTheTopBarHeldForIt)
     }
 }
 
+// Tab goes along the top bar left to right, as its buttons are laid out, and every stop of the window is named and
+// shows its focus.
+TEST_F(PopoverTest, TabGoesAlongTheTopBarFromLeftToRight)
+{
+    m_rig.bringUpLights({"Vantor Vell", "Halvo"});
+    // Controlled: the main power button and the rows take the focus.
+    m_rig.manager().start();
+    QMenu preferences;
+    preferences.addAction(QStringLiteral("Preferences\u2026"));
+    QAction addAccessory(QStringLiteral("Add Accessory\u2026"));
+    const auto walkTopBar = [](LumidockViewController& list, qsizetype buttons) {
+        // Laid out: a button shown since has its place.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        list.mainPowerButton()->setFocus(Qt::TabFocusReason);
+        QList<QToolButton*> shown;
+        for (QToolButton* button :
+             {list.mainPowerButton(), list.detachButton(), list.addAccessoryButton(), list.preferencesButton()}) {
+            if (button->isVisibleTo(&list)) {
+                shown.append(button);
+            }
+        }
+        ASSERT_EQ(shown.size(), buttons);
+        std::sort(shown.begin(), shown.end(), [&list](const QToolButton* a, const QToolButton* b) {
+            return a->mapTo(&list, QPoint()).x() < b->mapTo(&list, QPoint()).x();
+        });
+        EXPECT_EQ(shown.first(), list.mainPowerButton());
+        for (qsizetype next = 1; next < shown.size(); ++next) {
+            QTest::keyClick(list.window()->focusWidget(), Qt::Key_Tab);
+            EXPECT_EQ(list.window()->focusWidget(), shown.at(next))
+                << "went to " << FocusWalk::describe(list.window()->focusWidget()).toStdString();
+        }
+        // From the top bar's last button into the first light's row.
+        QTest::keyClick(list.window()->focusWidget(), Qt::Key_Tab);
+        EXPECT_TRUE(list.rows().first()->isAncestorOf(list.window()->focusWidget()))
+            << "went to " << FocusWalk::describe(list.window()->focusWidget()).toStdString();
+        // Every stop, the top bar's and the rows', says what it is and shows its focus.
+        const std::optional<QString> fault = FocusWalk::unseenStopsFault(*list.window());
+        EXPECT_FALSE(fault) << fault.value_or(QString()).toStdString();
+    };
+    {
+        SCOPED_TRACE("popover");
+        m_popover.controller().setPreferencesMenu(&preferences);
+        m_popover.controller().setAddAccessoryAction(&addAccessory);
+        m_popover.controller().togglePopover(atTheTopRight);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(m_popover.controller().popover()));
+        walkTopBar(*m_popover.controller().contentViewController(), 4);
+        m_popover.controller().togglePopover(atTheTopRight);
+    }
+    {
+        SCOPED_TRACE("main window");
+        LumidockWindowController window(m_rig.manager());
+        window.contentViewController()->setPreferencesMenu(&preferences);
+        window.contentViewController()->setAddAccessoryAction(&addAccessory);
+        window.showWindow();
+        ASSERT_TRUE(WidgetInput::showActive(*window.window()));
+        walkTopBar(*window.contentViewController(), 3);
+    }
+    m_rig.manager().stop();
+}
+
 class MainWindowTest : public DeviceManagerFixture {};
 
 // The zoomed window fits its rows and the top bar, about its vertical centre.
 TEST_F(MainWindowTest, StandardFrameFitsTheRowsAboutTheCentre)
 {
     m_rig.bringUpLights({"Vantor Vell", "Halvo", "Vantor Kesh"});
+    // Controlled: no line above the rows.
+    m_rig.manager().start();
     LumidockWindowController controller(m_rig.manager());
     controller.window()->setGeometry(100, 300, 400, 200);
 

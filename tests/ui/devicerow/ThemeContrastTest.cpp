@@ -2,7 +2,9 @@
 // behind it on the program's dark look and on a light theme: each is drawn where the program draws it, and the contrast
 // between it and its background measured.
 #include "foundation/lightvalues/LightValues.h"
+#include "tests/support/ui/FocusWalk.h"
 #include "tests/support/ui/ThemePalettes.h"
+#include "tests/support/ui/WidgetInput.h"
 #include "tests/ui/devicerow/DeviceRowFixture.h"
 #include "ui/devicerow/VantorTableCellView.h"
 #include "ui/favorites/FavoriteActionView.h"
@@ -12,11 +14,16 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QHash>
+#include <QLineEdit>
 #include <QListView>
+#include <QPushButton>
 #include <QStandardItemModel>
 #include <QStyleOptionButton>
+#include <QTabBar>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
@@ -84,6 +91,41 @@ double markContrast(const QImage& image, const QRect& mark)
         sum += levels[i];
     }
     return contrastRatio(sum / static_cast<double>(std::min(strongest, levels.size())), ground);
+}
+
+// How the mark of the keyboard's focus on the stop stands out, as a contrast ratio: the window drawn with the focus on
+// the stop, as Tab leaves it, and with the focus nowhere; each pixel in and around the stop that changed is compared
+// with what it was, and the mark is the strongest quarter of them (its strokes, without their softened edges). A
+// mark of fewer than a few dozen pixels is no mark: 1.
+double focusMarkContrast(QWidget& window, QWidget& stop)
+{
+    stop.setFocus(Qt::TabFocusReason);
+    window.setAttribute(Qt::WA_KeyboardFocusChange);
+    const QImage focused = window.grab().toImage();
+    stop.clearFocus();
+    const QImage unfocused = window.grab().toImage();
+    const QRect around =
+        QRect(stop.mapTo(&window, QPoint()), stop.size()).adjusted(-3, -3, 3, 3).intersected(focused.rect());
+    std::vector<double> changes;
+    for (int y = around.top(); y <= around.bottom(); ++y) {
+        for (int x = around.left(); x <= around.right(); ++x) {
+            if (focused.pixel(x, y) != unfocused.pixel(x, y)) {
+                changes.push_back(
+                    contrastRatio(luminance(QColor(focused.pixel(x, y))), luminance(QColor(unfocused.pixel(x, y)))));
+            }
+        }
+    }
+    constexpr size_t leastMarkPixels = 24;
+    if (changes.size() < leastMarkPixels) {
+        return 1.0;
+    }
+    std::sort(changes.begin(), changes.end(), std::greater<>());
+    const size_t strongest = changes.size() / 4;
+    double sum = 0;
+    for (size_t i = 0; i < strongest; ++i) {
+        sum += changes[i];
+    }
+    return sum / static_cast<double>(strongest);
 }
 
 // A widget ready to be drawn and the rectangle, in its coordinates, where the mark is.
@@ -202,6 +244,46 @@ TEST_F(ThemeContrastTest, SymbolsMarksAndCheckBoxesStandOutOnDarkAndLightThemes)
             const QImage image = drawn.widget->grab().toImage();
             EXPECT_GE(markContrast(image, drawn.mark), leastContrast)
                 << name.toStdString() << " on " << theme.name.toStdString();
+        }
+    }
+}
+
+// The mark of the keyboard's focus on every kind of control the windows have, and on each control of a row, stands out
+// from what lies around it (Fusion's own mark was a faint tint of the accent, about 1.4:1 on a dark row).
+TEST_F(ThemeContrastTest, FocusMarksStandOutOnDarkAndLightThemes)
+{
+    for (const ThemePalette& theme : themePalettes()) {
+        applyThemePalette(theme.palette);
+        SCOPED_TRACE(theme.name.toStdString());
+        QWidget window;
+        window.setAutoFillBackground(true);
+        auto* layout = new QVBoxLayout(&window);
+        layout->addWidget(new QPushButton(QStringLiteral("Check Now")));
+        auto* help = new QToolButton;
+        help->setText(QStringLiteral("?"));
+        layout->addWidget(help);
+        layout->addWidget(new QCheckBox(QStringLiteral("Hide this light")));
+        layout->addWidget(new QLineEdit(QStringLiteral("Key Light")));
+        auto* combo = new QComboBox;
+        combo->addItems({QStringLiteral("Power-on behaviour"), QStringLiteral("Last state")});
+        layout->addWidget(combo);
+        auto* tabs = new QTabBar;
+        tabs->addTab(QStringLiteral("General"));
+        tabs->addTab(QStringLiteral("Colors"));
+        tabs->setFocusPolicy(Qt::TabFocus);
+        layout->addWidget(tabs);
+        m_lights.push_back(makeLight(DeviceType::Code53));
+        LightDevice& light = *m_lights.back();
+        giveValues(light, true);
+        std::unique_ptr<VantorTableCellView> row = makeRowOpeningSettings();
+        row->setObjectValue(&light);
+        layout->addWidget(row.release());
+        window.resize(360, window.sizeHint().height());
+        ASSERT_TRUE(WidgetInput::showActive(window));
+        const QList<QWidget*> stops = FocusWalk::tabStops(window);
+        ASSERT_GT(stops.size(), 8);
+        for (QWidget* stop : stops) {
+            EXPECT_GE(focusMarkContrast(window, *stop), leastContrast) << FocusWalk::describe(stop).toStdString();
         }
     }
 }

@@ -301,5 +301,16 @@ TEST_F(PreferencesWindowTest, TheKeyboardWalksTheWindowAndEscapeOrCtrlWClosesIt)
     }
 }
 
+// Each stop, the version line among them, says what it is to a screen reader and shows that it has the focus.
+TEST_F(PreferencesWindowTest, EveryStopIsNamedAndShowsItsFocus)
+{
+    PreferencesWindow window(preferencesServices());
+    window.showWindow();
+    ASSERT_TRUE(WidgetInput::showActive(window));
+    ASSERT_TRUE(FocusWalk::tabStops(window).contains(window.contentViewController()->versionTextField()));
+    const std::optional<QString> fault = FocusWalk::unseenStopsFault(window);
+    EXPECT_FALSE(fault) << fault.value_or(QString()).toStdString();
+}
+
 } // namespace LUMIDOCK_UNITY_ID
 } // namespace

@@ -3,6 +3,8 @@
 #include "tests/support/RigFixture.h"
 #include "tests/support/interfacerig/SceneListRig.h"
 #include "tests/support/ui/DesktopDrag.h"
+#include "tests/support/ui/FocusWalk.h"
+#include "tests/support/ui/WidgetInput.h"
 #include "tests/ui/scenes/SceneParameterText.h"
 #include "ui/colors/ColorSelectionViewController.h"
 #include "ui/sceneparameters/SceneParametersGridRow.h"
@@ -29,6 +31,8 @@
 #include <QToolButton>
 
 #include <gtest/gtest.h>
+
+#include <optional>
 
 namespace {
 namespace LUMIDOCK_UNITY_ID {
@@ -69,6 +73,25 @@ TEST_F(SceneParameterEditorsTest, ShowingAScriptSceneChangesNothingAndEveryEditI
     EXPECT_EQ(list.activatedTabViewIndex(), SceneListViewController::ActivatedTab::unconfirmedChanges);
     m_rig.lights().settle(2s);
     EXPECT_TRUE(m_rig.lightUploads(0).isEmpty());
+}
+
+// Each stop of the scene editor, from the list through the parameters to Activate, says what it is to a screen reader
+// and shows that it has the focus.
+TEST_F(SceneParameterEditorsTest, EveryStopOfTheEditorIsNamedAndShowsItsFocus)
+{
+    SceneListViewController& list = m_rig.showNewScriptScene(QStringLiteral("Flow"));
+    auto* slider = m_rig.editor<SceneSliderParameterViewController>(list);
+    ASSERT_NE(slider, nullptr);
+    // An edit brings Activate.
+    slider->slider()->setDoubleValueByUser(slider->slider()->minimum() + 1000);
+    ASSERT_EQ(list.activatedTabViewIndex(), SceneListViewController::ActivatedTab::unconfirmedChanges);
+    QWidget& window = *list.window();
+    ASSERT_TRUE(WidgetInput::showActive(window));
+    const QList<QWidget*> stops = FocusWalk::tabStops(window);
+    ASSERT_FALSE(stops.isEmpty());
+    stops.first()->setFocus(Qt::TabFocusReason);
+    const std::optional<QString> fault = FocusWalk::unseenStopsFault(window);
+    EXPECT_FALSE(fault) << fault.value_or(QString()).toStdString();
 }
 
 TEST_F(SceneParameterEditorsTest, ADraggedSliderIsWrittenToTheFavouritesOnceWhenLetGo)

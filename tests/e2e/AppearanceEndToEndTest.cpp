@@ -1,0 +1,101 @@
+// The program after the desktop's colour scheme, as the settings portal states it: light on a light desktop from its
+// first window on, dark where the desktop has no portal. The portal is a fake one on the desktop's session bus; what
+// the program draws is read from the screen.
+
+#include "tests/e2e/DesktopEndToEndTest.h"
+#include "tests/support/dbus/FakeSettingsPortal.h"
+#include "tests/support/desktop/ScreenImage.h"
+#include "tests/support/timing/EventLoopWait.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <memory>
+#include <optional>
+
+namespace {
+namespace LUMIDOCK_UNITY_ID {
+
+using namespace std::chrono_literals;
+
+// Until a change of scheme shows.
+constexpr auto schemeLimit = 10s;
+// The background's lightness on each side of the middle: the light palette's window is about 236, the dark one's 44.
+constexpr int lightAtLeast = 180;
+constexpr int darkAtMost = 80;
+
+const QString appearanceLightName = QStringLiteral("Desk Light");
+
+class AppearanceEndToEndTest : public DesktopEndToEndTest {
+protected:
+    void startPortal(const std::optional<QVariant>& scheme)
+    {
+        m_portal = std::make_unique<FakeSettingsPortal>(s_desktop->connectSessionBus(QStringLiteral("portal")));
+        ASSERT_TRUE(m_portal->registered());
+        m_portal->setColorScheme(scheme);
+    }
+
+    void TearDown() override
+    {
+        DesktopEndToEndTest::TearDown();
+        m_program.reset();
+        m_portal.reset();
+    }
+
+    // The lightness of what most of the window shows: its background.
+    std::optional<int> lightnessOf(const AccessibleObject& window) const
+    {
+        const std::optional<QRect> extents = window.screenExtents();
+        if (!extents) {
+            return std::nullopt;
+        }
+        const std::optional<QImage> image = ScreenImage::grab(s_desktop->display(), *extents);
+        return image ? std::optional<int>(ScreenImage::medianLightness(*image)) : std::nullopt;
+    }
+
+    // Waits until the window shows light (or dark); the last lightness seen for a failure message.
+    ::testing::AssertionResult shows(const AccessibleObject& window, bool light) const
+    {
+        std::optional<int> seen;
+        const bool shown = waitUntil(
+            [&] {
+                seen = lightnessOf(window);
+                return seen && (light ? *seen >= lightAtLeast : *seen <= darkAtMost);
+            },
+            schemeLimit);
+        if (shown) {
+            return ::testing::AssertionSuccess();
+        }
+        return ::testing::AssertionFailure()
+               << "the window stayed at lightness " << (seen ? std::to_string(*seen) : std::string("unknown"))
+               << ", not " << (light ? "light" : "dark");
+    }
+
+    std::unique_ptr<FakeSettingsPortal> m_portal;
+};
+
+TEST_P(AppearanceEndToEndTest, LightOnALightDesktop)
+{
+    ASSERT_NO_FATAL_FAILURE(addLight(QStringLiteral("Vantor"), appearanceLightName));
+    ASSERT_NO_FATAL_FAILURE(startPortal(QVariant(2U)));
+    ASSERT_NO_FATAL_FAILURE(startProgram());
+    const std::optional<AccessibleObject> window = m_program->openLights();
+    ASSERT_TRUE(window) << m_program->errorString().toStdString();
+    EXPECT_TRUE(shows(*window, true));
+}
+
+TEST_P(AppearanceEndToEndTest, DarkWithoutAPortal)
+{
+    ASSERT_NO_FATAL_FAILURE(addLight(QStringLiteral("Vantor"), appearanceLightName));
+    ASSERT_NO_FATAL_FAILURE(startProgram());
+    const std::optional<AccessibleObject> window = m_program->openLights();
+    ASSERT_TRUE(window) << m_program->errorString().toStdString();
+    EXPECT_TRUE(shows(*window, false));
+}
+
+INSTANTIATE_TEST_SUITE_P(Desktops, AppearanceEndToEndTest,
+                         ::testing::Values(DesktopKind::MainWindow, DesktopKind::Tray),
+                         DesktopEndToEndTest::desktopName);
+
+} // namespace LUMIDOCK_UNITY_ID
+} // namespace

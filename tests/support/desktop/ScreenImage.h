@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QImage>
+#include <QRect>
+#include <QString>
+
+#include <optional>
+
+// What a part of a test desktop's screen shows, read from its X server as a screenshot tool reads it: for cases that
+// must see how the program draws (its colours), which its accessibility interface does not tell.
+class ScreenImage final {
+public:
+    ScreenImage() = delete;
+
+    // The area of the display's screen (":N"), clipped to the screen; nothing when the server cannot be reached or
+    // gives no 24-bit image.
+    static std::optional<QImage> grab(const QString& display, const QRect& area);
+
+    // The middle lightness (0 to 255) of the image's pixels: on a window, that of its background.
+    static int medianLightness(const QImage& image);
+};
