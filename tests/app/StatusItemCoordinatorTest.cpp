@@ -528,6 +528,8 @@ TEST_F(StatusItemTest, HoldingCtrlAsTheLaunchCompletesOpensThePopoverAndSwitches
 TEST_F(StatusItemTest, WithoutATrayTheMainWindowOpensAtLaunchAndOnReopen)
 {
     m_rig.bringUpLights({"Vantor Vell"});
+    // Controlled: no line above the rows.
+    m_rig.manager().start();
     makeCoordinator(false);
     m_coordinator->completeLaunch(false);
     LumidockWindowController* window = m_coordinator->mainWindowController();
@@ -543,6 +545,7 @@ TEST_F(StatusItemTest, WithoutATrayTheMainWindowOpensAtLaunchAndOnReopen)
     ASSERT_NE(m_coordinator->mainWindowController(), nullptr);
     EXPECT_TRUE(m_coordinator->mainWindowController()->window()->isVisible());
     EXPECT_EQ(m_coordinator->mainWindowController()->contentViewController()->rows().size(), 1);
+    m_rig.manager().stop();
 }
 
 // The first time without a tray the main window opens in the middle of the screen, later where the user left it.

@@ -48,9 +48,9 @@ TEST_P(ListHeightTest, FollowsTheFirstFourRowsByKind)
 {
     const HeightCase& c = GetParam();
     const QList<LightDevice*> lights = m_rig.bringUpLights(c.products);
-    LightRig::nameInListOrder(lights);
-    // Controlled: no line above the rows.
+    // Controlled: no line above the rows. Named after the start, which drops a rename made while not controlled.
     m_rig.manager().start();
+    LightRig::nameInListOrder(lights);
     LumidockViewController list(m_rig.manager());
 
     EXPECT_EQ(list.tableHeight(false), c.popover);
