@@ -77,8 +77,9 @@ TEST_F(AppearanceTest, EachPaletteIsCompleteAndReads)
         QPalette palette;
         double selectionLeast;
     } palettes[] = {{"dark", Appearance::darkPalette(), 3.0}, {"light", Appearance::lightPalette(), 4.5}};
-    for (const auto& [name, palette, selectionLeast] : palettes) {
-        SCOPED_TRACE(name);
+    for (const auto& sample : palettes) {
+        SCOPED_TRACE(sample.name);
+        const QPalette& palette = sample.palette;
         for (const QPalette::ColorRole role : roles) {
             EXPECT_TRUE(palette.isBrushSet(QPalette::Active, role)) << role;
         }
@@ -87,7 +88,7 @@ TEST_F(AppearanceTest, EachPaletteIsCompleteAndReads)
         EXPECT_GE(contrast(c(QPalette::Text), c(QPalette::Base)), 4.5);
         EXPECT_GE(contrast(c(QPalette::ButtonText), c(QPalette::Button)), 4.5);
         // The dark palette keeps the accent it always had, 3.7:1 under white; the light one's is darker.
-        EXPECT_GE(contrast(c(QPalette::HighlightedText), c(QPalette::Highlight)), selectionLeast);
+        EXPECT_GE(contrast(c(QPalette::HighlightedText), c(QPalette::Highlight)), sample.selectionLeast);
         EXPECT_GE(contrast(c(QPalette::Link), c(QPalette::Base)), 4.5);
         EXPECT_GE(contrast(c(QPalette::ToolTipText), c(QPalette::ToolTipBase)), 4.5);
         EXPECT_GE(contrast(c(QPalette::PlaceholderText), c(QPalette::Base)), 3.0);
