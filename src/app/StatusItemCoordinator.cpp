@@ -223,12 +223,13 @@ void StatusItemCoordinator::statusMenuItemClicked(Qt::MouseButton button, Qt::Ke
     if (m_preferencesWindow) {
         return;
     }
-    // A click on the icon closes a shown popover before the icon hears it; that click must not open it again. Only a
-    // click, and only where it would open the popover: an open main window comes forward, and the standard action
-    // asked for otherwise (starting the program again) comes however soon after.
-    const auto closedByItselfAt = std::exchange(m_popoverClosedByItselfAt, std::nullopt);
-    if (m_mainWindowController || !closedByItselfAt ||
-        m_services.interface.clock.now() - *closedByItselfAt >= closingClickSpan) {
+    // A press on the icon closes a shown popover before the icon hears the click; that click must not open it again.
+    // Only after a press outside the popover: a click soon after the popover closed otherwise (Escape) is a click of
+    // its own. Only a click, and only where it would open the popover: an open main window comes forward, and the
+    // standard action asked for otherwise (starting the program again) comes however soon after.
+    const auto closedByPressAt = std::exchange(m_popoverClosedByPressAt, std::nullopt);
+    if (m_mainWindowController || !closedByPressAt ||
+        m_services.interface.clock.now() - *closedByPressAt >= closingClickSpan) {
         statusMenuItemPerformStandardAction();
     }
     // The update manager of that moment: the services may have stopped or started again meanwhile.
@@ -264,9 +265,7 @@ void StatusItemCoordinator::statusMenuItemPerformStandardAction()
         m_mainPopoverController->setCellMaker(m_cellMaker);
         m_services.interface.deviceManager.addClient(*m_mainPopoverController);
     }
-    m_togglingPopover = true;
     m_mainPopoverController->togglePopover(PopoverAnchor{m_statusItem->geometry()});
-    m_togglingPopover = false;
 }
 
 void StatusItemCoordinator::openMainWindow()
@@ -355,9 +354,7 @@ void StatusItemCoordinator::showPreferences()
     }
     // Closed first: a popup closes anyway once another window comes to the front.
     if (isPopoverShown()) {
-        m_togglingPopover = true;
         m_mainPopoverController->togglePopover(std::nullopt);
-        m_togglingPopover = false;
     }
     m_services.interface.notificationCenter.post(InterfaceNotifications::willShowPreferences);
     m_preferencesWindow->showWindow();
@@ -442,8 +439,8 @@ void StatusItemCoordinator::popoverDidClose(PopoverCloseReason reason)
     if (m_mainPopoverController) {
         m_services.interface.deviceManager.removeClient(*m_mainPopoverController);
     }
-    if (!m_togglingPopover && reason == PopoverCloseReason::standard) {
-        m_popoverClosedByItselfAt = m_services.interface.clock.now();
+    if (reason == PopoverCloseReason::pressElsewhere) {
+        m_popoverClosedByPressAt = m_services.interface.clock.now();
     }
     if (reason == PopoverCloseReason::detachToWindow && m_mainWindowController) {
         m_mainWindowController->showWindow();

@@ -208,7 +208,6 @@ private:
     bool m_shouldHandleReopen = false;
     // The icon was clicked or its menu opened: from then on the launch opens nothing on the person's behalf.
     bool m_takenInHand = false;
-    // While the coordinator itself toggles the popover; a popover that closes otherwise closed by itself.
-    bool m_togglingPopover = false;
-    std::optional<std::chrono::steady_clock::time_point> m_popoverClosedByItselfAt;
+    // When a press outside the popover last closed it, until the next click.
+    std::optional<std::chrono::steady_clock::time_point> m_popoverClosedByPressAt;
 };

@@ -27,6 +27,7 @@
 #include <QDialog>
 #include <QMenu>
 #include <QMessageBox>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QScreen>
 #include <QSignalSpy>
@@ -38,6 +39,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 
 namespace {
 namespace LUMIDOCK_UNITY_ID {
@@ -100,6 +102,16 @@ protected:
     bool popoverShown() const
     {
         return m_coordinator->mainPopoverController() != nullptr && m_coordinator->mainPopoverController()->isShown();
+    }
+
+    // A press outside the shown popover, which Qt hands the popup while it shows: the press of a click elsewhere.
+    void pressOutsidePopover()
+    {
+        PopoverWindow* popover = m_coordinator->mainPopoverController()->popover();
+        const QPoint outside(-10, -10);
+        QMouseEvent press(QEvent::MouseButtonPress, outside, popover->mapToGlobal(outside), Qt::LeftButton,
+                          Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(popover, &press);
     }
 
     LightRig m_rig{LightRig::Managers::one};
@@ -238,13 +250,40 @@ TEST_F(StatusItemTest, TheClickThatClosedThePopoverDoesNotReopenIt)
     makeCoordinator();
     m_item->click();
     ASSERT_TRUE(popoverShown());
-    m_coordinator->mainPopoverController()->popover()->close();
+    pressOutsidePopover();
+    ASSERT_FALSE(popoverShown());
 
     m_item->click();
     EXPECT_FALSE(popoverShown());
     advanceFor(m_rig.services().clock, StatusItemCoordinator::closingClickSpan);
     m_item->click();
     EXPECT_TRUE(popoverShown());
+}
+
+// A popover closed without a press elsewhere (Escape, or another window coming to the front) took no click of the
+// icon's: a click however soon after opens it again.
+TEST_F(StatusItemTest, AClickSoonAfterThePopoverClosedWithoutAPressOpensIt)
+{
+    const struct {
+        const char* name;
+        std::function<void(PopoverWindow&)> close;
+    } closings[] = {
+        {"Escape", [](PopoverWindow& popover) { QTest::keyClick(&popover, Qt::Key_Escape); }},
+        {"another window in front", [](PopoverWindow& popover) { popover.close(); }},
+    };
+    for (const auto& closing : closings) {
+        SCOPED_TRACE(closing.name);
+        makeCoordinator();
+        m_item->click();
+        ASSERT_TRUE(popoverShown());
+        closing.close(*m_coordinator->mainPopoverController()->popover());
+        ASSERT_FALSE(popoverShown());
+
+        m_item->click();
+        EXPECT_TRUE(popoverShown());
+        m_coordinator.reset();
+        LightRig::runDeferredDeletes();
+    }
 }
 
 // Starting the program again is no click on the icon: however soon after the popover closed by itself (Escape), it

@@ -178,7 +178,9 @@ TEST_P(DesktopShellEndToEndTest, ATrayStartedLaterGetsTheIconAndThePopoverOpensF
 }
 
 // A panel with a StatusNotifierItem tray that starts together with the program, as both start at login, registers its
-// watcher and host while the program launches: the program's item goes into it, whichever of the two comes first.
+// watcher and host while the program launches: the program's item goes into it, whichever of the two comes first. A
+// click on the item opens the popover, also right after Escape closed the one the launch opened, and the next click
+// closes it.
 TEST_P(DesktopShellEndToEndTest, AStatusNotifierTrayStartingWithTheProgramGetsTheIcon)
 {
     if (!isReady()) {
@@ -188,9 +190,32 @@ TEST_P(DesktopShellEndToEndTest, AStatusNotifierTrayStartingWithTheProgramGetsTh
     StatusNotifierTray tray(*s_desktop);
     ASSERT_TRUE(tray.start()) << tray.errorString().toStdString();
     ASSERT_TRUE(m_program->start()) << m_program->errorString().toStdString();
-    EXPECT_TRUE(tray.waitForItem(m_program->process().processId()))
-        << tray.errorString().toStdString() << "; the program wrote:\n"
+    const qint64 program = m_program->process().processId();
+    ASSERT_TRUE(tray.waitForItem(program)) << tray.errorString().toStdString() << "; the program wrote:\n"
+                                           << m_program->output().toStdString();
+
+    // The program's own click at the end of its launch shows the popover when its item came first, else the main
+    // window: either is closed as a person closes it.
+    ASSERT_NO_FATAL_FAILURE(waitForCompleteLaunch());
+    ASSERT_TRUE(
+        waitUntil([&] { return shownPopover() || m_windows->find(program, shellMainWindowTitle); }, shellWindowLimit))
+        << "the launch showed nothing; the program wrote:\n"
         << m_program->output().toStdString();
+    if (shownPopover()) {
+        ASSERT_TRUE(m_program->input().pressKey(QStringLiteral("Escape")));
+        ASSERT_TRUE(waitUntil([&] { return !shownPopover(); }, shellWindowLimit)) << "Escape left the popover open";
+    } else {
+        ASSERT_NO_FATAL_FAILURE(closeMainWindow());
+    }
+
+    // The bar's click, as it reaches the item over the bus.
+    ASSERT_TRUE(tray.activateItem(program)) << tray.errorString().toStdString();
+    EXPECT_TRUE(waitUntil([&] { return shownPopover().has_value(); }, shellWindowLimit))
+        << "no popover; the program wrote:\n"
+        << m_program->output().toStdString();
+    EXPECT_FALSE(m_windows->find(program, shellMainWindowTitle)) << "the popover, not the window";
+    ASSERT_TRUE(tray.activateItem(program)) << tray.errorString().toStdString();
+    EXPECT_TRUE(waitUntil([&] { return !shownPopover(); }, shellWindowLimit)) << "a second click left the popover open";
 }
 
 // Starting the program again while it sits in the tray shows the popover: the tray icon's own window and a closed

@@ -116,8 +116,11 @@ void LumidockMainPopoverController::togglePopover(const std::optional<PopoverAnc
         layout->setContentsMargins(0, 0, 0, 0);
         layout->addWidget(content);
         connect(content, &LumidockViewController::detachRequested, this, &LumidockMainPopoverController::detach);
-        connect(popover, &PopoverWindow::closed, this, [this] {
-            const PopoverCloseReason reason = m_closeReason;
+        connect(popover, &PopoverWindow::closed, this, [this, popover] {
+            const PopoverCloseReason reason =
+                m_closeReason == PopoverCloseReason::standard && popover->closedByPressElsewhere()
+                    ? PopoverCloseReason::pressElsewhere
+                    : m_closeReason;
             m_closeReason = PopoverCloseReason::standard;
             popoverWillClose(reason);
             popoverDidClose(reason);

@@ -4,8 +4,9 @@
 
 class LumidockWindowController;
 
-// Why the popover closed: the user dismissed it, or it became the main window.
-enum class PopoverCloseReason { standard, detachToWindow };
+// Why the popover closed: the user dismissed it (by a press elsewhere: one that the window under it may hear next), or
+// it became the main window.
+enum class PopoverCloseReason { standard, pressElsewhere, detachToWindow };
 
 // What the popover asks of the application about the main window: the application makes the window, keeps it
 // while it is open, and hears when the popover has closed. The popover holds its coordinator weakly (the coordinator

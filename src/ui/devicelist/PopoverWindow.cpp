@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QHideEvent>
+#include <QMouseEvent>
 
 PopoverWindow::PopoverWindow(QWidget* parent) : QFrame(parent, Qt::Popup | Qt::FramelessWindowHint)
 {
@@ -21,4 +22,11 @@ void PopoverWindow::hideEvent(QHideEvent* event)
     if (!event->spontaneous()) {
         emit closed();
     }
+}
+
+void PopoverWindow::mousePressEvent(QMouseEvent* event)
+{
+    // Qt hands a popup every press while it shows, and closes it on one outside it.
+    m_closedByPressElsewhere = !rect().contains(event->position().toPoint());
+    QFrame::mousePressEvent(event);
 }

@@ -11,10 +11,17 @@ public:
     explicit PopoverWindow(QWidget* parent = nullptr);
     ~PopoverWindow() override;
 
+    // Whether a mouse press outside the popup closed it (not Escape, a toggle or another window coming to the front).
+    bool closedByPressElsewhere() const { return m_closedByPressElsewhere; }
+
 signals:
     // The popup has been hidden, by whatever means.
     void closed();
 
 protected:
     void hideEvent(QHideEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+
+private:
+    bool m_closedByPressElsewhere = false;
 };

@@ -20,6 +20,14 @@ constexpr auto trayLimit = 15s;
 const QString barProgram = QStringLiteral("gtk-sni-tray-standalone");
 const QString watcherProgram = QStringLiteral("status-notifier-watcher");
 const QString watcherService = QStringLiteral("org.kde.StatusNotifierWatcher");
+const QString itemInterface = QStringLiteral("org.kde.StatusNotifierItem");
+// Where an item that was registered by its service alone serves.
+const QString itemPath = QStringLiteral("/StatusNotifierItem");
+
+QString serviceOf(const QString& item)
+{
+    return item.section(QLatin1Char('/'), 0, 0, QString::SectionSkipEmpty);
+}
 
 } // namespace
 
@@ -72,24 +80,44 @@ QStringList StatusNotifierTray::registeredItems()
     return reply.arguments().constFirst().value<QDBusVariant>().variant().toStringList();
 }
 
-bool StatusNotifierTray::waitForItem(qint64 processId)
+std::optional<QString> StatusNotifierTray::itemOf(qint64 processId)
 {
     // A watcher names an item by its service, or by the bus name of the program that registered it, and a path.
-    const auto isTheProcesss = [&](const QString& item) {
-        const QDBusReply<uint> owner =
-            m_bus.interface()->servicePid(item.section(QLatin1Char('/'), 0, 0, QString::SectionSkipEmpty));
+    const QStringList items = registeredItems();
+    const auto item = std::find_if(items.cbegin(), items.cend(), [&](const QString& name) {
+        const QDBusReply<uint> owner = m_bus.interface()->servicePid(serviceOf(name));
         return owner.isValid() && owner.value() == processId;
-    };
-    QStringList items;
-    if (waitUntil(
-            [&] {
-                items = registeredItems();
-                return std::any_of(items.cbegin(), items.cend(), isTheProcesss);
-            },
-            trayLimit)) {
+    });
+    return item != items.cend() ? std::optional<QString>(*item) : std::nullopt;
+}
+
+bool StatusNotifierTray::waitForItem(qint64 processId)
+{
+    if (waitUntil([&] { return itemOf(processId).has_value(); }, trayLimit)) {
         return true;
     }
     m_error = QStringLiteral("no item of the program is registered with the watcher (it has: %1); the bar wrote: %2")
-                  .arg(items.join(QStringLiteral(", ")), m_session.programOutput(barProgram));
+                  .arg(registeredItems().join(QStringLiteral(", ")), m_session.programOutput(barProgram));
     return false;
+}
+
+bool StatusNotifierTray::activateItem(qint64 processId)
+{
+    const std::optional<QString> item = itemOf(processId);
+    if (!item) {
+        m_error = QStringLiteral("the program has no item registered with the watcher");
+        return false;
+    }
+    const QString path = item->section(QLatin1Char('/'), 1, -1, QString::SectionSkipEmpty);
+    QDBusMessage activation =
+        QDBusMessage::createMethodCall(serviceOf(*item), path.isEmpty() ? itemPath : QLatin1Char('/') + path,
+                                       itemInterface, QStringLiteral("Activate"));
+    // Where the click was, which the program does not use.
+    activation << 0 << 0;
+    const QDBusMessage reply = m_bus.call(activation, QDBus::Block, 2000);
+    if (reply.type() != QDBusMessage::ReplyMessage) {
+        m_error = QStringLiteral("the item %1 did not take Activate: %2").arg(*item, reply.errorMessage());
+        return false;
+    }
+    return true;
 }

@@ -4,6 +4,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 class DesktopSession;
 class QProcess;
 
@@ -25,10 +27,16 @@ public:
 
     // Waits until the process's item is registered with the watcher; false (see errorString()) when it never is.
     bool waitForItem(qint64 processId);
+    // Activates the process's item as the bar does on a left click on its icon (org.kde.StatusNotifierItem.Activate),
+    // the reply waited for: the click as the program hears it, with no synthesised pointer event for the bar to read.
+    // False (see errorString()) without a registered item of the process, or when the item does not answer.
+    bool activateItem(qint64 processId);
 
 private:
     // The items registered with the watcher, as it names them; none while no watcher answers.
     QStringList registeredItems();
+    // The process's registered item, as the watcher names it; nothing while it has none.
+    std::optional<QString> itemOf(qint64 processId);
 
     DesktopSession& m_session;
     QDBusConnection m_bus;
