@@ -11,6 +11,7 @@
 #include "ui/sliders/BrightnessSlider.h"
 #include "ui/sliders/ColorTemperatureSlider.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -39,21 +40,6 @@ constexpr int favoritesHeight = DeviceRowFavorites::favoriteButtonSide;
 // The hue and saturation captions beside the picker.
 constexpr double captionScale = 0.8;
 constexpr int captionSpacing = 2;
-
-// A row is a card a shade apart from the list around it, in the theme's colours whatever the theme: halfway between
-// the window and the fields' background, its own fields in the colour of the buttons.
-QPalette rowPalette(QPalette palette)
-{
-    const QColor window = palette.color(QPalette::Active, QPalette::Window);
-    const QColor base = palette.color(QPalette::Active, QPalette::Base);
-    const QColor background = QColor::fromRgbF((window.redF() + base.redF()) / 2, (window.greenF() + base.greenF()) / 2,
-                                               (window.blueF() + base.blueF()) / 2);
-    for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
-        palette.setColor(group, QPalette::Window, background);
-        palette.setColor(group, QPalette::Base, palette.color(group, QPalette::Button));
-    }
-    return palette;
-}
 
 // A status icon of the row, hidden until the light has something to show in it; an ActionImageView for the ones
 // that open the settings when clicked.
@@ -238,7 +224,7 @@ void buildControls(DeviceRowWidgets& w, UserDefaults& defaults)
 
 DeviceRowWidgets DeviceRowLayout::build(QWidget& row, UserDefaults& defaults)
 {
-    row.setPalette(rowPalette(row.palette()));
+    colourRow(row);
     row.setAutoFillBackground(true);
 
     DeviceRowWidgets w;
@@ -261,6 +247,22 @@ DeviceRowWidgets DeviceRowLayout::build(QWidget& row, UserDefaults& defaults)
     w.mainStackView->addStretch(1);
     orderFocus(w);
     return w;
+}
+
+void DeviceRowLayout::colourRow(QWidget& row)
+{
+    // Only the two colours the row changes are its own; every other role goes on following the application's palette.
+    const QPalette inherited = QApplication::palette(&row);
+    const QColor window = inherited.color(QPalette::Active, QPalette::Window);
+    const QColor base = inherited.color(QPalette::Active, QPalette::Base);
+    const QColor background = QColor::fromRgbF((window.redF() + base.redF()) / 2, (window.greenF() + base.greenF()) / 2,
+                                               (window.blueF() + base.blueF()) / 2);
+    QPalette own;
+    for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+        own.setColor(group, QPalette::Window, background);
+        own.setColor(group, QPalette::Base, inherited.color(group, QPalette::Button));
+    }
+    row.setPalette(own);
 }
 
 void DeviceRowLayout::orderFocus(const DeviceRowWidgets& w)

@@ -678,6 +678,15 @@ void VantorTableCellView::beginRename()
     m_widgets.nameEditor->begin(light->name());
 }
 
+bool VantorTableCellView::event(QEvent* event)
+{
+    const bool handled = TableCellView::event(event);
+    if (event->type() == QEvent::ApplicationPaletteChange) {
+        DeviceRowLayout::colourRow(*this);
+    }
+    return handled;
+}
+
 void VantorTableCellView::contextMenuEvent(QContextMenuEvent* event)
 {
     m_menu->menu()->popup(event->globalPos());

@@ -116,6 +116,7 @@ signals:
     void showScenesChanged();
 
 protected:
+    bool event(QEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:

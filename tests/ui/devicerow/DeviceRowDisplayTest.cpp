@@ -3,7 +3,10 @@
 #include "tests/ui/devicerow/DeviceRowFixture.h"
 #include "ui/colorpicker/LumidockColorPicker.h"
 #include "ui/colorpicker/LumidockColorWell.h"
+#include "ui/kit/Appearance.h"
 #include "ui/sliders/ColorTemperatureSlider.h"
+
+#include <QApplication>
 
 #include <QSignalSpy>
 
@@ -20,6 +23,25 @@ protected:
         return std::make_unique<LightScene>(QStringLiteral("scene-1"), QStringLiteral("Red"), std::move(steps));
     }
 };
+
+// A change of the application's palette, undone at the end of the test.
+class PaletteChange final {
+public:
+    PaletteChange() = default;
+    ~PaletteChange() { QApplication::setPalette(m_before); }
+    PaletteChange(const PaletteChange&) = delete;
+    PaletteChange& operator=(const PaletteChange&) = delete;
+
+private:
+    const QPalette m_before = QApplication::palette();
+};
+
+// The application's palette changes; the windows take it up from the event loop.
+void turnTo(const QPalette& palette)
+{
+    QApplication::setPalette(palette);
+    QCoreApplication::processEvents();
+}
 
 struct FamilyCase {
     DeviceType type;
@@ -143,6 +165,27 @@ TEST_F(DeviceRowDisplayTest, TheSettingsImageMarksAnAvailableUpdate)
     giveAccessoryInfo(*light, QStringLiteral("SER-2"), 250);
     EXPECT_EQ(DeviceRowDisplay::deviceSettingsButtonImageName(light.get()), QStringLiteral("devicesettings_update"));
     EXPECT_EQ(DeviceRowDisplay::deviceSettingsButtonImageName(nullptr), QStringLiteral("devicesettings"));
+}
+
+// A row made in the light look turns dark with the application, as when the desktop changes its scheme while the
+// list shows, and back: its card and fields keep their shade apart from the window in either.
+TEST_F(DeviceRowDisplayTest, TheRowTurnsWithTheApplicationsPalette)
+{
+    const PaletteChange change;
+    QApplication::setPalette(Appearance::lightPalette());
+    const auto row = makeRow();
+    const QColor lightCard = row->palette().color(QPalette::Window);
+    ASSERT_GT(lightCard.lightness(), 128);
+
+    turnTo(Appearance::darkPalette());
+    const QPalette dark = Appearance::darkPalette();
+    EXPECT_LT(row->palette().color(QPalette::Window).lightness(), 128);
+    EXPECT_NE(row->palette().color(QPalette::Window), dark.color(QPalette::Window));
+    EXPECT_EQ(row->palette().color(QPalette::Base), dark.color(QPalette::Button));
+    EXPECT_EQ(row->palette().color(QPalette::WindowText), dark.color(QPalette::WindowText));
+
+    turnTo(Appearance::lightPalette());
+    EXPECT_EQ(row->palette().color(QPalette::Window), lightCard);
 }
 
 } // namespace LUMIDOCK_UNITY_ID
