@@ -691,7 +691,8 @@ TEST_F(PopoverRowsTest, ASwitchALightRefusingConnectionsNeverTakesIsRevertedInTh
     QTest::mouseClick(power, Qt::LeftButton);
     EXPECT_TRUE(m_rig.lights().untilTheLightHas(0, "on", wasOn ? 0 : 1))
         << "a light that takes connections again is switched";
-    EXPECT_FALSE(notTaken->isVisible()) << "the light answered";
+    // The simulated light has the change before its answer reaches the light's object.
+    EXPECT_TRUE(m_rig.lights().advanceUntil([notTaken] { return !notTaken->isVisible(); })) << "the light answered";
 }
 
 } // namespace LUMIDOCK_UNITY_ID
