@@ -49,6 +49,9 @@ AccessibilityKeyAnswers::AccessibilityKeyAnswers(Clock& clock, Ask ask, QObject*
         m_stage = Stage::done;
         finish();
     });
+    // Counted from the start: a window kept for its keys waits for the ones that came before the quit too.
+    QCoreApplication::instance()->installEventFilter(this);
+    QCoreApplication::instance()->installNativeEventFilter(this);
 }
 
 AccessibilityKeyAnswers::~AccessibilityKeyAnswers() = default;
@@ -60,11 +63,59 @@ void AccessibilityKeyAnswers::wait(std::function<void()> then)
     }
     m_stage = Stage::waiting;
     m_then = std::move(then);
-    // Installed last, the application filter sees each key before the bridge's own filter takes it.
+    // Installed again, the application filter is in front of the bridge's own and sees each key before it takes it.
     QCoreApplication::instance()->installEventFilter(this);
-    QCoreApplication::instance()->installNativeEventFilter(this);
     m_bound->start(bound);
     askAgain();
+}
+
+AccessibilityKeyAnswers::KeptWindow::KeptWindow(AccessibilityKeyAnswers& answers, std::function<void()> then)
+    : m_answers(&answers), m_then(std::move(then))
+{
+    ++answers.m_kept;
+}
+
+AccessibilityKeyAnswers::KeptWindow::~KeptWindow()
+{
+    // Dropped unanswered with its context.
+    if (m_answers != nullptr && m_then) {
+        --m_answers->m_kept;
+    }
+}
+
+void AccessibilityKeyAnswers::KeptWindow::letGo()
+{
+    if (m_answers != nullptr) {
+        --m_answers->m_kept;
+    }
+    std::exchange(m_then, nullptr)();
+}
+
+void AccessibilityKeyAnswers::afterAnswers(QObject& context, std::function<void()> then)
+{
+    askFor(context, std::make_shared<KeptWindow>(*this, std::move(then)));
+}
+
+void AccessibilityKeyAnswers::askFor(QObject& context, std::shared_ptr<KeptWindow> kept)
+{
+    const quint64 keysWhenAsked = m_keys;
+    const bool asked = m_ask(
+        context, [self = QPointer<AccessibilityKeyAnswers>(this), context = QPointer(&context), keysWhenAsked, kept] {
+            if (!kept->m_then) {
+                return;
+            }
+            if (self != nullptr && context != nullptr && self->m_keys != keysWhenAsked) {
+                // A key that came meanwhile was asked about after the question, so it is answered after it.
+                self->askFor(*context, kept);
+                return;
+            }
+            // The keys answered until now were handed back as posted events, ahead of what the window's release
+            // leaves to the loop.
+            kept->letGo();
+        });
+    if (!asked) {
+        kept->letGo();
+    }
 }
 
 bool AccessibilityKeyAnswers::nativeEventFilter(const QByteArray& eventType, void* message, qintptr*)
@@ -120,7 +171,7 @@ void AccessibilityKeyAnswers::answered(quint64 keysWhenAsked)
     if (m_stage != Stage::waiting) {
         return;
     }
-    if (m_keys != keysWhenAsked) {
+    if (m_keys != keysWhenAsked || m_kept > 0) {
         askAgain();
         return;
     }

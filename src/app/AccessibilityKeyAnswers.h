@@ -2,6 +2,7 @@
 
 #include <QAbstractNativeEventFilter>
 #include <QObject>
+#include <QPointer>
 
 #include <chrono>
 #include <functional>
@@ -21,6 +22,10 @@ class Timer;
 // connection is answered after every question before it. Once that answer is in, and no further key came meanwhile,
 // the bridge has handed its keys back (they are delivered before the wait ends); a key that came during the wait is
 // followed by another message. The wait is bounded: a registry that does not answer must not hold the quit up.
+//
+// A window that a key closes needs the same: the bridge hands a key it held back to the window it came for, and one
+// whose window has been destroyed meanwhile is never freed. Such a window is kept (hidden) until the keys received
+// until it closed, and the ones that came while waiting, have been answered.
 //
 // Keys are counted (and, once the wait is over, kept from the bridge) as the X server delivers them, before Qt makes
 // events of them: the bridge puts its application event filter in front again whenever the assistive technology
@@ -48,8 +53,12 @@ public:
 
     // Calls `then` once: at once when there is nobody to wait for, else from the event loop once the keys received
     // until then have been answered, or when the bound has passed. From then on the keys that still come go nowhere.
-    // A second call changes nothing.
+    // A second call changes nothing. The quit waits for the windows still kept too.
     void wait(std::function<void()> then);
+
+    // Calls `then` once the keys received until now, and the ones received meanwhile, have been answered; at once
+    // when there is nobody to wait for. Not when the context has gone first.
+    void afterAnswers(QObject& context, std::function<void()> then);
 
     bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr* result) override;
 
@@ -59,17 +68,33 @@ protected:
 private:
     enum class Stage { idle, waiting, done };
 
+    // A window kept until its keys are answered: counted from its question until it is let go of or its question is
+    // dropped with the context.
+    struct KeptWindow {
+        Q_DISABLE_COPY_MOVE(KeptWindow)
+        KeptWindow(AccessibilityKeyAnswers& answers, std::function<void()> then);
+        ~KeptWindow();
+        void letGo();
+
+        const QPointer<AccessibilityKeyAnswers> m_answers;
+        std::function<void()> m_then;
+    };
+
     // Counts a key the window system delivered; true when it is to go nowhere.
     bool tookKey();
     // Asks again, or ends the wait when nobody is there to ask.
     void askAgain();
+    // Asks for a window kept, and again until no key came meanwhile.
+    void askFor(QObject& context, std::shared_ptr<KeptWindow> kept);
     void answered(quint64 keysWhenAsked);
     void finish();
 
     const Ask m_ask;
     const std::unique_ptr<Timer> m_bound;
     std::function<void()> m_then;
-    // The keys the window system delivered since the wait began: the ones the bridge holds back.
+    // The keys the window system delivered: the ones the bridge holds back.
     quint64 m_keys = 0;
     Stage m_stage = Stage::idle;
+    // The windows kept until their keys are answered (or their context goes).
+    int m_kept = 0;
 };

@@ -263,7 +263,9 @@ void AppDelegate::createStatusItem()
                                              [this] { return m_backgroundServices->updateManager(); },
                                              m_updater.get(),
                                              [this] { return makePreferencesWindow(); }};
-    services.askKeyAnswers = AccessibilityKeyAnswers::askRegistry;
+    services.afterKeyAnswers = [keyAnswers = m_keyAnswers](QObject& context, std::function<void()> then) {
+        keyAnswers->afterAnswers(context, std::move(then));
+    };
     m_statusItemCoordinator = std::make_unique<StatusItemCoordinator>(std::move(services), nullptr);
     DeviceRowServices rows{*m_interfaceServices, m_sceneArtwork.get()};
     // A row opens its light's settings window, which closes the popover the row may sit in first.

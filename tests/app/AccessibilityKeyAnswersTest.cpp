@@ -26,6 +26,12 @@ protected:
         m_answers.wait([this] { ++m_quits; });
     }
 
+    // A window a key closed, kept until the bridge has handed back the keys it holds for it.
+    void keepAWindow()
+    {
+        m_answers.afterAnswers(m_windowContext, [this] { ++m_windowsLetGo; });
+    }
+
     void answer(std::size_t index)
     {
         m_pending.at(index)();
@@ -45,6 +51,8 @@ protected:
     bool m_bridge = true;
     std::vector<std::function<void()>> m_pending;
     int m_quits = 0;
+    QObject m_windowContext;
+    int m_windowsLetGo = 0;
     QLineEdit m_window;
     AccessibilityKeyAnswers m_answers{m_clock, [this](QObject&, std::function<void()> answered) {
                                           if (m_bridge) {
@@ -109,6 +117,45 @@ TEST_F(AccessibilityKeyAnswersTest, ARegistryThatDoesNotAnswerHoldsTheQuitForThe
     answer(0);
     EXPECT_EQ(m_quits, 1);
     EXPECT_FALSE(typeKey());
+}
+
+TEST_F(AccessibilityKeyAnswersTest, AClosedWindowIsKeptUntilTheKeysThatCameMeanwhileAreAnswered)
+{
+    keepAWindow();
+    // The key's own release, asked about after the question.
+    EXPECT_TRUE(typeKey());
+    answer(0);
+    EXPECT_EQ(m_windowsLetGo, 0);
+    ASSERT_EQ(m_pending.size(), 2U);
+    answer(1);
+    EXPECT_EQ(m_windowsLetGo, 1);
+    // Keys still reach the windows.
+    EXPECT_TRUE(typeKey());
+}
+
+TEST_F(AccessibilityKeyAnswersTest, TheQuitWaitsForTheWindowsStillKept)
+{
+    keepAWindow();
+    EXPECT_TRUE(typeKey());
+    startWaiting();
+    // The window's question is answered first, then the quit's: the window asks again for the later key.
+    answer(0);
+    answer(1);
+    EXPECT_EQ(m_quits, 0);
+    ASSERT_EQ(m_pending.size(), 4U);
+    answer(2);
+    EXPECT_EQ(m_windowsLetGo, 1);
+    answer(3);
+    EXPECT_EQ(m_quits, 1);
+}
+
+TEST_F(AccessibilityKeyAnswersTest, AWindowWithoutABridgeGoesAtOnce)
+{
+    m_bridge = false;
+    keepAWindow();
+    EXPECT_EQ(m_windowsLetGo, 1);
+    startWaiting();
+    EXPECT_EQ(m_quits, 1);
 }
 
 } // namespace LUMIDOCK_UNITY_ID
