@@ -112,6 +112,7 @@ void DocumentUploads::uploadAnswered(DocumentSlot<T>& slot, const std::optional<
         LD_LOG(Error, Network,
                QStringLiteral("%1 did not take the %2 %3 times in a row (%4), the change is dropped")
                    .arg(m_host.description(), document, QString::number(UploadBackoff::maxFailures), last));
+        slot.backoff().reset();
         revert();
         return;
     }

@@ -12,7 +12,8 @@ bool UploadBackoff::recordFailure(Clock::TimePoint now, bool counts)
     if (m_countedFailures < maxFailures) {
         return false;
     }
-    reset();
+    // Only the count starts afresh: an edit the caller keeps is tried again at the longer pause, not every second.
+    m_countedFailures = 0;
     return true;
 }
 

@@ -46,21 +46,28 @@ TEST(UploadBackoffTest, DoublesThePauseAndGivesUpAfterFiveFailuresThatCountInARo
         qint64 pause;
         bool givesUp;
     } steps[] = {
-        {0, true, 1000, false},      {1000, false, 2000, false},   {3000, true, 4000, false}, {7000, true, 8000, false},
-        {15000, true, 16000, false}, {31000, false, 30000, false}, {61000, true, 0, true},
+        {0, true, 1000, false},
+        {1000, false, 2000, false},
+        {3000, true, 4000, false},
+        {7000, true, 8000, false},
+        {15000, true, 16000, false},
+        {31000, false, 30000, false},
+        {61000, true, 30000, true},
+        // An edit kept after that is tried at the pause reached, and given up again after five more.
+        {91000, true, 30000, false},
+        {121000, true, 30000, false},
+        {151000, true, 30000, false},
+        {181000, true, 30000, false},
+        {211000, true, 30000, true},
     };
     for (const auto& step : steps) {
         SCOPED_TRACE(step.at);
         EXPECT_EQ(backoff.recordFailure(at(step.at), step.counts), step.givesUp);
-        if (!step.givesUp) {
-            EXPECT_TRUE(backoff.isWaiting(at(step.at + step.pause - 1)));
-            EXPECT_FALSE(backoff.isWaiting(at(step.at + step.pause)));
-        }
+        EXPECT_TRUE(backoff.isWaiting(at(step.at + step.pause - 1)));
+        EXPECT_FALSE(backoff.isWaiting(at(step.at + step.pause)));
     }
-    EXPECT_EQ(backoff.failures(), 0) << "giving up starts afresh";
-    backoff.recordFailure(at(0), true);
     backoff.reset();
-    EXPECT_FALSE(backoff.isWaiting(at(1)));
+    EXPECT_FALSE(backoff.isWaiting(at(211001)));
 }
 
 TEST(ChangeDeliveryTest, AnUploadWithoutAnswerMarksTheLightUntilItAnswers)
