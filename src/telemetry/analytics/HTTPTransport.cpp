@@ -109,16 +109,18 @@ std::optional<TrackingError> HTTPTransport::sendEvent(const StoredEvent& event,
         const Clock::TimePoint now = m_clock.now();
         return now >= deadline || now - lastProgress >= m_timeout;
     };
+    HttpPost::Failure failure;
     const std::optional<HttpPost::Reply> reply = HttpPost::send(
         m_baseURL,
         {{"Content-Type", "application/json"},
          {"X-API-Key", m_apiKey},
          {"X-Timestamp", request->timestamp},
          {"X-Signature", request->signature}},
-        request->body, [&] { return shouldGiveUp() || timedOut(); }, [&] { lastProgress = m_clock.now(); });
+        request->body, [&] { return shouldGiveUp() || timedOut(); }, [&] { lastProgress = m_clock.now(); }, &failure);
     if (!reply) {
         const QString reason = shouldGiveUp() ? QStringLiteral("given up") : QStringLiteral("no reply");
-        m_logger.log(Level::error, QStringLiteral("Failed to send event %1: %2").arg(name, reason));
+        m_logger.log(Level::error,
+                     QStringLiteral("Failed to send event %1: %2, %3").arg(name, reason, failure.description()));
         return transportError(QStringLiteral("URLError"), QStringLiteral("The request failed: ") + reason, 0);
     }
     if (reply->status >= 200 && reply->status <= 299) {

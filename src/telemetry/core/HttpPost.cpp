@@ -68,6 +68,26 @@ void readBody(QSslSocket& socket, HttpPost::Reply& reply, const std::function<bo
 
 } // namespace
 
+QString HttpPost::Failure::description() const
+{
+    QString text;
+    switch (stage) {
+    case Stage::connecting:
+        text = QStringLiteral("while connecting");
+        break;
+    case Stage::sending:
+        text = QStringLiteral("while sending");
+        break;
+    case Stage::awaitingReply:
+        text = QStringLiteral("while waiting for the reply");
+        break;
+    case Stage::malformedReply:
+        text = QStringLiteral("the reply was not HTTP");
+        break;
+    }
+    return socketError.isEmpty() ? text : QStringLiteral("%1 (%2)").arg(text, socketError);
+}
+
 QByteArray HttpPost::Reply::header(const QByteArray& name) const
 {
     for (const auto& [key, value] : headers) {
@@ -80,7 +100,7 @@ QByteArray HttpPost::Reply::header(const QByteArray& name) const
 
 std::optional<HttpPost::Reply> HttpPost::send(const QUrl& url, const QList<QPair<QByteArray, QByteArray>>& headers,
                                               const QByteArray& body, const std::function<bool()>& shouldGiveUp,
-                                              const std::function<void()>& madeProgress)
+                                              const std::function<void()>& madeProgress, Failure* failure)
 {
     const auto progressed = [&madeProgress] {
         if (madeProgress) {
@@ -99,9 +119,20 @@ std::optional<HttpPost::Reply> HttpPost::send(const QUrl& url, const QList<QPair
         return encrypted ? socket->waitForEncrypted(pollIntervalMs) : socket->waitForConnected(pollIntervalMs);
     };
     const auto failed = [&] { return socket->state() == QAbstractSocket::UnconnectedState; };
-    if (!waitFor([&] { return connected() || failed(); }, shouldGiveUp) || failed()) {
+    Failure reached;
+    const auto noReply = [&] {
+        if (failed()) {
+            reached.socketError = socket->errorString();
+        }
+        if (failure != nullptr) {
+            *failure = reached;
+        }
         return std::nullopt;
+    };
+    if (!waitFor([&] { return connected() || failed(); }, shouldGiveUp) || failed()) {
+        return noReply();
     }
+    reached.stage = Failure::Stage::sending;
     progressed();
 
     QByteArray request = "POST " + url.path(QUrl::FullyEncoded).toLatin1() +
@@ -123,8 +154,9 @@ std::optional<HttpPost::Reply> HttpPost::send(const QUrl& url, const QList<QPair
         return false;
     };
     if (!waitFor(written, shouldGiveUp) || failed()) {
-        return std::nullopt;
+        return noReply();
     }
+    reached.stage = Failure::Stage::awaitingReply;
 
     QByteArray head;
     for (;;) {
@@ -137,14 +169,19 @@ std::optional<HttpPost::Reply> HttpPost::send(const QUrl& url, const QList<QPair
         head += piece;
         if (const qsizetype end = head.indexOf("\r\n\r\n"); end >= 0) {
             std::optional<Reply> reply = parseHead(head.left(end));
-            if (reply) {
-                reply->body = head.mid(end + 4);
-                readBody(*socket, *reply, shouldGiveUp, progressed);
+            if (!reply) {
+                reached.stage = Failure::Stage::malformedReply;
+                return noReply();
             }
+            reply->body = head.mid(end + 4);
+            readBody(*socket, *reply, shouldGiveUp, progressed);
             return reply;
         }
+        if (head.size() > maximumReplyHeadBytes) {
+            reached.stage = Failure::Stage::malformedReply;
+        }
         if (closed || head.size() > maximumReplyHeadBytes || shouldGiveUp()) {
-            return std::nullopt;
+            return noReply();
         }
         socket->waitForReadyRead(pollIntervalMs);
     }

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QPair>
+#include <QString>
 #include <QUrl>
 
 #include <functional>
@@ -25,14 +26,27 @@ public:
         QByteArray header(const QByteArray& name) const;
     };
 
+    // How far a request that brought no reply got, for the log: a reply lost on the way is told apart from a service
+    // that never answered.
+    struct Failure final {
+        enum class Stage { connecting, sending, awaitingReply, malformedReply };
+        Stage stage = Stage::connecting;
+        // What the socket said when the connection failed or closed; empty when the caller gave up.
+        QString socketError;
+
+        // E.g. "while waiting for the reply (the remote host closed the connection)".
+        QString description() const;
+    };
+
     HttpPost() = delete;
 
     // Nothing when the connection fails, the reply is malformed or `shouldGiveUp` answers true; it is asked between
     // waits of at most pollInterval. `madeProgress`, when given, is called whenever the connection is made, request
-    // bytes leave or reply bytes arrive, so that a caller can give up on a peer that has gone silent.
+    // bytes leave or reply bytes arrive, so that a caller can give up on a peer that has gone silent. `failure`, when
+    // given, learns how far a request without a reply got.
     static std::optional<Reply> send(const QUrl& url, const QList<QPair<QByteArray, QByteArray>>& headers,
                                      const QByteArray& body, const std::function<bool()>& shouldGiveUp,
-                                     const std::function<void()>& madeProgress = {});
+                                     const std::function<void()>& madeProgress = {}, Failure* failure = nullptr);
 
     static constexpr int pollIntervalMs = 20;
     // A reply head larger than this is not the service's.

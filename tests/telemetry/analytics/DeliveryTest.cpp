@@ -171,7 +171,29 @@ TEST_F(DeliveryTest, AServiceSilentForTheTimeoutIsGivenUpOn)
     EXPECT_TRUE(gaveUpByItself);
     ASSERT_TRUE(error);
     EXPECT_EQ(error->errorCase(), TrackingError::Case::transportFailed);
-    EXPECT_EQ(log.count(QStringLiteral(": no reply")), 1);
+    EXPECT_EQ(log.count(QStringLiteral(": no reply, while waiting for the reply")), 1);
+}
+
+// The log tells a service that is not there from one that took the request and went without answering.
+TEST_F(DeliveryTest, ARequestWithoutAReplyIsLoggedWithHowFarItGot)
+{
+    LogCapture log;
+    server.setDown(true);
+    EXPECT_TRUE(send({storedEvent(QStringLiteral("one"), 1.0)}));
+    EXPECT_EQ(log.count(QStringLiteral(": no reply, while connecting (Connection refused)")), 1);
+
+    server.setDown(false);
+    server.setStalled(true);
+    std::atomic<bool> done{false};
+    worker.post([&] {
+        transport->send({storedEvent(QStringLiteral("two"), 1.0)}, [] { return false; });
+        done = true;
+    });
+    ASSERT_TRUE(waitUntil([this] { return server.received().size() == 1; }));
+    server.setDown(true);
+    ASSERT_TRUE(waitUntil([&done] { return done.load(); }));
+    EXPECT_EQ(log.count(QStringLiteral(": no reply, while waiting for the reply (")), 1)
+        << log.lines().back().message.toStdString();
 }
 
 TEST_F(DeliveryTest, TextThatIsNotValidUtf8IsReplacedAndSent)
