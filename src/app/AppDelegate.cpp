@@ -47,6 +47,7 @@
 #include "ui/firmware/FirmwareUpdateSheets.h"
 #include "ui/kit/Appearance.h"
 #include "ui/kit/DialogAlertPresenter.h"
+#include "ui/kit/ModalSession.h"
 #include "ui/kit/OptionModifier.h"
 #include "ui/preferences/PreferencesWindow.h"
 #include "ui/presentation/InterfaceServices.h"
@@ -113,6 +114,16 @@ AppDelegate::AppDelegate(ApplicationServices services, StatusItemFactory makeSta
     });
     connect(m_terminationSignals, &TerminationSignals::received, this, &AppDelegate::applicationShouldTerminate);
     connect(qApp, &QCoreApplication::aboutToQuit, this, &AppDelegate::applicationWillTerminate);
+    // A window the interface lets go of (one a key closed, as often as not) waits for the keys the accessibility
+    // bridge may still hold for it.
+    ModalSession::setKeyAnswers(
+        [answers = QPointer<AccessibilityKeyAnswers>(m_keyAnswers)](QObject& context, std::function<void()> then) {
+            if (answers != nullptr) {
+                answers->afterAnswers(context, std::move(then));
+            } else {
+                then();
+            }
+        });
 }
 
 AppDelegate::~AppDelegate() = default;
@@ -263,9 +274,6 @@ void AppDelegate::createStatusItem()
                                              [this] { return m_backgroundServices->updateManager(); },
                                              m_updater.get(),
                                              [this] { return makePreferencesWindow(); }};
-    services.afterKeyAnswers = [keyAnswers = m_keyAnswers](QObject& context, std::function<void()> then) {
-        keyAnswers->afterAnswers(context, std::move(then));
-    };
     m_statusItemCoordinator = std::make_unique<StatusItemCoordinator>(std::move(services), nullptr);
     DeviceRowServices rows{*m_interfaceServices, m_sceneArtwork.get()};
     // A row opens its light's settings window, which closes the popover the row may sit in first.

@@ -456,12 +456,7 @@ void StatusItemCoordinator::mainWindowWillClose()
     rememberMainWindowPlacement();
     m_mainWindowController->disconnect(this);
     m_services.interface.deviceManager.removeClient(*m_mainWindowController);
-    // Let go of once the accessibility bridge has handed back the keys it still holds for the window (the Alt of a
-    // window manager's Alt+F4): the bridge never frees a key whose window has gone.
-    std::shared_ptr<LumidockWindowController> closed(m_mainWindowController.release(), DeleteLater());
-    if (m_services.afterKeyAnswers) {
-        m_services.afterKeyAnswers(*this, [closed]() mutable { closed.reset(); });
-    }
+    m_mainWindowController.reset();
 }
 
 void StatusItemCoordinator::lastWindowClosed()

@@ -68,9 +68,6 @@ public:
         std::function<std::unique_ptr<PreferencesWindow>()> makePreferencesWindow = {};
         // Where the scene export goes; none: the desktop's save dialog asks.
         SceneExportAction::ChooseFile chooseExportFile = {};
-        // Calls back once the accessibility bridge has had the keys it holds back answered (see
-        // AccessibilityKeyAnswers::afterAnswers); none: a closed main window goes at once.
-        std::function<void(QObject& context, std::function<void()> then)> afterKeyAnswers = {};
     };
 
     // A click on the icon that a popover saw first, as a click elsewhere, within this much after it closed the

@@ -12,12 +12,24 @@ namespace {
 struct Sessions {
     int running = 0;
     QList<QPointer<QObject>> pendingDeletes;
+    ModalSession::KeyAnswers keyAnswers;
 };
 
 Sessions& sessions()
 {
     static Sessions state;
     return state;
+}
+
+void deleteAfterKeys(QObject& object)
+{
+    const ModalSession::KeyAnswers& keyAnswers = sessions().keyAnswers;
+    if (!keyAnswers) {
+        object.deleteLater();
+        return;
+    }
+    // Through the event loop even then: the object is the context of its own wait.
+    keyAnswers(object, [&object] { object.deleteLater(); });
 }
 
 // Waits for the modal window to hide or go, then asks again from the event loop: the application's modal stack
@@ -84,7 +96,7 @@ ModalSession::~ModalSession()
     const QList<QPointer<QObject>> pending = std::exchange(state.pendingDeletes, {});
     for (const QPointer<QObject>& object : pending) {
         if (object) {
-            object->deleteLater();
+            deleteAfterKeys(*object);
         }
     }
 }
@@ -101,10 +113,15 @@ void ModalSession::deleteLater(QObject* object)
     }
     Sessions& state = sessions();
     if (state.running == 0) {
-        object->deleteLater();
+        deleteAfterKeys(*object);
     } else if (!state.pendingDeletes.contains(object)) {
         state.pendingDeletes.append(object);
     }
+}
+
+void ModalSession::setKeyAnswers(KeyAnswers keyAnswers)
+{
+    sessions().keyAnswers = std::move(keyAnswers);
 }
 
 void ModalSession::afterModalWindows(QObject* context, std::function<void()> work)

@@ -19,6 +19,8 @@ class QWidget;
 //   stay open under a modal window, and closing it before the question, at the asker's request, leaves nothing to
 //   happen under the question. The modal window then stands alone, over no window.
 // - Otherwise the modal window belongs to the asker's top-level window, never to the asker itself.
+// What deleteLater() lets go of also waits, when the program says so, until the keys an accessibility bridge may still
+// hold for it have been handed back: the bridge never frees a key whose window has gone.
 //
 // The alert presenter begins a session for every alert, modal run and sheet. Main thread only.
 class ModalSession final {
@@ -33,9 +35,14 @@ public:
     // window that is gone or no asker.
     QWidget* parentWindow() const { return m_parentWindow; }
 
+    // Calls `then` once the keys received until now have been answered, unless the context has gone first.
+    using KeyAnswers = std::function<void(QObject& context, std::function<void()> then)>;
+
     static bool isRunning();
-    // The object's QObject::deleteLater() once no session runs; at once when none runs.
+    // The object's QObject::deleteLater() once no session runs and its keys are answered; at once when neither waits.
     static void deleteLater(QObject* object);
+    // Set once by the program; none: nothing waits for keys.
+    static void setKeyAnswers(KeyAnswers keyAnswers);
     // Runs the work once the application shows no modal window, at once when it shows none; never when the context
     // is gone by then. A question shown at launch holds up what would do nothing while it is open (a click on the
     // user's behalf).

@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <vector>
 
 namespace {
 namespace LUMIDOCK_UNITY_ID {
@@ -93,6 +94,34 @@ TEST(ModalSessionTest, DeletionsWaitForTheOutermostSession)
     ModalSession::deleteLater(letGo);
     runDeferredDeletesOfModalTest();
     EXPECT_TRUE(letGo.isNull());
+}
+
+// A window let go of waits for the keys the accessibility bridge may still hold for it, after the sessions as well.
+TEST(ModalSessionTest, DeletionsWaitForTheKeysToBeAnswered)
+{
+    std::vector<std::function<void()>> unanswered;
+    ModalSession::setKeyAnswers(
+        [&unanswered](QObject&, std::function<void()> then) { unanswered.push_back(std::move(then)); });
+    QPointer<QObject> letGo = new QObject;
+    QPointer<QObject> letGoInASession = new QObject;
+    ModalSession::deleteLater(letGo);
+    {
+        const ModalSession session(nullptr);
+        ModalSession::deleteLater(letGoInASession);
+        EXPECT_EQ(unanswered.size(), 1U);
+    }
+    ASSERT_EQ(unanswered.size(), 2U);
+    runDeferredDeletesOfModalTest();
+    EXPECT_FALSE(letGo.isNull());
+    EXPECT_FALSE(letGoInASession.isNull());
+
+    for (const auto& answer : unanswered) {
+        answer();
+    }
+    runDeferredDeletesOfModalTest();
+    EXPECT_TRUE(letGo.isNull());
+    EXPECT_TRUE(letGoInASession.isNull());
+    ModalSession::setKeyAnswers({});
 }
 
 // A question open at launch holds up what would do nothing meanwhile; with none open it runs at once, and never
