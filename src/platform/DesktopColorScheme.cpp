@@ -21,6 +21,9 @@ public:
         : QDBusAbstractInterface(DesktopColorScheme::portalService, DesktopColorScheme::portalPath,
                                  DesktopColorScheme::settingsInterface.toLatin1().constData(), bus, parent)
     {
+        // The proxy relays its signal only when it finds each parameter's type by name, and QDBusVariant has no name
+        // until someone registers it; without it the subscription is silently dropped and no change ever arrives.
+        qRegisterMetaType<QDBusVariant>();
     }
 
 signals:

@@ -1,6 +1,6 @@
 // The program after the desktop's colour scheme, as the settings portal states it: light on a light desktop from its
-// first window on, dark where the desktop has no portal. The portal is a fake one on the desktop's session bus; what
-// the program draws is read from the screen.
+// first window on, dark where the desktop has no portal, and the open window turning when the desktop changes its
+// scheme. The portal is a fake one on the desktop's session bus; what the program draws is read from the screen.
 
 #include "tests/e2e/DesktopEndToEndTest.h"
 #include "tests/support/dbus/FakeSettingsPortal.h"
@@ -35,9 +35,20 @@ protected:
         m_portal->setColorScheme(scheme);
     }
 
+    // Starts the program, with a light, on a desktop whose portal states the scheme, and opens the lights' window.
+    void openLightsUnder(const QVariant& scheme)
+    {
+        ASSERT_NO_FATAL_FAILURE(addLight(QStringLiteral("Vantor"), appearanceLightName));
+        ASSERT_NO_FATAL_FAILURE(startPortal(scheme));
+        ASSERT_NO_FATAL_FAILURE(startProgram());
+        m_window = m_program->openLights();
+        ASSERT_TRUE(m_window) << m_program->errorString().toStdString();
+    }
+
     void TearDown() override
     {
         DesktopEndToEndTest::TearDown();
+        m_window.reset();
         m_program.reset();
         m_portal.reset();
     }
@@ -72,16 +83,26 @@ protected:
     }
 
     std::unique_ptr<FakeSettingsPortal> m_portal;
+    std::optional<AccessibleObject> m_window;
 };
 
 TEST_P(AppearanceEndToEndTest, LightOnALightDesktop)
 {
-    ASSERT_NO_FATAL_FAILURE(addLight(QStringLiteral("Vantor"), appearanceLightName));
-    ASSERT_NO_FATAL_FAILURE(startPortal(QVariant(2U)));
-    ASSERT_NO_FATAL_FAILURE(startProgram());
-    const std::optional<AccessibleObject> window = m_program->openLights();
-    ASSERT_TRUE(window) << m_program->errorString().toStdString();
-    EXPECT_TRUE(shows(*window, true));
+    ASSERT_NO_FATAL_FAILURE(openLightsUnder(QVariant(2U)));
+    EXPECT_TRUE(shows(*m_window, true));
+}
+
+// The desktop's user picks another scheme while the lights' window is open: the window follows, and back.
+TEST_P(AppearanceEndToEndTest, FollowsAChangeOfSchemeWhileRunning)
+{
+    ASSERT_NO_FATAL_FAILURE(openLightsUnder(QVariant(2U)));
+    ASSERT_TRUE(shows(*m_window, true));
+
+    m_portal->announceColorScheme(QVariant(1U));
+    EXPECT_TRUE(shows(*m_window, false)) << m_program->process().logText().toStdString();
+
+    m_portal->announceColorScheme(QVariant(2U));
+    EXPECT_TRUE(shows(*m_window, true)) << m_program->process().logText().toStdString();
 }
 
 TEST_P(AppearanceEndToEndTest, DarkWithoutAPortal)

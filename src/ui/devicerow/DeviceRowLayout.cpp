@@ -251,8 +251,10 @@ DeviceRowWidgets DeviceRowLayout::build(QWidget& row, UserDefaults& defaults)
 
 void DeviceRowLayout::colourRow(QWidget& row)
 {
-    // Only the two colours the row changes are its own; every other role goes on following the application's palette.
-    const QPalette inherited = QApplication::palette(&row);
+    // Only the two colours the row changes are its own; every other role goes on following the palette around it: its
+    // window's, or the application's for a row on its own.
+    const QWidget* parent = row.isWindow() ? nullptr : row.parentWidget();
+    const QPalette inherited = parent != nullptr ? parent->palette() : QApplication::palette(&row);
     const QColor window = inherited.color(QPalette::Active, QPalette::Window);
     const QColor base = inherited.color(QPalette::Active, QPalette::Base);
     const QColor background = QColor::fromRgbF((window.redF() + base.redF()) / 2, (window.greenF() + base.greenF()) / 2,

@@ -70,10 +70,10 @@ public:
     DeviceRowLayout() = delete;
 
     static DeviceRowWidgets build(QWidget& row, UserDefaults& defaults);
-    // A row is a card a shade apart from the list around it, in the application's colours whatever they are: halfway
+    // A row is a card a shade apart from the list around it, in the colours around it whatever they are: halfway
     // between the window and the fields' background, its own fields in the colour of the buttons. The two colours are
-    // the row's own, so the application's palette no longer reaches them: the row colours itself again when that
-    // palette changes, as it does when the desktop turns light or dark.
+    // the row's own, so a change of the palette around the row no longer reaches them: the row colours itself again
+    // when its palette changes, as it does when the desktop turns light or dark.
     static void colourRow(QWidget& row);
     // Runs the keyboard focus through the row's controls in reading order: the power button, the white or colour
     // controls, the brightness, the favourites, then the title line's clickable icons, menu and settings button.

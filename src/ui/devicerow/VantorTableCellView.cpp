@@ -678,13 +678,15 @@ void VantorTableCellView::beginRename()
     m_widgets.nameEditor->begin(light->name());
 }
 
-bool VantorTableCellView::event(QEvent* event)
+void VantorTableCellView::changeEvent(QEvent* event)
 {
-    const bool handled = TableCellView::event(event);
-    if (event->type() == QEvent::ApplicationPaletteChange) {
+    TableCellView::changeEvent(event);
+    // A row inside a window hears of a new application palette only as a change of its own palette, passed down from
+    // the window; its card colours are its own and must be derived again. Setting them sends one more change, which
+    // finds them derived already and stops.
+    if (event->type() == QEvent::PaletteChange) {
         DeviceRowLayout::colourRow(*this);
     }
-    return handled;
 }
 
 void VantorTableCellView::contextMenuEvent(QContextMenuEvent* event)

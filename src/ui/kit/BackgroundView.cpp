@@ -1,6 +1,5 @@
 #include "ui/kit/BackgroundView.h"
 
-#include <QApplication>
 #include <QPainter>
 #include <QPalette>
 
@@ -15,23 +14,22 @@ int indexOf(BackgroundView::Edge edge)
 
 } // namespace
 
-BackgroundView::BackgroundView(QWidget* parent) : QWidget(parent), m_background(defaultBackgroundColor())
+BackgroundView::BackgroundView(QWidget* parent) : QWidget(parent) {}
+
+BackgroundView::Fill BackgroundView::fillOf(const std::optional<QColor>& colour)
 {
-    for (std::optional<QColor>& colour : m_lines.colour) {
-        colour = defaultLineColor();
+    return colour ? Fill(*colour) : Fill();
+}
+
+std::optional<QColor> BackgroundView::colourOf(const Fill& fill) const
+{
+    if (const auto* role = std::get_if<QPalette::ColorRole>(&fill)) {
+        return palette().color(QPalette::Active, *role);
     }
-}
-
-QColor BackgroundView::defaultBackgroundColor()
-{
-    static const QColor colour = QApplication::palette().color(QPalette::Active, QPalette::Base);
-    return colour;
-}
-
-QColor BackgroundView::defaultLineColor()
-{
-    static const QColor colour = QApplication::palette().color(QPalette::Active, QPalette::Mid);
-    return colour;
+    if (const auto* colour = std::get_if<QColor>(&fill)) {
+        return *colour;
+    }
+    return std::nullopt;
 }
 
 QList<BackgroundView::EdgeLine> BackgroundView::edgeLines(const QRectF& bounds, const Lines& lines)
@@ -67,31 +65,36 @@ QList<BackgroundView::EdgeLine> BackgroundView::edgeLines(const QRectF& bounds, 
     return result;
 }
 
+std::optional<QColor> BackgroundView::backgroundColor() const
+{
+    return colourOf(m_background);
+}
+
 void BackgroundView::setBackgroundColor(const std::optional<QColor>& colour)
 {
-    m_background = colour;
+    m_background = fillOf(colour);
     update();
 }
 
-const std::optional<QColor>& BackgroundView::lineColor(Edge edge) const
+std::optional<QColor> BackgroundView::lineColor(Edge edge) const
 {
-    return m_lines.colour[indexOf(edge)];
+    return colourOf(m_lineColours.at(indexOf(edge)));
 }
 
 void BackgroundView::setLineColor(Edge edge, const std::optional<QColor>& colour)
 {
-    m_lines.colour[indexOf(edge)] = colour;
+    m_lineColours.at(indexOf(edge)) = fillOf(colour);
     update();
 }
 
 qreal BackgroundView::lineWidth(Edge edge) const
 {
-    return m_lines.width[indexOf(edge)];
+    return m_lineWidths.at(indexOf(edge));
 }
 
 void BackgroundView::setLineWidth(Edge edge, qreal width)
 {
-    m_lines.width[indexOf(edge)] = width;
+    m_lineWidths.at(indexOf(edge)) = width;
     update();
 }
 
@@ -99,14 +102,19 @@ void BackgroundView::paintEvent(QPaintEvent* event)
 {
     QWidget::paintEvent(event);
     QPainter painter(this);
-    if (m_background) {
-        painter.fillRect(rect(), *m_background);
+    if (const std::optional<QColor> background = backgroundColor()) {
+        painter.fillRect(rect(), *background);
+    }
+    Lines lines;
+    for (const Edge edge : {Edge::Top, Edge::Bottom, Edge::Right, Edge::Left}) {
+        lines.colour[indexOf(edge)] = lineColor(edge);
+        lines.width[indexOf(edge)] = lineWidth(edge);
     }
     // The geometry counts y upwards from the bottom edge; the widget counts it downwards from the top.
     painter.translate(0, height());
     painter.scale(1, -1);
-    for (const EdgeLine& line : edgeLines(QRectF(0, 0, width(), height()), m_lines)) {
-        QPen pen(*m_lines.colour[indexOf(line.edge)], line.width);
+    for (const EdgeLine& line : edgeLines(QRectF(0, 0, width(), height()), lines)) {
+        QPen pen(*lines.colour[indexOf(line.edge)], line.width);
         pen.setCapStyle(Qt::FlatCap);
         painter.setPen(pen);
         painter.drawLine(line.line);

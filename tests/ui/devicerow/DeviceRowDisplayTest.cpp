@@ -168,24 +168,32 @@ TEST_F(DeviceRowDisplayTest, TheSettingsImageMarksAnAvailableUpdate)
 }
 
 // A row made in the light look turns dark with the application, as when the desktop changes its scheme while the
-// list shows, and back: its card and fields keep their shade apart from the window in either.
+// list shows, and back: its card and fields keep their shade apart from the window in either. In a window, as the
+// lists show it, the row hears of the change only through the window's palette.
 TEST_F(DeviceRowDisplayTest, TheRowTurnsWithTheApplicationsPalette)
 {
     const PaletteChange change;
-    QApplication::setPalette(Appearance::lightPalette());
-    const auto row = makeRow();
-    const QColor lightCard = row->palette().color(QPalette::Window);
-    ASSERT_GT(lightCard.lightness(), 128);
-
-    turnTo(Appearance::darkPalette());
     const QPalette dark = Appearance::darkPalette();
-    EXPECT_LT(row->palette().color(QPalette::Window).lightness(), 128);
-    EXPECT_NE(row->palette().color(QPalette::Window), dark.color(QPalette::Window));
-    EXPECT_EQ(row->palette().color(QPalette::Base), dark.color(QPalette::Button));
-    EXPECT_EQ(row->palette().color(QPalette::WindowText), dark.color(QPalette::WindowText));
+    for (const bool inWindow : {false, true}) {
+        SCOPED_TRACE(inWindow ? "in a window" : "on its own");
+        QApplication::setPalette(Appearance::lightPalette());
+        QWidget window;
+        const auto row = makeRow();
+        if (inWindow) {
+            row->setParent(&window);
+        }
+        const QColor lightCard = row->palette().color(QPalette::Window);
+        ASSERT_GT(lightCard.lightness(), 128);
 
-    turnTo(Appearance::lightPalette());
-    EXPECT_EQ(row->palette().color(QPalette::Window), lightCard);
+        turnTo(dark);
+        EXPECT_LT(row->palette().color(QPalette::Window).lightness(), 128);
+        EXPECT_NE(row->palette().color(QPalette::Window), dark.color(QPalette::Window));
+        EXPECT_EQ(row->palette().color(QPalette::Base), dark.color(QPalette::Button));
+        EXPECT_EQ(row->palette().color(QPalette::WindowText), dark.color(QPalette::WindowText));
+
+        turnTo(Appearance::lightPalette());
+        EXPECT_EQ(row->palette().color(QPalette::Window), lightCard);
+    }
 }
 
 } // namespace LUMIDOCK_UNITY_ID

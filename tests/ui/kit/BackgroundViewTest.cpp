@@ -1,4 +1,5 @@
 #include "ui/kit/BackgroundView.h"
+#include "ui/kit/Appearance.h"
 
 #include <QImage>
 
@@ -73,13 +74,18 @@ TEST(BackgroundViewTest, DrawsItsBackgroundAndEdgesOrNothingWithoutColours)
     EXPECT_EQ(image.pixelColor(0, 19), QColor(Qt::red)) << "the left line now runs to the bottom";
 }
 
-TEST(BackgroundViewTest, DefaultsAreTheStyleColoursAndOnePixelLines)
+// The default colours are the palette's as the view is drawn: the desktop turning light or dark reaches a view made
+// before, and one made after.
+TEST(BackgroundViewTest, DefaultsAreThePalettesColoursAndOnePixelLines)
 {
-    const BackgroundView view;
-    EXPECT_EQ(view.backgroundColor(), BackgroundView::defaultBackgroundColor());
-    for (const Edge edge : {Edge::Top, Edge::Bottom, Edge::Right, Edge::Left}) {
-        EXPECT_EQ(view.lineColor(edge), BackgroundView::defaultLineColor());
-        EXPECT_EQ(view.lineWidth(edge), 1.0);
+    BackgroundView view;
+    for (const QPalette& palette : {Appearance::lightPalette(), Appearance::darkPalette()}) {
+        view.setPalette(palette);
+        EXPECT_EQ(view.backgroundColor(), palette.color(QPalette::Active, QPalette::Base));
+        for (const Edge edge : {Edge::Top, Edge::Bottom, Edge::Right, Edge::Left}) {
+            EXPECT_EQ(view.lineColor(edge), palette.color(QPalette::Active, QPalette::Mid));
+            EXPECT_EQ(view.lineWidth(edge), 1.0);
+        }
     }
 }
 
