@@ -397,8 +397,9 @@ TEST_F(SceneListTest, ASettingsWindowClosedByAnyPathLeavesNoHold)
             LightRig::runDeferredDeletes();
             ASSERT_TRUE(shown.isNull());
             shown = LightRig::addLight(m_rig.lights().manager(), service);
-            ASSERT_TRUE(m_rig.lights().advanceUntil([&list, &shown] { return list->lightDevice() == shown; }))
-                << "the tab follows the light's new object";
+            ASSERT_TRUE(m_rig.lights().advanceUntil([&list, &shown] {
+                return list->lightDevice() == shown && !shown->initializing();
+            })) << "the tab follows the light's new object";
             break;
         }
         }
@@ -426,7 +427,9 @@ TEST_F(SceneListTest, AColourChosenInsteadOfThePickedSceneGoesOutAtOnce)
 
     light.sceneControl()->ensureColorMode(QColor(Qt::red));
     EXPECT_FALSE(light.lightValuesHeld());
-    EXPECT_TRUE(m_rig.lights().advanceUntil([&light] { return light.originalLightValues()->scene() == nullptr; }));
+    EXPECT_TRUE(m_rig.lights().advanceUntil(
+        [&light] { return light.originalLightValues()->isEqual(*light.currentLightValues()); }));
+    EXPECT_EQ(light.originalLightValues()->scene(), nullptr);
     EXPECT_EQ(m_rig.lightUploads(0).size(), 1);
 }
 
