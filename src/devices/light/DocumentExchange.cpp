@@ -48,11 +48,11 @@ void DocumentExchange::clearInFlight()
 
 void DocumentExchange::receiveDataFromDevicesIfNeeded()
 {
-    if (m_host.isBusy() || m_host.preventUpload() || m_host.pushesChanges()) {
+    if (m_host.isBusy() || m_host.pushesChanges()) {
         return;
     }
     const Clock::TimePoint now = m_host.clock().now();
-    if (m_lightValues.isPollDue(now, m_lightValuesPollInterval)) {
+    if (!m_host.lightValuesHeld() && m_lightValues.isPollDue(now, m_lightValuesPollInterval)) {
         requestGetLightValues({});
         m_lightValues.setLastPollTime(now);
     } else if (m_lightSettings.isPollDue(now, m_lightSettingsPollInterval)) {

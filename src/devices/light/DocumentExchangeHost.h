@@ -43,8 +43,8 @@ public:
     virtual const Preferences& preferences() const = 0;
     // Initialising, not answering, hidden or receiving a firmware image.
     virtual bool isBusy() const = 0;
-    // The scene editor holds the light's edits back, and its polls with them.
-    virtual bool preventUpload() const = 0;
+    // The light values are held (LightValuesHold): they are not polled, the other documents are.
+    virtual bool lightValuesHeld() const = 0;
     // The light pushes its changes (secure channel, USB reports), so polls would only repeat them.
     virtual bool pushesChanges() = 0;
     virtual bool hasBattery() const = 0;

@@ -39,12 +39,12 @@ bool DocumentUploads::sendDataToDevicesIfNeeded()
     if (m_host.isBusy()) {
         return true;
     }
-    if (m_host.preventUpload()) {
-        return false;
-    }
     const Clock::TimePoint now = m_host.clock().now();
     // The values go first, then the settings, then the name: each waits until the one before agrees with the light.
-    if (uploadWhileDiffering(m_documents.lightValues(), now, [this] { requestSetLightValues({}); }) ||
+    // Held values wait for their holder alone.
+    const bool valuesPending = !m_host.lightValuesHeld() && uploadWhileDiffering(m_documents.lightValues(), now,
+                                                                                 [this] { requestSetLightValues({}); });
+    if (valuesPending ||
         uploadWhileDiffering(m_documents.lightSettings(), now, [this] { requestSetLightSettings({}); })) {
         return true;
     }

@@ -18,7 +18,8 @@
 class DocumentExchange;
 
 // The uploads of a light's working copies: the first pending difference (light values, then settings, then the
-// display name) goes out, and the reply confirms it, puts the working copy back or counts a refusal.
+// display name) goes out, and the reply confirms it, puts the working copy back or counts a refusal. Held light values
+// (LightValuesHold) are no pending difference: they wait, and the settings and the name go meanwhile.
 //
 // An upload that keeps failing is resent with a growing pause; after UploadBackoff::maxFailures failures in a row the
 // working copy falls back to the confirmed one and the light logs it once, so an edit the light does not take is

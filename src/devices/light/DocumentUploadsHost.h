@@ -36,8 +36,8 @@ public:
     virtual Clock& clock() const = 0;
     // Initialising, not answering, hidden or receiving a firmware image.
     virtual bool isBusy() const = 0;
-    // The scene editor holds the light's edits back.
-    virtual bool preventUpload() const = 0;
+    // The light values are held (LightValuesHold): they wait, and the other documents do not wait for them.
+    virtual bool lightValuesHeld() const = 0;
     virtual bool supportsSetAccessoryInfo() const = 0;
     virtual bool useJavascriptScenes() const = 0;
     virtual bool fastSwitchesJavascriptScenes() const = 0;

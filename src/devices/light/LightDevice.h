@@ -14,6 +14,7 @@
 #include "devices/light/LightInitialization.h"
 #include "devices/light/LightNaming.h"
 #include "devices/light/LightTransport.h"
+#include "devices/light/LightValuesHold.h"
 #include "devices/light/LinkedControls.h"
 #include "devices/light/RemotePairing.h"
 #include "devices/pinger/DevicePinger.h"
@@ -61,7 +62,8 @@ class PairingBluetoothInfo;
 // known to the manager (deviceInitialized), and "deviceDidFinishInitialization" is posted when the chain ends. From
 // then on the manager's tick calls sendDataToDevicesIfNeeded() (upload the first pending difference: values, then
 // settings, then the display name) and, when that sent nothing and polling is allowed, receiveDataFromDevicesIfNeeded()
-// (fetch the first document whose interval has passed). At most one request per document is in flight; replies are
+// (fetch the first document whose interval has passed). Values under a hold (LightValuesHold) are passed over by
+// both. At most one request per document is in flight; replies are
 // handled on the main thread and hold the light weakly. DocumentUploads describes what happens to an upload the light
 // keeps refusing.
 //
@@ -72,7 +74,6 @@ class LightDevice : public QObject, public LightClassConstants {
     Q_PROPERTY(QString uid READ uid CONSTANT)
     Q_PROPERTY(QString name READ name WRITE setName NOTIFY nameChanged)
     Q_PROPERTY(bool hidden READ hidden WRITE setHidden NOTIFY hiddenChanged)
-    Q_PROPERTY(bool preventUpload READ preventUpload WRITE setPreventUpload NOTIFY preventUploadChanged)
     Q_PROPERTY(AccessoryInfo* currentAccessoryInfo READ currentAccessoryInfo NOTIFY currentAccessoryInfoChanged)
     Q_PROPERTY(AccessoryInfo* originalAccessoryInfo READ originalAccessoryInfo NOTIFY originalAccessoryInfoChanged)
     Q_PROPERTY(LightValues* originalLightValues READ originalLightValues NOTIFY originalLightValuesChanged)
@@ -219,9 +220,10 @@ public:
     bool updatingLightValues() const { return m_documents.lightValues().inFlight(); }
     bool updatingLightSettings() const { return m_documents.lightSettings().inFlight(); }
 
-    // While set, the light neither uploads nor is polled (the scene editor holds its edits back).
-    bool preventUpload() const { return m_preventUpload; }
-    void setPreventUpload(bool prevent) { changeFlag(m_preventUpload, prevent, &LightDevice::preventUploadChanged); }
+    // Holds the light values back, neither uploaded nor polled, while the returned object lives (LightValuesHold).
+    std::unique_ptr<LightValuesHold> holdLightValues() { return m_lightValuesHolds.take(); }
+    // Whether a hold on the light values lives.
+    bool lightValuesHeld() const { return m_lightValuesHolds.any(); }
     // While a firmware image is on its way (from the prepare request until the execute) the light is neither
     // uploaded to nor polled. Set by the light's firmware updater.
     bool isSendingFirmware() const { return m_sendingFirmware; }
@@ -289,9 +291,10 @@ public:
 
     // Uploads the first pending difference. True when the light is busy (initialising, unreachable, hidden, sending
     // firmware) or an upload is pending, whether or not a request left in this call; false when there is nothing to
-    // upload or uploads are held back. The manager polls the light only after false.
+    // upload but held light values. The manager polls the light only after false.
     virtual bool sendDataToDevicesIfNeeded() { return m_uploads.sendDataToDevicesIfNeeded(); }
-    // Sends at most one poll: the first due document of light values, settings, accessory info, battery info.
+    // Sends at most one poll: the first due document of light values (unless held), settings, accessory info, battery
+    // info.
     virtual void receiveDataFromDevicesIfNeeded() { m_documents.receiveDataFromDevicesIfNeeded(); }
 
     // Puts the working light values, settings and display name back to the confirmed ones where they differ (the
@@ -424,7 +427,6 @@ signals:
     void nameChanged();
     void awaitingRestartChanged();
     void hiddenChanged();
-    void preventUploadChanged();
     void currentAccessoryInfoChanged();
     void originalAccessoryInfoChanged();
     void originalLightValuesChanged();
@@ -459,7 +461,7 @@ private:
     LightCapabilities m_capabilities;
     LightNaming m_naming;
     LightTransport m_transport;
-    bool m_preventUpload = false;
+    LightValuesHold::Holds m_lightValuesHolds;
     bool m_sendingFirmware = false;
     bool m_awaitingRestart = false;
     ChangeDelivery m_changeDelivery;

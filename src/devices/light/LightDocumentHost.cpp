@@ -26,9 +26,9 @@ bool LightDocumentHost::isBusy() const
     return m_light.initializing() || !m_light.reachable() || m_light.hidden() || m_light.isSendingFirmware();
 }
 
-bool LightDocumentHost::preventUpload() const
+bool LightDocumentHost::lightValuesHeld() const
 {
-    return m_light.preventUpload();
+    return m_light.lightValuesHeld();
 }
 
 bool LightDocumentHost::pushesChanges()

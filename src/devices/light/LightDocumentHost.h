@@ -15,7 +15,7 @@ public:
     Clock& clock() const override;
     const Preferences& preferences() const override;
     bool isBusy() const override;
-    bool preventUpload() const override;
+    bool lightValuesHeld() const override;
     bool pushesChanges() override;
     bool hasBattery() const override;
     bool supportsSetAccessoryInfo() const override;

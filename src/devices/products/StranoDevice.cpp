@@ -56,7 +56,6 @@ void StranoDevice::ensureColorMode(const std::optional<QColor>& colour)
         return;
     }
     values->setScene(nullptr);
-    setPreventUpload(false);
     std::optional<QColor> shown = colour;
     if (!shown.has_value()) {
         if (FavoriteColorsManager* favourites = FavoriteColorsManager::manager(this)) {

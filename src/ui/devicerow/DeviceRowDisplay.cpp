@@ -211,7 +211,7 @@ bool DeviceRowDisplay::apiAccessDisabled(const LightDevice* light)
 
 bool DeviceRowDisplay::isActivatingScene(const LightDevice* light)
 {
-    if (light == nullptr || !isAnyStranoQuenDevice(*light) || light->preventUpload()) {
+    if (light == nullptr || !isAnyStranoQuenDevice(*light) || light->lightValuesHeld()) {
         return false;
     }
     const LightValues* original = light->originalLightValues();

@@ -55,7 +55,7 @@ public:
     static bool apiAccessDisabled(const LightDevice* light);
 
     // Whether a script scene is on its way to a strip of script scenes that does not switch them fast: its working
-    // values differ from those it confirmed and it uploads.
+    // values differ from those it confirmed and no hold keeps them back (LightValuesHold).
     static bool isActivatingScene(const LightDevice* light);
     // Brightness slider positions: the highest the power supply allows (the slider goes no further), and where its
     // "MAX" mark stands (the supply's rule may show none). Nothing without power info.

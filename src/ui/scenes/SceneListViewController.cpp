@@ -4,6 +4,7 @@
 #include "devices/light/LightDevice.h"
 #include "devices/light/LightPaths.h"
 #include "devices/light/LightSceneControl.h"
+#include "devices/light/LightValuesHold.h"
 #include "foundation/lightvalues/LightScene.h"
 #include "foundation/lightvalues/LightValues.h"
 #include "platform/NotificationCenter.h"
@@ -168,6 +169,7 @@ void SceneListViewController::startObserving()
 void SceneListViewController::stopObserving()
 {
     m_observations.stop();
+    m_hold.reset();
     m_store = nullptr;
     m_elementEditor->edit(nullptr, nullptr, nullptr);
     setUploadingScene(false);
@@ -194,7 +196,11 @@ void SceneListViewController::holdUnactivatedScene()
     const LightScene* working = sceneOf(light->currentLightValues());
     const LightScene* confirmed = sceneOf(light->originalLightValues());
     const bool edited = working != nullptr && (confirmed == nullptr || !working->isEqual(*confirmed, true));
-    light->setPreventUpload(edited);
+    if (!edited) {
+        m_hold.reset();
+    } else if (m_hold == nullptr) {
+        m_hold = light->holdLightValues();
+    }
 }
 
 void SceneListViewController::reloadScenes()
@@ -354,9 +360,7 @@ void SceneListViewController::setUploadingScene(bool uploading)
 
 void SceneListViewController::activateSceneAction()
 {
-    if (LightDevice* light = lightDevice(); light != nullptr && usesJavascriptScenes()) {
-        light->setPreventUpload(false);
-    }
+    m_hold.reset();
 }
 
 void SceneListViewController::willUploadScene(LightDevice* device)
@@ -411,7 +415,7 @@ bool SceneListViewController::confirmSkipActivatingScene()
             }
         }
     }
-    light->setPreventUpload(false);
+    m_hold.reset();
     return true;
 }
 

@@ -12,6 +12,7 @@
 class FavoriteScenesManager;
 class LightScene;
 class LightValues;
+class LightValuesHold;
 class QLabel;
 class QListView;
 class QStackedWidget;
@@ -27,13 +28,14 @@ class SceneListModel;
 // selection is the scene the light plays, the editor of the selected scene beside it, and the commands of the list.
 //
 // Lights that play script scenes render a scene in the program and upload it whole, so for them the editor holds
-// every upload back (the light's preventUpload) from the first change of the light's working scene (a scene
-// selected, a parameter edited, wherever the edit came from) until the user activates it: Activate lets the light
-// upload its working scene; while it uploads the editors are disabled; once the light has answered, the next change
-// holds uploads back again. Nothing is held while the working scene is the one the light confirmed, or differs only
-// by name, so the tab opened or a scene renamed holds nothing back. The list marks the scene the light has confirmed,
-// and closing the window with the confirmed scene edited but not activated asks first. Classic strips upload every
-// change at once and leave preventUpload alone.
+// the light's values back (a LightValuesHold, which leaves its settings and name alone) from the first change of the
+// light's working scene (a scene selected, a parameter edited, wherever the edit came from) until the user activates
+// it: Activate ends the hold, so the light uploads its working scene; while it uploads the editors are disabled; once
+// the light has answered, the next change holds the values back again. Nothing is held while the working scene is
+// the one the light confirmed, or differs only by name, or is gone (a colour chosen instead), so the tab opened or a
+// scene renamed holds nothing back. The hold ends too when the editor lets go of the light or is destroyed. The list
+// marks the scene the light has confirmed, and closing the window with the confirmed scene edited but not activated
+// asks first. Classic strips upload every change at once and are never held.
 //
 // Above a script scene's parameter editors the AI prompt (SceneAIPrompt) offers to make the scene's parameters from
 // a palette the AI service proposes for a description, where the script and the service allow it.
@@ -133,7 +135,7 @@ private:
     void updateSceneParameters();
     // An edit of the light's working scene made elsewhere (the colour editor) reaches the list and the favourites.
     void workingSceneDidChange();
-    // Holds the light's uploads back while its working scene differs from the confirmed one by more than the name,
+    // Holds the light's values back while its working scene differs from the confirmed one by more than the name,
     // and lets them go once it does not; not while a scene uploads.
     void holdUnactivatedScene();
 
@@ -152,6 +154,8 @@ private:
     std::unique_ptr<SceneListCommands> m_commands;
     Observations m_observations;
     FavoriteScenesManager* m_store = nullptr;
+    // On the shown light while its working scene waits for Activate.
+    std::unique_ptr<LightValuesHold> m_hold;
     bool m_uploadingScene = false;
     bool m_reloading = false;
     bool m_updateScheduled = false;

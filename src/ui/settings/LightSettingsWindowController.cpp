@@ -119,7 +119,6 @@ void LightSettingsWindowController::teardown()
     GeneralDeviceSettingsViewController* general = m_tabs->generalViewController();
     general->commitName();
     if (LightDevice* light = general->lightDevice()) {
-        light->setPreventUpload(false);
         light->updateAccessoryInfoPollIntervalManagerContext(AccessoryInfoPollIntervalManager::Context::mainTableView);
     }
     m_tabs->clear();

@@ -36,7 +36,7 @@ public:
     Clock& clock() const override { return m_services.clock; }
     const Preferences& preferences() const override { return m_services.services.preferences; }
     bool isBusy() const override { return busy; }
-    bool preventUpload() const override { return false; }
+    bool lightValuesHeld() const override { return false; }
     bool pushesChanges() override { return false; }
     bool hasBattery() const override { return false; }
     bool supportsSetAccessoryInfo() const override { return false; }

@@ -275,15 +275,51 @@ TEST_F(LightDeviceCycleTest, ABusyLightNeitherUploadsNorIsPolled)
     auto light = readyLight(simulated);
     light->currentLightValues()->setBrightness(40);
 
-    light->setPreventUpload(true);
-    EXPECT_FALSE(light->sendDataToDevicesIfNeeded());
-    light->receiveDataFromDevicesIfNeeded();
-    light->setPreventUpload(false);
     light->setHidden(true);
     EXPECT_TRUE(light->sendDataToDevicesIfNeeded());
     light->receiveDataFromDevicesIfNeeded();
     m_rig.settleAfterReplies(*light, 5s);
     EXPECT_TRUE(simulated.requests().isEmpty());
+}
+
+// A hold keeps the values back, from uploads and from polls, which would put what the light plays in place of the
+// held edit; the settings and the name go and are polled meanwhile. The values go once the last hold has ended.
+TEST_F(LightDeviceCycleTest, AHoldKeepsOnlyTheValuesBackUntilItsLastHolderLetsGo)
+{
+    m_rig.setDefault(QStringLiteral("lightValuesPollInterval"), 0.0);
+    m_rig.setDefault(QStringLiteral("lightSettingsPollInterval"), 0.0);
+    SimulatedLight& simulated = m_rig.simulate(QStringLiteral("Vantor Vell"), QStringLiteral("SN1"));
+    auto light = readyLight(simulated, {.supportsSetAccessoryInfo = true});
+    std::unique_ptr<LightValuesHold> first = light->holdLightValues();
+    std::unique_ptr<LightValuesHold> second = light->holdLightValues();
+    light->currentLightValues()->setBrightness(55);
+    light->currentLightSettings()->setPowerOnBrightness(60);
+    const QString desk = QStringLiteral("Desk");
+    light->setName(desk);
+    Json played = simulated.state(LightDocument::Lights);
+    played["lights"][0]["brightness"] = 70;
+    simulated.setState(LightDocument::Lights, played);
+
+    ASSERT_TRUE(m_rig.tickUntil(*light, [&] { return light->originalAccessoryInfo()->displayName() == desk; }));
+    EXPECT_EQ(light->originalLightSettings()->powerOnBrightness(), 60);
+    const QString values = QStringLiteral("/velbrin/lights");
+    ASSERT_TRUE(m_rig.tickUntil(*light, [&] {
+        return !simulated.requestsTo("GET", QStringLiteral("/velbrin/lights/settings")).isEmpty();
+    })) << "the settings are polled";
+    EXPECT_TRUE(simulated.requestsTo("PUT", values).isEmpty());
+    EXPECT_TRUE(simulated.requestsTo("GET", values).isEmpty());
+    EXPECT_EQ(light->currentLightValues()->brightness(), 55) << "the held edit stays";
+
+    first.reset();
+    EXPECT_FALSE(light->sendDataToDevicesIfNeeded()) << "the other holder still holds";
+    second.reset();
+    ASSERT_TRUE(m_rig.tickUntil(*light, [&] { return light->originalLightValues()->brightness() == 55; }));
+    EXPECT_EQ(simulated.requestsTo("PUT", values).size(), 1);
+
+    // A hold may outlive its light.
+    first = light->holdLightValues();
+    light.reset();
+    first.reset();
 }
 
 TEST_F(LightDeviceCycleTest, IdentifyPostsWithoutBodyAndLogsAnythingButOk)

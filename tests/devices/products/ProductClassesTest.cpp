@@ -393,19 +393,16 @@ TEST_F(ProductClassesTest, AStripLeavesItsSceneForAColourOnlyWhileItPlaysOne)
         runBuild(*strip, 300);
         strip->setCurrentLightValues(c.playsScene ? playing(QStringLiteral("sunset"))
                                                   : std::make_unique<LightValues>(true, 0.0));
-        strip->setPreventUpload(true);
         const std::unique_ptr<LightValues> before = strip->currentLightValues()->copy();
 
         strip->ensureColorMode(c.given);
 
         if (!c.shown.isValid()) {
             EXPECT_TRUE(strip->currentLightValues()->isEqual(*before));
-            EXPECT_TRUE(strip->preventUpload());
             continue;
         }
         const std::unique_ptr<LightValues> expected = LightValues::fromColor(c.shown, 0.0);
         EXPECT_EQ(strip->currentLightValues()->scene(), nullptr);
-        EXPECT_FALSE(strip->preventUpload());
         EXPECT_FALSE(strip->currentLightValues()->temperatureBased());
         EXPECT_DOUBLE_EQ(strip->currentLightValues()->hue(), expected->hue());
         EXPECT_DOUBLE_EQ(strip->currentLightValues()->saturation(), expected->saturation());

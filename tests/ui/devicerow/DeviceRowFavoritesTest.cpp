@@ -308,8 +308,7 @@ TEST_F(DeviceRowFavoritesTest, AClickAppliesTheFavouriteAndAnnouncesItOnce)
     EXPECT_EQ(m_posted.first().name, InterfaceNotifications::favoriteSceneDidChange);
     EXPECT_EQ(m_posted.first().object, &light);
 
-    // The colour leaves the scene, also when the scene editor held the strip's uploads back.
-    light.setPreventUpload(true);
+    // The colour leaves the scene.
     m_posted.clear();
     QTest::mouseClick(colourButtons().at(1), Qt::LeftButton);
     const LightValues& values = *light.currentLightValues();
@@ -317,7 +316,6 @@ TEST_F(DeviceRowFavoritesTest, AClickAppliesTheFavouriteAndAnnouncesItOnce)
     EXPECT_FALSE(values.temperatureBased());
     EXPECT_EQ(values.hue(), 240);
     EXPECT_EQ(values.saturation(), 100);
-    EXPECT_FALSE(light.preventUpload());
     EXPECT_EQ(selection(colourButtons()), (QList<bool>{false, true}));
     EXPECT_EQ(selection(sceneButtons()), (QList<bool>{false, false}));
     ASSERT_EQ(m_posted.size(), 1);

@@ -337,7 +337,7 @@ TEST_F(VantorTableCellViewTest, SceneUploadsOfItsOwnLightCoverTheRow)
 TEST_F(VantorTableCellViewTest, AnUploadUnderWayShowsWhenTheRowGetsItsLight)
 {
     struct Case {
-        bool preventUpload;
+        bool held;
         bool differs;
         bool covered;
     };
@@ -347,10 +347,10 @@ TEST_F(VantorTableCellViewTest, AnUploadUnderWayShowsWhenTheRowGetsItsLight)
         if (c.differs) {
             quen->currentLightValues()->setBrightness(70);
         }
-        quen->setPreventUpload(c.preventUpload);
+        const std::unique_ptr<LightValuesHold> hold = c.held ? quen->holdLightValues() : nullptr;
         const auto row = makeRow();
         row->setObjectValue(quen.get());
-        EXPECT_EQ(row->overlays().isShowingActivatingSceneProgress(), c.covered) << c.preventUpload << c.differs;
+        EXPECT_EQ(row->overlays().isShowingActivatingSceneProgress(), c.covered) << c.held << c.differs;
     }
 
     // A light that switches its script scenes fast is never covered.

@@ -247,8 +247,6 @@ TEST_F(FirmwareUpdateSheetsTest, AFailedUpdateShowsItsSheetClosesTheWindowAndLea
         SCOPED_TRACE(c.what);
         simulated().faults().add(RequestMatch::to("PUT", c.path), Fault::withStatus(500), c.times);
         LightSettingsWindowController& window = showWindow(light);
-        // A script scene being edited holds the light's uploads back until the window closes.
-        light.setPreventUpload(true);
         updateButton(window)->click();
         FirmwareUpdateViewController* sheet = sheetOf(window);
         ASSERT_NE(sheet, nullptr);
@@ -260,11 +258,10 @@ TEST_F(FirmwareUpdateSheetsTest, AFailedUpdateShowsItsSheetClosesTheWindowAndLea
         EXPECT_EQ(FirmwareUpdater::forLight(light).firmwareUpdate(), nullptr);
         EXPECT_TRUE(simulated().requestsTo("POST", executePath).isEmpty());
 
-        // Closing the failed step closes the settings window the normal way, whose end lets the light upload again.
+        // Closing the failed step closes the settings window the normal way; the light takes changes again.
         sheet->stepView(Step::failed)->closeButton()->click();
         EXPECT_FALSE(sheet->isVisible());
         EXPECT_FALSE(window.isVisible());
-        EXPECT_FALSE(light.preventUpload());
         simulated().faults().clear();
         light.setBrightness(c.brightness);
         EXPECT_TRUE(m_rig.lights().untilTheLightHas(0, "brightness", c.brightness));

@@ -116,7 +116,7 @@ TEST_F(SceneAIPromptTest, APromptsPaletteBecomesTheScenesParametersHeldBackUntil
                                                        QStringLiteral("#0000FF"), QStringLiteral("#FFFFFF")}));
     EXPECT_EQ(speedEditor->slider()->value(), 8300);
     EXPECT_EQ(list.activatedTabViewIndex(), SceneListViewController::ActivatedTab::unconfirmedChanges);
-    EXPECT_TRUE(m_light->preventUpload());
+    EXPECT_TRUE(m_light->lightValuesHeld());
     m_rig.lights().settle(3s);
     EXPECT_TRUE(m_rig.lightUploads(0).isEmpty());
 

@@ -1,12 +1,16 @@
 #include "devices/light/LightSceneControl.h"
+#include "devices/manager/DeviceManager.h"
 #include "tests/support/RigFixture.h"
 #include "tests/support/interfacerig/SceneListRig.h"
+#include "tests/support/ui/CloseKeys.h"
 #include "tests/support/ui/DesktopDrag.h"
+#include "tests/support/ui/WidgetInput.h"
 #include "ui/scenes/SceneClipboard.h"
 #include "ui/scenes/SceneElementEditor.h"
 #include "ui/scenes/SceneListCommands.h"
 #include "ui/scenes/SceneSliderParameterViewController.h"
 #include "ui/settings/DeviceSettingsTabSlot.h"
+#include "ui/settings/GeneralDeviceSettingsViewController.h"
 #include "ui/settings/LightSettingsWindowController.h"
 #include "ui/settings/SettingsTabViewController.h"
 #include "ui/sliders/IntegerSlider.h"
@@ -19,6 +23,8 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
+#include <QPointer>
+#include <QTest>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -28,7 +34,11 @@ namespace LUMIDOCK_UNITY_ID {
 
 using namespace std::chrono_literals;
 
-class SceneListTest : public RigFixture<SceneListRig> {};
+class SceneListTest : public RigFixture<SceneListRig> {
+protected:
+    std::unique_ptr<LightSettingsWindowController> showPickedScene(LightDevice& light);
+    static SceneListViewController* scenesTab(const LightSettingsWindowController& window);
+};
 
 TEST_F(SceneListTest, AClassicStripsScenesAreAddedRenamedDuplicatedResetAndDeleted)
 {
@@ -42,7 +52,7 @@ TEST_F(SceneListTest, AClassicStripsScenesAreAddedRenamedDuplicatedResetAndDelet
     // Selecting a scene plays it at once: nothing is held back.
     m_rig.clickRow(list, 1);
     EXPECT_EQ(m_rig.workingSceneId(light), list.selectedScene()->id());
-    EXPECT_FALSE(light.preventUpload());
+    EXPECT_FALSE(light.lightValuesHeld());
     EXPECT_EQ(list.selectedTabIdentifier(), QStringLiteral("empty")) << "the page follows on the next turn";
     QCoreApplication::processEvents();
     EXPECT_EQ(list.selectedTabIdentifier(), QStringLiteral("legacy"));
@@ -211,7 +221,7 @@ TEST_F(SceneListTest, AScriptSceneIsHeldBackUntilActivatedAndThenUploadedOnce)
     // Selecting holds the light's uploads back: the working scene changes, nothing reaches the light.
     m_rig.clickRow(list, other);
     const QString selected = list.selectedScene()->id();
-    EXPECT_TRUE(light.preventUpload());
+    EXPECT_TRUE(light.lightValuesHeld());
     EXPECT_EQ(m_rig.workingSceneId(light), selected);
     EXPECT_EQ(list.activatedTabViewIndex(), SceneListViewController::ActivatedTab::unconfirmedChanges);
     EXPECT_TRUE(list.activateButton()->isEnabled());
@@ -221,12 +231,12 @@ TEST_F(SceneListTest, AScriptSceneIsHeldBackUntilActivatedAndThenUploadedOnce)
     // Activate lets exactly one upload of the rendered scene through; once answered, nothing is held back until the
     // next change.
     list.activateButton()->click();
-    EXPECT_FALSE(light.preventUpload());
+    EXPECT_FALSE(light.lightValuesHeld());
     m_rig.lights().manager().report(DeviceEvent::willUploadScene, &light);
     EXPECT_TRUE(list.uploadingScene());
     EXPECT_EQ(list.activatedTabViewIndex(), SceneListViewController::ActivatedTab::uploading);
     ASSERT_TRUE(m_rig.untilActivated(list, light));
-    EXPECT_FALSE(light.preventUpload());
+    EXPECT_FALSE(light.lightValuesHeld());
     m_rig.lights().settleUntilDelivered({&light}, 3s);
     ASSERT_EQ(m_rig.lightUploads(0).size(), 1);
     EXPECT_TRUE(m_rig.lights().simulations()[0]->sceneEffect().has_value());
@@ -243,7 +253,7 @@ TEST_F(SceneListTest, ClosingWithAnEditedUnactivatedSceneAsksFirst)
     LightDevice& light = *m_rig.lights().bringUpLights({"Strano Quen"}).first();
     SceneListViewController& list = m_rig.showSceneList(light);
     ASSERT_TRUE(list.confirmSkipActivatingScene()) << "nothing changed";
-    EXPECT_FALSE(light.preventUpload());
+    EXPECT_FALSE(light.lightValuesHeld());
     EXPECT_TRUE(m_rig.alerts().alerts().isEmpty());
 
     // The confirmed scene, edited but not activated.
@@ -258,21 +268,21 @@ TEST_F(SceneListTest, ClosingWithAnEditedUnactivatedSceneAsksFirst)
     parameters.insert_or_assign(QStringLiteral("edited"), SceneValue(QVariant(1)));
     edited->setSceneParameters(std::move(parameters));
     light.setScene(std::move(edited));
-    ASSERT_TRUE(light.preventUpload()) << "an edit of the scene waits for Activate";
+    ASSERT_TRUE(light.lightValuesHeld()) << "an edit of the scene waits for Activate";
 
     EXPECT_FALSE(list.confirmSkipActivatingScene()) << "Cancel keeps the window";
     ASSERT_EQ(m_rig.alerts().alerts().size(), 1);
     EXPECT_EQ(m_rig.alerts().alerts().last().alert.messageText, QStringLiteral("Skip Activating Scene?"));
     EXPECT_EQ(m_rig.alerts().alerts().last().alert.informativeText,
               QStringLiteral("Do you want to skip activating the scene \"Edited\" and all its changes?"));
-    EXPECT_TRUE(light.preventUpload());
+    EXPECT_TRUE(light.lightValuesHeld());
     EXPECT_EQ(light.currentLightValues()->scene()->name(), QStringLiteral("Edited"));
 
     m_rig.alerts().answerNextAlert({0, false});
     EXPECT_TRUE(list.confirmSkipActivatingScene());
     EXPECT_TRUE(light.currentLightValues()->scene()->isEqual(*confirmed));
     EXPECT_EQ(m_rig.favoriteScenes(light).scene(confirmed->id())->name(), confirmed->name());
-    EXPECT_FALSE(light.preventUpload());
+    EXPECT_FALSE(light.lightValuesHeld());
 
     // Another scene selected and not activated: dropped without asking.
     const int other = list.scenesModel()->row(confirmed->id()).value_or(-1) == 1 ? 0 : 1;
@@ -281,12 +291,13 @@ TEST_F(SceneListTest, ClosingWithAnEditedUnactivatedSceneAsksFirst)
     EXPECT_TRUE(list.confirmSkipActivatingScene());
     EXPECT_EQ(m_rig.alerts().alerts().size(), 2);
     EXPECT_EQ(m_rig.workingSceneId(light), confirmed->id());
-    EXPECT_FALSE(light.preventUpload());
+    EXPECT_FALSE(light.lightValuesHeld());
 }
 
-TEST_F(SceneListTest, TheSettingsWindowsScenesTabLetsTheLightUploadAgainWhenItCloses)
+// A settings window of the light on its scenes tab, whose content is the scene list, with another scene than the one
+// the light plays picked in it and not activated: the list holds the light's values back.
+std::unique_ptr<LightSettingsWindowController> SceneListTest::showPickedScene(LightDevice& light)
 {
-    LightDevice& light = *m_rig.lights().bringUpLights({"Strano Quen"}).first();
     LightSettingsServices services{m_rig.interfaceServices(m_rig.alerts())};
     services.makeTabContent = [this](const LightSettingsServices&,
                                      DeviceSettingsTab tab) -> std::unique_ptr<DeviceSettingsViewController> {
@@ -295,24 +306,131 @@ TEST_F(SceneListTest, TheSettingsWindowsScenesTabLetsTheLightUploadAgainWhenItCl
         }
         return std::make_unique<SceneListViewController>(m_rig.editorServices());
     };
-    LightSettingsWindowController window(services);
-    window.settingsTabViewController()->configure(light, false);
-    window.settingsTabViewController()->selectTab(DeviceSettingsTab::Scenes);
-    window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-    auto* list = qobject_cast<SceneListViewController*>(
-        window.settingsTabViewController()->scenesViewController()->controller());
-    ASSERT_NE(list, nullptr);
-    ASSERT_EQ(list->lightDevice(), &light);
-
+    auto window = std::make_unique<LightSettingsWindowController>(services);
+    window->settingsTabViewController()->configure(light, false);
+    window->settingsTabViewController()->selectTab(DeviceSettingsTab::Scenes);
+    window->show();
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    SceneListViewController* list = scenesTab(*window);
+    if (list == nullptr || list->lightDevice() != &light) {
+        ADD_FAILURE() << "the scenes tab does not show the light";
+        return window;
+    }
     const int other = list->scenesModel()->row(m_rig.workingSceneId(light)).value_or(-1) == 1 ? 0 : 1;
     m_rig.clickRow(*list, other);
-    ASSERT_TRUE(light.preventUpload());
-    window.close();
-    EXPECT_FALSE(window.isVisible());
-    EXPECT_FALSE(light.preventUpload());
-    EXPECT_TRUE(m_rig.alerts().alerts().isEmpty()) << "another scene selected is dropped without asking";
-    EXPECT_EQ(list->lightDevice(), nullptr);
+    EXPECT_TRUE(light.lightValuesHeld());
+    return window;
+}
+
+SceneListViewController* SceneListTest::scenesTab(const LightSettingsWindowController& window)
+{
+    return qobject_cast<SceneListViewController*>(
+        window.settingsTabViewController()->scenesViewController()->controller());
+}
+
+// The list holds the scene it edits, not what the other tabs edit: the light's settings, changed on the general tab
+// while a picked scene waits for Activate, go to the light at once.
+TEST_F(SceneListTest, AGeneralTabChangeMadeAfterALookAtTheScenesTabReachesTheLight)
+{
+    LightDevice& light = *m_rig.lights().bringUpLights({"Strano Quen"}).first();
+    SimulatedLight& simulated = *m_rig.lights().simulations()[0];
+    const std::unique_ptr<LightSettingsWindowController> window = showPickedScene(light);
+    simulated.clearRequests();
+
+    window->settingsTabViewController()->selectTab(DeviceSettingsTab::General);
+    QComboBox* powerOn = window->settingsTabViewController()->generalViewController()->widgets().powerOnBehaviorPopUp;
+    const int before = simulated.state(LightDocument::Settings).value("powerOnBehavior", 0);
+    const int item = powerOn->currentIndex() == 1 ? 0 : 1;
+    powerOn->setCurrentIndex(item);
+    emit powerOn->activated(item);
+    const int chosen = light.currentLightSettings()->powerOnBehavior();
+    ASSERT_NE(chosen, before);
+    EXPECT_TRUE(m_rig.lights().advanceUntil([&simulated, chosen] {
+        return simulated.state(LightDocument::Settings).value("powerOnBehavior", 0) == chosen;
+    }));
+    m_rig.lights().settleUntilDelivered({&light}, 2s);
+    EXPECT_TRUE(light.lightValuesHeld());
+    EXPECT_TRUE(m_rig.lightUploads(0).isEmpty()) << "the picked scene waits for Activate";
+}
+
+// However the settings window ends, the light is held back no more: what it plays goes on being sent.
+TEST_F(SceneListTest, ASettingsWindowClosedByAnyPathLeavesNoHold)
+{
+    enum class Path { closeButton, closeKey, programQuits, lightGoesAndComesBack };
+    const struct {
+        const char* what;
+        Path path;
+        CloseKey key;
+    } cases[] = {
+        {"the close button", Path::closeButton, {}},
+        {closeKeys[0].name, Path::closeKey, closeKeys[0]},
+        {closeKeys[1].name, Path::closeKey, closeKeys[1]},
+        {"the program quitting", Path::programQuits, {}},
+        {"the light going away and coming back", Path::lightGoesAndComesBack, {}},
+    };
+    int index = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        LightDevice& light = *m_rig.lights().bringUpLights({"Strano Quen"}).first();
+        SimulatedLight& simulated = *m_rig.lights().simulations()[index];
+        std::unique_ptr<LightSettingsWindowController> window = showPickedScene(light);
+        QPointer<SceneListViewController> list = scenesTab(*window);
+        QPointer<LightDevice> shown = &light;
+        simulated.clearRequests();
+        switch (c.path) {
+        case Path::closeButton:
+            window->close();
+            break;
+        case Path::closeKey: {
+            ASSERT_TRUE(WidgetInput::showActive(*window));
+            QWidget* focus = window->focusWidget();
+            QTest::keyClick(focus != nullptr ? focus : window.get(), c.key.key, c.key.modifiers);
+            break;
+        }
+        case Path::programQuits:
+            // The modal session ends with the program, and the window with it, closed by no one.
+            window.reset();
+            break;
+        case Path::lightGoesAndComesBack: {
+            const NetService service = *light.bonjourService();
+            m_rig.lights().manager().bonjourBrowserDidRemoveService(m_rig.lights().vlbBrowser(), service);
+            LightRig::runDeferredDeletes();
+            ASSERT_TRUE(shown.isNull());
+            shown = LightRig::addLight(m_rig.lights().manager(), service);
+            ASSERT_TRUE(m_rig.lights().advanceUntil([&list, &shown] {
+                return list->lightDevice() == shown && !shown->initializing();
+            })) << "the tab follows the light's new object";
+            break;
+        }
+        }
+        if (window != nullptr && c.path != Path::lightGoesAndComesBack) {
+            EXPECT_FALSE(window->isVisible());
+            EXPECT_TRUE(list == nullptr || list->lightDevice() == nullptr);
+        }
+        ASSERT_FALSE(shown.isNull());
+        EXPECT_FALSE(shown->lightValuesHeld());
+        shown->setBrightness(shown->currentLightValues()->brightness() == 30 ? 40 : 30);
+        EXPECT_TRUE(m_rig.lights().advanceUntil([this, index] { return !m_rig.lightUploads(index).isEmpty(); }))
+            << "a change goes out";
+        EXPECT_TRUE(m_rig.alerts().alerts().isEmpty()) << "another scene picked is dropped without asking";
+        window.reset();
+        ++index;
+    }
+}
+
+// A colour chosen elsewhere (the colours tab, the light's row) leaves the scene, and with it what the list held.
+TEST_F(SceneListTest, AColourChosenInsteadOfThePickedSceneGoesOutAtOnce)
+{
+    LightDevice& light = *m_rig.lights().bringUpLights({"Strano Quen"}).first();
+    const std::unique_ptr<LightSettingsWindowController> window = showPickedScene(light);
+    m_rig.lights().simulations()[0]->clearRequests();
+
+    light.sceneControl()->ensureColorMode(QColor(Qt::red));
+    EXPECT_FALSE(light.lightValuesHeld());
+    EXPECT_TRUE(m_rig.lights().advanceUntil(
+        [&light] { return light.originalLightValues()->isEqual(*light.currentLightValues()); }));
+    EXPECT_EQ(light.originalLightValues()->scene(), nullptr);
+    EXPECT_EQ(m_rig.lightUploads(0).size(), 1);
 }
 
 // The favourites own a scene's name. The strip's copy of its scene keeps the name it was given, so neither an edit
@@ -373,7 +491,7 @@ TEST_F(SceneListTest, ARenameOfTheSceneTheStripPlaysReachesTheStrip)
         list.scenesModel()->setData(list.scenesModel()->index(other), QStringLiteral("Dusk"), Qt::EditRole);
         EXPECT_EQ(light.currentLightValues()->scene()->name(), QStringLiteral("Dusk"));
         EXPECT_EQ(m_rig.workingSceneId(light), playing);
-        EXPECT_FALSE(light.preventUpload());
+        EXPECT_FALSE(light.lightValuesHeld());
         ASSERT_TRUE(m_rig.untilActivated(list, light));
         EXPECT_EQ(light.originalLightValues()->scene()->name(), QStringLiteral("Dusk")) << "the strip took the name";
         EXPECT_EQ(m_rig.lightUploads(index).size(), 1);
@@ -428,7 +546,7 @@ TEST_F(SceneListTest, ADeletedSceneDoesNotComeBackWhenTheWindowClosesWithoutActi
     EXPECT_TRUE(list.confirmSkipActivatingScene());
     EXPECT_FALSE(m_rig.favoriteScenes(light).scene(deleted));
     EXPECT_EQ(m_rig.workingSceneId(light), given);
-    EXPECT_FALSE(light.preventUpload());
+    EXPECT_FALSE(light.lightValuesHeld());
     EXPECT_TRUE(
         m_rig.lights().advanceUntil([&light, &given] { return light.originalLightValues()->scene()->id() == given; }));
 }
@@ -454,7 +572,7 @@ TEST_F(SceneListTest, TheSceneTheStripPlaysWhenTheListOpensIsSelectedMarkedAndHe
     EXPECT_EQ(list.selectedScene()->id(), chosen->id());
     EXPECT_TRUE(list.scenesModel()->index(1).data(SceneListModel::checkmarkRole).toBool());
     EXPECT_EQ(list.activatedTabViewIndex(), SceneListViewController::ActivatedTab::nothingToActivate);
-    EXPECT_FALSE(light.preventUpload()) << "nothing was edited";
+    EXPECT_FALSE(light.lightValuesHeld()) << "nothing was edited";
     light.setBrightness(light.currentLightValues()->brightness() == 30 ? 40 : 30);
     EXPECT_TRUE(m_rig.lights().advanceUntil([this] { return m_rig.lightUploads(0).size() == 1; }))
         << "a change made elsewhere goes out";
@@ -466,7 +584,7 @@ TEST_F(SceneListTest, TheSceneTheStripPlaysWhenTheListOpensIsSelectedMarkedAndHe
     IntegerSlider& speed = *slider->slider();
     speed.setDoubleValueByUser(speed.value() == speed.minimum() ? speed.maximum() : speed.minimum());
     m_rig.lights().settleUntilDelivered({&light}, 3s);
-    EXPECT_TRUE(light.preventUpload());
+    EXPECT_TRUE(light.lightValuesHeld());
     EXPECT_TRUE(m_rig.lightUploads(0).isEmpty()) << "the edit waits for Activate";
     EXPECT_FALSE(list.uploadingScene());
     EXPECT_TRUE(slider->isEnabled());

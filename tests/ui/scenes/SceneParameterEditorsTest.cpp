@@ -54,7 +54,6 @@ TEST_F(SceneParameterEditorsTest, ShowingAScriptSceneChangesNothingAndEveryEditI
     EXPECT_TRUE(shown->isEqual(*list.selectedScene()));
     EXPECT_TRUE(m_rig.scriptStrip().currentLightValues()->scene()->isEqual(*shown));
     EXPECT_TRUE(m_rig.alerts().alerts().isEmpty());
-    m_rig.scriptStrip().setPreventUpload(true);
     m_rig.lights().simulations()[0]->clearRequests();
 
     // Each edit reaches the favourites and the light's working scene at once, and is held back from the light.

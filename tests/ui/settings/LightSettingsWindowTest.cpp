@@ -275,24 +275,20 @@ TEST_F(LightSettingsWindowTest, TheScenesTabMayKeepTheWindowOpen)
     EXPECT_EQ(SettingsWindowRig::generalTab(window).lightDevice(), nullptr);
 }
 
-TEST_F(LightSettingsWindowTest, EveryWayOfClosingLetsTheLightUploadAgain)
+TEST_F(LightSettingsWindowTest, EveryWayOfClosingPollsTheLightAtTheListsPaceAgain)
 {
     const QList<LightDevice*> lights = m_rig.lights().bringUpLights({"Strano Quen", "Strano Quen"});
-    for (LightDevice* light : lights) {
-        // The scene editor holds the light's uploads back while it edits a script scene.
-        light->setPreventUpload(true);
-    }
     LightSettingsWindowController& closed = m_rig.showSettings(*lights[0]);
     EXPECT_EQ(lights[0]->accessoryInfoPollIntervalManager().context(),
               AccessoryInfoPollIntervalManager::Context::settings);
     closed.close();
-    EXPECT_FALSE(lights[0]->preventUpload());
     EXPECT_EQ(lights[0]->accessoryInfoPollIntervalManager().context(),
               AccessoryInfoPollIntervalManager::Context::mainTableView);
 
     m_rig.showSettings(*lights[1]);
     m_rig.closeWindows();
-    EXPECT_FALSE(lights[1]->preventUpload());
+    EXPECT_EQ(lights[1]->accessoryInfoPollIntervalManager().context(),
+              AccessoryInfoPollIntervalManager::Context::mainTableView);
 }
 
 // A window left open while light control is switched off says so, as the list of lights does: a name typed in it
