@@ -25,6 +25,7 @@
 #include <QMenu>
 #include <QScreen>
 
+#include <optional>
 #include <utility>
 
 namespace {
@@ -71,7 +72,7 @@ void StatusItemCoordinator::DeleteLater::operator()(QObject* object) const
 StatusItemCoordinator::StatusItemCoordinator(Services services, std::unique_ptr<StatusItem> statusItem, QObject* parent)
     : QObject(parent), m_services(std::move(services)),
       m_sceneExport(m_services.interface.alerts, m_services.chooseExportFile), m_menu(std::make_unique<QMenu>()),
-      m_statusItem(std::move(statusItem))
+      m_statusItem(std::move(statusItem)), m_state(m_services.interface.clock)
 {
     buildMenu();
     if (m_services.updater != nullptr) {
@@ -159,7 +160,7 @@ void StatusItemCoordinator::buildMenu()
     m_quitAction->setShortcuts(quitKeys);
     connect(m_quitAction, &QAction::triggered, this, &StatusItemCoordinator::quitRequested);
     connect(m_menu.get(), &QMenu::aboutToShow, this, &StatusItemCoordinator::validateMenuItems);
-    connect(m_menu.get(), &QMenu::aboutToShow, this, [this] { m_takenInHand = true; });
+    connect(m_menu.get(), &QMenu::aboutToShow, this, [this] { m_state.handle(StatusItemState::Event::menuOpened); });
     validateMenuItems();
 }
 
@@ -205,7 +206,7 @@ void StatusItemCoordinator::bluetoothSetupWindowControllerDidCancel()
 
 void StatusItemCoordinator::statusMenuItemClicked(Qt::MouseButton button, Qt::KeyboardModifiers modifiers)
 {
-    m_takenInHand = true;
+    const StatusItemState::Action action = m_state.handle(StatusItemState::Event::iconClicked);
     // While the lights are not controlled the switch would go nowhere: the click shows the lights instead, with
     // the line that says why they cannot be changed.
     if ((OptionModifier::isHeld(modifiers) || button == Qt::MiddleButton) &&
@@ -213,6 +214,11 @@ void StatusItemCoordinator::statusMenuItemClicked(Qt::MouseButton button, Qt::Ke
         m_services.interface.deviceManager.togglePowerForAllDevices();
         return;
     }
+    plainClick(action);
+}
+
+void StatusItemCoordinator::plainClick(StatusItemState::Action action)
+{
     // A modal window (a light's settings, a question) holds the program: the popover cannot open under it. It comes
     // to the front, where it may have gone behind other programs' windows.
     if (QWidget* modal = QApplication::activeModalWidget()) {
@@ -223,13 +229,8 @@ void StatusItemCoordinator::statusMenuItemClicked(Qt::MouseButton button, Qt::Ke
     if (m_preferencesWindow) {
         return;
     }
-    // A press on the icon closes a shown popover before the icon hears the click; that click must not open it again.
-    // Only after a press outside the popover: a click soon after the popover closed otherwise (Escape) is a click of
-    // its own. Only a click, and only where it would open the popover: an open main window comes forward, and the
-    // standard action asked for otherwise (starting the program again) comes however soon after.
-    const auto closedByPressAt = std::exchange(m_popoverClosedByPressAt, std::nullopt);
-    if (m_mainWindowController || !closedByPressAt ||
-        m_services.interface.clock.now() - *closedByPressAt >= closingClickSpan) {
+    // Not the click whose press closed the popover.
+    if (action == StatusItemState::Action::openLights) {
         statusMenuItemPerformStandardAction();
     }
     // The update manager of that moment: the services may have stopped or started again meanwhile.
@@ -308,29 +309,30 @@ void StatusItemCoordinator::completeLaunch(bool launchedAsLoginItem)
 {
     logStatusItemEvent(QStringLiteral("completeLaunch(launchedAsLoginItem:) %1")
                            .arg(launchedAsLoginItem ? QStringLiteral("YES") : QStringLiteral("NO")));
-    m_shouldHandleReopen = true;
-    if (launchedAsLoginItem) {
-        return;
+    const StatusItemState::Action action = m_state.handle(
+        launchedAsLoginItem ? StatusItemState::Event::launchCompletedAtLogin : StatusItemState::Event::launchCompleted);
+    if (action == StatusItemState::Action::waitForModalWindows) {
+        ModalSession::afterModalWindows(this, [this] { launchClickDue(); });
     }
+}
+
+void StatusItemCoordinator::launchClickDue()
+{
     // A question asked at launch (the offer to add the program to the desktop's applications) is modal, and a click
-    // does nothing while it is open: the click waits for its answer. Without a tray nothing else would open the
-    // window. A person who clicked the icon or opened its menu before the launch completed (a busy start runs it
-    // late) has taken the program in hand: a second click would close the popover they have; while they choose from
-    // the menu, the popover would open over it and take its keys (Return in the menu went to the popover); and once
-    // they have closed the popover or chosen from the menu, it would open unasked, back after their Escape or taking
-    // their next click on the icon as the click that closes it.
+    // does nothing while it is open: the click waited for its answer. Without a tray nothing else would open the
+    // window. A popover shown now (a second start opened it) stays: the click would close it.
     // No key is part of that click: one held now (Ctrl of the shortcut that started the program, or Ctrl in another
     // window) is no gesture at this program.
-    ModalSession::afterModalWindows(this, [this] {
-        if (!m_takenInHand && !isPopoverShown()) {
-            statusMenuItemClicked(Qt::LeftButton, Qt::NoModifier);
-        }
-    });
+    if (m_state.handle(StatusItemState::Event::launchClickDue) == StatusItemState::Action::openLights &&
+        !isPopoverShown()) {
+        plainClick(StatusItemState::Action::openLights);
+    }
 }
 
 bool StatusItemCoordinator::applicationShouldHandleReopen(bool hasVisibleWindows)
 {
-    if (m_shouldHandleReopen && !m_bluetoothSetupWindowController && !hasVisibleWindows && !isPopoverShown()) {
+    if (m_state.handle(StatusItemState::Event::reopenRequested) == StatusItemState::Action::openLights &&
+        !m_bluetoothSetupWindowController && !hasVisibleWindows && !isPopoverShown()) {
         statusMenuItemPerformStandardAction();
     }
     return true;
@@ -439,9 +441,8 @@ void StatusItemCoordinator::popoverDidClose(PopoverCloseReason reason)
     if (m_mainPopoverController) {
         m_services.interface.deviceManager.removeClient(*m_mainPopoverController);
     }
-    if (reason == PopoverCloseReason::pressElsewhere) {
-        m_popoverClosedByPressAt = m_services.interface.clock.now();
-    }
+    m_state.handle(reason == PopoverCloseReason::pressElsewhere ? StatusItemState::Event::popoverClosedByPress
+                                                                : StatusItemState::Event::popoverClosed);
     if (reason == PopoverCloseReason::detachToWindow && m_mainWindowController) {
         m_mainWindowController->showWindow();
     }
@@ -461,11 +462,12 @@ void StatusItemCoordinator::mainWindowWillClose()
 
 void StatusItemCoordinator::lastWindowClosed()
 {
-    // Decided from the event loop: a question answered at launch closes before the main window it held up opens.
+    // Decided from the event loop: a window may open meanwhile.
     QMetaObject::invokeMethod(
         this,
         [this] {
-            if (!m_statusItem && m_shouldHandleReopen && !VisibleWindows::anyOpen(QApplication::topLevelWidgets())) {
+            if (m_state.handle(StatusItemState::Event::lastWindowClosed) == StatusItemState::Action::endProgram &&
+                !m_statusItem && !VisibleWindows::anyOpen(QApplication::topLevelWidgets())) {
                 emit quitRequested();
             }
         },

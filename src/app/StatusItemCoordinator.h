@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/SceneExportAction.h"
+#include "app/StatusItemState.h"
 #include "foundation/config/DefaultsKeys.h"
 #include "ui/devicelist/DeviceCellMaker.h"
 #include "ui/devicelist/LumidockWindowCoordinator.h"
@@ -12,7 +13,6 @@
 #include <chrono>
 #include <functional>
 #include <memory>
-#include <optional>
 
 class BluetoothSetupWindowController;
 class LumidockMainPopoverController;
@@ -72,7 +72,7 @@ public:
 
     // A click on the icon that a popover saw first, as a click elsewhere, within this much after it closed the
     // popover, only closed it.
-    static constexpr std::chrono::milliseconds closingClickSpan{300};
+    static constexpr std::chrono::milliseconds closingClickSpan = StatusItemState::closingClickSpan;
 
     // A null status item: the desktop has no tray. The status item is shown at once, carrying the menu.
     StatusItemCoordinator(Services services, std::unique_ptr<StatusItem> statusItem, QObject* parent = nullptr);
@@ -104,7 +104,7 @@ public:
     LumidockMainPopoverController* mainPopoverController() const { return m_mainPopoverController.get(); }
     LumidockWindowController* mainWindowController() const { return m_mainWindowController.get(); }
     QMenu* menu() const { return m_menu.get(); }
-    bool shouldHandleReopen() const { return m_shouldHandleReopen; }
+    bool shouldHandleReopen() const { return m_state.isLaunchComplete(); }
 
     // A click on the status item. With the option modifier or the middle button, while the device manager runs:
     // all lights switch. Otherwise a modal window open comes to the front; else, unless the preferences window is open
@@ -119,7 +119,7 @@ public:
     void scheduleCompleteLaunch(bool launchedAsLoginItem);
     // From now on reopen requests are answered; unless the program was started at login, a click on the user's
     // behalf (with no key held) opens the popover, or the main window without a tray: at once, or once a
-    // modal question open now is answered; not once the icon was clicked or its menu opened.
+    // modal question open now is answered; not once the person has taken the program in hand (StatusItemState).
     void completeLaunch(bool launchedAsLoginItem);
     // The program was started again: once the launch is complete, with no window showing and no popover shown,
     // the standard action. Always true.
@@ -172,6 +172,11 @@ private:
     // Opens the main window in place of the popover where the desktop has no tray.
     void openMainWindow();
     void rememberMainWindowPlacement();
+    // The launch's own click, once no modal window holds the program.
+    void launchClickDue();
+    // A click on the icon with no key held, the person's or the launch's; one that only closed the popover opens
+    // nothing.
+    void plainClick(StatusItemState::Action action);
     void buildMenu();
     void toggleDefault(DefaultsKey key);
     bool isPopoverShown() const;
@@ -201,9 +206,5 @@ private:
     std::unique_ptr<LumidockWindowController, DeleteLater> m_mainWindowController;
     std::unique_ptr<BluetoothSetupWindowController, DeleteLater> m_bluetoothSetupWindowController;
     std::unique_ptr<PreferencesWindow, DeleteLater> m_preferencesWindow;
-    bool m_shouldHandleReopen = false;
-    // The icon was clicked or its menu opened: from then on the launch opens nothing on the person's behalf.
-    bool m_takenInHand = false;
-    // When a press outside the popover last closed it, until the next click.
-    std::optional<std::chrono::steady_clock::time_point> m_popoverClosedByPressAt;
+    StatusItemState m_state;
 };

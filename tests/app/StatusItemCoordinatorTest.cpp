@@ -764,6 +764,25 @@ TEST_F(StatusItemTest, TheLaunchsClickWaitsForTheLaunchQuestion)
     }
 }
 
+// A second start while the launch's question is open shows the lights; a person who closes them again has taken the
+// program in hand: answering the question brings them back no more.
+TEST_F(StatusItemTest, LightsClosedWhileTheLaunchsClickWaitsStayClosed)
+{
+    makeCoordinator();
+    auto* question = new QMessageBox(QMessageBox::Question, QStringLiteral("Lumidock"), QStringLiteral("Add?"));
+    question->setAttribute(Qt::WA_DeleteOnClose);
+    question->open();
+    m_coordinator->completeLaunch(false);
+    m_coordinator->applicationShouldHandleReopen(false);
+    ASSERT_TRUE(popoverShown());
+    QTest::keyClick(m_coordinator->mainPopoverController()->popover(), Qt::Key_Escape);
+    ASSERT_FALSE(popoverShown());
+
+    question->close();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(popoverShown());
+}
+
 // "Preferences…" opens one window in front of a shown popover, which it closes; clicks on the icon do nothing until
 // the window closes, and the next "Preferences…" makes a new one.
 TEST_F(StatusItemTest, PreferencesOpenFromTheMenuAndHoldOffClicksWhileOpen)

@@ -1,0 +1,168 @@
+#include "app/StatusItemState.h"
+#include "tests/support/timing/ManualClock.h"
+
+#include <gtest/gtest.h>
+
+#include <iterator>
+#include <set>
+#include <string>
+#include <utility>
+
+namespace {
+namespace LUMIDOCK_UNITY_ID {
+
+using namespace std::chrono_literals;
+using S = StatusItemState::State;
+using E = StatusItemState::Event;
+using A = StatusItemState::Action;
+
+// In the order of the enumerations, for the failure messages.
+const char* const stateNames[] = {
+    "launching", "launchingInTheirHands", "launchingPopoverClosedByPress", "launchClickWaiting",
+    "launched",  "popoverClosedByPress"};
+const char* const eventNames[] = {
+    "launchCompleted",      "launchCompletedAtLogin", "launchClickDue",         "iconClicked",     "menuOpened",
+    "popoverClosedByPress", "popoverClosed",          "closingClickSpanPassed", "reopenRequested", "lastWindowClosed"};
+const char* const actionNames[] = {"none", "openLights", "waitForModalWindows", "endProgram"};
+constexpr std::size_t stateCount = static_cast<std::size_t>(S::popoverClosedByPress) + 1;
+constexpr std::size_t eventCount = static_cast<std::size_t>(E::lastWindowClosed) + 1;
+static_assert(std::size(stateNames) == stateCount && std::size(eventNames) == eventCount);
+static_assert(std::size(actionNames) == static_cast<std::size_t>(A::endProgram) + 1);
+
+struct Row {
+    S state;
+    E event;
+    S next;
+    A action;
+};
+
+// Every event in every state.
+const Row moves[] = {
+    // Nothing done yet: the launch's end opens the lights, once no question holds the program.
+    {S::launching, E::launchCompleted, S::launchClickWaiting, A::waitForModalWindows},
+    {S::launching, E::launchCompletedAtLogin, S::launched, A::none},
+    {S::launching, E::launchClickDue, S::launching, A::none},
+    {S::launching, E::iconClicked, S::launchingInTheirHands, A::openLights},
+    {S::launching, E::menuOpened, S::launchingInTheirHands, A::none},
+    {S::launching, E::popoverClosedByPress, S::launchingPopoverClosedByPress, A::none},
+    {S::launching, E::popoverClosed, S::launchingInTheirHands, A::none},
+    {S::launching, E::closingClickSpanPassed, S::launching, A::none},
+    {S::launching, E::reopenRequested, S::launching, A::none},
+    {S::launching, E::lastWindowClosed, S::launching, A::none},
+    // Taken in hand during the launch: its end opens nothing.
+    {S::launchingInTheirHands, E::launchCompleted, S::launched, A::none},
+    {S::launchingInTheirHands, E::launchCompletedAtLogin, S::launched, A::none},
+    {S::launchingInTheirHands, E::launchClickDue, S::launchingInTheirHands, A::none},
+    {S::launchingInTheirHands, E::iconClicked, S::launchingInTheirHands, A::openLights},
+    {S::launchingInTheirHands, E::menuOpened, S::launchingInTheirHands, A::none},
+    {S::launchingInTheirHands, E::popoverClosedByPress, S::launchingPopoverClosedByPress, A::none},
+    {S::launchingInTheirHands, E::popoverClosed, S::launchingInTheirHands, A::none},
+    {S::launchingInTheirHands, E::closingClickSpanPassed, S::launchingInTheirHands, A::none},
+    {S::launchingInTheirHands, E::reopenRequested, S::launchingInTheirHands, A::none},
+    {S::launchingInTheirHands, E::lastWindowClosed, S::launchingInTheirHands, A::none},
+    // A press closed the popover during the launch: the next click only closed it; the launch's end keeps that.
+    {S::launchingPopoverClosedByPress, E::launchCompleted, S::popoverClosedByPress, A::none},
+    {S::launchingPopoverClosedByPress, E::launchCompletedAtLogin, S::popoverClosedByPress, A::none},
+    {S::launchingPopoverClosedByPress, E::launchClickDue, S::launchingPopoverClosedByPress, A::none},
+    {S::launchingPopoverClosedByPress, E::iconClicked, S::launchingInTheirHands, A::none},
+    {S::launchingPopoverClosedByPress, E::menuOpened, S::launchingInTheirHands, A::none},
+    {S::launchingPopoverClosedByPress, E::popoverClosedByPress, S::launchingPopoverClosedByPress, A::none},
+    {S::launchingPopoverClosedByPress, E::popoverClosed, S::launchingInTheirHands, A::none},
+    {S::launchingPopoverClosedByPress, E::closingClickSpanPassed, S::launchingInTheirHands, A::none},
+    {S::launchingPopoverClosedByPress, E::reopenRequested, S::launchingPopoverClosedByPress, A::none},
+    {S::launchingPopoverClosedByPress, E::lastWindowClosed, S::launchingPopoverClosedByPress, A::none},
+    // The launch's click waits: it opens the lights unless the person acts first; a second start is answered, and
+    // the last window closing ends nothing while the click that opens one is to come.
+    {S::launchClickWaiting, E::launchCompleted, S::launchClickWaiting, A::none},
+    {S::launchClickWaiting, E::launchCompletedAtLogin, S::launchClickWaiting, A::none},
+    {S::launchClickWaiting, E::launchClickDue, S::launched, A::openLights},
+    {S::launchClickWaiting, E::iconClicked, S::launched, A::openLights},
+    {S::launchClickWaiting, E::menuOpened, S::launched, A::none},
+    {S::launchClickWaiting, E::popoverClosedByPress, S::popoverClosedByPress, A::none},
+    {S::launchClickWaiting, E::popoverClosed, S::launched, A::none},
+    {S::launchClickWaiting, E::closingClickSpanPassed, S::launchClickWaiting, A::none},
+    {S::launchClickWaiting, E::reopenRequested, S::launchClickWaiting, A::openLights},
+    {S::launchClickWaiting, E::lastWindowClosed, S::launchClickWaiting, A::none},
+    // Launched: the person's clicks and second starts open the lights; the last window closing may end the program.
+    {S::launched, E::launchCompleted, S::launched, A::none},
+    {S::launched, E::launchCompletedAtLogin, S::launched, A::none},
+    {S::launched, E::launchClickDue, S::launched, A::none},
+    {S::launched, E::iconClicked, S::launched, A::openLights},
+    {S::launched, E::menuOpened, S::launched, A::none},
+    {S::launched, E::popoverClosedByPress, S::popoverClosedByPress, A::none},
+    {S::launched, E::popoverClosed, S::launched, A::none},
+    {S::launched, E::closingClickSpanPassed, S::launched, A::none},
+    {S::launched, E::reopenRequested, S::launched, A::openLights},
+    {S::launched, E::lastWindowClosed, S::launched, A::endProgram},
+    // A press closed the popover: only the next click is held back, not a second start.
+    {S::popoverClosedByPress, E::launchCompleted, S::popoverClosedByPress, A::none},
+    {S::popoverClosedByPress, E::launchCompletedAtLogin, S::popoverClosedByPress, A::none},
+    {S::popoverClosedByPress, E::launchClickDue, S::popoverClosedByPress, A::none},
+    {S::popoverClosedByPress, E::iconClicked, S::launched, A::none},
+    {S::popoverClosedByPress, E::menuOpened, S::launched, A::none},
+    {S::popoverClosedByPress, E::popoverClosedByPress, S::popoverClosedByPress, A::none},
+    {S::popoverClosedByPress, E::popoverClosed, S::launched, A::none},
+    {S::popoverClosedByPress, E::closingClickSpanPassed, S::launched, A::none},
+    {S::popoverClosedByPress, E::reopenRequested, S::popoverClosedByPress, A::openLights},
+    {S::popoverClosedByPress, E::lastWindowClosed, S::popoverClosedByPress, A::endProgram},
+};
+
+TEST(StatusItemStateTest, EveryEventInEveryStateMovesAsTheTableSays)
+{
+    std::set<std::pair<S, E>> covered;
+    for (const Row& row : moves) {
+        SCOPED_TRACE(std::string(stateNames[static_cast<int>(row.state)]) + " on " +
+                     eventNames[static_cast<int>(row.event)]);
+        EXPECT_TRUE(covered.emplace(row.state, row.event).second) << "listed twice";
+        const StatusItemState::Move move = StatusItemState::move(row.state, row.event);
+        EXPECT_STREQ(stateNames[static_cast<int>(move.next)], stateNames[static_cast<int>(row.next)]);
+        EXPECT_STREQ(actionNames[static_cast<int>(move.action)], actionNames[static_cast<int>(row.action)]);
+    }
+    EXPECT_EQ(covered.size(), stateCount * eventCount) << "every event in every state";
+}
+
+// The click that a press outside the popover began only closed it: a click within the span after the press is held
+// back, once; one after the span, or the one after a held-back click, opens the lights. In the launch and after it.
+TEST(StatusItemStateTest, OnlyTheClickSoonAfterAPressThatClosedThePopoverIsHeldBack)
+{
+    const struct {
+        const char* name;
+        bool launched;
+        std::chrono::milliseconds sincePress;
+        A firstClick;
+    } cases[] = {
+        {"at once, launched", true, 0ms, A::none},
+        {"just within the span", true, StatusItemState::closingClickSpan - 1ms, A::none},
+        {"after the span", true, StatusItemState::closingClickSpan, A::openLights},
+        {"at once, during the launch", false, 0ms, A::none},
+        {"after the span, during the launch", false, 5s, A::openLights},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ManualClock clock;
+        StatusItemState state(clock);
+        if (c.launched) {
+            state.handle(E::launchCompletedAtLogin);
+        }
+        EXPECT_EQ(state.handle(E::popoverClosedByPress), A::none);
+        clock.advance(c.sincePress);
+        EXPECT_EQ(state.handle(E::iconClicked), c.firstClick);
+        EXPECT_EQ(state.handle(E::iconClicked), A::openLights);
+        EXPECT_EQ(state.isLaunchComplete(), c.launched);
+    }
+}
+
+// The span runs from the last press that closed the popover.
+TEST(StatusItemStateTest, ALaterPressStartsTheSpanAgain)
+{
+    ManualClock clock;
+    StatusItemState state(clock);
+    state.handle(E::popoverClosedByPress);
+    clock.advance(StatusItemState::closingClickSpan);
+    state.handle(E::popoverClosedByPress);
+    clock.advance(StatusItemState::closingClickSpan - 1ms);
+    EXPECT_EQ(state.handle(E::iconClicked), A::none);
+}
+
+} // namespace LUMIDOCK_UNITY_ID
+} // namespace
