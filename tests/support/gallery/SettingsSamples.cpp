@@ -2,6 +2,7 @@
 #include "tests/support/gallery/Gallery.h"
 #include "tests/support/gallery/GalleryLights.h"
 #include "ui/colors/ColorSelectionViewController.h"
+#include "ui/kit/HandledInput.h"
 #include "ui/settings/LightSettingsServices.h"
 #include "ui/settings/SettingsTabViewController.h"
 
@@ -18,7 +19,7 @@ class SettingsWindowContent final : public QWidget {
 public:
     SettingsWindowContent(const QString& product, DeviceSettingsTab tab) : m_lights(product, 1)
     {
-        LightSettingsServices settings{m_lights.interfaceServices()};
+        LightSettingsServices settings{m_lights.interfaceServices(), m_input};
         settings.makeTabContent = ColorSelectionViewController::colorsTabMaker();
         m_tabs = new SettingsTabViewController(settings, this);
         if (!m_lights.manager().devices().isEmpty()) {
@@ -33,6 +34,7 @@ public:
 
 private:
     GalleryLights m_lights;
+    HandledInput m_input;
     SettingsTabViewController* m_tabs = nullptr;
 };
 

@@ -287,7 +287,7 @@ TEST_F(SceneListTest, ClosingWithAnEditedUnactivatedSceneAsksFirst)
 TEST_F(SceneListTest, TheSettingsWindowsScenesTabLetsTheLightUploadAgainWhenItCloses)
 {
     LightDevice& light = *m_rig.lights().bringUpLights({"Strano Quen"}).first();
-    LightSettingsServices services{m_rig.interfaceServices(m_rig.alerts())};
+    LightSettingsServices services{m_rig.interfaceServices(m_rig.alerts()), m_rig.handledInput()};
     services.makeTabContent = [this](const LightSettingsServices&,
                                      DeviceSettingsTab tab) -> std::unique_ptr<DeviceSettingsViewController> {
         if (tab != DeviceSettingsTab::Scenes) {
