@@ -9,6 +9,7 @@
 #include "devices/light/LightDevice.h"
 #include "ui/colors/ColorSelectionViewController.h"
 #include "ui/kit/DialogAlertPresenter.h"
+#include "ui/kit/HandledInput.h"
 #include "ui/presentation/VelbrinLinkHelper.h"
 #include "ui/settings/LightSettingsServices.h"
 #include "ui/settings/LightSettingsWindowController.h"
@@ -76,8 +77,9 @@ void BM_SettingsWindowFirstPaint(benchmark::State& state)
     LightDevice& light = *fleet.manager().devices().first();
     DialogAlertPresenter alerts;
     HelpLinks helpLinks(std::nullopt);
+    const HandledInput input;
     LightSettingsServices services{
-        {fleet.manager(), fleet.preferences(), fleet.clock(), alerts, fleet.notificationCenter(), helpLinks}};
+        {fleet.manager(), fleet.preferences(), fleet.clock(), alerts, fleet.notificationCenter(), helpLinks}, input};
     services.makeTabContent = ColorSelectionViewController::colorsTabMaker();
     for (auto _ : state) {
         QTimer bound;

@@ -295,7 +295,7 @@ void AppDelegate::createStatusItem()
 
 void AppDelegate::openDeviceSettings(LightDevice& light, std::optional<DeviceSettingsTab> tab, bool startFirmwareUpdate)
 {
-    LightSettingsServices services{*m_interfaceServices, m_firmwareUpdates.get()};
+    LightSettingsServices services{*m_interfaceServices, *m_handledInput, m_firmwareUpdates.get()};
     services.quitAction = m_statusItemCoordinator ? m_statusItemCoordinator->quitAction() : nullptr;
     services.makeTabContent = [this, colors = ColorSelectionViewController::colorsTabMaker()](
                                   const LightSettingsServices& settings,

@@ -1,13 +1,13 @@
 #pragma once
 
 #include "app/ApplicationServices.h"
-#include "app/HandledInput.h"
 #include "app/LumidockAppDelegate.h"
 #include "app/SystemTrayStatusItem.h"
 #include "app/TrackingManager.h"
 #include "devices/manager/DeviceManagerDelegate.h"
 #include "platform/NotificationCenter.h"
 #include "ui/devicerow/DeviceSettingsTab.h"
+#include "ui/kit/HandledInput.h"
 
 #include <QObject>
 #include <QString>

@@ -1,17 +1,24 @@
 // Every window of the program driven with the keyboard alone, as a keyboard or screen-reader user drives it: each
 // opens with the focus on a control of its own, Tab and Shift+Tab go round all of its controls (those the
-// accessibility interface offers as focusable), each with a name, each tab page of the settings window and the scene
-// editor included; Escape and Ctrl+W close the secondary windows, and Ctrl+Q ends the program.
+// accessibility interface offers as focusable), each with a name and each showing on the screen that it has the
+// focus, each tab page of the settings window and the scene editor included; Escape and Ctrl+W close the secondary
+// windows, and Ctrl+Q ends the program.
 
 #include "tests/e2e/DesktopEndToEndTest.h"
 #include "tests/support/accessibility/AccessibleRole.h"
 #include "tests/support/desktop/DesktopInput.h"
+#include "tests/support/desktop/DesktopSession.h"
+#include "tests/support/desktop/ScreenImage.h"
 #include "tests/support/timing/EventLoopWait.h"
 
+#include <QImage>
+#include <QPoint>
+#include <QRect>
 #include <QStringList>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <memory>
 #include <optional>
@@ -28,6 +35,8 @@ using Query = AccessibilityClient::Query;
 constexpr auto keyboardLimit = 10s;
 // More presses than any window has controls: a walk that has not come back by then goes round without its start.
 constexpr int keyboardWalkLimit = 80;
+// Until a stop that took the focus shows it on the screen: a repaint after the focus moved.
+constexpr auto markLimit = 2s;
 // Until the program has ended after Ctrl+Q.
 constexpr auto quitLimit = 20s;
 
@@ -76,19 +85,25 @@ QList<AccessibleObject> keyboardControls(const AccessibleObject& window)
     return controls;
 }
 
-// A keyboard user of the program the test started: where the focus is, Tab and Shift+Tab round a window, the
-// settings window opened from a row, and the keys that close a window.
+// A keyboard user of the program the test started, looking at the test desktop's screen: where the focus is, Tab and
+// Shift+Tab round a window, the settings window opened from a row, and the keys that close a window.
 class KeyboardUser final {
 public:
-    explicit KeyboardUser(const std::unique_ptr<DesktopProgram>& program) : m_program(program) {}
+    KeyboardUser(const std::unique_ptr<DesktopProgram>& program, const DesktopSession& desktop)
+        : m_program(program), m_display(desktop.display())
+    {
+    }
 
     std::optional<AccessibleObject> focused() const { return m_program->accessibility().focused(); }
 
     // Presses the key (xdotool's name of it) again and again, from the focus, until the focus comes back there; the
     // objects the focus went to, the start last. A failure when a press leaves the focus where it was or takes it out
-    // of the window, or when the focus does not come back.
+    // of the window, or when the focus does not come back. Given the stops in the order the walk takes them (known
+    // from a walk the other way), each is also looked at before the press that brings the focus and after: the stops
+    // whose look on the screen the focus did not change go to `unmarked`.
     ::testing::AssertionResult walk(const AccessibleObject& window, const QString& key,
-                                    QList<AccessibleObject>& visited) const
+                                    QList<AccessibleObject>& visited, const QList<AccessibleObject>& ahead = {},
+                                    QStringList* unmarked = nullptr) const
     {
         visited.clear();
         const std::optional<AccessibleObject> start = focused();
@@ -97,6 +112,12 @@ public:
         }
         AccessibleObject previous = *start;
         for (int press = 0; press < keyboardWalkLimit; ++press) {
+            const std::optional<AccessibleObject> next =
+                press < ahead.size() ? std::optional<AccessibleObject>(ahead.at(press)) : std::nullopt;
+            const std::optional<Look> unfocused = next ? looks(*next) : std::nullopt;
+            // Where the mark of the stop the focus leaves lies, which may be inside the next stop (a strip and its
+            // favourites): what changes there says nothing of the next.
+            const QRect left = next ? previous.screenExtents().value_or(QRect()).adjusted(-3, -3, 3, 3) : QRect();
             if (!m_program->input().pressKey(key)) {
                 return ::testing::AssertionFailure() << "xdotool could not press " << key.toStdString();
             }
@@ -111,6 +132,9 @@ public:
                        << key.toStdString() << " took the focus out of the window to " << now->describe().toStdString();
             }
             visited.append(*now);
+            if (unmarked != nullptr && next && *now == *next && !showsFocus(*now, unfocused, left)) {
+                unmarked->append(now->describe());
+            }
             if (*now == *start) {
                 return ::testing::AssertionSuccess();
             }
@@ -121,15 +145,25 @@ public:
                << keyboardDescribe(visited).toStdString();
     }
 
-    // Tab from the focus all the way round the window, then Shift+Tab all the way back: each reaches every control.
+    // Tab from the focus all the way round the window, then Shift+Tab all the way back: each reaches every control,
+    // and on the way back each stop shows that it has the focus.
     void expectWalksRound(const AccessibleObject& window) const
     {
         const QList<AccessibleObject> controls = keyboardControls(window);
         ASSERT_FALSE(controls.isEmpty()) << window.describe().toStdString();
+        QList<AccessibleObject> back;
         for (const QString& key : {QStringLiteral("Tab"), QStringLiteral("shift+Tab")}) {
             SCOPED_TRACE(key.toStdString());
             QList<AccessibleObject> visited;
-            ASSERT_TRUE(walk(window, key, visited));
+            QStringList unmarked;
+            ASSERT_TRUE(walk(window, key, visited, back, &unmarked));
+            EXPECT_TRUE(unmarked.isEmpty())
+                << key.toStdString()
+                << " stopped at stops that show no focus: " << unmarked.join(QStringLiteral(", ")).toStdString();
+            // Shift+Tab takes Tab's way backwards and ends where it started.
+            back = visited.first(visited.size() - 1);
+            std::reverse(back.begin(), back.end());
+            back.append(visited.last());
             QList<AccessibleObject> reached;
             for (const AccessibleObject& object : visited) {
                 // A screen reader says what each stop is as the focus comes to it.
@@ -178,13 +212,58 @@ public:
     }
 
 private:
+    // What the screen shows of an object, and where.
+    struct Look {
+        QRect area;
+        QImage image;
+    };
+
+    // What the screen shows of the object; nothing when it has no place on the screen.
+    std::optional<Look> looks(const AccessibleObject& object) const
+    {
+        const std::optional<QRect> extents = object.screenExtents();
+        const std::optional<QImage> image =
+            extents && !extents->isEmpty() ? ScreenImage::grab(m_display, *extents) : std::nullopt;
+        return image ? std::optional<Look>(Look{QRect(extents->topLeft(), image->size()), *image}) : std::nullopt;
+    }
+
+    // Whether the two looks differ outside the area left out.
+    static bool differ(const Look& first, const Look& second, const QRect& leftOut)
+    {
+        if (first.area != second.area) {
+            return true;
+        }
+        for (int y = 0; y < first.image.height(); ++y) {
+            for (int x = 0; x < first.image.width(); ++x) {
+                if (!leftOut.contains(first.area.topLeft() + QPoint(x, y)) &&
+                    first.image.pixel(x, y) != second.image.pixel(x, y)) {
+                    return true;
+                }
+            }
+        }
+        return false;
+    }
+
+    // Whether the object that took the focus comes to look otherwise than it did without it, outside the area of the
+    // stop the focus left. Its own rectangle only: the mark of that stop may lie just beside it, or inside it.
+    bool showsFocus(const AccessibleObject& object, const std::optional<Look>& unfocused, const QRect& left) const
+    {
+        return unfocused && waitUntil(
+                                [&] {
+                                    const std::optional<Look> focused = looks(object);
+                                    return focused && differ(*focused, *unfocused, left);
+                                },
+                                markLimit);
+    }
+
     const std::unique_ptr<DesktopProgram>& m_program;
+    const QString m_display;
 };
 
 // The lights' window (the popover with a tray, else the main window) and the program's end.
 class KeyboardEndToEndTest : public DesktopEndToEndTest {
 protected:
-    KeyboardUser m_keyboard{m_program};
+    KeyboardUser m_keyboard{m_program, *s_desktop};
 };
 
 TEST_P(KeyboardEndToEndTest, TabGoesRoundTheLightsWindow)
@@ -218,7 +297,7 @@ INSTANTIATE_TEST_SUITE_P(Desktops, KeyboardEndToEndTest, ::testing::Values(Deskt
 // The secondary windows, which are the same with and without a tray: opened from the main window.
 class WindowKeyboardEndToEndTest : public DesktopEndToEndTest {
 protected:
-    KeyboardUser m_keyboard{m_program};
+    KeyboardUser m_keyboard{m_program, *s_desktop};
 };
 
 TEST_P(WindowKeyboardEndToEndTest, TheSettingsOfALightWithoutScenesCloseWithEscape)

@@ -10,6 +10,9 @@ FavoritesScrollView::FavoritesScrollView(QWidget* parent) : QScrollArea(parent)
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setFrameShape(QFrame::NoFrame);
+    // Its favourites are the stops, and Tab scrolls each into view; a stop of its own would show no mark and scroll
+    // nothing (only its host scrolls it).
+    setFocusPolicy(Qt::NoFocus);
     // The pill is painted on the scroll view itself; the viewport lets it show through.
     viewport()->setAutoFillBackground(false);
     setAccessibleName(tr("Favorites", "accessible name of a row of favourites"));

@@ -3,8 +3,8 @@
 #include <QScrollArea>
 
 // The scroll view that hosts a row of favourites: never shows scrollers, ignores the wheel and the trackpad (only
-// its host scrolls it), and by default lays its content on a pill-shaped background, centred on a 32-point-high
-// band with 20 points at the sides.
+// its host scrolls it), takes no keyboard focus of its own (its favourites do), and by default lays its content on a
+// pill-shaped background, centred on a 32-point-high band with 20 points at the sides.
 class FavoritesScrollView final : public QScrollArea {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(FavoritesScrollView)

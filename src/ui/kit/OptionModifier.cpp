@@ -1,16 +1,10 @@
 #include "ui/kit/OptionModifier.h"
 
 #include <QCoreApplication>
-#include <QGuiApplication>
 
 bool OptionModifier::isHeld(Qt::KeyboardModifiers modifiers)
 {
     return (modifiers & (Qt::ControlModifier | Qt::AltModifier)) != 0;
-}
-
-bool OptionModifier::isHeld()
-{
-    return isHeld(QGuiApplication::keyboardModifiers());
 }
 
 QString OptionModifier::keyName()

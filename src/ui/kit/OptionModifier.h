@@ -9,15 +9,14 @@
 // the user choose the image file.
 //
 // On Linux it is Ctrl: window managers take Alt-click and Alt-drag for moving windows, so Alt rarely reaches the
-// program. Alt still counts where it does arrive. Every place that reads the modifier asks here.
+// program. Alt still counts where it does arrive. Every place that reads the modifier asks here, with the modifiers
+// of the input being handled (HandledInput), never Qt's record of the last input.
 class OptionModifier final {
 public:
     OptionModifier() = delete;
 
     // Whether the modifiers hold it.
     static bool isHeld(Qt::KeyboardModifiers modifiers);
-    // Whether it was held with the last input event the program received (the click or drag being handled).
-    static bool isHeld();
     // Its key as the interface names it where it tells the user to hold it: "Ctrl".
     static QString keyName();
 };

@@ -5,6 +5,7 @@
 #include "devices/light/LightPaths.h"
 #include "foundation/accessoryinfo/TextLimits.h"
 #include "ui/kit/AlertPresenter.h"
+#include "ui/kit/HandledInput.h"
 #include "ui/kit/OptionModifier.h"
 #include "ui/presentation/LightHiding.h"
 #include "ui/presentation/LightStatusTexts.h"
@@ -300,7 +301,7 @@ void GeneralDeviceSettingsViewController::updateFirmware()
     if (flow == nullptr || light == nullptr) {
         return;
     }
-    if (OptionModifier::isHeld()) {
+    if (OptionModifier::isHeld(m_services.input.modifiers())) {
         updateToUserSelectedFirmware();
         return;
     }

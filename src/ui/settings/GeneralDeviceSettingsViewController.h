@@ -46,9 +46,9 @@ public:
     // Not for a light attached by USB.
     bool showIPAddress() const;
 
-    // The update button's action: with the option modifier held the user chooses the image; else the image the
-    // program ships, once the light's battery allows it (without one, the flow says so). Nothing without a firmware
-    // update flow or a light.
+    // The update button's action: with the option modifier held with the click the user chooses the image; else the
+    // image the program ships, once the light's battery allows it (without one, the flow says so). Nothing without a
+    // firmware update flow or a light.
     void updateFirmware();
     // The "Force…" button's action: the user chooses the image file, once the light's battery allows an update.
     void updateToUserSelectedFirmware();

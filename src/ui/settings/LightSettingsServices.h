@@ -9,6 +9,7 @@
 class DeviceSettingsViewController;
 class QAction;
 class FirmwareUpdateFlow;
+class HandledInput;
 struct LightSettingsServices;
 
 // Makes the content of the window's colours or scenes tab, with the window's services; none leaves the tab empty.
@@ -19,10 +20,13 @@ using DeviceSettingsTabMaker =
 // What the settings window of a light uses of the program around it: the interface's services (its tabs become the
 // device manager's clients; the preferences keep the sections' state, the energy-saving levels and the colour
 // picker's modes; the clock runs its delayed steps and slider labels; the presenter shows its alerts and the window's
-// modal run; its help buttons open their articles), the firmware update flow and the maker of the colours and scenes
-// tabs' content. Every service outlives the windows.
+// modal run; its help buttons open their articles), the keys held with the input being handled, the firmware update
+// flow and the maker of the colours and scenes tabs' content. Every service outlives the windows.
 struct LightSettingsServices final {
     InterfaceServices interface;
+    // The option modifier held with the click that opens the window or presses "Update Firmware…" offers the choice
+    // of an image; work that no input caused (a notification's opening, the delayed start of an update) holds none.
+    const HandledInput& input;
     // What the general tab's update button starts; none while the program has no firmware update flow, and then the
     // tab offers no update.
     FirmwareUpdateFlow* firmwareUpdates = nullptr;

@@ -6,6 +6,7 @@
 #include "ui/devicelist/LumidockMainPopoverController.h"
 #include "ui/devicelist/PopoverWindow.h"
 #include "ui/kit/AlertPresenter.h"
+#include "ui/kit/HandledInput.h"
 #include "ui/kit/ModalSession.h"
 #include "ui/kit/OptionModifier.h"
 #include "ui/kit/WindowKeys.h"
@@ -49,8 +50,8 @@ void LightSettingsWindowController::openDeviceSettings(const LightSettingsServic
                                                        LumidockMainPopoverController* popoverController,
                                                        std::optional<DeviceSettingsTab> tab, bool startFirmwareUpdate)
 {
-    // The modifiers of the click that opened the window.
-    const bool allowForcedFirmwareUpdates = OptionModifier::isHeld();
+    // The modifiers of the click that opened the window; none when no input opened it (a firmware notification).
+    const bool allowForcedFirmwareUpdates = OptionModifier::isHeld(services.input.modifiers());
     LightSettingsWindowController window(services);
     window.m_tabs->configure(device, allowForcedFirmwareUpdates);
     if (tab) {

@@ -41,7 +41,8 @@ public:
     // Opens the light's settings window and returns once it has closed. A shown popover closes first (a popup
     // cannot stay under a modal window), the tab is selected when one is given, and with startFirmwareUpdate the
     // general tab's update starts 500 ms after the window opened, as if its button had been pressed. The option
-    // modifier (OptionModifier) held while opening offers a firmware update although none is due.
+    // modifier (OptionModifier) held with the input that opens it offers a firmware update although none is due;
+    // an opening that no input caused (a firmware notification) offers none, whatever key Qt last saw held.
     static void openDeviceSettings(const LightSettingsServices& services, LightDevice& device,
                                    LumidockMainPopoverController* popoverController,
                                    std::optional<DeviceSettingsTab> tab, bool startFirmwareUpdate);

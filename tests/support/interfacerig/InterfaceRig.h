@@ -6,6 +6,7 @@
 #include "tests/support/ui/ConfiguredHelpLinks.h"
 #include "tests/support/ui/RecordingAlertPresenter.h"
 #include "tests/support/ui/TestSceneServices.h"
+#include "ui/kit/HandledInput.h"
 #include "ui/presentation/InterfaceServices.h"
 
 #include <QString>
@@ -14,7 +15,8 @@
 
 // The ground of the interface's tests over lights: simulated lights on loopback, listed by the light rig's one device
 // manager, running over the program's registered user defaults, whose update tick uploads what the windows change;
-// an alert presenter that answers as the test scripts it, help links that record what they open, and, once
+// an alert presenter that answers as the test scripts it, help links that record what they open, the program's
+// record of the keys held with the input being handled, and, once
 // installed, the program's scenes layer, whose stores keep the lights' favourite colours and scenes and whose scripts
 // render their script scenes. The window rigs are built on it.
 //
@@ -34,6 +36,7 @@ public:
     const ConfiguredHelpLinks& helpLinks() const { return m_helpLinks; }
     // What the program hands its windows, with the test's alert presenter.
     InterfaceServices interfaceServices(AlertPresenter& alerts);
+    const HandledInput& handledInput() const { return m_input; }
 
     // The lights brought up from now on keep favourite colours and scenes, as the program's do; with a user folder,
     // the user's own scene scripts in it join the shipped ones. Replaces a scenes layer installed before.
@@ -51,5 +54,6 @@ private:
     LightRig m_lights{LightRig::Managers::one};
     RecordingAlertPresenter m_alerts;
     ConfiguredHelpLinks m_helpLinks;
+    HandledInput m_input;
     std::unique_ptr<TestSceneServices> m_sceneServices;
 };

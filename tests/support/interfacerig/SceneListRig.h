@@ -32,6 +32,7 @@ public:
     TestSceneServices& sceneServices() { return m_interface.sceneServices(); }
     RecordingAlertPresenter& alerts() { return m_interface.alerts(); }
     InterfaceServices interfaceServices(AlertPresenter& alerts) { return m_interface.interfaceServices(alerts); }
+    const HandledInput& handledInput() const { return m_interface.handledInput(); }
     // A scenes layer with the user's own scene scripts in the folder beside the shipped ones, for the lights brought
     // up from now on.
     void installSceneServices(const QString& userScenesFolder) { m_interface.installSceneServices(userScenesFolder); }

@@ -17,7 +17,7 @@ SettingsWindowRig::~SettingsWindowRig()
 
 LightSettingsServices SettingsWindowRig::settingsServices(AlertPresenter& alerts)
 {
-    return LightSettingsServices{m_interface.interfaceServices(alerts), &m_firmwareFlow,
+    return LightSettingsServices{m_interface.interfaceServices(alerts), m_interface.handledInput(), &m_firmwareFlow,
                                  ColorSelectionViewController::colorsTabMaker()};
 }
 

@@ -38,10 +38,12 @@ public:
     RecordingFirmwareUpdateFlow& firmwareFlow() { return m_firmwareFlow; }
     PopoverRig& popover() { return m_popover; }
     InterfaceServices interfaceServices(AlertPresenter& alerts) { return m_interface.interfaceServices(alerts); }
+    const HandledInput& handledInput() const { return m_interface.handledInput(); }
     // The lights brought up from now on keep favourite colours and scenes, as the program's do.
     void installSceneServices() { m_interface.installSceneServices(); }
 
-    // What the program hands a settings window, with the alert presenter and the recording firmware update flow.
+    // What the program hands a settings window, with the alert presenter, the program's record of the held keys and the
+    // recording firmware update flow.
     LightSettingsServices settingsServices(AlertPresenter& alerts);
 
     // The light's settings window as its row opens it, on the tab asked for, but shown without a modal loop, so that

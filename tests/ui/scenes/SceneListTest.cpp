@@ -298,7 +298,7 @@ TEST_F(SceneListTest, ClosingWithAnEditedUnactivatedSceneAsksFirst)
 // the light plays picked in it and not activated: the list holds the light's values back.
 std::unique_ptr<LightSettingsWindowController> SceneListTest::showPickedScene(LightDevice& light)
 {
-    LightSettingsServices services{m_rig.interfaceServices(m_rig.alerts())};
+    LightSettingsServices services{m_rig.interfaceServices(m_rig.alerts()), m_rig.handledInput()};
     services.makeTabContent = [this](const LightSettingsServices&,
                                      DeviceSettingsTab tab) -> std::unique_ptr<DeviceSettingsViewController> {
         if (tab != DeviceSettingsTab::Scenes) {

@@ -22,6 +22,7 @@
 
 #include <QApplication>
 #include <QEventLoop>
+#include <QGuiApplication>
 #include <QLayout>
 #include <QPushButton>
 #include <QTabBar>
@@ -69,6 +70,17 @@ protected:
             loop.quit();
         });
         loop.exec();
+    }
+
+    // A key light, with an image of its firmware shipped with the program.
+    LightDevice& bringUpALightWithItsFirmwareShipped()
+    {
+        m_rig.lights().services().services.firmwareVersionReader = [](const QString&) {
+            return std::optional<FirmwareVersionInfo>(FirmwareVersionInfo{QStringLiteral("9.0.0"), 900});
+        };
+        LightDevice& light = *m_rig.lights().bringUpLights({"Vantor"}).first();
+        m_rig.shipFirmware(light, TestFirmwareImage::make(4096, {9, 0, 0}, 900));
+        return light;
     }
 
     // The first row of the popover, whose rows open their lights' settings windows with the services.
@@ -174,11 +186,7 @@ TEST_F(LightSettingsWindowTest, AskedToUpdateItStartsTheUpdateHalfASecondAfterOp
 {
     DialogAlertPresenter dialogs;
     const LightSettingsServices services = m_rig.settingsServices(dialogs);
-    m_rig.lights().services().services.firmwareVersionReader = [](const QString&) {
-        return std::optional<FirmwareVersionInfo>(FirmwareVersionInfo{QStringLiteral("9.0.0"), 900});
-    };
-    LightDevice& light = *m_rig.lights().bringUpLights({"Vantor"}).first();
-    m_rig.shipFirmware(light, TestFirmwareImage::make(4096, {9, 0, 0}, 900));
+    LightDevice& light = bringUpALightWithItsFirmwareShipped();
 
     qsizetype startsAfter499 = -1;
     qsizetype startsAfter500 = -1;
@@ -196,6 +204,47 @@ TEST_F(LightSettingsWindowTest, AskedToUpdateItStartsTheUpdateHalfASecondAfterOp
     // Once the window is gone, nothing more starts.
     m_rig.lights().services().clock.advance(std::chrono::seconds(1));
     EXPECT_EQ(m_rig.firmwareFlow().started.size(), 1);
+}
+
+// Ctrl held with the click that opens the window offers an update although none is due. What no input causes holds
+// no key, whatever key Qt last saw held: the window a firmware notification opens (a D-Bus message, then a queued
+// call) offers none, and the update it starts later does not ask for an image file. Qt keeps the modifiers of the
+// last key until the next: Ctrl+W or Ctrl+Q that closed a window leaves Ctrl held.
+TEST_F(LightSettingsWindowTest, OnlyCtrlWithTheInputThatOpensTheWindowOrUpdatesOffersTheChoiceOfImage)
+{
+    DialogAlertPresenter dialogs;
+    const LightSettingsServices services = m_rig.settingsServices(dialogs);
+    LightDevice& light = bringUpALightWithItsFirmwareShipped();
+
+    VantorTableCellView* row = showRowOpeningSettings(services);
+    ASSERT_NE(row, nullptr);
+    QPointer<QToolButton> settingsButton = row->widgets().deviceSettingsButton;
+    bool clickedWithCtrlOffers = false;
+    runFromEventLoop([&] { QTest::mouseClick(settingsButton, Qt::LeftButton, Qt::ControlModifier); },
+                     [&](LightSettingsWindowController& window) {
+                         clickedWithCtrlOffers = SettingsWindowRig::generalTab(window).allowForcedFirmwareUpdates();
+                     });
+    EXPECT_TRUE(clickedWithCtrlOffers);
+
+    QWidget keys;
+    keys.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&keys));
+    // Ctrl goes down and its release never comes here.
+    QTest::keyPress(&keys, Qt::Key_Control, Qt::ControlModifier);
+    ASSERT_EQ(QGuiApplication::keyboardModifiers(), Qt::ControlModifier);
+    bool notifiedOffers = true;
+    runFromEventLoop(
+        [&] { LightSettingsWindowController::openDeviceSettings(services, light, nullptr, std::nullopt, true); },
+        [&](LightSettingsWindowController& window) {
+            notifiedOffers = SettingsWindowRig::generalTab(window).allowForcedFirmwareUpdates();
+            m_rig.lights().services().clock.advance(LightSettingsWindowController::firmwareUpdateDelay);
+        });
+    QTest::keyRelease(&keys, Qt::Key_Control, Qt::NoModifier);
+
+    EXPECT_FALSE(notifiedOffers);
+    // The delayed start updates to the shipped image, as the button without Ctrl does.
+    EXPECT_EQ(m_rig.firmwareFlow().started.size(), 1);
+    EXPECT_TRUE(m_rig.firmwareFlow().chosen.isEmpty());
 }
 
 TEST_F(LightSettingsWindowTest, OnlyALightWithScenesShowsTheTabStrip)

@@ -4,6 +4,7 @@
 #include "tests/support/RigFixture.h"
 #include "tests/support/interfacerig/SettingsWindowRig.h"
 #include "tests/support/ui/FocusWalk.h"
+#include "tests/support/ui/ThemePalettes.h"
 #include "tests/support/ui/WidgetInput.h"
 #include "ui/colorpicker/LumidockColorPicker.h"
 #include "ui/settings/DeviceSettingsTabSlot.h"
@@ -11,6 +12,8 @@
 #include "ui/settings/SettingsTabViewController.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QColor>
 #include <QSignalSpy>
 #include <QTabBar>
 #include <QTabWidget>
@@ -67,6 +70,35 @@ TEST_F(SettingsKeyboardTest, TabAndShiftTabWalkEveryControlOfALightWithoutScenes
     }
     expectWalksRound(window);
     EXPECT_FALSE(window.settingsTabViewController()->tabView()->tabBar()->hasFocus());
+}
+
+// Every stop of the general tab, with every section open, and of the colours tab, with favourites in its strip, says
+// what it is to a screen reader and shows that it has the focus, in the program's style on either of its palettes.
+TEST_F(SettingsKeyboardTest, EveryStopOfEachTabIsNamedAndShowsItsFocus)
+{
+    m_rig.installSceneServices();
+    LightDevice& light = *m_rig.lights().bringUpLights({"Strano"}).first();
+    InterfaceRig::favoriteColors(light).append(QColor(Qt::red));
+    const QPalette testPalette = QApplication::palette();
+    for (const ThemePalette& theme : themePalettes()) {
+        applyThemePalette(theme.palette);
+        for (const DeviceSettingsTab tab : {DeviceSettingsTab::General, DeviceSettingsTab::Colors}) {
+            SCOPED_TRACE(::testing::Message() << theme.name.toStdString() << ", tab " << static_cast<int>(tab));
+            LightSettingsWindowController& window = m_rig.showSettings(light, false, tab);
+            for (QToolButton* section : SettingsWindowRig::generalTab(window).widgets().sectionButtons) {
+                if (section->isVisible() && !section->isChecked()) {
+                    section->click();
+                }
+            }
+            ASSERT_TRUE(WidgetInput::showActive(window));
+            const std::optional<QString> fault = FocusWalk::unseenStopsFault(window);
+            EXPECT_FALSE(fault) << fault.value_or(QString()).toStdString();
+            m_rig.closeWindows();
+        }
+    }
+    // The other cases run in the test's own style.
+    QApplication::setStyle(QStringLiteral("Fusion"));
+    QApplication::setPalette(testPalette);
 }
 
 TEST_F(SettingsKeyboardTest, TabCrossesTheTabStripIntoEachTab)

@@ -1,4 +1,4 @@
-#include "app/HandledInput.h"
+#include "ui/kit/HandledInput.h"
 
 #include <QCoreApplication>
 #include <QInputEvent>
