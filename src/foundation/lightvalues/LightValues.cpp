@@ -325,8 +325,7 @@ void LightValues::setSaturation(double saturation)
 
 void LightValues::setBrightness(double brightness)
 {
-    const double limited = brightness > m_maximumBrightness ? m_maximumBrightness : brightness;
-    assignAndNotify(this, m_brightness, limited, &LightValues::brightnessChanged);
+    assignAndNotify(this, m_brightness, brightness, &LightValues::brightnessChanged);
 }
 
 void LightValues::setScene(std::unique_ptr<LightScene> scene)
@@ -351,9 +350,6 @@ void LightValues::setScene(std::unique_ptr<LightScene> scene)
 void LightValues::setLightIsOn(bool lightIsOn)
 {
     setOn(lightIsOn ? 1 : 0);
-    if (lightIsOn && m_brightness < m_minimumBrightness) {
-        setBrightness(m_minimumBrightness);
-    }
 }
 
 std::optional<QString> LightValues::sceneIdentifier() const
