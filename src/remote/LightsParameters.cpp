@@ -9,6 +9,7 @@
 #include <QLocale>
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -84,15 +85,17 @@ void logRemoved(const std::string& name, const Json& value)
 
 } // namespace
 
-std::optional<Json> LightsParameters::checked(const Json& lights, double minimumBrightness)
+std::optional<Json> LightsParameters::checked(const Json& lights)
 {
     std::optional<Json> converted = convertTemperature(lights);
     if (!converted) {
         return std::nullopt;
     }
+    // A brightness below the scale is not refused, as one above it is: it has always meant the light's minimum, to
+    // which the light's own edit lifts it from the bottom of the scale.
     if (const auto brightness = converted->find("brightness"); brightness != converted->end()) {
         if (const std::optional<double> number = brightnessValue(*brightness)) {
-            *brightness = *number < minimumBrightness ? minimumBrightness : *number;
+            *brightness = std::max(*number, BrightnessValueTransformer::minimumBrightnessValue);
         }
     }
     Json kept = Json::object();

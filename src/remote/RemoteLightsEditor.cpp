@@ -15,6 +15,24 @@ bool leavesScene(const Json& lights)
     return lights.contains("hue") || lights.contains("saturation") || lights.contains("temperature");
 }
 
+// Sets the member, when the request has it, through the light's own edit, which keeps it within the light's range;
+// true when the working value differs afterwards. The working values are read afresh: a favourite scene that was
+// just played may have replaced them.
+template <typename Value, typename Write>
+bool applyMember(const Json& lights, const char* name, LightDevice& light, Value (LightValues::*read)() const,
+                 Write write)
+{
+    const auto member = lights.find(name);
+    const LightValues* values = light.currentLightValues();
+    if (member == lights.end() || !values) {
+        return false;
+    }
+    const Value before = (values->*read)();
+    (light.*write)(member->get<Value>());
+    values = light.currentLightValues();
+    return values && (values->*read)() != before;
+}
+
 } // namespace
 
 RemoteLightsEditor::RemoteLightsEditor(NotificationCenter& notificationCenter)
@@ -26,7 +44,7 @@ RemoteLightChange RemoteLightsEditor::applyValidatedLights(Json lights, LightDev
 {
     MainThread::assertMainThread("RemoteLightsEditor::applyValidatedLights");
     RemoteLightChange changes;
-    LightValues* values = light.currentLightValues();
+    const LightValues* values = light.currentLightValues();
     const LightScene* runningScene = values ? values->scene() : nullptr;
     if (LightSceneControl* scenes = light.sceneControl()) {
         if (const auto sceneId = lights.find("sceneId"); sceneId != lights.end()) {
@@ -41,39 +59,20 @@ RemoteLightChange RemoteLightsEditor::applyValidatedLights(Json lights, LightDev
         }
     }
     lights.erase("sceneId");
-    // The favourite scene may have replaced the working values.
-    values = light.currentLightValues();
-    if (!values) {
-        postRemoteChangeNotifications(light, changes);
-        return changes;
-    }
     // The scene goes before any colour is written: with linked controls the linked strips copy the scene along
     // with hue and saturation, and would take up the scene this light is leaving (and, for a linked request to
     // every strip, hand it back to the strips already done).
     if (lights.contains("scene")) {
-        values->setScene(nullptr);
+        light.leaveScene();
     }
-    if (const auto on = lights.find("on"); on != lights.end()) {
-        changes.on = on->get<bool>() != values->lightIsOn();
-        values->setOn(on->get<bool>() ? 1 : 0);
-    }
-    if (const auto brightness = lights.find("brightness"); brightness != lights.end()) {
-        changes.brightness = brightness->get<double>() != values->brightness();
-        values->setBrightness(brightness->get<double>());
-    }
-    if (const auto saturation = lights.find("saturation"); saturation != lights.end()) {
-        changes.saturation = saturation->get<double>() != values->saturation();
-        values->setSaturation(saturation->get<double>());
-    }
-    if (const auto hue = lights.find("hue"); hue != lights.end()) {
-        changes.hue = hue->get<double>() != values->hue();
-        values->setHue(hue->get<double>());
-    }
-    if (const auto temperature = lights.find("temperature"); temperature != lights.end()) {
-        const auto mired = temperature->get<qint64>();
-        changes.temperature = mired != values->temperature();
-        values->setTemperature(mired);
-    }
+    changes.on = applyMember(lights, "on", light, &LightValues::lightIsOn, &LightDevice::setPowerOn);
+    changes.brightness =
+        applyMember(lights, "brightness", light, &LightValues::brightness, &LightDevice::setBrightness);
+    changes.saturation =
+        applyMember(lights, "saturation", light, &LightValues::saturation, &LightDevice::setSaturation);
+    changes.hue = applyMember(lights, "hue", light, &LightValues::hue, &LightDevice::setHue);
+    changes.temperature =
+        applyMember(lights, "temperature", light, &LightValues::temperature, &LightDevice::setColorTemperature);
     postRemoteChangeNotifications(light, changes);
     return changes;
 }

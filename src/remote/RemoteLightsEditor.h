@@ -18,9 +18,10 @@ struct RemoteLightChange final {
     bool temperature = false;
 };
 
-// Applies a checked "lights" object (LightsParameters) to a light's working values exactly as the light's own
-// controls would, so the light uploads the difference on its next update tick and linked lights follow, and tells
-// the application with notifications that carry the origin "padmira".
+// Applies a checked "lights" object (LightsParameters) to a light through its own edits, as the light's own controls
+// do (a brightness is held within the light's range, its power supply's limit included), so the light uploads the
+// difference on its next update tick and linked lights follow, and tells the application with notifications that
+// carry the origin "padmira" for what changed.
 //
 // Main thread only.
 class RemoteLightsEditor final {

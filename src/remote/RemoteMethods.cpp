@@ -89,22 +89,18 @@ RemoteMethods::Result RemoteMethods::setDeviceConfiguration(const QString& devic
             return RPCError::deviceMissing;
         }
     }
-    // Every target gets the same object, so a request that is invalid for one is invalid for all: nothing is queued
-    // unless every target's members could be checked.
-    std::vector<std::pair<QPointer<LightDevice>, Json>> changes;
-    for (LightDevice* light : targets) {
-        std::optional<Json> checked = LightsParameters::checked(lights, light->minimumBrightness());
-        if (!checked) {
-            return RPCError::jsonParsing;
-        }
-        changes.emplace_back(light, std::move(*checked));
+    // Every target gets the same members, each held within its own range by its own edits: a request that is
+    // invalid is invalid for all, and nothing is queued.
+    const std::optional<Json> checked = LightsParameters::checked(lights);
+    if (!checked) {
+        return RPCError::jsonParsing;
     }
     // The reply leaves before the change is applied, as it always has: clients learn of the applied change from
     // "deviceConfigurationChanged".
-    for (auto& [light, checked] : changes) {
-        QTimer::singleShot(0, m_context, [editor = m_editor, light = light, checked = std::move(checked)] {
+    for (LightDevice* target : targets) {
+        QTimer::singleShot(0, m_context, [editor = m_editor, light = QPointer<LightDevice>(target), checked] {
             if (light) {
-                editor.applyValidatedLights(checked, *light);
+                editor.applyValidatedLights(*checked, *light);
             }
         });
     }

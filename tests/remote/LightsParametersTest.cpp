@@ -47,7 +47,7 @@ TEST(LightsParametersTest, KelvinBecomesMiredOfTheNearestMultipleOfFifty)
         {R"({"temperature":{}})", "null"},
     };
     for (const Case& entry : cases) {
-        const std::optional<Json> checked = LightsParameters::checked(Json::parse(entry.lights), 3.0);
+        const std::optional<Json> checked = LightsParameters::checked(Json::parse(entry.lights));
         EXPECT_EQ(checked.value_or(nullptr), Json::parse(entry.checked)) << entry.lights;
     }
 }
@@ -57,7 +57,9 @@ TEST(LightsParametersTest, MembersAreKeptOnlyWithTheirTypeAndRange)
     const Case cases[] = {
         {R"({"on":true,"brightness":150})", R"({"on":true})"},
         {R"({"on":1})", R"({})"},
-        {R"({"brightness":1})", R"({"brightness":3.0})"},
+        // Below the scale is its bottom; the light's own edit lifts it to the light's minimum.
+        {R"({"brightness":1})", R"({"brightness":1.0})"},
+        {R"({"brightness":-5})", R"({"brightness":0.0})"},
         {R"({"brightness":42})", R"({"brightness":42.0})"},
         {R"({"brightness":"42.5"})", R"({"brightness":42.5})"},
         {R"({"brightness":100})", R"({"brightness":100.0})"},
@@ -81,7 +83,7 @@ TEST(LightsParametersTest, MembersAreKeptOnlyWithTheirTypeAndRange)
         {R"({"scene":null,"colour":"red"})", R"({})"},
     };
     for (const Case& entry : cases) {
-        const std::optional<Json> checked = LightsParameters::checked(Json::parse(entry.lights), 3.0);
+        const std::optional<Json> checked = LightsParameters::checked(Json::parse(entry.lights));
         EXPECT_EQ(checked.value_or(nullptr), Json::parse(entry.checked)) << entry.lights;
     }
 }
@@ -89,7 +91,7 @@ TEST(LightsParametersTest, MembersAreKeptOnlyWithTheirTypeAndRange)
 TEST(LightsParametersTest, DroppedMembersAreLoggedWithTheirTextOrNil)
 {
     LogCapture log;
-    LightsParameters::checked(Json::parse(R"({"on":true,"brightness":150,"sceneId":5,"name":"x"})"), 3.0);
+    LightsParameters::checked(Json::parse(R"({"on":true,"brightness":150,"sceneId":5,"name":"x"})"));
     Logger::flush();
     EXPECT_EQ(log.count(QStringLiteral("Removing invalid lights parameter 'brightness' with value nil from JSON")), 1);
     EXPECT_EQ(log.count(QStringLiteral("Removing invalid lights parameter 'sceneId' with value nil from JSON")), 1);

@@ -2,6 +2,7 @@
 
 #include "devices/light/DeviceNotifications.h"
 #include "devices/manager/DeviceManagerDelegate.h"
+#include "foundation/accessoryinfo/PowerInfo.h"
 #include "platform/NotificationCenter.h"
 #include "tests/support/LogCapture.h"
 
@@ -157,6 +158,41 @@ TEST_F(RemoteProtocolHandlerTest, AChangeIsAppliedAfterTheReplyAndPostedAsRemote
               "params":{"deviceID":"K1","lights":{"on":true,"brightness":55,"temperature":4000}}})");
     applyQueuedChanges();
     EXPECT_TRUE(posted.names.isEmpty());
+}
+
+TEST_F(RemoteProtocolHandlerTest, ABrightnessIsHeldToTheLightsRangeAndRefusedBeyondTheScale)
+{
+    // A light whose power supply limits its brightness to 60.
+    LightDevice& light = addLight(DeviceType::Code210, QStringLiteral("T1"), white(200, 40));
+    light.currentAccessoryInfo()->setPowerInfo(
+        PowerInfo::fromJson({{"operationMode", 3}, {"maximumBrightness", 60}, {"maximumLumen", 600}}).take());
+    m_rig.setDefault(QStringLiteral("enforcedBrightnessMinimum"), 3.0);
+    const double minimum = 3.0;
+    PostedChanges posted(m_rig.services().notificationCenter);
+    const struct {
+        const char* brightness;
+        double held;
+    } cases[] = {
+        {"90", 60},                   // past the supply's limit: held to it, as the light's own controls are
+        {"\"100\"", 60},              // the top of the scale, as a string
+        {"55", 55},      {"150", 40}, // beyond the scale: refused, as it always was
+        {"1", minimum},               // below the light's minimum: lifted to it
+        {"-5", minimum},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.brightness);
+        light.setBrightness(40);
+        posted.names.clear();
+        reply(
+            QByteArray(
+                R"({"jsonrpc":"2.0","method":"setDeviceConfiguration","params":{"deviceID":"T1","lights":{"brightness":)") +
+            c.brightness + "}}}");
+        applyQueuedChanges();
+        EXPECT_EQ(light.currentLightValues()->brightness(), c.held);
+        // Only a change the light took is posted.
+        EXPECT_EQ(posted.names,
+                  c.held != 40 ? QStringList{QStringLiteral("brightnessDidChange@T1:padmira")} : QStringList{});
+    }
 }
 
 TEST_F(RemoteProtocolHandlerTest, ARefusedTemperatureChangesNothing)

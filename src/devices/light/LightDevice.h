@@ -341,6 +341,7 @@ public:
 
     // The edits of the working copies; LightEditor says what each does.
     virtual void setColorTemperature(qint64 temperature) { m_editor.setColorTemperature(temperature); }
+    void leaveScene() { m_editor.leaveScene(); }
     virtual void setHue(double hue) { m_editor.setHue(hue); }
     virtual void setSaturation(double saturation) { m_editor.setSaturation(saturation); }
     virtual void setBrightness(double brightness) { m_editor.setBrightness(brightness); }
@@ -352,6 +353,14 @@ public:
     virtual void setEnergySavingBrightness(double brightness) { m_editor.setEnergySavingBrightness(brightness); }
     virtual void setWiFiLEDBrightness(int brightness) { m_editor.setWiFiLEDBrightness(brightness); }
     virtual void setFavouriteLEDBrightness(int brightness) { m_editor.setFavouriteLEDBrightness(brightness); }
+    void setPowerOnBehavior(int behavior) { m_editor.setPowerOnBehavior(behavior); }
+    void setBypassBattery(bool bypass) { m_editor.setBypassBattery(bypass); }
+    void setEnergySavingEnabled(bool enabled) { m_editor.setEnergySavingEnabled(enabled); }
+    void setEnergySavingBrightnessAdjustmentEnabled(bool enabled)
+    {
+        m_editor.setEnergySavingBrightnessAdjustmentEnabled(enabled);
+    }
+    void setEnergySavingMinimumBatteryLevel(int level) { m_editor.setEnergySavingMinimumBatteryLevel(level); }
     virtual void setHueSaturationBasedColor(const QColor& colour, bool useBrightness)
     {
         m_editor.setHueSaturationBasedColor(colour, useBrightness);

@@ -68,6 +68,15 @@ template <typename T> void leaveSceneAndWrite(LightValues* values, void (LightVa
     }
 }
 
+// Writes one field of the working settings; nothing without them.
+template <typename Field, typename Value>
+void writeSettings(const LightDevice& light, void (LightSettings::*write)(Field), Value value)
+{
+    if (LightSettings* settings = light.currentLightSettings()) {
+        (settings->*write)(value);
+    }
+}
+
 // Only the colour of the converted values is used; they carry the user's minimum as any new light values do.
 std::unique_ptr<LightValues> valuesOfColour(const LightDevice& light, const QColor& colour)
 {
@@ -87,8 +96,14 @@ bool LightEditor::powerOn() const
 
 void LightEditor::setPowerOn(bool powerOn)
 {
-    if (m_light.currentLightValues()) {
-        m_light.currentLightValues()->setLightIsOn(powerOn);
+    LightValues* values = m_light.currentLightValues();
+    if (!values) {
+        return;
+    }
+    values->setLightIsOn(powerOn);
+    // A light switched on below its minimum would look off.
+    if (powerOn && values->brightness() < m_light.minimumBrightness()) {
+        values->setBrightness(m_light.clampedBrightness(values->brightness()));
     }
 }
 
@@ -97,13 +112,20 @@ void LightEditor::toggleOnOff()
     if (!m_light.currentLightValues()) {
         return;
     }
-    m_light.currentLightValues()->setLightIsOn(!m_light.currentLightValues()->lightIsOn());
+    setPowerOn(!m_light.currentLightValues()->lightIsOn());
     m_light.manager().services().notificationCenter.post(DeviceNotifications::lightsDidSwitch, &m_light);
 }
 
 void LightEditor::setColorTemperature(qint64 temperature)
 {
     leaveSceneAndWrite(m_light.currentLightValues(), &LightValues::setTemperature, temperature);
+}
+
+void LightEditor::leaveScene()
+{
+    if (m_light.currentLightValues()) {
+        m_light.currentLightValues()->setScene(nullptr);
+    }
 }
 
 void LightEditor::setHue(double hue)
@@ -156,37 +178,27 @@ void LightEditor::setHueSaturationBasedColor(const QColor& colour, bool useBrigh
 
 void LightEditor::setDefaultColorTemperature(int temperature)
 {
-    if (m_light.currentLightSettings()) {
-        m_light.currentLightSettings()->setPowerOnTemperature(temperature);
-    }
+    writeSettings(m_light, &LightSettings::setPowerOnTemperature, temperature);
 }
 
 void LightEditor::setDefaultHue(double hue)
 {
-    if (m_light.currentLightSettings()) {
-        m_light.currentLightSettings()->setPowerOnHue(hue);
-    }
+    writeSettings(m_light, &LightSettings::setPowerOnHue, hue);
 }
 
 void LightEditor::setDefaultSaturation(double saturation)
 {
-    if (m_light.currentLightSettings()) {
-        m_light.currentLightSettings()->setPowerOnSaturation(saturation);
-    }
+    writeSettings(m_light, &LightSettings::setPowerOnSaturation, saturation);
 }
 
 void LightEditor::setDefaultBrightness(double brightness)
 {
-    if (m_light.currentLightSettings()) {
-        m_light.currentLightSettings()->setPowerOnBrightness(m_light.clampedBrightness(brightness));
-    }
+    writeSettings(m_light, &LightSettings::setPowerOnBrightness, m_light.clampedBrightness(brightness));
 }
 
 void LightEditor::setEnergySavingBrightness(double brightness)
 {
-    if (m_light.currentLightSettings()) {
-        m_light.currentLightSettings()->setEnergySavingBrightness(m_light.clampedBrightness(brightness));
-    }
+    writeSettings(m_light, &LightSettings::setEnergySavingBrightness, m_light.clampedBrightness(brightness));
 }
 
 void LightEditor::setDefaultHueSaturationBasedColor(const QColor& colour, bool useBrightness)
@@ -204,6 +216,34 @@ void LightEditor::setDefaultHueSaturationBasedColor(const QColor& colour, bool u
     settings.setPowerOnSaturation(converted->saturation());
     if (useBrightness) {
         settings.setPowerOnBrightness(m_light.clampedBrightness(converted->brightness()));
+    }
+}
+
+void LightEditor::setPowerOnBehavior(int behavior)
+{
+    writeSettings(m_light, &LightSettings::setPowerOnBehavior, behavior);
+}
+
+void LightEditor::setBypassBattery(bool bypass)
+{
+    writeSettings(m_light, &LightSettings::setBypassBattery, bypass);
+}
+
+void LightEditor::setEnergySavingEnabled(bool enabled)
+{
+    writeSettings(m_light, &LightSettings::setEnergySavingEnabled, enabled);
+    writeSettings(m_light, &LightSettings::setEnergySavingDisableWifi, enabled);
+}
+
+void LightEditor::setEnergySavingBrightnessAdjustmentEnabled(bool enabled)
+{
+    writeSettings(m_light, &LightSettings::setEnergySavingBrightnessAdjustmentEnabled, enabled);
+}
+
+void LightEditor::setEnergySavingMinimumBatteryLevel(int level)
+{
+    if (LightSettings::energySavingMinimumBatteryLevels(m_light.preferences()).contains(level)) {
+        writeSettings(m_light, &LightSettings::setEnergySavingMinimumBatteryLevel, level);
     }
 }
 

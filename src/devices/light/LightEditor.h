@@ -10,7 +10,9 @@ class LightScene;
 
 // Edits a light's working copies. The setters change the working light values or settings only, and nothing without
 // the copy they edit; the update cycle uploads whatever an edit made differ from the confirmed copies, nothing here
-// sends. Brightnesses are clamped to the light's range (minimum first, maximum last), the indicator LEDs to 3...100.
+// sends. Brightnesses are clamped to the light's range (minimum first, maximum last: LightCapabilities decides it,
+// the power supply's limit included), the indicator LEDs to 3...100. Editors outside the light change its records
+// only through these.
 //
 // Main thread only; it lives as long as its light.
 class LightEditor final {
@@ -19,13 +21,16 @@ public:
     LightEditor(const LightEditor&) = delete;
     LightEditor& operator=(const LightEditor&) = delete;
 
-    // The on state of the working light values; false and nothing without them. Toggling posts "lightsDidSwitch".
+    // The on state of the working light values; false and nothing without them. Switching on lifts a brightness
+    // below the light's minimum into its range. Toggling posts "lightsDidSwitch".
     bool powerOn() const;
     void setPowerOn(bool powerOn);
     void toggleOnOff();
 
     // Temperature, hue and saturation leave the scene.
     void setColorTemperature(qint64 temperature);
+    // Ends the scene the light plays; its colour stays as the scene left it.
+    void leaveScene();
     void setHue(double hue);
     void setSaturation(double saturation);
     void setBrightness(double brightness);
@@ -38,6 +43,13 @@ public:
     void setEnergySavingBrightness(double brightness);
     void setWiFiLEDBrightness(int brightness);
     void setFavouriteLEDBrightness(int brightness);
+    void setPowerOnBehavior(int behavior);
+    void setBypassBattery(bool bypass);
+    // Saving energy also turns the light's Wi-Fi off.
+    void setEnergySavingEnabled(bool enabled);
+    void setEnergySavingBrightnessAdjustmentEnabled(bool enabled);
+    // Only one of the levels offered (LightSettings::energySavingMinimumBatteryLevels); others change nothing.
+    void setEnergySavingMinimumBatteryLevel(int level);
     // The colour's hue and saturation (and brightness when asked), leaving white mode and the scene.
     void setHueSaturationBasedColor(const QColor& colour, bool useBrightness);
     // The same for the power-on colour of the working settings.

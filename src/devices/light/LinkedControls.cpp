@@ -78,16 +78,16 @@ void LinkedControls::copyToLinkedValues(const std::function<void(LightDevice& ta
     });
 }
 
+// The on state and the brightness go through the linked light's own edits, which hold the brightness within that
+// light's range; the colours are copied as they are, together with the scene, which no edit of a single value does.
 void LinkedControls::propagateLightIsOn(const LightValues& values)
 {
-    copyToLinkedValues([&values](LightDevice&, LightValues& target) { target.setLightIsOn(values.lightIsOn()); });
+    copyToLinkedLights([&values](LightDevice& target) { target.setPowerOn(values.lightIsOn()); });
 }
 
 void LinkedControls::propagateBrightness(const LightValues& values)
 {
-    copyToLinkedValues([&values](LightDevice& light, LightValues& target) {
-        target.setBrightness(light.clampedBrightness(values.brightness()));
-    });
+    copyToLinkedLights([&values](LightDevice& target) { target.setBrightness(values.brightness()); });
 }
 
 void LinkedControls::propagateHue(const LightValues& values)

@@ -8,6 +8,7 @@
 #include "foundation/lightvalues/LightColour.h"
 #include "foundation/logging/Logger.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace {
@@ -15,6 +16,14 @@ namespace {
 constexpr qint64 sceneTemperature = 250;
 // What a light that reports no brightness is taken to shine at.
 constexpr double unreportedBrightness = 80.0;
+// A light never shines brighter than full: a higher report is read as full. A report above the model's own maximum
+// is kept, so that the values the light confirmed are what it said.
+constexpr double fullBrightness = 100.0;
+
+double reportedBrightness(double brightness)
+{
+    return std::min(brightness, fullBrightness);
+}
 
 DecodeError failure(LightValuesError error)
 {
@@ -34,7 +43,7 @@ std::optional<DecodeError> readPlainLight(const Json& light, StrictMemberReader&
     if (!reader.ok()) {
         return DecodeError{reader.error()};
     }
-    values.setBrightness(brightness.value_or(unreportedBrightness));
+    values.setBrightness(reportedBrightness(brightness.value_or(unreportedBrightness)));
     if (!options.ignoreTemperature) {
         const std::optional<qint64> temperature = reader.integer("temperature");
         if (!reader.ok()) {
@@ -80,7 +89,7 @@ std::optional<DecodeError> readSceneLight(StrictMemberReader& reader, std::optio
     if (!brightness) {
         return failure(LightValuesError::MissingSceneBrightness);
     }
-    values.setBrightness(*brightness);
+    values.setBrightness(reportedBrightness(*brightness));
     if (!id) {
         return failure(LightValuesError::MissingSceneIdentifier);
     }
@@ -185,7 +194,6 @@ Decoded<LightValues> LightValues::fromJson(const Json& json, const DecodingOptio
         return failure(LightValuesError::IncorrectNumberOfLights);
     }
 
-    // The limits are set last so that the brightness the light reports is kept as it is.
     auto values = std::unique_ptr<LightValues>(new LightValues(true, 0.0, nullptr));
     for (const Json& light : *lights) {
         if (!light.is_object()) {
@@ -325,8 +333,7 @@ void LightValues::setSaturation(double saturation)
 
 void LightValues::setBrightness(double brightness)
 {
-    const double limited = brightness > m_maximumBrightness ? m_maximumBrightness : brightness;
-    assignAndNotify(this, m_brightness, limited, &LightValues::brightnessChanged);
+    assignAndNotify(this, m_brightness, brightness, &LightValues::brightnessChanged);
 }
 
 void LightValues::setScene(std::unique_ptr<LightScene> scene)
@@ -351,9 +358,6 @@ void LightValues::setScene(std::unique_ptr<LightScene> scene)
 void LightValues::setLightIsOn(bool lightIsOn)
 {
     setOn(lightIsOn ? 1 : 0);
-    if (lightIsOn && m_brightness < m_minimumBrightness) {
-        setBrightness(m_minimumBrightness);
-    }
 }
 
 std::optional<QString> LightValues::sceneIdentifier() const

@@ -30,8 +30,9 @@ enum class LightValuesError {
 // brightness limits that apply to it. It is the body of GET and PUT /velbrin/lights; each light keeps the values it
 // last confirmed and a working copy the user edits, and uploads while the two are not isEqual().
 //
-// The limits never travel to the light: they come from the light's model when values are read, and bound what the
-// user may set (brightness above the maximum is cut back; switching on lifts it to the minimum).
+// The limits never travel to the light: they are those of the light's model when the values were read. The record
+// stores what it is given; the light's edits (LightEditor) hold what the user sets within the light's range as it is
+// at the time of the edit.
 class LightValues final : public QObject {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(LightValues)
@@ -105,13 +106,11 @@ public:
     double saturation() const { return m_saturation; }
     void setSaturation(double saturation);
     double brightness() const { return m_brightness; }
-    // Stores the value, cut back to the maximum brightness; there is no lower bound here.
     void setBrightness(double brightness);
     LightScene* scene() const { return m_scene.get(); }
     void setScene(std::unique_ptr<LightScene> scene);
 
     bool lightIsOn() const { return m_on == 1; }
-    // Switching on lifts a brightness below the minimum to the minimum.
     void setLightIsOn(bool lightIsOn);
     std::optional<QString> sceneIdentifier() const;
     std::optional<QString> sceneName() const;

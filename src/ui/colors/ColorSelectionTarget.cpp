@@ -23,6 +23,7 @@ void logUnconvertibleColour(const char* operation)
            QStringLiteral("could not convert to RGB color in %1").arg(QString::fromLatin1(operation)));
 }
 
+// A scene's colours take any brightness of the scale; the light's own range applies only to the light's brightness.
 double withinPercent(double value)
 {
     return std::clamp(value, BrightnessValueTransformer::minimumBrightnessValue,
@@ -230,9 +231,7 @@ void ColorSelectionTarget::setBrightness(double brightness)
     case Mode::light:
         break;
     }
-    if (LightValues* values = m_light->currentLightValues()) {
-        values->setBrightness(brightness);
-    }
+    m_light->setBrightness(brightness);
 }
 
 void ColorSelectionTarget::decreaseBrightness()
@@ -266,7 +265,7 @@ void ColorSelectionTarget::stepBrightness(double change)
         break;
     }
     if (const LightValues* values = m_light->currentLightValues()) {
-        m_light->setBrightness(withinPercent(values->brightness() + change));
+        m_light->setBrightness(values->brightness() + change);
     }
 }
 

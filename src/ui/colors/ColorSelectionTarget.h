@@ -19,9 +19,10 @@ class SceneElement;
 // "color_list" one). Reads give nothing (a brightness of 0) and writes do nothing without the light, its working
 // values, its scene, or the step or entry in question.
 //
-// Every edit goes into the light's working values, from which the light uploads it. An edited scene is set on the
-// light as a new copy, so that whoever follows the light's scene sees the change, and replaces its copy among the
-// light's favourite scenes when it is one of them. Main thread only.
+// Every edit goes through the light's own edits into its working values, from which the light uploads it; the light
+// holds its brightness within its range (the power supply's limit included). An edited scene is set on the light as
+// a new copy, so that whoever follows the light's scene sees the change, and replaces its copy among the light's
+// favourite scenes when it is one of them. Main thread only.
 class ColorSelectionTarget final {
 public:
     enum class Mode { light, step, parameter };
@@ -58,9 +59,9 @@ public:
 
     // In percent of the light's scale.
     double brightness() const;
-    // The light's own brightness is written as it comes (the slider's range is the light's).
+    // The light's own brightness is held within the light's range, as its step buttons hold it.
     void setBrightness(double brightness);
-    // Ten points down or up within 0 to 100; the light's own brightness then within the light's range.
+    // Ten points down or up: a scene's colour within 0 to 100, the light's own brightness within the light's range.
     void decreaseBrightness();
     void increaseBrightness();
     // False only for a light that shows a scene (light mode) or has none (step mode).

@@ -225,9 +225,14 @@ void ColorSelectionViewController::refreshBrightnessControls()
     for (QWidget* control : controls) {
         control->setEnabled(changeable);
     }
+    showBrightness();
+    emit selectionChanged();
+}
+
+void ColorSelectionViewController::showBrightness()
+{
     m_brightnessSlider->setDoubleValue(
         ValueTransformer::floatingValue(BrightnessValueTransformer().transformedValue(brightness())).value_or(0.0));
-    emit selectionChanged();
 }
 
 void ColorSelectionViewController::sliderValueChanged(TooltipSlider* sender)
@@ -242,6 +247,9 @@ void ColorSelectionViewController::sliderValueChanged(TooltipSlider* sender)
     if (const std::optional<double> percent = ValueTransformer::floatingValue(
             BrightnessValueTransformer().reverseTransformedValue(sender->doubleValue()))) {
         setBrightness(*percent);
+        // The light may hold the brightness short of where the slider was dragged (its power supply's limit); the
+        // slider goes back to what it took, also when that left the value as it was.
+        showBrightness();
     }
 }
 

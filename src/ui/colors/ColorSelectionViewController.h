@@ -111,6 +111,8 @@ private:
     // The light's favourites, from its serial number.
     void lookUpFavorites();
     void refreshBrightnessControls();
+    // The slider at the edited brightness.
+    void showBrightness();
 
     Clock& m_clock;
     ColorSelectionTarget m_target;

@@ -224,8 +224,10 @@ bool DeviceRowDisplay::isActivatingScene(const LightDevice* light)
 
 std::optional<double> DeviceRowDisplay::brightnessLimit(const LightDevice* light)
 {
-    const PowerInfo* power = powerInfoOf(light);
-    return power != nullptr ? brightnessPosition(power->maximumBrightness()) : std::nullopt;
+    if (light == nullptr) {
+        return std::nullopt;
+    }
+    return ValueTransformer::floatingValue(BrightnessValueTransformer().transformedValue(light->maximumBrightness()));
 }
 
 std::optional<double> DeviceRowDisplay::brightnessMaxStop(const LightDevice* light)

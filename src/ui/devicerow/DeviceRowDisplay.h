@@ -57,8 +57,9 @@ public:
     // Whether a script scene is on its way to a strip of script scenes that does not switch them fast: its working
     // values differ from those it confirmed and no hold keeps them back (LightValuesHold).
     static bool isActivatingScene(const LightDevice* light);
-    // Brightness slider positions: the highest the power supply allows (the slider goes no further), and where its
-    // "MAX" mark stands (the supply's rule may show none). Nothing without power info.
+    // Brightness slider positions: the highest the light takes (its maximum brightness, the power supply's limit
+    // where that limits it; the slider goes no further), nothing without a light; and where its "MAX" mark stands
+    // (the supply's rule may show none), nothing without power info.
     static std::optional<double> brightnessLimit(const LightDevice* light);
     static std::optional<double> brightnessMaxStop(const LightDevice* light);
     // The colour the colour picker shows for a colour: the one the light would take, in its own units (whole degrees

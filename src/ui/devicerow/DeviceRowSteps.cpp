@@ -46,19 +46,12 @@ double DeviceRowSteps::increasedSaturation(double saturation)
     return std::min(saturation + Saturation::stepWidth, Saturation::maximumSaturationValue);
 }
 
-double DeviceRowSteps::decreasedBrightness(double brightness, double minimum, double maximum)
+double DeviceRowSteps::decreasedBrightness(double brightness)
 {
-    const double stepped = brightness - Brightness::stepWidth;
-    const double candidate =
-        stepped >= Brightness::minimumBrightnessValue ? std::max(stepped, minimum) : std::max(minimum, 0.0);
-    return std::min(candidate, maximum);
+    return std::max(brightness - Brightness::stepWidth, Brightness::minimumBrightnessValue);
 }
 
-double DeviceRowSteps::increasedBrightness(double brightness, double minimum, double maximum)
+double DeviceRowSteps::increasedBrightness(double brightness)
 {
-    const double stepped = brightness + Brightness::stepWidth;
-    const double candidate = stepped <= Brightness::maximumBrightnessValue
-                                 ? std::max(stepped, minimum)
-                                 : std::max(minimum, Brightness::maximumBrightnessValue);
-    return std::min(candidate, maximum);
+    return std::min(brightness + Brightness::stepWidth, Brightness::maximumBrightnessValue);
 }

@@ -2,8 +2,8 @@
 
 #include <QtGlobal>
 
-// The step buttons' arithmetic: one step of the value transformers' step width, kept within the control's range
-// and, for brightness, within the light's own limits (its minimum first, its maximum last).
+// The step buttons' arithmetic: one step of the value transformers' step width, kept within the control's range.
+// The light's own setters then hold a brightness within the light's range.
 class DeviceRowSteps final {
 public:
     DeviceRowSteps() = delete;
@@ -14,6 +14,6 @@ public:
     static double increasedHue(double hue);
     static double decreasedSaturation(double saturation);
     static double increasedSaturation(double saturation);
-    static double decreasedBrightness(double brightness, double minimum, double maximum);
-    static double increasedBrightness(double brightness, double minimum, double maximum);
+    static double decreasedBrightness(double brightness);
+    static double increasedBrightness(double brightness);
 };

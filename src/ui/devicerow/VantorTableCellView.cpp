@@ -38,6 +38,8 @@
 #include <QSignalBlocker>
 #include <QToolButton>
 
+#include <utility>
+
 namespace {
 
 using StatusIcon = DeviceRowDisplay::StatusIcon;
@@ -397,7 +399,7 @@ template <typename Edit> void VantorTableCellView::editValues(Edit edit)
 {
     LightDevice* light = lightDevice();
     if (light != nullptr && light->currentLightValues() != nullptr) {
-        edit(*light, *light->currentLightValues());
+        edit(*light, std::as_const(*light->currentLightValues()));
     }
 }
 
@@ -408,7 +410,8 @@ void VantorTableCellView::sliderValueChanged(TooltipSlider* sender)
     }
     LightDevice* light = lightDevice();
     const bool isBrightness = sender == m_widgets.brightnessSlider;
-    // The power supply's limit: the slider goes back to it, as the light's values would cut the brightness anyway.
+    // The slider goes no further than the light takes (the power supply may limit it), so that it shows what the
+    // light is given.
     if (const std::optional<double> limit = DeviceRowDisplay::brightnessLimit(light);
         isBrightness && limit && sender->doubleValue() > *limit) {
         sender->setDoubleValue(*limit);
@@ -419,15 +422,15 @@ void VantorTableCellView::sliderValueChanged(TooltipSlider* sender)
     m_sliderTooltipManager->show(sender);
 
     const QVariant position = sender->doubleValue();
-    editValues([&](LightDevice&, LightValues& values) {
+    editValues([&](LightDevice& edited, const LightValues&) {
         if (isBrightness) {
             if (const auto brightness =
                     ValueTransformer::floatingValue(BrightnessValueTransformer().reverseTransformedValue(position))) {
-                values.setBrightness(*brightness);
+                edited.setBrightness(*brightness);
             }
         } else if (const auto mired = ValueTransformer::truncatedValue(
                        ColorTemperatureValueTransformer().reverseTransformedValue(position))) {
-            values.setTemperature(*mired);
+            edited.setColorTemperature(*mired);
         }
     });
 
@@ -475,7 +478,7 @@ void VantorTableCellView::stepColour(Value (LightValues::*read)() const, void (L
     // Through the light's own setter, which leaves a running scene before it writes the colour: the linked lights
     // copy each change, and would take the colour up together with the scene this light is leaving.
     editValues(
-        [read, write, step](LightDevice& light, LightValues& values) { (light.*write)(step((values.*read)())); });
+        [read, write, step](LightDevice& light, const LightValues& values) { (light.*write)(step((values.*read)())); });
 }
 
 void VantorTableCellView::decreaseColorTemperature()
@@ -510,25 +513,23 @@ void VantorTableCellView::increaseSaturation()
 
 void VantorTableCellView::decreaseBrightness()
 {
-    editValues([](LightDevice& light, LightValues& values) {
-        values.setBrightness(DeviceRowSteps::decreasedBrightness(values.brightness(), light.minimumBrightness(),
-                                                                 light.maximumBrightness()));
+    editValues([](LightDevice& light, const LightValues& values) {
+        light.setBrightness(DeviceRowSteps::decreasedBrightness(values.brightness()));
     });
 }
 
 void VantorTableCellView::increaseBrightness()
 {
-    editValues([](LightDevice& light, LightValues& values) {
-        values.setBrightness(DeviceRowSteps::increasedBrightness(values.brightness(), light.minimumBrightness(),
-                                                                 light.maximumBrightness()));
+    editValues([](LightDevice& light, const LightValues& values) {
+        light.setBrightness(DeviceRowSteps::increasedBrightness(values.brightness()));
     });
 }
 
 void VantorTableCellView::powerButtonToggled(bool on)
 {
-    editValues([on](LightDevice&, LightValues& values) {
+    editValues([on](LightDevice& light, const LightValues& values) {
         if (values.lightIsOn() != on) {
-            values.setLightIsOn(on);
+            light.setPowerOn(on);
         }
     });
     // The button shows the light's state: a light without values takes no toggle.

@@ -145,7 +145,7 @@ private:
     void powerButtonToggled(bool on);
     void openGeneralSettings();
     void beginRename();
-    // Writes the value of the light's working values through the setter, when the light has them.
+    // Edits the light through its own setters, from its working values, when it has them.
     template <typename Edit> void editValues(Edit edit);
     template <typename Value>
     void stepColour(Value (LightValues::*read)() const, void (LightDevice::*write)(Value), Value (*step)(Value));

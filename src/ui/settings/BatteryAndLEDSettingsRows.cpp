@@ -62,8 +62,8 @@ void BatteryAndLEDSettingsRows::connectControls()
     connect(w.studioModeCheckBox, &QCheckBox::toggled, this, &BatteryAndLEDSettingsRows::toggleBypassBatteryAction);
     connect(w.energySavingCheckBox, &QCheckBox::toggled, this, &BatteryAndLEDSettingsRows::toggleEnergySavingAction);
     connect(w.energySavingBrightnessCheckBox, &QCheckBox::toggled, this, [this](bool on) {
-        if (m_light && m_light->currentLightSettings()) {
-            m_light->currentLightSettings()->setEnergySavingBrightnessAdjustmentEnabled(on);
+        if (m_light) {
+            m_light->setEnergySavingBrightnessAdjustmentEnabled(on);
         }
     });
     connect(w.enerySavingMinimumLevelPopover, &QComboBox::activated, this, [this](int index) {
@@ -178,9 +178,8 @@ int BatteryAndLEDSettingsRows::energySavingMinimumBatteryLevel() const
 
 void BatteryAndLEDSettingsRows::setEnergySavingMinimumBatteryLevel(int level)
 {
-    LightSettings* settings = m_light ? m_light->currentLightSettings() : nullptr;
-    if (settings != nullptr && LightSettings::energySavingMinimumBatteryLevels(m_preferences).contains(level)) {
-        settings->setEnergySavingMinimumBatteryLevel(level);
+    if (m_light) {
+        m_light->setEnergySavingMinimumBatteryLevel(level);
     }
 }
 
@@ -191,7 +190,7 @@ void BatteryAndLEDSettingsRows::toggleBypassBatteryAction(bool on)
         return;
     }
     if (!on) {
-        light->currentLightSettings()->setBypassBattery(false);
+        light->setBypassBattery(false);
         return;
     }
     const BatteryInfo* battery = light->batteryInfo();
@@ -199,8 +198,8 @@ void BatteryAndLEDSettingsRows::toggleBypassBatteryAction(bool on)
     const AlertPresenter::Alert alert = onBattery ? GeneralSettingsAlerts::connectToPowerSource(light->name())
                                                   : GeneralSettingsAlerts::enableStudioMode(light->name());
     const AlertPresenter::Response response = m_alerts.runAlert(alert, m_asker);
-    if (!onBattery && response.button == 0 && light && light->currentLightSettings() != nullptr) {
-        light->currentLightSettings()->setBypassBattery(true);
+    if (!onBattery && response.button == 0 && light) {
+        light->setBypassBattery(true);
     }
     // The check box shows what the light was given, also when that is nothing.
     refreshBattery();
@@ -208,10 +207,8 @@ void BatteryAndLEDSettingsRows::toggleBypassBatteryAction(bool on)
 
 void BatteryAndLEDSettingsRows::toggleEnergySavingAction(bool on)
 {
-    LightSettings* settings = m_light ? m_light->currentLightSettings() : nullptr;
-    if (settings != nullptr) {
-        settings->setEnergySavingEnabled(on);
-        settings->setEnergySavingDisableWifi(on);
+    if (m_light) {
+        m_light->setEnergySavingEnabled(on);
     }
 }
 

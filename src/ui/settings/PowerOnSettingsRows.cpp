@@ -161,14 +161,10 @@ void PowerOnSettingsRows::setHueSaturationBasedColor(const std::optional<QColor>
 
 void PowerOnSettingsRows::setPowerOnBehavior(int popUpIndex)
 {
-    LightSettings* settings = m_light ? m_light->currentLightSettings() : nullptr;
-    if (settings == nullptr) {
-        return;
-    }
     const std::optional<qint64> behavior =
         ValueTransformer::integerValue(PowerOnBehaviorValueTransformer().reverseTransformedValue(popUpIndex));
-    if (behavior) {
-        settings->setPowerOnBehavior(static_cast<int>(*behavior));
+    if (m_light && behavior) {
+        m_light->setPowerOnBehavior(static_cast<int>(*behavior));
     }
 }
 

@@ -74,6 +74,31 @@ TEST_F(LightEditingTest, BrightnessesAreClampedToTheLightsRangeWithTheMaximumLas
     }
 }
 
+TEST_F(LightEditingTest, SwitchingOnLiftsADarkLightIntoItsRange)
+{
+    const struct {
+        double minimum, maximum, brightness, expected;
+    } cases[] = {{3, 100, 0, 3}, {3, 100, 40, 40}, {20, 10, 0, 10}, {3, 60, 80, 80}};
+    for (const bool toggle : {false, true}) {
+        for (const auto& entry : cases) {
+            SCOPED_TRACE(QStringLiteral("%1 from %2 on %3...%4")
+                             .arg(toggle ? QLatin1String("toggleOnOff") : QLatin1String("setPowerOn"))
+                             .arg(entry.brightness)
+                             .arg(entry.minimum)
+                             .arg(entry.maximum)
+                             .toStdString());
+            auto edited = light({.maximumBrightness = entry.maximum, .minimumBrightness = entry.minimum});
+            edited->currentLightValues()->setBrightness(entry.brightness);
+            toggle ? edited->toggleOnOff() : edited->setPowerOn(true);
+            EXPECT_TRUE(edited->powerOn());
+            EXPECT_EQ(edited->currentLightValues()->brightness(), entry.expected);
+            // Switching off leaves the brightness alone.
+            edited->setPowerOn(false);
+            EXPECT_EQ(edited->currentLightValues()->brightness(), entry.expected);
+        }
+    }
+}
+
 TEST_F(LightEditingTest, ColourSettersWriteTheWorkingValuesAndLeaveTheScene)
 {
     auto edited = light();

@@ -249,10 +249,9 @@ TEST_F(LightValuesTest, DeviceLimitsApplyAfterReading)
     EXPECT_EQ(copy->brightness(), 80.0);
     EXPECT_TRUE(copy->isEqual(*values));
 
-    values->setBrightness(80.0);
-    EXPECT_EQ(values->brightness(), 60.0);
-    values->setBrightness(1.0);
-    EXPECT_EQ(values->brightness(), 1.0);
+    // The record stores what it is given; the light's edits hold the light's range as it is when they are made.
+    values->setBrightness(90.0);
+    EXPECT_EQ(values->brightness(), 90.0);
 }
 
 TEST_F(LightValuesTest, WritesOneOfThreeShapes)
@@ -422,21 +421,21 @@ TEST_F(LightValuesTest, ColoursConvertToAndFromColourValues)
     EXPECT_FALSE(LightValues(true, userMinimum).hueSaturationBasedColor(true));
 }
 
-TEST_F(LightValuesTest, SwitchingOnLiftsTheBrightnessToTheMinimum)
+TEST_F(LightValuesTest, SwitchingChangesOnlyTheOnState)
 {
     LightValues values(true, userMinimum);
     QSignalSpy lightIsOn(&values, &LightValues::lightIsOnChanged);
     QSignalSpy on(&values, &LightValues::onChanged);
     QSignalSpy brightness(&values, &LightValues::brightnessChanged);
 
+    // Lifting a dark light into its range is the light's edit's business, with the light's minimum of the moment.
     values.setLightIsOn(true);
     EXPECT_EQ(values.on(), 1);
-    EXPECT_EQ(values.brightness(), userMinimum);
     values.setLightIsOn(false);
     EXPECT_EQ(values.on(), 0);
-    EXPECT_EQ(values.brightness(), userMinimum);
+    EXPECT_EQ(values.brightness(), 0.0);
     EXPECT_EQ(lightIsOn.count(), 2);
-    EXPECT_EQ(brightness.count(), 1);
+    EXPECT_EQ(brightness.count(), 0);
 
     // Integers other than 1 count as off: 0 to 2 changes "on" but not "lightIsOn".
     values.setOn(2);

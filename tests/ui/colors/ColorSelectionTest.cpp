@@ -1,7 +1,10 @@
+#include "foundation/accessoryinfo/AccessoryInfo.h"
+#include "foundation/accessoryinfo/PowerInfo.h"
 #include "foundation/lightvalues/LightScene.h"
 #include "foundation/lightvalues/SceneElement.h"
 #include "scenes/favorites/FavoriteScenesStore.h"
 #include "scenes/parameters/SceneParameterValues.h"
+#include "tests/support/lightsim/SimulatedLight.h"
 #include "tests/ui/colors/ColorSelectionFixture.h"
 #include "ui/colorpicker/LumidockColorPicker.h"
 #include "ui/sliders/BrightnessSlider.h"
@@ -9,6 +12,8 @@
 #include <QToolButton>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace {
 namespace LUMIDOCK_UNITY_ID {
@@ -107,6 +112,43 @@ TEST_F(ColorSelectionTest, TheBrightnessControlsStepTheLightWithinItsRange)
          QList<QWidget*>{view.brightnessSlider(), view.decreaseBrightnessButton(), view.increaseBrightnessButton()}) {
         EXPECT_FALSE(control->isEnabled());
     }
+}
+
+TEST_F(ColorSelectionTest, TheSliderIsHeldToTheLightsRangeAsTheStepButtonsAre)
+{
+    // A light whose power supply limits its brightness to 60; the user's minimum is the registered 3.
+    LightDevice& light = *m_rig.lights().bringUpLights({"Vantor Tavo"}).first();
+    SimulatedLight& simulated = *m_rig.lights().simulations().first();
+    Json info = simulated.state(LightDocument::AccessoryInfo);
+    info["power-info"] = {{"operationMode", 3}, {"maximumBrightness", 60}, {"maximumLumen", 600}};
+    simulated.setState(LightDocument::AccessoryInfo, info);
+    light.currentAccessoryInfo()->setPowerInfo(PowerInfo::fromJson(info["power-info"]).take());
+    ColorSelectionViewController& view = showSelection(&light);
+    BrightnessSlider* slider = view.brightnessSlider();
+
+    const struct {
+        const char* what;
+        double from;
+        std::function<void()> move;
+        double held;
+    } cases[] = {
+        {"dragged past the limit", 40, [slider] { slider->setDoubleValueByUser(0.9); }, 60},
+        {"dragged past the limit it is at", 60, [slider] { slider->setDoubleValueByUser(1.0); }, 60},
+        {"stepped up past the limit", 55, [&view] { view.increaseBrightnessButton()->click(); }, 60},
+        {"dragged below the minimum", 40, [slider] { slider->setDoubleValueByUser(0.0); }, 3},
+        {"stepped down below the minimum", 8, [&view] { view.decreaseBrightnessButton()->click(); }, 3},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        light.setBrightness(c.from);
+        c.move();
+        EXPECT_EQ(light.currentLightValues()->brightness(), c.held);
+        // The slider shows what the light took, not where it was dragged.
+        EXPECT_NEAR(slider->doubleValue(), c.held / 100, 1e-9);
+    }
+    light.setBrightness(50);
+    slider->setDoubleValueByUser(0.9);
+    EXPECT_TRUE(m_rig.lights().untilTheLightHas(0, "brightness", 60));
 }
 
 TEST_F(ColorSelectionTest, AStepOfTheClassicSceneIsEditedInTheLightAndItsFavourite)

@@ -15,17 +15,17 @@
 namespace {
 namespace LUMIDOCK_UNITY_ID {
 
-// A row over a real strip that talks to a simulated light on loopback; the strip is made alone, the rig's device
-// manager is only the one the row's interface services hold.
+// A row over a real light (a strip unless the test names another product) that talks to a simulated light on
+// loopback; the light is made alone, the rig's device manager is only the one the row's interface services hold.
 class DeviceRowLightTest : public DeviceManagerFixture {
 protected:
-    std::unique_ptr<LightDevice> bringUpStrip(SimulatedLight& simulated)
+    std::unique_ptr<LightDevice> bringUpLight(SimulatedLight& simulated, DeviceType type = DeviceType::Code57)
     {
-        auto strip = ProductTable::row(DeviceType::Code57)
-                         .make(m_rig.management(), LightRig::serviceFor(simulated, QStringLiteral("Strip")));
-        strip->setReachable(true);
-        EXPECT_TRUE(m_rig.advanceUntil([&strip] { return !strip->initializing(); }));
-        return strip;
+        auto light =
+            ProductTable::row(type).make(m_rig.management(), LightRig::serviceFor(simulated, QStringLiteral("Strip")));
+        light->setReachable(true);
+        EXPECT_TRUE(m_rig.advanceUntil([&light] { return !light->initializing(); }));
+        return light;
     }
 
     std::unique_ptr<VantorTableCellView> makeRow()
@@ -38,23 +38,23 @@ protected:
     ConfiguredHelpLinks m_helpLinks;
 };
 
-TEST_F(DeviceRowLightTest, ABrightnessDraggedPastTheSupplysLimitReachesTheStripAtItsLimit)
+TEST_F(DeviceRowLightTest, ABrightnessDraggedPastTheSupplysLimitReachesTheLightAtItsLimit)
 {
-    SimulatedLight& simulated = m_rig.simulate(QStringLiteral("Strano"), QStringLiteral("SIM57-1"));
+    SimulatedLight& simulated = m_rig.simulate(QStringLiteral("Vantor Tavo"), QStringLiteral("SIM210-1"));
     Json info = simulated.state(LightDocument::AccessoryInfo);
     info["power-info"] = {{"operationMode", 3}, {"maximumBrightness", 60}, {"maximumLumen", 600}};
     simulated.setState(LightDocument::AccessoryInfo, info);
-    const auto strip = bringUpStrip(simulated);
-    ASSERT_NE(strip->currentAccessoryInfo(), nullptr);
-    ASSERT_NE(strip->currentAccessoryInfo()->powerInfo(), nullptr);
+    const auto light = bringUpLight(simulated, DeviceType::Code210);
+    ASSERT_NE(light->currentAccessoryInfo(), nullptr);
+    ASSERT_NE(light->currentAccessoryInfo()->powerInfo(), nullptr);
 
     const auto row = makeRow();
     row->resize(360, row->height());
-    row->setObjectValue(strip.get());
+    row->setObjectValue(light.get());
     ASSERT_TRUE(WidgetInput::showActive(*row));
     int announced = 0;
     m_rig.services().notificationCenter.addObserver(
-        InterfaceNotifications::brightnessDidChange, strip.get(), row.get(),
+        InterfaceNotifications::brightnessDidChange, light.get(), row.get(),
         [&announced](const NotificationCenter::Notification&) { ++announced; });
     BrightnessSlider* slider = row->widgets().brightnessSlider;
     const int y = slider->height() / 2;
@@ -64,7 +64,7 @@ TEST_F(DeviceRowLightTest, ABrightnessDraggedPastTheSupplysLimitReachesTheStripA
     EXPECT_EQ(announced, 1);
 
     ASSERT_TRUE(m_rig.tickUntil(
-        *strip, [&simulated] { return !simulated.requestsTo("PUT", QStringLiteral("/velbrin/lights")).isEmpty(); }));
+        *light, [&simulated] { return !simulated.requestsTo("PUT", QStringLiteral("/velbrin/lights")).isEmpty(); }));
     const std::optional<Json> body =
         JsonCoding::parse(simulated.requestsTo("PUT", QStringLiteral("/velbrin/lights")).first().body);
     ASSERT_TRUE(body.has_value());
@@ -74,7 +74,7 @@ TEST_F(DeviceRowLightTest, ABrightnessDraggedPastTheSupplysLimitReachesTheStripA
 TEST_F(DeviceRowLightTest, IdentifyFromTheMenuReachesTheLight)
 {
     SimulatedLight& simulated = m_rig.simulate(QStringLiteral("Strano"), QStringLiteral("SIM57-2"));
-    const auto strip = bringUpStrip(simulated);
+    const auto strip = bringUpLight(simulated);
     const auto row = makeRow();
     row->setObjectValue(strip.get());
     simulated.clearRequests();

@@ -13,7 +13,7 @@ struct StepCase {
     double expected;
 };
 
-TEST(DeviceRowStepsTest, StepsStayWithinTheControlsAndTheLightsLimits)
+TEST(DeviceRowStepsTest, StepsStayWithinTheControlsRange)
 {
     using S = DeviceRowSteps;
     const double hueStep = 359.0 / 36.0;
@@ -28,13 +28,11 @@ TEST(DeviceRowStepsTest, StepsStayWithinTheControlsAndTheLightsLimits)
         {"hue 100 up by a 36th of the range", [] { return S::increasedHue(100); }, 100 + hueStep},
         {"saturation 5 down stops at 0", [] { return S::decreasedSaturation(5); }, 0},
         {"saturation 95 up stops at 100", [] { return S::increasedSaturation(95); }, 100},
-        {"brightness 5 down with minimum 3", [] { return S::decreasedBrightness(5, 3, 100); }, 3},
-        {"brightness 15 down with minimum 3", [] { return S::decreasedBrightness(15, 3, 100); }, 5},
-        {"brightness 15 down to the minimum 8", [] { return S::decreasedBrightness(15, 8, 100); }, 8},
-        {"brightness 95 up with maximum 60", [] { return S::increasedBrightness(95, 0, 60); }, 60},
-        {"brightness 50 up", [] { return S::increasedBrightness(50, 0, 100); }, 60},
-        {"brightness 0 up to a minimum above the step", [] { return S::increasedBrightness(0, 20, 100); }, 20},
-        {"a maximum below the minimum wins", [] { return S::decreasedBrightness(50, 30, 20); }, 20},
+        // The light's own range is its setter's business: a step keeps only to the control's.
+        {"brightness 5 down stops at 0", [] { return S::decreasedBrightness(5); }, 0},
+        {"brightness 15 down by one step", [] { return S::decreasedBrightness(15); }, 5},
+        {"brightness 95 up stops at 100", [] { return S::increasedBrightness(95); }, 100},
+        {"brightness 50 up by one step", [] { return S::increasedBrightness(50); }, 60},
     };
     for (const StepCase& c : cases) {
         EXPECT_DOUBLE_EQ(c.step(), c.expected) << c.what;

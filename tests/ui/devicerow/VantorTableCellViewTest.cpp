@@ -181,9 +181,12 @@ TEST_F(VantorTableCellViewTest, AnotherLightEndsTheObservationsOfTheFirst)
 
 TEST_F(VantorTableCellViewTest, DraggingPastThePowerLimitSnapsBackAndAnnouncesOnce)
 {
-    const auto strip = makeStrip();
-    strip->currentAccessoryInfo()->setPowerInfo(powerRecord(3, 60));
-    const auto row = showRowOf(*strip);
+    // A light whose power supply limits its brightness.
+    const auto light = makeLight(DeviceType::Code210);
+    giveAccessoryInfo(*light, QStringLiteral("TAVO-1"), 213);
+    giveValues(*light, true, 50);
+    light->currentAccessoryInfo()->setPowerInfo(powerRecord(3, 60));
+    const auto row = showRowOf(*light);
     auto& brightness = record(InterfaceNotifications::brightnessDidChange);
     BrightnessSlider* slider = row->widgets().brightnessSlider;
     // The power supply limits the light: its mark stands at the limit.
@@ -193,19 +196,27 @@ TEST_F(VantorTableCellViewTest, DraggingPastThePowerLimitSnapsBackAndAnnouncesOn
     const int y = slider->height() / 2;
     WidgetInput::drag(*slider, {slider->width() / 2, y}, {slider->width() - 1, y});
     EXPECT_NEAR(slider->doubleValue(), 0.6, 1e-9);
-    EXPECT_DOUBLE_EQ(strip->currentLightValues()->brightness(), 60);
+    EXPECT_DOUBLE_EQ(light->currentLightValues()->brightness(), 60);
     ASSERT_EQ(brightness.size(), 1);
-    EXPECT_EQ(brightness.first(), strip.get());
+    EXPECT_EQ(brightness.first(), light.get());
 
     // Each arrow key is a change of its own.
     slider->setFocus();
     QTest::keyClick(slider, Qt::Key_Left);
-    EXPECT_DOUBLE_EQ(strip->currentLightValues()->brightness(), 59);
+    EXPECT_DOUBLE_EQ(light->currentLightValues()->brightness(), 59);
     EXPECT_EQ(brightness.size(), 2);
 
+    // The step button stops at the same limit.
+    light->setBrightness(55);
+    row->widgets().increaseBrightnessButton->click();
+    EXPECT_DOUBLE_EQ(light->currentLightValues()->brightness(), 60);
+
     // A supply whose rule gives no mark removes it; the snap back still holds.
-    strip->currentAccessoryInfo()->setPowerInfo(powerRecord(5, 60));
+    light->currentAccessoryInfo()->setPowerInfo(powerRecord(5, 60));
     EXPECT_LE(slider->maxStop(), 0.0);
+    WidgetInput::drag(*slider, {slider->width() / 2, y}, {slider->width() - 1, y});
+    EXPECT_NEAR(slider->doubleValue(), 0.6, 1e-9);
+    EXPECT_DOUBLE_EQ(light->currentLightValues()->brightness(), 60);
 }
 
 TEST_F(VantorTableCellViewTest, WithoutPowerInfoTheSliderGoesToTheTop)
