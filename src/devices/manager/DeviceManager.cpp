@@ -216,7 +216,7 @@ bool DeviceManager::bonjourBrowserDidAddService(BonjourBrowser&, const NetServic
     if (same != m_foundDevices.end()) {
         eraseFoundDevice(same);
     }
-    m_foundDevices.push_back({service, device});
+    m_foundDevices.push_back({service, device, txtId(service)});
     return true;
 }
 
@@ -241,11 +241,20 @@ void DeviceManager::bonjourBrowserWillRemoveService(BonjourBrowser&, const NetSe
     if (HTTPDeviceConnection* connection = device->httpConnection()) {
         connection->closeKeptConnection();
     }
+    if (DevicePinger* pinger = device->pinger()) {
+        pinger->stop();
+    }
 }
 
 void DeviceManager::bonjourBrowserDidKeepService(BonjourBrowser&, const NetService& service)
 {
-    m_leavingDevices.remove(foundDevice(service));
+    LightDevice* device = foundDevice(service);
+    if (device == nullptr || !m_leavingDevices.remove(device)) {
+        return;
+    }
+    if (DevicePinger* pinger = device->pinger(); pinger != nullptr && isStarted()) {
+        pinger->start();
+    }
 }
 
 bool DeviceManager::bonjourBrowserIsKnownService(BonjourBrowser&, const NetService& service)
@@ -263,7 +272,7 @@ std::vector<DeviceManager::FoundDevice>::iterator DeviceManager::earlierClaimOf(
                                                                                 const QString& id)
 {
     return std::find_if(m_foundDevices.begin(), m_foundDevices.end(), [&id, &service](const FoundDevice& f) {
-        if (f.service == service || txtId(f.service) != id) {
+        if (f.id != id || f.service == service) {
             return false;
         }
         // A light is known by the serial number it reports: once that is another, its id claims nothing.

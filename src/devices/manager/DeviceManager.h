@@ -23,6 +23,7 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class BonjourBrowser;
@@ -116,8 +117,8 @@ public:
     bool bonjourBrowserDidAddService(BonjourBrowser& browser, const NetService& service) override;
     // The service went away: its light is removed.
     void bonjourBrowserDidRemoveService(BonjourBrowser& browser, const NetService& service) override;
-    // The service went and its removal waits: its light is not polled, and its idle connection is closed, until
-    // it is removed or its service comes back.
+    // The service went and its removal waits: its light is neither polled nor pinged, and its idle connection is
+    // closed, until it is removed or its service comes back.
     void bonjourBrowserWillRemoveService(BonjourBrowser& browser, const NetService& service) override;
     void bonjourBrowserDidKeepService(BonjourBrowser& browser, const NetService& service) override;
     // A service of a light listed in an earlier run.
@@ -177,6 +178,8 @@ private:
     struct FoundDevice {
         NetService service;
         QPointer<LightDevice> device;
+        // The service's TXT id, read once: every new service is checked against those of all found lights.
+        std::optional<QString> id;
     };
 
     void eraseFoundDevice(std::vector<FoundDevice>::iterator entry);

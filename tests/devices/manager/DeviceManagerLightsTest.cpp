@@ -206,8 +206,8 @@ TEST_F(DeviceManagerLightsTest, LightsArePolledOnlyWhileAClientNeedsUpdatesAndTh
     EXPECT_EQ(requestCount(), 0) << "polling stops with the last client that needs it";
 }
 
-// A light whose service went is neither polled nor keeps its idle connection while its removal waits (most such
-// lights are gone); one whose service came back in time is polled again.
+// A light whose service went is neither polled nor pinged, nor keeps its idle connection, while its removal waits
+// (most such lights are gone); one whose service came back in time is pinged and polled again.
 TEST_F(DeviceManagerLightsTest, ALightWhoseServiceWentRestsWhileItsRemovalWaits)
 {
     bringUpThreeLights();
@@ -219,6 +219,7 @@ TEST_F(DeviceManagerLightsTest, ALightWhoseServiceWentRestsWhileItsRemovalWaits)
 
     m_rig.manager().bonjourBrowserWillRemoveService(m_rig.vlbBrowser(), m_netServices.at(0));
     EXPECT_FALSE(connection->keepsConnection());
+    const int echoClients = m_rig.echoNetwork().clientsMade;
     clearRequests();
     m_rig.settle(12s);
     EXPECT_TRUE(m_simulated.at(0)->requests().isEmpty());
@@ -226,6 +227,8 @@ TEST_F(DeviceManagerLightsTest, ALightWhoseServiceWentRestsWhileItsRemovalWaits)
         << "the others are polled";
 
     m_rig.manager().bonjourBrowserDidKeepService(m_rig.vlbBrowser(), m_netServices.at(0));
+    EXPECT_EQ(m_rig.echoNetwork().clientsMade, echoClients + 1) << "its pinger starts again";
+    EXPECT_TRUE(m_rig.echoNetwork().pinging());
     EXPECT_TRUE(m_rig.advanceUntil(
         [this] { return !m_simulated.at(0)->requestsTo("GET", QStringLiteral("/velbrin/lights")).isEmpty(); }));
 }
