@@ -133,9 +133,16 @@ LumidockViewController::LumidockViewController(DeviceManager& manager, QWidget* 
     // Confirmed values are what the button reflects: a switch shows once the lights have taken it.
     m_manager.services().notificationCenter.addObserver(DeviceNotifications::deviceConfigurationChanged, nullptr, this,
                                                         [this](const auto&) { updateMainPowerButtonImage(); });
-    // The list is in name order: a renamed light moves to its new place.
-    m_manager.services().notificationCenter.addObserver(DeviceNotifications::deviceDidRename, nullptr, this,
-                                                        [this](const auto&) { updateViewConstraints(); });
+    // The list is in name order: a renamed light moves to its new place. A light that takes its own name on its way
+    // in has no row yet; it is placed by that name when it is listed.
+    m_manager.services().notificationCenter.addObserver(
+        DeviceNotifications::deviceDidRename, nullptr, this, [this](const NotificationCenter::Notification& renamed) {
+            const auto* device = renamed.userInfo.value(DeviceNotifications::deviceKey).value<LightDevice*>();
+            if (std::any_of(m_rows.cbegin(), m_rows.cend(),
+                            [device](const Row& entry) { return entry.device == device; })) {
+                updateViewConstraints();
+            }
+        });
     updateViewConstraints();
 }
 
