@@ -191,7 +191,15 @@ void BonjourBrowser::didFindService(const NetService& service, bool)
         if (entry->statistics.goneSince.has_value() && entry->statistics.discoveryCount > 0) {
             entry->statistics.goneSince.reset();
             m_flapLog.cameBack(entry->service, description());
-            resolveReturned(*entry);
+            const NetService kept = entry->service;
+            if (BonjourBrowserDelegate* receiver = delegate();
+                receiver != nullptr && m_resolvedServices.contains(kept)) {
+                receiver->bonjourBrowserDidKeepService(*this, kept);
+            }
+            // Looked up again: the delegate, told, may have changed the lists.
+            if (FoundService* returned = found(service)) {
+                resolveReturned(*returned);
+            }
             return;
         }
         resolveIfNeeded(service);
@@ -379,7 +387,11 @@ void BonjourBrowser::didRemoveService(const NetService& service, bool moreComing
         return;
     }
     entry->statistics.goneSince = m_clock.now();
+    const NetService going = entry->service;
     scheduleRemovals();
+    if (BonjourBrowserDelegate* receiver = delegate(); receiver != nullptr && m_resolvedServices.contains(going)) {
+        receiver->bonjourBrowserWillRemoveService(*this, going);
+    }
 }
 
 void BonjourBrowser::removeGoneServices()

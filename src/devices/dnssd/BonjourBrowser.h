@@ -29,7 +29,8 @@ class ServiceDiscovery;
 // A light on a failing network makes its service go and come back, up to many times a second. So a removal (the search
 // reporting a service gone, or its TXT record emptying) takes effect only once the service has stayed gone for
 // removalDelay: one that comes back meanwhile keeps its place and its light, as if it had never gone, and is resolved
-// again: one that comes back from another address is offered anew from there, its light at the old one removed.
+// again: one that comes back from another address is offered anew from there, its light at the old one removed. The
+// delegate hears when an accepted service's removal starts to wait and when it came back in time.
 // Such returns are logged once a minute with a count (FlapLog), and meanwhile the service's callback lines are held
 // back.
 //

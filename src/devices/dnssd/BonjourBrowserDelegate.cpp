@@ -18,3 +18,7 @@ bool BonjourBrowserDelegate::bonjourBrowserHasGivenUpService(BonjourBrowser&, co
 {
     return false;
 }
+
+void BonjourBrowserDelegate::bonjourBrowserWillRemoveService(BonjourBrowser&, const NetService&) {}
+
+void BonjourBrowserDelegate::bonjourBrowserDidKeepService(BonjourBrowser&, const NetService&) {}

@@ -23,6 +23,13 @@ public:
     // An accepted service went away (withdrawn, or its TXT record emptied, or it gave its place to another).
     virtual void bonjourBrowserDidRemoveService(BonjourBrowser& browser, const NetService& service) = 0;
 
+    // An accepted service the search reported gone: it is removed once it has stayed gone for the browser's delay,
+    // unless it comes back first (bonjourBrowserDidKeepService). Meanwhile its light need not be fetched from.
+    // Nothing happens unless the delegate says so.
+    virtual void bonjourBrowserWillRemoveService(BonjourBrowser& browser, const NetService& service);
+    // A service reported to bonjourBrowserWillRemoveService came back in time: it stays accepted.
+    virtual void bonjourBrowserDidKeepService(BonjourBrowser& browser, const NetService& service);
+
     // Whether the service is one of a light seen in an earlier run (known by its name alone: a service waiting for
     // room is not resolved yet). Such services are taken up before others. None is, unless the delegate says so.
     virtual bool bonjourBrowserIsKnownService(BonjourBrowser& browser, const NetService& service);

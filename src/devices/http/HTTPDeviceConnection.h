@@ -44,6 +44,8 @@ public:
     int outstandingRequestCount() const { return static_cast<int>(m_pending.size()); }
     // Whether a connection to the light is kept open for the next request.
     bool keepsConnection() const { return m_kept.isHolding(); }
+    // Closes the connection kept for the next request, if any; the next request connects anew.
+    void closeKeptConnection() { m_kept.close(); }
 
 private:
     void finish(HttpExchange* exchange, const DeviceRequest& request, const Completion& completion,

@@ -23,7 +23,9 @@ void LightNameStore::setCustomName(const QString& internalName, const QString& n
 void LightNameStore::removeCustomName(const QString& internalName) const
 {
     QVariantMap names = m_preferences.dictionary(DefaultsKey::customDeviceNames);
-    if (names.remove(internalName) > 0) {
+    // Looked up first: removing from the shared dictionary copies it whole, also when the name is not there.
+    if (names.contains(internalName)) {
+        names.remove(internalName);
         m_preferences.setValue(DefaultsKey::customDeviceNames, names);
     }
 }

@@ -94,9 +94,16 @@ void LightNaming::adoptDisplayName()
         return;
     }
     const std::optional<QString> displayName = m_light.currentAccessoryInfo()->displayName();
-    if (displayName && !displayName->isEmpty() && *displayName != name()) {
-        m_light.setName(*displayName);
+    if (!displayName || displayName->isEmpty() || *displayName == name()) {
+        return;
     }
+    // The light keeps this name itself and reports it whenever it is fetched: no custom name is stored for it. Stored,
+    // the dictionary would hold every light ever seen (a stream of lights that each come and go for a second), and an
+    // older custom name would show again at the next start until the light reports.
+    m_name = *displayName;
+    emit m_light.nameChanged();
+    LightNameStore(m_light.preferences()).removeCustomName(m_light.internalName());
+    m_light.manager().report(DeviceEvent::deviceNameDidChange, &m_light);
 }
 
 void LightNaming::updateHiddenState()

@@ -2,6 +2,7 @@
 
 #include "devices/dnssd/AvahiServiceDiscovery.h"
 #include "devices/dnssd/BonjourBrowser.h"
+#include "devices/http/HTTPDeviceConnection.h"
 #include "devices/light/DeviceServices.h"
 #include "devices/manager/DeviceInfoLog.h"
 #include "devices/manager/DeviceManagerDelegate.h"
@@ -62,6 +63,7 @@ DeviceManager::~DeviceManager()
 {
     // The lights made here report to this object while they go; let them go while it is still whole.
     m_foundDevices.clear();
+    m_leavingDevices.clear();
     m_devices.clear();
     qDeleteAll(findChildren<LightDevice*>(Qt::FindDirectChildrenOnly));
 }
@@ -120,6 +122,7 @@ void DeviceManager::stop()
     }
     // The browsers forget their services: a new start finds every light anew.
     m_setAsideServices.clear();
+    m_leavingDevices.clear();
     m_usb.stop();
     emit startedChanged(false);
 }
@@ -213,7 +216,7 @@ bool DeviceManager::bonjourBrowserDidAddService(BonjourBrowser&, const NetServic
     if (same != m_foundDevices.end()) {
         eraseFoundDevice(same);
     }
-    m_foundDevices.push_back({service, device});
+    m_foundDevices.push_back({service, device, txtId(service)});
     return true;
 }
 
@@ -223,6 +226,35 @@ void DeviceManager::bonjourBrowserDidRemoveService(BonjourBrowser&, const NetSer
                   QStringLiteral("bonjourBrowserDidRemoveService(_:service:) %1").arg(service.name()));
     std::erase(m_setAsideServices, service);
     removeDevice(service);
+}
+
+void DeviceManager::bonjourBrowserWillRemoveService(BonjourBrowser&, const NetService& service)
+{
+    LightDevice* device = foundDevice(service);
+    if (device == nullptr) {
+        return;
+    }
+    // A light whose service went usually went with it, and one of a stream of lights that each come for a second is
+    // never fetched from again: its idle connection would only weigh on every turn of the event loop until the
+    // removal. Changes made meanwhile still go out, each on a connection of its own.
+    m_leavingDevices.insert(device);
+    if (HTTPDeviceConnection* connection = device->httpConnection()) {
+        connection->closeKeptConnection();
+    }
+    if (DevicePinger* pinger = device->pinger()) {
+        pinger->stop();
+    }
+}
+
+void DeviceManager::bonjourBrowserDidKeepService(BonjourBrowser&, const NetService& service)
+{
+    LightDevice* device = foundDevice(service);
+    if (device == nullptr || !m_leavingDevices.remove(device)) {
+        return;
+    }
+    if (DevicePinger* pinger = device->pinger(); pinger != nullptr && isStarted()) {
+        pinger->start();
+    }
 }
 
 bool DeviceManager::bonjourBrowserIsKnownService(BonjourBrowser&, const NetService& service)
@@ -240,7 +272,7 @@ std::vector<DeviceManager::FoundDevice>::iterator DeviceManager::earlierClaimOf(
                                                                                 const QString& id)
 {
     return std::find_if(m_foundDevices.begin(), m_foundDevices.end(), [&id, &service](const FoundDevice& f) {
-        if (f.service == service || txtId(f.service) != id) {
+        if (f.id != id || f.service == service) {
             return false;
         }
         // A light is known by the serial number it reports: once that is another, its id claims nothing.
@@ -283,6 +315,7 @@ void DeviceManager::removeDevice(const NetService& key)
         return;
     }
     const QPointer<LightDevice> device = found->device;
+    m_leavingDevices.remove(device.data());
     m_foundDevices.erase(found);
     m_devices.forget(device);
 }
@@ -325,8 +358,9 @@ void DeviceManager::updateDevices()
         if (device == nullptr) {
             continue;
         }
-        // A light that sent something (or is busy) is not polled in this tick.
-        if (!device->sendDataToDevicesIfNeeded() && !skipPolling && device != nullptr) {
+        // A light that sent something (or is busy) is not polled in this tick, nor one whose service went.
+        if (!device->sendDataToDevicesIfNeeded() && !skipPolling && device != nullptr &&
+            !m_leavingDevices.contains(device.data())) {
             device->receiveDataFromDevicesIfNeeded();
         }
     }
@@ -350,6 +384,7 @@ bool DeviceManager::isFound(const LightDevice* device) const
 void DeviceManager::eraseFoundDevice(std::vector<FoundDevice>::iterator entry)
 {
     const QPointer<LightDevice> device = entry->device;
+    m_leavingDevices.remove(device.data());
     m_foundDevices.erase(entry);
     m_devices.releaseIfUnused(device);
 }

@@ -16,12 +16,14 @@
 #include <QList>
 #include <QObject>
 #include <QPointer>
+#include <QSet>
 #include <QString>
 #include <QVariantMap>
 
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class BonjourBrowser;
@@ -115,6 +117,10 @@ public:
     bool bonjourBrowserDidAddService(BonjourBrowser& browser, const NetService& service) override;
     // The service went away: its light is removed.
     void bonjourBrowserDidRemoveService(BonjourBrowser& browser, const NetService& service) override;
+    // The service went and its removal waits: its light is neither polled nor pinged, and its idle connection is
+    // closed, until it is removed or its service comes back.
+    void bonjourBrowserWillRemoveService(BonjourBrowser& browser, const NetService& service) override;
+    void bonjourBrowserDidKeepService(BonjourBrowser& browser, const NetService& service) override;
     // A service of a light listed in an earlier run.
     bool bonjourBrowserIsKnownService(BonjourBrowser& browser, const NetService& service) override;
     // The service's light is gone (set aside), does not answer, or ended its initialisation without a place in
@@ -172,6 +178,8 @@ private:
     struct FoundDevice {
         NetService service;
         QPointer<LightDevice> device;
+        // The service's TXT id, read once: every new service is checked against those of all found lights.
+        std::optional<QString> id;
     };
 
     void eraseFoundDevice(std::vector<FoundDevice>::iterator entry);
@@ -191,6 +199,9 @@ private:
     DeviceManagerClients m_clients;
     std::vector<std::unique_ptr<BonjourBrowser>> m_bonjourBrowsers;
     std::vector<FoundDevice> m_foundDevices;
+    // The found lights whose services went and wait for their removal to take effect. Only compared, never
+    // dereferenced: an entry leaves with its light's found entry.
+    QSet<const LightDevice*> m_leavingDevices;
     // Services whose lights were set aside for a newer service with the same TXT id, at most maximumSetAside.
     std::vector<NetService> m_setAsideServices;
     static constexpr std::size_t maximumSetAside = 1024;

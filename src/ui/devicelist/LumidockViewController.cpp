@@ -17,7 +17,6 @@
 #include "ui/kit/WindowKeys.h"
 
 #include <QHBoxLayout>
-#include <QHash>
 #include <QLabel>
 #include <QMenu>
 #include <QSet>
@@ -45,21 +44,20 @@ QToolButton* topBarButton(const QString& imageName, QWidget* parent)
     return button;
 }
 
-// The widgets within each of the views that Tab stops at, in the order of their window's focus chain, found in one
-// walk of the chain: a list of many rows, made again whenever a light comes or goes, must not walk it once a row.
-QHash<const QWidget*, QList<QWidget*>> tabStopsWithin(const QSet<const QWidget*>& views, QWidget& window)
+// The widgets within the row that Tab stops at, in the order of its window's focus chain. A row's widgets join the
+// chain together, right after the row, when it is made: the walk ends as soon as it has met them all, so that a list
+// of many rows is not walked once for every row that comes.
+QList<QWidget*> tabStopsWithin(QWidget& row)
 {
-    QHash<const QWidget*, QList<QWidget*>> stops;
-    for (QWidget* widget = window.nextInFocusChain(); widget != &window; widget = widget->nextInFocusChain()) {
-        if ((widget->focusPolicy() & Qt::TabFocus) == 0) {
-            continue;
-        }
-        for (const QWidget* ancestor = widget->parentWidget(); ancestor != nullptr;
-             ancestor = ancestor->parentWidget()) {
-            if (views.contains(ancestor)) {
-                stops[ancestor].append(widget);
-                break;
-            }
+    const auto isStop = [](const QWidget* widget) { return (widget->focusPolicy() & Qt::TabFocus) != 0; };
+    const QList<QWidget*> descendants = row.findChildren<QWidget*>();
+    qsizetype remaining = std::count_if(descendants.cbegin(), descendants.cend(), isStop);
+    QList<QWidget*> stops;
+    for (QWidget* widget = row.nextInFocusChain(); remaining > 0 && widget != &row;
+         widget = widget->nextInFocusChain()) {
+        if (isStop(widget) && row.isAncestorOf(widget)) {
+            stops.append(widget);
+            --remaining;
         }
     }
     return stops;
@@ -135,9 +133,16 @@ LumidockViewController::LumidockViewController(DeviceManager& manager, QWidget* 
     // Confirmed values are what the button reflects: a switch shows once the lights have taken it.
     m_manager.services().notificationCenter.addObserver(DeviceNotifications::deviceConfigurationChanged, nullptr, this,
                                                         [this](const auto&) { updateMainPowerButtonImage(); });
-    // The list is in name order: a renamed light moves to its new place.
-    m_manager.services().notificationCenter.addObserver(DeviceNotifications::deviceDidRename, nullptr, this,
-                                                        [this](const auto&) { updateViewConstraints(); });
+    // The list is in name order: a renamed light moves to its new place. A light that takes its own name on its way
+    // in has no row yet; it is placed by that name when it is listed.
+    m_manager.services().notificationCenter.addObserver(
+        DeviceNotifications::deviceDidRename, nullptr, this, [this](const NotificationCenter::Notification& renamed) {
+            const auto* device = renamed.userInfo.value(DeviceNotifications::deviceKey).value<LightDevice*>();
+            if (std::any_of(m_rows.cbegin(), m_rows.cend(),
+                            [device](const Row& entry) { return entry.device == device; })) {
+                updateViewConstraints();
+            }
+        });
     updateViewConstraints();
 }
 
@@ -279,7 +284,14 @@ void LumidockViewController::updateTableViewHeight()
 
 int LumidockViewController::tableHeight(bool forWindow) const
 {
-    const RowKindCounts counts = rowKindCounts(m_manager.sortedVisibleDevices());
+    // The rows are in the list's order already: a list that many lights come to and go from is not sorted again.
+    QList<LightDevice*> listed;
+    for (const Row& entry : m_rows) {
+        if (entry.device) {
+            listed.append(entry.device);
+        }
+    }
+    const RowKindCounts counts = rowKindCounts(listed);
     if (counts.rows() == 0) {
         return forWindow ? emptyWindowHeight : emptyPopoverTableHeight;
     }
@@ -321,9 +333,9 @@ TableCellView* LumidockViewController::cellForRow(const QList<LightDevice*>& vis
 QList<TableCellView*> LumidockViewController::rows() const
 {
     QList<TableCellView*> cells;
-    for (const auto& [device, cell] : m_rows) {
-        if (cell) {
-            cells.append(cell);
+    for (const Row& entry : m_rows) {
+        if (entry.cell) {
+            cells.append(entry.cell);
         }
     }
     return cells;
@@ -363,76 +375,118 @@ void LumidockViewController::showEvent(QShowEvent* event)
 void LumidockViewController::reloadData()
 {
     const QList<LightDevice*> visible = m_manager.sortedVisibleDevices();
-    std::vector<std::pair<QPointer<LightDevice>, QPointer<TableCellView>>> rows;
-    auto* layout = static_cast<QVBoxLayout*>(m_table->layout());
+    // A row whose cell went by other means left its spacing behind: the list is made afresh then.
+    if (std::any_of(m_rows.cbegin(), m_rows.cend(), [](const Row& entry) { return entry.cell.isNull(); })) {
+        clearRows();
+    }
+    removeRowsNotIn(visible);
+    orderTopBarFocus();
+    // A light that comes or goes touches its own row only: the other rows stay in the layout and the focus chain
+    // where they are, and only a light whose place changed (a rename) moves its row.
+    std::size_t index = 0;
     for (qsizetype row = 0; row < visible.size(); ++row) {
         LightDevice* device = visible.at(row);
-        const auto kept = std::find_if(m_rows.begin(), m_rows.end(),
-                                       [device](const auto& entry) { return entry.first == device && entry.second; });
         TableCellView* cell = nullptr;
-        if (kept != m_rows.end()) {
-            cell = kept->second;
-            kept->second = nullptr;
-            cell->setLastRow(row == visible.size() - 1);
+        if (index < m_rows.size() && m_rows[index].device == device) {
+            cell = m_rows[index].cell;
         } else {
-            // The list sorted once for every row: a list that many lights come to and go from is sorted often.
-            cell = cellForRow(visible, row, m_table);
+            cell = takeRow(device, index);
+            if (cell == nullptr) {
+                cell = cellForRow(visible, row, m_table);
+            }
+            if (cell == nullptr) {
+                continue;
+            }
+            insertRow(index, device, cell);
         }
-        if (cell != nullptr) {
-            rows.emplace_back(device, cell);
-        }
+        cell->setLastRow(row == visible.size() - 1);
+        ++index;
     }
-    clearRows();
-    m_rows = std::move(rows);
-    for (qsizetype index = 0; index < static_cast<qsizetype>(m_rows.size()); ++index) {
-        TableCellView* cell = m_rows[static_cast<std::size_t>(index)].second;
-        layout->insertWidget(static_cast<int>(2 * index), cell);
-        layout->insertSpacing(static_cast<int>(2 * index + 1), rowSpacing);
-        cell->show();
-    }
-    orderRowsFocus();
 }
 
-void LumidockViewController::orderRowsFocus()
+void LumidockViewController::removeRowsNotIn(const QList<LightDevice*>& visible)
 {
-    // The keyboard goes along the top bar as it is laid out, left to right. A row made after the others (a light that
-    // shows again) joins the window's focus chain at its end; the keyboard follows the list instead, after the top bar,
-    // each row's controls in the row's own order.
+    const QSet<const LightDevice*> shown(visible.cbegin(), visible.cend());
+    auto* layout = static_cast<QVBoxLayout*>(m_table->layout());
+    for (std::size_t index = m_rows.size(); index-- > 0;) {
+        const Row& entry = m_rows[index];
+        if (shown.contains(entry.device.data())) {
+            continue;
+        }
+        // The row and the spacing below it.
+        delete layout->takeAt(static_cast<int>(2 * index));
+        delete layout->takeAt(static_cast<int>(2 * index));
+        // Later: the row may be the one whose signal made the list change, or one whose question is open.
+        entry.cell->hide();
+        ModalSession::deleteLater(entry.cell);
+        m_rows.erase(m_rows.begin() + static_cast<std::ptrdiff_t>(index));
+    }
+}
+
+TableCellView* LumidockViewController::takeRow(const LightDevice* device, std::size_t from)
+{
+    const auto found = std::find_if(m_rows.begin() + static_cast<std::ptrdiff_t>(from), m_rows.end(),
+                                    [device](const Row& entry) { return entry.device == device; });
+    if (found == m_rows.end()) {
+        return nullptr;
+    }
+    const auto index = static_cast<int>(2 * (found - m_rows.begin()));
+    auto* layout = static_cast<QVBoxLayout*>(m_table->layout());
+    delete layout->takeAt(index);
+    delete layout->takeAt(index);
+    TableCellView* cell = found->cell;
+    m_rows.erase(found);
+    return cell;
+}
+
+void LumidockViewController::insertRow(std::size_t index, LightDevice* device, TableCellView* cell)
+{
+    auto* layout = static_cast<QVBoxLayout*>(m_table->layout());
+    layout->insertWidget(static_cast<int>(2 * index), cell);
+    layout->insertSpacing(static_cast<int>(2 * index + 1), rowSpacing);
+    cell->show();
+
+    // A row made after the others (a light that comes, or shows again) joins the window's focus chain at its end;
+    // the keyboard follows the list instead: after the top bar and the rows above, the row's controls in its own
+    // order.
+    QWidget* previous = m_preferencesButton;
+    for (std::size_t above = index; above-- > 0;) {
+        if (m_rows[above].lastStop) {
+            previous = m_rows[above].lastStop;
+            break;
+        }
+    }
+    const QList<QWidget*> stops = tabStopsWithin(*cell);
+    for (QWidget* control : stops) {
+        QWidget::setTabOrder(previous, control);
+        previous = control;
+    }
+    m_rows.insert(m_rows.begin() + static_cast<std::ptrdiff_t>(index),
+                  Row{device, cell, stops.isEmpty() ? nullptr : stops.constLast()});
+}
+
+void LumidockViewController::orderTopBarFocus()
+{
+    // The keyboard goes along the top bar as it is laid out, left to right.
     QWidget* previous = m_mainPowerButton;
     for (QWidget* button : {m_detachButton, m_addAccessoryButton, m_preferencesButton}) {
         QWidget::setTabOrder(previous, button);
         previous = button;
-    }
-    QSet<const QWidget*> cells;
-    for (const auto& [device, cell] : m_rows) {
-        if (cell) {
-            cells.insert(cell);
-        }
-    }
-    const QHash<const QWidget*, QList<QWidget*>> stops = tabStopsWithin(cells, *window());
-    for (const auto& [device, cell] : m_rows) {
-        if (!cell) {
-            continue;
-        }
-        for (QWidget* control : stops.value(cell)) {
-            QWidget::setTabOrder(previous, control);
-            previous = control;
-        }
     }
 }
 
 void LumidockViewController::clearRows()
 {
     auto* layout = static_cast<QVBoxLayout*>(m_table->layout());
-    // Everything but the closing stretch; the rows that stay are inserted again in their new order.
+    // Everything but the closing stretch.
     while (layout->count() > 1) {
         delete layout->takeAt(0);
     }
-    for (auto& [device, cell] : m_rows) {
-        if (cell) {
+    for (const Row& entry : m_rows) {
+        if (entry.cell) {
             // Later: the row may be the one whose signal made the list change, or one whose question is open.
-            cell->hide();
-            ModalSession::deleteLater(cell);
+            entry.cell->hide();
+            ModalSession::deleteLater(entry.cell);
         }
     }
     m_rows.clear();

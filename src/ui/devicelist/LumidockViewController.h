@@ -10,7 +10,6 @@
 #include <QString>
 #include <QWidget>
 
-#include <utility>
 #include <vector>
 
 class DeviceManager;
@@ -128,8 +127,14 @@ protected:
 private:
     // cellForRow() over the visible lights, sorted by the caller.
     TableCellView* cellForRow(const QList<LightDevice*>& visible, qsizetype row, QWidget* parent);
+    // Brings the rows in line with the visible lights, touching only the rows of lights that came, went or moved.
     void reloadData();
-    void orderRowsFocus();
+    void removeRowsNotIn(const QList<LightDevice*>& visible);
+    // The light's row at or below the index, taken out of the layout to be put back elsewhere; null when none.
+    TableCellView* takeRow(const LightDevice* device, std::size_t from);
+    // Puts the row in the layout and the focus chain at the index.
+    void insertRow(std::size_t index, LightDevice* device, TableCellView* cell);
+    void orderTopBarFocus();
     void clearRows();
     // Hands the focus the top bar holds for want of a light to the first light's row, once there is one.
     void handOnWaitingFocus();
@@ -150,7 +155,14 @@ private:
     QLabel* m_helpText;
     VerticalOnlyScrollView* m_scrollView;
     QWidget* m_table;
-    std::vector<std::pair<QPointer<LightDevice>, QPointer<TableCellView>>> m_rows;
+    struct Row {
+        QPointer<LightDevice> device;
+        QPointer<TableCellView> cell;
+        // The row's last Tab stop, after which the next row's stops follow; empty for a row without one.
+        QPointer<QWidget> lastStop;
+    };
+    // In the order of the layout, where each row is followed by its spacing.
+    std::vector<Row> m_rows;
     // The top bar's control that took the focus because no light's row could; empty once a row took it.
     QPointer<QWidget> m_focusWaitingForLight;
 };

@@ -424,6 +424,28 @@ TEST_F(BonjourBrowserTest, AServiceThatComesBackWithinTheDelayWasNeverGone)
     EXPECT_TRUE(browser->statistics(service())->monitoring) << "still found and followed";
 }
 
+// The delegate hears when an accepted service's removal starts to wait and when it came back in time, so that it
+// can let the light rest meanwhile; of a service it never accepted it hears nothing.
+TEST_F(BonjourBrowserTest, TheDelegateHearsAWaitingRemovalAndAReturnInTime)
+{
+    accept();
+    remove();
+    EXPECT_EQ(delegate.waits, QStringList{QStringLiteral("going Light")});
+    find();
+    EXPECT_EQ(delegate.waits, (QStringList{QStringLiteral("going Light"), QStringLiteral("kept Light")}));
+
+    removeForGood();
+    EXPECT_EQ(delegate.waits.constLast(), QStringLiteral("going Light"));
+    EXPECT_EQ(delegate.removedCount(lightName), 1);
+
+    delegate.accept = false;
+    delegate.waits.clear();
+    accept(QStringLiteral("Declined"));
+    remove(QStringLiteral("Declined"));
+    find(QStringLiteral("Declined"));
+    EXPECT_TRUE(delegate.waits.isEmpty());
+}
+
 // A stream of lights that each come and go within seconds must cost few lines each: of a light that is found,
 // resolved, accepted and removed, the browser logs its resolution alone (its delegate logs the light's arrival and
 // its removal); finding, starting to resolve, stopping the finished resolution and the search's report of the

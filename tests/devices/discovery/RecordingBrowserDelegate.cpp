@@ -23,6 +23,16 @@ void RecordingBrowserDelegate::bonjourBrowserDidRemoveService(BonjourBrowser&, c
     removed.append(service);
 }
 
+void RecordingBrowserDelegate::bonjourBrowserWillRemoveService(BonjourBrowser&, const NetService& service)
+{
+    waits.append(QStringLiteral("going ") + service.name());
+}
+
+void RecordingBrowserDelegate::bonjourBrowserDidKeepService(BonjourBrowser&, const NetService& service)
+{
+    waits.append(QStringLiteral("kept ") + service.name());
+}
+
 bool RecordingBrowserDelegate::bonjourBrowserIsKnownService(BonjourBrowser&, const NetService& service)
 {
     return knownNames.contains(service.name());

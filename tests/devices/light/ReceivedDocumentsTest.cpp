@@ -99,6 +99,10 @@ TEST_F(ReceivedDocumentsTest, PushedSettingsAreReportedWhenTheyDiffer)
 TEST_F(ReceivedDocumentsTest, TheFirstAccessoryInfoMakesTheLightKnownAndLaterOnesOnlyReportChanges)
 {
     m_rig.setDefault(QStringLiteral("HiddenDeviceIdentifiers"), QStringList{QStringLiteral("SN1")});
+    // A name given here before the light was renamed elsewhere.
+    m_rig.setDefault(QStringLiteral("CustomDeviceNames"),
+                     QVariantMap{{QStringLiteral("Light A"), QStringLiteral("Old")},
+                                 {QStringLiteral("Other"), QStringLiteral("Shelf")}});
     auto device = light({.supportsSetAccessoryInfo = true});
     device->handleReceivedData(RequestUrl::accessoryInfo,
                                accessoryInfoBody(QStringLiteral("SN1"), QStringLiteral("Desk")),
@@ -108,7 +112,9 @@ TEST_F(ReceivedDocumentsTest, TheFirstAccessoryInfoMakesTheLightKnownAndLaterOne
                            QStringLiteral("deviceInitialized"), QStringLiteral("deviceInfoDidChange")}));
     EXPECT_TRUE(device->hidden());
     EXPECT_EQ(device->name(), QStringLiteral("Desk"));
-    EXPECT_EQ(device->customName(QStringLiteral("Light A")), QStringLiteral("Desk"));
+    // The light keeps the name it reports: nothing is stored for it, and the older name here is forgotten.
+    EXPECT_EQ(m_rig.services().defaults.store().dictionary(QStringLiteral("CustomDeviceNames")),
+              (QVariantMap{{QStringLiteral("Other"), QStringLiteral("Shelf")}}));
     ASSERT_NE(device->wifiInfo(), nullptr);
     EXPECT_NE(device->wifiInfo(), device->currentAccessoryInfo()->wifiInfo()) << "the light keeps its own copy";
 

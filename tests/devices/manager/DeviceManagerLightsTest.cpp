@@ -1,5 +1,6 @@
 #include "tests/support/lightrig/LightRigFixtures.h"
 
+#include "devices/http/HTTPDeviceConnection.h"
 #include "devices/light/DeviceNotifications.h"
 #include "devices/manager/DeviceManager.h"
 #include "devices/manager/DeviceManagerDelegate.h"
@@ -203,6 +204,33 @@ TEST_F(DeviceManagerLightsTest, LightsArePolledOnlyWhileAClientNeedsUpdatesAndTh
     clearRequests();
     m_rig.settle(5s);
     EXPECT_EQ(requestCount(), 0) << "polling stops with the last client that needs it";
+}
+
+// A light whose service went is neither polled nor pinged, nor keeps its idle connection, while its removal waits
+// (most such lights are gone); one whose service came back in time is pinged and polled again.
+TEST_F(DeviceManagerLightsTest, ALightWhoseServiceWentRestsWhileItsRemovalWaits)
+{
+    bringUpThreeLights();
+    m_client.setNeedsDeviceUpdates(true);
+    m_rig.manager().start();
+    HTTPDeviceConnection* connection = light(0)->httpConnection();
+    ASSERT_NE(connection, nullptr);
+    ASSERT_TRUE(m_rig.advanceUntil([connection] { return connection->keepsConnection(); }));
+
+    m_rig.manager().bonjourBrowserWillRemoveService(m_rig.vlbBrowser(), m_netServices.at(0));
+    EXPECT_FALSE(connection->keepsConnection());
+    const int echoClients = m_rig.echoNetwork().clientsMade;
+    clearRequests();
+    m_rig.settle(12s);
+    EXPECT_TRUE(m_simulated.at(0)->requests().isEmpty());
+    EXPECT_FALSE(m_simulated.at(1)->requestsTo("GET", QStringLiteral("/velbrin/lights")).isEmpty())
+        << "the others are polled";
+
+    m_rig.manager().bonjourBrowserDidKeepService(m_rig.vlbBrowser(), m_netServices.at(0));
+    EXPECT_EQ(m_rig.echoNetwork().clientsMade, echoClients + 1) << "its pinger starts again";
+    EXPECT_TRUE(m_rig.echoNetwork().pinging());
+    EXPECT_TRUE(m_rig.advanceUntil(
+        [this] { return !m_simulated.at(0)->requestsTo("GET", QStringLiteral("/velbrin/lights")).isEmpty(); }));
 }
 
 TEST_F(DeviceManagerLightsTest, TurnAllOffCallsTheHandlerOnceAfterEveryLightConfirmed)

@@ -1,8 +1,10 @@
 #include "devices/light/LightDevice.h"
+#include "devices/manager/DeviceManager.h"
 #include "tests/support/lightrig/LightRigFixtures.h"
 #include "ui/devicelist/LumidockViewController.h"
 #include "ui/kit/TableCellView.h"
 
+#include <QLayout>
 #include <QLocale>
 
 #include <gtest/gtest.h>
@@ -120,6 +122,14 @@ TEST_F(DeviceListOrderTest, LightsThatArriveWhileTheListIsOpenTakeTheirPlacesByN
     QList<LightDevice*> lights = bringUpNamed(first);
     LumidockViewController list(m_rig.manager());
     ASSERT_EQ(rowNames(list), namesOf(lights, {1, 0}));
+    // A mark on the layout entries of the rows there are: one made anew for the row would not carry it.
+    for (TableCellView* row : list.rows()) {
+        ASSERT_TRUE(row->parentWidget()->layout()->setAlignment(row, Qt::AlignLeft));
+    }
+    const auto marked = [](const TableCellView* row) {
+        const QLayout* layout = row->parentWidget()->layout();
+        return layout->itemAt(layout->indexOf(row))->alignment() == Qt::AlignLeft;
+    };
 
     for (const char* serial : {"SN-4", "SN-3"}) {
         SimulatedLight& simulated = m_rig.simulate(QStringLiteral("Vantor Vell"), QString::fromUtf8(serial),
@@ -136,6 +146,17 @@ TEST_F(DeviceListOrderTest, LightsThatArriveWhileTheListIsOpenTakeTheirPlacesByN
     ASSERT_EQ(rows.size(), 4);
     EXPECT_EQ(std::count_if(rows.cbegin(), rows.cend(), [](const TableCellView* row) { return row->isLastRow(); }), 1);
     EXPECT_TRUE(rows.constLast()->isLastRow());
+    // The lights that came touched their own rows only, above and below.
+    EXPECT_TRUE(marked(rows.at(0)));
+    EXPECT_TRUE(marked(rows.at(3)));
+
+    // One that goes takes its row away and leaves the others' alone.
+    m_rig.manager().removeDevice(*lights.at(3)->bonjourService());
+    const QList<TableCellView*> after = list.rows();
+    ASSERT_EQ(after.size(), 3);
+    EXPECT_EQ(after.at(1)->objectValue(), lights.at(2));
+    EXPECT_TRUE(marked(after.at(0)));
+    EXPECT_TRUE(marked(after.at(2)));
 }
 
 INSTANTIATE_TEST_SUITE_P(
