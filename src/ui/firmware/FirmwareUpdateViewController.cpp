@@ -18,7 +18,6 @@
 
 namespace {
 
-using Step = FirmwareUpdateViewController::Step;
 using Indicator = FirmwareUpdateDetailViewController::Indicator;
 
 constexpr QSize sheetSize{420, 170};
