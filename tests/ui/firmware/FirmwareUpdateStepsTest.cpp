@@ -122,7 +122,7 @@ TEST_F(FirmwareUpdateStepsTest, DrivesTheLightFromThePrepareRequestToItsReturnWi
     EXPECT_FALSE(steps.isUnderWay());
     EXPECT_EQ(steps.updatedName(), m_light->name());
     EXPECT_EQ(steps.updatedVersion(), m_light->currentAccessoryInfo()->firmwareDisplayVersion());
-    EXPECT_TRUE(steps.updatedVersion().contains(QString::number(newBuild()))) << steps.updatedVersion();
+    EXPECT_TRUE(steps.updatedVersion().contains(QString::number(newBuild()))) << steps.updatedVersion().toStdString();
     // The count opens ahead, goes up with every piece but the last and never past the count of pieces.
     EXPECT_EQ(steps.uploadCount(), pieces);
     ASSERT_FALSE(progress.isEmpty());
