@@ -68,6 +68,11 @@ FirmwareUpdateSteps::FirmwareUpdateSteps(LightDevice& light, std::unique_ptr<Fir
 
 FirmwareUpdateSteps::~FirmwareUpdateSteps() = default;
 
+LightDevice* FirmwareUpdateSteps::light() const
+{
+    return m_light;
+}
+
 bool FirmwareUpdateSteps::isUnderWay() const
 {
     return m_step == Step::preparing || m_step == Step::uploading || m_step == Step::restarting;

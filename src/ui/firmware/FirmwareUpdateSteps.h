@@ -39,7 +39,7 @@ public:
     // Preparing, uploading or restarting: leaving now would leave the light's update without anyone to drive it.
     bool isUnderWay() const;
     // The light, while its object lives.
-    LightDevice* light() const { return m_light; }
+    LightDevice* light() const;
     // The image, until it goes to the light with the prepare request.
     const FirmwareUpdate* firmwareUpdate() const { return m_firmwareUpdate.get(); }
     // The pieces the light took, plus the head start, never past the count; and the count of data requests.
