@@ -112,8 +112,8 @@ TEST_F(FirmwareUpdateStepsTest, DrivesTheLightFromThePrepareRequestToItsReturnWi
     EXPECT_TRUE(steps.isUnderWay());
     EXPECT_EQ(steps.firmwareUpdate(), nullptr) << "the image went with the prepare request";
     ASSERT_TRUE(m_rig.advanceUntil([&] { return steps.step() == Step::restarting; }));
-    EXPECT_EQ(m_simulated->requestsTo("POST", executePath).size(), 1);
     ASSERT_TRUE(m_rig.advanceUntil([this] { return m_restarts > 0; })) << "the light did not restart";
+    EXPECT_EQ(m_simulated->requestsTo("POST", executePath).size(), 1);
     m_light->setReachable(false);
     m_light->setReachable(true);
     ASSERT_TRUE(m_rig.advanceUntil([&] { return steps.step() == Step::success; }));
