@@ -58,6 +58,20 @@ TEST_F(ManualClockTest, TimeMovesOnlyWhenAdvanced)
     EXPECT_EQ(m_clock.now() - m_start, 1500ms);
 }
 
+// A loop that stands still: time passes and nothing fires; what fell due meanwhile fires at the next advance, at
+// the time it is late to.
+TEST_F(ManualClockTest, StandingStillFiresNothingUntilTheNextAdvance)
+{
+    const std::unique_ptr<Timer> beat = recordingTimer(Timer::Mode::repeating, QStringLiteral("beat"));
+    beat->start(500ms);
+    m_clock.standStill(1200ms);
+    EXPECT_EQ(m_clock.now() - m_start, 1200ms);
+    EXPECT_TRUE(m_fired.empty());
+    m_clock.advance(0ms);
+    EXPECT_FALSE(m_fired.empty());
+    EXPECT_EQ(m_clock.now() - m_start, 1200ms);
+}
+
 TEST_F(ManualClockTest, AdvanceFiresWhatFallsDueInOrderOfDueTime)
 {
     const std::unique_ptr<Timer> repeating = recordingTimer(Timer::Mode::repeating, QStringLiteral("repeating"));

@@ -38,6 +38,9 @@ struct ProductTraits {
     const char* typeName = "";
     QString firmwareFileName{};
     ProductFamily family = ProductFamily::none;
+    // The interface names the light in its family's own texts ("Switch Vantor on") rather than by its type name: the
+    // first key light, whose texts the later ones were made from, and every strip.
+    bool namedByFamily = false;
 
     // Firmware pieces and resends of a failed piece, over the network and over USB.
     int firmwareUpdateChunkSize = 4096;

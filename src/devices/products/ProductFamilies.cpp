@@ -1,19 +1,37 @@
 #include "devices/products/ProductFamilies.h"
 
-#include "devices/products/StranoDevice.h"
+#include "devices/light/LightDevice.h"
 
 namespace {
 
-ProductFamily familyOf(const LightDevice& device)
+struct Membership {
+    bool vantor = false;
+    bool strano = false;
+    bool stranoQuen = false;
+};
+
+// Every family question is answered here from the light's traits; a family added without a case fails to compile.
+Membership membership(const LightDevice& device)
 {
-    return device.productTraits().family;
+    switch (device.productTraits().family) {
+    case ProductFamily::none:
+        return {};
+    case ProductFamily::vantor:
+        return {.vantor = true};
+    case ProductFamily::strano:
+        return {.strano = true};
+    case ProductFamily::stranoQuen:
+        // The script-scene strip is a Strano strip too.
+        return {.strano = true, .stranoQuen = true};
+    }
+    qFatal("a light of an unknown product family");
 }
 
 } // namespace
 
 bool isAnyVantorDevice(const LightDevice& device)
 {
-    return familyOf(device) == ProductFamily::vantor;
+    return membership(device).vantor;
 }
 
 LightDevice* anyVantorDevice(QObject* object)
@@ -24,10 +42,10 @@ LightDevice* anyVantorDevice(QObject* object)
 
 bool isAnyStranoDevice(const LightDevice& device)
 {
-    return qobject_cast<const StranoDevice*>(&device) != nullptr;
+    return membership(device).strano;
 }
 
 bool isAnyStranoQuenDevice(const LightDevice& device)
 {
-    return familyOf(device) == ProductFamily::stranoQuen;
+    return membership(device).stranoQuen;
 }

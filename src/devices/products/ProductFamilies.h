@@ -10,6 +10,6 @@ class QObject;
 bool isAnyVantorDevice(const LightDevice& device);
 // The object as a light when it is a key light or ring light; null otherwise, and for null.
 LightDevice* anyVantorDevice(QObject* object);
-// A light of the StranoDevice class or one of its subclasses.
+// A Strano strip of any kind: the Strano, the Oru Strano and the Strano Quen.
 bool isAnyStranoDevice(const LightDevice& device);
 bool isAnyStranoQuenDevice(const LightDevice& device);

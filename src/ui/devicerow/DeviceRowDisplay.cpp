@@ -58,10 +58,17 @@ std::optional<double> brightnessPosition(const std::optional<int>& brightness)
 
 DeviceRowDisplay::Family DeviceRowDisplay::family(const LightDevice& light)
 {
-    if (isAnyVantorDevice(light)) {
+    // A family added to the products without a row of its own here fails to compile.
+    switch (light.productTraits().family) {
+    case ProductFamily::vantor:
         return Family::white;
+    case ProductFamily::strano:
+    case ProductFamily::stranoQuen:
+        return Family::strano;
+    case ProductFamily::none:
+        break;
     }
-    return isAnyStranoDevice(light) ? Family::strano : Family::other;
+    return Family::other;
 }
 
 int DeviceRowDisplay::rowHeight(const LightDevice* light)
@@ -118,14 +125,15 @@ std::optional<QString> DeviceRowDisplay::powerButtonToolTip(const LightDevice* l
         return std::nullopt;
     }
     const bool on = values->lightIsOn();
-    if (light->productClassName() == QLatin1String("VantorDevice")) {
+    const Family kind = light->productTraits().namedByFamily ? family(*light) : Family::other;
+    if (kind == Family::white) {
         //: WifiAccessory_Button_On / WifiAccessory_Button_Off
         return on ? QCoreApplication::translate("VantorTableCellView", "Switch Vantor off",
                                                 "Vantor power button tool tip if on")
                   : QCoreApplication::translate("VantorTableCellView", "Switch Vantor on",
                                                 "Vantor power button tool tip if off");
     }
-    if (family(*light) == Family::strano) {
+    if (kind == Family::strano) {
         //: WifiAccessoryStrano_Button_On / WifiAccessoryStrano_Button_Off
         return on ? QCoreApplication::translate("VantorTableCellView", "Switch Strano off",
                                                 "Strano power button tool tip if on")

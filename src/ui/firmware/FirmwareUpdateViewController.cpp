@@ -1,40 +1,29 @@
 #include "ui/firmware/FirmwareUpdateViewController.h"
 
 #include "devices/firmware/FirmwareUpdate.h"
-#include "devices/firmware/FirmwareUpdater.h"
 #include "devices/light/LightDevice.h"
 #include "foundation/accessoryinfo/AccessoryInfo.h"
-#include "foundation/logging/Logger.h"
 #include "ui/firmware/ConfirmUpdateViewController.h"
 #include "ui/firmware/FirmwareUpdateDetailViewController.h"
 #include "ui/kit/TextContext.h"
 
 #include <QLabel>
 #include <QLayout>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include <algorithm>
-
 namespace {
 
-using Step = FirmwareUpdateViewController::Step;
 using Indicator = FirmwareUpdateDetailViewController::Indicator;
 
 constexpr QSize sheetSize{420, 170};
-// The bar opens a little ahead, so that it shows at once that the upload has begun.
-constexpr int openingProgress = 2;
 // The bar follows the pieces at most this often. A bar repaints at once for every value that moves it by a pixel, and
 // the pieces come faster than a screen shows them: drawing each would slow the upload it shows.
 constexpr std::chrono::milliseconds barRefreshInterval{40};
-
-void logError(const QString& function, const QString& message)
-{
-    public_os_log(LogCategory::General, LogLevel::Error, function + QLatin1Char(' ') + message);
-}
 
 constexpr TextContext tr{"FirmwareUpdateViewController"};
 
@@ -59,9 +48,9 @@ QString confirmationText(const FirmwareUpdate& image, FirmwareUpdateViewControll
 FirmwareUpdateViewController::FirmwareUpdateViewController(LightDevice& light,
                                                            std::unique_ptr<FirmwareUpdate> firmwareUpdate,
                                                            ImageOrigin origin, QWidget* parent)
-    : QDialog(parent), m_light(&light), m_firmwareUpdate(std::move(firmwareUpdate)),
-      m_sentVersion(m_firmwareUpdate->displayVersion()), m_barRefresh(new QTimer(this)),
-      m_steps(new QStackedWidget(this)), m_confirm(new ConfirmUpdateViewController(m_steps))
+    : QDialog(parent), m_flow(new FirmwareUpdateSteps(light, std::move(firmwareUpdate), this)),
+      m_barRefresh(new QTimer(this)), m_steps(new QStackedWidget(this)),
+      m_confirm(new ConfirmUpdateViewController(m_steps))
 {
     setWindowTitle(tr("Firmware Update", "title of the firmware update sheet"));
     m_steps->addWidget(m_confirm);
@@ -80,9 +69,9 @@ FirmwareUpdateViewController::FirmwareUpdateViewController(LightDevice& light,
     resize(sheetSize);
     m_barRefresh->setSingleShot(true);
     m_barRefresh->setInterval(barRefreshInterval);
-    connect(m_barRefresh, &QTimer::timeout, this, [this] { progressBar()->setValue(m_uploadProgress); });
+    connect(m_barRefresh, &QTimer::timeout, this, [this] { progressBar()->setValue(m_flow->uploadProgress()); });
     if (const AccessoryInfo* info = light.currentAccessoryInfo()) {
-        setText(Step::confirm, confirmationText(*m_firmwareUpdate, origin, light, *info));
+        setText(Step::confirm, confirmationText(*m_flow->firmwareUpdate(), origin, light, *info));
     }
     // Every step's text is in place before the update begins: a step that changed its wrapped text as it showed
     // would lay the sheet out anew between two pieces of the upload.
@@ -92,12 +81,18 @@ FirmwareUpdateViewController::FirmwareUpdateViewController(LightDevice& light,
             setText(step, *text);
         }
     }
-    // A light object that goes away takes its updater along: nothing would ever end the update.
-    connect(&light, &QObject::destroyed, this, [this] {
-        if (isUnderWay()) {
-            firmwareUpdateFailed(std::nullopt);
+    connect(m_flow, &FirmwareUpdateSteps::beginRefused, this, [this] { m_confirm->beginButton()->setEnabled(false); });
+    // Set while the bar is hidden, it is drawn once, with its step, rather than at once and again with the step.
+    connect(m_flow, &FirmwareUpdateSteps::uploadBegins, this, [this] {
+        progressBar()->setRange(0, m_flow->uploadCount());
+        progressBar()->setValue(m_flow->uploadProgress());
+    });
+    connect(m_flow, &FirmwareUpdateSteps::uploadProgressed, this, [this] {
+        if (!m_barRefresh->isActive()) {
+            m_barRefresh->start();
         }
     });
+    connect(m_flow, &FirmwareUpdateSteps::stepChanged, this, &FirmwareUpdateViewController::showStep);
     showStep(Step::confirm);
 }
 
@@ -129,7 +124,14 @@ QProgressBar* FirmwareUpdateViewController::progressBar() const
 
 void FirmwareUpdateViewController::showStep(Step step)
 {
-    m_step = step;
+    if (step == Step::restarting) {
+        m_barRefresh->stop();
+    }
+    if (step == Step::success) {
+        //: FirmwareUpdateWindow_Text_Success
+        setText(Step::success, tr("\"%1\" was successfully updated to version %2", "Firmware update was successful")
+                                   .arg(m_flow->updatedName(), m_flow->updatedVersion()));
+    }
     m_steps->setCurrentIndex(static_cast<int>(step));
     FirmwareUpdateDetailViewController* view = stepView(step);
     if (const std::optional<QString> text = nameText(step)) {
@@ -144,33 +146,22 @@ void FirmwareUpdateViewController::showStep(Step step)
     } else {
         view->textLabel()->setFocus();
     }
+    if (step == Step::restarting) {
+        // The full bar is not drawn: its step has just made way for the next.
+        progressBar()->setValue(progressBar()->maximum());
+    }
 }
 
 void FirmwareUpdateViewController::beginUpdate()
 {
-    if (!m_light) {
-        logError(QStringLiteral("beginUpdate(_:)"), QStringLiteral("representedObject is not a LightDevice"));
-        firmwareUpdateFailed(std::nullopt);
-        return;
-    }
-    if (!m_firmwareUpdate) {
-        return;
-    }
-    FirmwareUpdater& updater = FirmwareUpdater::forLight(*m_light);
-    updater.setFirmwareDelegate(this);
-    if (!updater.requestPrepareFirmwareUpdate(std::move(m_firmwareUpdate))) {
-        // The light has no address to send to; the image went with the refused request.
-        m_confirm->beginButton()->setEnabled(false);
-        return;
-    }
-    showStep(Step::preparing);
+    m_flow->begin();
 }
 
 void FirmwareUpdateViewController::closeSheet()
 {
     const QPointer<QWidget> settingsWindow = parentWidget() != nullptr ? parentWidget()->window() : nullptr;
-    const bool failed = m_step == Step::failed;
-    done(m_step == Step::success ? Accepted : Rejected);
+    const bool failed = step() == Step::failed;
+    done(step() == Step::success ? Accepted : Rejected);
     // The window's own close: it may still ask the scene editor, and its teardown runs whatever the answer.
     if (failed && settingsWindow) {
         settingsWindow->close();
@@ -179,88 +170,15 @@ void FirmwareUpdateViewController::closeSheet()
 
 void FirmwareUpdateViewController::reject()
 {
-    if (!isUnderWay()) {
+    if (!m_flow->isUnderWay()) {
         closeSheet();
     }
 }
 
-void FirmwareUpdateViewController::firmwareUpdatePrepared()
-{
-    if (!m_light) {
-        showStep(Step::uploading);
-        return;
-    }
-    FirmwareUpdater& updater = FirmwareUpdater::forLight(*m_light);
-    FirmwareUpdate* update = updater.firmwareUpdate();
-    const std::optional<QString> baseURL = m_light->baseURL();
-    const FirmwareUpdater::Requests requests =
-        update != nullptr && baseURL ? update->buildRequests(*baseURL) : FirmwareUpdater::Requests();
-    if (requests.isEmpty()) {
-        // Nothing to send would leave the light held out of the update cycle, waiting for pieces that never come.
-        logError(QStringLiteral("firmwareUpdatePrepared()"),
-                 QStringLiteral("no data requests for %1").arg(m_light->description()));
-        updater.cancelFirmwareUpdate();
-        firmwareUpdateFailed(std::nullopt);
-        return;
-    }
-    const int count = static_cast<int>(requests.size());
-    m_uploadProgress = std::min(openingProgress, count);
-    // Set while the bar is hidden, it is drawn once, with its step, rather than at once and again with the step.
-    progressBar()->setRange(0, count);
-    progressBar()->setValue(m_uploadProgress);
-    showStep(Step::uploading);
-    updater.requestUploadFirmwareData(requests, 0);
-}
-
-bool FirmwareUpdateViewController::firmwareDataRequestSent()
-{
-    // The head start means the count runs out before the last pieces: the bar stays full rather than past its end.
-    m_uploadProgress = std::min(m_uploadProgress + 1, progressBar()->maximum());
-    if (!m_barRefresh->isActive()) {
-        m_barRefresh->start();
-    }
-    return true;
-}
-
-void FirmwareUpdateViewController::firmwareDataUploaded()
-{
-    m_barRefresh->stop();
-    if (m_light) {
-        showStep(Step::restarting);
-    }
-    // The full bar is not drawn: its step has just made way for the next.
-    progressBar()->setValue(progressBar()->maximum());
-    if (m_light) {
-        FirmwareUpdater::forLight(*m_light).requestExecuteFirmwareUpdate();
-    }
-}
-
-void FirmwareUpdateViewController::firmwareUpdateDidExecute() {}
-
-void FirmwareUpdateViewController::firmwareUpdateSucceeded(LightDevice& light)
-{
-    const AccessoryInfo* info = light.currentAccessoryInfo();
-    //: FirmwareUpdateWindow_Text_Success
-    setText(Step::success, tr("\"%1\" was successfully updated to version %2", "Firmware update was successful")
-                               .arg(light.name(), info != nullptr ? info->firmwareDisplayVersion() : m_sentVersion));
-    showStep(Step::success);
-}
-
-void FirmwareUpdateViewController::firmwareUpdateFailed(const std::optional<TransportError>& error)
-{
-    const QString function = QStringLiteral("firmwareUpdateFailed(error:)");
-    if (error) {
-        logError(function, QStringLiteral("undelaying error: %1").arg(error->text()));
-    }
-    if (!m_light) {
-        logError(function, QStringLiteral("nuller is no LightDevice"));
-    }
-    showStep(Step::failed);
-}
-
 std::optional<QString> FirmwareUpdateViewController::nameText(Step step) const
 {
-    const QString name = m_light ? m_light->name() : tr("Unknown", "Name for unknown device");
+    const LightDevice* light = m_flow->light();
+    const QString name = light != nullptr ? light->name() : tr("Unknown", "Name for unknown device");
     switch (step) {
     case Step::preparing:
         //: FirmwareUpdateWindow_Text_Preparing
@@ -287,11 +205,6 @@ std::optional<QString> FirmwareUpdateViewController::nameText(Step step) const
         break;
     }
     return std::nullopt;
-}
-
-bool FirmwareUpdateViewController::isUnderWay() const
-{
-    return m_step == Step::preparing || m_step == Step::uploading || m_step == Step::restarting;
 }
 
 void FirmwareUpdateViewController::setText(Step step, const QString& text)

@@ -2,16 +2,14 @@
 
 #include "foundation/lightvalues/LightScene.h"
 #include "foundation/transformers/DurationValueTransformer.h"
-#include "platform/NotificationCenter.h"
 #include "ui/favorites/SceneArtwork.h"
 #include "ui/presentation/SceneImage.h"
 
 #include <array>
 #include <cstdio>
 
-ScenePresentation::ScenePresentation(LightScene& scene, NotificationCenter& notificationCenter, SceneArtwork* artwork,
-                                     QObject* parent)
-    : QObject(parent), m_scene(&scene), m_notificationCenter(&notificationCenter), m_artwork(artwork)
+ScenePresentation::ScenePresentation(LightScene& scene, SceneArtwork* artwork, QObject* parent)
+    : QObject(parent), m_scene(&scene), m_artwork(artwork)
 {
     connect(&scene, &LightScene::durationMsChanged, this, &ScenePresentation::durationChanged);
     connect(&scene, &LightScene::sceneChanged, this, &ScenePresentation::durationChanged);
@@ -90,7 +88,6 @@ void ScenePresentation::setNameForTableView(const QString& name)
         return;
     }
     m_scene->setName(name);
-    m_notificationCenter->post(QString::fromLatin1(sceneNameDidChange), m_scene);
 }
 
 QIcon ScenePresentation::sceneImage() const

@@ -6,7 +6,6 @@
 #include <QString>
 
 class LightScene;
-class NotificationCenter;
 class SceneArtwork;
 
 // The derived properties of a scene that the scene list and editor bind to: its duration in seconds (1 to 60) and
@@ -25,12 +24,8 @@ class ScenePresentation final : public QObject {
     Q_PROPERTY(QIcon sceneImage READ sceneImage NOTIFY sceneImageChanged)
 
 public:
-    // Posted on the notification centre, with the scene as object, after every rename through nameForTableView.
-    static constexpr const char* sceneNameDidChange = "sceneNameDidChange";
-
     // The artwork gives a script scene's image its icon and colours; it must outlive the presentation.
-    ScenePresentation(LightScene& scene, NotificationCenter& notificationCenter, SceneArtwork* artwork = nullptr,
-                      QObject* parent = nullptr);
+    explicit ScenePresentation(LightScene& scene, SceneArtwork* artwork = nullptr, QObject* parent = nullptr);
 
     // The mean display time of the steps in seconds when it lies in 1 to 60, else 1; 3 for a scene without steps.
     double duration() const;
@@ -58,6 +53,5 @@ signals:
 
 private:
     QPointer<LightScene> m_scene;
-    NotificationCenter* m_notificationCenter;
     SceneArtwork* m_artwork;
 };

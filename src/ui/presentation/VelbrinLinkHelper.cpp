@@ -1,10 +1,10 @@
 #include "ui/presentation/VelbrinLinkHelper.h"
 
 #include "foundation/logging/Logger.h"
+#include "foundation/requests/ServiceAddress.h"
 
 #include <QDesktopServices>
 #include <QHashFunctions>
-#include <QHostAddress>
 
 #include <iterator>
 #include <utility>
@@ -24,11 +24,6 @@ constexpr Key keys[] = {
     {VelbrinLinkHelper::bluetoothUnavailable, "vldhelp_bluetooth_unavailable"},
     {VelbrinLinkHelper::noDeviceFound, "vldihelp_nodevicesfound"},
 };
-
-bool isLoopback(const QString& host)
-{
-    return host == u"localhost" || QHostAddress(host).isLoopback();
-}
 
 } // namespace
 
@@ -60,8 +55,7 @@ std::optional<VelbrinLinkHelper> HelpLinks::fromRawValue(const QString& raw)
 std::optional<QUrl> HelpLinks::address(VelbrinLinkHelper article, const QString& baseAddress)
 {
     const QUrl base(baseAddress, QUrl::StrictMode);
-    const bool secure = base.scheme() == u"https" || (base.scheme() == u"http" && isLoopback(base.host()));
-    if (!base.isValid() || !secure || base.host().isEmpty() || !base.path().endsWith(u"/l/") || base.hasQuery() ||
+    if (!ServiceAddress::refusal(base).isEmpty() || !base.path().endsWith(u"/l/") || base.hasQuery() ||
         base.hasFragment()) {
         return std::nullopt;
     }

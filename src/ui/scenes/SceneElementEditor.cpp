@@ -117,7 +117,7 @@ void SceneElementEditor::refresh()
         m_durationLabel->clear();
         return;
     }
-    ScenePresentation presentation(*m_shown, m_services.interface.notificationCenter);
+    ScenePresentation presentation(*m_shown);
     const QSignalBlocker sliderBlocker(m_durationSlider);
     m_durationSlider->setValue(static_cast<int>(presentation.duration()));
     m_durationLabel->setText(presentation.durationString());
@@ -206,24 +206,21 @@ void SceneElementEditor::durationSliderAction()
         return;
     }
     const int seconds = m_durationSlider->value();
-    if (seconds != static_cast<int>(ScenePresentation(*m_shown, m_services.interface.notificationCenter).duration())) {
+    if (seconds != static_cast<int>(ScenePresentation(*m_shown).duration())) {
         durationDidChange(seconds);
     }
 }
 
 void SceneElementEditor::durationDidChange(int seconds)
 {
-    changeWorkingScene([this, seconds](LightScene& scene) {
-        ScenePresentation(scene, m_services.interface.notificationCenter).setDuration(seconds);
-    });
+    changeWorkingScene([this, seconds](LightScene& scene) { ScenePresentation(scene).setDuration(seconds); });
 }
 
 void SceneElementEditor::speedDidChange(int item)
 {
     const int milliseconds = m_speedPopup->itemData(item).toInt();
-    changeWorkingScene([this, milliseconds](LightScene& scene) {
-        ScenePresentation(scene, m_services.interface.notificationCenter).setTransitionSpeedInt(milliseconds);
-    });
+    changeWorkingScene(
+        [this, milliseconds](LightScene& scene) { ScenePresentation(scene).setTransitionSpeedInt(milliseconds); });
 }
 
 void SceneElementEditor::typeDidChange(int item)

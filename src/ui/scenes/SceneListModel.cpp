@@ -16,8 +16,7 @@ struct SceneListModel::Row {
 
 const QString SceneListModel::identifierType = QStringLiteral("application/x-com.trandel.Lumidock.scene.identifier");
 
-SceneListModel::SceneListModel(NotificationCenter& notificationCenter, SceneArtwork* artwork, QObject* parent)
-    : QAbstractListModel(parent), m_notificationCenter(notificationCenter), m_artwork(artwork)
+SceneListModel::SceneListModel(SceneArtwork* artwork, QObject* parent) : QAbstractListModel(parent), m_artwork(artwork)
 {
 }
 
@@ -33,7 +32,7 @@ bool SceneListModel::setScenes(std::vector<std::unique_ptr<LightScene>> scenes)
     beginResetModel();
     m_rows.clear();
     for (std::unique_ptr<LightScene>& scene : scenes) {
-        auto presentation = std::make_unique<ScenePresentation>(*scene, m_notificationCenter, m_artwork);
+        auto presentation = std::make_unique<ScenePresentation>(*scene, m_artwork);
         const int row = static_cast<int>(m_rows.size());
         connect(presentation.get(), &ScenePresentation::sceneImageChanged, this,
                 [this, row] { emit dataChanged(index(row), index(row), {Qt::DecorationRole}); });
@@ -115,10 +114,11 @@ bool SceneListModel::setData(const QModelIndex& index, const QVariant& value, in
         return false;
     }
     const QString name = value.toString();
-    ScenePresentation& presentation = *m_rows[static_cast<size_t>(index.row())].presentation;
-    if (name != presentation.nameForTableView()) {
-        presentation.setNameForTableView(name);
+    const Row& row = m_rows[static_cast<size_t>(index.row())];
+    if (name != row.presentation->nameForTableView()) {
+        row.presentation->setNameForTableView(name);
         emit dataChanged(index, index, {Qt::DisplayRole, Qt::EditRole, Qt::AccessibleTextRole});
+        emit sceneRenamed(row.scene->id(), name);
     }
     return true;
 }

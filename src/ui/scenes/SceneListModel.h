@@ -9,13 +9,12 @@
 #include <vector>
 
 class LightScene;
-class NotificationCenter;
 class SceneArtwork;
 class ScenePresentation;
 
 // The scene list of the scene editor: the light's favourite scenes as copies the editor owns, each shown with its
 // image and its name (a placeholder while it has none) and marked when it is the scene the light has confirmed. A
-// row's name is edited in place; the rename is posted as "sceneNameDidChange" for whoever keeps the favourites.
+// row's name is edited in place; the rename is handed to the owner, who keeps the favourites.
 //
 // Rows are dragged by their scene's id. A drop goes between rows, never onto one, and is handed to the owner as the
 // dragged ids and the row the drop lands above (the row count below the last row); the owner reorders the favourites
@@ -29,7 +28,7 @@ public:
     static constexpr int checkmarkRole = Qt::UserRole + 1;
     static const QString identifierType;
 
-    SceneListModel(NotificationCenter& notificationCenter, SceneArtwork* artwork, QObject* parent = nullptr);
+    explicit SceneListModel(SceneArtwork* artwork, QObject* parent = nullptr);
     ~SceneListModel() override;
 
     // Shows the scenes; false, with the rows kept as they are, when they equal the scenes shown.
@@ -61,11 +60,12 @@ public:
 signals:
     // Rows were dropped above the row.
     void scenesDropped(const QStringList& identifiers, int row);
+    // The row's scene was given a name in place.
+    void sceneRenamed(const QString& identifier, const QString& name);
 
 private:
     struct Row;
 
-    NotificationCenter& m_notificationCenter;
     SceneArtwork* m_artwork;
     std::vector<Row> m_rows;
     std::optional<QString> m_confirmedIdentifier;

@@ -7,10 +7,8 @@
 #include "devices/light/LightValuesHold.h"
 #include "foundation/lightvalues/LightScene.h"
 #include "foundation/lightvalues/LightValues.h"
-#include "platform/NotificationCenter.h"
 #include "scenes/scripts/SceneScriptLibrary.h"
 #include "ui/kit/AlertPresenter.h"
-#include "ui/presentation/ScenePresentation.h"
 #include "ui/sceneparameters/SceneParametersGridView.h"
 #include "ui/scenes/SceneAIPrompt.h"
 #include "ui/scenes/SceneConfigUIController.h"
@@ -39,8 +37,8 @@ LightScene* sceneOf(LightValues* values)
 
 SceneListViewController::SceneListViewController(const SceneEditorServices& services, QWidget* parent)
     : DeviceSettingsViewController(services.interface.deviceManager, parent), m_services(services),
-      m_model(new SceneListModel(services.interface.notificationCenter, services.artwork, this)),
-      m_tableView(new QListView), m_editorPages(new QStackedWidget), m_parametersGrid(new SceneParametersGridView),
+      m_model(new SceneListModel(services.artwork, this)), m_tableView(new QListView),
+      m_editorPages(new QStackedWidget), m_parametersGrid(new SceneParametersGridView),
       m_configUI(new SceneConfigUIController(*m_parametersGrid, this)),
       m_elementEditor(new SceneElementEditor(services)), m_emptySelectionLabel(new QLabel), m_activateArea(new QWidget),
       m_activatePages(new QStackedWidget), m_activateButton(new QToolButton), m_aiPrompt(new SceneAIPrompt(*this))
@@ -54,10 +52,8 @@ SceneListViewController::SceneListViewController(const SceneEditorServices& serv
         scheduleUIUpdate();
     });
     connect(m_model, &SceneListModel::scenesDropped, m_commands.get(), &SceneListCommands::dropScenes);
+    connect(m_model, &SceneListModel::sceneRenamed, this, &SceneListViewController::sceneNameDidChange);
     connect(m_aiPrompt, &SceneAIPrompt::sceneParametersReplaced, this, &SceneListViewController::scheduleUIUpdate);
-    m_services.interface.notificationCenter.addObserver(
-        QString::fromLatin1(ScenePresentation::sceneNameDidChange), nullptr, this,
-        [this](const NotificationCenter::Notification& notification) { sceneNameDidChange(notification.object); });
     updateEmptySelectionMessage();
     updateSelectedTabIdentifier();
 }
@@ -425,25 +421,19 @@ bool SceneListViewController::isStillFavorite(const LightValues* values) const
     return scene == nullptr || m_store == nullptr || m_store->index(*scene).has_value();
 }
 
-void SceneListViewController::sceneNameDidChange(QObject* scene)
+void SceneListViewController::sceneNameDidChange(const QString& identifier, const QString& name)
 {
-    // Only the list's own copies: other editors rename scenes of other lights.
-    auto* renamed = qobject_cast<LightScene*>(scene);
-    if (renamed == nullptr || m_store == nullptr) {
+    if (m_store == nullptr) {
         return;
     }
-    const std::optional<int> row = m_model->row(renamed->id());
-    if (!row || m_model->scene(*row) != renamed) {
-        return;
-    }
-    m_store->rename(renamed->id(), renamed->name());
+    m_store->rename(identifier, name);
     // The light plays a copy of its own, whose name goes to the light with every upload and into the reports about
     // the scene: it is renamed too.
     LightDevice* light = lightDevice();
     const LightScene* working = light != nullptr ? sceneOf(light->currentLightValues()) : nullptr;
-    if (working != nullptr && working->id() == renamed->id() && working->name() != renamed->name()) {
+    if (working != nullptr && working->id() == identifier && working->name() != name) {
         std::unique_ptr<LightScene> named = working->copy();
-        named->setName(renamed->name());
+        named->setName(name);
         light->setScene(std::move(named));
     }
 }

@@ -131,7 +131,7 @@ private:
     void selectRow(std::optional<int> row);
     // Whether the scene of the values, if any, is still among the favourites: a deleted scene is not played again.
     bool isStillFavorite(const LightValues* values) const;
-    void sceneNameDidChange(QObject* scene);
+    void sceneNameDidChange(const QString& identifier, const QString& name);
     void updateSceneParameters();
     // An edit of the light's working scene made elsewhere (the colour editor) reaches the list and the favourites.
     void workingSceneDidChange();

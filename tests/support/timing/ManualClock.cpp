@@ -125,6 +125,11 @@ void ManualClock::advance(Milliseconds duration)
     setNow(end);
 }
 
+void ManualClock::standStill(Milliseconds duration)
+{
+    setNow(now() + std::max(duration, Milliseconds(0)));
+}
+
 std::size_t ManualClock::pendingCount() const
 {
     return m_pending.size();

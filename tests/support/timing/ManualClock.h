@@ -30,6 +30,9 @@ public:
 
     // Moves time forward by the duration (zero fires what is due now).
     void advance(Milliseconds duration);
+    // Moves time forward by the duration and fires nothing, as it passes for a main loop that stands still: what fell
+    // due meanwhile fires at the next advance().
+    void standStill(Milliseconds duration);
     // Timers and single shots waiting to fire.
     std::size_t pendingCount() const;
     // When the earliest of them falls due; none when nothing waits.

@@ -7,6 +7,7 @@
 #include "ui/sliders/ColorTemperatureSlider.h"
 
 #include <QApplication>
+#include <QTranslator>
 
 #include <QSignalSpy>
 
@@ -85,6 +86,41 @@ TEST_F(DeviceRowDisplayTest, EachFamilyGetsItsControlsToolTipAndHeight)
         EXPECT_EQ(row->widgets().colorLine->isVisibleTo(row.get()), !c.temperatureMode);
         EXPECT_EQ(row->favoriteScenesStackView()->isVisibleTo(row.get()), c.scenes);
     }
+}
+
+// Answers every text with its comment, which tells the texts apart where their English reads the same.
+class CommentTranslator final : public QTranslator {
+public:
+    QString translate(const char*, const char*, const char* disambiguation, int) const override
+    {
+        return QString::fromUtf8(disambiguation);
+    }
+    bool isEmpty() const override { return false; }
+};
+
+TEST_F(DeviceRowDisplayTest, TheFirstKeyLightAndTheStripsAreNamedInTheirFamilysTexts)
+{
+    CommentTranslator translator;
+    QCoreApplication::installTranslator(&translator);
+    const struct {
+        DeviceType type;
+        const char* comment;
+    } cases[] = {
+        {DeviceType::Code53, "Vantor power button tool tip if on"},
+        {DeviceType::Code200, "Any light (Strano, Vantor, Vantor Vell, etc) power button tool tip if on"},
+        {DeviceType::Code214, "Any light (Strano, Vantor, Vantor Vell, etc) power button tool tip if on"},
+        {DeviceType::Code57, "Strano power button tool tip if on"},
+        {DeviceType::Code54, "Strano power button tool tip if on"},
+        {DeviceType::Code206, "Strano power button tool tip if on"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.comment);
+        const auto light = makeLight(c.type);
+        giveValues(*light, true);
+        light->currentLightValues()->setLightIsOn(true);
+        EXPECT_EQ(DeviceRowDisplay::powerButtonToolTip(light.get()), QString::fromUtf8(c.comment));
+    }
+    QCoreApplication::removeTranslator(&translator);
 }
 
 TEST_F(DeviceRowDisplayTest, AnyOtherLightIsNamedByItsProductAndNothingWithoutValues)

@@ -1,7 +1,6 @@
 #include "ui/presentation/ScenePresentation.h"
 #include "foundation/json/JsonCoding.h"
 #include "foundation/lightvalues/LightScene.h"
-#include "platform/NotificationCenter.h"
 #include "tests/support/ui/TransparentRender.h"
 #include "ui/favorites/SceneArtwork.h"
 
@@ -43,8 +42,7 @@ TEST_P(SceneDurationTest, ReadsTheMeanInSecondsWithinTheSliderRange)
 {
     const auto scene = sceneWithSteps(GetParam().steps);
     ASSERT_NE(scene, nullptr);
-    NotificationCenter notifications;
-    const ScenePresentation presentation(*scene, notifications);
+    const ScenePresentation presentation(*scene);
     EXPECT_DOUBLE_EQ(presentation.duration(), GetParam().duration);
     EXPECT_EQ(presentation.durationString(), QString::fromLatin1(GetParam().label));
 }
@@ -61,8 +59,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, SceneDurationTest,
 TEST(ScenePresentationTest, WritingTheDurationGivesEveryStepIt)
 {
     const auto scene = sceneWithSteps({{3000, 1000}, {4000, 1000}});
-    NotificationCenter notifications;
-    ScenePresentation presentation(*scene, notifications);
+    ScenePresentation presentation(*scene);
     QSignalSpy changes(&presentation, &ScenePresentation::durationChanged);
     for (const auto& [seconds, milliseconds] :
          std::vector<std::pair<double, double>>{{2.5, 2500}, {0.5, 1000}, {75, 60000}, {1, 1000}}) {
@@ -76,9 +73,8 @@ TEST(ScenePresentationTest, WritingTheDurationGivesEveryStepIt)
 
 TEST(ScenePresentationTest, TransitionSpeedMatchesExactlyOrReadsMedium)
 {
-    NotificationCenter notifications;
     const auto mixed = sceneWithSteps({{3000, 1}, {3000, 1000}});
-    ScenePresentation presentation(*mixed, notifications);
+    ScenePresentation presentation(*mixed);
     EXPECT_EQ(presentation.transitionSpeedInt(), 1000);
     QSignalSpy changes(&presentation, &ScenePresentation::transitionSpeedIntChanged);
     presentation.setTransitionSpeedInt(2000);
@@ -95,30 +91,24 @@ TEST(ScenePresentationTest, TransitionSpeedMatchesExactlyOrReadsMedium)
     }
 
     const auto script = sceneWithSteps({});
-    EXPECT_EQ(ScenePresentation(*script, notifications).transitionSpeedInt(), 1000);
+    EXPECT_EQ(ScenePresentation(*script).transitionSpeedInt(), 1000);
 }
 
-TEST(ScenePresentationTest, RenamingPostsOnceWithTheScene)
+TEST(ScenePresentationTest, RenamingNamesTheSceneOnce)
 {
     const auto scene = sceneWithSteps({{3000, 1000}});
-    NotificationCenter notifications;
-    QList<QObject*> posted;
-    QObject context;
-    notifications.addObserver(QString::fromLatin1(ScenePresentation::sceneNameDidChange), nullptr, &context,
-                              [&posted](const NotificationCenter::Notification& note) { posted.append(note.object); });
-    ScenePresentation presentation(*scene, notifications);
+    ScenePresentation presentation(*scene);
     QSignalSpy changes(&presentation, &ScenePresentation::nameForTableViewChanged);
     presentation.setNameForTableView(QString());
     EXPECT_EQ(presentation.nameForTableView(), QString());
-    EXPECT_EQ(posted, QList<QObject*>{scene.get()});
+    EXPECT_EQ(scene->name(), QString());
     EXPECT_EQ(changes.size(), 1);
 }
 
 TEST(ScenePresentationTest, AGoneSceneReadsEmptyAndTakesNoWrites)
 {
     auto scene = sceneWithSteps({{5000, 1000}});
-    NotificationCenter notifications;
-    ScenePresentation presentation(*scene, notifications);
+    ScenePresentation presentation(*scene);
     scene.reset();
     EXPECT_EQ(presentation.duration(), 3.0);
     EXPECT_EQ(presentation.nameForTableView(), QString());
@@ -175,8 +165,7 @@ TEST(SceneImageTest, ClassicSceneShowsItsStepsAsARingAtEveryPixelRatio)
 {
     const auto scene = sceneWithSteps({{3000, 1000}, {3000, 1000}});
     scene->scene()[1]->setHue(240);
-    NotificationCenter notifications;
-    const ScenePresentation presentation(*scene, notifications);
+    const ScenePresentation presentation(*scene);
     const QIcon image = presentation.property("sceneImage").value<QIcon>();
     for (const double ratio : {1.0, 2.0}) {
         EXPECT_TRUE(colorsClose(pixel(image, ratio, onRing(0)), QColor(0, 255, 0), 40)) << ratio;
@@ -192,8 +181,7 @@ TEST(SceneImageTest, ScriptSceneShowsItsIconInsideTheRingOfItsColours)
     FixedArtwork artwork;
     artwork.colours = QList<QColor>{Qt::red, Qt::green, Qt::blue};
     artwork.iconColour = QColor(200, 100, 0);
-    NotificationCenter notifications;
-    const ScenePresentation presentation(*scene, notifications, &artwork);
+    const ScenePresentation presentation(*scene, &artwork);
     const QIcon image = presentation.sceneImage();
     EXPECT_EQ(artwork.lookups, 2);
     // Three arcs: -90 to 25, 30 to 145 and 150 to 265 degrees.
@@ -215,8 +203,7 @@ TEST(SceneImageTest, ScriptSceneWithoutColoursShowsItsIconAlone)
     const auto scene = scriptScene();
     FixedArtwork artwork;
     artwork.iconColour = QColor(0, 0, 0);
-    NotificationCenter notifications;
-    const QIcon image = ScenePresentation(*scene, notifications, &artwork).sceneImage();
+    const QIcon image = ScenePresentation(*scene, &artwork).sceneImage();
     EXPECT_EQ(pixel(image, 1, {15, 15}), QColor(0, 0, 0));
     EXPECT_EQ(pixel(image, 1, onRing(0)).alpha(), 0);
     EXPECT_EQ(pixel(image, 1, onRing(180)).alpha(), 0);
@@ -225,8 +212,7 @@ TEST(SceneImageTest, ScriptSceneWithoutColoursShowsItsIconAlone)
 TEST(SceneImageTest, DrawsNothingOnceTheSceneIsGone)
 {
     auto scene = sceneWithSteps({{3000, 1000}});
-    NotificationCenter notifications;
-    const ScenePresentation presentation(*scene, notifications);
+    const ScenePresentation presentation(*scene);
     const QIcon image = presentation.sceneImage();
     scene.reset();
     const QImage drawn = image.pixmap(QSize(30, 30), 2.0).toImage();
@@ -242,8 +228,7 @@ TEST(SceneImageTest, ChangesWithTheStepsTheParametersAndTheArtwork)
 {
     const auto scene = scriptScene();
     FixedArtwork artwork;
-    NotificationCenter notifications;
-    const ScenePresentation presentation(*scene, notifications, &artwork);
+    const ScenePresentation presentation(*scene, &artwork);
     QSignalSpy changes(&presentation, &ScenePresentation::sceneImageChanged);
     emit artwork.artworkChanged();
     scene->setSceneParameters(std::nullopt);

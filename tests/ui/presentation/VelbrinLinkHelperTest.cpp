@@ -46,9 +46,14 @@ TEST(VelbrinLinkHelperTest, OnlyASecureBaseEndingInTheLinkPathGivesAnAddress)
     const auto article = VelbrinLinkHelper::autoSwitchOffAccessoriesHelp;
     EXPECT_EQ(HelpLinks::address(article, QStringLiteral("http://127.0.0.1:8080/l/")),
               QUrl(QStringLiteral("http://127.0.0.1:8080/l/vldhelp_auto_switch_off_accessories")));
-    for (const char* bad : {"http://links.example.test/l/", "https://links.example.test/",
-                            "https://links.example.test/l", "ftp://links.example.test/l/", "https:///l/", "",
-                            "https://links.example.test/l/?a=b", "https://links.example.test/l/#x", "not a url"}) {
+    // Plain http to a loopback host, by any of its names, as every configured service address.
+    for (const char* loopback : {"http://localhost/l/", "http://LocalHost/l/", "http://[::1]/l/"}) {
+        EXPECT_NE(HelpLinks::address(article, QString::fromLatin1(loopback)), std::nullopt) << loopback;
+    }
+    for (const char* bad :
+         {"http://links.example.test/l/", "https://links.example.test/", "https://links.example.test/l",
+          "ftp://links.example.test/l/", "https:///l/", "", "https://links.example.test/l/?a=b",
+          "https://links.example.test/l/#x", "not a url", "http://127.0.0.1.example.test/l/"}) {
         EXPECT_EQ(HelpLinks::address(article, QString::fromLatin1(bad)), std::nullopt) << bad;
     }
 }

@@ -498,6 +498,24 @@ TEST_F(SceneListTest, ARenameOfTheSceneTheStripPlaysReachesTheStrip)
     }
 }
 
+// Two strips list the same shipped scenes under the same ids: a rename in one strip's list names that strip's
+// favourite, and leaves the other's list and favourites as they were.
+TEST_F(SceneListTest, ARenameNamesTheSceneOfItsOwnListOnly)
+{
+    const QList<LightDevice*> strips = m_rig.lights().bringUpLights({"Strano", "Strano"});
+    SceneListViewController& renaming = m_rig.showSceneList(*strips[0]);
+    SceneListViewController& other = m_rig.showSceneList(*strips[1]);
+    const QString identifier = renaming.scenesModel()->scene(0)->id();
+    const std::optional<int> otherRow = other.scenesModel()->row(identifier);
+    ASSERT_TRUE(otherRow.has_value());
+    const QString before = m_rig.favoriteScenes(*strips[1]).scene(identifier)->name();
+
+    renaming.scenesModel()->setData(renaming.scenesModel()->index(0), QStringLiteral("Dusk"), Qt::EditRole);
+    EXPECT_EQ(m_rig.favoriteScenes(*strips[0]).scene(identifier)->name(), QStringLiteral("Dusk"));
+    EXPECT_EQ(m_rig.favoriteScenes(*strips[1]).scene(identifier)->name(), before);
+    EXPECT_EQ(other.scenesModel()->index(*otherRow).data(Qt::EditRole).toString(), before);
+}
+
 // Reset puts the shipped scene back where the strip plays it, so the next edit starts from the shipped scene too.
 TEST_F(SceneListTest, AResetReachesTheStripAndTheNextEdit)
 {
