@@ -1,4 +1,4 @@
-#include "telemetry/crash/TestIdentityProvider.h"
+#include "tests/support/telemetry/TestIdentityProvider.h"
 
 #include <gtest/gtest.h>
 

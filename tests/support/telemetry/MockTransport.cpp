@@ -1,4 +1,4 @@
-#include "telemetry/analytics/MockTransport.h"
+#include "tests/support/telemetry/MockTransport.h"
 
 #include <QDateTime>
 #include <QStringList>

@@ -1,4 +1,4 @@
-#include "telemetry/crash/MockSentryTransport.h"
+#include "tests/support/telemetry/MockSentryTransport.h"
 #include "telemetry/crash/SentryConfiguration.h"
 #include "tests/support/LogCapture.h"
 

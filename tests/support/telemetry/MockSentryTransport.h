@@ -1,11 +1,11 @@
 #pragma once
 
 #include "telemetry/core/TelemetryLogger.h"
-#include "telemetry/crash/RecordedReports.h"
 #include "telemetry/crash/SentryTransportProtocol.h"
+#include "tests/support/telemetry/RecordedReports.h"
 
 // A transport that sends nothing: it logs each call behind "[MockSentry]" and records errors, breadcrumbs and the
-// user, for tests and for runs that must not report. Callable from any thread; one call at a time.
+// user. Callable from any thread; one call at a time.
 class MockSentryTransport final : public SentryTransportProtocol {
 public:
     struct CapturedError {

@@ -5,8 +5,8 @@
 
 #include <QMutex>
 
-// The transport of a client configured without one: it delivers nothing, keeps every batch it is given and writes
-// each event readably to the log. Every batch counts as delivered. Any thread.
+// A transport that delivers nothing: it keeps every batch it is given and writes each event readably to the log. Every
+// batch counts as delivered. Any thread.
 class MockTransport final : public Transport {
 public:
     std::optional<TrackingError> send(const std::vector<StoredEvent>& events,

@@ -1,4 +1,4 @@
-#include "telemetry/crash/TestErrorTracker.h"
+#include "tests/support/telemetry/TestErrorTracker.h"
 
 TestErrorTracker::TestErrorTracker(std::function<Clock::time_point()> now) : m_now(std::move(now)) {}
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "telemetry/core/ErrorTracking.h"
-#include "telemetry/crash/RecordedReports.h"
+#include "tests/support/telemetry/RecordedReports.h"
 
 #include <atomic>
 #include <functional>

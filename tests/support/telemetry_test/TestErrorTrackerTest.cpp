@@ -1,4 +1,4 @@
-#include "telemetry/crash/TestErrorTracker.h"
+#include "tests/support/telemetry/TestErrorTracker.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "telemetry/crash/TestAnalyticsTracker.h"
+#include "tests/support/telemetry/TestAnalyticsTracker.h"
 #include "telemetry/core/Trackable.h"
 
 #include <QTemporaryDir>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "telemetry/crash/RecordedBreadcrumb.h"
+#include "tests/support/telemetry/RecordedBreadcrumb.h"
 
 #include <QList>
 #include <QMutex>
