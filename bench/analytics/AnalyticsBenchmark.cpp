@@ -7,11 +7,10 @@
 #include "telemetry/analytics/Ledgerix.h"
 #include "telemetry/analytics/TelemetryStore.h"
 #include "telemetry/core/Trackable.h"
-#include "telemetry/crash/TestIdentityProvider.h"
-#include "tests/support/timing/EventLoopWait.h"
-#ifdef LUMIDOCK_FAKE_INGESTION
 #include "tests/support/ingestion/FakeIngestionServer.h"
-#endif
+#include "tests/support/telemetry/MockTransport.h"
+#include "tests/support/telemetry/TestIdentityProvider.h"
+#include "tests/support/timing/EventLoopWait.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -67,6 +66,7 @@ void TrackOnCallerThread(benchmark::State& state)
     Ledgerix client(clock, PropertyValue::Date());
     LedgerixConfiguration configuration;
     configuration.package = QStringLiteral("bench");
+    configuration.transport = std::make_shared<MockTransport>();
     client.start(configuration, std::make_shared<TestIdentityProvider>());
     const auto event = std::make_shared<UsageEvent>();
     const auto started = std::chrono::steady_clock::now();
@@ -106,8 +106,6 @@ void StoreAddAtCap(benchmark::State& state)
     report(state, "ms_per_add", each.count(), 1.0, true);
 }
 BENCHMARK(StoreAddAtCap)->Iterations(2000);
-
-#ifdef LUMIDOCK_FAKE_INGESTION
 
 std::unique_ptr<Ledgerix> deliveringClient(SystemClock& clock, FakeIngestionServer& server)
 {
@@ -181,7 +179,5 @@ void SustainedDelivery(benchmark::State& state)
     stopAndWait(*client);
 }
 BENCHMARK(SustainedDelivery)->Iterations(3)->UseRealTime();
-
-#endif
 
 } // namespace

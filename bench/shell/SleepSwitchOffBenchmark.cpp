@@ -5,11 +5,11 @@
 
 #include "app/BackgroundServices.h"
 #include "bench/support/SimulatedFleet.h"
+#include "desktop/LogindClient.h"
 #include "devices/light/DeviceServices.h"
 #include "devices/light/LightSceneServices.h"
 #include "devices/manager/DeviceManager.h"
 #include "devices/manager/DeviceManagerDelegate.h"
-#include "foundation/desktop/LogindClient.h"
 #include "platform/NotificationCenter.h"
 #include "platform/SystemClock.h"
 #include "tests/support/TestDefaultsStore.h"

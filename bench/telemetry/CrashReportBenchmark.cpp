@@ -6,7 +6,7 @@
 #include "telemetry/crash/SentryConfiguration.h"
 #include "telemetry/crash/SentryTracker.h"
 #include "telemetry/crash/SentryTransport.h"
-#include "telemetry/crash/TestIdentityProvider.h"
+#include "tests/support/telemetry/TestIdentityProvider.h"
 
 #include <QDir>
 #include <QProcess>

@@ -2,8 +2,8 @@
 // crash, hang or leak, and every item that reads must carry a version (the updater compares every one of them) and
 // keep within the caps on texts and items.
 
-#include "foundation/updates/AppcastParser.h"
-#include "foundation/updates/SoftwareVersion.h"
+#include "updates/AppcastParser.h"
+#include "updates/SoftwareVersion.h"
 
 #include <QByteArray>
 

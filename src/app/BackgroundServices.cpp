@@ -1,8 +1,8 @@
 #include "app/BackgroundServices.h"
 
+#include "desktop/LogindClient.h"
 #include "devices/light/DeviceServices.h"
 #include "devices/manager/DeviceManager.h"
-#include "foundation/desktop/LogindClient.h"
 #include "foundation/logging/Logger.h"
 #include "platform/Clock.h"
 #include "platform/Timer.h"

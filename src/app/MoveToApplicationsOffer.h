@@ -1,7 +1,7 @@
 #pragma once
 
+#include "desktop/ApplicationEntry.h"
 #include "foundation/config/Preferences.h"
-#include "foundation/desktop/ApplicationEntry.h"
 
 #include <QString>
 #include <QtGlobal>

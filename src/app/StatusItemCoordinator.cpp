@@ -5,7 +5,6 @@
 #include "app/updates/UpdateManager.h"
 #include "devices/manager/DeviceManager.h"
 #include "foundation/logging/Logger.h"
-#include "foundation/updates/SoftwareUpdater.h"
 #include "platform/Clock.h"
 #include "platform/NotificationCenter.h"
 #include "ui/devicelist/LumidockMainPopoverController.h"
@@ -17,6 +16,7 @@
 #include "ui/kit/OptionModifier.h"
 #include "ui/preferences/PreferencesWindow.h"
 #include "ui/setup/BluetoothSetupWindowController.h"
+#include "updates/SoftwareUpdater.h"
 
 #include <QAction>
 #include <QApplication>

@@ -1,5 +1,5 @@
-#include "foundation/desktop/LaunchAtLogin.h"
-#include "foundation/desktop/SingleInstance.h"
+#include "desktop/LaunchAtLogin.h"
+#include "desktop/SingleInstance.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>

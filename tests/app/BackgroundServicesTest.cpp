@@ -1,8 +1,8 @@
 #include "app/BackgroundServices.h"
 
+#include "desktop/LogindClient.h"
+#include "desktop/UserNotificationCenter.h"
 #include "devices/manager/DeviceManagerDelegate.h"
-#include "foundation/desktop/LogindClient.h"
-#include "foundation/desktop/UserNotificationCenter.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/dbus/FakeLogind.h"
 #include "tests/support/dbus/PrivateBus.h"

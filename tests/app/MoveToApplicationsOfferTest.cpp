@@ -1,7 +1,7 @@
 #include "app/MoveToApplicationsOffer.h"
 
-#include "tests/foundation/desktop/ApplicationsFolders.h"
-#include "tests/foundation/desktop/ValidDesktopEntry.h"
+#include "tests/desktop/ApplicationsFolders.h"
+#include "tests/desktop/ValidDesktopEntry.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/TestDefaultsStore.h"
 

@@ -1,9 +1,8 @@
 #include "app/StatusItemCoordinator.h"
 #include "app/StatusItem.h"
 #include "app/updates/UpdateManager.h"
+#include "desktop/UserNotificationCenter.h"
 #include "devices/light/LightDevice.h"
-#include "foundation/desktop/UserNotificationCenter.h"
-#include "foundation/updates/SoftwareUpdater.h"
 #include "tests/support/dbus/PrivateBus.h"
 #include "tests/support/lightrig/LightRig.h"
 #include "tests/support/setuplight/SimulatedSetupRadio.h"
@@ -21,6 +20,7 @@
 #include "ui/preferences/PreferencesWindow.h"
 #include "ui/setup/BluetoothSetupWindowController.h"
 #include "ui/setup/SetupPages.h"
+#include "updates/SoftwareUpdater.h"
 
 #include <QAction>
 #include <QApplication>

@@ -5,8 +5,8 @@
 #include "devices/products/DeviceFactory.h"
 #include "foundation/config/ProgramConfiguration.h"
 #include "remote/RemoteLightsEditor.h"
-#include "telemetry/crash/TestAnalyticsTracker.h"
 #include "tests/support/lightrig/LightRigFixtures.h"
+#include "tests/support/telemetry/TestAnalyticsTracker.h"
 #include "tests/support/timing/EventLoopWait.h"
 #include "ui/kit/InterfaceNotifications.h"
 

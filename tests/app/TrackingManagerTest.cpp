@@ -11,12 +11,12 @@
 #include "telemetry/core/TelemetryLogger.h"
 #include "telemetry/core/UserIdentity.h"
 #include "telemetry/crash/SentryTracker.h"
-#include "telemetry/crash/TestAnalyticsTracker.h"
 #include "telemetry/usage/ScreenViewEvent.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/TestDefaultsStore.h"
 #include "tests/support/ingestion/FakeIngestionServer.h"
 #include "tests/support/sentry/FakeSentryEndpoint.h"
+#include "tests/support/telemetry/TestAnalyticsTracker.h"
 #include "tests/support/timing/EventLoopWait.h"
 #include "tests/support/timing/ManualClock.h"
 

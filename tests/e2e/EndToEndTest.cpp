@@ -4,11 +4,11 @@
 // ping them and initialise them over HTTP.
 
 #include "app/BackgroundServices.h"
+#include "desktop/LogindClient.h"
 #include "devices/light/DeviceServices.h"
 #include "devices/light/LightSceneServices.h"
 #include "devices/manager/DeviceManager.h"
 #include "devices/manager/DeviceManagerDelegate.h"
-#include "foundation/desktop/LogindClient.h"
 #include "foundation/json/JsonCoding.h"
 #include "platform/NotificationCenter.h"
 #include "platform/SystemClock.h"

@@ -1,4 +1,4 @@
-#include "foundation/desktop/SingleInstance.h"
+#include "desktop/SingleInstance.h"
 
 #include "tests/support/dbus/PrivateBus.h"
 #include "tests/support/timing/EventLoopWait.h"

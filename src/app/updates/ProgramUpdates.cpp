@@ -1,12 +1,12 @@
 #include "app/updates/ProgramUpdates.h"
 
+#include "desktop/SingleInstance.h"
+#include "desktop/UserNotificationCenter.h"
 #include "foundation/config/BundleVersion.h"
 #include "foundation/config/ProgramConfiguration.h"
-#include "foundation/desktop/SingleInstance.h"
-#include "foundation/desktop/UserNotificationCenter.h"
 #include "foundation/logging/Logger.h"
 #include "foundation/requests/ServiceAddress.h"
-#include "foundation/updates/SoftwareUpdater.h"
+#include "updates/SoftwareUpdater.h"
 
 #include <QDBusConnection>
 #include <QDateTime>

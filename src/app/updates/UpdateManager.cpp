@@ -4,7 +4,7 @@
 #include "devices/manager/DeviceManager.h"
 #include "foundation/accessoryinfo/AccessoryInfo.h"
 #include "foundation/logging/Logger.h"
-#include "foundation/updates/SoftwareUpdater.h"
+#include "updates/SoftwareUpdater.h"
 
 #include <QCoreApplication>
 #include <QPointer>

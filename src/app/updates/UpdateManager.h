@@ -1,9 +1,9 @@
 #pragma once
 
+#include "desktop/UserNotificationCenter.h"
 #include "devices/manager/DeviceManagerClient.h"
-#include "foundation/desktop/UserNotificationCenter.h"
-#include "foundation/updates/SoftwareUpdaterDelegate.h"
 #include "ui/presentation/InterfaceServices.h"
+#include "updates/SoftwareUpdaterDelegate.h"
 
 #include <QDate>
 #include <QMap>

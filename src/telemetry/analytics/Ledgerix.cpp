@@ -3,7 +3,6 @@
 #include "telemetry/analytics/BatchSender.h"
 #include "telemetry/analytics/ContextReply.h"
 #include "telemetry/analytics/EnrichedEvent.h"
-#include "telemetry/analytics/MockTransport.h"
 #include "telemetry/analytics/SessionManager.h"
 #include "telemetry/analytics/SuperPropertiesManager.h"
 #include "telemetry/analytics/TelemetryStore.h"
@@ -63,6 +62,9 @@ void Ledgerix::start(const LedgerixConfiguration& configuration, std::shared_ptr
         m_logger.log(Level::warning, QStringLiteral("Ledgerix already started, ignoring duplicate start call"));
         return;
     }
+    if (!configuration.transport) {
+        qFatal("Ledgerix started without a transport");
+    }
     // Screens may only be asked for on the GUI thread, which is the caller's; the files are read on the worker.
     auto contextProvider = std::make_shared<ContextProvider>(
         configuration.package, configuration.applicationName,
@@ -97,11 +99,9 @@ void Ledgerix::startOnWorker(const LedgerixConfiguration& configuration, std::sh
     m_superPropertiesManager->load();
     m_telemetryStore =
         std::make_unique<TelemetryStore>(QDir(folder).filePath(QLatin1String(TelemetryStore::fileName)), storeBound);
-    std::shared_ptr<Transport> transport =
-        configuration.transport ? configuration.transport : std::make_shared<MockTransport>();
-    m_batchSender = std::make_unique<BatchSender>(transport, *m_telemetryStore, *m_worker, configuration.batchSize,
-                                                  configuration.flushInterval, configuration.sendImmediately,
-                                                  [this] { return shouldGiveUp(); });
+    m_batchSender = std::make_unique<BatchSender>(configuration.transport, *m_telemetryStore, *m_worker,
+                                                  configuration.batchSize, configuration.flushInterval,
+                                                  configuration.sendImmediately, [this] { return shouldGiveUp(); });
     m_batchSender->start();
     m_sessionManager = std::make_unique<SessionManager>(
         *m_telemetryStore, *m_worker, [this](std::shared_ptr<const Trackable> event) { trackOnWorker(event); },

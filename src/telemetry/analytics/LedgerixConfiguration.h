@@ -14,7 +14,7 @@ struct LedgerixConfiguration final {
     QString package;
     // The application name of the context; none takes the program's own.
     std::optional<QString> applicationName;
-    // Delivers the batches; none logs them instead (MockTransport).
+    // Delivers the batches; required.
     std::shared_ptr<Transport> transport;
     // The public lookup of the user's country ("COUNTRY_LOOKUP_URL"); none: the context carries no country.
     std::optional<QString> countryLookupURL;

@@ -1,12 +1,12 @@
 #include "ui/preferences/PreferencesViewController.h"
 
+#include "desktop/LaunchAtLogin.h"
 #include "devices/manager/DeviceManager.h"
-#include "foundation/desktop/LaunchAtLogin.h"
-#include "foundation/updates/SoftwareUpdater.h"
 #include "ui/kit/OptionModifier.h"
 #include "ui/kit/SelectableText.h"
 #include "ui/kit/ViewHelpers.h"
 #include "ui/presentation/VelbrinLinkHelper.h"
+#include "updates/SoftwareUpdater.h"
 
 #include <QCheckBox>
 #include <QGridLayout>

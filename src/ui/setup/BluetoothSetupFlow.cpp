@@ -2,7 +2,7 @@
 
 #include "bluetooth/radio/BluetoothRadio.h"
 #include "bluetooth/setup/BluetoothDeviceSetupManager.h"
-#include "foundation/desktop/CurrentWiFiNetwork.h"
+#include "desktop/CurrentWiFiNetwork.h"
 #include "foundation/logging/Logger.h"
 #include "platform/Clock.h"
 #include "ui/kit/NamedImages.h"

@@ -1,8 +1,7 @@
 #include "app/updates/UpdateManager.h"
 
+#include "desktop/UserNotificationCenter.h"
 #include "devices/light/LightDevice.h"
-#include "foundation/desktop/UserNotificationCenter.h"
-#include "foundation/updates/SoftwareUpdater.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/dbus/FakeNotificationServer.h"
 #include "tests/support/dbus/PrivateBus.h"
@@ -11,6 +10,7 @@
 #include "tests/support/ui/RecordingAlertPresenter.h"
 #include "tests/support/ui/TestInterfaceServices.h"
 #include "tests/support/updatefeed/FakeUpdateFeed.h"
+#include "updates/SoftwareUpdater.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,5 @@
+#include "desktop/LaunchAtLogin.h"
 #include "devices/manager/DeviceManager.h"
-#include "foundation/desktop/LaunchAtLogin.h"
-#include "foundation/updates/SoftwareUpdater.h"
 #include "tests/support/fakediscovery/FakeServiceDiscovery.h"
 #include "tests/support/gallery/Gallery.h"
 #include "tests/support/services/TestDeviceServices.h"
@@ -8,6 +7,7 @@
 #include "tests/support/ui/RecordingAlertPresenter.h"
 #include "tests/support/ui/TestInterfaceServices.h"
 #include "ui/preferences/PreferencesViewController.h"
+#include "updates/SoftwareUpdater.h"
 
 #include <memory>
 

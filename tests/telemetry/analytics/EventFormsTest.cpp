@@ -1,10 +1,8 @@
 #include "telemetry/analytics/EnrichedEvent.h"
 #include "telemetry/analytics/HTTPTransport.h"
 #include "telemetry/analytics/LedgerixSetup.h"
-#include "telemetry/analytics/MockTransport.h"
 #include "telemetry/analytics/SessionAttributesManager.h"
 #include "telemetry/analytics/SuperPropertiesManager.h"
-#include "tests/support/LogCapture.h"
 #include "tests/support/timing/ManualClock.h"
 #include "tests/telemetry/analytics/AnalyticsTestSupport.h"
 
@@ -119,23 +117,6 @@ TEST(HTTPTransportFormTest, SignatureIsHmacSha256OfBodyLineFeedAndTimestamp)
                                            std::chrono::system_clock::time_point(std::chrono::seconds(1740819907)));
     ASSERT_TRUE(request);
     EXPECT_EQ(request->timestamp, QByteArrayLiteral("2025-03-01T09:05:07Z"));
-}
-
-TEST(MockTransportTest, LogsEachEventReadablyAndKeepsTheBatches)
-{
-    EXPECT_EQ(MockTransport::propertiesBlock({{QStringLiteral("b"), 1}, {QStringLiteral("a"), QStringLiteral("x")}},
-                                             QStringLiteral("  ")),
-              QStringLiteral("  a: \"x\"\n  b: 1"));
-    LogCapture log;
-    MockTransport transport;
-    const StoredEvent first{QStringLiteral("first"), {}, secondsSince1970(1.0), StoredEvent::newInsertId()};
-    const StoredEvent second{QStringLiteral("second"), {}, secondsSince1970(2.0), QStringLiteral("SHORT")};
-    EXPECT_FALSE(transport.send({first, second}, [] { return false; }));
-    EXPECT_EQ(transport.sentEvents(), (std::vector<StoredEvent>{first, second}));
-    EXPECT_EQ(log.count(QStringLiteral("\U0001F194 ") + first.insertId.left(8) + QStringLiteral("...")), 1);
-    EXPECT_EQ(log.count(QStringLiteral("\U0001F4CA second\n\n")), 1);
-    transport.reset();
-    EXPECT_TRUE(transport.sentEvents().empty());
 }
 
 TEST(SuperPropertiesTest, ChangesAreSavedWholeAndReadBackByTheNextStart)

@@ -1,8 +1,8 @@
 #include "telemetry/crash/SentryTracker.h"
 
-#include "telemetry/crash/MockSentryTransport.h"
-#include "telemetry/crash/TestIdentityProvider.h"
 #include "tests/support/LogCapture.h"
+#include "tests/support/telemetry/MockSentryTransport.h"
+#include "tests/support/telemetry/TestIdentityProvider.h"
 
 #include <gtest/gtest.h>
 

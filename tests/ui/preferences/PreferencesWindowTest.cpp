@@ -1,10 +1,9 @@
 #include "ui/preferences/PreferencesWindow.h"
 #include "ui/preferences/PreferencesViewController.h"
 
+#include "desktop/LaunchAtLogin.h"
 #include "devices/light/LightDevice.h"
-#include "foundation/desktop/LaunchAtLogin.h"
 #include "foundation/lightvalues/LightScene.h"
-#include "foundation/updates/SoftwareUpdater.h"
 #include "tests/support/lightrig/LightRigFixtures.h"
 #include "tests/support/ui/CloseKeys.h"
 #include "tests/support/ui/ConfiguredHelpLinks.h"
@@ -15,6 +14,7 @@
 #include "tests/support/updatefeed/FakeUpdateFeed.h"
 #include "ui/kit/AccessibleWindow.h"
 #include "ui/presentation/DeletionConfirmations.h"
+#include "updates/SoftwareUpdater.h"
 
 #include <QCheckBox>
 #include <QFile>

@@ -1,6 +1,6 @@
 #include "ui/setup/BluetoothSetupWindowController.h"
 
-#include "foundation/desktop/CurrentWiFiNetwork.h"
+#include "desktop/CurrentWiFiNetwork.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/QStringPrinting.h"
 #include "tests/support/dbus/FakeNetworkManager.h"
