@@ -53,12 +53,14 @@ public:
     // Escape and the window's close button: only on a step that can be left.
     void reject() override;
 
+    // Shows the step, with its text where that names only the light. The steps call it as they move; the gallery
+    // shows each step by it.
+    void showStep(Step step);
+
 protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    // Shows the step, with its text where that names only the light.
-    void showStep(Step step);
     // The text of a step that names only the light, set as the step shows; nothing for the others, whose texts
     // come with what they report.
     std::optional<QString> nameText(Step step) const;

@@ -82,9 +82,13 @@ QList<GallerySample> firmwareSamples()
                [](FirmwareUpdateViewController& sheet, LightDevice& light) {
                    light.currentAccessoryInfo()->setFirmwareBuildNumber(213);
                    light.currentAccessoryInfo()->setFirmwareVersion(QStringLiteral("1.1.0"));
-                   sheet.firmwareUpdateSucceeded(light);
+                   // Heard before the update got that far: the steps take the names and stay; the sheet shows the end.
+                   sheet.steps().firmwareUpdateSucceeded(light);
+                   sheet.showStep(Step::success);
                }),
         sample(QStringLiteral("failed"), Origin::shipped,
-               [](FirmwareUpdateViewController& sheet, LightDevice&) { sheet.firmwareUpdateFailed(std::nullopt); }),
+               [](FirmwareUpdateViewController& sheet, LightDevice&) {
+                   sheet.steps().firmwareUpdateFailed(std::nullopt);
+               }),
     };
 }
