@@ -213,14 +213,14 @@ void SceneElementEditor::durationSliderAction()
 
 void SceneElementEditor::durationDidChange(int seconds)
 {
-    changeWorkingScene([this, seconds](LightScene& scene) { ScenePresentation(scene).setDuration(seconds); });
+    changeWorkingScene([seconds](LightScene& scene) { ScenePresentation(scene).setDuration(seconds); });
 }
 
 void SceneElementEditor::speedDidChange(int item)
 {
     const int milliseconds = m_speedPopup->itemData(item).toInt();
     changeWorkingScene(
-        [this, milliseconds](LightScene& scene) { ScenePresentation(scene).setTransitionSpeedInt(milliseconds); });
+        [milliseconds](LightScene& scene) { ScenePresentation(scene).setTransitionSpeedInt(milliseconds); });
 }
 
 void SceneElementEditor::typeDidChange(int item)
