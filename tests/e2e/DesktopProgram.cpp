@@ -298,8 +298,12 @@ bool DesktopProgram::chooseMenuItem(const QString& name)
             }
             return true;
         }
-        if (!m_input->pressKey(QStringLiteral("Down")) ||
-            !waitUntil([&] { return !(m_client->focused() == focus); }, showLimit)) {
+        // The old item's focus may be reported gone before the next one's arrives: wait for the next.
+        const auto nextItem = [&] {
+            const std::optional<AccessibleObject> now = m_client->focused();
+            return now && !(*now == *focus);
+        };
+        if (!m_input->pressKey(QStringLiteral("Down")) || !waitUntil(nextItem, showLimit)) {
             m_error = QStringLiteral("Down stayed on %1").arg(focus->describe());
             return false;
         }
