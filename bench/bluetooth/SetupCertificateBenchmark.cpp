@@ -6,6 +6,7 @@
 
 #include "bluetooth/setup/BluetoothDeviceSetupManager.h"
 #include "securechannel/certificates/CertificateManager.h"
+#include "tests/support/setuplight/SetupReportLog.h"
 #include "tests/support/setuplight/SimulatedSetupRadio.h"
 #include "tests/support/timing/ManualClock.h"
 
@@ -17,22 +18,20 @@ namespace {
 
 struct Setup {
     Setup(const QString& dataFolder, const X509Certificate& root)
-        : manager({BluetoothDeviceInfo::Model::vantorVellRix}, radio, clock, dataFolder)
+        : manager({BluetoothDeviceInfo::Model::vantorVellRix}, radio, clock, dataFolder, reports)
     {
         SimulatedSetupLight::Options options;
         options.expectedRoot = root;
         light = radio.addLight(options).identifier();
-        QObject::connect(&manager, &BluetoothDeviceSetupManager::didUploadCertificatesToBluetoothDevice, &manager,
-                         [this] { installed = true; });
         manager.start();
         radio.settle();
     }
 
     ManualClock clock;
     SimulatedSetupRadio radio;
+    SetupReportLog reports;
     BluetoothDeviceSetupManager manager;
     QUuid light;
-    bool installed = false;
 };
 
 void certificateInstallation(benchmark::State& state)
@@ -54,7 +53,8 @@ void certificateInstallation(benchmark::State& state)
         setup->radio.settle();
         state.PauseTiming();
         const SimulatedSetupLight& light = setup->radio.light(setup->light);
-        if (!setup->installed || !light.certificates().isComplete() || !light.errors().isEmpty()) {
+        if (!setup->reports.takeEvents().contains(QStringLiteral("certificates installed")) ||
+            !light.certificates().isComplete() || !light.errors().isEmpty()) {
             state.SkipWithError("the light did not install its certificates");
             break;
         }

@@ -2,6 +2,7 @@
 
 #include "bluetooth/radio/BluetoothRadio.h"
 #include "bluetooth/records/SetupAdvertisement.h"
+#include "bluetooth/setup/BluetoothDeviceSetupDelegate.h"
 #include "bluetooth/setup/SetupStatus.h"
 #include "bluetooth/setup/WiFiScanning.h"
 #include "foundation/logging/Logger.h"
@@ -30,9 +31,9 @@ bool is(const QUuid& characteristic, ShortId shortId)
 
 BluetoothDeviceSetupManager::BluetoothDeviceSetupManager(std::vector<BluetoothDeviceInfo::Model> deviceInfos,
                                                          BluetoothRadio& radio, Clock& clock, QString dataFolder,
-                                                         QObject* parent)
+                                                         BluetoothDeviceSetupDelegate& delegate, QObject* parent)
     : QObject(parent), m_deviceInfos(std::move(deviceInfos)), m_radio(radio), m_dataFolder(std::move(dataFolder)),
-      m_wifiJoin(radio, clock)
+      m_delegate(delegate), m_wifiJoin(radio, clock, delegate)
 {
     connect(&m_radio, &BluetoothRadio::stateChanged, this, &BluetoothDeviceSetupManager::radioStateChanged);
     connect(&m_radio, &BluetoothRadio::discovered, this, &BluetoothDeviceSetupManager::peripheralDiscovered);
@@ -46,12 +47,6 @@ BluetoothDeviceSetupManager::BluetoothDeviceSetupManager(std::vector<BluetoothDe
             &BluetoothDeviceSetupManager::notificationStateUpdated);
     connect(&m_radio, &BluetoothRadio::valueWritten, this, &BluetoothDeviceSetupManager::valueWritten);
     connect(&m_radio, &BluetoothRadio::valueUpdated, this, &BluetoothDeviceSetupManager::valueUpdated);
-    connect(&m_wifiJoin, &WiFiJoin::bluetoothDidReceiveIPAddress, this,
-            &BluetoothDeviceSetupManager::bluetoothDidReceiveIPAddress);
-    connect(&m_wifiJoin, &WiFiJoin::bluetoothDidConnectToWiFi, this,
-            &BluetoothDeviceSetupManager::bluetoothDidConnectToWiFi);
-    connect(&m_wifiJoin, &WiFiJoin::bluetoothDidFailToConnectToWiFi, this,
-            &BluetoothDeviceSetupManager::bluetoothDidFailToConnectToWiFi);
 }
 
 BluetoothDeviceSetupManager::~BluetoothDeviceSetupManager()
@@ -94,7 +89,7 @@ void BluetoothDeviceSetupManager::radioStateChanged()
     if (m_radio.state() == BluetoothRadio::State::poweredOn) {
         bluetoothManagerPoweredOn();
     } else if (const std::optional<BluetoothAccessState> state = invalidAccessState(m_radio)) {
-        emit invalidBluetoothAccessState(*state);
+        m_delegate.invalidBluetoothAccessState(*state);
     }
 }
 
@@ -105,7 +100,7 @@ void BluetoothDeviceSetupManager::bluetoothManagerPoweredOn()
         services.push_back(BluetoothDeviceInfo::uuid(ShortId::setupService));
     }
     LD_LOG(Debug, Bluetooth, QStringLiteral("Starting BLE scan"));
-    emit bluetoothDidPowerOn();
+    m_delegate.bluetoothDidPowerOn();
     m_radio.startScan(services);
 }
 
@@ -122,7 +117,7 @@ void BluetoothDeviceSetupManager::peripheralDiscovered(const QUuid& identifier, 
         return;
     }
     m_peripherals.emplace_back(identifier, *model);
-    emit didDiscoverBluetoothDevice(identifier, BluetoothDeviceInfo::displayName(*model));
+    m_delegate.didDiscoverBluetoothDevice(identifier, BluetoothDeviceInfo::displayName(*model));
 }
 
 bool BluetoothDeviceSetupManager::isUnknownPeripheral(const QUuid& identifier) const
@@ -227,7 +222,7 @@ void BluetoothDeviceSetupManager::removePeripheral(const QUuid& identifier)
     if (const auto found = m_setupStatuses.find(identifier); found != m_setupStatuses.end()) {
         found->second->statePollTimer.reset();
     }
-    emit didRemoveBluetoothDevice(identifier);
+    m_delegate.didRemoveBluetoothDevice(identifier);
 }
 
 // --- The GATT session ---
@@ -344,7 +339,7 @@ void BluetoothDeviceSetupManager::writeFailed(const QUuid& identifier, const QUu
         certificateStepDone(identifier, {CertificateInstallation::Outcome::Kind::failed,
                                          QStringLiteral("the light refused a certificate command")});
     } else if (is(characteristic, ShortId::state)) {
-        emit didFailToReadWiFiNetworksFromBluetooth(identifier);
+        m_delegate.didFailToReadWiFiNetworksFromBluetooth(identifier);
     } else if (is(characteristic, ShortId::wifiConnectionBehavior) || is(characteristic, ShortId::wifiCredential)) {
         m_wifiJoin.finishJoin(setupStatus(identifier), false);
     }
@@ -410,7 +405,7 @@ void BluetoothDeviceSetupManager::stateResultReceived(const QUuid& identifier, c
         break;
     case State::errorScan:
         // The light's scan failed: no result is coming.
-        emit didFailToReadWiFiNetworksFromBluetooth(identifier);
+        m_delegate.didFailToReadWiFiNetworksFromBluetooth(identifier);
         break;
     case State::wifiConnected:
         m_wifiJoin.finishJoin(setupStatus(identifier), true);
@@ -458,11 +453,11 @@ void BluetoothDeviceSetupManager::certificateStepDone(const QUuid& identifier,
     case CertificateInstallation::Outcome::Kind::complete:
         // The light holds its key now: ours goes with the authority's copy of the server identity.
         setupStatus(identifier).certificateManager.reset();
-        emit didUploadCertificatesToBluetoothDevice(identifier);
+        m_delegate.didUploadCertificatesToBluetoothDevice(identifier);
         writeWifiScanningState(identifier);
         break;
     case CertificateInstallation::Outcome::Kind::failed:
-        emit didFailToUploadCertificatesToBluetoothDevice(identifier, outcome.reason);
+        m_delegate.didFailToUploadCertificatesToBluetoothDevice(identifier, outcome.reason);
         break;
     }
 }
@@ -472,7 +467,7 @@ void BluetoothDeviceSetupManager::certificateStepDone(const QUuid& identifier,
 void BluetoothDeviceSetupManager::writeWifiScanningState(const QUuid& identifier)
 {
     if (!WiFiScanning(link(identifier), setupStatus(identifier)).start()) {
-        emit didFailToReadWiFiNetworksFromBluetooth(identifier);
+        m_delegate.didFailToReadWiFiNetworksFromBluetooth(identifier);
     }
 }
 
@@ -484,10 +479,10 @@ void BluetoothDeviceSetupManager::wifiScanningResultReceived(const QUuid& identi
     case BluetoothWiFiScan::Progress::scanning:
         break;
     case BluetoothWiFiScan::Progress::ended:
-        emit didReadWiFiNetworksFromBluetooth(identifier, status.wifiScan->networks());
+        m_delegate.didReadWiFiNetworksFromBluetooth(identifier, status.wifiScan->networks());
         break;
     case BluetoothWiFiScan::Progress::endedWithoutNetworks:
-        emit didFailToReadWiFiNetworksFromBluetooth(identifier);
+        m_delegate.didFailToReadWiFiNetworksFromBluetooth(identifier);
         break;
     }
 }

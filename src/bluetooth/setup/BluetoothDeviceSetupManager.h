@@ -15,6 +15,7 @@
 #include <optional>
 #include <vector>
 
+class BluetoothDeviceSetupDelegate;
 class BluetoothRadio;
 class Clock;
 struct SetupAdvertisement;
@@ -37,7 +38,7 @@ struct SetupStatus;
 // Every flow ends in a report, also where the light gives nothing more to wait for: a missing characteristic, a
 // refused write, an answer that is no answer, a failed scan.
 //
-// Everything runs on the main thread; every report is a signal.
+// Everything runs on the main thread; every report is a call of the delegate's, made as it happens.
 class BluetoothDeviceSetupManager final : public QObject {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(BluetoothDeviceSetupManager)
@@ -45,9 +46,11 @@ class BluetoothDeviceSetupManager final : public QObject {
 public:
     using WifiConnectionBehavior = BluetoothDeviceInfo::WifiConnectionBehavior;
 
-    // `dataFolder` holds the installation's certificate authority. The radio and the clock outlive the manager.
+    // `dataFolder` holds the installation's certificate authority. The radio, the clock and the delegate outlive
+    // the manager.
     BluetoothDeviceSetupManager(std::vector<BluetoothDeviceInfo::Model> deviceInfos, BluetoothRadio& radio,
-                                Clock& clock, QString dataFolder, QObject* parent = nullptr);
+                                Clock& clock, QString dataFolder, BluetoothDeviceSetupDelegate& delegate,
+                                QObject* parent = nullptr);
     ~BluetoothDeviceSetupManager() override;
 
     void start();
@@ -65,24 +68,6 @@ public:
     SetupStatus& setupStatus(const QUuid& identifier);
     bool isUnknownPeripheral(const QUuid& identifier) const;
     bool connectPeripheral(const QUuid& identifier);
-
-signals:
-    void invalidBluetoothAccessState(BluetoothAccessState state);
-    void bluetoothDidPowerOn();
-    void didDiscoverBluetoothDevice(const QUuid& deviceIdentifier, const QString& name);
-    void didRemoveBluetoothDevice(const QUuid& deviceIdentifier);
-    void didUploadCertificatesToBluetoothDevice(const QUuid& deviceIdentifier);
-    // The certificate exchange ended without the light holding its items; nothing more happens until a new run.
-    void didFailToUploadCertificatesToBluetoothDevice(const QUuid& deviceIdentifier, const QString& reason);
-    void didReadWiFiNetworksFromBluetooth(const QUuid& deviceIdentifier,
-                                          const std::vector<BluetoothWiFiInfo>& networks);
-    // The light's scan ended without a network it could be given (none, or only open ones), failed, or could not
-    // be started.
-    void didFailToReadWiFiNetworksFromBluetooth(const QUuid& deviceIdentifier);
-    void bluetoothDidReceiveIPAddress(const QUuid& deviceIdentifier, const QString& address);
-    void bluetoothDidConnectToWiFi(const QUuid& deviceIdentifier);
-    // Also when the behaviour or the credential could not be sent at all.
-    void bluetoothDidFailToConnectToWiFi(const QUuid& deviceIdentifier);
 
 private:
     enum class PostConnectCommand { none, wifiScan, identify };
@@ -120,6 +105,7 @@ private:
     std::vector<BluetoothDeviceInfo::Model> m_deviceInfos;
     BluetoothRadio& m_radio;
     QString m_dataFolder;
+    BluetoothDeviceSetupDelegate& m_delegate;
     bool m_started = false;
     // The offered lights in order of discovery, with their model.
     std::vector<std::pair<QUuid, BluetoothDeviceInfo::Model>> m_peripherals;

@@ -1,5 +1,6 @@
 #include "bluetooth/setup/WiFiJoin.h"
 
+#include "bluetooth/setup/BluetoothDeviceSetupDelegate.h"
 #include "bluetooth/setup/SetupStatus.h"
 #include "foundation/logging/Logger.h"
 #include "platform/Clock.h"
@@ -13,8 +14,8 @@ using ShortId = BluetoothDeviceInfo::ShortId;
 
 } // namespace
 
-WiFiJoin::WiFiJoin(BluetoothRadio& radio, Clock& clock, QObject* parent)
-    : QObject(parent), m_radio(radio), m_clock(clock)
+WiFiJoin::WiFiJoin(BluetoothRadio& radio, Clock& clock, BluetoothDeviceSetupDelegate& delegate, QObject* parent)
+    : QObject(parent), m_radio(radio), m_clock(clock), m_delegate(delegate)
 {
 }
 
@@ -61,7 +62,7 @@ void WiFiJoin::wifiConnectionBehaviorReceived(SetupStatus& status, const QByteAr
     if (!writeWiFiCredential(status)) {
         LD_LOG(Error, Bluetooth, QStringLiteral("Could not set wifi credentials"));
         // Left unsaid, the set-up would wait for a join that never starts.
-        emit bluetoothDidFailToConnectToWiFi(status.peripheralIdentifier);
+        m_delegate.bluetoothDidFailToConnectToWiFi(status.peripheralIdentifier);
     }
 }
 
@@ -82,7 +83,7 @@ bool WiFiJoin::writeWiFiCredential(SetupStatus& status)
     if (status.needWiFiCredentialFailedTimer.value_or(false)) {
         status.wiFiCredentialFailedTimer = m_clock.createTimer(Timer::Mode::singleShot);
         connect(status.wiFiCredentialFailedTimer.get(), &Timer::timeout, this,
-                [this, identifier] { emit bluetoothDidFailToConnectToWiFi(identifier); });
+                [this, identifier] { m_delegate.bluetoothDidFailToConnectToWiFi(identifier); });
         status.wiFiCredentialFailedTimer->start(wiFiCredentialFailedTimeout);
     }
     readState(identifier);
@@ -111,7 +112,7 @@ void WiFiJoin::ipAddressReceived(SetupStatus& status, const QByteArray& value)
     }
     status.ipAddresse = address;
     status.wiFiCredentialFailedTimer.reset();
-    emit bluetoothDidReceiveIPAddress(
+    m_delegate.bluetoothDidReceiveIPAddress(
         status.peripheralIdentifier,
         QStringLiteral("%1.%2.%3.%4").arg(address[0]).arg(address[1]).arg(address[2]).arg(address[3]));
 }
@@ -142,8 +143,8 @@ void WiFiJoin::finishJoin(SetupStatus& status, bool joined)
 {
     status.wiFiCredentialFailedTimer.reset();
     if (joined) {
-        emit bluetoothDidConnectToWiFi(status.peripheralIdentifier);
+        m_delegate.bluetoothDidConnectToWiFi(status.peripheralIdentifier);
     } else {
-        emit bluetoothDidFailToConnectToWiFi(status.peripheralIdentifier);
+        m_delegate.bluetoothDidFailToConnectToWiFi(status.peripheralIdentifier);
     }
 }

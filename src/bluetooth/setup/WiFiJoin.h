@@ -12,6 +12,7 @@
 #include <chrono>
 #include <optional>
 
+class BluetoothDeviceSetupDelegate;
 class BluetoothRadio;
 class Clock;
 struct SetupStatus;
@@ -20,7 +21,8 @@ struct SetupStatus;
 // set-up. The connection behaviour is written first; once the light echoes it, the credential follows and the
 // light's state is read, then read again every 500 ms while the light is busy (also while it scans). A light
 // without the failure-timer marker gets 60 seconds from the credential write; its address, or a state that ends the
-// join, stops that timer. The timers live in the light's status, so they end with it.
+// join, stops that timer. The timers live in the light's status, so they end with it. The address and the join's end
+// go to the set-up's delegate.
 class WiFiJoin final : public QObject {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(WiFiJoin)
@@ -31,8 +33,8 @@ public:
     static constexpr std::chrono::milliseconds statePollInterval{500};
     static constexpr std::chrono::seconds wiFiCredentialFailedTimeout{60};
 
-    // The radio and the clock outlive the join.
-    WiFiJoin(BluetoothRadio& radio, Clock& clock, QObject* parent = nullptr);
+    // The radio, the clock and the delegate outlive the join.
+    WiFiJoin(BluetoothRadio& radio, Clock& clock, BluetoothDeviceSetupDelegate& delegate, QObject* parent = nullptr);
 
     // Keeps the network and password and writes the connection behaviour; false when the light lacks its
     // characteristic.
@@ -49,11 +51,6 @@ public:
     // The light's state ended the join.
     void finishJoin(SetupStatus& status, bool joined);
 
-signals:
-    void bluetoothDidReceiveIPAddress(const QUuid& deviceIdentifier, const QString& address);
-    void bluetoothDidConnectToWiFi(const QUuid& deviceIdentifier);
-    void bluetoothDidFailToConnectToWiFi(const QUuid& deviceIdentifier);
-
 private:
     SetupLink link(const QUuid& identifier) const;
     void readState(const QUuid& identifier);
@@ -62,4 +59,5 @@ private:
 
     BluetoothRadio& m_radio;
     Clock& m_clock;
+    BluetoothDeviceSetupDelegate& m_delegate;
 };

@@ -310,26 +310,11 @@ BluetoothDeviceSetupManager& BluetoothSetupFlow::bluetoothSetupManager()
 {
     if (!m_bluetoothSetupManager) {
         m_radio = m_services.makeRadio();
-        m_bluetoothSetupManager =
-            std::make_unique<BluetoothDeviceSetupManager>(std::vector{BluetoothDeviceInfo::Model::vantorVellRix},
-                                                          *m_radio, m_services.interface.clock, m_services.dataFolder);
-        using Manager = BluetoothDeviceSetupManager;
-        using Flow = BluetoothSetupFlow;
-        Manager* manager = m_bluetoothSetupManager.get();
-        connect(manager, &Manager::invalidBluetoothAccessState, this, &Flow::invalidBluetoothAccessState);
-        connect(manager, &Manager::bluetoothDidPowerOn, this, &Flow::bluetoothDidPowerOn);
-        connect(manager, &Manager::didDiscoverBluetoothDevice, this, &Flow::didDiscoverBluetoothDevice);
-        connect(manager, &Manager::didRemoveBluetoothDevice, this, &Flow::didRemoveBluetoothDevice);
-        connect(manager, &Manager::didUploadCertificatesToBluetoothDevice, this,
-                &Flow::didUploadCertificatesToBluetoothDevice);
-        connect(manager, &Manager::didFailToUploadCertificatesToBluetoothDevice, this,
-                &Flow::didFailToUploadCertificatesToBluetoothDevice);
-        connect(manager, &Manager::didReadWiFiNetworksFromBluetooth, this, &Flow::didReadWiFiNetworksFromBluetooth);
-        connect(manager, &Manager::didFailToReadWiFiNetworksFromBluetooth, this,
-                &Flow::didFailToReadWiFiNetworksFromBluetooth);
-        connect(manager, &Manager::bluetoothDidReceiveIPAddress, this, &Flow::bluetoothDidReceiveIPAddress);
-        connect(manager, &Manager::bluetoothDidConnectToWiFi, this, &Flow::bluetoothDidConnectToWiFi);
-        connect(manager, &Manager::bluetoothDidFailToConnectToWiFi, this, &Flow::bluetoothDidFailToConnectToWiFi);
+        // The flow takes the reports privately: no one but its manager calls them.
+        BluetoothDeviceSetupDelegate& delegate = *this;
+        m_bluetoothSetupManager = std::make_unique<BluetoothDeviceSetupManager>(
+            std::vector{BluetoothDeviceInfo::Model::vantorVellRix}, *m_radio, m_services.interface.clock,
+            m_services.dataFolder, delegate);
     }
     return *m_bluetoothSetupManager;
 }

@@ -3,6 +3,7 @@
 #include "bluetooth/records/BluetoothDeviceInfo.h"
 #include "bluetooth/records/BluetoothWiFiInfo.h"
 #include "bluetooth/setup/BluetoothAccessState.h"
+#include "bluetooth/setup/BluetoothDeviceSetupDelegate.h"
 #include "ui/setup/SetupAccessoryRows.h"
 #include "ui/setup/SetupButtons.h"
 #include "ui/setup/SetupSnapshot.h"
@@ -40,7 +41,7 @@ class Timer;
 // The Wi-Fi password is kept only to be handed to the light: it is never logged.
 //
 // Main thread only.
-class BluetoothSetupFlow final : public QObject {
+class BluetoothSetupFlow final : public QObject, private BluetoothDeviceSetupDelegate {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(BluetoothSetupFlow)
 
@@ -123,18 +124,18 @@ private:
     void stepTimedOut();
 
     // The manager's reports.
-    void invalidBluetoothAccessState(BluetoothAccessState state);
-    void bluetoothDidPowerOn();
-    void didDiscoverBluetoothDevice(const QUuid& deviceIdentifier, const QString& name);
-    void didRemoveBluetoothDevice(const QUuid& deviceIdentifier);
-    void didUploadCertificatesToBluetoothDevice(const QUuid& deviceIdentifier);
-    void didFailToUploadCertificatesToBluetoothDevice(const QUuid& deviceIdentifier, const QString& reason);
+    void invalidBluetoothAccessState(BluetoothAccessState state) override;
+    void bluetoothDidPowerOn() override;
+    void didDiscoverBluetoothDevice(const QUuid& deviceIdentifier, const QString& name) override;
+    void didRemoveBluetoothDevice(const QUuid& deviceIdentifier) override;
+    void didUploadCertificatesToBluetoothDevice(const QUuid& deviceIdentifier) override;
+    void didFailToUploadCertificatesToBluetoothDevice(const QUuid& deviceIdentifier, const QString& reason) override;
     void didReadWiFiNetworksFromBluetooth(const QUuid& deviceIdentifier,
-                                          const std::vector<BluetoothWiFiInfo>& networks);
-    void didFailToReadWiFiNetworksFromBluetooth(const QUuid& deviceIdentifier);
-    void bluetoothDidReceiveIPAddress(const QUuid& deviceIdentifier, const QString& address);
-    void bluetoothDidConnectToWiFi(const QUuid& deviceIdentifier);
-    void bluetoothDidFailToConnectToWiFi(const QUuid& deviceIdentifier);
+                                          const std::vector<BluetoothWiFiInfo>& networks) override;
+    void didFailToReadWiFiNetworksFromBluetooth(const QUuid& deviceIdentifier) override;
+    void bluetoothDidReceiveIPAddress(const QUuid& deviceIdentifier, const QString& address) override;
+    void bluetoothDidConnectToWiFi(const QUuid& deviceIdentifier) override;
+    void bluetoothDidFailToConnectToWiFi(const QUuid& deviceIdentifier) override;
 
     SetupWindowServices m_services;
     SetupState m_state = SetupState::intro;

@@ -5,6 +5,7 @@
 #include "tests/bluetooth/records/WiFiNetworks.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/QStringPrinting.h"
+#include "tests/support/setuplight/SetupReportLog.h"
 #include "tests/support/setuplight/SimulatedSetupRadio.h"
 #include "tests/support/timing/ManualClock.h"
 
@@ -29,47 +30,9 @@ QByteArray withBadCrc(QByteArray record)
     return record;
 }
 
-// A light, a radio and the manager on a manual clock; every report is written down as one line of events().
+// A light, a radio and the manager on a manual clock; every report is written down as one line of takeEvents().
 class SetupManagerTest : public ::testing::Test {
 protected:
-    SetupManagerTest()
-    {
-        const auto note = [this](const QString& line) { m_events.append(line); };
-        connect(&BluetoothDeviceSetupManager::invalidBluetoothAccessState, [note](BluetoothAccessState state) {
-            note(QStringLiteral("access ") + bluetoothAccessStateName(state));
-        });
-        connect(&BluetoothDeviceSetupManager::bluetoothDidPowerOn, [note] { note(QStringLiteral("powered on")); });
-        connect(&BluetoothDeviceSetupManager::didDiscoverBluetoothDevice,
-                [note](const QUuid&, const QString& name) { note(QStringLiteral("discovered ") + name); });
-        connect(&BluetoothDeviceSetupManager::didRemoveBluetoothDevice,
-                [note](const QUuid&) { note(QStringLiteral("removed")); });
-        connect(&BluetoothDeviceSetupManager::didUploadCertificatesToBluetoothDevice,
-                [note](const QUuid&) { note(QStringLiteral("certificates installed")); });
-        connect(&BluetoothDeviceSetupManager::didFailToUploadCertificatesToBluetoothDevice,
-                [note](const QUuid&, const QString&) { note(QStringLiteral("certificates failed")); });
-        connect(&BluetoothDeviceSetupManager::didReadWiFiNetworksFromBluetooth,
-                [note](const QUuid&, const std::vector<BluetoothWiFiInfo>& networks) {
-                    QStringList names;
-                    for (const BluetoothWiFiInfo& network : networks) {
-                        names.append(network.ssid());
-                    }
-                    note(QStringLiteral("networks ") + names.join(QLatin1Char(',')));
-                });
-        connect(&BluetoothDeviceSetupManager::didFailToReadWiFiNetworksFromBluetooth,
-                [note](const QUuid&) { note(QStringLiteral("no networks")); });
-        connect(&BluetoothDeviceSetupManager::bluetoothDidReceiveIPAddress,
-                [note](const QUuid&, const QString& address) { note(QStringLiteral("address ") + address); });
-        connect(&BluetoothDeviceSetupManager::bluetoothDidConnectToWiFi,
-                [note](const QUuid&) { note(QStringLiteral("joined")); });
-        connect(&BluetoothDeviceSetupManager::bluetoothDidFailToConnectToWiFi,
-                [note](const QUuid&) { note(QStringLiteral("join failed")); });
-    }
-
-    template <typename Signal, typename Slot> void connect(Signal signal, Slot slot)
-    {
-        QObject::connect(&m_manager, signal, &m_manager, slot);
-    }
-
     void SetUp() override
     {
         ASSERT_TRUE(m_folder.isValid());
@@ -125,7 +88,7 @@ protected:
 
     BluetoothWiFiInfo home() const { return wifiNetwork("Home", 1); }
 
-    QStringList takeEvents() { return std::exchange(m_events, {}); }
+    QStringList takeEvents() { return m_reports.takeEvents(); }
     // The last report, the one that ended a flow; empty when there was none.
     QString lastEvent()
     {
@@ -148,9 +111,9 @@ protected:
     std::optional<X509Certificate> m_root;
     ManualClock m_clock;
     SimulatedSetupRadio m_radio;
+    SetupReportLog m_reports;
     BluetoothDeviceSetupManager m_manager{
-        {BluetoothDeviceInfo::Model::vantorVellRix}, m_radio, m_clock, m_folder.path()};
-    QStringList m_events;
+        {BluetoothDeviceInfo::Model::vantorVellRix}, m_radio, m_clock, m_folder.path(), m_reports};
 };
 
 TEST_F(SetupManagerTest, AnUnusableRadioIsReportedAndAPoweredOneScans)
