@@ -146,7 +146,8 @@ public:
         }
         m_popover.setCellMaker(VantorTableCellView::maker(DeviceRowServices{
             {m_manager, m_defaults.preferences(), m_clock, m_alerts, m_notificationCenter, m_helpLinks},
-            &m_sceneArtwork}));
+            &m_sceneArtwork,
+            [](LightDevice&, DeviceSettingsTab, bool) {}}));
         m_manager.addClient(m_popover);
         m_manager.start();
         m_popover.togglePopover(PopoverAnchor{QRect(700, 0, 22, 22)});

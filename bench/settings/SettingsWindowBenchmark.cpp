@@ -7,6 +7,7 @@
 #include "bench/support/SimulatedFleet.h"
 #include "bench/support/WidgetBenchmarks.h"
 #include "devices/light/LightDevice.h"
+#include "tests/support/interfacerig/RecordingFirmwareUpdateFlow.h"
 #include "ui/colors/ColorSelectionViewController.h"
 #include "ui/kit/DialogAlertPresenter.h"
 #include "ui/kit/HandledInput.h"
@@ -78,8 +79,11 @@ void BM_SettingsWindowFirstPaint(benchmark::State& state)
     DialogAlertPresenter alerts;
     HelpLinks helpLinks(std::nullopt);
     const HandledInput input;
+    RecordingFirmwareUpdateFlow firmwareUpdates;
     LightSettingsServices services{
-        {fleet.manager(), fleet.preferences(), fleet.clock(), alerts, fleet.notificationCenter(), helpLinks}, input};
+        {fleet.manager(), fleet.preferences(), fleet.clock(), alerts, fleet.notificationCenter(), helpLinks},
+        input,
+        firmwareUpdates};
     services.makeTabContent = ColorSelectionViewController::colorsTabMaker();
     for (auto _ : state) {
         QTimer bound;

@@ -275,12 +275,12 @@ void AppDelegate::createStatusItem()
                                              m_updater.get(),
                                              [this] { return makePreferencesWindow(); }};
     m_statusItemCoordinator = std::make_unique<StatusItemCoordinator>(std::move(services), nullptr);
-    DeviceRowServices rows{*m_interfaceServices, m_sceneArtwork.get()};
     // A row opens its light's settings window, which closes the popover the row may sit in first.
-    rows.openDeviceSettings = [this](LightDevice& light, DeviceSettingsTab tab, bool startFirmwareUpdate) {
-        openDeviceSettings(light, tab, startFirmwareUpdate);
-    };
-    m_statusItemCoordinator->setCellMaker(VantorTableCellView::maker(rows));
+    m_statusItemCoordinator->setCellMaker(VantorTableCellView::maker(
+        DeviceRowServices{*m_interfaceServices, m_sceneArtwork.get(),
+                          [this](LightDevice& light, DeviceSettingsTab tab, bool startFirmwareUpdate) {
+                              openDeviceSettings(light, tab, startFirmwareUpdate);
+                          }}));
     connect(m_statusItemCoordinator.get(), &StatusItemCoordinator::quitRequested, this, &AppDelegate::quit);
     m_statusItemCoordinator->setSetupWindowFactory([this] { return makeSetupWindow(); });
     m_statusItemTray =
@@ -295,7 +295,7 @@ void AppDelegate::createStatusItem()
 
 void AppDelegate::openDeviceSettings(LightDevice& light, std::optional<DeviceSettingsTab> tab, bool startFirmwareUpdate)
 {
-    LightSettingsServices services{*m_interfaceServices, *m_handledInput, m_firmwareUpdates.get()};
+    LightSettingsServices services{*m_interfaceServices, *m_handledInput, *m_firmwareUpdates};
     services.quitAction = m_statusItemCoordinator ? m_statusItemCoordinator->quitAction() : nullptr;
     services.makeTabContent = [this, colors = ColorSelectionViewController::colorsTabMaker()](
                                   const LightSettingsServices& settings,

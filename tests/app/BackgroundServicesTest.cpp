@@ -257,7 +257,7 @@ TEST_F(BackgroundServicesTest, TheUpdateManagerLivesWhileTheServicesRun)
                                     QStringLiteral("Lumidock"),
                                     [] { return QDate(2026, 12, 15); },
                                     {},
-                                    {}});
+                                    [](LightDevice&) {}});
     });
     EXPECT_EQ(m_backgroundServices->updateManager(), nullptr);
     startServices();

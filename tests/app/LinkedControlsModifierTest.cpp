@@ -40,7 +40,8 @@ protected:
         m_rig.manager().start();
         m_lights = m_rig.bringUpLights({"Vantor Vell", "Halvo"});
         m_row = std::make_unique<VantorTableCellView>(
-            DeviceRowServices{testInterfaceServices(m_rig.services(), m_rig.manager(), m_alerts, m_helpLinks.links())});
+            DeviceRowServices{testInterfaceServices(m_rig.services(), m_rig.manager(), m_alerts, m_helpLinks.links()),
+                              nullptr, [](LightDevice&, DeviceSettingsTab, bool) {}});
         m_row->resize(360, m_row->height());
         m_row->setObjectValue(m_lights.at(0));
         ASSERT_TRUE(WidgetInput::showActive(*m_row));

@@ -850,13 +850,9 @@ protected:
                                                                                     return true;
                                                                                 }});
         m_updateManager = std::make_unique<UpdateManager>(
-            UpdateManager::Services{interfaceServices(),
-                                    *m_centre,
-                                    m_updater.get(),
-                                    QStringLiteral("Lumidock"),
+            UpdateManager::Services{interfaceServices(), *m_centre, m_updater.get(), QStringLiteral("Lumidock"),
                                     [] { return QDate(2026, 12, 15); },
-                                    [this](bool pending) { m_item->setUpdateBadge(pending); },
-                                    {}});
+                                    [this](bool pending) { m_item->setUpdateBadge(pending); }, [](LightDevice&) {}});
         StatusItemCoordinator::Services services = servicesSwitch();
         services.updateManager = [this] { return m_updateManager.get(); };
         services.updater = m_updater.get();

@@ -100,7 +100,8 @@ TEST_F(SetupJoinEndToEndTest, ALightThatJoinsTheNetworkIsListedWhenTheSetUpEnds)
     // No tray: the main window holds the list.
     auto coordinator = std::make_unique<StatusItemCoordinator>(
         StatusItemCoordinator::Services{interfaceServices, [] { return true; }, [] {}}, nullptr);
-    coordinator->setCellMaker(VantorTableCellView::maker(DeviceRowServices{interfaceServices}));
+    coordinator->setCellMaker(VantorTableCellView::maker(
+        DeviceRowServices{interfaceServices, nullptr, [](LightDevice&, DeviceSettingsTab, bool) {}}));
     coordinator->setSetupWindowFactory([&rig] { return rig.takeWindow(); });
 
     coordinator->statusMenuItemPerformStandardAction();

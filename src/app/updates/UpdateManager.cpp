@@ -38,9 +38,7 @@ UpdateManager::UpdateManager(Services services, QObject* parent) : QObject(paren
         m_services.updater->setDelegate(this);
     }
     UserNotificationCenter& centre = m_services.notifications;
-    if (m_services.openDeviceSettings) {
-        centre.setNotificationCategories({{kFirmwareCategory, {{kUpdateAction, translated("Update Firmware…", "")}}}});
-    }
+    centre.setNotificationCategories({{kFirmwareCategory, {{kUpdateAction, translated("Update Firmware…", "")}}}});
     connect(&centre, &UserNotificationCenter::didReceiveResponse, this, &UpdateManager::didReceiveResponse);
     centre.getAuthorizationStatus(this, [this](UserNotificationCenter::AuthorizationStatus status) {
         if (status != UserNotificationCenter::AuthorizationStatus::notDetermined) {
@@ -168,13 +166,12 @@ void UpdateManager::postFirmwareUpdateNotification(LightDevice& light)
     const QString title = translated("Firmware Update Available", "update notification");
     //: FIRMWARE_UPDATE_AVAILABLE_MESSAGE
     const QString body = translated("A firmware update is available for %1.", "update notification").arg(light.name());
-    const bool actionable = static_cast<bool>(m_services.openDeviceSettings);
     postOnce(notificationIdentifier(kFirmwareNotificationPrefix + key),
              {title,
               body,
               {{kDeviceKey, key}},
-              actionable ? translated("Open Light Settings", "firmware notification's click action") : QString(),
-              actionable ? kFirmwareCategory : QString()});
+              translated("Open Light Settings", "firmware notification's click action"),
+              kFirmwareCategory});
 }
 
 void UpdateManager::postOnce(const QString& identifier, const UserNotificationCenter::Request& request)
@@ -217,9 +214,6 @@ void UpdateManager::didReceiveResponse(const QString&, const QVariantMap& userIn
 
 void UpdateManager::openDeviceSettingsForFirmware(const QString& key)
 {
-    if (!m_services.openDeviceSettings) {
-        return;
-    }
     const QList<LightDevice*> devices = m_services.interface.deviceManager.devices();
     const auto light = std::find_if(devices.cbegin(), devices.cend(),
                                     [&key](const LightDevice* candidate) { return lightKey(*candidate) == key; });

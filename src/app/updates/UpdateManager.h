@@ -51,8 +51,7 @@ public:
         std::function<QDate()> today;
         // Badges the status item while an update is pending, and takes the badge away.
         std::function<void(bool pending)> showUpdateBadge;
-        // Opens a light's settings; empty while the program has none to open, and its firmware notifications offer
-        // no action then.
+        // Opens a light's settings, where its firmware notification leads.
         std::function<void(LightDevice& light)> openDeviceSettings;
     };
 

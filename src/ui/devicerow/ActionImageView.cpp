@@ -5,19 +5,13 @@
 
 ActionImageView::ActionImageView(QWidget* parent) : QLabel(parent)
 {
-    setClickable(false);
-}
-
-void ActionImageView::setClickable(bool clickable)
-{
-    m_clickable = clickable;
-    setFocusPolicy(clickable ? Qt::StrongFocus : Qt::NoFocus);
-    setCursor(clickable ? Qt::PointingHandCursor : Qt::ArrowCursor);
+    setFocusPolicy(Qt::StrongFocus);
+    setCursor(Qt::PointingHandCursor);
 }
 
 void ActionImageView::mousePressEvent(QMouseEvent* event)
 {
-    if (!m_clickable || event->button() != Qt::LeftButton) {
+    if (event->button() != Qt::LeftButton) {
         QLabel::mousePressEvent(event);
         return;
     }
@@ -30,7 +24,7 @@ void ActionImageView::keyPressEvent(QKeyEvent* event)
 {
     const bool activates =
         event->key() == Qt::Key_Space || event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
-    if (!m_clickable || !activates) {
+    if (!activates) {
         QLabel::keyPressEvent(event);
         return;
     }

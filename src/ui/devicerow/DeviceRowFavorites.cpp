@@ -184,18 +184,7 @@ void DeviceRowFavorites::showEmptyButton(Strip& strip, const QString& title, Mor
     button->setFlat(true);
     connect(button, &QPushButton::clicked, this, action);
     strip.layout->addWidget(button);
-    button->setVisible(m_opensSettings);
     strip.emptyButton = button;
-}
-
-void DeviceRowFavorites::setOpensSettings(bool opens)
-{
-    m_opensSettings = opens;
-    for (const Strip* strip : {&m_colorStrip, &m_sceneStrip}) {
-        if (strip->emptyButton) {
-            strip->emptyButton->setVisible(opens);
-        }
-    }
 }
 
 void DeviceRowFavorites::removeFromStrip(Strip& strip, QWidget* view)

@@ -67,9 +67,6 @@ public:
     QPushButton* emptyFavoriteColorsButton() const { return m_colorStrip.emptyButton; }
     QPushButton* emptyFavoriteScenesButton() const { return m_sceneStrip.emptyButton; }
 
-    // The "Add …" buttons only ask for the settings window: they are shown only while something opens it.
-    void setOpensSettings(bool opens);
-
     // Rebuild a strip from its store; nothing unless favourites are shown and the store exists.
     void updateFavoriteColors();
     void updateFavoriteScenes();
@@ -128,7 +125,6 @@ private:
 
     Strip m_colorStrip;
     Strip m_sceneStrip;
-    bool m_opensSettings = true;
     std::function<bool()> m_showScenes;
     NotificationCenter& m_notificationCenter;
     DeletionConfirmations m_confirmations;

@@ -20,8 +20,7 @@ struct DeviceRowServices final {
     InterfaceServices interface;
     // The icons and colours of script scenes in the favourite strips; none draws them without.
     SceneArtwork* sceneArtwork = nullptr;
-    // None while the program has no settings window: then the row leaves out every control that would only open it
-    // (the settings button, the clickable status icons, "Add Color…" and "Add Scene…") and the firmware notice,
-    // whose one button starts the update in that window.
-    DeviceSettingsOpener openDeviceSettings = nullptr;
+    // What the settings button, the clickable status icons, "Add Color…", "Add Scene…" and the firmware notice's
+    // button open.
+    DeviceSettingsOpener openDeviceSettings;
 };

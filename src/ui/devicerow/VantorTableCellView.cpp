@@ -78,7 +78,6 @@ VantorTableCellView::VantorTableCellView(const DeviceRowServices& services, QWid
     m_widgets.colorPicker->setDelegate(this);
     m_widgets.brightnessSlider->bindBaseColor(this);
     connectControls();
-    showSettingsEntryPoints();
 
     NotificationCenter& centre = m_services.interface.notificationCenter;
     for (const QLatin1String name : {DeviceNotifications::willUploadScene, DeviceNotifications::didUploadScene}) {
@@ -610,9 +609,7 @@ void VantorTableCellView::showActivatingSceneProgress(bool show)
 
 void VantorTableCellView::showFirmwareUpdateOverlay(bool show)
 {
-    // The notice's one button starts the update in the settings window: without that window it would be a dead end in
-    // front of a light that cannot be used.
-    m_overlays->showFirmwareUpdateOverlay(show && opensSettings());
+    m_overlays->showFirmwareUpdateOverlay(show);
     refreshName();
 }
 
@@ -633,26 +630,10 @@ void VantorTableCellView::refreshChangeNotTaken()
     m_widgets.changeNotTakenLabel->setVisible(light != nullptr && light->changeNotTaken());
 }
 
-bool VantorTableCellView::opensSettings() const
-{
-    return static_cast<bool>(m_services.openDeviceSettings);
-}
-
-void VantorTableCellView::showSettingsEntryPoints()
-{
-    // Without a settings window, the controls that would only open it are left out.
-    const bool opens = opensSettings();
-    m_widgets.deviceSettingsButton->setVisible(opens);
-    m_widgets.connectedRemoteControlImageView->setClickable(opens);
-    m_widgets.powerModeImageView->setClickable(opens);
-    m_favorites->setOpensSettings(opens);
-    DeviceRowLayout::orderFocus(m_widgets);
-}
-
 void VantorTableCellView::openDeviceSettings(DeviceSettingsTab tab, bool startFirmwareUpdate)
 {
     LightDevice* light = lightDevice();
-    if (light == nullptr || !opensSettings()) {
+    if (light == nullptr) {
         return;
     }
     m_services.interface.notificationCenter.post(InterfaceNotifications::willOpenDeviceSettings, light);

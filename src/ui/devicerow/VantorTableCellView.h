@@ -136,8 +136,6 @@ private:
     void refreshValueControls();
     void refreshFamilyLayout();
     void refreshName();
-    bool opensSettings() const;
-    void showSettingsEntryPoints();
     void refreshApiAccess();
     // Says beside the name that the light did not take the last change, while it does not.
     void refreshChangeNotTaken();

@@ -201,8 +201,7 @@ void GeneralDeviceSettingsViewController::refreshRows()
     inputs.collapsed = m_sections.collapsed();
     inputs.colorTemperatureBased = colorTemperatureBased();
     inputs.hasPowerModeInfo = powerModeInfoOf(lightDevice()).has_value();
-    // Without a flow to run it there is no update to offer.
-    inputs.isFirmwareUpdateAvailable = m_services.firmwareUpdates != nullptr && isFirmwareUpdateAvailable();
+    inputs.isFirmwareUpdateAvailable = isFirmwareUpdateAvailable();
     inputs.showRemoteControlFirmware = showRemoteControlFirmware();
     inputs.showIPAddress = showIPAddress();
     const GeneralSettingsRowVisibility::Rows shown = GeneralSettingsRowVisibility::shownRows(inputs);
@@ -296,9 +295,8 @@ void GeneralDeviceSettingsViewController::toggleDeviceHiddenAction(bool on)
 
 void GeneralDeviceSettingsViewController::updateFirmware()
 {
-    FirmwareUpdateFlow* flow = m_services.firmwareUpdates;
     LightDevice* light = lightDevice();
-    if (flow == nullptr || light == nullptr) {
+    if (light == nullptr) {
         return;
     }
     if (OptionModifier::isHeld(m_services.input.modifiers())) {
@@ -308,24 +306,23 @@ void GeneralDeviceSettingsViewController::updateFirmware()
     std::unique_ptr<FirmwareUpdate> image = FirmwareUpdater::forLight(*light).latestFirmwareUpdate();
     // The flow tells the user that the program has no image for the light.
     if (!image) {
-        flow->startFirmwareUpdate(*light, nullptr, *window());
+        m_services.firmwareUpdates.startFirmwareUpdate(*light, nullptr, *window());
         return;
     }
     if (refuseForBattery(*light)) {
         return;
     }
-    flow->startFirmwareUpdate(*light, std::move(image), *window());
+    m_services.firmwareUpdates.startFirmwareUpdate(*light, std::move(image), *window());
 }
 
 void GeneralDeviceSettingsViewController::updateToUserSelectedFirmware()
 {
-    FirmwareUpdateFlow* flow = m_services.firmwareUpdates;
     LightDevice* light = lightDevice();
     // Asked before the file is: the battery decides whatever the image.
-    if (flow == nullptr || light == nullptr || refuseForBattery(*light)) {
+    if (light == nullptr || refuseForBattery(*light)) {
         return;
     }
-    flow->updateToUserSelectedFirmware(*light, *window());
+    m_services.firmwareUpdates.updateToUserSelectedFirmware(*light, *window());
 }
 
 bool GeneralDeviceSettingsViewController::refuseForBattery(const LightDevice& light)

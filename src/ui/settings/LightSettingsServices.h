@@ -27,9 +27,8 @@ struct LightSettingsServices final {
     // The option modifier held with the click that opens the window or presses "Update Firmware…" offers the choice
     // of an image; work that no input caused (a notification's opening, the delayed start of an update) holds none.
     const HandledInput& input;
-    // What the general tab's update button starts; none while the program has no firmware update flow, and then the
-    // tab offers no update.
-    FirmwareUpdateFlow* firmwareUpdates = nullptr;
+    // What the general tab's update button starts.
+    FirmwareUpdateFlow& firmwareUpdates;
     DeviceSettingsTabMaker makeTabContent = {};
     // The program's Quit: its key (Ctrl+Q) quits from the window as from the program's other windows. None: the
     // window has no quit key.

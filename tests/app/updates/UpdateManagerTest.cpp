@@ -67,7 +67,7 @@ protected:
     }
 
     // The manager as the services make it, once it knows whether it may notify.
-    void makeUpdateManager(bool withSettingsWindow = true)
+    void makeUpdateManager()
     {
         UpdateManager::Services services{
             testInterfaceServices(m_rig.services(), m_rig.manager(), m_alerts, m_helpLinks.links()),
@@ -76,10 +76,7 @@ protected:
             QStringLiteral("Lumidock"),
             [this] { return m_today; },
             [this](bool pending) { m_badges.push_back(pending); },
-            {}};
-        if (withSettingsWindow) {
-            services.openDeviceSettings = [this](LightDevice& light) { m_openedSettings.append(&light); };
-        }
+            [this](LightDevice& light) { m_openedSettings.append(&light); }};
         m_updateManager = std::make_unique<UpdateManager>(std::move(services));
         m_rig.manager().addClient(*m_updateManager);
         ASSERT_TRUE(
@@ -217,15 +214,6 @@ TEST_F(UpdateManagerTest, AHiddenLightIsLeftAlone)
     EXPECT_TRUE(untilShown(0));
     EXPECT_FALSE(badge());
     EXPECT_TRUE(m_updateManager->updates().isEmpty());
-}
-
-// Without a settings window to open, a firmware notification only informs.
-TEST_F(UpdateManagerTest, WithoutASettingsWindowTheFirmwareNotificationOffersNothing)
-{
-    makeUpdateManager(false);
-    m_rig.bringUpLights({"Vantor Vell"});
-    ASSERT_TRUE(untilShown(1));
-    EXPECT_TRUE(m_server->shown().constFirst().actions.isEmpty());
 }
 
 // A notification server that starts after the program is found at the next light: nothing is given up for the day.

@@ -23,8 +23,8 @@ public:
         m_list = list;
         list->setPopoverController(m_popover.get());
         // The rows the program shows, with the favourites and scene artwork the program gives them.
-        list->setCellMaker(
-            VantorTableCellView::maker(DeviceRowServices{m_lights.interfaceServices(), m_lights.sceneArtwork()}));
+        list->setCellMaker(VantorTableCellView::maker(DeviceRowServices{
+            m_lights.interfaceServices(), m_lights.sceneArtwork(), [](LightDevice&, DeviceSettingsTab, bool) {}}));
         fillSample(*this, *list);
     }
 

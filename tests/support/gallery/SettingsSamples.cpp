@@ -1,6 +1,7 @@
 #include "devices/manager/DeviceManager.h"
 #include "tests/support/gallery/Gallery.h"
 #include "tests/support/gallery/GalleryLights.h"
+#include "tests/support/interfacerig/RecordingFirmwareUpdateFlow.h"
 #include "ui/colors/ColorSelectionViewController.h"
 #include "ui/colors/FavoriteColorStrip.h"
 #include "ui/favorites/FavoriteActionView.h"
@@ -45,7 +46,7 @@ public:
     SettingsWindowContent(const QString& product, DeviceSettingsTab tab, const FocusedControl& focused = {})
         : m_lights(product, 1)
     {
-        LightSettingsServices settings{m_lights.interfaceServices(), m_input};
+        LightSettingsServices settings{m_lights.interfaceServices(), m_input, m_firmwareUpdates};
         settings.makeTabContent = ColorSelectionViewController::colorsTabMaker();
         m_tabs = new SettingsTabViewController(settings, this);
         if (!m_lights.manager().devices().isEmpty()) {
@@ -64,6 +65,7 @@ public:
 private:
     GalleryLights m_lights;
     HandledInput m_input;
+    RecordingFirmwareUpdateFlow m_firmwareUpdates;
     SettingsTabViewController* m_tabs = nullptr;
 };
 

@@ -17,7 +17,12 @@ SettingsWindowRig::~SettingsWindowRig()
 
 LightSettingsServices SettingsWindowRig::settingsServices(AlertPresenter& alerts)
 {
-    return LightSettingsServices{m_interface.interfaceServices(alerts), m_interface.handledInput(), &m_firmwareFlow,
+    return settingsServices(alerts, m_firmwareFlow);
+}
+
+LightSettingsServices SettingsWindowRig::settingsServices(AlertPresenter& alerts, FirmwareUpdateFlow& firmwareUpdates)
+{
+    return LightSettingsServices{m_interface.interfaceServices(alerts), m_interface.handledInput(), firmwareUpdates,
                                  ColorSelectionViewController::colorsTabMaker()};
 }
 

@@ -43,8 +43,9 @@ public:
     void installSceneServices() { m_interface.installSceneServices(); }
 
     // What the program hands a settings window, with the alert presenter, the program's record of the held keys and the
-    // recording firmware update flow.
+    // recording firmware update flow, or the flow given.
     LightSettingsServices settingsServices(AlertPresenter& alerts);
+    LightSettingsServices settingsServices(AlertPresenter& alerts, FirmwareUpdateFlow& firmwareUpdates);
 
     // The light's settings window as its row opens it, on the tab asked for, but shown without a modal loop, so that
     // the test drives it; made with the services given, or else with settingsServices(alerts()).

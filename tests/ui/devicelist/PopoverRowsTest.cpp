@@ -73,8 +73,7 @@ std::vector<std::string> fromFirstDifference(const std::vector<std::string>& wal
 }
 
 // The row's controls in the order the keyboard meets them: the power button, the white or the colour controls, the
-// brightness, the favourites and the row's menu. Nothing opens settings here, so the settings button and the
-// clickable status icons stay out.
+// brightness, the favourites, the status icons that open the settings, the row's menu and its settings button.
 QList<QWidget*> rowKeyboardOrder(const VantorTableCellView& row)
 {
     const DeviceRowWidgets& w = row.widgets();
@@ -91,7 +90,7 @@ QList<QWidget*> rowKeyboardOrder(const VantorTableCellView& row)
         order += DeviceRowFavorites::arrangedSubviews(*w.favoriteColorsStackView);
         order += DeviceRowFavorites::arrangedSubviews(*w.favoriteScenesStackView);
     }
-    order.append(w.menuButton);
+    order += {w.connectedRemoteControlImageView, w.powerModeImageView, w.menuButton, w.deviceSettingsButton};
     QList<QWidget*> shown;
     for (QWidget* control : order) {
         if (control->isVisibleTo(&row)) {
@@ -260,7 +259,8 @@ protected:
     // What the program hands its rows, with the alerts going to the presenter.
     DeviceRowServices rowServices(AlertPresenter& alerts)
     {
-        return DeviceRowServices{m_rig.interfaceServices(alerts), m_rig.sceneServices().sceneArtwork()};
+        return DeviceRowServices{m_rig.interfaceServices(alerts), m_rig.sceneServices().sceneArtwork(),
+                                 [](LightDevice&, DeviceSettingsTab, bool) {}};
     }
 
     // Its running manager's update tick uploads the lights' working values.

@@ -402,22 +402,6 @@ TEST_F(DeviceRowFavoritesTest, EmptyStripsAskForTheSettingsTabWhereFavouritesAre
     EXPECT_EQ(settings.at(1).at(0).value<DeviceSettingsTab>(), DeviceSettingsTab::Scenes);
 }
 
-TEST_F(DeviceRowFavoritesTest, EmptyStripButtonsAreLeftOutWhileNothingOpensSettings)
-{
-    show(&strip());
-    setColours({});
-    m_favorites.setOpensSettings(false);
-    ASSERT_NE(m_favorites.emptyFavoriteColorsButton(), nullptr);
-    EXPECT_FALSE(m_favorites.emptyFavoriteColorsButton()->isVisibleTo(&m_colourStrip));
-    setScenes({});
-    ASSERT_NE(m_favorites.emptyFavoriteScenesButton(), nullptr);
-    EXPECT_FALSE(m_favorites.emptyFavoriteScenesButton()->isVisibleTo(&m_sceneStrip)) << "made while left out";
-
-    m_favorites.setOpensSettings(true);
-    EXPECT_TRUE(m_favorites.emptyFavoriteColorsButton()->isVisibleTo(&m_colourStrip));
-    EXPECT_TRUE(m_favorites.emptyFavoriteScenesButton()->isVisibleTo(&m_sceneStrip));
-}
-
 TEST_F(DeviceRowFavoritesTest, ALightWithoutScenesShowsAndDoesNothing)
 {
     LightDevice& white = offlineLight(DeviceType::Code200, QStringLiteral("WHITE"));

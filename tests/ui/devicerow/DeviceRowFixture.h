@@ -58,34 +58,23 @@ protected:
         light.setCurrentAccessoryInfo(std::move(info));
     }
 
-    // What the program hands a row, from the test's services: without a settings window.
-    DeviceRowServices rowServices()
+    // A row with what the program hands it, from the test's services; the settings windows it opens are requests
+    // recorded in m_settingsRequests: the light, the tab and whether to update.
+    std::unique_ptr<VantorTableCellView> makeRow()
     {
-        return DeviceRowServices{
-            testInterfaceServices(m_rig.services(), m_rig.manager(), m_alerts, m_helpLinks.links())};
+        return std::make_unique<VantorTableCellView>(
+            DeviceRowServices{testInterfaceServices(m_rig.services(), m_rig.manager(), m_alerts, m_helpLinks.links()),
+                              nullptr, [this](LightDevice& light, DeviceSettingsTab tab, bool start) {
+                                  m_settingsRequests.append({&light, tab, start});
+                              }});
     }
 
-    std::unique_ptr<VantorTableCellView> makeRow() { return makeRow(rowServices()); }
-    std::unique_ptr<VantorTableCellView> makeRow(const DeviceRowServices& services)
-    {
-        return std::make_unique<VantorTableCellView>(services);
-    }
-
-    // A row that opens settings windows by recording the requests: the light, the tab and whether to update.
     struct SettingsRequest {
         LightDevice* light;
         DeviceSettingsTab tab;
         bool startFirmwareUpdate;
         bool operator==(const SettingsRequest&) const = default;
     };
-    std::unique_ptr<VantorTableCellView> makeRowOpeningSettings()
-    {
-        DeviceRowServices services = rowServices();
-        services.openDeviceSettings = [this](LightDevice& light, DeviceSettingsTab tab, bool start) {
-            m_settingsRequests.append({&light, tab, start});
-        };
-        return makeRow(services);
-    }
 
     // Counts the posts of a notification, keeping the object of each.
     QList<QPointer<QObject>>& record(const QString& name)

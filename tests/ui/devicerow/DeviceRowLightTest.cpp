@@ -31,7 +31,8 @@ protected:
     std::unique_ptr<VantorTableCellView> makeRow()
     {
         return std::make_unique<VantorTableCellView>(
-            DeviceRowServices{testInterfaceServices(m_rig.services(), m_rig.manager(), m_alerts, m_helpLinks.links())});
+            DeviceRowServices{testInterfaceServices(m_rig.services(), m_rig.manager(), m_alerts, m_helpLinks.links()),
+                              nullptr, [](LightDevice&, DeviceSettingsTab, bool) {}});
     }
 
     RecordingAlertPresenter m_alerts;

@@ -203,7 +203,7 @@ protected:
         LightDevice& light = *m_lights.back();
         giveValues(light, true);
         light.currentLightValues()->setLightIsOn(false);
-        std::unique_ptr<VantorTableCellView> row = makeRowOpeningSettings();
+        std::unique_ptr<VantorTableCellView> row = makeRow();
         row->setObjectValue(&light);
         row->resize(360, row->height());
         // Shown, and so laid out to the last child: the buttons are where the picture has them.
@@ -275,7 +275,7 @@ TEST_F(ThemeContrastTest, FocusMarksStandOutOnDarkAndLightThemes)
         m_lights.push_back(makeLight(DeviceType::Code53));
         LightDevice& light = *m_lights.back();
         giveValues(light, true);
-        std::unique_ptr<VantorTableCellView> row = makeRowOpeningSettings();
+        std::unique_ptr<VantorTableCellView> row = makeRow();
         row->setObjectValue(&light);
         layout->addWidget(row.release());
         window.resize(360, window.sizeHint().height());

@@ -376,7 +376,7 @@ TEST_F(VantorTableCellViewTest, AnUploadUnderWayShowsWhenTheRowGetsItsLight)
 TEST_F(VantorTableCellViewTest, ACriticalUpdateLeavesOnlyItsButtonUsable)
 {
     const auto tavo = makeLightNeedingFirmware();
-    const auto row = makeRowOpeningSettings();
+    const auto row = makeRow();
     auto& opened = record(InterfaceNotifications::willOpenDeviceSettings);
     row->setObjectValue(tavo.get());
 
@@ -405,7 +405,7 @@ TEST_F(VantorTableCellViewTest, ACriticalUpdateLeavesOnlyItsButtonUsable)
 TEST_F(VantorTableCellViewTest, BothOverlaysTogetherKeepTheControlsDisabled)
 {
     const auto tavo = makeLightNeedingFirmware();
-    const auto row = makeRowOpeningSettings();
+    const auto row = makeRow();
     row->setObjectValue(tavo.get());
     ASSERT_NE(row->overlays().firmwareUpdateOverlay(), nullptr);
 
@@ -426,44 +426,41 @@ TEST_F(VantorTableCellViewTest, TheUserCanTurnTheFirmwareNoticeOff)
 {
     m_rig.services().services.preferences.setValue(DefaultsKey::disableFirmwareUpdateOverlay, true);
     const auto tavo = makeLightNeedingFirmware();
-    const auto row = makeRowOpeningSettings();
+    const auto row = makeRow();
     row->setObjectValue(tavo.get());
     EXPECT_EQ(row->overlays().firmwareUpdateOverlay(), nullptr);
     EXPECT_EQ(enabledControls(*row).size(), controls(*row).size());
 }
 
-// Until the program has a settings window, nothing in the row leads to one: no settings button, no clickable status
-// icon, no "Add …" button and no firmware notice, whose one button would start the update there.
-TEST_F(VantorTableCellViewTest, SettingsAreOfferedOnlyWhereASettingsWindowOpens)
+// Every way into the settings window from the row opens it on its tab, announced first: the settings button, the
+// status icons (by click or by key, as they take focus), and the firmware notice, which covers the row's controls.
+TEST_F(VantorTableCellViewTest, EveryEntryPointOpensTheLightsSettings)
 {
     const auto strip = makeStrip();
     strip->currentAccessoryInfo()->setPowerInfo(powerRecord(1, 40));
     const auto tavo = makeLightNeedingFirmware();
     auto& opened = record(InterfaceNotifications::willOpenDeviceSettings);
-    for (const bool opens : {false, true}) {
-        SCOPED_TRACE(opens ? "with a settings window" : "without");
-        m_settingsRequests.clear();
-        opened.clear();
-        const auto row = opens ? makeRowOpeningSettings() : makeRow();
-        row->setObjectValue(strip.get());
-        const DeviceRowWidgets& w = row->widgets();
-        EXPECT_EQ(w.deviceSettingsButton->isVisibleTo(row.get()), opens);
-        EXPECT_EQ(w.powerModeImageView->isClickable(), opens);
-        EXPECT_EQ(w.connectedRemoteControlImageView->isClickable(), opens);
+    const auto row = makeRow();
+    row->setObjectValue(strip.get());
+    const DeviceRowWidgets& w = row->widgets();
+    EXPECT_TRUE(w.deviceSettingsButton->isVisibleTo(row.get()));
+    EXPECT_EQ(w.powerModeImageView->focusPolicy(), Qt::StrongFocus);
+    EXPECT_EQ(w.connectedRemoteControlImageView->focusPolicy(), Qt::StrongFocus);
 
-        w.deviceSettingsButton->click();
-        QTest::mouseClick(w.powerModeImageView, Qt::LeftButton);
-        row->openDeviceSettings(DeviceSettingsTab::Scenes, false);
-        const QList<SettingsRequest> expected = {{strip.get(), DeviceSettingsTab::General, false},
-                                                 {strip.get(), DeviceSettingsTab::General, false},
-                                                 {strip.get(), DeviceSettingsTab::Scenes, false}};
-        EXPECT_EQ(m_settingsRequests, opens ? expected : QList<SettingsRequest>{});
-        EXPECT_EQ(opened.size(), opens ? 3 : 0);
+    w.deviceSettingsButton->click();
+    QTest::mouseClick(w.powerModeImageView, Qt::LeftButton);
+    QTest::keyClick(w.powerModeImageView, Qt::Key_Space);
+    row->openDeviceSettings(DeviceSettingsTab::Scenes, false);
+    const QList<SettingsRequest> expected = {{strip.get(), DeviceSettingsTab::General, false},
+                                             {strip.get(), DeviceSettingsTab::General, false},
+                                             {strip.get(), DeviceSettingsTab::General, false},
+                                             {strip.get(), DeviceSettingsTab::Scenes, false}};
+    EXPECT_EQ(m_settingsRequests, expected);
+    EXPECT_EQ(opened.size(), 4);
 
-        row->setObjectValue(tavo.get());
-        EXPECT_EQ(row->overlays().firmwareUpdateOverlay() != nullptr, opens);
-        EXPECT_EQ(enabledControls(*row).size() == controls(*row).size(), !opens);
-    }
+    row->setObjectValue(tavo.get());
+    EXPECT_NE(row->overlays().firmwareUpdateOverlay(), nullptr);
+    EXPECT_LT(enabledControls(*row).size(), controls(*row).size());
 }
 
 TEST_F(VantorTableCellViewTest, TheMenuHidesAfterConfirmationRenamesAndIdentifies)
@@ -528,7 +525,7 @@ TEST_F(VantorTableCellViewTest, TheMenuOpensFromTheMouseAndTheKeyboard)
 TEST_F(VantorTableCellViewTest, EveryControlNamesItsLight)
 {
     const auto strip = makeStrip();
-    const auto row = makeRowOpeningSettings();
+    const auto row = makeRow();
     row->setObjectValue(strip.get());
     QList<QWidget*> named = controls(*row);
     for (QWidget* widget : ViewHelpers::allSubviews<QWidget>(*row)) {

@@ -74,9 +74,7 @@ protected:
     // flow behind the button.
     LightSettingsWindowController& showWindow(LightDevice& light)
     {
-        LightSettingsServices services = m_rig.settingsServices(m_presenter);
-        services.firmwareUpdates = &m_sheets;
-        return m_rig.showSettings(services, light, true);
+        return m_rig.showSettings(m_rig.settingsServices(m_presenter, m_sheets), light, true);
     }
 
     static QPushButton* updateButton(const LightSettingsWindowController& window)

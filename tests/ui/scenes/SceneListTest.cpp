@@ -1,6 +1,7 @@
 #include "devices/light/LightSceneControl.h"
 #include "devices/manager/DeviceManager.h"
 #include "tests/support/RigFixture.h"
+#include "tests/support/interfacerig/RecordingFirmwareUpdateFlow.h"
 #include "tests/support/interfacerig/SceneListRig.h"
 #include "tests/support/ui/CloseKeys.h"
 #include "tests/support/ui/DesktopDrag.h"
@@ -38,6 +39,8 @@ class SceneListTest : public RigFixture<SceneListRig> {
 protected:
     std::unique_ptr<LightSettingsWindowController> showPickedScene(LightDevice& light);
     static SceneListViewController* scenesTab(const LightSettingsWindowController& window);
+
+    RecordingFirmwareUpdateFlow m_firmwareUpdates;
 };
 
 TEST_F(SceneListTest, AClassicStripsScenesAreAddedRenamedDuplicatedResetAndDeleted)
@@ -298,7 +301,7 @@ TEST_F(SceneListTest, ClosingWithAnEditedUnactivatedSceneAsksFirst)
 // the light plays picked in it and not activated: the list holds the light's values back.
 std::unique_ptr<LightSettingsWindowController> SceneListTest::showPickedScene(LightDevice& light)
 {
-    LightSettingsServices services{m_rig.interfaceServices(m_rig.alerts()), m_rig.handledInput()};
+    LightSettingsServices services{m_rig.interfaceServices(m_rig.alerts()), m_rig.handledInput(), m_firmwareUpdates};
     services.makeTabContent = [this](const LightSettingsServices&,
                                      DeviceSettingsTab tab) -> std::unique_ptr<DeviceSettingsViewController> {
         if (tab != DeviceSettingsTab::Scenes) {

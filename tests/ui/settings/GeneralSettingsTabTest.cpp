@@ -784,20 +784,5 @@ TEST_F(GeneralSettingsFirmwareTest, CtrlOrAltChoosesTheImageAndTheOtherBrandIsNe
     EXPECT_FALSE(oru.widgets().updateFirmwareButton->isEnabled());
 }
 
-TEST_F(GeneralSettingsTabTest, WithoutAFirmwareFlowNoUpdateIsOffered)
-{
-    m_rig.lights().services().services.firmwareVersionReader = [](const QString&) {
-        return std::optional<FirmwareVersionInfo>(FirmwareVersionInfo{QStringLiteral("9.0.0"), 900});
-    };
-    LightDevice& light = bringUpOne("Vantor");
-    LightSettingsServices services = m_rig.settingsServices(m_rig.alerts());
-    services.firmwareUpdates = nullptr;
-    LightSettingsWindowController window(services);
-    window.settingsTabViewController()->configure(light, false);
-    GeneralDeviceSettingsViewController& tab = SettingsWindowRig::generalTab(window);
-    EXPECT_TRUE(tab.isFirmwareUpdateAvailable());
-    EXPECT_TRUE(tab.widgets().row(Row::availableFirmware)->isHidden());
-}
-
 } // namespace LUMIDOCK_UNITY_ID
 } // namespace

@@ -87,10 +87,11 @@ protected:
     VantorTableCellView* showRowOpeningSettings(const LightSettingsServices& services)
     {
         LumidockMainPopoverController& popover = m_rig.popover().controller();
-        DeviceRowServices rowServices{m_rig.interfaceServices(m_rig.alerts())};
-        rowServices.openDeviceSettings = [&services, &popover](LightDevice& light, DeviceSettingsTab tab, bool start) {
-            LightSettingsWindowController::openDeviceSettings(services, light, &popover, tab, start);
-        };
+        const DeviceRowServices rowServices{
+            m_rig.interfaceServices(m_rig.alerts()), nullptr,
+            [&services, &popover](LightDevice& light, DeviceSettingsTab tab, bool start) {
+                LightSettingsWindowController::openDeviceSettings(services, light, &popover, tab, start);
+            }};
         popover.setCellMaker(VantorTableCellView::maker(rowServices));
         popover.togglePopover(atTheTopRight);
         EXPECT_TRUE(QTest::qWaitForWindowExposed(popover.popover()));
