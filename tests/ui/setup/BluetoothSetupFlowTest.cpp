@@ -5,6 +5,7 @@
 
 #include "tests/support/QStringPrinting.h"
 #include "tests/support/setuplight/SetupServicesRig.h"
+#include "tests/ui/setup/CancelPoints.h"
 
 #include <gtest/gtest.h>
 
@@ -45,6 +46,7 @@ public:
         m_rig.settle();
     }
     void prepare() { m_rig.advance(2s); }
+    QUuid addLight(SimulatedSetupLight::Options options) { return m_rig.addLight(std::move(options)); }
     void join(const QString& ssid, const QString& password = SetupServicesRig::password)
     {
         for (const BluetoothWiFiInfo& network : m_flow.wifiChoice().offeredNetworks()) {
@@ -294,30 +296,12 @@ TEST(BluetoothSetupFlowTest, ALightChosenAgainStartsOverOnlyAfterTheSetUpStopped
 
 TEST(BluetoothSetupFlowTest, CancelAtAnyStepEndsTheFlowOnceAndLeavesNoLightHalfSetUp)
 {
-    // How far the person gets before cancelling.
-    const std::vector<std::pair<SetupState, int>> cases{
-        {SetupState::searchingForAccessories, 1},   {SetupState::accessories, 2},
-        {SetupState::connectingAccessory, 3},       {SetupState::wifiConfiguration, 4},
-        {SetupState::connectingAccessoryToWifi, 5},
-    };
-    for (const auto& [step, stepsTaken] : cases) {
-        SCOPED_TRACE(SetupStates::name(step).toStdString());
+    for (const CancelPoint& point : cancelPoints) {
+        SCOPED_TRACE(SetupStates::name(point.step).toStdString());
         FlowRun run;
         BluetoothSetupFlow& flow = run.flow();
-        SimulatedSetupLight::Options options = run.rig().lightOptions();
-        options.joiningReads = 1000;
-        const QUuid light = stepsTaken > 1 ? run.rig().addLight(options) : QUuid();
-        run.search();
-        if (stepsTaken > 2) {
-            run.connectLight(light);
-        }
-        if (stepsTaken > 3) {
-            run.prepare();
-        }
-        if (stepsTaken > 4) {
-            run.join(QStringLiteral("Home"));
-        }
-        ASSERT_EQ(flow.state(), step);
+        const QUuid light = walkTo(run, point, run.rig().lightOptions());
+        ASSERT_EQ(flow.state(), point.step);
         // The join offers no Cancel: the window's close, which ends the flow, stands for it.
         if (SetupButtons::cancel(flow.snapshot()).action != SetupAction::none) {
             flow.cancelAction();
@@ -332,7 +316,7 @@ TEST(BluetoothSetupFlowTest, CancelAtAnyStepEndsTheFlowOnceAndLeavesNoLightHalfS
         EXPECT_FALSE(run.rig().radio().isScanning());
         if (!light.isNull()) {
             EXPECT_FALSE(run.rig().radio().isConnected(light));
-            EXPECT_EQ(run.rig().radio().light(light).credential().has_value(), stepsTaken > 4);
+            EXPECT_EQ(run.rig().radio().light(light).credential().has_value(), point.stepsTaken > 4);
         }
     }
 }

@@ -6,6 +6,7 @@
 #include "tests/support/dbus/FakeNetworkManager.h"
 #include "tests/support/dbus/PrivateBus.h"
 #include "tests/support/setuplight/SetupWindowRig.h"
+#include "tests/ui/setup/CancelPoints.h"
 #include "ui/setup/SetupPages.h"
 
 #include <QAccessible>
@@ -285,30 +286,13 @@ TEST(BluetoothSetupWindowTest, APageChosenByItsRawValueShowsWithoutChangingTheSt
 
 TEST(BluetoothSetupWindowTest, CancelAtAnyStepLeavesNoLightHalfSetUp)
 {
-    // How far the user gets before cancelling.
-    const std::vector<std::pair<SetupState, int>> cases{
-        {SetupState::searchingForAccessories, 1},   {SetupState::accessories, 2},
-        {SetupState::connectingAccessory, 3},       {SetupState::wifiConfiguration, 4},
-        {SetupState::connectingAccessoryToWifi, 5},
-    };
-    for (const auto& [step, stepsTaken] : cases) {
+    for (const CancelPoint& point : cancelPoints) {
+        SCOPED_TRACE(SetupStates::name(point.step).toStdString());
         SetupWindowRig rig;
         BluetoothSetupWindowController& window = rig.window();
         window.show();
-        SimulatedSetupLight::Options options = rig.lightOptions();
-        options.joiningReads = 1000;
-        const QUuid light = stepsTaken > 1 ? rig.addLight(options) : QUuid();
-        rig.search();
-        if (stepsTaken > 2) {
-            rig.connectLight(light);
-        }
-        if (stepsTaken > 3) {
-            rig.prepare();
-        }
-        if (stepsTaken > 4) {
-            rig.join(QStringLiteral("Home"));
-        }
-        ASSERT_EQ(window.state(), step) << SetupStates::name(step).toStdString();
+        const QUuid light = walkTo(rig, point, rig.lightOptions());
+        ASSERT_EQ(window.state(), point.step);
         // The join offers no Cancel: the window's own close stands for it.
         if (window.pages().cancel->isEnabled()) {
             window.pages().cancel->click();
@@ -316,13 +300,12 @@ TEST(BluetoothSetupWindowTest, CancelAtAnyStepLeavesNoLightHalfSetUp)
             window.close();
         }
         rig.advance(BluetoothSetupFlow::joinTimeout);
-        EXPECT_EQ(rig.endings(), 1) << SetupStates::name(step).toStdString();
-        EXPECT_FALSE(window.isVisible()) << SetupStates::name(step).toStdString();
-        EXPECT_FALSE(rig.radio().isScanning()) << SetupStates::name(step).toStdString();
+        EXPECT_EQ(rig.endings(), 1);
+        EXPECT_FALSE(window.isVisible());
+        EXPECT_FALSE(rig.radio().isScanning());
         if (!light.isNull()) {
-            EXPECT_FALSE(rig.radio().isConnected(light)) << SetupStates::name(step).toStdString();
-            EXPECT_EQ(rig.radio().light(light).credential().has_value(), stepsTaken > 4)
-                << SetupStates::name(step).toStdString();
+            EXPECT_FALSE(rig.radio().isConnected(light));
+            EXPECT_EQ(rig.radio().light(light).credential().has_value(), point.stepsTaken > 4);
         }
     }
 }
