@@ -75,12 +75,8 @@ std::string a11yDescribe(const std::optional<AccessibleObject>& object)
 
 class AccessibilityEndToEndTest : public DesktopEndToEndTest {
 protected:
-    void SetUp() override
+    void setUpCase() override
     {
-        DesktopEndToEndTest::SetUp();
-        if (!isReady()) {
-            return;
-        }
         for (const A11yLight& light : a11yLights) {
             ASSERT_NO_FATAL_FAILURE(addLight(light.product, light.name));
         }

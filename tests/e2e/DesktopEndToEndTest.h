@@ -49,7 +49,27 @@ protected:
         s_desktop = nullptr;
     }
 
-    void SetUp() override
+    // A case whose desktop cannot run is skipped; the fixture's own preparation follows once the desktop runs.
+    void SetUp() final
+    {
+        startDesktop();
+        if (!IsSkipped() && !HasFatalFailure()) {
+            setUpCase();
+        }
+    }
+
+    // What a fixture prepares for each of its cases on the running desktop (its lights, its peers, the program).
+    virtual void setUpCase() {}
+
+    void TearDown() override
+    {
+        if (m_program && !HasFatalFailure()) {
+            EXPECT_TRUE(m_program->process().isRunning()) << "the program ended; it wrote:\n"
+                                                          << m_program->output().toStdString();
+        }
+    }
+
+    void startDesktop()
     {
         if (!qEnvironmentVariableIsSet("LUMIDOCK_PRIVATE_AVAHI")) {
             GTEST_SKIP()
@@ -65,17 +85,6 @@ protected:
             ASSERT_TRUE(m_tray->start()) << m_tray->errorString().toStdString();
         }
     }
-
-    void TearDown() override
-    {
-        if (m_program && !HasFatalFailure()) {
-            EXPECT_TRUE(m_program->process().isRunning()) << "the program ended; it wrote:\n"
-                                                          << m_program->output().toStdString();
-        }
-    }
-
-    // Whether SetUp() left the case to run.
-    bool isReady() const { return !IsSkipped() && !HasFatalFailure(); }
 
     // A simulated light of the product, with the name its user gave it; simulated(index) in the order added.
     void addLight(const QString& product, const QString& name)

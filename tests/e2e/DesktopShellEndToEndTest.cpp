@@ -30,13 +30,7 @@ const QString shellMainWindowTitle = QStringLiteral("Lumidock");
 
 class DesktopShellEndToEndTest : public DesktopEndToEndTest {
 protected:
-    void SetUp() override
-    {
-        DesktopEndToEndTest::SetUp();
-        if (isReady()) {
-            m_windows = std::make_unique<DesktopWindows>(*s_desktop);
-        }
-    }
+    void setUpCase() override { m_windows = std::make_unique<DesktopWindows>(*s_desktop); }
 
     // The main window as the window manager knows it, once it shows.
     std::optional<QString> mainWindow() const
@@ -107,9 +101,6 @@ protected:
 // Without a tray the main window opens inside the screen, title bar included, and its top bar's "…" menu opens.
 TEST_P(DesktopShellEndToEndTest, WithoutATrayTheWindowLiesOnTheScreenAndItsMenuOpens)
 {
-    if (!isReady()) {
-        return;
-    }
     ASSERT_NO_FATAL_FAILURE(addLight(QStringLiteral("Vantor"), QStringLiteral("Desk Light")));
     ASSERT_NO_FATAL_FAILURE(startAndShowLights());
     ASSERT_TRUE(waitUntil(
@@ -141,9 +132,6 @@ TEST_P(DesktopShellEndToEndTest, WithoutATrayTheWindowLiesOnTheScreenAndItsMenuO
 // Without a tray nothing would be left to reach the program by: closing its window ends it, as a person's quit does.
 TEST_P(DesktopShellEndToEndTest, WithoutATrayClosingTheWindowEndsTheProgram)
 {
-    if (!isReady()) {
-        return;
-    }
     ASSERT_NO_FATAL_FAILURE(startAndShowLights());
     // Nothing asks the ending program about its windows: Qt drops, without freeing, its answer to a question that
     // comes while it closes its accessibility connection, and the sanitizer build would report it.
@@ -159,9 +147,6 @@ TEST_P(DesktopShellEndToEndTest, WithoutATrayClosingTheWindowEndsTheProgram)
 // stays in the tray, where a click opens the popover.
 TEST_P(DesktopShellEndToEndTest, ATrayStartedLaterGetsTheIconAndThePopoverOpensFromIt)
 {
-    if (!isReady()) {
-        return;
-    }
     ASSERT_NO_FATAL_FAILURE(startAndShowLights());
 
     ASSERT_NO_FATAL_FAILURE(startTray());
@@ -183,9 +168,6 @@ TEST_P(DesktopShellEndToEndTest, ATrayStartedLaterGetsTheIconAndThePopoverOpensF
 // closes it.
 TEST_P(DesktopShellEndToEndTest, AStatusNotifierTrayStartingWithTheProgramGetsTheIcon)
 {
-    if (!isReady()) {
-        return;
-    }
     ASSERT_NO_FATAL_FAILURE(prepareProgram());
     StatusNotifierTray tray(*s_desktop);
     ASSERT_TRUE(tray.start()) << tray.errorString().toStdString();
@@ -222,9 +204,6 @@ TEST_P(DesktopShellEndToEndTest, AStatusNotifierTrayStartingWithTheProgramGetsTh
 // popover are no windows a person sees.
 TEST_P(DesktopShellEndToEndTest, ASecondStartWhileInTheTrayShowsThePopover)
 {
-    if (!isReady()) {
-        return;
-    }
     ASSERT_NO_FATAL_FAILURE(startTray());
     ASSERT_NO_FATAL_FAILURE(startAndShowLights());
     // The program answers a second start once its launch is complete; a slow machine may show the popover before.
@@ -245,9 +224,6 @@ TEST_P(DesktopShellEndToEndTest, ASecondStartWhileInTheTrayShowsThePopover)
 // The main window the popover became comes back from the window manager's minimised state on a click on the icon.
 TEST_P(DesktopShellEndToEndTest, AMinimisedWindowComesBackOnATrayClick)
 {
-    if (!isReady()) {
-        return;
-    }
     ASSERT_NO_FATAL_FAILURE(startTray());
     ASSERT_NO_FATAL_FAILURE(startAndShowLights());
     // The program's own click a moment after its start would bring the window back as well: it comes first.

@@ -43,9 +43,6 @@ protected:
 
 TEST_P(LongNameEndToEndTest, EveryControlOfEveryRowStaysInsideTheWindow)
 {
-    if (!isReady()) {
-        return;
-    }
     ASSERT_EQ(longName.size(), 60);
     ASSERT_NO_FATAL_FAILURE(addLight(QStringLiteral("Vantor"), keyLight));
     ASSERT_NO_FATAL_FAILURE(addLight(QStringLiteral("Strano"), strip));

@@ -31,12 +31,8 @@ constexpr int duskSpeedMs = 4400;
 class SceneAIPromptEndToEndTest : public SceneEditorEndToEndTest {
 protected:
     // The program with the service configured, the strip's scene chosen, its editors showing.
-    void SetUp() override
+    void setUpCase() override
     {
-        SceneEditorEndToEndTest::SetUp();
-        if (!isReady()) {
-            return;
-        }
         ASSERT_NO_FATAL_FAILURE(addLight(QStringLiteral("Strano Quen"), aiStripName));
         ASSERT_NO_FATAL_FAILURE(prepareProgram());
         LumidockProcess& process = m_program->process();

@@ -33,12 +33,8 @@ Json settingsOf(const SimulatedLight& light)
 
 class SettingsEndToEndTest : public DesktopEndToEndTest {
 protected:
-    void SetUp() override
+    void setUpCase() override
     {
-        DesktopEndToEndTest::SetUp();
-        if (!isReady()) {
-            return;
-        }
         ASSERT_NO_FATAL_FAILURE(addLight(QStringLiteral("Vantor"), settingsLightName));
         ASSERT_NO_FATAL_FAILURE(startProgram());
         ASSERT_TRUE(m_program->openLights()) << m_program->errorString().toStdString();

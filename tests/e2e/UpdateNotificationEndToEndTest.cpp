@@ -32,12 +32,8 @@ const QList<ShippedLight> shippedLights = {
 
 class UpdateNotificationEndToEndTest : public DesktopEndToEndTest {
 protected:
-    void SetUp() override
+    void setUpCase() override
     {
-        DesktopEndToEndTest::SetUp();
-        if (!isReady()) {
-            return;
-        }
         m_notifications =
             std::make_unique<FakeNotificationServer>(s_desktop->connectSessionBus(QStringLiteral("notifications")));
         ASSERT_TRUE(m_notifications->registered());
