@@ -101,6 +101,13 @@ void LightDevice::discardUnsentChanges()
     }
 }
 
+void LightDevice::restoreConfirmedLightValues()
+{
+    if (std::unique_ptr<LightValues> confirmed = m_documents.lightValues().confirmedCopy()) {
+        setCurrentLightValues(std::move(confirmed));
+    }
+}
+
 bool LightDevice::recordDelivery(ChangeDelivery::Event event)
 {
     if (!m_changeDelivery.handle(event)) {

@@ -301,6 +301,9 @@ public:
     // light takes its own name again): the manager does so when it takes control of the lights again, so that an
     // edit made while it did not is never sent later.
     void discardUnsentChanges();
+    // Puts a copy of the confirmed light values in place of the working ones: an edit the user decided not to send is
+    // dropped. Nothing without confirmed values.
+    void restoreConfirmedLightValues();
 
     // Whether the light takes the changes it is sent, as its answers tell (ChangeDelivery).
     bool changeNotTaken() const { return m_changeDelivery.state() == ChangeDelivery::State::notTaken; }
