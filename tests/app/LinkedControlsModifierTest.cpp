@@ -3,6 +3,7 @@
 #include "foundation/config/ProgramConfiguration.h"
 #include "foundation/lightvalues/LightValues.h"
 #include "platform/UserDefaults.h"
+#include "tests/support/LightRecords.h"
 #include "tests/support/lightrig/LightRigFixtures.h"
 #include "tests/support/ui/ConfiguredHelpLinks.h"
 #include "tests/support/ui/RecordingAlertPresenter.h"
@@ -96,7 +97,7 @@ TEST_P(LinkedControlsModifierTest, InvertsTheLinkForAPowerClickAndASliderChange)
         });
         EXPECT_EQ(other.powerOn(), follows ? edited.powerOn() : otherWasOn) << "power click";
 
-        other.currentLightValues()->setBrightness(50);
+        workingValues(other).setBrightness(50);
         BrightnessSlider& slider = *m_row->widgets().brightnessSlider;
         const int y = slider.height() / 2;
         const bool upward = edited.currentLightValues()->brightness() < 50;

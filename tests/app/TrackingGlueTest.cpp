@@ -5,6 +5,7 @@
 #include "devices/products/DeviceFactory.h"
 #include "foundation/config/ProgramConfiguration.h"
 #include "remote/RemoteLightsEditor.h"
+#include "tests/support/LightRecords.h"
 #include "tests/support/lightrig/LightRigFixtures.h"
 #include "tests/support/telemetry/TestAnalyticsTracker.h"
 #include "tests/support/timing/EventLoopWait.h"
@@ -133,7 +134,7 @@ TEST_F(TrackingGlueTest, ABurstOfChangesIsTrackedOnceTwoSecondsAfterItsLastChang
     startTracking();
     const auto light = readLight(QStringLiteral("SN-1"));
     for (const double brightness : {10.0, 20.0, 49.9}) {
-        light->currentLightValues()->setBrightness(brightness);
+        workingValues(*light).setBrightness(brightness);
         post(DeviceNotifications::brightnessDidChange, light.get());
         m_rig.services().clock.advance(1500ms);
         EXPECT_TRUE(events().isEmpty()) << brightness;
@@ -184,7 +185,7 @@ TEST_F(TrackingGlueTest, AChangeThroughTheControlServerIsTrackedWithItsOrigin)
 {
     startTracking();
     const auto light = readLight(QStringLiteral("SN-1"));
-    light->currentLightValues()->setOn(0);
+    workingValues(*light).setOn(0);
     RemoteLightsEditor(m_rig.services().notificationCenter)
         .applyValidatedLights({{"on", true}, {"brightness", 33.7}}, *light);
 
@@ -204,7 +205,7 @@ TEST_F(TrackingGlueTest, FavouritesAreTrackedWithTheLightsValuesWhenThePauseEnds
 {
     startTracking();
     const auto light = readLight(QStringLiteral("SN-1"));
-    LightValues& values = *light->currentLightValues();
+    LightValues& values = workingValues(*light);
     values.setTemperatureBased(false);
     values.setHue(359.9);
     values.setSaturation(7.5);

@@ -145,7 +145,7 @@ void DocumentUploads::requestSetLightValues(Completion completionHandler)
 
 void DocumentUploads::uploadScriptScene(Completion completionHandler)
 {
-    const LightValues& values = *m_documents.lightValues().working();
+    LightValues& values = *m_documents.lightValues().working();
     LightScene& scene = *values.scene();
     const LightValues* confirmed = m_documents.lightValues().confirmed();
     SceneGenerator::SceneRequestInfo info;

@@ -101,6 +101,13 @@ void LightDevice::discardUnsentChanges()
     }
 }
 
+void LightDevice::restoreConfirmedLightValues()
+{
+    if (std::unique_ptr<LightValues> confirmed = m_documents.lightValues().confirmedCopy()) {
+        setCurrentLightValues(std::move(confirmed));
+    }
+}
+
 bool LightDevice::recordDelivery(ChangeDelivery::Event event)
 {
     if (!m_changeDelivery.handle(event)) {
@@ -120,7 +127,7 @@ void LightDevice::setCurrentLightValues(std::unique_ptr<LightValues> values)
 {
     disconnect(m_lightIsOnConnection);
     m_documents.lightValues().setWorking(std::move(values));
-    LightValues* working = currentLightValues();
+    LightValues* working = m_documents.lightValues().working();
     m_linkedControls.observe(working);
     if (working) {
         m_lightIsOnConnection = connect(working, &LightValues::lightIsOnChanged, this, &LightDevice::powerOnChanged);

@@ -76,8 +76,8 @@ class LightDevice : public QObject, public LightClassConstants {
     Q_PROPERTY(bool hidden READ hidden WRITE setHidden NOTIFY hiddenChanged)
     Q_PROPERTY(AccessoryInfo* currentAccessoryInfo READ currentAccessoryInfo NOTIFY currentAccessoryInfoChanged)
     Q_PROPERTY(AccessoryInfo* originalAccessoryInfo READ originalAccessoryInfo NOTIFY originalAccessoryInfoChanged)
-    Q_PROPERTY(LightValues* originalLightValues READ originalLightValues NOTIFY originalLightValuesChanged)
-    Q_PROPERTY(LightValues* currentLightValues READ currentLightValues NOTIFY currentLightValuesChanged)
+    Q_PROPERTY(LightValues* originalLightValues READ observedOriginalLightValues NOTIFY originalLightValuesChanged)
+    Q_PROPERTY(LightValues* currentLightValues READ observedCurrentLightValues NOTIFY currentLightValuesChanged)
     Q_PROPERTY(BatteryInfo* batteryInfo READ batteryInfo NOTIFY batteryInfoChanged)
     Q_PROPERTY(WifiInfo* wifiInfo READ wifiInfo NOTIFY wifiInfoChanged)
     Q_PROPERTY(LightSettings* originalLightSettings READ originalLightSettings NOTIFY originalLightSettingsChanged)
@@ -202,9 +202,11 @@ public:
     void setCurrentAccessoryInfo(std::unique_ptr<AccessoryInfo> accessoryInfo);
     AccessoryInfo* originalAccessoryInfo() const { return m_documents.accessoryInfo().confirmed(); }
     void setOriginalAccessoryInfo(std::unique_ptr<AccessoryInfo> accessoryInfo);
-    LightValues* originalLightValues() const { return m_documents.lightValues().confirmed(); }
+    // The light values are read here and changed only through the light's edits (LightEditor, setScene(),
+    // restoreConfirmedLightValues()) or replaced whole, so that every change keeps the light's bounds.
+    const LightValues* originalLightValues() const { return m_documents.lightValues().confirmed(); }
     void setOriginalLightValues(std::unique_ptr<LightValues> values);
-    LightValues* currentLightValues() const { return m_documents.lightValues().working(); }
+    const LightValues* currentLightValues() const { return m_documents.lightValues().working(); }
     void setCurrentLightValues(std::unique_ptr<LightValues> values);
     LightSettings* originalLightSettings() const { return m_documents.lightSettings().confirmed(); }
     void setOriginalLightSettings(std::unique_ptr<LightSettings> settings);
@@ -301,6 +303,9 @@ public:
     // light takes its own name again): the manager does so when it takes control of the lights again, so that an
     // edit made while it did not is never sent later.
     void discardUnsentChanges();
+    // Puts a copy of the confirmed light values in place of the working ones: an edit the user decided not to send is
+    // dropped. Nothing without confirmed values.
+    void restoreConfirmedLightValues();
 
     // Whether the light takes the changes it is sent, as its answers tell (ChangeDelivery).
     bool changeNotTaken() const { return m_changeDelivery.state() == ChangeDelivery::State::notTaken; }
@@ -458,6 +463,9 @@ signals:
     void remoteControlTooltipChanged();
 
 private:
+    // The property paths' ends: observers read the records and connect to their change signals.
+    LightValues* observedOriginalLightValues() const { return m_documents.lightValues().confirmed(); }
+    LightValues* observedCurrentLightValues() const { return m_documents.lightValues().working(); }
     // Both public constructors end here; a light has at most one of service and USB device.
     LightDevice(DeviceManagement& manager, std::optional<NetService> bonjourService,
                 std::shared_ptr<USBDevice> usbDevice, std::shared_ptr<const ProductTraits> traits, QObject* parent);

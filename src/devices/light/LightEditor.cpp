@@ -87,16 +87,21 @@ std::unique_ptr<LightValues> valuesOfColour(const LightDevice& light, const QCol
 
 LightEditor::LightEditor(LightDevice& light) : m_light(light) {}
 
+LightValues* LightEditor::workingValues() const
+{
+    return m_light.documentExchange().lightValues().working();
+}
+
 // Light values -------------------------------------------------------------------------------------------------------
 
 bool LightEditor::powerOn() const
 {
-    return m_light.currentLightValues() && m_light.currentLightValues()->lightIsOn();
+    return workingValues() && workingValues()->lightIsOn();
 }
 
 void LightEditor::setPowerOn(bool powerOn)
 {
-    LightValues* values = m_light.currentLightValues();
+    LightValues* values = workingValues();
     if (!values) {
         return;
     }
@@ -109,59 +114,59 @@ void LightEditor::setPowerOn(bool powerOn)
 
 void LightEditor::toggleOnOff()
 {
-    if (!m_light.currentLightValues()) {
+    if (!workingValues()) {
         return;
     }
-    setPowerOn(!m_light.currentLightValues()->lightIsOn());
+    setPowerOn(!workingValues()->lightIsOn());
     m_light.manager().services().notificationCenter.post(DeviceNotifications::lightsDidSwitch, &m_light);
 }
 
 void LightEditor::setColorTemperature(qint64 temperature)
 {
-    leaveSceneAndWrite(m_light.currentLightValues(), &LightValues::setTemperature, temperature);
+    leaveSceneAndWrite(workingValues(), &LightValues::setTemperature, temperature);
 }
 
 void LightEditor::leaveScene()
 {
-    if (m_light.currentLightValues()) {
-        m_light.currentLightValues()->setScene(nullptr);
+    if (workingValues()) {
+        workingValues()->setScene(nullptr);
     }
 }
 
 void LightEditor::setHue(double hue)
 {
-    leaveSceneAndWrite(m_light.currentLightValues(), &LightValues::setHue, hue);
+    leaveSceneAndWrite(workingValues(), &LightValues::setHue, hue);
 }
 
 void LightEditor::setSaturation(double saturation)
 {
-    leaveSceneAndWrite(m_light.currentLightValues(), &LightValues::setSaturation, saturation);
+    leaveSceneAndWrite(workingValues(), &LightValues::setSaturation, saturation);
 }
 
 void LightEditor::setBrightness(double brightness)
 {
-    if (m_light.currentLightValues()) {
-        m_light.currentLightValues()->setBrightness(m_light.clampedBrightness(brightness));
+    if (workingValues()) {
+        workingValues()->setBrightness(m_light.clampedBrightness(brightness));
     }
 }
 
 void LightEditor::setScene(std::unique_ptr<LightScene> scene)
 {
     // A light that renders script scenes takes only those, the others only scenes of colour steps.
-    if (!m_light.currentLightValues() || !scene || scene->isLegacyScene() == m_light.useJavascriptScenes()) {
+    if (!workingValues() || !scene || scene->isLegacyScene() == m_light.useJavascriptScenes()) {
         return;
     }
-    m_light.currentLightValues()->setScene(std::move(scene));
-    m_light.currentLightValues()->resetColorForScene();
+    workingValues()->setScene(std::move(scene));
+    workingValues()->resetColorForScene();
 }
 
 void LightEditor::setHueSaturationBasedColor(const QColor& colour, bool useBrightness)
 {
     const std::unique_ptr<LightValues> converted = valuesOfColour(m_light, colour);
-    if (!converted || !m_light.currentLightValues()) {
+    if (!converted || !workingValues()) {
         return;
     }
-    LightValues& values = *m_light.currentLightValues();
+    LightValues& values = *workingValues();
     if (values.temperatureBased()) {
         values.setTemperatureBased(false);
         values.setTemperature(0);

@@ -7,6 +7,7 @@
 
 class LightDevice;
 class LightScene;
+class LightValues;
 
 // Edits a light's working copies. The setters change the working light values or settings only, and nothing without
 // the copy they edit; the update cycle uploads whatever an edit made differ from the confirmed copies, nothing here
@@ -68,5 +69,8 @@ public:
     bool hasFavouriteLEDIndicatorSetting() const;
 
 private:
+    // The light's working values, which the edits here are the ones to change.
+    LightValues* workingValues() const;
+
     LightDevice& m_light;
 };

@@ -88,9 +88,8 @@ void FleetOperations::turnAllOff(const QList<LightDevice*>& lights, std::functio
     }
     const auto countdown = std::make_shared<AllOffCountdown>(lights.size(), std::move(completionHandler));
     for (LightDevice* light : lights) {
-        LightValues* values = light->currentLightValues();
-        if (values != nullptr && values->lightIsOn()) {
-            values->setLightIsOn(false);
+        if (light->powerOn()) {
+            light->setPowerOn(false);
             light->requestSetLightValues(AllOffCountdown::completion(countdown));
         } else {
             countdown->countDown();

@@ -51,11 +51,11 @@ LightSceneControl* StranoDevice::sceneControl()
 
 void StranoDevice::ensureColorMode(const std::optional<QColor>& colour)
 {
-    LightValues* values = currentLightValues();
+    const LightValues* values = currentLightValues();
     if (values == nullptr || values->scene() == nullptr) {
         return;
     }
-    values->setScene(nullptr);
+    leaveScene();
     std::optional<QColor> shown = colour;
     if (!shown.has_value()) {
         if (FavoriteColorsManager* favourites = FavoriteColorsManager::manager(this)) {

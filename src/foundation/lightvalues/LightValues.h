@@ -107,7 +107,9 @@ public:
     void setSaturation(double saturation);
     double brightness() const { return m_brightness; }
     void setBrightness(double brightness);
-    LightScene* scene() const { return m_scene.get(); }
+    // Read-only through read-only values: a light hands its values out that way to whoever only reads them.
+    const LightScene* scene() const { return m_scene.get(); }
+    LightScene* scene() { return m_scene.get(); }
     void setScene(std::unique_ptr<LightScene> scene);
 
     bool lightIsOn() const { return m_on == 1; }

@@ -63,13 +63,13 @@ ColorSelectionTarget::Mode ColorSelectionTarget::mode() const
     return m_colorIndex == notFound ? Mode::light : Mode::step;
 }
 
-LightScene* ColorSelectionTarget::currentScene() const
+const LightScene* ColorSelectionTarget::currentScene() const
 {
     const LightValues* values = m_light ? m_light->currentLightValues() : nullptr;
     return values != nullptr ? values->scene() : nullptr;
 }
 
-SceneElement* ColorSelectionTarget::currentStep() const
+const SceneElement* ColorSelectionTarget::currentStep() const
 {
     const LightScene* scene = currentScene();
     if (scene == nullptr || m_colorIndex < 0 || m_colorIndex >= scene->count()) {

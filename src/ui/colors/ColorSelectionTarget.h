@@ -72,8 +72,8 @@ public:
     static QColor normalizedColor(const QColor& colour);
 
 private:
-    LightScene* currentScene() const;
-    SceneElement* currentStep() const;
+    const LightScene* currentScene() const;
+    const SceneElement* currentStep() const;
     // Edits a copy of the light's scene, then stores and plays the copy; nothing without the scene.
     void editScene(const std::function<bool(LightScene& scene)>& edit);
     void stepBrightness(double change);

@@ -4,11 +4,9 @@
 #include "devices/light/LightDevice.h"
 #include "devices/light/LightPaths.h"
 #include "devices/light/LightSceneControl.h"
-#include "devices/light/LightValuesHold.h"
 #include "foundation/lightvalues/LightScene.h"
 #include "foundation/lightvalues/LightValues.h"
 #include "scenes/scripts/SceneScriptLibrary.h"
-#include "ui/kit/AlertPresenter.h"
 #include "ui/sceneparameters/SceneParametersGridView.h"
 #include "ui/scenes/SceneAIPrompt.h"
 #include "ui/scenes/SceneConfigUIController.h"
@@ -26,22 +24,14 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-namespace {
-
-LightScene* sceneOf(LightValues* values)
-{
-    return values != nullptr ? values->scene() : nullptr;
-}
-
-} // namespace
-
 SceneListViewController::SceneListViewController(const SceneEditorServices& services, QWidget* parent)
     : DeviceSettingsViewController(services.interface.deviceManager, parent), m_services(services),
       m_model(new SceneListModel(services.artwork, this)), m_tableView(new QListView),
       m_editorPages(new QStackedWidget), m_parametersGrid(new SceneParametersGridView),
       m_configUI(new SceneConfigUIController(*m_parametersGrid, this)),
       m_elementEditor(new SceneElementEditor(services)), m_emptySelectionLabel(new QLabel), m_activateArea(new QWidget),
-      m_activatePages(new QStackedWidget), m_activateButton(new QToolButton), m_aiPrompt(new SceneAIPrompt(*this))
+      m_activatePages(new QStackedWidget), m_activateButton(new QToolButton), m_aiPrompt(new SceneAIPrompt(*this)),
+      m_activation(*m_model, services.interface.alerts)
 {
     m_commands = std::make_unique<SceneListCommands>(*this);
     buildLayout();
@@ -52,7 +42,8 @@ SceneListViewController::SceneListViewController(const SceneEditorServices& serv
         scheduleUIUpdate();
     });
     connect(m_model, &SceneListModel::scenesDropped, m_commands.get(), &SceneListCommands::dropScenes);
-    connect(m_model, &SceneListModel::sceneRenamed, this, &SceneListViewController::sceneNameDidChange);
+    connect(m_model, &SceneListModel::sceneRenamed, &m_activation, &SceneActivation::renameScene);
+    connect(&m_activation, &SceneActivation::uploadingChanged, this, &SceneListViewController::uploadingSceneDidChange);
     connect(m_aiPrompt, &SceneAIPrompt::sceneParametersReplaced, this, &SceneListViewController::scheduleUIUpdate);
     updateEmptySelectionMessage();
     updateSelectedTabIdentifier();
@@ -109,7 +100,7 @@ void SceneListViewController::buildLayout()
     m_editorPages->addWidget(emptyPage);
 
     m_activateButton->setText(tr("Activate"));
-    connect(m_activateButton, &QToolButton::clicked, this, &SceneListViewController::activateSceneAction);
+    connect(m_activateButton, &QToolButton::clicked, &m_activation, &SceneActivation::activate);
     auto* activatePageWidget = new QWidget;
     auto* activateLayout = new QHBoxLayout(activatePageWidget);
     activateLayout->addStretch();
@@ -150,11 +141,13 @@ void SceneListViewController::startObserving()
     LightDevice* light = lightDevice();
     if (light == nullptr) {
         m_store = nullptr;
+        m_activation.setLight(nullptr, nullptr);
         m_observations.stop();
         reloadScenes();
         return;
     }
     m_store = FavoriteScenesManager::manager(light);
+    m_activation.setLight(light, m_store);
     m_observations.stop();
     m_observations.observe(light, {LightPaths::serialNumber, LightPaths::scene, LightPaths::originalScene}, this,
                            &SceneListViewController::lightDidChange);
@@ -165,10 +158,9 @@ void SceneListViewController::startObserving()
 void SceneListViewController::stopObserving()
 {
     m_observations.stop();
-    m_hold.reset();
+    m_activation.setLight(nullptr, nullptr);
     m_store = nullptr;
     m_elementEditor->edit(nullptr, nullptr, nullptr);
-    setUploadingScene(false);
     reloadScenes();
     updateActivateArea();
     DeviceSettingsViewController::stopObserving();
@@ -182,23 +174,6 @@ void SceneListViewController::lightDidChange()
     updateCheckmarks();
 }
 
-void SceneListViewController::holdUnactivatedScene()
-{
-    LightDevice* light = lightDevice();
-    if (light == nullptr || !usesJavascriptScenes() || m_uploadingScene) {
-        return;
-    }
-    // A name alone is no change of what the light shows: a renamed scene goes out at once.
-    const LightScene* working = sceneOf(light->currentLightValues());
-    const LightScene* confirmed = sceneOf(light->originalLightValues());
-    const bool edited = working != nullptr && (confirmed == nullptr || !working->isEqual(*confirmed, true));
-    if (!edited) {
-        m_hold.reset();
-    } else if (m_hold == nullptr) {
-        m_hold = light->holdLightValues();
-    }
-}
-
 void SceneListViewController::reloadScenes()
 {
     std::vector<std::unique_ptr<LightScene>> scenes;
@@ -206,7 +181,8 @@ void SceneListViewController::reloadScenes()
     if (m_store != nullptr) {
         m_store->loadScenesIfNeeded();
         LightDevice* light = lightDevice();
-        const LightScene* playing = light != nullptr ? sceneOf(light->currentLightValues()) : nullptr;
+        const LightValues* values = light != nullptr ? light->currentLightValues() : nullptr;
+        const LightScene* playing = values != nullptr ? values->scene() : nullptr;
         const int count = m_store->scenesCount();
         for (int index = 0; index < count; ++index) {
             if (std::unique_ptr<LightScene> scene = m_store->scene(index)) {
@@ -311,59 +287,25 @@ void SceneListViewController::updateSelectedTabIdentifier()
     }
 }
 
-SceneListViewController::ActivatedTab SceneListViewController::activatedTabViewIndex() const
-{
-    if (m_uploadingScene) {
-        return ActivatedTab::uploading;
-    }
-    LightDevice* light = lightDevice();
-    const LightScene* working = light != nullptr ? sceneOf(light->currentLightValues()) : nullptr;
-    const LightScene* confirmed = light != nullptr ? sceneOf(light->originalLightValues()) : nullptr;
-    if ((working == nullptr && confirmed == nullptr) ||
-        (working != nullptr && confirmed != nullptr && working->isEqual(*confirmed))) {
-        return ActivatedTab::nothingToActivate;
-    }
-    return ActivatedTab::unconfirmedChanges;
-}
-
 void SceneListViewController::updateActivateArea()
 {
     m_activateArea->setFixedHeight(usesJavascriptScenes() ? activateAreaHeight : 0);
-    const ActivatedTab tab = activatedTabViewIndex();
+    const ActivatedTab tab = m_activation.page();
     m_activatePages->setCurrentIndex(static_cast<int>(tab));
     m_activateButton->setEnabled(tab == ActivatedTab::unconfirmedChanges);
 }
 
 void SceneListViewController::updateCheckmarks()
 {
-    LightDevice* light = lightDevice();
-    const LightScene* confirmed = light != nullptr ? sceneOf(light->originalLightValues()) : nullptr;
-    m_model->setConfirmedIdentifier(
-        usesJavascriptScenes() && confirmed != nullptr ? std::optional<QString>(confirmed->id()) : std::nullopt);
+    m_model->setConfirmedIdentifier(m_activation.confirmedIdentifier());
 }
 
-void SceneListViewController::setUploadingScene(bool uploading)
+void SceneListViewController::uploadingSceneDidChange(bool uploading)
 {
-    if (uploading == m_uploadingScene) {
-        return;
-    }
-    m_uploadingScene = uploading;
     m_configUI->setUploadingScene(uploading);
     m_aiPrompt->setUploadingScene(uploading);
     updateActivateArea();
     emit uploadingSceneChanged();
-}
-
-void SceneListViewController::activateSceneAction()
-{
-    m_hold.reset();
-}
-
-void SceneListViewController::willUploadScene(LightDevice* device)
-{
-    if (device != nullptr && device == lightDevice()) {
-        setUploadingScene(true);
-    }
 }
 
 void SceneListViewController::didUploadScene(LightDevice* device)
@@ -371,71 +313,9 @@ void SceneListViewController::didUploadScene(LightDevice* device)
     if (device == nullptr || device != lightDevice()) {
         return;
     }
-    setUploadingScene(false);
+    m_activation.didUploadScene(device);
     updateCheckmarks();
-    holdUnactivatedScene();
     updateActivateArea();
-}
-
-bool SceneListViewController::confirmSkipActivatingScene()
-{
-    LightDevice* light = lightDevice();
-    if (light == nullptr || !usesJavascriptScenes()) {
-        return true;
-    }
-    const LightScene* working = sceneOf(light->currentLightValues());
-    const LightScene* confirmed = sceneOf(light->originalLightValues());
-    const bool unchanged = (working == nullptr && confirmed == nullptr) ||
-                           (working != nullptr && confirmed != nullptr && working->isEqual(*confirmed));
-    if (!unchanged) {
-        if (working != nullptr && confirmed != nullptr && working->id() == confirmed->id()) {
-            const char* comment = "Alert skip activating scene.";
-            AlertPresenter::Alert alert;
-            alert.messageText = tr("Skip Activating Scene?", comment);
-            alert.informativeText = tr("Do you want to skip activating the scene \"%1\" and all its changes?", comment)
-                                        .arg(working->name());
-            alert.buttonTitles = {tr("Don't Activate"), tr("Cancel")};
-            if (m_services.interface.alerts.runAlert(alert, this).button != 0) {
-                return false;
-            }
-        }
-        if (LightValues* original = light->originalLightValues(); original != nullptr && isStillFavorite(original)) {
-            std::unique_ptr<LightValues> restored = original->copy();
-            std::unique_ptr<LightScene> scene = restored->scene() != nullptr ? restored->scene()->copy() : nullptr;
-            light->setCurrentLightValues(std::move(restored));
-            if (scene != nullptr) {
-                if (m_store != nullptr) {
-                    m_store->save(*scene);
-                }
-                light->setScene(std::move(scene));
-            }
-        }
-    }
-    m_hold.reset();
-    return true;
-}
-
-bool SceneListViewController::isStillFavorite(const LightValues* values) const
-{
-    const LightScene* scene = values != nullptr ? values->scene() : nullptr;
-    return scene == nullptr || m_store == nullptr || m_store->index(*scene).has_value();
-}
-
-void SceneListViewController::sceneNameDidChange(const QString& identifier, const QString& name)
-{
-    if (m_store == nullptr) {
-        return;
-    }
-    m_store->rename(identifier, name);
-    // The light plays a copy of its own, whose name goes to the light with every upload and into the reports about
-    // the scene: it is renamed too.
-    LightDevice* light = lightDevice();
-    const LightScene* working = light != nullptr ? sceneOf(light->currentLightValues()) : nullptr;
-    if (working != nullptr && working->id() == identifier && working->name() != name) {
-        std::unique_ptr<LightScene> named = working->copy();
-        named->setName(name);
-        light->setScene(std::move(named));
-    }
 }
 
 void SceneListViewController::updateSceneParameters()
@@ -457,27 +337,6 @@ void SceneListViewController::updateSceneParameters()
 
 void SceneListViewController::workingSceneDidChange()
 {
-    holdUnactivatedScene();
-    LightDevice* light = lightDevice();
-    const LightScene* working = light != nullptr ? sceneOf(light->currentLightValues()) : nullptr;
-    const std::optional<int> row = working != nullptr ? m_model->row(working->id()) : std::nullopt;
-    if (!row) {
-        return;
-    }
-    // The name is the favourites' own: the light's copy may carry the one it had before a rename.
-    LightScene* listed = m_model->scene(*row);
-    if (listed->isEqual(*working, true)) {
-        return;
-    }
-    const QString name = listed->name();
-    listed->update(*working);
-    listed->setName(name);
-    // The editor that changed the scene has mostly stored it already: write only what the favourites lack.
-    if (m_store != nullptr) {
-        const std::unique_ptr<LightScene> stored = m_store->scene(listed->id());
-        if (stored == nullptr || !stored->isEqual(*listed)) {
-            m_store->save(*listed);
-        }
-    }
+    m_activation.workingSceneDidChange();
     updateActivateArea();
 }

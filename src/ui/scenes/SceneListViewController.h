@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/scenes/SceneActivation.h"
 #include "ui/scenes/SceneEditorServices.h"
 #include "ui/settings/DeviceSettingsViewController.h"
 
@@ -11,8 +12,6 @@
 
 class FavoriteScenesManager;
 class LightScene;
-class LightValues;
-class LightValuesHold;
 class QLabel;
 class QListView;
 class QStackedWidget;
@@ -27,15 +26,13 @@ class SceneListModel;
 // The scene list and editor of one light in its settings window: the light's favourite scenes in a list whose
 // selection is the scene the light plays, the editor of the selected scene beside it, and the commands of the list.
 //
-// Lights that play script scenes render a scene in the program and upload it whole, so for them the editor holds
-// the light's values back (a LightValuesHold, which leaves its settings and name alone) from the first change of the
-// light's working scene (a scene selected, a parameter edited, wherever the edit came from) until the user activates
-// it: Activate ends the hold, so the light uploads its working scene; while it uploads the editors are disabled; once
-// the light has answered, the next change holds the values back again. Nothing is held while the working scene is
+// Lights that play script scenes render a scene in the program and upload it whole, so for them an edit of the
+// light's working scene waits for Activate (SceneActivation, which holds the light's values back and says what the
+// Activate area shows); while the light uploads the editors are disabled. Nothing is held while the working scene is
 // the one the light confirmed, or differs only by name, or is gone (a colour chosen instead), so the tab opened or a
-// scene renamed holds nothing back. The hold ends too when the editor lets go of the light or is destroyed. The list
-// marks the scene the light has confirmed, and closing the window with the confirmed scene edited but not activated
-// asks first. Classic strips upload every change at once and are never held.
+// scene renamed holds nothing back. The list marks the scene the light has confirmed, and closing the window with the
+// confirmed scene edited but not activated asks first. Classic strips upload every change at once and are never
+// held.
 //
 // Above a script scene's parameter editors the AI prompt (SceneAIPrompt) offers to make the scene's parameters from
 // a palette the AI service proposes for a description, where the script and the service allow it.
@@ -82,30 +79,23 @@ public:
     // Selects the scene's row and scrolls to it; nothing when no row has its id.
     void select(const QString& identifier);
 
-    // The page of the Activate area, by its index.
-    enum class ActivatedTab {
-        // The light's working scene differs from its confirmed one: the Activate button.
-        unconfirmedChanges = 0,
-        // An upload is under way.
-        uploading = 1,
-        // Nothing to activate.
-        nothingToActivate = 2,
-    };
-    ActivatedTab activatedTabViewIndex() const;
-    bool uploadingScene() const { return m_uploadingScene; }
+    // The page of the Activate area.
+    using ActivatedTab = SceneActivation::Page;
+    ActivatedTab activatedTabViewIndex() const { return m_activation.page(); }
+    bool uploadingScene() const { return m_activation.state() == SceneActivation::State::uploading; }
     // "Please add a Scene", "No Scene Selected", or none while a scene is selected.
     const std::optional<QString>& emptySelectionMessage() const { return m_emptySelectionMessage; }
     // "scene", "legacy" or "empty".
     QString selectedTabIdentifier() const { return m_selectedTabIdentifier; }
 
     // Lets the light upload its working scene once.
-    void activateSceneAction();
+    void activateSceneAction() { m_activation.activate(); }
     // Asked before the window closes: false keeps it open. Drops an unactivated change, asking first when the
     // confirmed scene itself was edited.
-    bool confirmSkipActivatingScene();
+    bool confirmSkipActivatingScene() { return m_activation.confirmSkipActivatingScene(this); }
     bool shouldCloseWindow() override { return confirmSkipActivatingScene(); }
 
-    void willUploadScene(LightDevice* device) override;
+    void willUploadScene(LightDevice* device) override { m_activation.willUploadScene(device); }
     void didUploadScene(LightDevice* device) override;
 
 signals:
@@ -127,17 +117,11 @@ private:
     void updateSelectedTabIdentifier();
     void updateActivateArea();
     void updateCheckmarks();
-    void setUploadingScene(bool uploading);
+    void uploadingSceneDidChange(bool uploading);
     void selectRow(std::optional<int> row);
-    // Whether the scene of the values, if any, is still among the favourites: a deleted scene is not played again.
-    bool isStillFavorite(const LightValues* values) const;
-    void sceneNameDidChange(const QString& identifier, const QString& name);
     void updateSceneParameters();
     // An edit of the light's working scene made elsewhere (the colour editor) reaches the list and the favourites.
     void workingSceneDidChange();
-    // Holds the light's values back while its working scene differs from the confirmed one by more than the name,
-    // and lets them go once it does not; not while a scene uploads.
-    void holdUnactivatedScene();
 
     SceneEditorServices m_services;
     SceneListModel* m_model;
@@ -154,9 +138,7 @@ private:
     std::unique_ptr<SceneListCommands> m_commands;
     Observations m_observations;
     FavoriteScenesManager* m_store = nullptr;
-    // On the shown light while its working scene waits for Activate.
-    std::unique_ptr<LightValuesHold> m_hold;
-    bool m_uploadingScene = false;
+    SceneActivation m_activation;
     bool m_reloading = false;
     bool m_updateScheduled = false;
     std::optional<QString> m_emptySelectionMessage;

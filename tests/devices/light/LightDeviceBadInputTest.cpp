@@ -1,3 +1,4 @@
+#include "tests/support/LightRecords.h"
 #include "tests/support/lightrig/LightRigFixtures.h"
 
 #include "devices/http/HTTPDeviceConnection.h"
@@ -45,7 +46,7 @@ protected:
         m_rig.bringUp(*m_light);
         m_simulated->clearRequests();
         // The user's edit that no bad answer may take away.
-        m_light->currentLightValues()->setBrightness(40);
+        workingValues(*m_light).setBrightness(40);
     }
 
     SimulatedLight* m_simulated = nullptr;
@@ -93,7 +94,7 @@ INSTANTIATE_TEST_SUITE_P(Answers, BrokenUploadTest, testing::ValuesIn(brokenConn
 TEST_F(BadInputTest, AnUploadAnsweredWithAnUnreadableBodyConfirmsWhatWasSent)
 {
     for (const Fault& fault : {Fault::truncated(), Fault::garbage(), wrongTypes()}) {
-        m_light->currentLightValues()->setBrightness(m_light->currentLightValues()->brightness() + 5);
+        workingValues(*m_light).setBrightness(m_light->currentLightValues()->brightness() + 5);
         const double sent = m_light->currentLightValues()->brightness();
         m_simulated->faults().add(RequestMatch::to("PUT", QStringLiteral("/velbrin/lights")), fault);
         m_light->sendDataToDevicesIfNeeded();

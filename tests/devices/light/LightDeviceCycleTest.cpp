@@ -1,3 +1,4 @@
+#include "tests/support/LightRecords.h"
 #include "tests/support/lightrig/LightRigFixtures.h"
 
 #include "tests/devices/light/FakeSceneGenerator.h"
@@ -41,7 +42,7 @@ TEST_F(LightDeviceCycleTest, ABrightnessEditIsUploadedAsOnePutAndConfirmed)
     auto light = readyLight(simulated);
     ASSERT_NE(light->currentLightValues(), nullptr);
 
-    light->currentLightValues()->setBrightness(40);
+    workingValues(*light).setBrightness(40);
     EXPECT_TRUE(light->sendDataToDevicesIfNeeded());
     EXPECT_TRUE(light->sendDataToDevicesIfNeeded()) << "the upload is still in flight";
     ASSERT_TRUE(m_rig.advanceUntil([&] { return light->originalLightValues()->brightness() == 40; }));
@@ -60,7 +61,7 @@ TEST_F(LightDeviceCycleTest, TheLightsTakeUploadsFirstThenSettingsThenTheDisplay
 {
     SimulatedLight& simulated = m_rig.simulate(QStringLiteral("Vantor Vell"), QStringLiteral("SN1"));
     auto light = readyLight(simulated, {.supportsSetAccessoryInfo = true});
-    light->currentLightValues()->setBrightness(55);
+    workingValues(*light).setBrightness(55);
     light->currentLightSettings()->setPowerOnBrightness(60);
     light->setName(QStringLiteral("Desk"));
 
@@ -82,7 +83,7 @@ TEST_F(LightDeviceCycleTest, ARejectedUploadPutsTheConfirmedValuesBack)
     auto light = readyLight(simulated);
     simulated.faults().add(RequestMatch::to("PUT", QStringLiteral("/velbrin/lights")), Fault::withStatus(400));
 
-    light->currentLightValues()->setBrightness(40);
+    workingValues(*light).setBrightness(40);
     light->sendDataToDevicesIfNeeded();
     ASSERT_TRUE(m_rig.advanceUntil([&] { return !light->updatingLightValues(); }));
     EXPECT_EQ(light->currentLightValues()->brightness(), 20);
@@ -113,7 +114,7 @@ TEST_P(RefusedUploadTest, IsResentAFewTimesWithPausesThenDroppedAndLogged)
     const auto arrivals = m_rig.recordArrivals(simulated, "PUT", GetParam().path);
 
     if (GetParam().path == QStringLiteral("/velbrin/lights")) {
-        light->currentLightValues()->setBrightness(40);
+        workingValues(*light).setBrightness(40);
     } else if (GetParam().path == QStringLiteral("/velbrin/lights/settings")) {
         light->currentLightSettings()->setPowerOnBrightness(60);
     } else {
@@ -273,7 +274,7 @@ TEST_F(LightDeviceCycleTest, ABusyLightNeitherUploadsNorIsPolled)
 {
     SimulatedLight& simulated = m_rig.simulate(QStringLiteral("Vantor"), QStringLiteral("SN1"));
     auto light = readyLight(simulated);
-    light->currentLightValues()->setBrightness(40);
+    workingValues(*light).setBrightness(40);
 
     light->setHidden(true);
     EXPECT_TRUE(light->sendDataToDevicesIfNeeded());
@@ -292,7 +293,7 @@ TEST_F(LightDeviceCycleTest, AHoldKeepsOnlyTheValuesBackUntilItsLastHolderLetsGo
     auto light = readyLight(simulated, {.supportsSetAccessoryInfo = true});
     std::unique_ptr<LightValuesHold> first = light->holdLightValues();
     std::unique_ptr<LightValuesHold> second = light->holdLightValues();
-    light->currentLightValues()->setBrightness(55);
+    workingValues(*light).setBrightness(55);
     light->currentLightSettings()->setPowerOnBrightness(60);
     const QString desk = QStringLiteral("Desk");
     light->setName(desk);
@@ -351,13 +352,13 @@ TEST_F(LightDeviceCycleTest, ScriptScenesAreRenderedAndOnlyFullScenesAreAnnounce
     SimulatedLight& simulated = m_rig.simulate(QStringLiteral("Strano Quen"), QStringLiteral("SN1"));
     auto light = readyLight(simulated, {.useJavascriptScenes = true});
     const auto playScene = [&light](const QString& id) {
-        light->currentLightValues()->setScene(std::make_unique<LightScene>(
+        workingValues(*light).setScene(std::make_unique<LightScene>(
             id, QStringLiteral("Aurora"), sceneParametersForIdentifier(QStringLiteral("aurora"))));
     };
     playScene(QStringLiteral("scene-1"));
     light->setOriginalLightValues(light->currentLightValues()->copy());
 
-    light->currentLightValues()->setLightIsOn(!light->currentLightValues()->lightIsOn());
+    workingValues(*light).setLightIsOn(!light->currentLightValues()->lightIsOn());
     light->sendDataToDevicesIfNeeded();
     ASSERT_TRUE(m_rig.advanceUntil([&] { return !light->updatingLightValues(); }));
     playScene(QStringLiteral("scene-2"));
@@ -390,13 +391,13 @@ TEST_F(LightDeviceCycleTest, AScriptSceneWithoutItsScriptIsNotUploaded)
 {
     SimulatedLight& simulated = m_rig.simulate(QStringLiteral("Strano Quen"), QStringLiteral("SN1"));
     auto light = readyLight(simulated, {.useJavascriptScenes = true});
-    light->currentLightValues()->setScene(std::make_unique<LightScene>(
+    workingValues(*light).setScene(std::make_unique<LightScene>(
         QStringLiteral("scene-1"), QStringLiteral("Aurora"), sceneParametersForIdentifier(QStringLiteral("aurora"))));
 
     EXPECT_TRUE(light->sendDataToDevicesIfNeeded()) << "no scene generator";
     m_rig.services().scenes.setGenerator(std::make_unique<FakeSceneGenerator>());
-    light->currentLightValues()->setScene(std::make_unique<LightScene>(
-        QStringLiteral("scene-1"), QStringLiteral("Aurora"), sceneParametersForIdentifier(QStringLiteral("other"))));
+    workingValues(*light).setScene(std::make_unique<LightScene>(QStringLiteral("scene-1"), QStringLiteral("Aurora"),
+                                                                sceneParametersForIdentifier(QStringLiteral("other"))));
     EXPECT_TRUE(light->sendDataToDevicesIfNeeded()) << "a script that is not loaded";
     m_rig.settleAfterReplies(*light, 5s);
     EXPECT_TRUE(simulated.requests().isEmpty());

@@ -1,8 +1,12 @@
+#include "tests/support/LightRecords.h"
 #include "tests/support/lightrig/LightRigFixtures.h"
 
 #include "foundation/lightsettings/LEDIndicatorSetting.h"
 
 #include <QColor>
+
+#include <type_traits>
+#include <utility>
 
 namespace {
 namespace LUMIDOCK_UNITY_ID {
@@ -88,7 +92,7 @@ TEST_F(LightEditingTest, SwitchingOnLiftsADarkLightIntoItsRange)
                              .arg(entry.maximum)
                              .toStdString());
             auto edited = light({.maximumBrightness = entry.maximum, .minimumBrightness = entry.minimum});
-            edited->currentLightValues()->setBrightness(entry.brightness);
+            workingValues(*edited).setBrightness(entry.brightness);
             toggle ? edited->toggleOnOff() : edited->setPowerOn(true);
             EXPECT_TRUE(edited->powerOn());
             EXPECT_EQ(edited->currentLightValues()->brightness(), entry.expected);
@@ -102,7 +106,7 @@ TEST_F(LightEditingTest, SwitchingOnLiftsADarkLightIntoItsRange)
 TEST_F(LightEditingTest, ColourSettersWriteTheWorkingValuesAndLeaveTheScene)
 {
     auto edited = light();
-    LightValues& values = *edited->currentLightValues();
+    LightValues& values = workingValues(*edited);
     values.setScene(scene(R"({"id":"a","name":"A","scene":[]})"));
 
     edited->setColorTemperature(300);
@@ -141,7 +145,7 @@ TEST_F(LightEditingTest, ASceneOfTheOtherKindLeavesTheValuesUnchanged)
     for (const auto& entry : cases) {
         SCOPED_TRACE(entry.scene);
         auto edited = light({.supportsScenes = true, .useJavascriptScenes = entry.useJavascriptScenes});
-        LightValues& values = *edited->currentLightValues();
+        LightValues& values = workingValues(*edited);
         values.setTemperature(180);
         values.setHue(20);
         edited->setScene(scene(entry.scene));
@@ -157,7 +161,7 @@ TEST_F(LightEditingTest, AColourLeavesWhiteModeAndTakesTheBrightnessOnlyWhenAske
     for (const bool useBrightness : {false, true}) {
         SCOPED_TRACE(useBrightness);
         auto edited = light({.maximumBrightness = 80.0});
-        LightValues& values = *edited->currentLightValues();
+        LightValues& values = workingValues(*edited);
         values.setBrightness(30);
         values.setScene(scene(R"({"id":"a","name":"A","scene":[]})"));
         ASSERT_TRUE(values.temperatureBased());
@@ -190,6 +194,27 @@ TEST_F(LightEditingTest, DefaultSettersWriteThePowerOnValues)
     EXPECT_EQ(settings.powerOnTemperature(), 320);
     EXPECT_EQ(settings.powerOnHue(), 45.5);
     EXPECT_EQ(settings.powerOnSaturation(), 12.0);
+}
+
+// Whoever reads a light's values outside the light cannot change them behind its edits, which keep its bounds.
+static_assert(std::is_same_v<decltype(std::declval<const LightDevice&>().currentLightValues()), const LightValues*>);
+static_assert(std::is_same_v<decltype(std::declval<const LightDevice&>().originalLightValues()), const LightValues*>);
+static_assert(std::is_same_v<decltype(std::declval<const LightValues&>().scene()), const LightScene*>);
+
+TEST_F(LightEditingTest, RestoringTheConfirmedValuesDropsTheUnsentEditWhole)
+{
+    auto edited = light();
+    edited->restoreConfirmedLightValues();
+    ASSERT_NE(edited->currentLightValues(), nullptr) << "nothing to restore without confirmed values";
+
+    auto confirmed = std::make_unique<LightValues>(scene(R"({"id":"a","name":"A","scene":[]})"), 0.0);
+    confirmed->setBrightness(30);
+    edited->setOriginalLightValues(std::move(confirmed));
+    edited->setBrightness(70);
+    edited->restoreConfirmedLightValues();
+    EXPECT_TRUE(edited->currentLightValues()->isEqual(*edited->originalLightValues()));
+    EXPECT_NE(edited->currentLightValues(), edited->originalLightValues()) << "a copy of its own";
+    EXPECT_EQ(edited->currentLightValues()->scene()->id(), QStringLiteral("a"));
 }
 
 TEST_F(LightEditingTest, SettersDoNothingWithoutTheWorkingCopyTheyEdit)

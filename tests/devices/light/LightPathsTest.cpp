@@ -1,6 +1,7 @@
 #include "devices/light/LightPaths.h"
 #include "tests/devices/light/RecordingDeviceManagement.h"
 #include "tests/devices/light/TestLight.h"
+#include "tests/support/LightRecords.h"
 #include "tests/support/services/TestDeviceServices.h"
 
 #include "foundation/lightvalues/LightValues.h"
@@ -73,7 +74,7 @@ TEST(LightPathsFollowTest, ANamedPathFiresWhenTheLightsValueOrItsRecordChanges)
     auto values = std::make_unique<LightValues>(false, 0.0);
     values->setHue(120);
     light.setCurrentLightValues(std::move(values));
-    light.currentLightValues()->setHue(240);
+    workingValues(light).setHue(240);
     ASSERT_EQ(hues.size(), 3);
     EXPECT_EQ(hues[1].toDouble(), 120);
     EXPECT_EQ(hues[2].toDouble(), 240);

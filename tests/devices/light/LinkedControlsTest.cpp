@@ -1,4 +1,5 @@
 #include "tests/devices/light/RecordingFavoriteScenes.h"
+#include "tests/support/LightRecords.h"
 #include "tests/support/lightrig/LightRigFixtures.h"
 
 #include <QStringList>
@@ -77,7 +78,7 @@ TEST_F(LinkedControlsTest, AChangeIsCopiedToTheOtherLightsOfTheSameKindOnlyAndNo
     } cases[] = {
         {"brightness (each light's own range)", [](LightDevice& light) { light.setBrightness(40); },
          [](const LightValues& v) { return QVariant(v.brightness()); }, 40.0, 45.0, 30.0},
-        {"on", [](LightDevice& light) { light.currentLightValues()->setLightIsOn(true); },
+        {"on", [](LightDevice& light) { workingValues(light).setLightIsOn(true); },
          [](const LightValues& v) { return QVariant(v.lightIsOn()); }, true, true, true},
         {"hue", [](LightDevice& light) { light.setHue(120); }, [](const LightValues& v) { return QVariant(v.hue()); },
          120.0, 120.0, 120.0},
@@ -131,13 +132,13 @@ TEST_F(LinkedControlsTest, ReplacingTheWorkingValuesCopiesNothingButTheNewValues
     std::unique_ptr<LightValues> replacement = a.currentLightValues()->copy();
     replacement->setBrightness(10);
     replacement->setLightIsOn(true);
-    LightValues* old = a.currentLightValues();
+    const LightValues* old = a.currentLightValues();
     a.setCurrentLightValues(std::move(replacement));
     EXPECT_NE(a.currentLightValues(), old);
     EXPECT_EQ(b.currentLightValues()->brightness(), 50.0);
     EXPECT_FALSE(b.currentLightValues()->lightIsOn());
 
-    a.currentLightValues()->setBrightness(25);
+    workingValues(a).setBrightness(25);
     EXPECT_EQ(b.currentLightValues()->brightness(), 25.0);
 
     // A light without working values neither copies nor receives copies.

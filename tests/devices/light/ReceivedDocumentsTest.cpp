@@ -1,3 +1,4 @@
+#include "tests/support/LightRecords.h"
 #include "tests/support/lightrig/LightRigFixtures.h"
 
 #include "platform/UserDefaults.h"
@@ -71,7 +72,7 @@ TEST_F(ReceivedDocumentsTest, PushedValuesReplaceBothCopiesUnlessTheyEqualTheCon
 {
     auto device = light();
     device->handleReceivedData(RequestUrl::lights, lightsBody(1, 50), ReceivedDataSource::webSocket);
-    device->currentLightValues()->setBrightness(80);
+    workingValues(*device).setBrightness(80);
     m_rig.management().clear();
 
     device->handleReceivedData(RequestUrl::lights, lightsBody(1, 50), ReceivedDataSource::webSocket);

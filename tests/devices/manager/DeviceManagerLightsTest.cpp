@@ -1,3 +1,4 @@
+#include "tests/support/LightRecords.h"
 #include "tests/support/lightrig/LightRigFixtures.h"
 
 #include "devices/http/HTTPDeviceConnection.h"
@@ -137,7 +138,7 @@ TEST_F(DeviceManagerLightsTest, TheTickUploadsABrightnessEditAndNothingElse)
     m_rig.settle(2s);
     clearRequests();
 
-    light(1)->currentLightValues()->setBrightness(42);
+    workingValues(*light(1)).setBrightness(42);
 
     ASSERT_TRUE(m_rig.advanceUntil(
         [this] { return !m_simulated.at(1)->requestsTo("PUT", QStringLiteral("/velbrin/lights")).isEmpty(); }));
@@ -161,7 +162,7 @@ TEST_F(DeviceManagerLightsTest, ARenameMadeWhileTheLightsAreNotControlledIsDropp
     clearRequests();
 
     renamed.setName(QStringLiteral("Desk"));
-    light(1)->currentLightValues()->setBrightness(42);
+    workingValues(*light(1)).setBrightness(42);
     m_rig.manager().start();
     m_rig.settle(3s);
 

@@ -1,3 +1,4 @@
+#include "tests/support/LightRecords.h"
 #include "tests/support/lightrig/LightRigFixtures.h"
 
 #include "devices/light/DeviceNotifications.h"
@@ -546,7 +547,7 @@ TEST_F(DeviceManagerTest, ABrightnessChangeReachesTheOtherVisibleLightsOnlyWhile
             lights.back()->setLightValues(true);
         }
 
-        lights.at(0)->currentLightValues()->setBrightness(40);
+        workingValues(*lights.at(0)).setBrightness(40);
 
         EXPECT_DOUBLE_EQ(lights.at(1)->currentLightValues()->brightness(), c.followers);
         EXPECT_DOUBLE_EQ(lights.at(2)->currentLightValues()->brightness(), c.followers);

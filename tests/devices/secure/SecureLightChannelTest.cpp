@@ -7,6 +7,7 @@
 #include "tests/devices/firmware/RecordingFirmwareDelegate.h"
 #include "tests/devices/firmware/TestFirmwareImage.h"
 #include "tests/devices/secure/SecureLights.h"
+#include "tests/support/LightRecords.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/lightrig/LightRigFixtures.h"
 #include "tests/support/lightsim/SecureLightEndpoint.h"
@@ -102,7 +103,7 @@ TEST_F(SecureLightChannelTest, InitialisesAndUploadsOverTheChannel)
     ASSERT_NE(light->currentLightSettings(), nullptr);
 
     const double brightness = light->currentLightValues()->brightness() == 37 ? 38 : 37;
-    light->currentLightValues()->setBrightness(brightness);
+    workingValues(*light).setBrightness(brightness);
     ASSERT_TRUE(m_rig.tickUntil(
         *light, [&light, brightness] { return light->originalLightValues()->brightness() == brightness; }));
 

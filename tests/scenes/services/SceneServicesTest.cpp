@@ -9,6 +9,7 @@
 #include "platform/SystemClock.h"
 #include "platform/UserDefaults.h"
 #include "scenes/favorites/FavoriteScenesStore.h"
+#include "tests/support/LightRecords.h"
 #include "tests/support/lightrig/LightRigFixtures.h"
 
 #include <QTemporaryDir>
@@ -90,7 +91,7 @@ TEST_F(SceneServicesTest, TheStripReceivesItsScriptSceneAndEachLaterChangeOnItsO
          R"({"numberOfLights":1,"lights":[{"id":"favourite-1","name":"Dusk"}]})"},
     };
     for (const auto& c : changes) {
-        c.change(*m_strip->currentLightValues());
+        c.change(workingValues(*m_strip));
         EXPECT_EQ(upload(), c.body) << c.what;
     }
     EXPECT_EQ(m_simulated->state(LightDocument::Lights)["lights"][0]["name"], "Dusk");

@@ -1,5 +1,6 @@
 #include "ui/devicerow/DeviceRowDisplay.h"
 #include "tests/devices/light/TestLight.h"
+#include "tests/support/LightRecords.h"
 #include "tests/ui/devicerow/DeviceRowFixture.h"
 #include "ui/colorpicker/LumidockColorPicker.h"
 #include "ui/colorpicker/LumidockColorWell.h"
@@ -73,7 +74,7 @@ TEST_F(DeviceRowDisplayTest, EachFamilyGetsItsControlsToolTipAndHeight)
         const auto light = makeLight(c.type);
         giveAccessoryInfo(*light, QStringLiteral("SER-1"), c.build);
         giveValues(*light, c.temperatureMode);
-        light->currentLightValues()->setLightIsOn(c.on);
+        workingValues(*light).setLightIsOn(c.on);
         EXPECT_EQ(DeviceRowDisplay::powerButtonToolTip(light.get()), QString::fromUtf8(c.toolTip));
         EXPECT_EQ(DeviceRowDisplay::colorTemperatureMode(light.get()), c.temperatureMode);
         EXPECT_EQ(DeviceRowDisplay::showScenes(light.get()), c.scenes);
@@ -117,7 +118,7 @@ TEST_F(DeviceRowDisplayTest, TheFirstKeyLightAndTheStripsAreNamedInTheirFamilysT
         SCOPED_TRACE(c.comment);
         const auto light = makeLight(c.type);
         giveValues(*light, true);
-        light->currentLightValues()->setLightIsOn(true);
+        workingValues(*light).setLightIsOn(true);
         EXPECT_EQ(DeviceRowDisplay::powerButtonToolTip(light.get()), QString::fromUtf8(c.comment));
     }
     QCoreApplication::removeTranslator(&translator);
@@ -145,7 +146,7 @@ TEST_F(DeviceRowDisplayTest, ThePowerPlateTakesTheColourOfWhatTheLightShows)
     giveValues(*white, true);
     EXPECT_EQ(DeviceRowDisplay::powerPlateColor(white.get(), &slider, nullptr), slider.cell().knobColor(0.0));
     EXPECT_EQ(DeviceRowDisplay::powerPlateColor(white.get(), nullptr, nullptr), QColor(Qt::lightGray));
-    white->currentLightValues()->setLightIsOn(false);
+    workingValues(*white).setLightIsOn(false);
     EXPECT_EQ(DeviceRowDisplay::powerPlateColor(white.get(), &slider, nullptr), std::nullopt);
     EXPECT_FALSE(DeviceRowDisplay::powerButtonImage(white.get(), &slider, nullptr, {28, 28}, 1.0, Qt::white).isNull());
 
@@ -159,7 +160,7 @@ TEST_F(DeviceRowDisplayTest, ThePowerPlateTakesTheColourOfWhatTheLightShows)
     EXPECT_FLOAT_EQ(fromPicker.valueF(), 1.0F);
 
     // A running scene's first step wins, at full brightness whatever the light's.
-    strip->currentLightValues()->setScene(redScene());
+    workingValues(*strip).setScene(redScene());
     // (Red is hue 1 in the light's units.)
     for (const QColor& colour : {*DeviceRowDisplay::powerPlateColor(strip.get(), nullptr, &picker),
                                  DeviceRowDisplay::brightnessColor(strip.get(), nullptr)}) {
@@ -181,7 +182,7 @@ TEST_F(DeviceRowDisplayTest, ColoursFollowTheLightsUnits)
     EXPECT_NEAR(colour->valueF(), 0.5, 0.01);
 
     // In white mode the light has no colour, so the picker keeps the one it shows.
-    strip->currentLightValues()->setTemperatureBased(true);
+    workingValues(*strip).setTemperatureBased(true);
     EXPECT_EQ(DeviceRowDisplay::hueSaturationBasedColor(strip.get()), std::nullopt);
 
     ColorTemperatureSlider slider;

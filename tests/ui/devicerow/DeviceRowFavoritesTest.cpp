@@ -1,4 +1,5 @@
 #include "ui/devicerow/DeviceRowFavorites.h"
+#include "tests/support/LightRecords.h"
 
 #include "devices/products/ProductTable.h"
 #include "foundation/accessoryinfo/AccessoryInfo.h"
@@ -277,7 +278,7 @@ TEST_F(DeviceRowFavoritesTest, TheColourOfTheLightWithinAHundredthIsSelectedButN
     setColours({QColor(0, 255, 0), QColor(2, 253, 1), QColor(3, 255, 0), QColor(0, 0, 255)});
     EXPECT_EQ(selection(colourButtons()), (QList<bool>{true, true, false, false}));
 
-    light.currentLightValues()->setTemperatureBased(true);
+    workingValues(light).setTemperatureBased(true);
     m_favorites.updateFavoriteColors();
     EXPECT_EQ(selection(colourButtons()), (QList<bool>{false, false, false, false}));
 }

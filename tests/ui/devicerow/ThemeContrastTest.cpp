@@ -2,6 +2,7 @@
 // behind it on the program's dark look and on a light theme: each is drawn where the program draws it, and the contrast
 // between it and its background measured.
 #include "foundation/lightvalues/LightValues.h"
+#include "tests/support/LightRecords.h"
 #include "tests/support/ui/FocusWalk.h"
 #include "tests/support/ui/ThemePalettes.h"
 #include "tests/support/ui/WidgetInput.h"
@@ -202,7 +203,7 @@ protected:
         m_lights.push_back(makeLight(DeviceType::Code53));
         LightDevice& light = *m_lights.back();
         giveValues(light, true);
-        light.currentLightValues()->setLightIsOn(false);
+        workingValues(light).setLightIsOn(false);
         std::unique_ptr<VantorTableCellView> row = makeRow();
         row->setObjectValue(&light);
         row->resize(360, row->height());

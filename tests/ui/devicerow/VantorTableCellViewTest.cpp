@@ -1,4 +1,5 @@
 #include "foundation/accessoryinfo/PowerInfo.h"
+#include "tests/support/LightRecords.h"
 #include "tests/support/ui/WidgetInput.h"
 #include "tests/ui/devicerow/DeviceRowFixture.h"
 #include "tests/ui/presentation/RecordsForTests.h"
@@ -128,13 +129,13 @@ TEST_F(VantorTableCellViewTest, GettingALightRunsEveryObservationAtOnce)
     EXPECT_EQ(row->overlays().firmwareUpdateOverlay(), nullptr);
 
     // Later changes, also of records replaced whole, reach the row.
-    strip->currentLightValues()->setHue(240);
+    workingValues(*strip).setHue(240);
     EXPECT_NEAR(w.colorPicker->color().hsvHueF(), 240.0 / 360.0, 0.01);
-    strip->currentLightValues()->setBrightness(80);
+    workingValues(*strip).setBrightness(80);
     EXPECT_NEAR(w.brightnessSlider->doubleValue(), 0.8, 1e-9);
     strip->setWifiInfo(nullptr);
     EXPECT_FALSE(w.wifiSignalStrengthImageView->isVisibleTo(row.get()));
-    strip->currentLightValues()->setLightIsOn(false);
+    workingValues(*strip).setLightIsOn(false);
     EXPECT_FALSE(w.powerButton->isChecked());
     EXPECT_EQ(w.powerButton->toolTip(), QStringLiteral("Switch Strano on"));
 
@@ -161,14 +162,14 @@ TEST_F(VantorTableCellViewTest, AnotherLightEndsTheObservationsOfTheFirst)
     EXPECT_EQ(w.colorPicker->deviceIdentifier(), std::nullopt);
     EXPECT_FALSE(w.wifiSignalStrengthImageView->isVisibleTo(row.get()));
 
-    first->currentLightValues()->setBrightness(90);
+    workingValues(*first).setBrightness(90);
     first->setName(QStringLiteral("Renamed"));
     EXPECT_NEAR(w.brightnessSlider->doubleValue(), 0.3, 1e-9);
     EXPECT_EQ(w.nameLabel->text(), QStringLiteral("Second"));
 
     // Without a light the row shows nothing of one and its menu offers nothing.
     row->setObjectValue(nullptr);
-    second->currentLightValues()->setBrightness(70);
+    workingValues(*second).setBrightness(70);
     EXPECT_NEAR(w.brightnessSlider->doubleValue(), 0.3, 1e-9);
     EXPECT_TRUE(w.nameLabel->text().isEmpty());
     EXPECT_FALSE(row->rowMenu().renameAction()->isEnabled());
@@ -246,7 +247,7 @@ TEST_F(VantorTableCellViewTest, StepButtonsEditTheWorkingValues)
     const auto row = makeRow();
     row->setObjectValue(strip.get());
     const DeviceRowWidgets& w = row->widgets();
-    LightValues* values = strip->currentLightValues();
+    LightValues* values = &workingValues(*strip);
     const auto playScene = [values] {
         SceneElement::List steps;
         steps.push_back(SceneElement::fromColor(Qt::red));
@@ -291,7 +292,7 @@ TEST_F(VantorTableCellViewTest, APickedColourKeepsTheBrightnessAndEndsTheScene)
     row->setObjectValue(strip.get());
     SceneElement::List steps;
     steps.push_back(SceneElement::fromColor(Qt::red));
-    strip->currentLightValues()->setScene(
+    workingValues(*strip).setScene(
         std::make_unique<LightScene>(QStringLiteral("s"), QStringLiteral("S"), std::move(steps)));
     const double brightness = strip->currentLightValues()->brightness();
 
@@ -356,7 +357,7 @@ TEST_F(VantorTableCellViewTest, AnUploadUnderWayShowsWhenTheRowGetsItsLight)
         const auto quen = makeLight(DeviceType::Code206);
         giveValues(*quen, false, 40);
         if (c.differs) {
-            quen->currentLightValues()->setBrightness(70);
+            workingValues(*quen).setBrightness(70);
         }
         const std::unique_ptr<LightValuesHold> hold = c.held ? quen->holdLightValues() : nullptr;
         const auto row = makeRow();
@@ -657,7 +658,7 @@ TEST_F(VantorTableCellViewTest, ColourStepsLeaveTheSceneOnLinkedStripsToo)
     const auto playScene = [](LightDevice& strip) {
         SceneElement::List steps;
         steps.push_back(SceneElement::fromColor(Qt::red));
-        strip.currentLightValues()->setScene(
+        workingValues(strip).setScene(
             std::make_unique<LightScene>(QStringLiteral("linked"), QStringLiteral("Linked"), std::move(steps)));
     };
     const std::pair<QToolButton*, double (LightValues::*)() const> steps[] = {
