@@ -93,6 +93,10 @@ void AccessibilityKeyAnswers::KeptWindow::letGo()
 
 void AccessibilityKeyAnswers::afterAnswers(QObject& context, std::function<void()> then)
 {
+    if (m_stage == Stage::done) {
+        then();
+        return;
+    }
     askFor(context, std::make_shared<KeptWindow>(*this, std::move(then)));
 }
 

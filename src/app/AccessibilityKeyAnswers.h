@@ -57,7 +57,9 @@ public:
     void wait(std::function<void()> then);
 
     // Calls `then` once the keys received until now, and the ones received meanwhile, have been answered; at once
-    // when there is nobody to wait for. Not when the context has gone first.
+    // when there is nobody to wait for, and once the quit's wait is over (a modal run the loop's end cut short lets
+    // go of its window then): every key the bridge got has been answered or given up on, later ones go nowhere, and
+    // no answer would be heard any more. Not when the context has gone first.
     void afterAnswers(QObject& context, std::function<void()> then);
 
     bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr* result) override;

@@ -3,6 +3,7 @@
 #include "foundation/lightvalues/LightScene.h"
 #include "scenes/favorites/FavoriteScenesExport.h"
 #include "ui/kit/AlertPresenter.h"
+#include "ui/kit/ModalSession.h"
 #include "ui/kit/TextContext.h"
 
 #include <QFileDialog>
@@ -48,18 +49,19 @@ void SceneExportAction::run(const QList<LightDevice*>& lights) const
 
 std::optional<QString> SceneExportAction::chooseWithDialog() const
 {
-    QFileDialog dialog(nullptr, exportActionText("Export Scenes", "title of the dialog that chooses the export file"));
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setFileMode(QFileDialog::AnyFile);
-    dialog.setNameFilter(exportActionText("JSON files (*.json)", "file type of the scene export"));
+    const ModalSession::Owned<QFileDialog> dialog(new QFileDialog(
+        nullptr, exportActionText("Export Scenes", "title of the dialog that chooses the export file")));
+    dialog->setAcceptMode(QFileDialog::AcceptSave);
+    dialog->setFileMode(QFileDialog::AnyFile);
+    dialog->setNameFilter(exportActionText("JSON files (*.json)", "file type of the scene export"));
     // A name typed without the suffix still makes a JSON file.
-    dialog.setDefaultSuffix(QStringLiteral("json"));
-    dialog.selectFile(exportActionText("Scenes", "suggested name of the scene export file, without its suffix") +
-                      QStringLiteral(".json"));
-    if (m_alerts.runModal(dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
+    dialog->setDefaultSuffix(QStringLiteral("json"));
+    dialog->selectFile(exportActionText("Scenes", "suggested name of the scene export file, without its suffix") +
+                       QStringLiteral(".json"));
+    if (m_alerts.runModal(*dialog) != QDialog::Accepted || dialog->selectedFiles().isEmpty()) {
         return std::nullopt;
     }
-    return dialog.selectedFiles().first();
+    return dialog->selectedFiles().first();
 }
 
 void SceneExportAction::showError(const QString& path, const QString& reason) const

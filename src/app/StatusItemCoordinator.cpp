@@ -12,7 +12,6 @@
 #include "ui/devicelist/LumidockWindowController.h"
 #include "ui/kit/AlertPresenter.h"
 #include "ui/kit/InterfaceNotifications.h"
-#include "ui/kit/ModalSession.h"
 #include "ui/kit/OptionModifier.h"
 #include "ui/preferences/PreferencesWindow.h"
 #include "ui/setup/BluetoothSetupWindowController.h"
@@ -62,12 +61,6 @@ std::optional<AlertPresenter::Alert> checkOutcomeAlert(SoftwareUpdater::Outcome 
 }
 
 } // namespace
-
-void StatusItemCoordinator::DeleteLater::operator()(QObject* object) const
-{
-    // Not while a question asked from its rows is open.
-    ModalSession::deleteLater(object);
-}
 
 StatusItemCoordinator::StatusItemCoordinator(Services services, std::unique_ptr<StatusItem> statusItem, QObject* parent)
     : QObject(parent), m_services(std::move(services)),

@@ -5,6 +5,7 @@
 #include "foundation/config/DefaultsKeys.h"
 #include "ui/devicelist/DeviceCellMaker.h"
 #include "ui/devicelist/LumidockWindowCoordinator.h"
+#include "ui/kit/ModalSession.h"
 #include "ui/presentation/InterfaceServices.h"
 
 #include <QObject>
@@ -199,12 +200,9 @@ private:
     DeviceCellMaker m_cellMaker;
     // Released later when let go: each may be the one whose callback lets it go, or hold a row whose question is
     // open.
-    struct DeleteLater {
-        void operator()(QObject* object) const;
-    };
-    std::unique_ptr<LumidockMainPopoverController, DeleteLater> m_mainPopoverController;
-    std::unique_ptr<LumidockWindowController, DeleteLater> m_mainWindowController;
-    std::unique_ptr<BluetoothSetupWindowController, DeleteLater> m_bluetoothSetupWindowController;
-    std::unique_ptr<PreferencesWindow, DeleteLater> m_preferencesWindow;
+    ModalSession::Owned<LumidockMainPopoverController> m_mainPopoverController;
+    ModalSession::Owned<LumidockWindowController> m_mainWindowController;
+    ModalSession::Owned<BluetoothSetupWindowController> m_bluetoothSetupWindowController;
+    ModalSession::Owned<PreferencesWindow> m_preferencesWindow;
     StatusItemState m_state;
 };

@@ -149,6 +149,31 @@ TEST_F(AccessibilityKeyAnswersTest, TheQuitWaitsForTheWindowsStillKept)
     EXPECT_EQ(m_quits, 1);
 }
 
+// A window let go of once the quit's wait is over (its modal run cut short by the loop's end) has no key held for it
+// and no loop to hear an answer: it goes at once, whether the registry answered or the bound passed.
+TEST_F(AccessibilityKeyAnswersTest, AWindowLetGoOfAfterTheQuitsWaitGoesAtOnce)
+{
+    for (const bool answered : {true, false}) {
+        SCOPED_TRACE(answered ? "answered" : "past the bound");
+        AccessibilityKeyAnswers answers(m_clock, [this](QObject&, std::function<void()> answer) {
+            m_pending.push_back(std::move(answer));
+            return true;
+        });
+        m_pending.clear();
+        m_windowsLetGo = 0;
+        answers.wait([] {});
+        if (answered) {
+            answer(0);
+        } else {
+            m_clock.advance(AccessibilityKeyAnswers::bound);
+        }
+        const std::size_t asked = m_pending.size();
+        answers.afterAnswers(m_windowContext, [this] { ++m_windowsLetGo; });
+        EXPECT_EQ(m_windowsLetGo, 1);
+        EXPECT_EQ(m_pending.size(), asked);
+    }
+}
+
 TEST_F(AccessibilityKeyAnswersTest, AWindowWithoutABridgeGoesAtOnce)
 {
     m_bridge = false;

@@ -44,7 +44,8 @@ public:
 
     // Runs the dialog application-modally and returns its result code (QDialog::DialogCode or a done() value);
     // queued work of the main thread keeps running meanwhile. Make the dialog with the asker's top-level window as
-    // parent, never with a row; made from inside the popover, it closes the popover first.
+    // parent, never with a row, and own it as ModalSession::Owned, never on the stack; made from inside the popover,
+    // it closes the popover first. It may return with the dialog still shown, when the program's loop ends.
     virtual int runModal(QDialog& dialog) = 0;
 
     // Shows the dialog window-modally over the window of its parent widget (create it with that parent) and returns

@@ -8,8 +8,6 @@
 #include <QMessageBox>
 #include <QPushButton>
 
-#include <memory>
-
 namespace {
 
 QMessageBox::Icon iconFor(AlertPresenter::Style style)
@@ -30,11 +28,12 @@ QMessageBox::Icon iconFor(AlertPresenter::Style style)
 AlertPresenter::Response DialogAlertPresenter::runAlert(const Alert& alert, QWidget* parent)
 {
     const ModalSession session(parent);
-    QMessageBox box(session.parentWindow());
-    box.setIcon(iconFor(alert.style));
-    box.setText(alert.messageText);
-    box.setInformativeText(alert.informativeText);
-    box.setTextFormat(Qt::PlainText);
+    // Gone once the session ends and the keys that answered it are handed back (ModalSession).
+    const ModalSession::Owned<QMessageBox> box(new QMessageBox(session.parentWindow()));
+    box->setIcon(iconFor(alert.style));
+    box->setText(alert.messageText);
+    box->setInformativeText(alert.informativeText);
+    box->setTextFormat(Qt::PlainText);
     const QStringList titles = alert.buttonTitles.isEmpty()
                                    ? QStringList{QCoreApplication::translate("AlertPresenter", "OK")}
                                    : alert.buttonTitles;
@@ -43,18 +42,19 @@ AlertPresenter::Response DialogAlertPresenter::runAlert(const Alert& alert, QWid
         // The roles only place the buttons; the answer is the button's index. The first is the default, the last
         // answers Escape and the window's close button when there are several.
         const bool cancels = index > 0 && index == titles.size() - 1;
-        buttons.append(box.addButton(titles[index], cancels ? QMessageBox::RejectRole : QMessageBox::AcceptRole));
+        buttons.append(box->addButton(titles[index], cancels ? QMessageBox::RejectRole : QMessageBox::AcceptRole));
     }
-    box.setDefaultButton(buttons.first());
-    box.setEscapeButton(buttons.last());
+    box->setDefaultButton(buttons.first());
+    box->setEscapeButton(buttons.last());
     if (alert.showsSuppressionButton) {
-        box.setCheckBox(new QCheckBox(QCoreApplication::translate("AlertPresenter", "Do not show this message again")));
+        box->setCheckBox(
+            new QCheckBox(QCoreApplication::translate("AlertPresenter", "Do not show this message again")));
     }
-    box.exec();
-    const qsizetype clicked = buttons.indexOf(qobject_cast<QPushButton*>(box.clickedButton()));
+    box->exec();
+    const qsizetype clicked = buttons.indexOf(qobject_cast<QPushButton*>(box->clickedButton()));
     Response response;
     response.button = static_cast<int>(clicked < 0 ? titles.size() - 1 : clicked);
-    response.suppressed = box.checkBox() != nullptr && box.checkBox()->isChecked();
+    response.suppressed = box->checkBox() != nullptr && box->checkBox()->isChecked();
     return response;
 }
 

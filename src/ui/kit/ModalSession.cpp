@@ -101,6 +101,11 @@ ModalSession::~ModalSession()
     }
 }
 
+QWidget* ModalSession::parentWindow() const
+{
+    return m_parentWindow;
+}
+
 bool ModalSession::isRunning()
 {
     return sessions().running > 0;

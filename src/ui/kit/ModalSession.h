@@ -3,6 +3,7 @@
 #include <QPointer>
 
 #include <functional>
+#include <memory>
 
 class QObject;
 class QWidget;
@@ -20,7 +21,9 @@ class QWidget;
 //   happen under the question. The modal window then stands alone, over no window.
 // - Otherwise the modal window belongs to the asker's top-level window, never to the asker itself.
 // What deleteLater() lets go of also waits, when the program says so, until the keys an accessibility bridge may still
-// hold for it have been handed back: the bridge never frees a key whose window has gone.
+// hold for it have been handed back: the bridge never frees a key whose window has gone. So a modal window made for one
+// question (an alert, a light's settings window) is owned as Owned, never on the asker's stack: the key that answered
+// it (or the Ctrl+Q that closed it on the way out) may still be held for it when the question returns.
 //
 // The alert presenter begins a session for every alert, modal run and sheet. Main thread only.
 class ModalSession final {
@@ -33,7 +36,7 @@ public:
 
     // The window the modal window is to belong to: the asker's top-level window; none for an asker in a popup, a
     // window that is gone or no asker.
-    QWidget* parentWindow() const { return m_parentWindow; }
+    QWidget* parentWindow() const;
 
     // Calls `then` once the keys received until now have been answered, unless the context has gone first.
     using KeyAnswers = std::function<void(QObject& context, std::function<void()> then)>;
@@ -41,6 +44,12 @@ public:
     static bool isRunning();
     // The object's QObject::deleteLater() once no session runs and its keys are answered; at once when neither waits.
     static void deleteLater(QObject* object);
+    // A unique_ptr's deleter that lets go through deleteLater().
+    struct LaterDelete {
+        void operator()(QObject* object) const { ModalSession::deleteLater(object); }
+    };
+    template <typename Window> using Owned = std::unique_ptr<Window, LaterDelete>;
+
     // Set once by the program; none: nothing waits for keys.
     static void setKeyAnswers(KeyAnswers keyAnswers);
     // Runs the work once the application shows no modal window, at once when it shows none; never when the context

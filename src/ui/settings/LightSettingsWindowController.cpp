@@ -52,24 +52,28 @@ void LightSettingsWindowController::openDeviceSettings(const LightSettingsServic
 {
     // The modifiers of the click that opened the window; none when no input opened it (a firmware notification).
     const bool allowForcedFirmwareUpdates = OptionModifier::isHeld(services.input.modifiers());
-    LightSettingsWindowController window(services);
-    window.m_tabs->configure(device, allowForcedFirmwareUpdates);
+    const ModalSession::Owned<LightSettingsWindowController> window(new LightSettingsWindowController(services));
+    window->m_tabs->configure(device, allowForcedFirmwareUpdates);
     if (tab) {
-        window.m_tabs->selectTab(*tab);
+        window->m_tabs->selectTab(*tab);
     }
     // A popup cannot stay under a modal window: the session closes a shown popover first, and what that lets go of
     // (the popover, its rows, maybe its controller) waits for the window's end. Nothing of it is touched afterwards.
     const ModalSession popoverSession(
         popoverController != nullptr && popoverController->isShown() ? popoverController->popover() : nullptr);
     if (startFirmwareUpdate) {
-        const QPointer<GeneralDeviceSettingsViewController> general = window.m_tabs->generalViewController();
-        services.interface.clock.singleShot(firmwareUpdateDelay, &window, [general] {
+        const QPointer<GeneralDeviceSettingsViewController> general = window->m_tabs->generalViewController();
+        services.interface.clock.singleShot(firmwareUpdateDelay, window.get(), [general] {
             if (general) {
                 general->updateFirmware();
             }
         });
     }
-    services.interface.alerts.runModal(window);
+    services.interface.alerts.runModal(*window);
+    // The light is let go of here, on the asker's stack, however the run ended (one the program's end cut short
+    // closed nothing): the program stops its lights only once its event loop, and with it every modal run, has
+    // returned, whereas the window's deletion waits for its keys and may come after that.
+    window->teardown();
 }
 
 bool LightSettingsWindowController::windowShouldClose() const

@@ -124,6 +124,29 @@ TEST(ModalSessionTest, DeletionsWaitForTheKeysToBeAnswered)
     ModalSession::setKeyAnswers({});
 }
 
+// The message box of an alert is not destroyed as the alert returns: the key that answered it may still be held for
+// it, so it goes, hidden, once that key is answered.
+TEST(ModalSessionTest, AnAlertsBoxGoesOnceTheKeysThatAnsweredItAreAnswered)
+{
+    std::vector<std::function<void()>> unanswered;
+    ModalSession::setKeyAnswers(
+        [&unanswered](QObject&, std::function<void()> then) { unanswered.push_back(std::move(then)); });
+    QPointer<QMessageBox> shown;
+    answerWhenShown(QStringLiteral("Cancel"), [&shown](QMessageBox& box) { shown = &box; });
+    DialogAlertPresenter presenter;
+    EXPECT_EQ(presenter.runAlert(hideOrCancel, nullptr).button, 1);
+    ASSERT_FALSE(shown.isNull()) << "destroyed as the alert returned";
+    EXPECT_FALSE(shown->isVisible());
+    runDeferredDeletesOfModalTest();
+    EXPECT_FALSE(shown.isNull());
+
+    ASSERT_EQ(unanswered.size(), 1U);
+    unanswered.front()();
+    runDeferredDeletesOfModalTest();
+    EXPECT_TRUE(shown.isNull());
+    ModalSession::setKeyAnswers({});
+}
+
 // A question open at launch holds up what would do nothing meanwhile; with none open it runs at once, and never
 // once its context is gone.
 TEST(ModalSessionTest, WorkAfterModalWindowsWaitsForTheQuestionsAnswer)

@@ -14,6 +14,7 @@
 #include "ui/favorites/FavoriteActionView.h"
 #include "ui/favorites/FavoriteCollectionViewItem.h"
 #include "ui/kit/DialogAlertPresenter.h"
+#include "ui/kit/ModalSession.h"
 #include "ui/presentation/LightStatusTexts.h"
 #include "ui/settings/DeviceSettingsTabSlot.h"
 #include "ui/settings/GeneralDeviceSettingsViewController.h"
@@ -32,6 +33,10 @@
 #include <QToolButton>
 
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <optional>
+#include <vector>
 
 namespace {
 namespace LUMIDOCK_UNITY_ID {
@@ -339,6 +344,66 @@ TEST_F(LightSettingsWindowTest, EveryWayOfClosingPollsTheLightAtTheListsPaceAgai
     m_rig.closeWindows();
     EXPECT_EQ(lights[1]->accessoryInfoPollIntervalManager().context(),
               AccessoryInfoPollIntervalManager::Context::mainTableView);
+}
+
+// However its modal run ends, closed or cut short by the program's end (this presenter returns with the window still
+// open, as the loop's end does), the window lets go of its light as the run returns; the window itself goes only once
+// the keys held for it are answered, by when its light and the manager may be gone.
+TEST_F(LightSettingsWindowTest, ItLetsGoOfItsLightAsItsRunReturnsAndGoesOnceItsKeysAreAnswered)
+{
+    std::vector<std::function<void()>> unanswered;
+    ModalSession::setKeyAnswers(
+        [&unanswered](QObject&, std::function<void()> then) { unanswered.push_back(std::move(then)); });
+    const LightSettingsServices services = m_rig.settingsServices(m_rig.alerts());
+    LightDevice& light = *m_rig.lights().bringUpLights({"Strano"}).first();
+    LightSettingsWindowController::openDeviceSettings(services, light, nullptr, DeviceSettingsTab::Colors, false);
+
+    ASSERT_EQ(m_rig.alerts().modalRuns().size(), 1);
+    const QPointer<LightSettingsWindowController> window(
+        qobject_cast<LightSettingsWindowController*>(m_rig.alerts().modalRuns().first()));
+    ASSERT_FALSE(window.isNull()) << "destroyed as its run returned";
+    EXPECT_EQ(light.accessoryInfoPollIntervalManager().context(),
+              AccessoryInfoPollIntervalManager::Context::mainTableView);
+    EXPECT_EQ(SettingsWindowRig::generalTab(*window).lightDevice(), nullptr);
+    EXPECT_EQ(window->settingsTabViewController()->colorsViewController()->controller()->representedObject(), nullptr);
+    ASSERT_EQ(unanswered.size(), 1U);
+
+    m_rig.popover().release();
+    m_rig.lights().releaseManager();
+    unanswered.front()();
+    LightRig::runDeferredDeletes();
+    EXPECT_TRUE(window.isNull());
+    ModalSession::setKeyAnswers({});
+}
+
+// The program's end cuts a settings window's run short: the loop's end returns from it with the window open. The
+// window lets go of its light then, before the program stops its lights as the loop ends (aboutToQuit), and is gone
+// once the loop has returned, before the program lets go of its lights.
+TEST_F(LightSettingsWindowTest, TheProgramsEndTearsTheWindowDownBeforeTheLightsStop)
+{
+    DialogAlertPresenter dialogs;
+    const LightSettingsServices services = m_rig.settingsServices(dialogs);
+    LightDevice& light = *m_rig.lights().bringUpLights({"Strano"}).first();
+    QPointer<QWidget> window;
+    bool ran = false;
+    std::optional<AccessoryInfoPollIntervalManager::Context> contextAtQuit;
+    const QMetaObject::Connection atQuit = QObject::connect(qApp, &QCoreApplication::aboutToQuit, [&] {
+        contextAtQuit = light.accessoryInfoPollIntervalManager().context();
+    });
+    QTimer::singleShot(0, [&] {
+        QTimer::singleShot(0, [&window, &ran] {
+            window = QApplication::activeModalWidget();
+            ran = window != nullptr;
+            QCoreApplication::exit();
+        });
+        LightSettingsWindowController::openDeviceSettings(services, light, nullptr, std::nullopt, false);
+    });
+    QApplication::exec();
+    QObject::disconnect(atQuit);
+
+    ASSERT_TRUE(ran) << "no settings window ran";
+    EXPECT_EQ(contextAtQuit, AccessoryInfoPollIntervalManager::Context::mainTableView);
+    EXPECT_TRUE(window.isNull()) << "the window outlived the loop";
 }
 
 // A window left open while light control is switched off says so, as the list of lights does: a name typed in it
