@@ -30,6 +30,7 @@
 #include <QApplication>
 #include <QDirIterator>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QHash>
 #include <QThread>
@@ -296,6 +297,14 @@ void StreamOfNewLights(benchmark::State& state)
         // Each withdrawal and each simulated light's end, in the order they fall due.
         std::deque<std::pair<qint64, QString>> withdrawals;
         std::deque<std::pair<qint64, QString>> ends;
+        // The stream's own tick also asks whether it has ended: a wait that looked every millisecond would make
+        // the event loop turn a thousand times a second, a cost of the benchmark that the figures would count.
+        QEventLoop streaming;
+        bool settled = false;
+        const auto ended = [&] {
+            return wall.elapsed() >= streamTime.count() && withdrawals.empty() &&
+                   (count.disconnected >= announced || manager.devices().size() == 1);
+        };
         QTimer arrivals;
         arrivals.setTimerType(Qt::PreciseTimer);
         QObject::connect(&arrivals, &QTimer::timeout, &arrivals, [&] {
@@ -309,6 +318,10 @@ void StreamOfNewLights(benchmark::State& state)
                 ends.pop_front();
             }
             if (now >= streamTime.count()) {
+                if (ended()) {
+                    settled = true;
+                    streaming.quit();
+                }
                 return;
             }
             ++announced;
@@ -319,9 +332,9 @@ void StreamOfNewLights(benchmark::State& state)
             ends.emplace_back(now + lightKeptFor / 1ms, serialNumber);
         });
         arrivals.start(arrivalInterval);
-        if (!waitUntil([&] { return wall.elapsed() >= streamTime.count() && withdrawals.empty(); },
-                       streamTime + settleLimit) ||
-            !waitUntil([&] { return count.disconnected >= announced || manager.devices().size() == 1; }, settleLimit)) {
+        QTimer::singleShot(streamTime + lifetime + 2 * settleLimit, &streaming, &QEventLoop::quit);
+        streaming.exec();
+        if (!settled) {
             state.SkipWithError("the stream's lights did not all come and go");
             return;
         }

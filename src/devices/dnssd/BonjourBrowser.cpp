@@ -22,14 +22,6 @@ void logCallback(LogLevel level, const char* callback, const QString& arguments)
     public_os_log(LogCategory::General, level, QStringLiteral("%1 %2").arg(QLatin1String(callback), arguments));
 }
 
-// The entry of a found service, or null; for the const and the non-const list alike.
-template <typename Entries> auto* entryOf(Entries& entries, const NetService& service)
-{
-    const auto entry =
-        std::find_if(entries.begin(), entries.end(), [&service](const auto& e) { return e.service == service; });
-    return entry != entries.end() ? &*entry : nullptr;
-}
-
 } // namespace
 
 BonjourBrowser::BonjourBrowser(const QString& serviceType, const QString& domain, Clock& clock, QObject* parent)
@@ -81,9 +73,9 @@ QList<NetService> BonjourBrowser::foundServices() const
 QList<NetService> BonjourBrowser::resolvedServices() const
 {
     QList<NetService> services;
-    for (const NetService& accepted : m_resolvedServices) {
-        const FoundService* entry = found(accepted);
-        services.append(entry != nullptr ? entry->service : accepted);
+    for (const AcceptedService& accepted : m_resolvedServices) {
+        const FoundService* entry = found(accepted.service);
+        services.append(entry != nullptr ? entry->service : accepted.service);
     }
     return services;
 }
@@ -142,7 +134,7 @@ void BonjourBrowser::resolveAgain(const NetService& service)
     if (entry == nullptr) {
         return;
     }
-    m_resolvedServices.removeAll(service);
+    m_resolvedServices.erase(service);
     entry->statistics.resolved = false;
     entry->statistics.resolving = false;
     entry->statistics.lastResolveStart.reset();
@@ -185,15 +177,14 @@ void BonjourBrowser::didFindService(const NetService& service, bool)
 {
     // No line of its own: what its resolution gives is logged (address and TXT record, or why it failed), and a
     // return by the flap log; a stream of lights that each come and go for a second must cost few lines each.
-    std::erase_if(m_withdrawnServices, [&service](const WithdrawnService& w) { return w.service == service; });
+    m_withdrawnServices.erase(service);
     if (FoundService* entry = found(service)) {
         entry->statistics.discoveryCount += 1;
         if (entry->statistics.goneSince.has_value() && entry->statistics.discoveryCount > 0) {
             entry->statistics.goneSince.reset();
             m_flapLog.cameBack(entry->service, description());
             const NetService kept = entry->service;
-            if (BonjourBrowserDelegate* receiver = delegate();
-                receiver != nullptr && m_resolvedServices.contains(kept)) {
+            if (BonjourBrowserDelegate* receiver = delegate(); receiver != nullptr && isAccepted(kept)) {
                 receiver->bonjourBrowserDidKeepService(*this, kept);
             }
             // Looked up again: the delegate, told, may have changed the lists.
@@ -215,7 +206,7 @@ void BonjourBrowser::track(const NetService& service)
         wait(service, known);
         return;
     }
-    m_foundServices.push_back({service, ServiceStatistics{}, known});
+    m_foundServices.append({service, ServiceStatistics{}, known});
     resolveIfNeeded(service);
 }
 
@@ -244,9 +235,9 @@ bool BonjourBrowser::displaceUnknownFor(bool known)
     if (!known) {
         return false;
     }
-    const auto newestUnknown = std::find_if(m_foundServices.crbegin(), m_foundServices.crend(),
-                                            [](const FoundService& e) { return !e.known; });
-    if (newestUnknown == m_foundServices.crend()) {
+    const auto newestUnknown =
+        std::find_if(m_foundServices.rbegin(), m_foundServices.rend(), [](const FoundService& e) { return !e.known; });
+    if (newestUnknown == m_foundServices.rend()) {
         return false;
     }
     const NetService displaced = newestUnknown->service;
@@ -283,7 +274,7 @@ void BonjourBrowser::takeUpWaitingServices()
         release(service);
     }
     for (const WaitingService& waiting : next) {
-        m_foundServices.push_back({waiting.service, ServiceStatistics{}, waiting.known});
+        m_foundServices.append({waiting.service, ServiceStatistics{}, waiting.known});
         resolveIfNeeded(waiting.service);
     }
 }
@@ -296,7 +287,7 @@ bool BonjourBrowser::hasGivenUp(const FoundService& entry, Clock::TimePoint now)
         (statistics.lastResolveStart.has_value() && now - *statistics.lastResolveStart <= minimumResolveAge)) {
         return false;
     }
-    if (!statistics.resolved || !m_resolvedServices.contains(entry.service)) {
+    if (!statistics.resolved || !isAccepted(entry.service)) {
         // Its resolution failed, or it is no light the delegate took.
         return true;
     }
@@ -313,8 +304,8 @@ void BonjourBrowser::release(const NetService& service)
     const NetService leaving = entry->service;
     const bool known = entry->known;
     m_discovery->forget(service);
-    std::erase_if(m_foundServices, [&service](const FoundService& e) { return e.service == service; });
-    if (m_resolvedServices.removeAll(service) > 0) {
+    m_foundServices.erase(service);
+    if (m_resolvedServices.erase(service)) {
         if (BonjourBrowserDelegate* receiver = delegate()) {
             receiver->bonjourBrowserDidRemoveService(*this, leaving);
         }
@@ -333,7 +324,7 @@ void BonjourBrowser::untrack(const NetService& service)
 {
     // Ends its resolution and TXT monitoring, whether it was accepted or not.
     m_discovery->forget(service);
-    std::erase_if(m_foundServices, [&service](const FoundService& e) { return e.service == service; });
+    m_foundServices.erase(service);
     while (!m_waitingServices.empty() && m_foundServices.size() < maximumFoundServices) {
         const WaitingService next = m_waitingServices.front();
         m_waitingServices.erase(m_waitingServices.begin());
@@ -348,19 +339,16 @@ void BonjourBrowser::reviveWithdrawn()
 {
     const Clock::TimePoint now = m_clock.now();
     std::vector<WithdrawnService> due;
-    std::erase_if(m_withdrawnServices, [&](const WithdrawnService& w) {
-        if (now - w.removed <= minimumResolveAge) {
-            return false;
-        }
-        due.push_back(w);
-        return true;
-    });
+    while (!m_withdrawnServices.empty() && now - m_withdrawnServices.front().removed > minimumResolveAge) {
+        due.push_back(m_withdrawnServices.front());
+        m_withdrawnServices.popFront();
+    }
     for (const WithdrawnService& withdrawn : due) {
         if (found(withdrawn.service) == nullptr && m_foundServices.size() < maximumFoundServices) {
             // Not seen by the search: a failed resolution ends it (see didNotResolve).
             ServiceStatistics statistics;
             statistics.discoveryCount = 0;
-            m_foundServices.push_back({withdrawn.service, statistics, isKnown(withdrawn.service)});
+            m_foundServices.append({withdrawn.service, statistics, isKnown(withdrawn.service)});
             resolveIfNeeded(withdrawn.service);
         }
     }
@@ -370,7 +358,7 @@ void BonjourBrowser::didRemoveService(const NetService& service, bool moreComing
 {
     // An accepted service's removal is logged by the delegate once it takes effect, and its return meanwhile by the
     // flap log.
-    if (logsCallbacksOf(service) && !m_resolvedServices.contains(service)) {
+    if (logsCallbacksOf(service) && !isAccepted(service)) {
         logCallback(LogLevel::Debug, "netServiceBrowser(_:didRemove:moreComing:)",
                     QStringLiteral("%1 %2 More coming: %3")
                         .arg(description(), serviceDescription(service), boolText(moreComing)));
@@ -389,7 +377,7 @@ void BonjourBrowser::didRemoveService(const NetService& service, bool moreComing
     entry->statistics.goneSince = m_clock.now();
     const NetService going = entry->service;
     scheduleRemovals();
-    if (BonjourBrowserDelegate* receiver = delegate(); receiver != nullptr && m_resolvedServices.contains(going)) {
+    if (BonjourBrowserDelegate* receiver = delegate(); receiver != nullptr && isAccepted(going)) {
         receiver->bonjourBrowserWillRemoveService(*this, going);
     }
 }
@@ -442,14 +430,14 @@ void BonjourBrowser::withdraw(const NetService& service)
     if (entry == nullptr) {
         return;
     }
-    if (m_resolvedServices.contains(service)) {
+    if (isAccepted(service)) {
         const NetService accepted = entry->service;
         if (BonjourBrowserDelegate* receiver = delegate()) {
             receiver->bonjourBrowserDidRemoveService(*this, accepted);
         }
-        m_resolvedServices.removeAll(service);
+        m_resolvedServices.erase(service);
         if (m_withdrawnServices.size() < maximumFoundServices) {
-            m_withdrawnServices.push_back({accepted, m_clock.now()});
+            m_withdrawnServices.append({accepted, m_clock.now()});
         }
     }
     untrack(service);
@@ -462,7 +450,7 @@ void BonjourBrowser::withdrawAcceptance(const NetService& service)
         return;
     }
     entry->statistics.emptySince.reset();
-    if (m_resolvedServices.removeAll(service) > 0) {
+    if (m_resolvedServices.erase(service)) {
         const NetService emptied = entry->service;
         if (BonjourBrowserDelegate* receiver = delegate()) {
             receiver->bonjourBrowserDidRemoveService(*this, emptied);
@@ -513,18 +501,18 @@ void BonjourBrowser::didResolveAddress(const NetService& service)
 
 void BonjourBrowser::withdrawIfMoved(const NetService& service)
 {
-    const auto accepted = std::find(m_resolvedServices.cbegin(), m_resolvedServices.cend(), service);
-    if (accepted == m_resolvedServices.cend() ||
-        (accepted->hostName() == service.hostName() && accepted->port() == service.port() &&
-         accepted->addresses() == service.addresses())) {
+    const AcceptedService* accepted = m_resolvedServices.find(service);
+    if (accepted == nullptr ||
+        (accepted->service.hostName() == service.hostName() && accepted->service.port() == service.port() &&
+         accepted->service.addresses() == service.addresses())) {
         return;
     }
     // Its light still speaks to where the service was: the delegate lets it go, and is offered the service anew.
-    const NetService moved = *accepted;
+    const NetService moved = accepted->service;
     LD_LOG(
         Info, General,
         QStringLiteral("%1 %2 moved to %3").arg(description(), serviceDescription(moved), serviceDescription(service)));
-    m_resolvedServices.removeAll(service);
+    m_resolvedServices.erase(service);
     if (BonjourBrowserDelegate* receiver = delegate()) {
         receiver->bonjourBrowserDidRemoveService(*this, moved);
     }
@@ -575,7 +563,7 @@ void BonjourBrowser::didUpdateTXTRecord(const NetService& service, const QByteAr
         offer(service);
         return;
     }
-    if (m_resolvedServices.contains(service) && !entry->statistics.emptySince.has_value()) {
+    if (isAccepted(service) && !entry->statistics.emptySince.has_value()) {
         entry->statistics.emptySince = m_clock.now();
         scheduleRemovals();
     }
@@ -591,7 +579,7 @@ void BonjourBrowser::offer(const NetService& service)
     if (!DeviceFactory::deviceType(candidate).has_value() && !DeviceFactory::isLegacyServiceSupported(candidate)) {
         return;
     }
-    if (m_resolvedServices.contains(candidate)) {
+    if (isAccepted(candidate)) {
         return;
     }
     BonjourBrowserDelegate* receiver = delegate();
@@ -600,18 +588,18 @@ void BonjourBrowser::offer(const NetService& service)
     }
     // The delegate may have stopped the browser meanwhile; only a service still found can be accepted.
     if (receiver->bonjourBrowserDidAddService(*this, candidate) && found(candidate) != nullptr) {
-        m_resolvedServices.append(candidate);
+        m_resolvedServices.append({candidate});
     }
 }
 
 BonjourBrowser::FoundService* BonjourBrowser::found(const NetService& service)
 {
-    return entryOf(m_foundServices, service);
+    return m_foundServices.find(service);
 }
 
 const BonjourBrowser::FoundService* BonjourBrowser::found(const NetService& service) const
 {
-    return entryOf(m_foundServices, service);
+    return m_foundServices.find(service);
 }
 
 QString BonjourBrowser::description() const

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "devices/discovery/NetService.h"
+#include "devices/discovery/ServiceKeyedList.h"
 #include "devices/dnssd/FlapLog.h"
 #include "platform/Clock.h"
 
@@ -135,6 +136,9 @@ private:
         NetService service;
         bool known = false;
     };
+    struct AcceptedService {
+        NetService service;
+    };
     struct WithdrawnService {
         NetService service;
         Clock::TimePoint removed;
@@ -181,6 +185,7 @@ private:
     void withdrawAcceptance(const NetService& service);
     // Whether the service's callback lines are logged: not while it flaps.
     bool logsCallbacksOf(const NetService& service) const { return !m_flapLog.isQuiet(service); }
+    bool isAccepted(const NetService& service) const { return m_resolvedServices.find(service) != nullptr; }
     // Offers a service of a supported light to the delegate unless it is accepted already.
     void offer(const NetService& service);
     FoundService* found(const NetService& service);
@@ -192,10 +197,12 @@ private:
     std::unique_ptr<ServiceDiscovery> m_discovery;
     QString m_serviceType;
     QString m_domain;
-    std::vector<FoundService> m_foundServices;
-    QList<NetService> m_resolvedServices;
+    ServiceKeyedList<FoundService> m_foundServices;
+    // In the order accepted, each as it was when accepted.
+    ServiceKeyedList<AcceptedService> m_resolvedServices;
     std::vector<WaitingService> m_waitingServices;
-    std::vector<WithdrawnService> m_withdrawnServices;
+    // In the order withdrawn, so also in the order their 30 s end.
+    ServiceKeyedList<WithdrawnService> m_withdrawnServices;
     bool m_waitingLogged = false;
     std::unique_ptr<Timer> m_retryResolveTimer;
     std::unique_ptr<Timer> m_removalTimer;

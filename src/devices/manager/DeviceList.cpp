@@ -45,10 +45,13 @@ void DeviceList::deviceInitialized(LightDevice* device)
 void DeviceList::place(LightDevice* device)
 {
     const std::optional<QString> serial = serialNumber(device);
-    const auto position = std::find_if(m_devices.begin(), m_devices.end(), [&serial](const auto& entry) {
-        const auto listed = serialNumber(entry);
-        return serial.has_value() && listed.has_value() && *listed == *serial;
-    });
+    // Every arrival walks the list: the serial numbers are compared where they are, not copied out.
+    const auto position = !serial.has_value()
+                              ? m_devices.end()
+                              : std::find_if(m_devices.begin(), m_devices.end(), [&serial](const auto& entry) {
+                                    const AccessoryInfo* info = entry ? entry->currentAccessoryInfo() : nullptr;
+                                    return info != nullptr && info->serialNumber() == *serial;
+                                });
 
     if (position == m_devices.end()) {
         m_hooks.aboutToChange();

@@ -195,28 +195,26 @@ bool DeviceManager::bonjourBrowserDidAddService(BonjourBrowser&, const NetServic
     // serial number like any other light once it has initialised; should that differ from its id, what it set
     // aside is taken up again (checkIdClaim).
     if (const std::optional<QString> id = txtId(service)) {
-        const auto earlier = earlierClaimOf(service, *id);
-        if (earlier != m_foundDevices.end() && !m_devices.contains(earlier->device)) {
+        const FoundDevice* earlier = earlierClaimOf(service, *id);
+        if (earlier != nullptr && !m_devices.contains(earlier->device)) {
             LD_LOG(Debug, General,
                    QStringLiteral("%1 carries the id %2 of %3, which is set aside")
                        .arg(service.name(), *id, earlier->service.name()));
             if (m_setAsideServices.size() < maximumSetAside) {
                 m_setAsideServices.push_back(earlier->service);
             }
-            eraseFoundDevice(earlier);
-        } else if (earlier != m_foundDevices.end()) {
+            eraseFoundDevice(*earlier);
+        } else if (earlier != nullptr) {
             LD_LOG(Info, General,
                    QStringLiteral("%1 carries the id %2 of the listed light %3, which keeps its place")
                        .arg(service.name(), *id, earlier->device->description()));
         }
     }
 
-    const auto same = std::find_if(m_foundDevices.begin(), m_foundDevices.end(),
-                                   [&service](const FoundDevice& found) { return found.service == service; });
-    if (same != m_foundDevices.end()) {
-        eraseFoundDevice(same);
+    if (const FoundDevice* same = m_foundDevices.find(service)) {
+        eraseFoundDevice(*same);
     }
-    m_foundDevices.push_back({service, device, txtId(service)});
+    m_foundDevices.append({service, device, txtId(service)});
     return true;
 }
 
@@ -268,17 +266,18 @@ bool DeviceManager::bonjourBrowserHasGivenUpService(BonjourBrowser&, const NetSe
     return device == nullptr || !device->reachable() || (!device->initializing() && !m_devices.contains(device));
 }
 
-std::vector<DeviceManager::FoundDevice>::iterator DeviceManager::earlierClaimOf(const NetService& service,
-                                                                                const QString& id)
+DeviceManager::FoundDevice* DeviceManager::earlierClaimOf(const NetService& service, const QString& id)
 {
-    return std::find_if(m_foundDevices.begin(), m_foundDevices.end(), [&id, &service](const FoundDevice& f) {
-        if (f.id != id || f.service == service) {
-            return false;
-        }
-        // A light is known by the serial number it reports: once that is another, its id claims nothing.
-        const AccessoryInfo* info = f.device ? f.device->currentAccessoryInfo() : nullptr;
-        return info == nullptr || info->serialNumber() == id;
-    });
+    const auto claim =
+        std::find_if(m_foundDevices.begin(), m_foundDevices.end(), [&id, &service](const FoundDevice& f) {
+            if (f.id != id || f.service == service) {
+                return false;
+            }
+            // A light is known by the serial number it reports: once that is another, its id claims nothing.
+            const AccessoryInfo* info = f.device ? f.device->currentAccessoryInfo() : nullptr;
+            return info == nullptr || info->serialNumber() == id;
+        });
+    return claim != m_foundDevices.end() ? &*claim : nullptr;
 }
 
 void DeviceManager::checkIdClaim(const LightDevice& device)
@@ -309,14 +308,13 @@ void DeviceManager::checkIdClaim(const LightDevice& device)
 
 void DeviceManager::removeDevice(const NetService& key)
 {
-    const auto found = std::find_if(m_foundDevices.begin(), m_foundDevices.end(),
-                                    [&key](const FoundDevice& entry) { return entry.service == key; });
-    if (found == m_foundDevices.end()) {
+    const FoundDevice* found = m_foundDevices.find(key);
+    if (found == nullptr) {
         return;
     }
     const QPointer<LightDevice> device = found->device;
     m_leavingDevices.remove(device.data());
-    m_foundDevices.erase(found);
+    m_foundDevices.erase(key);
     m_devices.forget(device);
 }
 
@@ -335,9 +333,8 @@ std::unique_ptr<LightDevice> DeviceManager::makeUSBDevice(std::shared_ptr<USBDev
 
 LightDevice* DeviceManager::foundDevice(const NetService& key) const
 {
-    const auto found = std::find_if(m_foundDevices.begin(), m_foundDevices.end(),
-                                    [&key](const FoundDevice& entry) { return entry.service == key; });
-    return found != m_foundDevices.end() ? found->device.data() : nullptr;
+    const FoundDevice* found = m_foundDevices.find(key);
+    return found != nullptr ? found->device.data() : nullptr;
 }
 
 bool DeviceManager::pollingSkipped()
@@ -381,11 +378,11 @@ bool DeviceManager::isFound(const LightDevice* device) const
     return std::any_of(m_foundDevices.begin(), m_foundDevices.end(), holds) || m_usb.holds(device);
 }
 
-void DeviceManager::eraseFoundDevice(std::vector<FoundDevice>::iterator entry)
+void DeviceManager::eraseFoundDevice(const FoundDevice& entry)
 {
-    const QPointer<LightDevice> device = entry->device;
+    const QPointer<LightDevice> device = entry.device;
     m_leavingDevices.remove(device.data());
-    m_foundDevices.erase(entry);
+    m_foundDevices.erase(NetService(entry.service));
     m_devices.releaseIfUnused(device);
 }
 

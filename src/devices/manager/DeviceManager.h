@@ -1,6 +1,7 @@
 #pragma once
 
 #include "devices/discovery/NetService.h"
+#include "devices/discovery/ServiceKeyedList.h"
 #include "devices/dnssd/BonjourBrowserDelegate.h"
 #include "devices/light/DeviceManagement.h"
 #include "devices/light/LightDevice.h"
@@ -182,10 +183,10 @@ private:
         std::optional<QString> id;
     };
 
-    void eraseFoundDevice(std::vector<FoundDevice>::iterator entry);
+    void eraseFoundDevice(const FoundDevice& entry);
     bool isFound(const LightDevice* device) const;
     // The earlier found light that claims the service's TXT id and has not reported another serial number.
-    std::vector<FoundDevice>::iterator earlierClaimOf(const NetService& service, const QString& id);
+    FoundDevice* earlierClaimOf(const NetService& service, const QString& id);
     // The light reported its serial number: when its service's id names another, the services set aside for that id
     // are taken up again.
     void checkIdClaim(const LightDevice& device);
@@ -198,7 +199,7 @@ private:
     DeviceUpdateTimer m_updateTimer;
     DeviceManagerClients m_clients;
     std::vector<std::unique_ptr<BonjourBrowser>> m_bonjourBrowsers;
-    std::vector<FoundDevice> m_foundDevices;
+    ServiceKeyedList<FoundDevice> m_foundDevices;
     // The found lights whose services went and wait for their removal to take effect. Only compared, never
     // dereferenced: an entry leaves with its light's found entry.
     QSet<const LightDevice*> m_leavingDevices;

@@ -28,4 +28,6 @@ private:
     Preferences m_preferences;
     QSet<QString> m_earlier;
     QStringList m_recorded;
+    // The names in m_recorded, each once.
+    QSet<QString> m_recordedNames;
 };
