@@ -39,7 +39,7 @@ void RowStack::insertRow(qsizetype index, QWidget* row)
         row->setParent(this);
     }
     m_rows.insert(index, row);
-    m_widthHints.reset();
+    countWidths(*row);
     placeFrom(index);
     row->show();
 }
@@ -51,14 +51,16 @@ void RowStack::removeRow(QWidget* row)
         return;
     }
     m_rows.removeAt(index);
-    m_widthHints.reset();
+    uncountWidths(row);
     placeFrom(index);
 }
 
 void RowStack::clear()
 {
     m_rows.clear();
-    m_widthHints.reset();
+    m_rowWidths.clear();
+    m_minimumWidths.clear();
+    m_preferredWidths.clear();
     placeFrom(0);
 }
 
@@ -74,17 +76,33 @@ QSize RowStack::minimumSizeHint() const
 
 RowStack::WidthHints RowStack::widthHints() const
 {
-    // Asked for several times as the view around sizes the stack; the rows' layouts are asked once a change.
-    if (!m_widthHints) {
-        WidthHints hints;
-        for (const QWidget* row : m_rows) {
-            const int minimum = std::max(row->minimumWidth(), row->minimumSizeHint().width());
-            hints.minimum = std::max(hints.minimum, minimum);
-            hints.preferred = std::max({hints.preferred, minimum, row->sizeHint().width()});
-        }
-        m_widthHints = hints;
+    WidthHints hints;
+    if (!m_minimumWidths.empty()) {
+        hints.minimum = *m_minimumWidths.crbegin();
+        hints.preferred = *m_preferredWidths.crbegin();
     }
-    return *m_widthHints;
+    return hints;
+}
+
+void RowStack::countWidths(const QWidget& row)
+{
+    // Read once, as the row comes: every row asks for the list's width, whatever it shows later (TableCellView).
+    const int minimum = std::max(row.minimumWidth(), row.minimumSizeHint().width());
+    const WidthHints hints{std::max(minimum, row.sizeHint().width()), minimum};
+    m_rowWidths.insert(&row, hints);
+    m_minimumWidths.insert(hints.minimum);
+    m_preferredWidths.insert(hints.preferred);
+}
+
+void RowStack::uncountWidths(const QObject* row)
+{
+    const auto counted = m_rowWidths.constFind(row);
+    if (counted == m_rowWidths.cend()) {
+        return;
+    }
+    m_minimumWidths.erase(m_minimumWidths.find(counted->minimum));
+    m_preferredWidths.erase(m_preferredWidths.find(counted->preferred));
+    m_rowWidths.erase(counted);
 }
 
 int RowStack::bottomOf(qsizetype index) const
@@ -123,15 +141,14 @@ bool RowStack::event(QEvent* event)
 {
     switch (event->type()) {
     case QEvent::LayoutRequest:
-        // A row's height or hints changed; it has taken its new height already, and the rows below follow.
-        m_widthHints.reset();
+        // A row's height changed; it has taken its new height already, and the rows below follow.
         placeFrom(0);
         break;
     case QEvent::ChildRemoved:
         // A row deleted by other means leaves no gap.
         if (const qsizetype index = m_rows.indexOf(static_cast<QChildEvent*>(event)->child()); index >= 0) {
             m_rows.removeAt(index);
-            m_widthHints.reset();
+            uncountWidths(static_cast<QChildEvent*>(event)->child());
             placeFrom(index);
         }
         break;

@@ -1,12 +1,14 @@
 #pragma once
 
+#include <QHash>
 #include <QList>
 #include <QSize>
 #include <QWidget>
 
-#include <optional>
+#include <set>
 
-// The rows of the list of lights, top down, each followed by the same spacing, as wide as the stack.
+// The rows of the list of lights, top down, each followed by the same spacing, as wide as the stack, which asks for
+// the widest of the widths its rows asked for as they came.
 //
 // A stream of lights comes to and goes from the list, many of them past the edge of its view: a row that comes or
 // goes is placed, and only the rows below it move by its height. No row is laid out again, nor drawn again, for
@@ -48,10 +50,14 @@ private:
         int minimum = 0;
     };
     WidthHints widthHints() const;
+    void countWidths(const QWidget& row);
+    void uncountWidths(const QObject* row);
 
     int m_spacing;
     QList<QWidget*> m_rows;
     int m_height = 0;
-    // The widest of the rows' hints, until a row comes, goes or changes its hints.
-    mutable std::optional<WidthHints> m_widthHints;
+    // The rows' width hints, so that the widest is known without asking every row as one comes or goes.
+    QHash<const QObject*, WidthHints> m_rowWidths;
+    std::multiset<int> m_minimumWidths;
+    std::multiset<int> m_preferredWidths;
 };
