@@ -9,6 +9,7 @@
 #include "ui/devicelist/LumidockMainPopoverController.h"
 #include "ui/devicelist/PlainDeviceCell.h"
 #include "ui/devicelist/RowKindCounts.h"
+#include "ui/devicelist/RowStack.h"
 #include "ui/devicelist/VerticalOnlyScrollView.h"
 #include "ui/kit/ModalSession.h"
 #include "ui/kit/NamedImages.h"
@@ -73,7 +74,8 @@ LumidockViewController::LumidockViewController(DeviceManager& manager, QWidget* 
       m_addAccessoryButton(topBarButton(QStringLiteral("addColor"), this)),
       m_lightControlOffNotice(new LightControlOffNotice(manager, this)), m_body(new QWidget(this)),
       m_bodyLayout(new QStackedLayout(m_body)), m_helpBox(new QWidget(m_body)), m_helpText(new QLabel(m_helpBox)),
-      m_scrollView(new VerticalOnlyScrollView(m_body)), m_table(new QWidget(m_scrollView))
+      m_scrollView(new VerticalOnlyScrollView(m_body)), m_table(new RowStack(rowSpacing, m_scrollView)),
+      m_order(manager.deviceSortDescriptors())
 {
     auto* topBar = new QHBoxLayout;
     topBar->setContentsMargins(8, 4, 8, 4);
@@ -101,10 +103,6 @@ LumidockViewController::LumidockViewController(DeviceManager& manager, QWidget* 
     helpLayout->setContentsMargins(24, 24, 24, 24);
     helpLayout->addWidget(m_helpText);
 
-    auto* tableLayout = new QVBoxLayout(m_table);
-    tableLayout->setContentsMargins(0, 0, 0, 0);
-    tableLayout->setSpacing(0);
-    tableLayout->addStretch();
     m_scrollView->setWidget(m_table);
     m_bodyLayout->addWidget(m_helpBox);
     m_bodyLayout->addWidget(m_scrollView);
@@ -140,6 +138,7 @@ LumidockViewController::LumidockViewController(DeviceManager& manager, QWidget* 
             const auto* device = renamed.userInfo.value(DeviceNotifications::deviceKey).value<LightDevice*>();
             if (std::any_of(m_rows.cbegin(), m_rows.cend(),
                             [device](const Row& entry) { return entry.device == device; })) {
+                movePlacedRow(device);
                 updateViewConstraints();
             }
         });
@@ -310,23 +309,25 @@ int LumidockViewController::lightControlNoticeHeight() const
 
 TableCellView* LumidockViewController::cellForRow(int row, QWidget* parent)
 {
-    return cellForRow(m_manager.sortedVisibleDevices(), row, parent);
-}
-
-TableCellView* LumidockViewController::cellForRow(const QList<LightDevice*>& visible, qsizetype row, QWidget* parent)
-{
+    const QList<LightDevice*> visible = m_manager.sortedVisibleDevices();
     if (row < 0 || row >= visible.size()) {
         return m_cellMaker(DeviceCellIdentifier::deviceCell, parent);
     }
-    LightDevice* device = visible.at(row);
+    TableCellView* cell = cellForDevice(visible.at(row), parent);
+    if (cell != nullptr) {
+        cell->setLastRow(row == visible.size() - 1);
+    }
+    return cell;
+}
+
+TableCellView* LumidockViewController::cellForDevice(LightDevice* device, QWidget* parent)
+{
     const bool familyRow = isAnyVantorDevice(*device) || isAnyStranoDevice(*device);
     TableCellView* cell =
         m_cellMaker(familyRow ? DeviceCellIdentifier::vantorCell : DeviceCellIdentifier::deviceCell, parent);
-    if (cell == nullptr) {
-        return nullptr;
+    if (cell != nullptr) {
+        cell->setObjectValue(device);
     }
-    cell->setObjectValue(device);
-    cell->setLastRow(device == visible.constLast());
     return cell;
 }
 
@@ -374,48 +375,38 @@ void LumidockViewController::showEvent(QShowEvent* event)
 
 void LumidockViewController::reloadData()
 {
-    const QList<LightDevice*> visible = m_manager.sortedVisibleDevices();
-    // A row whose cell went by other means left its spacing behind: the list is made afresh then.
+    const QList<LightDevice*> visible = m_manager.visibleDevices();
+    // A row whose cell went by other means: the list is made afresh then.
     if (std::any_of(m_rows.cbegin(), m_rows.cend(), [](const Row& entry) { return entry.cell.isNull(); })) {
         clearRows();
     }
     removeRowsNotIn(visible);
     orderTopBarFocus();
-    // A light that comes or goes touches its own row only: the other rows stay in the layout and the focus chain
-    // where they are, and only a light whose place changed (a rename) moves its row.
-    std::size_t index = 0;
-    for (qsizetype row = 0; row < visible.size(); ++row) {
-        LightDevice* device = visible.at(row);
-        TableCellView* cell = nullptr;
-        if (index < m_rows.size() && m_rows[index].device == device) {
-            cell = m_rows[index].cell;
-        } else {
-            cell = takeRow(device, index);
-            if (cell == nullptr) {
-                cell = cellForRow(visible, row, m_table);
-            }
-            if (cell == nullptr) {
-                continue;
-            }
-            insertRow(index, device, cell);
+    // A light that comes or goes touches its own row only: the other rows stay in the list and the focus chain where
+    // they are, and a light that comes takes its place by name among them, as a renamed one does.
+    QSet<const LightDevice*> listed;
+    for (const Row& entry : m_rows) {
+        listed.insert(entry.device.data());
+    }
+    for (LightDevice* device : visible) {
+        if (!listed.contains(device)) {
+            placeRow(device, cellForDevice(device, m_table));
         }
-        cell->setLastRow(row == visible.size() - 1);
-        ++index;
+    }
+    for (std::size_t index = 0; index < m_rows.size(); ++index) {
+        m_rows[index].cell->setLastRow(index + 1 == m_rows.size());
     }
 }
 
 void LumidockViewController::removeRowsNotIn(const QList<LightDevice*>& visible)
 {
     const QSet<const LightDevice*> shown(visible.cbegin(), visible.cend());
-    auto* layout = static_cast<QVBoxLayout*>(m_table->layout());
     for (std::size_t index = m_rows.size(); index-- > 0;) {
         const Row& entry = m_rows[index];
         if (shown.contains(entry.device.data())) {
             continue;
         }
-        // The row and the spacing below it.
-        delete layout->takeAt(static_cast<int>(2 * index));
-        delete layout->takeAt(static_cast<int>(2 * index));
+        m_table->removeRow(entry.cell);
         // Later: the row may be the one whose signal made the list change, or one whose question is open.
         entry.cell->hide();
         ModalSession::deleteLater(entry.cell);
@@ -423,28 +414,32 @@ void LumidockViewController::removeRowsNotIn(const QList<LightDevice*>& visible)
     }
 }
 
-TableCellView* LumidockViewController::takeRow(const LightDevice* device, std::size_t from)
+void LumidockViewController::movePlacedRow(const LightDevice* device)
 {
-    const auto found = std::find_if(m_rows.begin() + static_cast<std::ptrdiff_t>(from), m_rows.end(),
-                                    [device](const Row& entry) { return entry.device == device; });
-    if (found == m_rows.end()) {
-        return nullptr;
+    const auto found =
+        std::find_if(m_rows.begin(), m_rows.end(), [device](const Row& entry) { return entry.device == device; });
+    if (found == m_rows.end() || found->cell.isNull()) {
+        return;
     }
-    const auto index = static_cast<int>(2 * (found - m_rows.begin()));
-    auto* layout = static_cast<QVBoxLayout*>(m_table->layout());
-    delete layout->takeAt(index);
-    delete layout->takeAt(index);
-    TableCellView* cell = found->cell;
+    const Row moved = *found;
     m_rows.erase(found);
-    return cell;
+    m_table->removeRow(moved.cell);
+    placeRow(moved.device, moved.cell);
 }
 
-void LumidockViewController::insertRow(std::size_t index, LightDevice* device, TableCellView* cell)
+void LumidockViewController::placeRow(LightDevice* device, TableCellView* cell)
 {
-    auto* layout = static_cast<QVBoxLayout*>(m_table->layout());
-    layout->insertWidget(static_cast<int>(2 * index), cell);
-    layout->insertSpacing(static_cast<int>(2 * index + 1), rowSpacing);
-    cell->show();
+    if (cell == nullptr) {
+        return;
+    }
+    // After the rows of lights equal to it by name, as a stable sort leaves a light that came later.
+    const DeviceOrder::Key key = m_order.keyOf(*device);
+    const auto place =
+        std::upper_bound(m_rows.cbegin(), m_rows.cend(), key, [this](const auto& placed, const Row& row) {
+            return m_order.before(placed, m_order.keyOf(*row.device));
+        });
+    const auto index = static_cast<std::size_t>(place - m_rows.cbegin());
+    m_table->insertRow(static_cast<qsizetype>(index), cell);
 
     // A row made after the others (a light that comes, or shows again) joins the window's focus chain at its end;
     // the keyboard follows the list instead: after the top bar and the rows above, the row's controls in its own
@@ -477,11 +472,7 @@ void LumidockViewController::orderTopBarFocus()
 
 void LumidockViewController::clearRows()
 {
-    auto* layout = static_cast<QVBoxLayout*>(m_table->layout());
-    // Everything but the closing stretch.
-    while (layout->count() > 1) {
-        delete layout->takeAt(0);
-    }
+    m_table->clear();
     for (const Row& entry : m_rows) {
         if (entry.cell) {
             // Later: the row may be the one whose signal made the list change, or one whose question is open.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "devices/manager/DeviceOrder.h"
 #include "ui/devicelist/DeviceCellMaker.h"
 
 #include <QAction>
@@ -19,6 +20,7 @@ class QLabel;
 class QMenu;
 class QStackedLayout;
 class QToolButton;
+class RowStack;
 class TableCellView;
 class VerticalOnlyScrollView;
 
@@ -125,15 +127,16 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    // cellForRow() over the visible lights, sorted by the caller.
-    TableCellView* cellForRow(const QList<LightDevice*>& visible, qsizetype row, QWidget* parent);
-    // Brings the rows in line with the visible lights, touching only the rows of lights that came, went or moved.
+    // The light's row from the maker, showing the light; null when the maker makes none.
+    TableCellView* cellForDevice(LightDevice* device, QWidget* parent);
+    // Brings the rows in line with the visible lights, touching only the rows of lights that came or went.
     void reloadData();
     void removeRowsNotIn(const QList<LightDevice*>& visible);
-    // The light's row at or below the index, taken out of the layout to be put back elsewhere; null when none.
-    TableCellView* takeRow(const LightDevice* device, std::size_t from);
-    // Puts the row in the layout and the focus chain at the index.
-    void insertRow(std::size_t index, LightDevice* device, TableCellView* cell);
+    // Puts the light's row in the list and the focus chain at the light's place by the manager's order, found among
+    // the rows there are.
+    void placeRow(LightDevice* device, TableCellView* cell);
+    // Takes the light's row out and places it again: its light was renamed.
+    void movePlacedRow(const LightDevice* device);
     void orderTopBarFocus();
     void clearRows();
     // Hands the focus the top bar holds for want of a light to the first light's row, once there is one.
@@ -154,14 +157,15 @@ private:
     QWidget* m_helpBox;
     QLabel* m_helpText;
     VerticalOnlyScrollView* m_scrollView;
-    QWidget* m_table;
+    RowStack* m_table;
+    const DeviceOrder m_order;
     struct Row {
         QPointer<LightDevice> device;
         QPointer<TableCellView> cell;
         // The row's last Tab stop, after which the next row's stops follow; empty for a row without one.
         QPointer<QWidget> lastStop;
     };
-    // In the order of the layout, where each row is followed by its spacing.
+    // In the list's order, top down.
     std::vector<Row> m_rows;
     // The top bar's control that took the focus because no light's row could; empty once a row took it.
     QPointer<QWidget> m_focusWaitingForLight;

@@ -16,6 +16,7 @@
 #include "ui/devicerow/DeviceRowFavorites.h"
 #include "ui/devicerow/DeviceRowMenu.h"
 #include "ui/devicerow/DeviceRowOverlays.h"
+#include "ui/devicerow/DeviceRowSliders.h"
 #include "ui/devicerow/DeviceRowSteps.h"
 #include "ui/devicerow/FirmwareUpdateOverlayView.h"
 #include "ui/devicerow/RowNameEditor.h"
@@ -27,7 +28,6 @@
 #include "ui/presentation/LightPresentation.h"
 #include "ui/sliders/BrightnessSlider.h"
 #include "ui/sliders/ColorTemperatureSlider.h"
-#include "ui/sliders/SliderTooltipManager.h"
 #include "ui/sliders/SliderTooltipTextField.h"
 
 #include <QAction>
@@ -64,6 +64,8 @@ VantorTableCellView::VantorTableCellView(const DeviceRowServices& services, QWid
     : TableCellView(parent), m_services(services),
       m_widgets(DeviceRowLayout::build(*this, services.interface.preferences.store())),
       m_menu(new DeviceRowMenu(services.interface.alerts, *this)),
+      m_sliders(std::make_unique<DeviceRowSliders>(*this, *m_widgets.brightnessSlider, services.interface.clock,
+                                                   services.interface.notificationCenter)),
       m_overlays(new DeviceRowOverlays(*this, *m_widgets.content, services.interface.preferences)),
       m_favorites(new DeviceRowFavorites(
           *m_widgets.favoriteColorsStackView, *m_widgets.favoriteScenesStackView, [this] { return showScenes(); },
@@ -99,8 +101,10 @@ VantorTableCellView::~VantorTableCellView()
 void VantorTableCellView::connectControls()
 {
     const DeviceRowWidgets& w = m_widgets;
-    connect(w.temperatureSlider, &TooltipSlider::action, this, &VantorTableCellView::sliderValueChanged);
-    connect(w.brightnessSlider, &TooltipSlider::action, this, &VantorTableCellView::sliderValueChanged);
+    for (TooltipSlider* slider : std::initializer_list<TooltipSlider*>{w.temperatureSlider, w.brightnessSlider}) {
+        connect(slider, &TooltipSlider::action, this,
+                [this](TooltipSlider* sender) { m_sliders->valueChanged(sender, lightDevice()); });
+    }
     const QList<std::pair<QToolButton*, void (VantorTableCellView::*)()>> steps = {
         {w.decreaseTemperatureButton, &VantorTableCellView::decreaseColorTemperature},
         {w.increaseTemperatureButton, &VantorTableCellView::increaseColorTemperature},
@@ -256,7 +260,7 @@ void VantorTableCellView::sceneDidChange()
 void VantorTableCellView::powerModeDidChange()
 {
     updateStatusIcon(StatusIcon::powerMode);
-    updateBrightnessSliderMaxStop();
+    m_sliders->updateBrightnessMaxStop(lightDevice());
 }
 
 void VantorTableCellView::firmwareBuildDidChange()
@@ -400,74 +404,6 @@ template <typename Edit> void VantorTableCellView::editValues(Edit edit)
     if (light != nullptr && light->currentLightValues() != nullptr) {
         edit(*light, std::as_const(*light->currentLightValues()));
     }
-}
-
-void VantorTableCellView::sliderValueChanged(TooltipSlider* sender)
-{
-    if (sender == nullptr) {
-        return;
-    }
-    LightDevice* light = lightDevice();
-    const bool isBrightness = sender == m_widgets.brightnessSlider;
-    // The slider goes no further than the light takes (the power supply may limit it), so that it shows what the
-    // light is given.
-    if (const std::optional<double> limit = DeviceRowDisplay::brightnessLimit(light);
-        isBrightness && limit && sender->doubleValue() > *limit) {
-        sender->setDoubleValue(*limit);
-    }
-    if (!m_sliderTooltipManager) {
-        m_sliderTooltipManager = std::make_unique<SliderTooltipManager>(this, m_services.interface.clock);
-    }
-    m_sliderTooltipManager->show(sender);
-
-    const QVariant position = sender->doubleValue();
-    editValues([&](LightDevice& edited, const LightValues&) {
-        if (isBrightness) {
-            if (const auto brightness =
-                    ValueTransformer::floatingValue(BrightnessValueTransformer().reverseTransformedValue(position))) {
-                edited.setBrightness(*brightness);
-            }
-        } else if (const auto mired = ValueTransformer::truncatedValue(
-                       ColorTemperatureValueTransformer().reverseTransformedValue(position))) {
-            edited.setColorTemperature(*mired);
-        }
-    });
-
-    // A drag is one change for whoever counts them: it is announced when the mouse lets go (or the slider ends the
-    // drag as it is disabled or hidden), a key at once.
-    switch (sender->currentEvent()) {
-    case TooltipSlider::EventKind::mouseDown:
-        m_sliderTracking = true;
-        return;
-    case TooltipSlider::EventKind::mouseUp:
-        m_sliderTracking = false;
-        break;
-    case TooltipSlider::EventKind::none:
-    case TooltipSlider::EventKind::other:
-        if (m_sliderTracking) {
-            return;
-        }
-        break;
-    }
-    if (light != nullptr) {
-        m_services.interface.notificationCenter.post(isBrightness ? InterfaceNotifications::brightnessDidChange
-                                                                  : InterfaceNotifications::colorTemperatureDidChange,
-                                                     light);
-    }
-}
-
-void VantorTableCellView::updateBrightnessSliderMaxStop()
-{
-    BrightnessSlider* slider = m_widgets.brightnessSlider;
-    const std::optional<double> position = DeviceRowDisplay::brightnessMaxStop(lightDevice());
-    if (!position) {
-        slider->removeMaxStop();
-        return;
-    }
-    slider->setMaxStop(*position);
-    slider->setMaxStopLabel(tr("MAX", "max value for slider"));
-    slider->updateMaxStopMark();
-    slider->update();
 }
 
 template <typename Value>

@@ -19,12 +19,12 @@
 class DeviceRowFavorites;
 class DeviceRowMenu;
 class DeviceRowOverlays;
+class DeviceRowSliders;
 class FavoriteColorsManager;
 class FavoriteScenesManager;
 class LightDevice;
 class LightPresentation;
 class LightValues;
-class SliderTooltipManager;
 class TooltipSlider;
 
 // One light of the device list: its name and status icons, the power button, the white-temperature slider (white
@@ -87,8 +87,6 @@ public:
     bool apiAccessDisabled() const;
 
     // Value controls.
-    void sliderValueChanged(TooltipSlider* sender);
-    void updateBrightnessSliderMaxStop();
     void decreaseColorTemperature();
     void increaseColorTemperature();
     void decreaseHue();
@@ -151,14 +149,12 @@ private:
     DeviceRowServices m_services;
     DeviceRowWidgets m_widgets;
     DeviceRowMenu* m_menu;
+    std::unique_ptr<DeviceRowSliders> m_sliders;
     FavoriteColorsManager* m_favoriteColorsManager = nullptr;
     FavoriteScenesManager* m_favoriteScenesManager = nullptr;
-    std::unique_ptr<SliderTooltipManager> m_sliderTooltipManager;
     DeviceRowOverlays* m_overlays;
     // The favourite strips; they follow the stores' change notification themselves.
     DeviceRowFavorites* m_favorites;
-    // Whether a slider is being dragged: its change is announced once, when the mouse is released.
-    bool m_sliderTracking = false;
     std::unique_ptr<LightPresentation> m_presentation;
     // The current observations of the light; replacing them ends them.
     Observations m_observations;

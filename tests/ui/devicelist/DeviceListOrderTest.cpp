@@ -1,11 +1,12 @@
 #include "devices/light/LightDevice.h"
 #include "devices/manager/DeviceManager.h"
 #include "tests/support/lightrig/LightRigFixtures.h"
+#include "tests/ui/devicelist/RowEvents.h"
 #include "ui/devicelist/LumidockViewController.h"
 #include "ui/kit/TableCellView.h"
 
-#include <QLayout>
 #include <QLocale>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -122,14 +123,11 @@ TEST_F(DeviceListOrderTest, LightsThatArriveWhileTheListIsOpenTakeTheirPlacesByN
     QList<LightDevice*> lights = bringUpNamed(first);
     LumidockViewController list(m_rig.manager());
     ASSERT_EQ(rowNames(list), namesOf(lights, {1, 0}));
-    // A mark on the layout entries of the rows there are: one made anew for the row would not carry it.
+    // A mark on the rows there are: one made anew for the light would not carry it.
     for (TableCellView* row : list.rows()) {
-        ASSERT_TRUE(row->parentWidget()->layout()->setAlignment(row, Qt::AlignLeft));
+        row->setProperty("marked", true);
     }
-    const auto marked = [](const TableCellView* row) {
-        const QLayout* layout = row->parentWidget()->layout();
-        return layout->itemAt(layout->indexOf(row))->alignment() == Qt::AlignLeft;
-    };
+    const auto marked = [](const TableCellView* row) { return row->property("marked").toBool(); };
 
     for (const char* serial : {"SN-4", "SN-3"}) {
         SimulatedLight& simulated = m_rig.simulate(QStringLiteral("Vantor Vell"), QString::fromUtf8(serial),
@@ -157,6 +155,72 @@ TEST_F(DeviceListOrderTest, LightsThatArriveWhileTheListIsOpenTakeTheirPlacesByN
     EXPECT_EQ(after.at(1)->objectValue(), lights.at(2));
     EXPECT_TRUE(marked(after.at(0)));
     EXPECT_TRUE(marked(after.at(2)));
+}
+
+// A light that comes or goes while the list is on screen touches its own row: the rows above it are neither laid out
+// nor drawn again, and neither are those below when it comes or goes at the bottom. The lights that come take their
+// own name, "Vantor Vell".
+TEST_F(DeviceListOrderTest, ALightThatComesOrGoesDrawsNoOtherRowAgain)
+{
+    QList<LightDevice*> lights = bringUpNamed(OrderCase{"", {"Alpha", "Whiskey"}, {"SN-1", "SN-2"}, {0, 1}});
+    LumidockViewController list(m_rig.manager());
+    list.resize(TableCellView::rowWidth, 1000);
+    list.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&list));
+    const auto settle = [&list] { RowEvents::settle(list); };
+    settle();
+    RowEvents events;
+    const auto watched = [&](qsizetype index) {
+        TableCellView* row = list.rows().value(index);
+        if (row != nullptr) {
+            events.watch(row);
+        }
+        return row;
+    };
+    TableCellView* alpha = watched(0);
+    TableCellView* whiskey = watched(1);
+    ASSERT_NE(whiskey, nullptr);
+    // A row drawn again would be seen.
+    whiskey->update();
+    settle();
+    ASSERT_EQ(events.paints(whiskey), 1);
+    events.clear();
+    const auto arrive = [&](const char* serial) {
+        const auto listed = static_cast<int>(m_rig.manager().devices().size()) + 1;
+        SimulatedLight& simulated = m_rig.simulate(QStringLiteral("Vantor Vell"), QString::fromUtf8(serial),
+                                                   QStringLiteral("127.0.0.%1").arg(lights.size() + 2));
+        lights.append(LightRig::addLight(m_rig.manager(), simulated, QString::fromUtf8(serial)));
+        ASSERT_TRUE(m_rig.untilListed(m_rig.manager(), listed));
+        settle();
+    };
+    const auto untouched = [&events](const TableCellView* row) {
+        return ::testing::AssertionResult(events.untouched(row))
+               << events.moves(row) << " moves, " << events.resizes(row) << " resizes, " << events.paints(row)
+               << " paints";
+    };
+
+    arrive("SN-3");
+    EXPECT_TRUE(untouched(alpha));
+    // Below it, a row moves, as it is, and shows where it went.
+    EXPECT_EQ(events.moves(whiskey), 1);
+    EXPECT_EQ(events.resizes(whiskey), 0);
+    TableCellView* arrived = watched(1);
+    ASSERT_NE(arrived, nullptr);
+    EXPECT_EQ(arrived->objectValue(), lights.at(2));
+    events.clear();
+
+    m_rig.manager().removeDevice(*lights.at(1)->bonjourService());
+    settle();
+    ASSERT_EQ(list.rows().size(), 2);
+    EXPECT_TRUE(untouched(alpha));
+    EXPECT_TRUE(untouched(arrived));
+    events.clear();
+
+    arrive("SN-4");
+    ASSERT_EQ(list.rows().size(), 3);
+    EXPECT_EQ(list.rows().at(2)->objectValue(), lights.at(3));
+    EXPECT_TRUE(untouched(alpha));
+    EXPECT_TRUE(untouched(arrived));
 }
 
 INSTANTIATE_TEST_SUITE_P(
