@@ -432,11 +432,12 @@ void LumidockViewController::placeRow(LightDevice* device, TableCellView* cell)
     if (cell == nullptr) {
         return;
     }
-    // After the rows of lights equal to it by name, as a stable sort leaves a light that came later.
+    // After the rows of lights equal to it by name, as a stable sort leaves a light that came later. A row whose
+    // light went and that the next reload takes away counts as before every light.
     const DeviceOrder::Key key = m_order.keyOf(*device);
     const auto place =
         std::upper_bound(m_rows.cbegin(), m_rows.cend(), key, [this](const auto& placed, const Row& row) {
-            return m_order.before(placed, m_order.keyOf(*row.device));
+            return !row.device.isNull() && m_order.before(placed, m_order.keyOf(*row.device));
         });
     const auto index = static_cast<std::size_t>(place - m_rows.cbegin());
     m_table->insertRow(static_cast<qsizetype>(index), cell);
