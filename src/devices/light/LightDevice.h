@@ -53,8 +53,9 @@ class PairingBluetoothInfo;
 // The object is a façade over the parts that hold the state: the document exchange (the slots of the light values,
 // settings, accessory info and battery info, and their uploads and polls), the transport, remote pairing and linked
 // controls. For each document the confirmed copy (original...: what the light last reported or accepted) and the
-// working copy (current...: what the rest of the program edits) are handed out as raw pointers; replacing one
-// through the setters here emits its change signal, so observers re-attach.
+// working copy (current...: what the rest of the program edits) are handed out as raw pointers, the light values
+// read-only, as only the edits here change them; replacing a copy through the setters here emits its change signal,
+// so observers re-attach.
 //
 // Life cycle: a light starts initialising and unreachable. When it becomes reachable it fetches accessory info,
 // settings, light values and (with a battery) battery info in that order, starting the whole chain again after a
