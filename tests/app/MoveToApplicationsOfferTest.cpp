@@ -82,6 +82,22 @@ protected:
                                                          m_defaults.preferences());
     }
 
+    enum class Shown { recorded, inMessageBox };
+
+    // An offer made as on a first start (none declined yet), through the recording presenter or through the
+    // program's message box; it stays to be answered.
+    std::unique_ptr<MoveToApplicationsOffer> runAfresh(Shown shown = Shown::recorded)
+    {
+        m_record = {};
+        m_defaults.preferences().setValue(DefaultsKey::desktopEntryOfferDeclined, QVariant());
+        auto offer = shown == Shown::recorded
+                         ? recordedOffer()
+                         : std::make_unique<MoveToApplicationsOffer>(
+                               entry(), MoveToApplicationsOffer::messageBoxPresenter(), m_defaults.preferences());
+        offer->run(QStringLiteral("Lumidock"));
+        return offer;
+    }
+
     RecordingPresenter::Record m_record;
     TestDefaultsStore m_defaults;
 };
@@ -135,11 +151,8 @@ TEST_F(MoveToApplicationsOfferTest, TheQuestionShowsTheFolderOnOneLine)
         QStringLiteral("/srv/") + QStringLiteral("a-rather-long-folder-name/").repeated(8) + QStringLiteral("share");
     for (const QString& folder : {QStringLiteral("/srv/data/share"), longFolder}) {
         SCOPED_TRACE(folder.toStdString());
-        m_defaults.preferences().setValue(DefaultsKey::desktopEntryOfferDeclined, QVariant());
         qputenv("XDG_DATA_HOME", folder.toUtf8());
-        MoveToApplicationsOffer offer(entry(), MoveToApplicationsOffer::messageBoxPresenter(),
-                                      m_defaults.preferences());
-        offer.run(QStringLiteral("Lumidock"));
+        const std::unique_ptr<MoveToApplicationsOffer> offer = runAfresh(Shown::inMessageBox);
         const std::vector<QMessageBox*> boxes = openBoxes();
         ASSERT_EQ(boxes.size(), 1U);
         const auto* label = boxes[0]->findChild<QLabel*>(QStringLiteral("qt_msgbox_informativelabel"));
@@ -171,10 +184,7 @@ TEST_F(MoveToApplicationsOfferTest, ADeclinedOfferIsNotMadeAgainADismissedOneIs)
     for (const Answer answer : {Answer::dismissed, Answer::declined}) {
         const bool declined = answer == Answer::declined;
         SCOPED_TRACE(declined ? "declined" : "dismissed");
-        m_record = {};
-        m_defaults.preferences().setValue(DefaultsKey::desktopEntryOfferDeclined, QVariant());
-        const std::unique_ptr<MoveToApplicationsOffer> first = recordedOffer();
-        first->run(QStringLiteral("Lumidock"));
+        const std::unique_ptr<MoveToApplicationsOffer> first = runAfresh();
         ASSERT_EQ(m_record.offers.size(), 1U);
         m_record.answer(answer);
         EXPECT_EQ(m_defaults.preferences().boolValue(DefaultsKey::desktopEntryOfferDeclined), declined);
@@ -199,10 +209,7 @@ TEST_F(MoveToApplicationsOfferTest, OnlyAConfirmedOfferWritesTheEntry)
     for (const bool confirmed : {false, true}) {
         using Answer = MoveToApplicationsOffer::Answer;
         SCOPED_TRACE(confirmed ? "confirmed" : "declined");
-        m_record = {};
-        m_defaults.preferences().setValue(DefaultsKey::desktopEntryOfferDeclined, QVariant());
-        const std::unique_ptr<MoveToApplicationsOffer> offer = recordedOffer();
-        offer->run(QStringLiteral("Lumidock"));
+        const std::unique_ptr<MoveToApplicationsOffer> offer = runAfresh();
         ASSERT_EQ(m_record.offers.size(), 1U);
         EXPECT_EQ(m_record.offers[0].location,
                   MoveToApplicationsOffer::texts(QStringLiteral("Lumidock"), ApplicationEntry::dataFolder()).location);
@@ -259,10 +266,7 @@ TEST_F(MoveToApplicationsOfferTest, MessageBoxesNeverWaitForTheUser)
         if (c.blocked) {
             blockApplicationsFolder();
         }
-        m_defaults.preferences().setValue(DefaultsKey::desktopEntryOfferDeclined, QVariant());
-        MoveToApplicationsOffer offer(entry(), MoveToApplicationsOffer::messageBoxPresenter(),
-                                      m_defaults.preferences());
-        offer.run(QStringLiteral("Lumidock"));
+        const std::unique_ptr<MoveToApplicationsOffer> offer = runAfresh(Shown::inMessageBox);
 
         std::vector<QMessageBox*> boxes = openBoxes();
         ASSERT_EQ(boxes.size(), 1U);
@@ -299,10 +303,7 @@ TEST_F(MoveToApplicationsOfferTest, EscapeAndTheCloseButtonDismissTheQuestionFor
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        m_defaults.preferences().setValue(DefaultsKey::desktopEntryOfferDeclined, QVariant());
-        MoveToApplicationsOffer offer(entry(), MoveToApplicationsOffer::messageBoxPresenter(),
-                                      m_defaults.preferences());
-        offer.run(QStringLiteral("Lumidock"));
+        const std::unique_ptr<MoveToApplicationsOffer> offer = runAfresh(Shown::inMessageBox);
         const std::vector<QMessageBox*> boxes = openBoxes();
         ASSERT_EQ(boxes.size(), 1U);
         c.answer(*boxes[0]);
@@ -316,9 +317,7 @@ TEST_F(MoveToApplicationsOfferTest, AnOfferThatEndsTakesItsOpenBoxWithoutAnAnswe
 {
     QPointer<QMessageBox> box;
     {
-        MoveToApplicationsOffer offer(entry(), MoveToApplicationsOffer::messageBoxPresenter(),
-                                      m_defaults.preferences());
-        offer.run(QStringLiteral("Lumidock"));
+        const std::unique_ptr<MoveToApplicationsOffer> offer = runAfresh(Shown::inMessageBox);
         ASSERT_EQ(openBoxes().size(), 1U);
         box = openBoxes()[0];
     }

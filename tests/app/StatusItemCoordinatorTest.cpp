@@ -79,6 +79,14 @@ protected:
     // A coordinator with a tray icon, or without a tray.
     void makeCoordinator(bool withTray = true) { makeCoordinatorWith(servicesSwitch(), withTray); }
 
+    // Launches without a tray, where the main window opens in place of the popover: its controller, or null.
+    LumidockWindowController* launchedWithoutTray()
+    {
+        makeCoordinator(false);
+        m_coordinator->completeLaunch(false);
+        return m_coordinator->mainWindowController();
+    }
+
     // What the program hands the coordinator and the windows it opens, over the rig's manager.
     InterfaceServices interfaceServices()
     {
@@ -569,9 +577,7 @@ TEST_F(StatusItemTest, WithoutATrayTheMainWindowOpensAtLaunchAndOnReopen)
     m_rig.bringUpLights({"Vantor Vell"});
     // Controlled: no line above the rows.
     m_rig.manager().start();
-    makeCoordinator(false);
-    m_coordinator->completeLaunch(false);
-    LumidockWindowController* window = m_coordinator->mainWindowController();
+    LumidockWindowController* window = launchedWithoutTray();
     ASSERT_NE(window, nullptr);
     EXPECT_TRUE(window->window()->isVisible());
     EXPECT_EQ(window->window()->height(), 135 + LumidockViewController::rowSpacing + 40) << "fitted to the light";
@@ -591,10 +597,9 @@ TEST_F(StatusItemTest, WithoutATrayTheMainWindowOpensAtLaunchAndOnReopen)
 TEST_F(StatusItemTest, WithoutATrayTheMainWindowOpensWhereItWasLeft)
 {
     m_rig.bringUpLights({"Vantor Vell"});
-    makeCoordinator(false);
-    m_coordinator->completeLaunch(false);
-    ASSERT_NE(m_coordinator->mainWindowController(), nullptr);
-    QWidget* first = m_coordinator->mainWindowController()->window();
+    LumidockWindowController* launched = launchedWithoutTray();
+    ASSERT_NE(launched, nullptr);
+    QWidget* first = launched->window();
     const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
     // Centred before the window manager framed it, so within the frame's width.
     EXPECT_LE(std::abs(first->frameGeometry().center().x() - area.center().x()), 4) << "centred";
@@ -610,10 +615,9 @@ TEST_F(StatusItemTest, WithoutATrayTheMainWindowOpensWhereItWasLeft)
     // The next run of the program reads it from the preferences.
     m_coordinator.reset();
     LightRig::runDeferredDeletes();
-    makeCoordinator(false);
-    m_coordinator->completeLaunch(false);
-    ASSERT_NE(m_coordinator->mainWindowController(), nullptr);
-    EXPECT_EQ(m_coordinator->mainWindowController()->window()->pos(), left);
+    LumidockWindowController* relaunched = launchedWithoutTray();
+    ASSERT_NE(relaunched, nullptr);
+    EXPECT_EQ(relaunched->window()->pos(), left);
 }
 
 // Closes the window from inside the application's event loop, where the application tells when its last window
@@ -672,10 +676,9 @@ TEST_F(StatusItemTest, EscapeAndCtrlWCloseTheMainWindowAsItsCloseButtonDoes)
     m_rig.bringUpLights({"Vantor Vell"});
     for (const CloseKey& key : closeKeys) {
         SCOPED_TRACE(key.name);
-        makeCoordinator(false);
-        m_coordinator->completeLaunch(false);
-        ASSERT_NE(m_coordinator->mainWindowController(), nullptr);
-        QWidget* window = m_coordinator->mainWindowController()->window();
+        LumidockWindowController* launched = launchedWithoutTray();
+        ASSERT_NE(launched, nullptr);
+        QWidget* window = launched->window();
         ASSERT_TRUE(WidgetInput::showActive(*window));
         QSignalSpy quit(m_coordinator.get(), &StatusItemCoordinator::quitRequested);
         QTimer::singleShot(0, window, [window, &key] {
@@ -708,10 +711,9 @@ TEST_F(StatusItemTest, AWindowClosedBeforeTheLaunchCompletesEndsNothing)
 TEST_F(StatusItemTest, ATrayAppearingLaterTakesTheStatusItemAndLeavesTheWindowOpen)
 {
     m_rig.bringUpLights({"Vantor Vell"});
-    makeCoordinator(false);
-    m_coordinator->completeLaunch(false);
-    ASSERT_NE(m_coordinator->mainWindowController(), nullptr);
-    QWidget* window = m_coordinator->mainWindowController()->window();
+    LumidockWindowController* launched = launchedWithoutTray();
+    ASSERT_NE(launched, nullptr);
+    QWidget* window = launched->window();
 
     auto item = std::make_unique<FakeStatusItem>();
     FakeStatusItem* tray = item.get();

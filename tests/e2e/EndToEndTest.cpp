@@ -62,6 +62,16 @@ constexpr qint64 logLimit = 2 * 1024 * 1024;
 // announced port.
 constexpr quint16 hapApiPort = 9123;
 
+// Light N as such a Halvo light, announcing port 5000 + N.
+LightNetwork::LightSpec halvoOnHap(int number)
+{
+    return {.number = number,
+            .product = QStringLiteral("Halvo"),
+            .serviceType = QStringLiteral("_hap._tcp"),
+            .listenPort = hapApiPort,
+            .announcedPort = static_cast<quint16>(5000 + number)};
+}
+
 const QStringList initialisationRequests = {
     QStringLiteral("GET /velbrin/accessory-info"),
     QStringLiteral("GET /velbrin/lights/settings"),
@@ -206,11 +216,7 @@ TEST_F(EndToEndTest, ManagerFindsInitialisesFollowsAndLosesLights)
     addLights({
         {.number = 2, .product = QStringLiteral("Vantor")},
         {.number = 3, .product = QStringLiteral("Strano")},
-        {.number = 4,
-         .product = QStringLiteral("Halvo"),
-         .serviceType = QStringLiteral("_hap._tcp"),
-         .listenPort = hapApiPort,
-         .announcedPort = 5004},
+        halvoOnHap(4),
     });
     LogCapture capture;
     RecordingClient client;
@@ -315,11 +321,7 @@ TEST_F(EndToEndTest, ProgramFindsAndInitialisesLightsAndEndsCleanlyOnSigterm)
 {
     addLights({
         {.number = 5, .product = QStringLiteral("Vantor")},
-        {.number = 6,
-         .product = QStringLiteral("Halvo"),
-         .serviceType = QStringLiteral("_hap._tcp"),
-         .listenPort = hapApiPort,
-         .announcedPort = 5006},
+        halvoOnHap(6),
     });
     LumidockProcess program;
     ASSERT_TRUE(program.start()) << program.errorString().toStdString();

@@ -295,10 +295,7 @@ INSTANTIATE_TEST_SUITE_P(Desktops, KeyboardEndToEndTest, ::testing::Values(Deskt
                          DesktopEndToEndTest::desktopName);
 
 // The secondary windows, which are the same with and without a tray: opened from the main window.
-class WindowKeyboardEndToEndTest : public DesktopEndToEndTest {
-protected:
-    KeyboardUser m_keyboard{m_program, *s_desktop};
-};
+using WindowKeyboardEndToEndTest = KeyboardEndToEndTest;
 
 TEST_P(WindowKeyboardEndToEndTest, TheSettingsOfALightWithoutScenesCloseWithEscape)
 {

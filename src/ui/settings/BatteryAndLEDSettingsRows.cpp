@@ -3,6 +3,7 @@
 #include "devices/light/LightDevice.h"
 #include "devices/light/LightPaths.h"
 #include "foundation/transformers/BrightnessValueTransformer.h"
+#include "ui/devicerow/DeviceRowSteps.h"
 #include "ui/kit/AlertPresenter.h"
 #include "ui/kit/UiText.h"
 #include "ui/settings/GeneralSettingsAlerts.h"
@@ -231,13 +232,13 @@ void BatteryAndLEDSettingsRows::sliderValueChanged(TooltipSlider* slider)
 void BatteryAndLEDSettingsRows::decreaseEnergySavingBrightness()
 {
     SettingsSteps::step(m_light.data(), &LightSettings::energySavingBrightness, &LightDevice::setEnergySavingBrightness,
-                        &SettingsSteps::decreasedBrightness);
+                        &DeviceRowSteps::decreasedBrightness);
 }
 
 void BatteryAndLEDSettingsRows::increaseEnergySavingBrightness()
 {
     SettingsSteps::step(m_light.data(), &LightSettings::energySavingBrightness, &LightDevice::setEnergySavingBrightness,
-                        &SettingsSteps::increasedBrightness);
+                        &DeviceRowSteps::increasedBrightness);
 }
 
 void BatteryAndLEDSettingsRows::decreaseWiFiLEDBrightness()

@@ -225,13 +225,13 @@ void PowerOnSettingsRows::increaseDefaultSaturation()
 void PowerOnSettingsRows::decreaseDefaultBrightness()
 {
     SettingsSteps::step(m_light.data(), &LightSettings::powerOnBrightness, &LightDevice::setDefaultBrightness,
-                        &SettingsSteps::decreasedBrightness);
+                        &DeviceRowSteps::decreasedBrightness);
 }
 
 void PowerOnSettingsRows::increaseDefaultBrightness()
 {
     SettingsSteps::step(m_light.data(), &LightSettings::powerOnBrightness, &LightDevice::setDefaultBrightness,
-                        &SettingsSteps::increasedBrightness);
+                        &DeviceRowSteps::increasedBrightness);
 }
 
 // Colour picker --------------------------------------------------------------------------------------------------

@@ -1,13 +1,12 @@
 #include "ui/settings/SettingsSteps.h"
 
-#include "foundation/transformers/BrightnessValueTransformer.h"
 #include "foundation/transformers/ColorTemperatureValueTransformer.h"
+#include "ui/devicerow/DeviceRowSteps.h"
 
 #include <algorithm>
 
 namespace {
 
-using Brightness = BrightnessValueTransformer;
 using Temperature = ColorTemperatureValueTransformer;
 
 // Not the rows' whole step of 20: the light's own controls step by 20.1 and truncate after the clamp.
@@ -27,22 +26,12 @@ int SettingsSteps::increasedTemperature(int mired)
         std::min(mired + temperatureStep, static_cast<double>(Temperature::maximumTemperatureValue)));
 }
 
-double SettingsSteps::decreasedBrightness(double brightness)
-{
-    return std::max(brightness - Brightness::stepWidth, Brightness::minimumBrightnessValue);
-}
-
-double SettingsSteps::increasedBrightness(double brightness)
-{
-    return std::min(brightness + Brightness::stepWidth, Brightness::maximumBrightnessValue);
-}
-
 int SettingsSteps::decreasedLEDBrightness(int brightness)
 {
-    return static_cast<int>(decreasedBrightness(brightness));
+    return static_cast<int>(DeviceRowSteps::decreasedBrightness(brightness));
 }
 
 int SettingsSteps::increasedLEDBrightness(int brightness)
 {
-    return static_cast<int>(increasedBrightness(brightness));
+    return static_cast<int>(DeviceRowSteps::increasedBrightness(brightness));
 }

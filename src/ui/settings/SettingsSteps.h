@@ -2,7 +2,8 @@
 
 #include "devices/light/LightDevice.h"
 
-// The step buttons' arithmetic of the general tab. A step keeps the value within its control's range; the light's
+// The step buttons' arithmetic of the general tab where it differs from a device row's (DeviceRowSteps, whose hue,
+// saturation and brightness steps the tab shares). A step keeps the value within its control's range; the light's
 // own setters then keep brightnesses within the light's range and the indicator LEDs at 3 % or more.
 class SettingsSteps final {
 public:
@@ -12,9 +13,6 @@ public:
     // from 200 the steps give 179 and 220.
     static int decreasedTemperature(int mired);
     static int increasedTemperature(int mired);
-    // A brightness in percent: 10 within 0 to 100.
-    static double decreasedBrightness(double brightness);
-    static double increasedBrightness(double brightness);
     // An indicator LED's brightness in whole percent: 10 within 0 to 100, truncated.
     static int decreasedLEDBrightness(int brightness);
     static int increasedLEDBrightness(int brightness);

@@ -18,10 +18,7 @@ protected:
     void SetUp() override
     {
         DeviceManagerFixture::SetUp();
-        // A minute on the light's clock: a reply slowed down by a busy machine is still a reply.
-        m_rig.setDefault(QStringLiteral("httpRequestTimeout"), 60.0);
-        m_simulated = &m_rig.simulate(QStringLiteral("Vantor Vell Rix"), QStringLiteral("SN-SECURE-2"),
-                                      QStringLiteral("127.0.0.42"));
+        m_simulated = &SecureLights::simulate(m_rig, QStringLiteral("SN-SECURE-2"), QStringLiteral("127.0.0.42"));
         SecureLights::listen(*m_simulated);
         m_service = SecureLights::service(*m_simulated, QStringLiteral("Vell Rix"));
         // The browser of "_vlb._tcp." finds the light; the product table makes its object.

@@ -53,10 +53,7 @@ protected:
     void SetUp() override
     {
         LightTestFixture::SetUp();
-        // A minute on the light's clock: a reply slowed down by a busy machine is still a reply.
-        m_rig.setDefault(QStringLiteral("httpRequestTimeout"), 60.0);
-        m_simulated = &m_rig.simulate(QStringLiteral("Vantor Vell Rix"), QStringLiteral("SN-SECURE-1"),
-                                      QStringLiteral("127.0.0.41"));
+        m_simulated = &SecureLights::simulate(m_rig, QStringLiteral("SN-SECURE-1"), QStringLiteral("127.0.0.41"));
     }
 
     std::unique_ptr<LightDevice> makeSecureLight()

@@ -1,5 +1,6 @@
 #include "tests/devices/secure/SecureLights.h"
 
+#include "tests/support/lightrig/LightRig.h"
 #include "tests/support/lightsim/SecureLightCredentials.h"
 #include "tests/support/lightsim/SecureLightEndpoint.h"
 
@@ -8,6 +9,12 @@ namespace SecureLights {
 QString folderName()
 {
     return QStringLiteral("pki_Vantor_Vell_Rix");
+}
+
+SimulatedLight& simulate(LightRig& rig, const QString& serialNumber, const QString& address)
+{
+    rig.setDefault(QStringLiteral("httpRequestTimeout"), 60.0);
+    return rig.simulate(QStringLiteral("Vantor Vell Rix"), serialNumber, address);
 }
 
 void listen(SimulatedLight& light, const QString& dataFolder)

@@ -4,6 +4,7 @@
 #include "foundation/logging/Logger.h"
 #include "platform/SystemClock.h"
 #include "scenes/scripts/SceneScriptFolders.h"
+#include "tests/scenes/scripts/RenderedRequest.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/timing/EventLoopWait.h"
 #include "tests/support/timing/ManualClock.h"
@@ -118,23 +119,9 @@ protected:
         return library;
     }
 
-    // The body the render thread makes, once the completion ran on this thread. The watchdog's clock stands still
-    // unless the test lets it run meanwhile, so that only a script that never returns is stopped.
-    std::optional<QByteArray> render(SceneScriptLibrary& library, const QString& identifier,
-                                     const SceneGenerator::SceneRequestInfo& info)
-    {
-        bool done = false;
-        std::optional<QByteArray> body;
-        library.generateSceneRequest(identifier, info, [&](const std::optional<QByteArray>& result) {
-            EXPECT_EQ(QThread::currentThread(), QCoreApplication::instance()->thread());
-            body = result;
-            done = true;
-        });
-        EXPECT_TRUE(waitUntil([&] { return done; }));
-        return body;
-    }
-
     QTemporaryDir m_root;
+    // The watchdog's clock: it stands still while a test renders unless the test lets it run meanwhile, so that only
+    // a script that never returns is stopped.
     ManualClock m_clock;
     QStringList m_shown;
 };
@@ -299,8 +286,8 @@ TEST_F(SceneScriptLibraryTest, TheRenderThreadLoadsAScriptWhenALightFirstAsksFor
 
     SceneGenerator::SceneRequestInfo toggle = request(QStringLiteral("b"));
     toggle.toggleOnly = true;
-    EXPECT_EQ(render(*library, QStringLiteral("b"), toggle), QByteArray(R"({"on":1})"));
-    EXPECT_EQ(render(*library, QStringLiteral("b"), request(QStringLiteral("b"))),
+    EXPECT_EQ(renderedRequest(*library, QStringLiteral("b"), toggle), QByteArray(R"({"on":1})"));
+    EXPECT_EQ(renderedRequest(*library, QStringLiteral("b"), request(QStringLiteral("b"))),
               QByteArray(R"({"scene":{"id":"favourite-1","leds":60},"on":true,"brightness":40})"));
     ASSERT_TRUE(Logger::flush());
     EXPECT_EQ(log.count(QStringLiteral("js-log: evaluated a")), 1);
@@ -326,9 +313,9 @@ TEST_F(SceneScriptLibraryTest, RequestBodiesAreRenderedOffTheMainThreadForEachKi
         info.toggleOnly = c.toggleOnly;
         info.brightnessOnly = c.brightnessOnly;
         info.sceneNameOnly = c.sceneNameOnly;
-        EXPECT_EQ(render(*library, QStringLiteral("s"), info), c.body) << c.what;
+        EXPECT_EQ(renderedRequest(*library, QStringLiteral("s"), info), c.body) << c.what;
     }
-    EXPECT_EQ(render(*library, QStringLiteral("gone"), request(QStringLiteral("gone"))), std::nullopt);
+    EXPECT_EQ(renderedRequest(*library, QStringLiteral("gone"), request(QStringLiteral("gone"))), std::nullopt);
 }
 
 TEST_F(SceneScriptLibraryTest, ExceptionsAreShownOncePerScriptAndTextFromEitherThread)
@@ -348,10 +335,10 @@ TEST_F(SceneScriptLibraryTest, ExceptionsAreShownOncePerScriptAndTextFromEitherT
 
     SceneGenerator::SceneRequestInfo toggle = request(QStringLiteral("x"));
     toggle.toggleOnly = true;
-    EXPECT_EQ(render(*library, QStringLiteral("x"), toggle), std::nullopt);
-    EXPECT_EQ(render(*library, QStringLiteral("x"), toggle), std::nullopt);
+    EXPECT_EQ(renderedRequest(*library, QStringLiteral("x"), toggle), std::nullopt);
+    EXPECT_EQ(renderedRequest(*library, QStringLiteral("x"), toggle), std::nullopt);
     // A full scene whose Base64 text has a line break gives no body, and no error either.
-    EXPECT_EQ(render(*library, QStringLiteral("x"), request(QStringLiteral("x"))), std::nullopt);
+    EXPECT_EQ(renderedRequest(*library, QStringLiteral("x"), request(QStringLiteral("x"))), std::nullopt);
     EXPECT_TRUE(waitUntil([this] { return m_shown.size() >= 3; }));
     EXPECT_EQ(m_shown.last(), QStringLiteral("Error while evaluating javascript for scene: Error: no toggle"));
     EXPECT_EQ(m_shown.size(), 3);
@@ -368,8 +355,8 @@ TEST_F(SceneScriptLibraryTest, TheWatchdogStopsAScriptThatNeverReturnsAndReports
     // The manual clock crosses the second only once the render thread spins, not while it loads the scripts.
     {
         const SpinReleaser releaser(m_clock, ScriptWatchdog::defaultLimit);
-        EXPECT_EQ(render(*library, QStringLiteral("loop"), rename), std::nullopt);
-        EXPECT_EQ(render(*library, QStringLiteral("loop"), rename), std::nullopt);
+        EXPECT_EQ(renderedRequest(*library, QStringLiteral("loop"), rename), std::nullopt);
+        EXPECT_EQ(renderedRequest(*library, QStringLiteral("loop"), rename), std::nullopt);
     }
     EXPECT_TRUE(waitUntil([this] { return !m_shown.isEmpty(); }));
     EXPECT_EQ(m_shown, QStringList{QStringLiteral("Error while evaluating javascript for scene: "
@@ -377,7 +364,7 @@ TEST_F(SceneScriptLibraryTest, TheWatchdogStopsAScriptThatNeverReturnsAndReports
     // The interrupted engine renders again.
     rename.sceneNameOnly = false;
     rename.brightnessOnly = true;
-    EXPECT_EQ(render(*library, QStringLiteral("loop"), rename), QByteArray(R"({"brightness":40})"));
+    EXPECT_EQ(renderedRequest(*library, QStringLiteral("loop"), rename), QByteArray(R"({"brightness":40})"));
 }
 
 TEST_F(SceneScriptLibraryTest, EndlessLoopsAtTheTopLevelOfAFileAreStoppedOnEitherThread)
@@ -408,7 +395,7 @@ TEST_F(SceneScriptLibraryTest, EndlessLoopsAtTheTopLevelOfAFileAreStoppedOnEithe
 
     SceneGenerator::SceneRequestInfo toggle = request(QStringLiteral("a"));
     toggle.toggleOnly = true;
-    EXPECT_EQ(render(*library, QStringLiteral("a"), toggle), QByteArray(R"({"on":1})"));
+    EXPECT_EQ(renderedRequest(*library, QStringLiteral("a"), toggle), QByteArray(R"({"on":1})"));
 
     // A script changed on disk since the main thread loaded it spins on the render thread: stopped there, while the
     // main thread goes on turning its event loop, and the render thread renders on.
@@ -418,10 +405,10 @@ TEST_F(SceneScriptLibraryTest, EndlessLoopsAtTheTopLevelOfAFileAreStoppedOnEithe
     toggle.parameters = {{QStringLiteral("scene"), QStringLiteral("b")}};
     {
         const SpinReleaser releaser(m_clock, ScriptWatchdog::defaultLimit);
-        EXPECT_EQ(render(*library, QStringLiteral("b"), toggle), std::nullopt);
+        EXPECT_EQ(renderedRequest(*library, QStringLiteral("b"), toggle), std::nullopt);
     }
     toggle.parameters = {{QStringLiteral("scene"), QStringLiteral("a")}};
-    EXPECT_EQ(render(*library, QStringLiteral("a"), toggle), QByteArray(R"({"on":1})"));
+    EXPECT_EQ(renderedRequest(*library, QStringLiteral("a"), toggle), QByteArray(R"({"on":1})"));
     ASSERT_TRUE(Logger::flush());
     EXPECT_EQ(log.count(QStringLiteral("js-log: spinning in an include")), 1);
 }
@@ -463,12 +450,12 @@ changeBrightnessRequest = () => ({toString() { console.log("spinning in a toStri
     // The render thread takes no more than the main thread, and neither does the console.
     SceneGenerator::SceneRequestInfo info = request(big);
     info.sceneNameOnly = true;
-    EXPECT_EQ(render(*library, big, info), std::nullopt);
+    EXPECT_EQ(renderedRequest(*library, big, info), std::nullopt);
     EXPECT_TRUE(waitUntil([&] { return m_shown.size() == 4; }));
     EXPECT_EQ(m_shown.last(), tooLarge.arg(QStringLiteral("changeSceneNameRequest")));
     info.sceneNameOnly = false;
     info.toggleOnly = true;
-    EXPECT_EQ(render(*library, big, info), QByteArray("logged"));
+    EXPECT_EQ(renderedRequest(*library, big, info), QByteArray("logged"));
     ASSERT_TRUE(Logger::flush());
     EXPECT_EQ(log.count(QStringLiteral("js-log: more than 65536 elements")), 1);
 
@@ -477,7 +464,7 @@ changeBrightnessRequest = () => ({toString() { console.log("spinning in a toStri
     info.brightnessOnly = true;
     {
         const SpinReleaser releaser(m_clock, ScriptWatchdog::defaultLimit);
-        EXPECT_EQ(render(*library, big, info), std::nullopt);
+        EXPECT_EQ(renderedRequest(*library, big, info), std::nullopt);
     }
     EXPECT_TRUE(waitUntil([&] { return m_shown.size() == 5; }));
     EXPECT_EQ(m_shown.last(), QStringLiteral("Error while evaluating javascript for scene: changeBrightnessRequest "

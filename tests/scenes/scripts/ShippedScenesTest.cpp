@@ -2,6 +2,7 @@
 #include "scenes/scripts/SceneScriptLibrary.h"
 
 #include "foundation/requests/ZlibInflate.h"
+#include "tests/scenes/scripts/RenderedRequest.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/lightsim/SceneEffect.h"
 #include "tests/support/timing/EventLoopWait.h"
@@ -76,14 +77,7 @@ protected:
         if (change) {
             change(info);
         }
-        bool done = false;
-        std::optional<QByteArray> body;
-        m_library.generateSceneRequest(identifier, info, [&](const std::optional<QByteArray>& result) {
-            body = result;
-            done = true;
-        });
-        EXPECT_TRUE(waitUntil([&] { return done; }));
-        return body;
+        return renderedRequest(m_library, identifier, info);
     }
 
     // Stands still: no rendering is stopped, however slow the machine.

@@ -4,13 +4,19 @@
 
 #include <QUrlQuery>
 
+#include <utility>
+
 namespace {
 
-const QString accessoryInfoPath = QStringLiteral("/velbrin/accessory-info");
-const QString lightsPath = QStringLiteral("/velbrin/lights");
-const QString settingsPath = QStringLiteral("/velbrin/lights/settings");
 const QString batteryInfoPath = QStringLiteral("/velbrin/battery-info");
 const QString pairingPath = QStringLiteral("/velbrin/ble/pairing");
+// The paths whose GET answers one of the light's documents as the state keeps it.
+const std::pair<QString, LightDocument> documentPaths[] = {
+    {QStringLiteral("/velbrin/accessory-info"), LightDocument::AccessoryInfo},
+    {QStringLiteral("/velbrin/lights"), LightDocument::Lights},
+    {QStringLiteral("/velbrin/lights/settings"), LightDocument::Settings},
+    {batteryInfoPath, LightDocument::BatteryInfo},
+};
 // A full scene of the longest strip, inflated, with room.
 constexpr qsizetype maximumSceneBody = 1024 * 1024;
 
@@ -95,20 +101,13 @@ std::optional<QByteArray> LightApi::documentBody(const QString& path) const
     if (!hasPath(path)) {
         return std::nullopt;
     }
-    if (path == accessoryInfoPath) {
-        return JsonCoding::dump(m_state.document(LightDocument::AccessoryInfo));
-    }
-    if (path == lightsPath) {
-        return JsonCoding::dump(m_state.document(LightDocument::Lights));
-    }
-    if (path == settingsPath) {
-        return JsonCoding::dump(m_state.document(LightDocument::Settings));
-    }
-    if (path == batteryInfoPath) {
-        return JsonCoding::dump(m_state.document(LightDocument::BatteryInfo));
-    }
     if (path == pairingPath) {
         return JsonCoding::dump(m_state.pairing());
+    }
+    for (const auto& [documentPath, document] : documentPaths) {
+        if (path == documentPath) {
+            return JsonCoding::dump(m_state.document(document));
+        }
     }
     return std::nullopt;
 }

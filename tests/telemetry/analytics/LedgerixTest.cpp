@@ -98,6 +98,21 @@ protected:
         return waitUntil([&log] { return log.count(QStringLiteral("(attempt 1). Will retry in 2s.")) == 1; });
     }
 
+    // Has the ready client track the events while the server is down, until its first delivery has failed and the
+    // events stand in its store behind the session start; the server is up again on return.
+    bool storedWhileDown(Ledgerix& client, const QStringList& names, const LogCapture& log)
+    {
+        server.setDown(true);
+        client.markReady();
+        for (const QString& name : names) {
+            track(client, name);
+        }
+        const bool stored =
+            failedDelivery(log) && waitUntil([this, &names] { return storedEvents() == names.size() + 1; });
+        server.setDown(false);
+        return stored;
+    }
+
     bool waitForReceived(qsizetype count, const QString& prefix = QStringLiteral("e"))
     {
         return waitUntil([&] { return received(prefix).size() >= count; });
@@ -181,20 +196,14 @@ TEST_F(LedgerixTest, AStalledServerNeverHoldsTheStopAndNothingIsLost)
 
 TEST_F(LedgerixTest, EventsTrackedWhileTheServerIsDownArriveOnceItIsUp)
 {
-    server.setDown(true);
     LogCapture log;
     auto client = startedClient();
-    client->markReady();
-    for (int index = 1; index <= 5; ++index) {
-        track(*client, QStringLiteral("e%1").arg(index));
-    }
-    ASSERT_TRUE(failedDelivery(log));
-    ASSERT_TRUE(waitUntil([this] { return storedEvents() == 6; }));
-    server.setDown(false);
+    const QStringList events = texts({"e1", "e2", "e3", "e4", "e5"});
+    ASSERT_TRUE(storedWhileDown(*client, events, log));
     clock.advance(BatchSender::backoff(8));
     client->flush();
     ASSERT_TRUE(waitForReceived(5));
-    EXPECT_EQ(received(), texts({"e1", "e2", "e3", "e4", "e5"}));
+    EXPECT_EQ(received(), events);
     QStringList ids = server.acceptedInsertIds();
     ids.removeDuplicates();
     EXPECT_EQ(ids.size(), server.acceptedInsertIds().size());
@@ -203,15 +212,10 @@ TEST_F(LedgerixTest, EventsTrackedWhileTheServerIsDownArriveOnceItIsUp)
 
 TEST_F(LedgerixTest, ARunThatWasKilledIsReportedAndItsEventsDeliveredByTheNext)
 {
-    server.setDown(true);
     LogCapture log;
     // The first run never stops: it stands for a process killed while its session ran.
     auto killed = startedClient();
-    killed->markReady();
-    track(*killed, QStringLiteral("e-left"));
-    ASSERT_TRUE(failedDelivery(log));
-    ASSERT_TRUE(waitUntil([this] { return storedEvents() == 2; }));
-    server.setDown(false);
+    ASSERT_TRUE(storedWhileDown(*killed, texts({"e-left"}), log));
 
     auto next = startedClient();
     next->markReady();
@@ -300,14 +304,9 @@ TEST_F(LedgerixTest, WhatWaitsForTheWorkerIsBoundedAndTheNewestAreDropped)
 
 TEST_F(LedgerixTest, SwitchingOffSendsNothingMore)
 {
-    server.setDown(true);
     LogCapture log;
     auto client = startedClient();
-    client->markReady();
-    track(*client, QStringLiteral("e1"));
-    ASSERT_TRUE(failedDelivery(log));
-    ASSERT_TRUE(waitUntil([this] { return storedEvents() == 2; }));
-    server.setDown(false);
+    ASSERT_TRUE(storedWhileDown(*client, texts({"e1"}), log));
 
     QObject context;
     bool done = false;

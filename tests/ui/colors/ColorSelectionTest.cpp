@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
 
 namespace {
 namespace LUMIDOCK_UNITY_ID {
@@ -46,22 +47,30 @@ const SceneParameterConfig paletteParameter = parameter("color_list", "palette",
 
 class ColorSelectionTest : public ColorSelectionFixture {
 protected:
-    // A script light playing one of the script scenes it was given, shown in the selection of the parameter; the
-    // scene's id, or none when the light was given no script scene.
-    QString showScriptScene(const SceneParameterConfig& config)
+    // The scene a script light plays, with the light, its favourites and the selection that edits the parameter.
+    struct ShownScene {
+        QString id;
+        LightDevice& light;
+        FavoriteScenesStore& store;
+        ColorSelectionViewController& view;
+    };
+
+    // A script light playing one of the script scenes it was given, shown in the selection of the parameter; none
+    // when the light was given no script scene.
+    std::optional<ShownScene> showScriptScene(const SceneParameterConfig& config)
     {
-        m_light = m_rig.lights().bringUpLights({"Strano Quen"}).first();
-        std::unique_ptr<LightScene> given = m_rig.favoriteScenes(*m_light).scene(0);
+        LightDevice& light = *m_rig.lights().bringUpLights({"Strano Quen"}).first();
+        FavoriteScenesStore& store = m_rig.favoriteScenes(light);
+        std::unique_ptr<LightScene> given = store.scene(0);
         if (given == nullptr || !given->isJavascriptScene()) {
-            return {};
+            return std::nullopt;
         }
         const QString id = given->id();
-        m_light->setScene(std::move(given));
-        showSelection(m_light).setSceneParameterConfig(config);
-        return id;
+        light.setScene(std::move(given));
+        ColorSelectionViewController& view = showSelection(&light);
+        view.setSceneParameterConfig(config);
+        return ShownScene{id, light, store, view};
     }
-
-    LightDevice* m_light = nullptr;
 };
 
 TEST_F(ColorSelectionTest, APickedColourGoesToTheLightWhichKeepsItsBrightness)
@@ -189,11 +198,9 @@ TEST_F(ColorSelectionTest, AStepOfTheClassicSceneIsEditedInTheLightAndItsFavouri
 
 TEST_F(ColorSelectionTest, AColourParameterOfTheScriptSceneIsEditedInTheLightAndItsFavourite)
 {
-    const QString id = showScriptScene(skyParameter);
-    ASSERT_FALSE(id.isEmpty());
-    LightDevice& light = *m_light;
-    FavoriteScenesStore& store = m_rig.favoriteScenes(light);
-    ColorSelectionViewController& view = *m_view;
+    const std::optional<ShownScene> shown = showScriptScene(skyParameter);
+    ASSERT_TRUE(shown.has_value());
+    const auto& [id, light, store, view] = *shown;
     // Before an edit the parameter's default shows.
     EXPECT_EQ(view.hueSaturationBasedColor(), QColor(0x00, 0x00, 0x10));
 
@@ -214,11 +221,9 @@ TEST_F(ColorSelectionTest, AColourParameterOfTheScriptSceneIsEditedInTheLightAnd
 
 TEST_F(ColorSelectionTest, AnEntryOfAColourListParameterIsEditedByItsIndex)
 {
-    const QString id = showScriptScene(paletteParameter);
-    ASSERT_FALSE(id.isEmpty());
-    LightDevice& light = *m_light;
-    FavoriteScenesStore& store = m_rig.favoriteScenes(light);
-    ColorSelectionViewController& view = *m_view;
+    const std::optional<ShownScene> shown = showScriptScene(paletteParameter);
+    ASSERT_TRUE(shown.has_value());
+    const auto& [id, light, store, view] = *shown;
     const auto palette = [&store, &id] {
         return SceneParameterValues::parameterValue<QStringList>(*store.scene(id), paletteParameter)
             .value_or(QStringList());
