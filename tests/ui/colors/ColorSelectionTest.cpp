@@ -224,8 +224,9 @@ TEST_F(ColorSelectionTest, AnEntryOfAColourListParameterIsEditedByItsIndex)
     const std::optional<ShownScene> shown = showScriptScene(paletteParameter);
     ASSERT_TRUE(shown.has_value());
     const auto& [id, light, store, view] = *shown;
-    const auto palette = [&store, &id] {
-        return SceneParameterValues::parameterValue<QStringList>(*store.scene(id), paletteParameter)
+    // Clang cannot capture a structured binding yet: the lambda reads the shown scene itself.
+    const auto palette = [&shown] {
+        return SceneParameterValues::parameterValue<QStringList>(*shown->store.scene(shown->id), paletteParameter)
             .value_or(QStringList());
     };
     struct Case {
