@@ -29,6 +29,12 @@ SliderTooltipManager::~SliderTooltipManager()
     delete m_sliderTooltip.data();
 }
 
+// Out of line: the label's class is only declared in the header, and a QPointer converts to a complete type only.
+SliderTooltipTextField* SliderTooltipManager::sliderTooltip() const
+{
+    return m_sliderTooltip;
+}
+
 void SliderTooltipManager::show(TooltipSlider* slider)
 {
     switch (slider->currentEvent()) {

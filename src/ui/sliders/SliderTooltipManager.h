@@ -34,7 +34,7 @@ public:
     void hideTooltip();
 
     QWidget* viewForTooltip() const { return m_viewForTooltip; }
-    SliderTooltipTextField* sliderTooltip() const { return m_sliderTooltip; }
+    SliderTooltipTextField* sliderTooltip() const;
 
     static constexpr std::chrono::milliseconds fadeDuration{200};
 
