@@ -9,6 +9,8 @@
 #include <QDBusReply>
 #include <QUuid>
 
+#include <utility>
+
 namespace {
 
 // Where the registry lists the applications, as the children of the desktop, and where it takes event listeners.
@@ -96,7 +98,7 @@ void AccessibilityClient::stateChanged(const QDBusMessage& message)
     if (state == QLatin1String("focused")) {
         m_focused = AccessibleObject(bus(), message.service(), message.path());
     } else if (state == QLatin1String("showing")) {
-        m_shown = AccessibleObject(bus(), message.service(), message.path());
+        m_newlyShown.append(AccessibleObject(bus(), message.service(), message.path()));
     }
 }
 
@@ -130,9 +132,14 @@ std::optional<AccessibleObject> AccessibilityClient::focused() const
 
 std::optional<AccessibleObject> AccessibilityClient::shownMenu() const
 {
-    if (m_shown && m_shown->role() == static_cast<unsigned>(AccessibleRole::PopupMenu) &&
-        m_shown->hasState(AccessibleState::Showing)) {
-        return m_shown;
+    const QList<AccessibleObject> shown = std::exchange(m_newlyShown, {});
+    for (const AccessibleObject& object : shown) {
+        if (object.role() == static_cast<unsigned>(AccessibleRole::PopupMenu)) {
+            m_shownMenu = object;
+        }
+    }
+    if (m_shownMenu && m_shownMenu->hasState(AccessibleState::Showing)) {
+        return m_shownMenu;
     }
     return std::nullopt;
 }

@@ -4,6 +4,7 @@
 #include "tests/support/accessibility/AccessibleRole.h"
 
 #include <QDBusMessage>
+#include <QList>
 #include <QObject>
 #include <QString>
 
@@ -48,7 +49,8 @@ public:
     // The object that last took the keyboard focus, or nothing when it is no longer there.
     std::optional<AccessibleObject> focused() const;
     // The pop-up menu that last began to show, while it shows. A menu opens without the focus, which goes into it
-    // only with the first key: until then it is known by its showing.
+    // only with the first key: until then it is known by its showing. Other objects that show after it (a panel
+    // built as the program hears from a light) do not hide it.
     std::optional<AccessibleObject> shownMenu() const;
 
     // The first showing object (depth first) in the application's windows that matches.
@@ -70,5 +72,8 @@ private:
     QString m_connectionName;
     QString m_error;
     std::optional<AccessibleObject> m_focused;
-    std::optional<AccessibleObject> m_shown;
+    // Objects that began to show since shownMenu() last looked; their roles are asked only there, outside the
+    // delivery of the signal.
+    mutable QList<AccessibleObject> m_newlyShown;
+    mutable std::optional<AccessibleObject> m_shownMenu;
 };
