@@ -78,15 +78,11 @@ void DeviceRowFavorites::updateFavoriteColors()
     FavoriteColorsManager& store = *m_favoriteColorsManager;
     store.loadColorsIfNeeded();
     const int count = store.colorsCount();
-    const QList<FavoriteButton*> buttons =
-        layFavorites(m_colorStrip, count, &DeviceRowFavorites::favoriteColorButtonAction);
-    if (count == 0) {
-        showEmptyButton(m_colorStrip, tr("Add Color…", "No favorite color button"),
-                        &DeviceRowFavorites::favoriteColorMoreButtonAction);
-        m_colorStrip.emptyButton->setAccessibleName(
-            tr("Add a favourite colour to %1", "accessible name of a row's Add Color button").arg(lightName()));
-        return;
-    }
+    const QList<FavoriteButton*> buttons = layFavorites(
+        m_colorStrip, count, &DeviceRowFavorites::favoriteColorButtonAction,
+        {tr("Add Color…", "No favorite color button"),
+         tr("Add a favourite colour to %1", "accessible name of a row's Add Color button").arg(lightName()),
+         &DeviceRowFavorites::favoriteColorMoreButtonAction});
     // White light selects no colour: its hue and saturation are left over from before.
     const LightValues* values = m_light ? m_light->currentLightValues() : nullptr;
     const std::optional<QColor> current =
@@ -97,12 +93,10 @@ void DeviceRowFavorites::updateFavoriteColors()
         button->appearance().setColor(colour);
         button->appearance().setLightScene(nullptr);
         button->setToolTip(QString());
-        button->setAccessibleName(
-            tr("Favourite colour %1 of %2", "accessible name of a row's favourite colour").arg(i + 1).arg(lightName()));
-        button->setDelegate(this);
-        button->appearance().setSelected(colour && ColourHelpers::isSimilarTo(*colour, current));
-        button->appearance().setShowHoverDeleteButton(false);
-        button->update();
+        presentFavorite(
+            button,
+            tr("Favourite colour %1 of %2", "accessible name of a row's favourite colour").arg(i + 1).arg(lightName()),
+            colour && ColourHelpers::isSimilarTo(*colour, current));
     }
 }
 
@@ -115,14 +109,10 @@ void DeviceRowFavorites::updateFavoriteScenes()
     store.loadScenesIfNeeded();
     const int count = std::min(store.scenesCount(), maximumShownScenes);
     const QList<FavoriteButton*> buttons =
-        layFavorites(m_sceneStrip, count, &DeviceRowFavorites::favoriteSceneButtonAction);
-    if (count == 0) {
-        showEmptyButton(m_sceneStrip, tr("Add Scene…", "No favorite scene button"),
-                        &DeviceRowFavorites::favoriteSceneMoreButtonAction);
-        m_sceneStrip.emptyButton->setAccessibleName(
-            tr("Add a favourite scene to %1", "accessible name of a row's Add Scene button").arg(lightName()));
-        return;
-    }
+        layFavorites(m_sceneStrip, count, &DeviceRowFavorites::favoriteSceneButtonAction,
+                     {tr("Add Scene…", "No favorite scene button"),
+                      tr("Add a favourite scene to %1", "accessible name of a row's Add Scene button").arg(lightName()),
+                      &DeviceRowFavorites::favoriteSceneMoreButtonAction});
     const LightValues* values = m_light ? m_light->currentLightValues() : nullptr;
     const LightScene* playing = values ? values->scene() : nullptr;
     for (int j = 0; j < count; ++j) {
@@ -138,16 +128,15 @@ void DeviceRowFavorites::updateFavoriteScenes()
                 scene->name().isEmpty() ? tr("Untitled Scene", "placeholder for the names of scenes") : scene->name();
         }
         button->setToolTip(toolTip);
-        button->setAccessibleName(
-            tr("Favourite scene %1 of %2", "accessible name of a row's favourite scene").arg(j + 1).arg(lightName()));
-        button->setDelegate(this);
-        button->appearance().setSelected(scene && playing && playing->id() == scene->id());
-        button->appearance().setShowHoverDeleteButton(false);
-        button->update();
+        presentFavorite(
+            button,
+            tr("Favourite scene %1 of %2", "accessible name of a row's favourite scene").arg(j + 1).arg(lightName()),
+            scene && playing && playing->id() == scene->id());
     }
 }
 
-QList<FavoriteButton*> DeviceRowFavorites::layFavorites(Strip& strip, int count, ButtonAction action)
+QList<FavoriteButton*> DeviceRowFavorites::layFavorites(Strip& strip, int count, ButtonAction action,
+                                                        const EmptyButton& empty)
 {
     if (count > 0 && strip.emptyButton) {
         removeFromStrip(strip, strip.emptyButton);
@@ -172,19 +161,32 @@ QList<FavoriteButton*> DeviceRowFavorites::layFavorites(Strip& strip, int count,
     for (qsizetype i = count; i < snapshot.size(); ++i) {
         removeFromStrip(strip, snapshot.at(i));
     }
+    if (count == 0) {
+        showEmptyButton(strip, empty);
+    }
     return buttons;
 }
 
-void DeviceRowFavorites::showEmptyButton(Strip& strip, const QString& title, MoreAction action)
+void DeviceRowFavorites::showEmptyButton(Strip& strip, const EmptyButton& empty)
 {
-    if (strip.emptyButton) {
-        return;
+    if (!strip.emptyButton) {
+        auto* button = new QPushButton(empty.title, &strip.view);
+        button->setFlat(true);
+        connect(button, &QPushButton::clicked, this, empty.action);
+        strip.layout->addWidget(button);
+        strip.emptyButton = button;
     }
-    auto* button = new QPushButton(title, &strip.view);
-    button->setFlat(true);
-    connect(button, &QPushButton::clicked, this, action);
-    strip.layout->addWidget(button);
-    strip.emptyButton = button;
+    // Afresh each time: the light may have been renamed since the button was made.
+    strip.emptyButton->setAccessibleName(empty.accessibleName);
+}
+
+void DeviceRowFavorites::presentFavorite(FavoriteButton* button, const QString& accessibleName, bool selected)
+{
+    button->setAccessibleName(accessibleName);
+    button->setDelegate(this);
+    button->appearance().setSelected(selected);
+    button->appearance().setShowHoverDeleteButton(false);
+    button->update();
 }
 
 void DeviceRowFavorites::removeFromStrip(Strip& strip, QWidget* view)
@@ -254,19 +256,28 @@ void DeviceRowFavorites::favoriteColorButtonAction(FavoriteButton* sender)
     m_notificationCenter.post(InterfaceNotifications::favoriteColorDidChange, found->light);
 }
 
-void DeviceRowFavorites::favoriteSceneButtonAction(FavoriteButton* sender)
+std::optional<DeviceRowFavorites::FavoriteScene> DeviceRowFavorites::favoriteScene(FavoriteButton* sender) const
 {
     const std::optional<StranoFavoriteIndex> found = favoriteIndex(sender, m_sceneStrip);
     if (!found || m_favoriteScenesManager == nullptr) {
-        return;
+        return std::nullopt;
     }
     std::unique_ptr<LightScene> scene = m_favoriteScenesManager->scene(found->index);
     if (!scene) {
+        return std::nullopt;
+    }
+    return FavoriteScene{*found, std::move(scene)};
+}
+
+void DeviceRowFavorites::favoriteSceneButtonAction(FavoriteButton* sender)
+{
+    std::optional<FavoriteScene> favorite = favoriteScene(sender);
+    if (!favorite) {
         return;
     }
-    found->scenes->ensureSceneMode(std::move(scene));
+    favorite->found.scenes->ensureSceneMode(std::move(favorite->scene));
     updateFavorites();
-    m_notificationCenter.post(InterfaceNotifications::favoriteSceneDidChange, found->light);
+    m_notificationCenter.post(InterfaceNotifications::favoriteSceneDidChange, favorite->found.light);
 }
 
 void DeviceRowFavorites::favoriteColorMoreButtonAction()
@@ -309,18 +320,15 @@ void DeviceRowFavorites::favoriteColorDeleteMenuAction(FavoriteButton* sender)
 
 void DeviceRowFavorites::favoriteSceneDeleteMenuAction(FavoriteButton* sender)
 {
-    const std::optional<StranoFavoriteIndex> found = favoriteIndex(sender, m_sceneStrip);
-    if (!found || m_favoriteScenesManager == nullptr) {
+    const std::optional<FavoriteScene> favorite = favoriteScene(sender);
+    if (!favorite || !m_confirmations.confirmSceneDeletion(*favorite->scene)) {
         return;
     }
-    const std::unique_ptr<LightScene> scene = m_favoriteScenesManager->scene(found->index);
-    if (!scene || !m_confirmations.confirmSceneDeletion(*scene)) {
+    const StranoFavoriteIndex& found = favorite->found;
+    if (m_favoriteScenesManager == nullptr || m_light != found.light) {
         return;
     }
-    if (m_favoriteScenesManager == nullptr || m_light != found->light) {
-        return;
-    }
-    m_favoriteScenesManager->removeScene(found->index, found->light);
+    m_favoriteScenesManager->removeScene(found.index, found.light);
     updateFavoriteScenes();
 }
 

@@ -12,6 +12,7 @@
 #include <QPushButton>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 class FavoriteButton;
@@ -111,13 +112,30 @@ private:
         QPointer<QPushButton> emptyButton;
     };
 
+    // What a strip shows while it has no favourite.
+    struct EmptyButton {
+        QString title;
+        QString accessibleName;
+        MoreAction action;
+    };
+
     static QBoxLayout* boxLayout(QWidget& strip);
-    // The strip's favourite buttons made exactly count: reused in place, missing ones appended, surplus removed.
-    QList<FavoriteButton*> layFavorites(Strip& strip, int count, ButtonAction action);
-    void showEmptyButton(Strip& strip, const QString& title, MoreAction action);
+    // The strip's favourite buttons made exactly count: reused in place, missing ones appended, surplus removed; with
+    // none, the empty button.
+    QList<FavoriteButton*> layFavorites(Strip& strip, int count, ButtonAction action, const EmptyButton& empty);
+    void showEmptyButton(Strip& strip, const EmptyButton& empty);
+    // Names a favourite after its place and light and marks it selected or not.
+    void presentFavorite(FavoriteButton* button, const QString& accessibleName, bool selected);
     static void removeFromStrip(Strip& strip, QWidget* view);
     // Where the sender stands in the strip, provided favourites are shown.
     std::optional<StranoFavoriteIndex> favoriteIndex(FavoriteButton* sender, const Strip& strip) const;
+    // A scene button's favourite as the store holds it now, and where the button stands.
+    struct FavoriteScene {
+        StranoFavoriteIndex found;
+        std::unique_ptr<LightScene> scene;
+    };
+    // Nothing while favourites are hidden, without a scene store or where the store holds no readable scene.
+    std::optional<FavoriteScene> favoriteScene(FavoriteButton* sender) const;
     void updateFavorites();
     // The buttons' accessible names say whose favourites they are, so that a screen reader tells the rows apart.
     QString lightName() const;

@@ -1,13 +1,11 @@
 #pragma once
 
 // Whole types: the row's users reach these widgets as the QLabel and QToolButton they are.
+#include "ui/devicerow/LightColourControls.h"
 #include "ui/kit/ElidedLabel.h"
 #include "ui/kit/MenuButton.h"
 
 class ActionImageView;
-class BrightnessSlider;
-class ColorTemperatureSlider;
-class LumidockColorPicker;
 class QHBoxLayout;
 class QLabel;
 class QString;
@@ -19,7 +17,7 @@ class UserDefaults;
 
 // The widgets of a light row, all children of the row. The row shows the temperature line for white lights and the
 // colour line for strips, and the favourites line only where the light has scenes.
-struct DeviceRowWidgets final {
+struct DeviceRowWidgets final : LightColourControls {
     // Everything but the overlays, which lie over it as siblings.
     QWidget* content = nullptr;
     QVBoxLayout* mainStackView = nullptr;
@@ -39,24 +37,12 @@ struct DeviceRowWidgets final {
 
     QToolButton* powerButton = nullptr;
 
+    // The lines of the colour controls: the temperature's for white lights, the colour's for strips, where the
+    // step buttons of hue and of saturation stand each pair under its caption.
     QWidget* temperatureLine = nullptr;
-    QToolButton* decreaseTemperatureButton = nullptr;
-    ColorTemperatureSlider* temperatureSlider = nullptr;
-    QToolButton* increaseTemperatureButton = nullptr;
-
     QWidget* colorLine = nullptr;
-    LumidockColorPicker* colorPicker = nullptr;
-    // The step buttons of hue and of saturation, each pair under its caption.
     QLabel* hueCaption = nullptr;
     QLabel* saturationCaption = nullptr;
-    QToolButton* decreaseHueButton = nullptr;
-    QToolButton* increaseHueButton = nullptr;
-    QToolButton* decreaseSaturationButton = nullptr;
-    QToolButton* increaseSaturationButton = nullptr;
-
-    QToolButton* decreaseBrightnessButton = nullptr;
-    BrightnessSlider* brightnessSlider = nullptr;
-    QToolButton* increaseBrightnessButton = nullptr;
 
     QWidget* favoritesLine = nullptr;
     QWidget* favoriteColorsStackView = nullptr;

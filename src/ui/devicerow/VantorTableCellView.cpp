@@ -408,55 +408,58 @@ template <typename Edit> void VantorTableCellView::editValues(Edit edit)
 
 template <typename Value>
 void VantorTableCellView::stepColour(Value (LightValues::*read)() const, void (LightDevice::*write)(Value),
-                                     Value (*step)(Value))
+                                     const StepRange<Value>& range, StepDirection direction)
 {
     // Through the light's own setter, which leaves a running scene before it writes the colour: the linked lights
     // copy each change, and would take the colour up together with the scene this light is leaving.
-    editValues(
-        [read, write, step](LightDevice& light, const LightValues& values) { (light.*write)(step((values.*read)())); });
+    editValues([read, write, range, direction](LightDevice& light, const LightValues& values) {
+        (light.*write)(range.stepped((values.*read)(), direction));
+    });
 }
 
 void VantorTableCellView::decreaseColorTemperature()
 {
-    stepColour(&LightValues::temperature, &LightDevice::setColorTemperature, &DeviceRowSteps::decreasedTemperature);
+    stepColour(&LightValues::temperature, &LightDevice::setColorTemperature, DeviceRowSteps::temperature,
+               StepDirection::down);
 }
 
 void VantorTableCellView::increaseColorTemperature()
 {
-    stepColour(&LightValues::temperature, &LightDevice::setColorTemperature, &DeviceRowSteps::increasedTemperature);
+    stepColour(&LightValues::temperature, &LightDevice::setColorTemperature, DeviceRowSteps::temperature,
+               StepDirection::up);
 }
 
 void VantorTableCellView::decreaseHue()
 {
-    stepColour(&LightValues::hue, &LightDevice::setHue, &DeviceRowSteps::decreasedHue);
+    stepColour(&LightValues::hue, &LightDevice::setHue, DeviceRowSteps::hue, StepDirection::down);
 }
 
 void VantorTableCellView::increaseHue()
 {
-    stepColour(&LightValues::hue, &LightDevice::setHue, &DeviceRowSteps::increasedHue);
+    stepColour(&LightValues::hue, &LightDevice::setHue, DeviceRowSteps::hue, StepDirection::up);
 }
 
 void VantorTableCellView::decreaseSaturation()
 {
-    stepColour(&LightValues::saturation, &LightDevice::setSaturation, &DeviceRowSteps::decreasedSaturation);
+    stepColour(&LightValues::saturation, &LightDevice::setSaturation, DeviceRowSteps::saturation, StepDirection::down);
 }
 
 void VantorTableCellView::increaseSaturation()
 {
-    stepColour(&LightValues::saturation, &LightDevice::setSaturation, &DeviceRowSteps::increasedSaturation);
+    stepColour(&LightValues::saturation, &LightDevice::setSaturation, DeviceRowSteps::saturation, StepDirection::up);
 }
 
 void VantorTableCellView::decreaseBrightness()
 {
     editValues([](LightDevice& light, const LightValues& values) {
-        light.setBrightness(DeviceRowSteps::decreasedBrightness(values.brightness()));
+        light.setBrightness(DeviceRowSteps::brightness.stepped(values.brightness(), StepDirection::down));
     });
 }
 
 void VantorTableCellView::increaseBrightness()
 {
     editValues([](LightDevice& light, const LightValues& values) {
-        light.setBrightness(DeviceRowSteps::increasedBrightness(values.brightness()));
+        light.setBrightness(DeviceRowSteps::brightness.stepped(values.brightness(), StepDirection::up));
     });
 }
 

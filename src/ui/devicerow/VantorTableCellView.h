@@ -5,6 +5,7 @@
 #include "ui/devicerow/DeviceRowDisplay.h"
 #include "ui/devicerow/DeviceRowLayout.h"
 #include "ui/devicerow/DeviceRowServices.h"
+#include "ui/devicerow/DeviceRowSteps.h"
 #include "ui/devicerow/DeviceSettingsTab.h"
 #include "ui/kit/Observations.h"
 #include "ui/kit/TableCellView.h"
@@ -144,7 +145,8 @@ private:
     // Edits the light through its own setters, from its working values, when it has them.
     template <typename Edit> void editValues(Edit edit);
     template <typename Value>
-    void stepColour(Value (LightValues::*read)() const, void (LightDevice::*write)(Value), Value (*step)(Value));
+    void stepColour(Value (LightValues::*read)() const, void (LightDevice::*write)(Value),
+                    const StepRange<Value>& range, StepDirection direction);
 
     DeviceRowServices m_services;
     DeviceRowWidgets m_widgets;

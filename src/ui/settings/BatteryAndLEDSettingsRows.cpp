@@ -74,18 +74,16 @@ void BatteryAndLEDSettingsRows::connectControls()
          {w.energySavingBrightnessSlider, w.wifiLEDBrightnessSlider, w.favLEDBrightnessSlider}) {
         connect(slider, &TooltipSlider::action, this, &BatteryAndLEDSettingsRows::sliderValueChanged);
     }
-    const QList<std::pair<QToolButton*, void (BatteryAndLEDSettingsRows::*)()>> actions = {
-        {w.decreaseEnergySavingBrightnessButton, &BatteryAndLEDSettingsRows::decreaseEnergySavingBrightness},
-        {w.increaseEnergySavingBrightnessButton, &BatteryAndLEDSettingsRows::increaseEnergySavingBrightness},
-        {w.decreaseWiFiLEDBrightnessButton, &BatteryAndLEDSettingsRows::decreaseWiFiLEDBrightness},
-        {w.increaseWiFiLEDBrightnessButton, &BatteryAndLEDSettingsRows::increaseWiFiLEDBrightness},
-        {w.decreaseFavouriteLEDBrightnessButton, &BatteryAndLEDSettingsRows::decreaseFavouriteLEDBrightness},
-        {w.increaseFavouriteLEDBrightnessButton, &BatteryAndLEDSettingsRows::increaseFavouriteLEDBrightness},
-        {w.maxBrightnessHelpButton, &BatteryAndLEDSettingsRows::maxBrightnessHelpAction},
-    };
-    for (const auto& [button, action] : actions) {
-        connect(button, &QToolButton::clicked, this, action);
-    }
+    SettingsSteps::connectSteps(this, m_light, w.decreaseEnergySavingBrightnessButton,
+                                w.increaseEnergySavingBrightnessButton, &LightSettings::energySavingBrightness,
+                                &LightDevice::setEnergySavingBrightness, DeviceRowSteps::brightness);
+    SettingsSteps::connectLEDSteps(this, m_light, w.decreaseWiFiLEDBrightnessButton, w.increaseWiFiLEDBrightnessButton,
+                                   &LightDevice::wiFiLEDIndicatorBrightness, &LightDevice::setWiFiLEDBrightness);
+    SettingsSteps::connectLEDSteps(
+        this, m_light, w.decreaseFavouriteLEDBrightnessButton, w.increaseFavouriteLEDBrightnessButton,
+        &LightDevice::favouriteLEDIndicatorBrightness, &LightDevice::setFavouriteLEDBrightness);
+    connect(w.maxBrightnessHelpButton, &QToolButton::clicked, this,
+            &BatteryAndLEDSettingsRows::maxBrightnessHelpAction);
 }
 
 void BatteryAndLEDSettingsRows::setUpEnergySavingPopUp()
@@ -226,48 +224,6 @@ void BatteryAndLEDSettingsRows::sliderValueChanged(TooltipSlider* slider)
         m_light->setWiFiLEDBrightness(static_cast<int>(*brightness));
     } else {
         m_light->setFavouriteLEDBrightness(static_cast<int>(*brightness));
-    }
-}
-
-void BatteryAndLEDSettingsRows::decreaseEnergySavingBrightness()
-{
-    SettingsSteps::step(m_light.data(), &LightSettings::energySavingBrightness, &LightDevice::setEnergySavingBrightness,
-                        &DeviceRowSteps::decreasedBrightness);
-}
-
-void BatteryAndLEDSettingsRows::increaseEnergySavingBrightness()
-{
-    SettingsSteps::step(m_light.data(), &LightSettings::energySavingBrightness, &LightDevice::setEnergySavingBrightness,
-                        &DeviceRowSteps::increasedBrightness);
-}
-
-void BatteryAndLEDSettingsRows::decreaseWiFiLEDBrightness()
-{
-    if (m_light) {
-        m_light->setWiFiLEDBrightness(SettingsSteps::decreasedLEDBrightness(m_light->wiFiLEDIndicatorBrightness()));
-    }
-}
-
-void BatteryAndLEDSettingsRows::increaseWiFiLEDBrightness()
-{
-    if (m_light) {
-        m_light->setWiFiLEDBrightness(SettingsSteps::increasedLEDBrightness(m_light->wiFiLEDIndicatorBrightness()));
-    }
-}
-
-void BatteryAndLEDSettingsRows::decreaseFavouriteLEDBrightness()
-{
-    if (m_light) {
-        m_light->setFavouriteLEDBrightness(
-            SettingsSteps::decreasedLEDBrightness(m_light->favouriteLEDIndicatorBrightness()));
-    }
-}
-
-void BatteryAndLEDSettingsRows::increaseFavouriteLEDBrightness()
-{
-    if (m_light) {
-        m_light->setFavouriteLEDBrightness(
-            SettingsSteps::increasedLEDBrightness(m_light->favouriteLEDIndicatorBrightness()));
     }
 }
 

@@ -42,12 +42,6 @@ public:
 
     void toggleBypassBatteryAction(bool on);
     void toggleEnergySavingAction(bool on);
-    void decreaseEnergySavingBrightness();
-    void increaseEnergySavingBrightness();
-    void decreaseWiFiLEDBrightness();
-    void increaseWiFiLEDBrightness();
-    void decreaseFavouriteLEDBrightness();
-    void increaseFavouriteLEDBrightness();
     void maxBrightnessHelpAction();
 
 private:

@@ -1,12 +1,11 @@
 #pragma once
 
+#include "ui/devicerow/LightColourControls.h"
 #include "ui/settings/GeneralSettingsRowVisibility.h"
 
 #include <array>
 
 class BrightnessSlider;
-class ColorTemperatureSlider;
-class LumidockColorPicker;
 class QCheckBox;
 class QComboBox;
 class QLabel;
@@ -18,8 +17,8 @@ class QWidget;
 class UserDefaults;
 
 // The widgets of the general settings tab, all children of the tab: one grid row a widget (hidden and shown as a
-// whole), a section's rows under its section row.
-struct GeneralSettingsWidgets final {
+// whole), a section's rows under its section row. Its colour controls set the power-on defaults.
+struct GeneralSettingsWidgets final : LightColourControls {
     QScrollArea* scrollArea = nullptr;
     // Indexed by GeneralSettingsRow.
     std::array<QWidget*, generalSettingsRowCount> rows{};
@@ -30,17 +29,6 @@ struct GeneralSettingsWidgets final {
     QPushButton* identifyButton = nullptr;
 
     QComboBox* powerOnBehaviorPopUp = nullptr;
-    QToolButton* decreaseTemperatureButton = nullptr;
-    ColorTemperatureSlider* temperatureSlider = nullptr;
-    QToolButton* increaseTemperatureButton = nullptr;
-    LumidockColorPicker* colorPicker = nullptr;
-    QToolButton* decreaseHueButton = nullptr;
-    QToolButton* increaseHueButton = nullptr;
-    QToolButton* decreaseSaturationButton = nullptr;
-    QToolButton* increaseSaturationButton = nullptr;
-    QToolButton* decreaseBrightnessButton = nullptr;
-    BrightnessSlider* brightnessSlider = nullptr;
-    QToolButton* increaseBrightnessButton = nullptr;
 
     QLabel* maximumBrightnessLabel = nullptr;
     QToolButton* maxBrightnessHelpButton = nullptr;

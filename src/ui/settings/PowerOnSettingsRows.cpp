@@ -61,19 +61,17 @@ void PowerOnSettingsRows::connectControls()
          {static_cast<TooltipSlider*>(w.temperatureSlider), static_cast<TooltipSlider*>(w.brightnessSlider)}) {
         connect(slider, &TooltipSlider::action, this, &PowerOnSettingsRows::sliderValueChanged);
     }
-    const QList<std::pair<QToolButton*, void (PowerOnSettingsRows::*)()>> steps = {
-        {w.decreaseTemperatureButton, &PowerOnSettingsRows::decreaseDefaultTemperature},
-        {w.increaseTemperatureButton, &PowerOnSettingsRows::increaseDefaultTemperature},
-        {w.decreaseHueButton, &PowerOnSettingsRows::decreaseDefaultHue},
-        {w.increaseHueButton, &PowerOnSettingsRows::increaseDefaultHue},
-        {w.decreaseSaturationButton, &PowerOnSettingsRows::decreaseDefaultSaturation},
-        {w.increaseSaturationButton, &PowerOnSettingsRows::increaseDefaultSaturation},
-        {w.decreaseBrightnessButton, &PowerOnSettingsRows::decreaseDefaultBrightness},
-        {w.increaseBrightnessButton, &PowerOnSettingsRows::increaseDefaultBrightness},
-    };
-    for (const auto& [button, step] : steps) {
-        connect(button, &QToolButton::clicked, this, step);
-    }
+    SettingsSteps::connectSteps(this, m_light, w.decreaseTemperatureButton, w.increaseTemperatureButton,
+                                &LightSettings::powerOnTemperature, &LightDevice::setDefaultColorTemperature,
+                                SettingsSteps::temperature);
+    SettingsSteps::connectSteps(this, m_light, w.decreaseHueButton, w.increaseHueButton, &LightSettings::powerOnHue,
+                                &LightDevice::setDefaultHue, DeviceRowSteps::hue);
+    SettingsSteps::connectSteps(this, m_light, w.decreaseSaturationButton, w.increaseSaturationButton,
+                                &LightSettings::powerOnSaturation, &LightDevice::setDefaultSaturation,
+                                DeviceRowSteps::saturation);
+    SettingsSteps::connectSteps(this, m_light, w.decreaseBrightnessButton, w.increaseBrightnessButton,
+                                &LightSettings::powerOnBrightness, &LightDevice::setDefaultBrightness,
+                                DeviceRowSteps::brightness);
 }
 
 void PowerOnSettingsRows::setLight(LightDevice* light)
@@ -184,54 +182,6 @@ void PowerOnSettingsRows::sliderValueChanged(TooltipSlider* slider)
                    ValueTransformer::floatingValue(BrightnessValueTransformer().reverseTransformedValue(position))) {
         m_light->setDefaultBrightness(*brightness);
     }
-}
-
-void PowerOnSettingsRows::decreaseDefaultTemperature()
-{
-    SettingsSteps::step(m_light.data(), &LightSettings::powerOnTemperature, &LightDevice::setDefaultColorTemperature,
-                        &SettingsSteps::decreasedTemperature);
-}
-
-void PowerOnSettingsRows::increaseDefaultTemperature()
-{
-    SettingsSteps::step(m_light.data(), &LightSettings::powerOnTemperature, &LightDevice::setDefaultColorTemperature,
-                        &SettingsSteps::increasedTemperature);
-}
-
-void PowerOnSettingsRows::decreaseDefaultHue()
-{
-    SettingsSteps::step(m_light.data(), &LightSettings::powerOnHue, &LightDevice::setDefaultHue,
-                        &DeviceRowSteps::decreasedHue);
-}
-
-void PowerOnSettingsRows::increaseDefaultHue()
-{
-    SettingsSteps::step(m_light.data(), &LightSettings::powerOnHue, &LightDevice::setDefaultHue,
-                        &DeviceRowSteps::increasedHue);
-}
-
-void PowerOnSettingsRows::decreaseDefaultSaturation()
-{
-    SettingsSteps::step(m_light.data(), &LightSettings::powerOnSaturation, &LightDevice::setDefaultSaturation,
-                        &DeviceRowSteps::decreasedSaturation);
-}
-
-void PowerOnSettingsRows::increaseDefaultSaturation()
-{
-    SettingsSteps::step(m_light.data(), &LightSettings::powerOnSaturation, &LightDevice::setDefaultSaturation,
-                        &DeviceRowSteps::increasedSaturation);
-}
-
-void PowerOnSettingsRows::decreaseDefaultBrightness()
-{
-    SettingsSteps::step(m_light.data(), &LightSettings::powerOnBrightness, &LightDevice::setDefaultBrightness,
-                        &DeviceRowSteps::decreasedBrightness);
-}
-
-void PowerOnSettingsRows::increaseDefaultBrightness()
-{
-    SettingsSteps::step(m_light.data(), &LightSettings::powerOnBrightness, &LightDevice::setDefaultBrightness,
-                        &DeviceRowSteps::increasedBrightness);
 }
 
 // Colour picker --------------------------------------------------------------------------------------------------

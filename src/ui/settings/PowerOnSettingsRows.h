@@ -42,14 +42,6 @@ public:
     void setHueSaturationBasedColor(const std::optional<QColor>& colour);
 
     void setPowerOnBehavior(int popUpIndex);
-    void decreaseDefaultTemperature();
-    void increaseDefaultTemperature();
-    void decreaseDefaultHue();
-    void increaseDefaultHue();
-    void decreaseDefaultSaturation();
-    void increaseDefaultSaturation();
-    void decreaseDefaultBrightness();
-    void increaseDefaultBrightness();
 
     // The picker never changes the default brightness.
     void colorPickerDidChange(LumidockColorPicker* picker, const QColor& color) override;

@@ -1,37 +1,21 @@
 #include "ui/settings/SettingsSteps.h"
 
-#include "foundation/transformers/ColorTemperatureValueTransformer.h"
-#include "ui/devicerow/DeviceRowSteps.h"
+#include <QToolButton>
 
-#include <algorithm>
-
-namespace {
-
-using Temperature = ColorTemperatureValueTransformer;
-
-// Not the rows' whole step of 20: the light's own controls step by 20.1 and truncate after the clamp.
-constexpr double temperatureStep = 20.1;
-
-} // namespace
-
-int SettingsSteps::decreasedTemperature(int mired)
+void SettingsSteps::connectLEDSteps(const QObject* rows, const QPointer<LightDevice>& light, QToolButton* decrease,
+                                    QToolButton* increase, int (LightDevice::*read)() const,
+                                    void (LightDevice::*write)(int))
 {
-    return static_cast<int>(
-        std::max(mired - temperatureStep, static_cast<double>(Temperature::minimumTemperatureValue)));
+    connectButtons(rows, decrease, increase, [&light, read, write](StepDirection direction) {
+        if (LightDevice* target = light.data()) {
+            (target->*write)(static_cast<int>(DeviceRowSteps::brightness.stepped((target->*read)(), direction)));
+        }
+    });
 }
 
-int SettingsSteps::increasedTemperature(int mired)
+void SettingsSteps::connectButtons(const QObject* rows, QToolButton* decrease, QToolButton* increase,
+                                   const std::function<void(StepDirection)>& step)
 {
-    return static_cast<int>(
-        std::min(mired + temperatureStep, static_cast<double>(Temperature::maximumTemperatureValue)));
-}
-
-int SettingsSteps::decreasedLEDBrightness(int brightness)
-{
-    return static_cast<int>(DeviceRowSteps::decreasedBrightness(brightness));
-}
-
-int SettingsSteps::increasedLEDBrightness(int brightness)
-{
-    return static_cast<int>(DeviceRowSteps::increasedBrightness(brightness));
+    QObject::connect(decrease, &QToolButton::clicked, rows, [step] { step(StepDirection::down); });
+    QObject::connect(increase, &QToolButton::clicked, rows, [step] { step(StepDirection::up); });
 }
