@@ -376,7 +376,7 @@ void BonjourBrowser::didRemoveService(const NetService& service, bool moreComing
     }
     entry->statistics.goneSince = m_clock.now();
     const NetService going = entry->service;
-    scheduleRemovals();
+    scheduleRemovalFromNow();
     if (BonjourBrowserDelegate* receiver = delegate(); receiver != nullptr && isAccepted(going)) {
         receiver->bonjourBrowserWillRemoveService(*this, going);
     }
@@ -422,6 +422,15 @@ void BonjourBrowser::scheduleRemovals()
         return;
     }
     m_removalTimer->start(std::chrono::ceil<std::chrono::milliseconds>(*first + removalDelay - m_clock.now()));
+}
+
+void BonjourBrowser::scheduleRemovalFromNow()
+{
+    // One that starts waiting now falls due after all that wait already: a timer running for them stands, and a walk
+    // through every found service (hundreds, while a stream of them comes and goes) is spared.
+    if (!m_removalTimer->isActive()) {
+        scheduleRemovals();
+    }
 }
 
 void BonjourBrowser::withdraw(const NetService& service)
@@ -565,7 +574,7 @@ void BonjourBrowser::didUpdateTXTRecord(const NetService& service, const QByteAr
     }
     if (isAccepted(service) && !entry->statistics.emptySince.has_value()) {
         entry->statistics.emptySince = m_clock.now();
-        scheduleRemovals();
+        scheduleRemovalFromNow();
     }
 }
 

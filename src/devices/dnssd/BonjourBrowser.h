@@ -179,6 +179,8 @@ private:
     // Lets the removals that have waited removalDelay take effect, and waits for the next one.
     void removeGoneServices();
     void scheduleRemovals();
+    // The same for a removal that starts to wait now.
+    void scheduleRemovalFromNow();
     // The search's removal of a service, taking effect: the delegate told when it had accepted it.
     void withdraw(const NetService& service);
     // An emptied TXT record, taking effect: the service leaves the accepted ones, the delegate told.
