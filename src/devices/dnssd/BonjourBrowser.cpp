@@ -376,7 +376,7 @@ void BonjourBrowser::didRemoveService(const NetService& service, bool moreComing
     }
     entry->statistics.goneSince = m_clock.now();
     const NetService going = entry->service;
-    scheduleRemovals();
+    waitToRemove(going, *entry->statistics.goneSince);
     if (BonjourBrowserDelegate* receiver = delegate(); receiver != nullptr && isAccepted(going)) {
         receiver->bonjourBrowserWillRemoveService(*this, going);
     }
@@ -390,11 +390,18 @@ void BonjourBrowser::removeGoneServices()
     };
     std::vector<NetService> gone;
     std::vector<NetService> emptied;
-    for (const FoundService& entry : m_foundServices) {
-        if (due(entry.statistics.goneSince)) {
-            gone.push_back(entry.service);
-        } else if (due(entry.statistics.emptySince)) {
-            emptied.push_back(entry.service);
+    while (!m_waitingRemovals.empty() && due(m_waitingRemovals.front().since)) {
+        const WaitingRemoval waiting = m_waitingRemovals.front();
+        m_waitingRemovals.pop_front();
+        // A service that came back, or got its TXT record again, meanwhile no longer waits since then.
+        const FoundService* entry = found(waiting.service);
+        if (entry == nullptr) {
+            continue;
+        }
+        if (entry->statistics.goneSince == waiting.since) {
+            gone.push_back(entry->service);
+        } else if (entry->statistics.emptySince == waiting.since && !due(entry->statistics.goneSince)) {
+            emptied.push_back(entry->service);
         }
     }
     // Each is looked up again: the delegate, told of one, may have stopped the browser.
@@ -409,19 +416,21 @@ void BonjourBrowser::removeGoneServices()
 
 void BonjourBrowser::scheduleRemovals()
 {
-    std::optional<Clock::TimePoint> first;
-    for (const FoundService& entry : m_foundServices) {
-        for (const std::optional<Clock::TimePoint>& since : {entry.statistics.goneSince, entry.statistics.emptySince}) {
-            if (since.has_value() && (!first.has_value() || *since < *first)) {
-                first = since;
-            }
-        }
-    }
-    if (!first.has_value() || !m_started) {
+    if (m_waitingRemovals.empty() || !m_started) {
         m_removalTimer->stop();
         return;
     }
-    m_removalTimer->start(std::chrono::ceil<std::chrono::milliseconds>(*first + removalDelay - m_clock.now()));
+    m_removalTimer->start(
+        std::chrono::ceil<std::chrono::milliseconds>(m_waitingRemovals.front().since + removalDelay - m_clock.now()));
+}
+
+void BonjourBrowser::waitToRemove(const NetService& service, Clock::TimePoint since)
+{
+    m_waitingRemovals.push_back({service, since});
+    // It falls due after all that wait already: a timer running for them stands.
+    if (!m_removalTimer->isActive()) {
+        scheduleRemovals();
+    }
 }
 
 void BonjourBrowser::withdraw(const NetService& service)
@@ -462,6 +471,7 @@ void BonjourBrowser::didStopSearch()
 {
     logCallback(LogLevel::Debug, "netServiceBrowserDidStopSearch(_:)", description());
     m_removalTimer->stop();
+    m_waitingRemovals.clear();
     m_flapLog.clear();
     m_foundServices.clear();
     m_resolvedServices.clear();
@@ -565,7 +575,7 @@ void BonjourBrowser::didUpdateTXTRecord(const NetService& service, const QByteAr
     }
     if (isAccepted(service) && !entry->statistics.emptySince.has_value()) {
         entry->statistics.emptySince = m_clock.now();
-        scheduleRemovals();
+        waitToRemove(entry->service, *entry->statistics.emptySince);
     }
 }
 

@@ -10,6 +10,7 @@
 #include <QString>
 
 #include <chrono>
+#include <deque>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -143,6 +144,11 @@ private:
         NetService service;
         Clock::TimePoint removed;
     };
+    // A removal or an emptied TXT record waiting to take effect, since the time its service's statistics recorded.
+    struct WaitingRemoval {
+        NetService service;
+        Clock::TimePoint since;
+    };
 
     // The DNS-SD layer's reports.
     void didFindService(const NetService& service, bool moreComing);
@@ -179,6 +185,8 @@ private:
     // Lets the removals that have waited removalDelay take effect, and waits for the next one.
     void removeGoneServices();
     void scheduleRemovals();
+    // A removal of the service that starts to wait at the time given (its goneSince or emptySince).
+    void waitToRemove(const NetService& service, Clock::TimePoint since);
     // The search's removal of a service, taking effect: the delegate told when it had accepted it.
     void withdraw(const NetService& service);
     // An emptied TXT record, taking effect: the service leaves the accepted ones, the delegate told.
@@ -206,6 +214,10 @@ private:
     bool m_waitingLogged = false;
     std::unique_ptr<Timer> m_retryResolveTimer;
     std::unique_ptr<Timer> m_removalTimer;
+    // In the order they began to wait, which is the order they fall due: timing the next one, or finding those due,
+    // costs no walk through every found service (hundreds, while a stream of them comes and goes). One whose service
+    // no longer waits since that time is passed over when its turn comes.
+    std::deque<WaitingRemoval> m_waitingRemovals;
     FlapLog m_flapLog;
     bool m_started = false;
 };

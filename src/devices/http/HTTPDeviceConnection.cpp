@@ -47,10 +47,13 @@ void HTTPDeviceConnection::finish(HttpExchange* exchange, const DeviceRequest& r
     m_pending.remove(exchange);
     if (QTcpSocket* open = exchange->takeOpenConnection()) {
         m_kept.keep(open);
+        // At once: a deleteLater() for each of a light's requests would cost the event loop a wake-up and a turn.
+        delete exchange;
+    } else {
+        // Its socket may be inside one of its own signals right now, and the completion may end this connection.
+        exchange->setParent(nullptr);
+        exchange->deleteLater();
     }
-    // Its socket may be inside one of its own signals right now, and the completion may end this connection.
-    exchange->setParent(nullptr);
-    exchange->deleteLater();
     if (outcome.error) {
         LD_LOG(Error, Network,
                QStringLiteral("got error %1 for %2").arg(outcome.error->text(), requestDescription(request)));

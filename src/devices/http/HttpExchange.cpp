@@ -9,6 +9,8 @@
 
 #include <utility>
 
+#include <sys/socket.h>
+
 namespace {
 
 // Read per turn of the event loop: a light that sends without pause cannot hold the loop.
@@ -57,6 +59,21 @@ QByteArray requestHead(const UrlRequest& request)
         head += "Content-Length: " + QByteArray::number(request.body ? request.body->size() : 0) + "\r\n";
     }
     return head + "\r\n";
+}
+
+// The bytes the kernel did not take at once from a connected socket with nothing queued. A request is a few hundred
+// bytes that the kernel nearly always takes whole; queued in the socket instead, they would wait for the event loop
+// to report the socket writable, and QAbstractSocket turns its write watch on for that and off again, each change a
+// wake-up and another turn of the glib loop, for every request of every light. A failure is left to the socket: it
+// meets it again with the rest and reports it as it reports every other.
+QByteArray sendAtOnce(QTcpSocket& socket, const QByteArray& bytes)
+{
+    if (socket.state() != QAbstractSocket::ConnectedState || socket.bytesToWrite() > 0) {
+        return bytes;
+    }
+    const ssize_t sent = ::send(static_cast<int>(socket.socketDescriptor()), bytes.constData(),
+                                static_cast<size_t>(bytes.size()), MSG_NOSIGNAL | MSG_DONTWAIT);
+    return sent > 0 ? bytes.sliced(sent) : bytes;
 }
 
 } // namespace
@@ -155,9 +172,12 @@ void HttpExchange::cancel()
 
 void HttpExchange::sendRequest()
 {
-    m_socket->write(requestHead(m_request));
+    QByteArray bytes = requestHead(m_request);
     if (m_request.body) {
-        m_socket->write(*m_request.body);
+        bytes += *m_request.body;
+    }
+    if (const QByteArray rest = sendAtOnce(*m_socket, bytes); !rest.isEmpty()) {
+        m_socket->write(rest);
     }
 }
 
@@ -254,11 +274,13 @@ void HttpExchange::end(const Outcome& outcome)
     }
     m_ended = true;
     m_deadline->stop();
-    m_reusable =
-        m_sharesConnections && !outcome.error && m_parser.leavesConnectionOpen() && m_socket->bytesAvailable() == 0;
+    m_reusable = m_sharesConnections && !outcome.error && m_parser.leavesConnectionOpen() &&
+                 m_socket->state() == QAbstractSocket::ConnectedState && m_socket->bytesAvailable() == 0;
     if (!m_reusable) {
         // Nothing more of this reply is read: the connection is dropped, whatever the light still sends.
         m_socket->abort();
     }
-    m_completion(outcome);
+    // The completion may destroy this exchange once it has taken the open connection (see the header).
+    const Completion completion = std::exchange(m_completion, {});
+    completion(outcome);
 }

@@ -34,7 +34,9 @@ class Timer;
 // the bounds' failures have the light connection's own domain, errorDomain().
 //
 // The deadline runs on the given clock, as every other timer of a light does. Main thread only. The completion runs
-// once, from the event loop, unless the exchange is destroyed first.
+// once, from the event loop, unless the exchange is destroyed first. An exchange whose open connection was taken in
+// its completion touches nothing of its own after it, so the completion may destroy it there; any other is in the
+// middle of its connection's signals then and must be left to deleteLater().
 class HttpExchange final : public QObject {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(HttpExchange)

@@ -424,6 +424,27 @@ TEST_F(BonjourBrowserTest, AServiceThatComesBackWithinTheDelayWasNeverGone)
     EXPECT_TRUE(browser->statistics(service())->monitoring) << "still found and followed";
 }
 
+// A service that came back in time and went again waits the whole delay from its last removal, whatever was due for
+// the first; one that went meanwhile is removed when its own delay is over.
+TEST_F(BonjourBrowserTest, AServiceThatWentAgainWaitsTheDelayFromItsLastRemoval)
+{
+    const QString otherName = QStringLiteral("Other");
+    accept();
+    remove();
+    clock.advance(BonjourBrowser::removalDelay / 2);
+    find();
+    remove();
+    accept(otherName);
+    remove(otherName);
+    clock.advance(BonjourBrowser::removalDelay / 2);
+    EXPECT_TRUE(delegate.removed.isEmpty()) << "its first removal was taken back";
+    clock.advance(BonjourBrowser::removalDelay / 2 - 1ms);
+    EXPECT_TRUE(delegate.removed.isEmpty());
+    clock.advance(1ms);
+    EXPECT_EQ(delegate.removedCount(lightName), 1);
+    EXPECT_EQ(delegate.removedCount(otherName), 1);
+}
+
 // The delegate hears when an accepted service's removal starts to wait and when it came back in time, so that it
 // can let the light rest meanwhile; of a service it never accepted it hears nothing.
 TEST_F(BonjourBrowserTest, TheDelegateHearsAWaitingRemovalAndAReturnInTime)
