@@ -173,7 +173,7 @@ TEST_F(LightEditingTest, AColourLeavesWhiteModeAndTakesTheBrightnessOnlyWhenAske
         EXPECT_EQ(values.scene(), nullptr);
         EXPECT_EQ(values.brightness(), useBrightness ? 80.0 : 30.0) << "full brightness, clamped to the maximum";
 
-        LightSettings& settings = *edited->currentLightSettings();
+        LightSettings& settings = workingSettings(*edited);
         settings.setPowerOnBrightness(30);
         edited->setDefaultHueSaturationBasedColor(QColor::fromHsv(90, 255, 255), useBrightness);
         EXPECT_FALSE(settings.powerOnTemperatureBased());
@@ -190,7 +190,7 @@ TEST_F(LightEditingTest, DefaultSettersWriteThePowerOnValues)
     edited->setDefaultColorTemperature(320);
     edited->setDefaultHue(45.5);
     edited->setDefaultSaturation(12.0);
-    const LightSettings& settings = *edited->currentLightSettings();
+    const LightSettings& settings = workingSettings(*edited);
     EXPECT_EQ(settings.powerOnTemperature(), 320);
     EXPECT_EQ(settings.powerOnHue(), 45.5);
     EXPECT_EQ(settings.powerOnSaturation(), 12.0);
