@@ -1,4 +1,5 @@
 #include "tests/remote/RemoteFixture.h"
+#include "tests/support/LightRecords.h"
 
 #include "devices/light/DeviceNotifications.h"
 #include "devices/manager/DeviceManagerDelegate.h"
@@ -164,7 +165,7 @@ TEST_F(RemoteProtocolHandlerTest, ABrightnessIsHeldToTheLightsRangeAndRefusedBey
 {
     // A light whose power supply limits its brightness to 60.
     LightDevice& light = addLight(DeviceType::Code210, QStringLiteral("T1"), white(200, 40));
-    light.currentAccessoryInfo()->setPowerInfo(
+    workingAccessoryInfo(light).setPowerInfo(
         PowerInfo::fromJson({{"operationMode", 3}, {"maximumBrightness", 60}, {"maximumLumen", 600}}).take());
     m_rig.setDefault(QStringLiteral("enforcedBrightnessMinimum"), 3.0);
     const double minimum = 3.0;

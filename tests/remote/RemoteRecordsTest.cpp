@@ -1,4 +1,5 @@
 #include "tests/remote/RemoteFixture.h"
+#include "tests/support/LightRecords.h"
 #include "tests/support/SceneParametersJson.h"
 
 #include "foundation/accessoryinfo/BatteryInfo.h"
@@ -69,7 +70,7 @@ TEST_F(RemoteRecordsTest, BatteryRecordOnlyForALightWithABattery)
     EXPECT_EQ(*RemoteRecords::batteryDictionary(portable),
               Json::parse(R"({"level":81.5,"connectedToPowerSupply":false,"bypassMode":false})"));
 
-    portable.batteryInfo()->setPowerSource(BatteryInfo::PowerSource::ExternalSupply);
+    confirmedBatteryInfo(portable).setPowerSource(BatteryInfo::PowerSource::ExternalSupply);
     EXPECT_EQ(RemoteRecords::batteryDictionary(portable)->at("connectedToPowerSupply"), true);
 
     LightDevice& key = addLight(DeviceType::Code53, QStringLiteral("K1"), white(200));

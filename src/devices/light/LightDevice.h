@@ -75,14 +75,16 @@ class LightDevice : public QObject, public LightClassConstants {
     Q_PROPERTY(QString uid READ uid CONSTANT)
     Q_PROPERTY(QString name READ name WRITE setName NOTIFY nameChanged)
     Q_PROPERTY(bool hidden READ hidden WRITE setHidden NOTIFY hiddenChanged)
-    Q_PROPERTY(AccessoryInfo* currentAccessoryInfo READ currentAccessoryInfo NOTIFY currentAccessoryInfoChanged)
-    Q_PROPERTY(AccessoryInfo* originalAccessoryInfo READ originalAccessoryInfo NOTIFY originalAccessoryInfoChanged)
+    Q_PROPERTY(AccessoryInfo* currentAccessoryInfo READ observedCurrentAccessoryInfo NOTIFY currentAccessoryInfoChanged)
+    Q_PROPERTY(
+        AccessoryInfo* originalAccessoryInfo READ observedOriginalAccessoryInfo NOTIFY originalAccessoryInfoChanged)
     Q_PROPERTY(LightValues* originalLightValues READ observedOriginalLightValues NOTIFY originalLightValuesChanged)
     Q_PROPERTY(LightValues* currentLightValues READ observedCurrentLightValues NOTIFY currentLightValuesChanged)
-    Q_PROPERTY(BatteryInfo* batteryInfo READ batteryInfo NOTIFY batteryInfoChanged)
-    Q_PROPERTY(WifiInfo* wifiInfo READ wifiInfo NOTIFY wifiInfoChanged)
-    Q_PROPERTY(LightSettings* originalLightSettings READ originalLightSettings NOTIFY originalLightSettingsChanged)
-    Q_PROPERTY(LightSettings* currentLightSettings READ currentLightSettings NOTIFY currentLightSettingsChanged)
+    Q_PROPERTY(BatteryInfo* batteryInfo READ observedBatteryInfo NOTIFY batteryInfoChanged)
+    Q_PROPERTY(WifiInfo* wifiInfo READ observedWifiInfo NOTIFY wifiInfoChanged)
+    Q_PROPERTY(
+        LightSettings* originalLightSettings READ observedOriginalLightSettings NOTIFY originalLightSettingsChanged)
+    Q_PROPERTY(LightSettings* currentLightSettings READ observedCurrentLightSettings NOTIFY currentLightSettingsChanged)
     Q_PROPERTY(bool initializing READ initializing NOTIFY initializingChanged)
     Q_PROPERTY(bool reachable READ reachable WRITE setReachable NOTIFY reachableChanged)
     // The light took no connection for an upload until it was given up, and has not answered since (ChangeDelivery).
@@ -199,23 +201,25 @@ public:
 
     // Documents ---------------------------------------------------------------------------------------------------
 
-    AccessoryInfo* currentAccessoryInfo() const { return m_documents.accessoryInfo().working(); }
+    // The light's records are read here and changed only through the light's own functions: the edits (LightEditor,
+    // setScene(), restoreConfirmedLightValues()) and the requests, so that every change keeps the light's bounds and
+    // is uploaded; or they are replaced whole. The light's parts reach the records to change through
+    // documentExchange().
+    const AccessoryInfo* currentAccessoryInfo() const { return m_documents.accessoryInfo().working(); }
     void setCurrentAccessoryInfo(std::unique_ptr<AccessoryInfo> accessoryInfo);
-    AccessoryInfo* originalAccessoryInfo() const { return m_documents.accessoryInfo().confirmed(); }
+    const AccessoryInfo* originalAccessoryInfo() const { return m_documents.accessoryInfo().confirmed(); }
     void setOriginalAccessoryInfo(std::unique_ptr<AccessoryInfo> accessoryInfo);
-    // The light values are read here and changed only through the light's edits (LightEditor, setScene(),
-    // restoreConfirmedLightValues()) or replaced whole, so that every change keeps the light's bounds.
     const LightValues* originalLightValues() const { return m_documents.lightValues().confirmed(); }
     void setOriginalLightValues(std::unique_ptr<LightValues> values);
     const LightValues* currentLightValues() const { return m_documents.lightValues().working(); }
     void setCurrentLightValues(std::unique_ptr<LightValues> values);
-    LightSettings* originalLightSettings() const { return m_documents.lightSettings().confirmed(); }
+    const LightSettings* originalLightSettings() const { return m_documents.lightSettings().confirmed(); }
     void setOriginalLightSettings(std::unique_ptr<LightSettings> settings);
-    LightSettings* currentLightSettings() const { return m_documents.lightSettings().working(); }
+    const LightSettings* currentLightSettings() const { return m_documents.lightSettings().working(); }
     void setCurrentLightSettings(std::unique_ptr<LightSettings> settings);
-    BatteryInfo* batteryInfo() const { return m_documents.batteryInfo().confirmed(); }
+    const BatteryInfo* batteryInfo() const { return m_documents.batteryInfo().confirmed(); }
     void setBatteryInfo(std::unique_ptr<BatteryInfo> batteryInfo);
-    WifiInfo* wifiInfo() const { return m_wifiInfo.get(); }
+    const WifiInfo* wifiInfo() const { return m_wifiInfo.get(); }
     void setWifiInfo(std::unique_ptr<WifiInfo> wifiInfo);
 
     // A request for that document is in flight.
@@ -367,6 +371,7 @@ public:
         m_editor.setEnergySavingBrightnessAdjustmentEnabled(enabled);
     }
     void setEnergySavingMinimumBatteryLevel(int level) { m_editor.setEnergySavingMinimumBatteryLevel(level); }
+    void setRemoteTargetLuxValue(int lux) { m_editor.setRemoteTargetLuxValue(lux); }
     virtual void setHueSaturationBasedColor(const QColor& colour, bool useBrightness)
     {
         m_editor.setHueSaturationBasedColor(colour, useBrightness);
@@ -467,6 +472,12 @@ private:
     // The property paths' ends: observers read the records and connect to their change signals.
     LightValues* observedOriginalLightValues() const { return m_documents.lightValues().confirmed(); }
     LightValues* observedCurrentLightValues() const { return m_documents.lightValues().working(); }
+    LightSettings* observedOriginalLightSettings() const { return m_documents.lightSettings().confirmed(); }
+    LightSettings* observedCurrentLightSettings() const { return m_documents.lightSettings().working(); }
+    AccessoryInfo* observedOriginalAccessoryInfo() const { return m_documents.accessoryInfo().confirmed(); }
+    AccessoryInfo* observedCurrentAccessoryInfo() const { return m_documents.accessoryInfo().working(); }
+    BatteryInfo* observedBatteryInfo() const { return m_documents.batteryInfo().confirmed(); }
+    WifiInfo* observedWifiInfo() const { return m_wifiInfo.get(); }
     // Both public constructors end here; a light has at most one of service and USB device.
     LightDevice(DeviceManagement& manager, std::optional<NetService> bonjourService,
                 std::shared_ptr<USBDevice> usbDevice, std::shared_ptr<const ProductTraits> traits, QObject* parent);

@@ -7,6 +7,8 @@
 
 #include "foundation/config/Preferences.h"
 #include "foundation/lightsettings/LEDIndicatorSetting.h"
+#include "foundation/lightsettings/RemoteControlAutoMode.h"
+#include "foundation/lightsettings/RemoteControlSetting.h"
 #include "platform/NotificationCenter.h"
 
 namespace {
@@ -24,6 +26,12 @@ int clampedLEDBrightness(int brightness)
 const QString wifiIndicator = QStringLiteral("wifi");
 const QString favourite1Indicator = QStringLiteral("favourite1");
 const QString favourite2Indicator = QStringLiteral("favourite2");
+
+// The working settings, which the edits here are the ones to change.
+LightSettings* workingSettings(LightDevice& light)
+{
+    return light.documentExchange().lightSettings().working();
+}
 
 // The brightness of one LED indicator of the working settings; 100 where the light has no such setting.
 int indicatorBrightness(const LightDevice& light, const QString& key, bool supported)
@@ -49,7 +57,7 @@ void setIndicatorBrightness(LightDevice& light, const QString& key, int brightne
     if (!hasIndicatorEntry(light, key)) {
         return;
     }
-    LightSettings* settings = light.currentLightSettings();
+    LightSettings* settings = workingSettings(light);
     LightSettings::LEDIndicatorTable table;
     for (const auto& [name, entry] : *settings->ledIndicator()) {
         table.emplace(name, entry->copy());
@@ -70,9 +78,9 @@ template <typename T> void leaveSceneAndWrite(LightValues* values, void (LightVa
 
 // Writes one field of the working settings; nothing without them.
 template <typename Field, typename Value>
-void writeSettings(const LightDevice& light, void (LightSettings::*write)(Field), Value value)
+void writeSettings(LightDevice& light, void (LightSettings::*write)(Field), Value value)
 {
-    if (LightSettings* settings = light.currentLightSettings()) {
+    if (LightSettings* settings = workingSettings(light)) {
         (settings->*write)(value);
     }
 }
@@ -209,10 +217,11 @@ void LightEditor::setEnergySavingBrightness(double brightness)
 void LightEditor::setDefaultHueSaturationBasedColor(const QColor& colour, bool useBrightness)
 {
     const std::unique_ptr<LightValues> converted = valuesOfColour(m_light, colour);
-    if (!converted || !m_light.currentLightSettings()) {
+    LightSettings* working = workingSettings(m_light);
+    if (!converted || !working) {
         return;
     }
-    LightSettings& settings = *m_light.currentLightSettings();
+    LightSettings& settings = *working;
     if (settings.powerOnTemperatureBased()) {
         settings.setPowerOnTemperatureBased(false);
         settings.setPowerOnTemperature(0);
@@ -249,6 +258,15 @@ void LightEditor::setEnergySavingMinimumBatteryLevel(int level)
 {
     if (LightSettings::energySavingMinimumBatteryLevels(m_light.preferences()).contains(level)) {
         writeSettings(m_light, &LightSettings::setEnergySavingMinimumBatteryLevel, level);
+    }
+}
+
+void LightEditor::setRemoteTargetLuxValue(int lux)
+{
+    LightSettings* settings = workingSettings(m_light);
+    RemoteControlSetting* remote = settings != nullptr ? settings->remoteControl() : nullptr;
+    if (remote != nullptr && remote->autoMode() != nullptr) {
+        remote->autoMode()->setTargetLuxValue(lux);
     }
 }
 

@@ -51,6 +51,8 @@ public:
     void setEnergySavingBrightnessAdjustmentEnabled(bool enabled);
     // Only one of the levels offered (LightSettings::energySavingMinimumBatteryLevels); others change nothing.
     void setEnergySavingMinimumBatteryLevel(int level);
+    // The light level the paired remote's automatic brightness aims at; nothing without the remote's settings.
+    void setRemoteTargetLuxValue(int lux);
     // The colour's hue and saturation (and brightness when asked), leaving white mode and the scene.
     void setHueSaturationBasedColor(const QColor& colour, bool useBrightness);
     // The same for the power-on colour of the working settings.

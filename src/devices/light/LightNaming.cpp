@@ -18,8 +18,9 @@ void LightNaming::setName(const QString& name)
 
 void LightNaming::renamed()
 {
-    if (m_light.supportsSetAccessoryInfo() && m_light.currentAccessoryInfo()) {
-        m_light.currentAccessoryInfo()->setDisplayName(name());
+    AccessoryInfo* working = m_light.documentExchange().accessoryInfo().working();
+    if (m_light.supportsSetAccessoryInfo() && working) {
+        working->setDisplayName(name());
     }
     // A light renamed back to its own name has no custom name any more; keeping the old one would bring it back at
     // the next start.

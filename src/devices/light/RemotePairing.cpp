@@ -71,7 +71,7 @@ void RemotePairing::observe()
 
 BluetoothInfo* RemotePairing::workingBluetoothInfo() const
 {
-    const AccessoryInfo* info = m_light.currentAccessoryInfo();
+    AccessoryInfo* info = m_light.documentExchange().accessoryInfo().working();
     return info ? info->bluetoothInfo() : nullptr;
 }
 

@@ -20,8 +20,9 @@ void OruStranoDevice::updateApiForbidden(bool forbidden)
     }
     m_apiForbidden = forbidden;
     // The power-on behaviour cannot be changed while the API is closed; the settings show behaviour 0.
-    if (forbidden && currentLightSettings() != nullptr) {
-        currentLightSettings()->setPowerOnBehavior(0);
+    LightSettings* working = documentExchange().lightSettings().working();
+    if (forbidden && working != nullptr) {
+        working->setPowerOnBehavior(0);
     }
     emit apiAccessDisabledChanged();
     manager().report(DeviceEvent::deviceApiEnabledDidChange, this);

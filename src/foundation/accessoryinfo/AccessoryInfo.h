@@ -72,11 +72,14 @@ public:
     int ledCount() const { return m_values.ledCount; }
     void setLedCount(int ledCount);
 
-    WifiInfo* wifiInfo() const { return m_wifiInfo.get(); }
+    const WifiInfo* wifiInfo() const { return m_wifiInfo.get(); }
+    WifiInfo* wifiInfo() { return m_wifiInfo.get(); }
     void setWifiInfo(std::unique_ptr<WifiInfo> wifiInfo);
-    BluetoothInfo* bluetoothInfo() const { return m_bluetoothInfo.get(); }
+    const BluetoothInfo* bluetoothInfo() const { return m_bluetoothInfo.get(); }
+    BluetoothInfo* bluetoothInfo() { return m_bluetoothInfo.get(); }
     void setBluetoothInfo(std::unique_ptr<BluetoothInfo> bluetoothInfo);
-    PowerInfo* powerInfo() const { return m_powerInfo.get(); }
+    const PowerInfo* powerInfo() const { return m_powerInfo.get(); }
+    PowerInfo* powerInfo() { return m_powerInfo.get(); }
     void setPowerInfo(std::unique_ptr<PowerInfo> powerInfo);
 
     // "<version> (<build>)", such as "1.0.3 (212)".

@@ -41,7 +41,8 @@ public:
     void setPairing(PairingState pairing);
     BroadcastMode broadcastMode() const { return m_broadcastMode; }
     void setBroadcastMode(BroadcastMode broadcastMode);
-    RemoteControlInfo* remoteControl() const { return m_remoteControl.get(); }
+    const RemoteControlInfo* remoteControl() const { return m_remoteControl.get(); }
+    RemoteControlInfo* remoteControl() { return m_remoteControl.get(); }
     void setRemoteControl(std::unique_ptr<RemoteControlInfo> remoteControl);
 
 signals:

@@ -4,6 +4,7 @@
 #include "foundation/json/KeptJsonDocument.h"
 
 #include <QByteArray>
+#include <QList>
 #include <QVariant>
 
 #include <cstddef>
@@ -14,6 +15,18 @@
 
 // Small pieces shared by the model records.
 namespace RecordHelpers {
+
+// The parts a record owns as a list of plain pointers; a const record lists them as const (Pointer = const T*), so
+// that a reader of a record cannot change its parts.
+template <typename Pointer, typename T> QList<Pointer> pointerList(const std::vector<std::unique_ptr<T>>& parts)
+{
+    QList<Pointer> list;
+    list.reserve(static_cast<qsizetype>(parts.size()));
+    for (const std::unique_ptr<T>& part : parts) {
+        list.append(part.get());
+    }
+    return list;
+}
 
 // The reading used where one odd member must not cost the record: a whole number that fits an int, else absent
 // (missing, null, another JSON type, a fraction or out of range alike).

@@ -123,7 +123,8 @@ public:
     void setEnergySavingBrightnessAdjustmentEnabled(bool energySavingBrightnessAdjustmentEnabled);
     double energySavingBrightness() const { return m_stored.energySavingBrightness; }
     void setEnergySavingBrightness(double energySavingBrightness);
-    RemoteControlSetting* remoteControl() const { return m_remoteControl.get(); }
+    const RemoteControlSetting* remoteControl() const { return m_remoteControl.get(); }
+    RemoteControlSetting* remoteControl() { return m_remoteControl.get(); }
     void setRemoteControl(std::unique_ptr<RemoteControlSetting> remoteControl);
     const std::optional<LEDIndicatorTable>& ledIndicator() const { return m_ledIndicator; }
     // Every entry of a table must be present.

@@ -101,14 +101,14 @@ bool RemoteControlSetting::isEqual(const RemoteControlSetting& other) const
            m_autoMode->isEqual(*other.m_autoMode);
 }
 
-QList<RemoteControlFavourite*> RemoteControlSetting::favouriteList() const
+QList<const RemoteControlFavourite*> RemoteControlSetting::favourites() const
 {
-    QList<RemoteControlFavourite*> list;
-    list.reserve(static_cast<qsizetype>(m_favourites.size()));
-    for (const auto& favourite : m_favourites) {
-        list.append(favourite.get());
-    }
-    return list;
+    return RecordHelpers::pointerList<const RemoteControlFavourite*>(m_favourites);
+}
+
+QList<RemoteControlFavourite*> RemoteControlSetting::favouriteList()
+{
+    return RecordHelpers::pointerList<RemoteControlFavourite*>(m_favourites);
 }
 
 void RemoteControlSetting::setFavourites(Favourites favourites)

@@ -35,10 +35,12 @@ public:
     std::unique_ptr<RemoteControlSetting> copy() const;
     bool isEqual(const RemoteControlSetting& other) const;
 
-    const Favourites& favourites() const { return m_favourites; }
-    QList<RemoteControlFavourite*> favouriteList() const;
+    // The favourites in order; a const setting hands out const favourites.
+    QList<const RemoteControlFavourite*> favourites() const;
+    QList<RemoteControlFavourite*> favouriteList();
     void setFavourites(Favourites favourites);
-    RemoteControlAutoMode* autoMode() const { return m_autoMode.get(); }
+    const RemoteControlAutoMode* autoMode() const { return m_autoMode.get(); }
+    RemoteControlAutoMode* autoMode() { return m_autoMode.get(); }
     void setAutoMode(std::unique_ptr<RemoteControlAutoMode> autoMode);
 
 signals:

@@ -1,6 +1,7 @@
 #include "foundation/lightvalues/LightScene.h"
 
 #include "foundation/json/AssignAndNotify.h"
+#include "foundation/json/RecordHelpers.h"
 #include "foundation/json/StrictMemberReader.h"
 #include "foundation/lightvalues/JsonWriteCheck.h"
 #include "foundation/logging/Logger.h"
@@ -203,7 +204,7 @@ QString LightScene::displayName() const
     return m_name.isEmpty() ? namePlaceholder() : m_name;
 }
 
-double LightScene::averageTransitionMs(const QList<SceneElement*>& elements)
+double LightScene::averageTransitionMs(const QList<const SceneElement*>& elements)
 {
     const double sum = std::accumulate(elements.begin(), elements.end(), 0.0,
                                        [](double total, const SceneElement* e) { return total + e->transitionMs(); });
@@ -274,14 +275,14 @@ void LightScene::setName(const QString& name)
     assignAndNotify(this, m_name, name, &LightScene::nameChanged);
 }
 
-QList<SceneElement*> LightScene::scene() const
+QList<const SceneElement*> LightScene::scene() const
 {
-    QList<SceneElement*> elements;
-    elements.reserve(count());
-    for (const auto& element : m_scene) {
-        elements.append(element.get());
-    }
-    return elements;
+    return RecordHelpers::pointerList<const SceneElement*>(m_scene);
+}
+
+QList<SceneElement*> LightScene::scene()
+{
+    return RecordHelpers::pointerList<SceneElement*>(m_scene);
 }
 
 void LightScene::setScene(SceneElement::List elements)

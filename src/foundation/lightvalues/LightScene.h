@@ -87,7 +87,7 @@ public:
     SceneElement::TransitionSpeed transitionSpeed() const;
     void setTransitionSpeed(SceneElement::TransitionSpeed speed);
     // The mean transition of the steps; NaN without steps.
-    static double averageTransitionMs(const QList<SceneElement*>& elements);
+    static double averageTransitionMs(const QList<const SceneElement*>& elements);
 
     // Appends a step of the colour that takes its display and transition times from the first step (3000 and 1000
     // ms for the first one); a colour without light units changes nothing.
@@ -104,7 +104,9 @@ public:
     void setId(const QString& id);
     const QString& name() const { return m_name; }
     void setName(const QString& name);
-    QList<SceneElement*> scene() const;
+    // A const scene hands out const steps: a scene read from a light's values cannot be changed through its steps.
+    QList<const SceneElement*> scene() const;
+    QList<SceneElement*> scene();
     void setScene(SceneElement::List elements);
     TransitionType transitionType() const { return m_transitionType; }
     void setTransitionType(TransitionType type);

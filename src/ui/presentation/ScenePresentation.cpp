@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstdio>
+#include <utility>
 
 ScenePresentation::ScenePresentation(LightScene& scene, SceneArtwork* artwork, QObject* parent)
     : QObject(parent), m_scene(&scene), m_artwork(artwork)
@@ -63,7 +64,7 @@ int ScenePresentation::transitionSpeedInt() const
     if (!m_scene || m_scene->isEmpty()) {
         return medium;
     }
-    const double mean = LightScene::averageTransitionMs(m_scene->scene());
+    const double mean = LightScene::averageTransitionMs(std::as_const(*m_scene).scene());
     const std::optional<SceneElement::TransitionSpeed> speed = SceneElement::transitionSpeedFromRawValue(mean / 1000);
     return speed ? static_cast<int>(SceneElement::transitionMs(*speed)) : medium;
 }

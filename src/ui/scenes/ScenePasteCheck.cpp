@@ -138,7 +138,7 @@ std::optional<QString> ScenePasteCheck::refusal(const LightScene& scene, const P
     if (scene.count() > LightScene::maxSceneColors) {
         return text("The scene has more colors than a scene can hold.");
     }
-    const QList<SceneElement*> steps = scene.scene();
+    const QList<const SceneElement*> steps = scene.scene();
     if (!std::all_of(steps.begin(), steps.end(), [](const SceneElement* step) { return isStepValid(*step); })) {
         return text("A color of the scene is out of range.");
     }

@@ -18,7 +18,7 @@
 
 namespace {
 
-RemoteControlAutoMode* autoModeOf(const LightDevice* light)
+const RemoteControlAutoMode* autoModeOf(const LightDevice* light)
 {
     const LightSettings* settings = light != nullptr ? light->currentLightSettings() : nullptr;
     const RemoteControlSetting* remote = settings != nullptr ? settings->remoteControl() : nullptr;
@@ -131,7 +131,7 @@ void RemoteSettingsRows::autoBrightnessHelpAction()
 void RemoteSettingsRows::sliderValueChanged(TooltipSlider* slider)
 {
     m_tooltips.show(slider);
-    if (RemoteControlAutoMode* autoMode = autoModeOf(m_light)) {
-        autoMode->setTargetLuxValue(static_cast<int>(std::lround(slider->doubleValue())));
+    if (m_light) {
+        m_light->setRemoteTargetLuxValue(static_cast<int>(std::lround(slider->doubleValue())));
     }
 }

@@ -62,7 +62,7 @@ TEST_F(LightDeviceCycleTest, TheLightsTakeUploadsFirstThenSettingsThenTheDisplay
     SimulatedLight& simulated = m_rig.simulate(QStringLiteral("Vantor Vell"), QStringLiteral("SN1"));
     auto light = readyLight(simulated, {.supportsSetAccessoryInfo = true});
     workingValues(*light).setBrightness(55);
-    light->currentLightSettings()->setPowerOnBrightness(60);
+    workingSettings(*light).setPowerOnBrightness(60);
     light->setName(QStringLiteral("Desk"));
 
     ASSERT_TRUE(
@@ -116,7 +116,7 @@ TEST_P(RefusedUploadTest, IsResentAFewTimesWithPausesThenDroppedAndLogged)
     if (GetParam().path == QStringLiteral("/velbrin/lights")) {
         workingValues(*light).setBrightness(40);
     } else if (GetParam().path == QStringLiteral("/velbrin/lights/settings")) {
-        light->currentLightSettings()->setPowerOnBrightness(60);
+        workingSettings(*light).setPowerOnBrightness(60);
     } else {
         light->setName(QStringLiteral("Desk"));
     }
@@ -294,7 +294,7 @@ TEST_F(LightDeviceCycleTest, AHoldKeepsOnlyTheValuesBackUntilItsLastHolderLetsGo
     std::unique_ptr<LightValuesHold> first = light->holdLightValues();
     std::unique_ptr<LightValuesHold> second = light->holdLightValues();
     workingValues(*light).setBrightness(55);
-    light->currentLightSettings()->setPowerOnBrightness(60);
+    workingSettings(*light).setPowerOnBrightness(60);
     const QString desk = QStringLiteral("Desk");
     light->setName(desk);
     Json played = simulated.state(LightDocument::Lights);

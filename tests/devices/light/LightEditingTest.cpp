@@ -1,7 +1,15 @@
 #include "tests/support/LightRecords.h"
 #include "tests/support/lightrig/LightRigFixtures.h"
 
+#include "foundation/accessoryinfo/BluetoothInfo.h"
+#include "foundation/accessoryinfo/PowerInfo.h"
+#include "foundation/accessoryinfo/WifiInfo.h"
 #include "foundation/lightsettings/LEDIndicatorSetting.h"
+#include "foundation/lightsettings/RemoteControlAutoMode.h"
+#include "foundation/lightsettings/RemoteControlInfo.h"
+#include "foundation/lightsettings/RemoteControlSetting.h"
+#include "foundation/lightvalues/LightScene.h"
+#include "foundation/lightvalues/SceneElement.h"
 
 #include <QColor>
 
@@ -173,7 +181,7 @@ TEST_F(LightEditingTest, AColourLeavesWhiteModeAndTakesTheBrightnessOnlyWhenAske
         EXPECT_EQ(values.scene(), nullptr);
         EXPECT_EQ(values.brightness(), useBrightness ? 80.0 : 30.0) << "full brightness, clamped to the maximum";
 
-        LightSettings& settings = *edited->currentLightSettings();
+        LightSettings& settings = workingSettings(*edited);
         settings.setPowerOnBrightness(30);
         edited->setDefaultHueSaturationBasedColor(QColor::fromHsv(90, 255, 255), useBrightness);
         EXPECT_FALSE(settings.powerOnTemperatureBased());
@@ -200,6 +208,28 @@ TEST_F(LightEditingTest, DefaultSettersWriteThePowerOnValues)
 static_assert(std::is_same_v<decltype(std::declval<const LightDevice&>().currentLightValues()), const LightValues*>);
 static_assert(std::is_same_v<decltype(std::declval<const LightDevice&>().originalLightValues()), const LightValues*>);
 static_assert(std::is_same_v<decltype(std::declval<const LightValues&>().scene()), const LightScene*>);
+static_assert(std::is_same_v<decltype(std::declval<const LightScene&>().scene()), QList<const SceneElement*>>);
+// The same holds for the light's other records and the parts they own.
+static_assert(
+    std::is_same_v<decltype(std::declval<const LightDevice&>().currentLightSettings()), const LightSettings*>);
+static_assert(
+    std::is_same_v<decltype(std::declval<const LightDevice&>().originalLightSettings()), const LightSettings*>);
+static_assert(
+    std::is_same_v<decltype(std::declval<const LightDevice&>().currentAccessoryInfo()), const AccessoryInfo*>);
+static_assert(
+    std::is_same_v<decltype(std::declval<const LightDevice&>().originalAccessoryInfo()), const AccessoryInfo*>);
+static_assert(std::is_same_v<decltype(std::declval<const LightDevice&>().batteryInfo()), const BatteryInfo*>);
+static_assert(std::is_same_v<decltype(std::declval<const LightDevice&>().wifiInfo()), const WifiInfo*>);
+static_assert(std::is_same_v<decltype(std::declval<const AccessoryInfo&>().powerInfo()), const PowerInfo*>);
+static_assert(std::is_same_v<decltype(std::declval<const AccessoryInfo&>().bluetoothInfo()), const BluetoothInfo*>);
+static_assert(std::is_same_v<decltype(std::declval<const AccessoryInfo&>().wifiInfo()), const WifiInfo*>);
+static_assert(std::is_same_v<decltype(std::declval<const BluetoothInfo&>().remoteControl()), const RemoteControlInfo*>);
+static_assert(
+    std::is_same_v<decltype(std::declval<const LightSettings&>().remoteControl()), const RemoteControlSetting*>);
+static_assert(
+    std::is_same_v<decltype(std::declval<const RemoteControlSetting&>().autoMode()), const RemoteControlAutoMode*>);
+static_assert(std::is_same_v<decltype(std::declval<const RemoteControlSetting&>().favourites()),
+                             QList<const RemoteControlFavourite*>>);
 
 TEST_F(LightEditingTest, RestoringTheConfirmedValuesDropsTheUnsentEditWhole)
 {

@@ -1,3 +1,4 @@
+#include "tests/support/LightRecords.h"
 #include "tests/support/lightrig/LightRigFixtures.h"
 
 #include <QSignalSpy>
@@ -141,7 +142,7 @@ TEST_F(LightPairingTest, SwitchingPairingEditsOnlyTheWorkingRecordAndTellsObserv
     TestLight light(m_rig.management(), std::nullopt, {.supportsRemoteControl = true});
     light.setCurrentAccessoryInfo(accessoryInfo(1, 0, "R1"));
     light.setOriginalAccessoryInfo(accessoryInfo(1, 0, "R1"));
-    BluetoothInfo* bluetooth = light.currentAccessoryInfo()->bluetoothInfo();
+    BluetoothInfo* bluetooth = workingAccessoryInfo(light).bluetoothInfo();
     QSignalSpy pairing(&light, &LightDevice::isPairingRemoteChanged);
     QSignalSpy paired(&light, &LightDevice::isRemotePairedChanged);
     QSignalSpy action(&light, &LightDevice::pairingActionLocalizedStringChanged);
@@ -173,7 +174,7 @@ TEST_F(LightPairingTest, SwitchingPairingEditsOnlyTheWorkingRecordAndTellsObserv
     EXPECT_TRUE(light.isRemotePaired());
     EXPECT_GE(paired.count(), 1);
     paired.clear();
-    light.currentAccessoryInfo()->bluetoothInfo()->setPaired(BluetoothInfo::PairedState::NotPaired);
+    workingAccessoryInfo(light).bluetoothInfo()->setPaired(BluetoothInfo::PairedState::NotPaired);
     EXPECT_EQ(paired.count(), 1);
 
     // Without a Bluetooth record the switch does nothing.

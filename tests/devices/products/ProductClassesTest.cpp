@@ -1,4 +1,5 @@
 #include "tests/devices/light/RecordingFavoriteScenes.h"
+#include "tests/support/LightRecords.h"
 #include "tests/support/lightrig/LightRigFixtures.h"
 
 #include "devices/manager/DeviceManager.h"
@@ -270,7 +271,7 @@ TEST_F(ProductClassesTest, OruStranoReportsEachChangeOfItsApiAccessOnce)
 
     strip->updateApiForbidden(true);
     EXPECT_EQ(strip->currentLightSettings()->powerOnBehavior(), 0);
-    strip->currentLightSettings()->setPowerOnBehavior(2);
+    workingSettings(*strip).setPowerOnBehavior(2);
     strip->updateApiForbidden(true);
     EXPECT_TRUE(strip->apiAccessDisabled());
     EXPECT_EQ(strip->currentLightSettings()->powerOnBehavior(), 2) << "only a change sets it";

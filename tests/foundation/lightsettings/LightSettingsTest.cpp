@@ -163,7 +163,7 @@ TEST(LightSettings, ReadsOptionalSections)
     const auto full = decodeOrFail(R"({"remoteControl":{"favourites":[{"brightness":40,"temperature":250}],
         "autoMode":{"targetLuxValue":300}},"ledIndicator":{"wifi":{"brightness":10,"color":"#FF0000"},"x":{"brightness":5}}})");
     ASSERT_NE(full->remoteControl(), nullptr);
-    ASSERT_EQ(full->remoteControl()->favourites().size(), 1U);
+    ASSERT_EQ(full->remoteControl()->favourites().size(), 1);
     EXPECT_EQ(full->remoteControl()->favourites()[0]->temperature(), 250);
     EXPECT_EQ(full->remoteControl()->autoMode()->targetLuxValue(), 300);
     ASSERT_TRUE(full->ledIndicator().has_value());
@@ -382,7 +382,7 @@ TEST(LightSettings, RefusesToWriteNumbersWithoutJsonForm)
          EncodingOptions{.deviceHasBattery = true}, false},
         {"battery level without a battery", [&](LightSettings& s) { s.setEnergySavingMinimumBatteryLevel(nan); },
          noCapabilities, true},
-        {"remote favourite", [&](LightSettings& s) { s.remoteControl()->favourites()[0]->setBrightness(-infinity); },
+        {"remote favourite", [&](LightSettings& s) { s.remoteControl()->favouriteList()[0]->setBrightness(-infinity); },
          EncodingOptions{.deviceSupportsRemote = true}, false},
     };
     for (const auto& c : cases) {
@@ -423,8 +423,8 @@ TEST(LightSettings, CopiesAreIndependentAndCompareByStoredValues)
          false},
         {"LED table dropped", [](LightSettings& s) { s.setLedIndicator(std::nullopt); }, false},
         {"LED table emptied", [](LightSettings& s) { s.setLedIndicator(LightSettings::LEDIndicatorTable{}); }, false},
-        {"remote favourite brightness", [](LightSettings& s) { s.remoteControl()->favourites()[0]->setBrightness(80); },
-         false},
+        {"remote favourite brightness",
+         [](LightSettings& s) { s.remoteControl()->favouriteList()[0]->setBrightness(80); }, false},
         {"remote favourite removed",
          [](LightSettings& s) { s.remoteControl()->setFavourites(RemoteControlSetting::Favourites{}); }, false},
         {"remote target", [](LightSettings& s) { s.remoteControl()->autoMode()->setTargetLuxValue(600); }, false},

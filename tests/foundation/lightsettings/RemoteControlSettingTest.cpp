@@ -64,7 +64,7 @@ TEST(RemoteControlSetting, ReadsFavouritesInOrder)
 {
     const auto setting = decodeOrFail(R"({"favourites":[{"brightness":12.5,"temperature":153},
         {"brightness":100,"temperature":370.0}],"autoMode":{}})");
-    ASSERT_EQ(setting->favourites().size(), 2U);
+    ASSERT_EQ(setting->favourites().size(), 2);
     EXPECT_EQ(setting->favourites()[0]->brightness(), 12.5);
     EXPECT_EQ(setting->favourites()[0]->temperature(), 153);
     EXPECT_EQ(setting->favourites()[1]->brightness(), 100);
@@ -113,8 +113,8 @@ TEST(RemoteControlSetting, CopiesAreDeepAndCompareByValue)
         bool equal;
     } cases[] = {
         {"unchanged", [](RemoteControlSetting&) {}, true},
-        {"favourite brightness", [](RemoteControlSetting& s) { s.favourites()[0]->setBrightness(41); }, false},
-        {"favourite temperature", [](RemoteControlSetting& s) { s.favourites()[1]->setTemperature(300); }, false},
+        {"favourite brightness", [](RemoteControlSetting& s) { s.favouriteList()[0]->setBrightness(41); }, false},
+        {"favourite temperature", [](RemoteControlSetting& s) { s.favouriteList()[1]->setTemperature(300); }, false},
         {"favourite order",
          [](RemoteControlSetting& s) {
              RemoteControlSetting::Favourites reversed;

@@ -3,6 +3,7 @@
 #include "tests/devices/firmware/FirmwareTestLight.h"
 #include "tests/devices/firmware/TestFirmwareImage.h"
 #include "tests/devices/light/RecordingDeviceManagement.h"
+#include "tests/support/LightRecords.h"
 #include "tests/support/gallery/Gallery.h"
 #include "tests/support/services/TestDeviceServices.h"
 #include "ui/firmware/FirmwareUpdateViewController.h"
@@ -80,8 +81,8 @@ QList<GallerySample> firmwareSamples()
         step(QStringLiteral("restarting"), Step::restarting),
         sample(QStringLiteral("success"), Origin::shipped,
                [](FirmwareUpdateViewController& sheet, LightDevice& light) {
-                   light.currentAccessoryInfo()->setFirmwareBuildNumber(213);
-                   light.currentAccessoryInfo()->setFirmwareVersion(QStringLiteral("1.1.0"));
+                   workingAccessoryInfo(light).setFirmwareBuildNumber(213);
+                   workingAccessoryInfo(light).setFirmwareVersion(QStringLiteral("1.1.0"));
                    // Heard before the update got that far: the steps take the names and stay; the sheet shows the end.
                    sheet.steps().firmwareUpdateSucceeded(light);
                    sheet.showStep(Step::success);

@@ -4,6 +4,7 @@
 #include "foundation/lightvalues/SceneElement.h"
 #include "scenes/favorites/FavoriteScenesStore.h"
 #include "scenes/parameters/SceneParameterValues.h"
+#include "tests/support/LightRecords.h"
 #include "tests/support/lightsim/SimulatedLight.h"
 #include "tests/ui/colors/ColorSelectionFixture.h"
 #include "ui/colorpicker/LumidockColorPicker.h"
@@ -131,7 +132,7 @@ TEST_F(ColorSelectionTest, TheSliderIsHeldToTheLightsRangeAsTheStepButtonsAre)
     Json info = simulated.state(LightDocument::AccessoryInfo);
     info["power-info"] = {{"operationMode", 3}, {"maximumBrightness", 60}, {"maximumLumen", 600}};
     simulated.setState(LightDocument::AccessoryInfo, info);
-    light.currentAccessoryInfo()->setPowerInfo(PowerInfo::fromJson(info["power-info"]).take());
+    workingAccessoryInfo(light).setPowerInfo(PowerInfo::fromJson(info["power-info"]).take());
     ColorSelectionViewController& view = showSelection(&light);
     BrightnessSlider* slider = view.brightnessSlider();
 

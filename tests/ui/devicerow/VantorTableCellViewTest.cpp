@@ -141,7 +141,7 @@ TEST_F(VantorTableCellViewTest, GettingALightRunsEveryObservationAtOnce)
 
     // A newer build brings scene support: the row grows by the favourites strip.
     scenes.clear();
-    strip->currentAccessoryInfo()->setFirmwareBuildNumber(230);
+    workingAccessoryInfo(*strip).setFirmwareBuildNumber(230);
     EXPECT_EQ(scenes.size(), 1);
     EXPECT_TRUE(row->showScenes());
     EXPECT_EQ(row->height(), DeviceRowDisplay::stripWithScenesRowHeight);
@@ -186,7 +186,7 @@ TEST_F(VantorTableCellViewTest, DraggingPastThePowerLimitSnapsBackAndAnnouncesOn
     const auto light = makeLight(DeviceType::Code210);
     giveAccessoryInfo(*light, QStringLiteral("TAVO-1"), 213);
     giveValues(*light, true, 50);
-    light->currentAccessoryInfo()->setPowerInfo(powerRecord(3, 60));
+    workingAccessoryInfo(*light).setPowerInfo(powerRecord(3, 60));
     const auto row = showRowOf(*light);
     auto& brightness = record(InterfaceNotifications::brightnessDidChange);
     BrightnessSlider* slider = row->widgets().brightnessSlider;
@@ -213,7 +213,7 @@ TEST_F(VantorTableCellViewTest, DraggingPastThePowerLimitSnapsBackAndAnnouncesOn
     EXPECT_DOUBLE_EQ(light->currentLightValues()->brightness(), 60);
 
     // A supply whose rule gives no mark removes it; the snap back still holds.
-    light->currentAccessoryInfo()->setPowerInfo(powerRecord(5, 60));
+    workingAccessoryInfo(*light).setPowerInfo(powerRecord(5, 60));
     EXPECT_LE(slider->maxStop(), 0.0);
     WidgetInput::drag(*slider, {slider->width() / 2, y}, {slider->width() - 1, y});
     EXPECT_NEAR(slider->doubleValue(), 0.6, 1e-9);
@@ -398,7 +398,7 @@ TEST_F(VantorTableCellViewTest, ACriticalUpdateLeavesOnlyItsButtonUsable)
     row->setObjectValue(nullptr);
     EXPECT_NE(row->overlays().firmwareUpdateOverlay(), nullptr);
     row->setObjectValue(tavo.get());
-    tavo->currentAccessoryInfo()->setFirmwareBuildNumber(250);
+    workingAccessoryInfo(*tavo).setFirmwareBuildNumber(250);
     EXPECT_EQ(row->overlays().firmwareUpdateOverlay(), nullptr);
     EXPECT_EQ(enabledControls(*row).size(), controls(*row).size());
 }
@@ -416,9 +416,9 @@ TEST_F(VantorTableCellViewTest, BothOverlaysTogetherKeepTheControlsDisabled)
     EXPECT_EQ(enabledControls(*row), QList<QWidget*>{row->overlays().firmwareUpdateOverlay()->button()});
 
     // Showing the notice takes the progress away.
-    tavo->currentAccessoryInfo()->setFirmwareBuildNumber(250);
+    workingAccessoryInfo(*tavo).setFirmwareBuildNumber(250);
     row->showActivatingSceneProgress(true);
-    tavo->currentAccessoryInfo()->setFirmwareBuildNumber(200);
+    workingAccessoryInfo(*tavo).setFirmwareBuildNumber(200);
     EXPECT_FALSE(row->overlays().isShowingActivatingSceneProgress());
     EXPECT_EQ(enabledControls(*row), QList<QWidget*>{row->overlays().firmwareUpdateOverlay()->button()});
 }
@@ -438,7 +438,7 @@ TEST_F(VantorTableCellViewTest, TheUserCanTurnTheFirmwareNoticeOff)
 TEST_F(VantorTableCellViewTest, EveryEntryPointOpensTheLightsSettings)
 {
     const auto strip = makeStrip();
-    strip->currentAccessoryInfo()->setPowerInfo(powerRecord(1, 40));
+    workingAccessoryInfo(*strip).setPowerInfo(powerRecord(1, 40));
     const auto tavo = makeLightNeedingFirmware();
     auto& opened = record(InterfaceNotifications::willOpenDeviceSettings);
     const auto row = makeRow();
@@ -647,7 +647,7 @@ TEST_F(VantorTableCellViewTest, ColourStepsLeaveTheSceneOnLinkedStripsToo)
     const auto first = makeStrip(QStringLiteral("STRIP-1"), QStringLiteral("First"));
     const auto second = makeStrip(QStringLiteral("STRIP-2"), QStringLiteral("Second"));
     for (LightDevice* strip : {first.get(), second.get()}) {
-        strip->currentAccessoryInfo()->setFirmwareBuildNumber(230);
+        workingAccessoryInfo(*strip).setFirmwareBuildNumber(230);
         ASSERT_TRUE(strip->supportsScenes());
     }
     m_rig.management().setVisibleDevices({first.get(), second.get()});

@@ -2,6 +2,7 @@
 #include "foundation/accessoryinfo/AccessoryInfo.h"
 #include "tests/devices/light/RecordingDeviceManagement.h"
 #include "tests/devices/light/TestLight.h"
+#include "tests/support/LightRecords.h"
 #include "tests/support/services/TestDeviceServices.h"
 #include "tests/ui/presentation/RecordsForTests.h"
 
@@ -41,13 +42,13 @@ TEST_F(LightPresentationTest, BatteryTextsFollowTheRecordAndTheBypass)
 
     // A member that changes inside the record is announced too.
     changes.clear();
-    light->batteryInfo()->setLevel(90);
+    confirmedBatteryInfo(*light).setLevel(90);
     EXPECT_GE(changes.size(), 1);
     EXPECT_EQ(presentation.batteryImageName(), QStringLiteral("battery_notCharging_80-100"));
 
     // Switching the bypass on changes the tool tip as well as the image, so the tool tip is announced with it.
     changes.clear();
-    light->currentLightSettings()->setBypassBattery(true);
+    workingSettings(*light).setBypassBattery(true);
     EXPECT_GE(changes.size(), 1);
     EXPECT_EQ(presentation.batteryImageName(), QStringLiteral("bypassMode"));
     EXPECT_EQ(presentation.batteryTooltip(), QStringLiteral("Power Source: Battery"));
@@ -79,7 +80,7 @@ TEST_F(LightPresentationTest, PowerModeFollowsTheAccessoryInfo)
     EXPECT_FALSE(presentation.powerModeImage().isNull());
 
     changes.clear();
-    light->currentAccessoryInfo()->powerInfo()->setOperationMode(PowerInfo::OperationMode::Mode5);
+    workingAccessoryInfo(*light).powerInfo()->setOperationMode(PowerInfo::OperationMode::Mode5);
     EXPECT_GE(changes.size(), 1);
     EXPECT_EQ(presentation.powerModeInfo(), QStringLiteral("100% (1000 lm)"));
 }
@@ -96,7 +97,8 @@ TEST_F(LightPresentationTest, WifiFollowsTheRecordAndConstantTextsNameTheProduct
     EXPECT_GE(changes.size(), 1);
     EXPECT_EQ(presentation.wifiSignalStrengthImageName(), QStringLiteral("wifi_low"));
     changes.clear();
-    light->wifiInfo()->setRssi(-20);
+    // The record changed in place, as observers of the property path see it.
+    light->property("wifiInfo").value<WifiInfo*>()->setRssi(-20);
     EXPECT_GE(changes.size(), 1);
     EXPECT_EQ(presentation.wifiInfoTooltip(), QStringLiteral("Wi-Fi Signal Strength: 100%"));
 

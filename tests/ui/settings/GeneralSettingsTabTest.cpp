@@ -3,6 +3,7 @@
 #include "foundation/lightsettings/RemoteControlAutoMode.h"
 #include "tests/devices/firmware/TestFirmwareImage.h"
 #include "tests/devices/light/TestLight.h"
+#include "tests/support/LightRecords.h"
 #include "tests/support/RigFixture.h"
 #include "tests/support/interfacerig/SettingsWindowRig.h"
 #include "tests/support/ui/ConfiguredHelpLinks.h"
@@ -313,7 +314,7 @@ TEST_F(GeneralSettingsTabTest, EachStepKeepsItsValueInRange)
     LightDevice& light = bringUpOne("Vantor Tavo");
     GeneralDeviceSettingsViewController& tab = m_rig.showGeneralTab(light);
     const GeneralSettingsWidgets& w = tab.widgets();
-    LightSettings& settings = *light.currentLightSettings();
+    LightSettings& settings = workingSettings(light);
 
     // A value that a pair of step buttons changes, as the test sets and reads it.
     struct Stepped {
