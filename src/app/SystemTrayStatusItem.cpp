@@ -16,13 +16,14 @@ namespace {
 // On an X11 tray the icon is a window of Qt's own in the tray, and Qt keeps every click from it while a modal window
 // runs (a light's settings), as from the program's other windows: the tray would answer nothing, and the menu's Quit
 // could not be reached. Like the desktop's menus, the icon stays usable: Qt lets pop-ups through, and to its modal
-// rule the icon's window is one (it bypasses the window manager as a pop-up does). A tray over D-Bus has no such
-// window; its clicks come over the bus and are never held.
-void keepClickableUnderModalWindows()
+// rule the icon's window is one (it bypasses the window manager as a pop-up does). That window has no public type; it
+// is the top-level window that showing the icon made. A tray over D-Bus has no such window; its clicks come over the
+// bus and are never held.
+void keepClickableUnderModalWindows(const QWidgetList& windowsBeforeShowing)
 {
     for (QWidget* widget : QApplication::topLevelWidgets()) {
         QWindow* window = widget->windowHandle();
-        if (window != nullptr && widget->inherits("QSystemTrayIconSys")) {
+        if (window != nullptr && !windowsBeforeShowing.contains(widget)) {
             window->setFlags((window->flags() & ~Qt::WindowType_Mask) | Qt::Popup);
         }
     }
@@ -73,8 +74,9 @@ void SystemTrayStatusItem::setContextMenu(QMenu* menu)
 
 void SystemTrayStatusItem::show()
 {
+    const QWidgetList windowsBeforeShowing = QApplication::topLevelWidgets();
     m_icon->show();
-    keepClickableUnderModalWindows();
+    keepClickableUnderModalWindows(windowsBeforeShowing);
 }
 
 void SystemTrayStatusItem::hide()

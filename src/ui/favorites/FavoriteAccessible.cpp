@@ -2,6 +2,8 @@
 
 #include "foundation/colour/ColourHelpers.h"
 #include "foundation/lightvalues/LightScene.h"
+#include "ui/favorites/FavoriteActionView.h"
+#include "ui/favorites/FavoriteButton.h"
 #include "ui/kit/AccessibleFactory.h"
 
 #include <QCoreApplication>
@@ -13,8 +15,8 @@ namespace {
 
 bool isFavoriteControl(const QObject* object)
 {
-    return object && object->metaObject()->indexOfProperty("accessibleValue") >= 0 &&
-           (object->inherits("FavoriteButton") || object->inherits("FavoriteActionView"));
+    return qobject_cast<const FavoriteButton*>(object) != nullptr ||
+           qobject_cast<const FavoriteActionView*>(object) != nullptr;
 }
 
 QAccessibleInterface* favoriteFactory(const QString&, QObject* object)
