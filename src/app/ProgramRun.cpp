@@ -48,5 +48,9 @@ int runProgram(int argc, char* argv[], AppDelegate::StatusItemFactory makeStatus
     // What the delegate's parts left to be deleted later on their way out (a light still being set up hands its
     // pinger's client over so) is deleted now: no event loop runs any more to do it.
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    // Written here, not as the store goes: a save is the program's own work, which the deadline must not count as done
+    // before it is.
+    userDefaults.sync();
+    ExitDeadline::completeWith(status);
     return status;
 }
