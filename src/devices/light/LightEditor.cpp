@@ -111,7 +111,9 @@ LightValues* LightEditor::workingValues() const
 
 bool LightEditor::powerOn() const
 {
-    return workingValues() && workingValues()->lightIsOn();
+    // Read without workingValues(), which sets the limits of the values it hands to an edit.
+    const LightValues* values = m_light.currentLightValues();
+    return values && values->lightIsOn();
 }
 
 void LightEditor::setPowerOn(bool powerOn)
