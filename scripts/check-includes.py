@@ -21,6 +21,7 @@ Prints one line a fault, "file:line: what: the include", and exits 1 if there is
 
 import argparse
 import os
+import posixpath
 import re
 import subprocess
 import sys
@@ -162,13 +163,14 @@ class Checker:
         self.support_reach = {}
 
     def read(self, path):
-        """(line number, bracket, included path, line) of every include of the file."""
+        """(line number, bracket, included path, line) of every include of the file; the path as the compiler takes
+        it, so that "devices/../ui/kit/Kit.h" counts as the header of ui/kit it names."""
         try:
             with open(os.path.join(self.root, path), encoding="utf-8", errors="replace") as text:
                 for number, line in enumerate(text, 1):
                     match = INCLUDE.match(line)
                     if match:
-                        yield number, match.group(1), match.group(2), line.strip()
+                        yield number, match.group(1), posixpath.normpath(match.group(2)), line.strip()
         except OSError as error:
             self.faults.append(f"{path}: cannot be read: {error}")
 

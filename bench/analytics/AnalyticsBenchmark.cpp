@@ -2,6 +2,7 @@
 // ingestion server on loopback (median at most 20 ms), sustained delivery (at least 500 events/s), and the store's
 // add when it is full at its cap of 1000 (at most 1 ms), which also drops the oldest event.
 
+#include "bench/support/TargetReport.h"
 #include "platform/SystemClock.h"
 #include "telemetry/analytics/HTTPTransport.h"
 #include "telemetry/analytics/Ledgerix.h"
@@ -51,12 +52,6 @@ void stopAndWait(Ledgerix& client)
     waitUntil([&done] { return done; }, 60s);
 }
 
-void report(benchmark::State& state, const char* name, double value, double target, bool atMost)
-{
-    state.counters[name] = value;
-    state.counters["within_target"] = (atMost ? value <= target : value >= target) ? 1 : 0;
-}
-
 // The caller's part of track(): the event handed to the worker. The client is not ready, so the worker only holds
 // the events (at most 100) and never falls behind.
 void TrackOnCallerThread(benchmark::State& state)
@@ -75,7 +70,7 @@ void TrackOnCallerThread(benchmark::State& state)
     }
     const std::chrono::duration<double, std::micro> each =
         (std::chrono::steady_clock::now() - started) / std::max<benchmark::IterationCount>(state.iterations(), 1);
-    report(state, "us_per_track", each.count(), 20.0, true);
+    reportTarget(state, "us_per_track", each.count(), 20.0, TargetBound::atMost);
     stopAndWait(client);
 }
 BENCHMARK(TrackOnCallerThread)->Iterations(20000);
@@ -103,7 +98,7 @@ void StoreAddAtCap(benchmark::State& state)
     if (store.eventCount() != Ledgerix::storeBound) {
         state.SkipWithError("the store is not at its cap");
     }
-    report(state, "ms_per_add", each.count(), 1.0, true);
+    reportTarget(state, "ms_per_add", each.count(), 1.0, TargetBound::atMost);
 }
 BENCHMARK(StoreAddAtCap)->Iterations(2000);
 
@@ -142,7 +137,7 @@ void TrackToDelivered(benchmark::State& state)
     }
     if (!latencies.empty()) {
         std::nth_element(latencies.begin(), latencies.begin() + std::ptrdiff_t(latencies.size() / 2), latencies.end());
-        report(state, "median_ms", latencies[latencies.size() / 2], 20.0, true);
+        reportTarget(state, "median_ms", latencies[latencies.size() / 2], 20.0, TargetBound::atMost);
     }
     stopAndWait(*client);
 }
@@ -174,7 +169,7 @@ void SustainedDelivery(benchmark::State& state)
         delivered += burst;
     }
     if (seconds > 0.0) {
-        report(state, "events_per_s", double(delivered) / seconds, 500.0, false);
+        reportTarget(state, "events_per_s", double(delivered) / seconds, 500.0, TargetBound::atLeast);
     }
     stopAndWait(*client);
 }

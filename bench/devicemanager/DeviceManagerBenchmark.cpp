@@ -4,6 +4,7 @@
 // simulated lights on loopback, brought up through their own initialisation chain.
 
 #include "bench/support/SimulatedFleet.h"
+#include "bench/support/TargetReport.h"
 #include "devices/light/DeviceServices.h"
 #include "devices/light/LightSceneServices.h"
 #include "devices/manager/DeviceManager.h"
@@ -107,9 +108,9 @@ void TickOver100LightsWithNothingDue(benchmark::State& state)
         fleet.manager().updateDevices();
     }
     const auto perTick = (threadCpuTime() - start) / std::max<benchmark::IterationCount>(1, state.iterations());
-    state.counters["ms_per_tick"] = std::chrono::duration<double, std::milli>(perTick).count();
     // Reported, not enforced: on a loaded machine the figure says nothing about the code.
-    state.counters["within_target"] = perTick <= nothingDueTarget ? 1 : 0;
+    reportTarget(state, "ms_per_tick", std::chrono::duration<double, std::milli>(perTick).count(),
+                 std::chrono::duration<double, std::milli>(nothingDueTarget).count(), TargetBound::atMost);
     if (fleet.requestCount() != requestsBefore || fleet.anyBusy()) {
         state.SkipWithError("a tick sent a request although nothing was due");
     }

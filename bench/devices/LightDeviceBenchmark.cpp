@@ -11,6 +11,8 @@
 #include "platform/SystemClock.h"
 #include "tests/support/TestDefaultsStore.h"
 
+#include "bench/support/TargetReport.h"
+
 #include <benchmark/benchmark.h>
 
 #include <malloc.h>
@@ -134,10 +136,7 @@ void MemoryOf100Lights(benchmark::State& state)
         perLight = static_cast<double>(mallinfo2().uordblks - before) / lightCount;
         benchmark::DoNotOptimize(lights.data());
     }
-    state.counters["KiB_per_light"] = perLight / kibibyte;
-    if (perLight > 100 * kibibyte) {
-        state.SkipWithError("a light object takes more than 100 KiB");
-    }
+    reportTarget(state, "KiB_per_light", perLight / kibibyte, 100, TargetBound::atMost);
 }
 BENCHMARK(MemoryOf100Lights)->Iterations(5)->Unit(benchmark::kMillisecond);
 

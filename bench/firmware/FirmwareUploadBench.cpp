@@ -7,6 +7,8 @@
 // FirmwareUploadWithProgressShown: the same upload driven by the firmware sheet itself, shown with its bar, from Update
 // to the last piece taken, against the upload alone over the same span, in alternating rounds. Target: the sheet's
 // wall time within 10 % of the upload alone ("overhead_percent").
+//
+// A missed target is a result ("within_target" 0, and a line that says so), not an error.
 
 #include "devices/firmware/FirmwareUpdate.h"
 #include "devices/firmware/FirmwareUpdater.h"
@@ -24,6 +26,7 @@
 #include "ui/firmware/FirmwareUpdateViewController.h"
 
 #include "bench/support/BriefRun.h"
+#include "bench/support/TargetReport.h"
 #include "bench/support/WidgetBenchmarks.h"
 
 #include <QApplication>
@@ -35,7 +38,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cstdio>
 #include <vector>
 
 namespace {
@@ -165,10 +167,7 @@ void FirmwareUploadOf1MiB(benchmark::State& state)
     state.counters["requests"] = static_cast<double>((imageSize + chunkSize - 1) / chunkSize + 2);
     state.counters["MiB_per_s"] = benchmark::Counter(static_cast<double>(imageSize) / (1024.0 * 1024.0),
                                                      benchmark::Counter::kIsIterationInvariantRate);
-    state.counters["slowest_s"] = slowest.count();
-    if (slowest > target) {
-        state.SkipWithError("an upload took more than 2 s");
-    }
+    reportTarget(state, "slowest_s", slowest.count(), Seconds(target).count(), TargetBound::atMost);
 }
 BENCHMARK(FirmwareUploadOf1MiB)->Arg(8192)->Arg(4096)->Iterations(5)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -233,14 +232,7 @@ void FirmwareUploadWithProgressShown(benchmark::State& state)
     const double overhead = (median(withSheet) / median(alone) - 1.0) * 100.0;
     state.counters["alone_ms"] = median(alone).count() * 1000.0;
     state.counters["with_sheet_ms"] = median(withSheet).count() * 1000.0;
-    state.counters["overhead_percent"] = overhead;
-    // Brief runs only check that both ways still work; their figures mean nothing.
-    if (!isBriefRun() && overhead > sheetOverheadTarget) {
-        // The counters are not shown beside an error.
-        std::printf("upload alone %.1f ms, with the sheet %.1f ms\n", median(alone).count() * 1000.0,
-                    median(withSheet).count() * 1000.0);
-        state.SkipWithError("the sheet slows the upload by more than 10 %");
-    }
+    reportTarget(state, "overhead_percent", overhead, sheetOverheadTarget, TargetBound::atMost);
 }
 BENCHMARK(FirmwareUploadWithProgressShown)
     ->Iterations(fullOrBrief(15, 1))

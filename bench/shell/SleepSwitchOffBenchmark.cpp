@@ -5,6 +5,7 @@
 
 #include "app/BackgroundServices.h"
 #include "bench/support/SimulatedFleet.h"
+#include "bench/support/TargetReport.h"
 #include "desktop/LogindClient.h"
 #include "devices/light/DeviceServices.h"
 #include "devices/light/LightSceneServices.h"
@@ -133,9 +134,9 @@ void PrepareForSleepToInhibitorReleaseWith20Lights(benchmark::State& state)
         }
         fleet.wake();
     }
-    state.counters["slowest_ms"] = std::chrono::duration<double, std::milli>(slowest).count();
     // Reported, not enforced: on a loaded machine the figure says nothing about the code.
-    state.counters["within_target"] = slowest <= target ? 1 : 0;
+    reportTarget(state, "slowest_ms", std::chrono::duration<double, std::milli>(slowest).count(),
+                 std::chrono::duration<double, std::milli>(target).count(), TargetBound::atMost);
 }
 BENCHMARK(PrepareForSleepToInhibitorReleaseWith20Lights)->UseManualTime()->Unit(benchmark::kMillisecond);
 

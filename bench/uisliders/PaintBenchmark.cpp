@@ -1,6 +1,7 @@
 // One frame of the custom-painted controls drawn at scale 2, as on a HiDPI screen: each should take well under a
 // millisecond, since a drag redraws the slider (and a picker drag the field) on every mouse move.
 
+#include "platform/SystemClock.h"
 #include "platform/UserDefaults.h"
 #include "ui/colorpicker/LumidockColorPicker.h"
 #include "ui/colorpicker/LumidockColorWell.h"
@@ -53,7 +54,8 @@ BENCHMARK(BM_PaintBrightnessSliderWithMaxMark)->Unit(benchmark::kMicrosecond);
 void BM_PaintColorPicker(benchmark::State& state)
 {
     QTemporaryDir folder;
-    UserDefaults defaults(folder.filePath(QStringLiteral("bench.conf")));
+    SystemClock clock;
+    UserDefaults defaults(folder.filePath(QStringLiteral("bench.conf")), clock);
     LumidockColorPicker picker(defaults);
     picker.resize(239, 80);
     // The stored mode of the light: 1 RGB, 2 white temperature.

@@ -36,7 +36,7 @@ int runProgram(int argc, char* argv[], AppDelegate::StatusItemFactory makeStatus
     // The program's services, made here and nowhere else; they outlive the delegate, which hands them on.
     SystemClock clock;
     NotificationCenter notificationCenter;
-    UserDefaults userDefaults(Configuration::filePath());
+    UserDefaults userDefaults(Configuration::filePath(), clock);
     const ProgramConfiguration configuration = ProgramConfiguration::read();
     int status = 0;
     {

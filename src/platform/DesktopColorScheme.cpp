@@ -4,12 +4,18 @@
 #include <QDBusArgument>
 #include <QDBusError>
 #include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
+#include <QDBusServiceWatcher>
 #include <QDBusVariant>
 
 namespace {
 
-// Long enough for a portal the bus starts on demand, short enough that a stuck one cannot hold up the launch.
-constexpr int portalCallTimeoutMs = 2000;
+// Nobody waits for the answer, so it may take as long as a portal the bus starts on demand needs; a portal that never
+// answers costs one pending call until then. A portal that starts later than that is asked again when it takes its
+// name.
+constexpr int portalCallTimeoutMs = 60000;
+
+const QString notFoundError = QStringLiteral("org.freedesktop.portal.Error.NotFound");
 
 // Subscribing through a proxy's declared signal lets the connection use a member-function pointer; the proxy adds the
 // bus match rule when its signal is first connected and follows the portal's name to whichever peer owns it.
@@ -80,7 +86,9 @@ DesktopColorScheme::DesktopColorScheme(const QDBusConnection& sessionBus, QObjec
             [this](const QString& settingNamespace, const QString& key, const QDBusVariant& value) {
                 settingChanged(settingNamespace, key, value.variant());
             });
-    m_scheme = ask();
+    auto* owner = new QDBusServiceWatcher(portalService, m_bus, QDBusServiceWatcher::WatchForRegistration, this);
+    connect(owner, &QDBusServiceWatcher::serviceRegistered, this, [this] { ask(QStringLiteral("ReadOne")); });
+    ask(QStringLiteral("ReadOne"));
 }
 
 DesktopColorScheme::~DesktopColorScheme() = default;
@@ -103,18 +111,31 @@ ColorScheme DesktopColorScheme::fromPortalValue(const QVariant& value)
     }
 }
 
-ColorScheme DesktopColorScheme::ask() const
+void DesktopColorScheme::ask(const QString& method)
 {
-    QDBusMessage reply = m_bus.call(readCall(QStringLiteral("ReadOne")), QDBus::Block, portalCallTimeoutMs);
+    auto* watcher = new QDBusPendingCallWatcher(m_bus.asyncCall(readCall(method), portalCallTimeoutMs), this);
+    connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, method](QDBusPendingCallWatcher* call) {
+        call->deleteLater();
+        answered(method, call->reply());
+    });
+}
+
+void DesktopColorScheme::answered(const QString& method, const QDBusMessage& reply)
+{
+    if (reply.type() == QDBusMessage::ReplyMessage) {
+        take(reply.arguments().isEmpty() ? ColorScheme::NoPreference : fromPortalValue(reply.arguments().constFirst()));
+        return;
+    }
     // A portal older than ReadOne has only Read, which wraps the value once more.
-    if (reply.type() == QDBusMessage::ErrorMessage &&
-        reply.errorName() == QDBusError::errorString(QDBusError::UnknownMethod)) {
-        reply = m_bus.call(readCall(QStringLiteral("Read")), QDBus::Block, portalCallTimeoutMs);
+    if (method == QLatin1String("ReadOne") && reply.errorName() == QDBusError::errorString(QDBusError::UnknownMethod)) {
+        ask(QStringLiteral("Read"));
+        return;
     }
-    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) {
-        return ColorScheme::NoPreference;
+    // A portal that knows no such key states no preference; no portal, or none that answered, states nothing, and
+    // whatever the program follows stays.
+    if (reply.errorName() == notFoundError) {
+        take(ColorScheme::NoPreference);
     }
-    return fromPortalValue(reply.arguments().constFirst());
 }
 
 void DesktopColorScheme::settingChanged(const QString& settingNamespace, const QString& key, const QVariant& value)
@@ -122,7 +143,11 @@ void DesktopColorScheme::settingChanged(const QString& settingNamespace, const Q
     if (settingNamespace != appearanceNamespace || key != colorSchemeKey) {
         return;
     }
-    const ColorScheme scheme = fromPortalValue(value);
+    take(fromPortalValue(value));
+}
+
+void DesktopColorScheme::take(ColorScheme scheme)
+{
     if (scheme == m_scheme) {
         return;
     }

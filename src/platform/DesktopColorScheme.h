@@ -4,6 +4,8 @@
 #include <QObject>
 #include <QVariant>
 
+class QDBusMessage;
+
 // What the desktop states of its colour scheme, with the settings portal's values.
 enum class ColorScheme {
     NoPreference = 0,
@@ -14,11 +16,13 @@ enum class ColorScheme {
 // The desktop's colour scheme as the freedesktop settings portal (org.freedesktop.portal.Settings) gives it: the
 // key "color-scheme" of the namespace "org.freedesktop.appearance", and every later change the portal announces.
 //
-// The scheme is asked once, when the object is made, before the program's first window shows: a window that showed
-// in the wrong scheme and then changed would flash. The call is bounded, so a portal that does not answer costs the
-// launch that long at most; without a portal, without the key, or with a value the portal does not define, the scheme
-// is NoPreference. The change signal is subscribed to before the question is sent, so that a change the desktop
-// makes meanwhile is not missed.
+// The scheme is asked without waiting for the answer: at login the bus often starts the portal on its first use, and
+// its answer can take seconds, which the launch must not wait for. Until an answer comes the scheme is NoPreference;
+// an answer is applied whenever it comes (and announced when it changes the scheme), and the portal is asked again
+// whenever its name gets an owner, so that a portal started (or restarted) after the program is heard as well. Without
+// a portal, or with a value the portal does not define, the scheme stays NoPreference; a portal that knows no such key
+// states NoPreference. The change signal is subscribed to before the question is sent, so that a change the desktop
+// makes meanwhile is not missed; the portal's answers and signals come in the order it sent them.
 //
 // Main thread only.
 class DesktopColorScheme final : public QObject {
@@ -43,12 +47,16 @@ public:
     static ColorScheme fromPortalValue(const QVariant& value);
 
 signals:
-    // The desktop changed its scheme; from the event loop.
+    // The scheme changed: the portal answered with another than the one followed so far, or announced a change; from
+    // the event loop.
     void schemeChanged(ColorScheme scheme);
 
 private:
     void settingChanged(const QString& settingNamespace, const QString& key, const QVariant& value);
-    ColorScheme ask() const;
+    // Sends the question with the method given (ReadOne, or the older Read), and takes the answer when it comes.
+    void ask(const QString& method);
+    void answered(const QString& method, const QDBusMessage& reply);
+    void take(ColorScheme scheme);
 
     QDBusConnection m_bus;
     ColorScheme m_scheme = ColorScheme::NoPreference;

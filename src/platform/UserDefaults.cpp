@@ -1,6 +1,8 @@
 #include "platform/UserDefaults.h"
 
+#include "platform/Clock.h"
 #include "platform/MainThread.h"
+#include "platform/Timer.h"
 
 #include <QEvent>
 #include <QFile>
@@ -195,12 +197,11 @@ std::unique_ptr<QSettings> openSettings(const QString& settingsFilePath)
 
 } // namespace
 
-UserDefaults::UserDefaults(const QString& settingsFilePath, QObject* parent)
-    : QObject(parent), m_settings(openSettings(settingsFilePath)), m_saveTimer(new QTimer(this))
+UserDefaults::UserDefaults(const QString& settingsFilePath, Clock& clock, QObject* parent)
+    : QObject(parent), m_settings(openSettings(settingsFilePath)),
+      m_saveTimer(clock.createTimer(Timer::Mode::singleShot))
 {
-    m_saveTimer->setSingleShot(true);
-    m_saveTimer->setInterval(saveDelay);
-    connect(m_saveTimer, &QTimer::timeout, this, &UserDefaults::sync);
+    connect(m_saveTimer.get(), &Timer::timeout, this, &UserDefaults::sync);
     m_settings->installEventFilter(this);
 }
 
@@ -302,7 +303,7 @@ bool UserDefaults::eventFilter(QObject* watched, QEvent* event)
     }
     // The settings object asks once for the changes pending since its last save; they go out with the timer.
     if (!m_saveTimer->isActive()) {
-        m_saveTimer->start();
+        m_saveTimer->start(saveDelay);
     }
     return true;
 }

@@ -3,12 +3,14 @@
 #include <QObject>
 #include <QSettings>
 #include <QString>
-#include <QTimer>
 #include <QVariant>
 
 #include <chrono>
 #include <memory>
 #include <optional>
+
+class Clock;
+class Timer;
 
 // The user's preferences: values the user (or the program) set, over the registered defaults that ship with the
 // program. Main thread only (a QSettings object is not safe to share between threads, and it syncs itself from the
@@ -27,8 +29,8 @@ public:
     static constexpr std::chrono::milliseconds saveDelay{1000};
 
     // A store over the given settings file (created when first written). A save lock that a process ending in the
-    // middle of a save left beside the file is cleared first.
-    explicit UserDefaults(const QString& settingsFilePath, QObject* parent = nullptr);
+    // middle of a save left beside the file is cleared first. The save delay runs on the clock given.
+    UserDefaults(const QString& settingsFilePath, Clock& clock, QObject* parent = nullptr);
     ~UserDefaults() override;
 
     // Adds to the registered defaults (the layer under the user's values); a key registered again takes the new
@@ -70,5 +72,5 @@ signals:
 private:
     std::unique_ptr<QSettings> m_settings;
     QVariantMap m_registered;
-    QTimer* m_saveTimer;
+    std::unique_ptr<Timer> m_saveTimer;
 };

@@ -20,7 +20,7 @@ protected:
     void SetUp() override
     {
         AutostartFolder::SetUp();
-        m_defaults = std::make_unique<UserDefaults>(configHome() + QStringLiteral("/test.conf"));
+        m_defaults = std::make_unique<UserDefaults>(configHome() + QStringLiteral("/test.conf"), m_clock);
         m_defaults->registerDefaults({{enabledKey(), false}, {legacyKey(), false}});
         m_application = AutostartEntry(QStringLiteral("app"), QStringLiteral("App"), makeProgram(QStringLiteral("app")),
                                        {QStringLiteral("--login-item")});

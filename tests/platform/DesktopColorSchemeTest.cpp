@@ -1,5 +1,6 @@
 // The desktop's colour scheme as the settings portal gives it, read from a fake portal on a private session bus: the
-// first answer in every form a portal gives it, and the changes the portal announces while the program runs.
+// first answer in every form a portal gives it, an answer that comes late, a portal that starts after the program, and
+// the changes the portal announces while the program runs.
 
 #include "platform/DesktopColorScheme.h"
 
@@ -20,14 +21,16 @@
 namespace {
 namespace LUMIDOCK_UNITY_ID {
 
-// The portal answers from a thread of its own, as a portal process would: the scheme is asked with a blocking call
-// from the main thread. Everything the test tells the portal runs in the portal's thread.
+// The portal answers from a thread of its own, as a portal process would. Everything the test tells the portal runs in
+// the portal's thread.
 class PortalThread final {
 public:
-    explicit PortalThread(const QDBusConnection& bus)
+    // The portal holds the value from its first answer on: a question sent as it takes its name finds it.
+    PortalThread(const QDBusConnection& bus, const std::optional<QVariant>& colorScheme)
     {
         m_thread.start();
         m_portal = std::make_unique<FakeSettingsPortal>(bus);
+        m_portal->setColorScheme(colorScheme);
         m_portal->moveToThread(&m_thread);
     }
     ~PortalThread()
@@ -44,6 +47,12 @@ public:
     {
         QMetaObject::invokeMethod(m_portal.get(), step, Qt::BlockingQueuedConnection);
     }
+    int answeredQuestions()
+    {
+        int answered = 0;
+        run([&] { answered = m_portal->answeredQuestions(); });
+        return answered;
+    }
     FakeSettingsPortal& portal() { return *m_portal; }
 
 private:
@@ -55,9 +64,9 @@ class DesktopColorSchemeTest : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(m_bus.isRunning()); }
 
-    std::unique_ptr<PortalThread> startPortal()
+    std::unique_ptr<PortalThread> startPortal(const std::optional<QVariant>& colorScheme = std::nullopt)
     {
-        auto portal = std::make_unique<PortalThread>(m_bus.connect(QStringLiteral("portal")));
+        auto portal = std::make_unique<PortalThread>(m_bus.connect(QStringLiteral("portal")), colorScheme);
         EXPECT_TRUE(portal->registered());
         return portal;
     }
@@ -65,6 +74,21 @@ protected:
     std::unique_ptr<DesktopColorScheme> follow()
     {
         return std::make_unique<DesktopColorScheme>(m_bus.connect(QStringLiteral("program")));
+    }
+
+    // The scheme the program took from the portal's answers to its first questions. Once it answered them the portal
+    // announces a marker, a scheme other than the one expected: answers and signals reach the program in the order the
+    // portal sent them, so when the marker arrives the answers were taken, and the change before it (none:
+    // NoPreference) is what they gave.
+    static ColorScheme takenFromAnswers(PortalThread& portal, const DesktopColorScheme& scheme, QSignalSpy& changes,
+                                        int questions, ColorScheme expected)
+    {
+        const ColorScheme marker = expected == ColorScheme::Dark ? ColorScheme::Light : ColorScheme::Dark;
+        EXPECT_TRUE(waitUntil([&] { return portal.answeredQuestions() >= questions; }));
+        portal.run([&] { portal.portal().announceColorScheme(QVariant(static_cast<uint>(marker))); });
+        EXPECT_TRUE(waitUntil([&] { return scheme.scheme() == marker; }));
+        const qsizetype beforeMarker = changes.size() - 1;
+        return beforeMarker > 0 ? changes.at(beforeMarker - 1).at(0).value<ColorScheme>() : ColorScheme::NoPreference;
     }
 
     PrivateBus m_bus;
@@ -93,7 +117,12 @@ TEST_F(DesktopColorSchemeTest, TheFirstAnswerInEachFormAPortalGivesIt)
             portal->portal().setColorScheme(c.value);
             portal->portal().setAnswersReadOne(c.answersReadOne);
         });
-        EXPECT_EQ(follow()->scheme(), c.expected) << c.name;
+        const int asked = portal->answeredQuestions();
+        const std::unique_ptr<DesktopColorScheme> scheme = follow();
+        QSignalSpy changes(scheme.get(), &DesktopColorScheme::schemeChanged);
+        // A portal without ReadOne is asked twice: ReadOne, then Read.
+        const int questions = asked + (c.answersReadOne ? 1 : 2);
+        EXPECT_EQ(takenFromAnswers(*portal, *scheme, changes, questions, c.expected), c.expected) << c.name;
     }
 }
 
@@ -108,7 +137,7 @@ TEST_F(DesktopColorSchemeTest, FollowsTheChangesThePortalAnnounces)
     const std::unique_ptr<PortalThread> portal = startPortal();
     portal->run([&] { portal->portal().setColorScheme(QVariant(1U)); });
     const std::unique_ptr<DesktopColorScheme> scheme = follow();
-    ASSERT_EQ(scheme->scheme(), ColorScheme::Dark);
+    ASSERT_TRUE(waitUntil([&] { return scheme->scheme() == ColorScheme::Dark; }));
     QSignalSpy changes(scheme.get(), &DesktopColorScheme::schemeChanged);
 
     const struct {
@@ -126,6 +155,41 @@ TEST_F(DesktopColorSchemeTest, FollowsTheChangesThePortalAnnounces)
     portal->run([&] { portal->portal().announceColorScheme(QVariant(2U)); });
     ASSERT_TRUE(waitUntil([&] { return scheme->scheme() == ColorScheme::Light; }));
     EXPECT_EQ(changes.size(), 1);
+}
+
+// A portal the bus is still starting answers seconds late: nobody waits for it, and its answer is taken when it comes.
+TEST_F(DesktopColorSchemeTest, AnAnswerThatComesLateIsTakenWhenItComes)
+{
+    const std::unique_ptr<PortalThread> portal = startPortal();
+    portal->run([&] {
+        portal->portal().setColorScheme(QVariant(2U));
+        portal->portal().holdAnswers();
+    });
+    const std::unique_ptr<DesktopColorScheme> scheme = follow();
+    QSignalSpy changes(scheme.get(), &DesktopColorScheme::schemeChanged);
+    EXPECT_EQ(scheme->scheme(), ColorScheme::NoPreference) << "no answer yet";
+    EXPECT_EQ(portal->answeredQuestions(), 0);
+
+    portal->run([&] { portal->portal().releaseAnswers(); });
+    ASSERT_TRUE(waitUntil([&] { return scheme->scheme() == ColorScheme::Light; }));
+    ASSERT_EQ(changes.size(), 1);
+    EXPECT_EQ(changes.at(0).at(0).value<ColorScheme>(), ColorScheme::Light);
+}
+
+// The program starts before the desktop's portal, or the portal restarts: it is asked whenever it takes its name, even
+// when it announces nothing.
+TEST_F(DesktopColorSchemeTest, APortalThatStartsLaterIsAskedWhenItTakesItsName)
+{
+    const std::unique_ptr<DesktopColorScheme> scheme = follow();
+    QSignalSpy changes(scheme.get(), &DesktopColorScheme::schemeChanged);
+    std::unique_ptr<PortalThread> portal = startPortal(QVariant(2U));
+    ASSERT_TRUE(waitUntil([&] { return scheme->scheme() == ColorScheme::Light; }));
+
+    portal.reset();
+    portal = startPortal(QVariant(1U));
+    ASSERT_TRUE(waitUntil([&] { return scheme->scheme() == ColorScheme::Dark; }));
+    ASSERT_EQ(changes.size(), 2);
+    EXPECT_EQ(changes.at(1).at(0).value<ColorScheme>(), ColorScheme::Dark);
 }
 
 } // namespace LUMIDOCK_UNITY_ID

@@ -1,6 +1,7 @@
 #include "platform/UserDefaults.h"
 #include "tests/platform/VariantHelpers.h"
 #include "tests/support/timing/EventLoopWait.h"
+#include "tests/support/timing/ManualClock.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -22,11 +23,12 @@
 namespace {
 namespace LUMIDOCK_UNITY_ID {
 
-// A store over a file in a temporary folder. reopen() reads the file back as the next launch would: under a new
-// name, because QSettings shares what it has cached of a file among the objects of one process.
+// A store over a file in a temporary folder, its save delay on a clock the test moves. reopen() reads the file back as
+// the next launch would: under a new name, because QSettings shares what it has cached of a file among the objects of
+// one process.
 class UserDefaultsTest : public ::testing::Test {
 protected:
-    UserDefaultsTest() : defaults(std::make_unique<UserDefaults>(path())) {}
+    UserDefaultsTest() : defaults(std::make_unique<UserDefaults>(path(), clock)) {}
 
     QString path() const { return folder.filePath(QStringLiteral("Lumidock%1.conf").arg(generation)); }
 
@@ -36,10 +38,11 @@ protected:
         const QString written = path();
         ++generation;
         ASSERT_TRUE(!QFile::exists(written) || QFile::copy(written, path()));
-        defaults = std::make_unique<UserDefaults>(path());
+        defaults = std::make_unique<UserDefaults>(path(), clock);
         defaults->registerDefaults(registered);
     }
 
+    ManualClock clock;
     QTemporaryDir folder;
     int generation = 0;
     std::unique_ptr<UserDefaults> defaults;
@@ -216,7 +219,7 @@ TEST_F(UserDefaultsTest, ABurstOfChangesIsSavedOnceAfterIt)
         return saved.open(QIODevice::ReadOnly) ? saved.readAll() : QByteArray();
     };
     {
-        UserDefaults store(file);
+        UserDefaults store(file, clock);
         for (int change = 0; change < 20; ++change) {
             store.setValue(QStringLiteral("Name%1").arg(change), change);
             // Each turn of the event loop is where the settings object would save.
@@ -224,7 +227,11 @@ TEST_F(UserDefaultsTest, ABurstOfChangesIsSavedOnceAfterIt)
         }
         EXPECT_FALSE(written().contains("Name0")) << "saved before the burst was over";
         EXPECT_EQ(store.integerValue(QStringLiteral("Name19")), 19);
-        EXPECT_TRUE(waitUntil([&] { return written().contains("Name19=19"); }, std::chrono::seconds(6)));
+        clock.advance(UserDefaults::saveDelay - std::chrono::milliseconds(1));
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(written().contains("Name0")) << "saved before the delay was over";
+        clock.advance(std::chrono::milliseconds(1));
+        EXPECT_TRUE(written().contains("Name19=19"));
         EXPECT_TRUE(written().contains("Name0=0"));
 
         // And a change that is still held back goes out when the store ends.
@@ -245,7 +252,7 @@ TEST_F(UserDefaultsTest, AnEmptySaveLockThatNobodyHoldsIsClearedBeforeTheFirstSa
     ASSERT_TRUE(left.setFileTime(QDateTime::currentDateTime().addSecs(-60), QFileDevice::FileModificationTime));
     left.close();
 
-    UserDefaults store(file);
+    UserDefaults store(file, clock);
     // Checked before the save: with the lock still there, the save would wait until Qt calls it stale by its age.
     ASSERT_FALSE(QFile::exists(left.fileName()));
     store.setValue(QStringLiteral("LinkAccessoryControls"), true);
@@ -265,7 +272,7 @@ TEST_F(UserDefaultsTest, ASaveLockThatALiveProcessHoldsStays)
         SCOPED_TRACE("just made");
         const int maker = ::open(QFile::encodeName(lockPath).constData(), O_CREAT | O_EXCL | O_RDWR | O_CLOEXEC, 0644);
         ASSERT_GE(maker, 0);
-        const UserDefaults store(file);
+        const UserDefaults store(file, clock);
         EXPECT_TRUE(QFile::exists(lockPath));
         ::close(maker);
         QFile::remove(lockPath);
@@ -278,7 +285,7 @@ TEST_F(UserDefaultsTest, ASaveLockThatALiveProcessHoldsStays)
         // However old: a maker held up before naming itself still holds its lock.
         const timespec minuteAgo[2] = {{0, UTIME_OMIT}, {::time(nullptr) - 60, 0}};
         ASSERT_EQ(::futimens(maker, minuteAgo), 0);
-        const UserDefaults store(file);
+        const UserDefaults store(file, clock);
         EXPECT_TRUE(QFile::exists(lockPath));
         ::close(maker);
         QFile::remove(lockPath);
@@ -287,7 +294,7 @@ TEST_F(UserDefaultsTest, ASaveLockThatALiveProcessHoldsStays)
         SCOPED_TRACE("held");
         QLockFile holder(lockPath);
         ASSERT_TRUE(holder.tryLock(0));
-        const UserDefaults store(file);
+        const UserDefaults store(file, clock);
         EXPECT_TRUE(QFile::exists(lockPath));
         EXPECT_TRUE(holder.isLocked());
     }

@@ -2,6 +2,7 @@
 
 #include "foundation/config/DefaultsKeys.h"
 #include "foundation/config/Preferences.h"
+#include "platform/SystemClock.h"
 #include "platform/UserDefaults.h"
 
 #include <QTemporaryDir>
@@ -33,5 +34,7 @@ public:
 
 private:
     QTemporaryDir m_folder;
-    UserDefaults m_store{m_folder.filePath(QStringLiteral("test.conf"))};
+    // Saves as the program's store does, a second after a change; a test that looks into the file syncs first.
+    SystemClock m_clock;
+    UserDefaults m_store{m_folder.filePath(QStringLiteral("test.conf")), m_clock};
 };

@@ -355,6 +355,7 @@ public:
     virtual void setHue(double hue) { m_editor.setHue(hue); }
     virtual void setSaturation(double saturation) { m_editor.setSaturation(saturation); }
     virtual void setBrightness(double brightness) { m_editor.setBrightness(brightness); }
+    void setBrightnessUpToMaximum(double brightness) { m_editor.setBrightnessUpToMaximum(brightness); }
     virtual void setScene(std::unique_ptr<LightScene> scene) { m_editor.setScene(std::move(scene)); }
     virtual void setDefaultColorTemperature(int temperature) { m_editor.setDefaultColorTemperature(temperature); }
     virtual void setDefaultHue(double hue) { m_editor.setDefaultHue(hue); }

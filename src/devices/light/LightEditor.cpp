@@ -97,14 +97,23 @@ LightEditor::LightEditor(LightDevice& light) : m_light(light) {}
 
 LightValues* LightEditor::workingValues() const
 {
-    return m_light.documentExchange().lightValues().working();
+    LightValues* values = m_light.documentExchange().lightValues().working();
+    // The range can change after the values were read (a power supply's limit reported later, the user's minimum
+    // changed): the record holds to the light's range as it is now, the same that the edits here clamp to.
+    if (values) {
+        values->setMinimumBrightness(m_light.minimumBrightness());
+        values->setMaximumBrightness(m_light.maximumBrightness());
+    }
+    return values;
 }
 
 // Light values -------------------------------------------------------------------------------------------------------
 
 bool LightEditor::powerOn() const
 {
-    return workingValues() && workingValues()->lightIsOn();
+    // Read without workingValues(), which sets the limits of the values it hands to an edit.
+    const LightValues* values = m_light.currentLightValues();
+    return values && values->lightIsOn();
 }
 
 void LightEditor::setPowerOn(bool powerOn)
@@ -113,11 +122,8 @@ void LightEditor::setPowerOn(bool powerOn)
     if (!values) {
         return;
     }
+    // The record lifts a dark light to its minimum as it is switched on.
     values->setLightIsOn(powerOn);
-    // A light switched on below its minimum would look off.
-    if (powerOn && values->brightness() < m_light.minimumBrightness()) {
-        values->setBrightness(m_light.clampedBrightness(values->brightness()));
-    }
 }
 
 void LightEditor::toggleOnOff()
@@ -153,8 +159,15 @@ void LightEditor::setSaturation(double saturation)
 
 void LightEditor::setBrightness(double brightness)
 {
-    if (workingValues()) {
-        workingValues()->setBrightness(m_light.clampedBrightness(brightness));
+    if (LightValues* values = workingValues()) {
+        values->setBrightness(m_light.clampedBrightness(brightness));
+    }
+}
+
+void LightEditor::setBrightnessUpToMaximum(double brightness)
+{
+    if (LightValues* values = workingValues()) {
+        values->setBrightness(brightness);
     }
 }
 

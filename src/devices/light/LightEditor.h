@@ -23,7 +23,7 @@ public:
     LightEditor& operator=(const LightEditor&) = delete;
 
     // The on state of the working light values; false and nothing without them. Switching on lifts a brightness
-    // below the light's minimum into its range. Toggling posts "lightsDidSwitch".
+    // below the light's minimum to it (the record's rule, the maximum last). Toggling posts "lightsDidSwitch".
     bool powerOn() const;
     void setPowerOn(bool powerOn);
     void toggleOnOff();
@@ -35,6 +35,9 @@ public:
     void setHue(double hue);
     void setSaturation(double saturation);
     void setBrightness(double brightness);
+    // The brightness as the working values take it: cut back to the light's maximum, with no lower bound. A slider
+    // writes so: its bottom is 0, whatever the light's minimum (which holds when the light is switched on).
+    void setBrightnessUpToMaximum(double brightness);
     // Plays the scene, when it is of the kind the light renders (script scenes or colour steps); else nothing.
     void setScene(std::unique_ptr<LightScene> scene);
     void setDefaultColorTemperature(int temperature);
@@ -71,7 +74,8 @@ public:
     bool hasFavouriteLEDIndicatorSetting() const;
 
 private:
-    // The light's working values, which the edits here are the ones to change.
+    // The light's working values, which the edits here are the ones to change, their limits set to the light's range
+    // of the moment.
     LightValues* workingValues() const;
 
     LightDevice& m_light;

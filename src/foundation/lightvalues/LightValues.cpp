@@ -16,14 +16,6 @@ namespace {
 constexpr qint64 sceneTemperature = 250;
 // What a light that reports no brightness is taken to shine at.
 constexpr double unreportedBrightness = 80.0;
-// A light never shines brighter than full: a higher report is read as full. A report above the model's own maximum
-// is kept, so that the values the light confirmed are what it said.
-constexpr double fullBrightness = 100.0;
-
-double reportedBrightness(double brightness)
-{
-    return std::min(brightness, fullBrightness);
-}
 
 DecodeError failure(LightValuesError error)
 {
@@ -43,7 +35,10 @@ std::optional<DecodeError> readPlainLight(const Json& light, StrictMemberReader&
     if (!reader.ok()) {
         return DecodeError{reader.error()};
     }
-    values.setBrightness(reportedBrightness(brightness.value_or(unreportedBrightness)));
+    // Through the setter while the record's maximum is still full: a light never shines brighter than full, so a higher
+    // report reads as full. The model's own limits come after reading, so a report above them is kept as the light
+    // said it.
+    values.setBrightness(brightness.value_or(unreportedBrightness));
     if (!options.ignoreTemperature) {
         const std::optional<qint64> temperature = reader.integer("temperature");
         if (!reader.ok()) {
@@ -89,7 +84,7 @@ std::optional<DecodeError> readSceneLight(StrictMemberReader& reader, std::optio
     if (!brightness) {
         return failure(LightValuesError::MissingSceneBrightness);
     }
-    values.setBrightness(reportedBrightness(*brightness));
+    values.setBrightness(*brightness);
     if (!id) {
         return failure(LightValuesError::MissingSceneIdentifier);
     }
@@ -333,7 +328,7 @@ void LightValues::setSaturation(double saturation)
 
 void LightValues::setBrightness(double brightness)
 {
-    assignAndNotify(this, m_brightness, brightness, &LightValues::brightnessChanged);
+    assignAndNotify(this, m_brightness, std::min(brightness, m_maximumBrightness), &LightValues::brightnessChanged);
 }
 
 void LightValues::setScene(std::unique_ptr<LightScene> scene)
@@ -358,6 +353,11 @@ void LightValues::setScene(std::unique_ptr<LightScene> scene)
 void LightValues::setLightIsOn(bool lightIsOn)
 {
     setOn(lightIsOn ? 1 : 0);
+    // A light switched on below its minimum would look off. Through the setter, so that a maximum below the minimum
+    // still has the last word.
+    if (lightIsOn && m_brightness < m_minimumBrightness) {
+        setBrightness(m_minimumBrightness);
+    }
 }
 
 std::optional<QString> LightValues::sceneIdentifier() const

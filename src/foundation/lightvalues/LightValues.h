@@ -30,9 +30,11 @@ enum class LightValuesError {
 // brightness limits that apply to it. It is the body of GET and PUT /velbrin/lights; each light keeps the values it
 // last confirmed and a working copy the user edits, and uploads while the two are not isEqual().
 //
-// The limits never travel to the light: they are those of the light's model when the values were read. The record
-// stores what it is given; the light's edits (LightEditor) hold what the user sets within the light's range as it is
-// at the time of the edit.
+// The limits never travel to the light. They hold what is set through the record: a brightness above the maximum is
+// cut back to it, and switching on lifts a brightness below the minimum to it; there is no other lower bound. Reading
+// sets them after the light's report was read (so the confirmed values keep what the light said), and the light's
+// edits (LightEditor) set them to the light's range of the moment before they write, so that the record and the
+// light's editors hold to the same range.
 class LightValues final : public QObject {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(LightValues)
@@ -106,6 +108,7 @@ public:
     double saturation() const { return m_saturation; }
     void setSaturation(double saturation);
     double brightness() const { return m_brightness; }
+    // Stores the value, cut back to the maximum brightness; there is no lower bound here.
     void setBrightness(double brightness);
     // Read-only through read-only values: a light hands its values out that way to whoever only reads them.
     const LightScene* scene() const { return m_scene.get(); }
@@ -113,6 +116,7 @@ public:
     void setScene(std::unique_ptr<LightScene> scene);
 
     bool lightIsOn() const { return m_on == 1; }
+    // Switching on lifts a brightness below the minimum to the minimum (through setBrightness()).
     void setLightIsOn(bool lightIsOn);
     std::optional<QString> sceneIdentifier() const;
     std::optional<QString> sceneName() const;

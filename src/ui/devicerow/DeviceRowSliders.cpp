@@ -42,7 +42,8 @@ void DeviceRowSliders::valueChanged(TooltipSlider* sender, LightDevice* light)
         if (isBrightness) {
             if (const auto brightness =
                     ValueTransformer::floatingValue(BrightnessValueTransformer().reverseTransformedValue(position))) {
-                light->setBrightness(*brightness);
+                // The slider's bottom is 0: the light's minimum holds only as it is switched on.
+                light->setBrightnessUpToMaximum(*brightness);
             }
         } else if (const auto mired = ValueTransformer::truncatedValue(
                        ColorTemperatureValueTransformer().reverseTransformedValue(position))) {

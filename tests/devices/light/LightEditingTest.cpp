@@ -111,6 +111,26 @@ TEST_F(LightEditingTest, SwitchingOnLiftsADarkLightIntoItsRange)
     }
 }
 
+// A slider writes the brightness as the working values take it: no lower bound, the light's maximum of the moment. The
+// values were made before the light's range was known (full, the user's minimum 0): the edit brings their limits to
+// the light's, so that they hold what the light's editors hold.
+TEST_F(LightEditingTest, ABrightnessUpToTheMaximumHasNoLowerBound)
+{
+    const struct {
+        double minimum, maximum, value, expected;
+    } cases[] = {{3, 100, 0, 0}, {5, 100, 1, 1}, {3, 100, 55.5, 55.5}, {3, 60, 80, 60}, {3, 100, 150, 100}};
+    for (const auto& entry : cases) {
+        SCOPED_TRACE(
+            QStringLiteral("%1 on %2...%3").arg(entry.value).arg(entry.minimum).arg(entry.maximum).toStdString());
+        auto edited = light({.maximumBrightness = entry.maximum, .minimumBrightness = entry.minimum});
+        edited->setBrightnessUpToMaximum(entry.value);
+        const LightValues& values = *edited->currentLightValues();
+        EXPECT_EQ(values.brightness(), entry.expected);
+        EXPECT_EQ(values.minimumBrightness(), entry.minimum);
+        EXPECT_EQ(values.maximumBrightness(), entry.maximum);
+    }
+}
+
 TEST_F(LightEditingTest, ColourSettersWriteTheWorkingValuesAndLeaveTheScene)
 {
     auto edited = light();

@@ -81,6 +81,17 @@ protected:
     }
 
     LightDevice* light(int index) { return m_rig.manager().foundDevice(m_netServices.at(index)); }
+    // The lights the manager still holds, for a wait until none has a request in flight.
+    QList<LightDevice*> lights()
+    {
+        QList<LightDevice*> held;
+        for (int index = 0; index < m_netServices.size(); ++index) {
+            if (LightDevice* found = light(index)) {
+                held.append(found);
+            }
+        }
+        return held;
+    }
 
     int requestCount() const
     {
@@ -164,7 +175,7 @@ TEST_F(DeviceManagerLightsTest, ARenameMadeWhileTheLightsAreNotControlledIsDropp
     renamed.setName(QStringLiteral("Desk"));
     workingValues(*light(1)).setBrightness(42);
     m_rig.manager().start();
-    m_rig.settle(3s);
+    m_rig.settleUntilDelivered(lights(), 3s);
 
     for (const SimulatedLight* simulated : std::as_const(m_simulated)) {
         EXPECT_TRUE(simulated->requestsTo("PUT", QStringLiteral("/velbrin/accessory-info")).isEmpty());
@@ -222,7 +233,7 @@ TEST_F(DeviceManagerLightsTest, ALightWhoseServiceWentRestsWhileItsRemovalWaits)
     EXPECT_FALSE(connection->keepsConnection());
     const int echoClients = m_rig.echoNetwork().clientsMade;
     clearRequests();
-    m_rig.settle(12s);
+    m_rig.settleUntilDelivered(lights(), 12s);
     EXPECT_TRUE(m_simulated.at(0)->requests().isEmpty());
     EXPECT_FALSE(m_simulated.at(1)->requestsTo("GET", QStringLiteral("/velbrin/lights")).isEmpty())
         << "the others are polled";

@@ -1,4 +1,5 @@
 #include "foundation/config/SettingsFolder.h"
+#include "platform/SystemClock.h"
 #include "platform/UserDefaults.h"
 
 #include <QDir>
@@ -35,7 +36,8 @@ TEST(SettingsFolderTest, FolderAndFileStayPrivateThroughSaves)
 
         ASSERT_TRUE(SettingsFolder::preparePrivate(file));
         {
-            UserDefaults defaults(file);
+            SystemClock clock;
+            UserDefaults defaults(file, clock);
             defaults.setValue(QStringLiteral("CustomDeviceNames"), QStringLiteral("Desk"));
             defaults.sync();
         }

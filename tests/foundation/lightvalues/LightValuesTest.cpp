@@ -249,9 +249,58 @@ TEST_F(LightValuesTest, DeviceLimitsApplyAfterReading)
     EXPECT_EQ(copy->brightness(), 80.0);
     EXPECT_TRUE(copy->isEqual(*values));
 
-    // The record stores what it is given; the light's edits hold the light's range as it is when they are made.
-    values->setBrightness(90.0);
-    EXPECT_EQ(values->brightness(), 90.0);
+    // What is set afterwards holds to the limits.
+    values->setBrightness(80.0);
+    EXPECT_EQ(values->brightness(), 60.0);
+}
+
+// The record's own rule, whoever sets it: a brightness above the maximum is cut back to it, switching on lifts one
+// below the minimum to it (the maximum last), and nothing else bounds it from below.
+TEST_F(LightValuesTest, TheRecordHoldsItsBrightnessToItsLimits)
+{
+    enum class Step { setBrightness, switchOn, switchOff };
+    const struct {
+        const char* name;
+        double minimum, maximum, before;
+        Step step;
+        double value;
+        double expected;
+    } cases[] = {
+        {"above the maximum is cut back", 5, 60, 20, Step::setBrightness, 80, 60},
+        {"above full is cut back to full", 5, 100, 20, Step::setBrightness, 120, 100},
+        {"within the limits is stored", 5, 60, 20, Step::setBrightness, 40, 40},
+        {"the maximum itself is stored", 5, 60, 20, Step::setBrightness, 60, 60},
+        {"below the minimum is stored", 5, 60, 20, Step::setBrightness, 1, 1},
+        {"zero is stored", 5, 60, 20, Step::setBrightness, 0, 0},
+        {"switching on lifts a dark light to the minimum", 3, 100, 0, Step::switchOn, 0, 3},
+        {"switching on keeps a brightness at the minimum", 3, 100, 3, Step::switchOn, 0, 3},
+        {"switching on keeps a brightness above the minimum", 3, 100, 40, Step::switchOn, 0, 40},
+        {"switching on under a maximum below the minimum gives the maximum", 20, 10, 0, Step::switchOn, 0, 10},
+        {"switching off leaves a brightness below the minimum", 3, 100, 1, Step::switchOff, 0, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        LightValues values(true, c.minimum);
+        values.setMaximumBrightness(100);
+        values.setBrightness(c.before);
+        values.setMaximumBrightness(c.maximum);
+        ASSERT_EQ(values.brightness(), c.before);
+        switch (c.step) {
+        case Step::setBrightness:
+            values.setBrightness(c.value);
+            break;
+        case Step::switchOn:
+            values.setLightIsOn(true);
+            EXPECT_TRUE(values.lightIsOn());
+            break;
+        case Step::switchOff:
+            values.setOn(1);
+            values.setLightIsOn(false);
+            EXPECT_FALSE(values.lightIsOn());
+            break;
+        }
+        EXPECT_EQ(values.brightness(), c.expected);
+    }
 }
 
 TEST_F(LightValuesTest, WritesOneOfThreeShapes)
@@ -421,21 +470,21 @@ TEST_F(LightValuesTest, ColoursConvertToAndFromColourValues)
     EXPECT_FALSE(LightValues(true, userMinimum).hueSaturationBasedColor(true));
 }
 
-TEST_F(LightValuesTest, SwitchingChangesOnlyTheOnState)
+TEST_F(LightValuesTest, SwitchingOnLiftsTheBrightnessToTheMinimum)
 {
     LightValues values(true, userMinimum);
     QSignalSpy lightIsOn(&values, &LightValues::lightIsOnChanged);
     QSignalSpy on(&values, &LightValues::onChanged);
     QSignalSpy brightness(&values, &LightValues::brightnessChanged);
 
-    // Lifting a dark light into its range is the light's edit's business, with the light's minimum of the moment.
     values.setLightIsOn(true);
     EXPECT_EQ(values.on(), 1);
+    EXPECT_EQ(values.brightness(), userMinimum);
     values.setLightIsOn(false);
     EXPECT_EQ(values.on(), 0);
-    EXPECT_EQ(values.brightness(), 0.0);
+    EXPECT_EQ(values.brightness(), userMinimum);
     EXPECT_EQ(lightIsOn.count(), 2);
-    EXPECT_EQ(brightness.count(), 0);
+    EXPECT_EQ(brightness.count(), 1);
 
     // Integers other than 1 count as off: 0 to 2 changes "on" but not "lightIsOn".
     values.setOn(2);

@@ -24,7 +24,7 @@ protected:
     {
         LightTestFixture::SetUp();
         ASSERT_TRUE(m_folder.isValid());
-        m_defaults = std::make_unique<UserDefaults>(m_folder.filePath(QStringLiteral("defaults.conf")));
+        m_defaults = std::make_unique<UserDefaults>(m_folder.filePath(QStringLiteral("defaults.conf")), m_rig.clock());
         m_strip = ProductTable::row(DeviceType::Code57)
                       .make(m_rig.management(), NetService(QStringLiteral("Strip"), QStringLiteral("_vlb._tcp.")));
         m_strip->setCurrentAccessoryInfo(

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/NotificationCenter.h"
+#include "platform/SystemClock.h"
 #include "platform/UserDefaults.h"
 #include "scenes/favorites/FavoritesStorage.h"
 #include "scenes/scripts/SceneScriptCatalog.h"
@@ -61,11 +62,12 @@ protected:
     void restartDefaults()
     {
         m_defaults.reset();
-        m_defaults = std::make_unique<UserDefaults>(m_folder.filePath(QStringLiteral("defaults.conf")));
+        m_defaults = std::make_unique<UserDefaults>(m_folder.filePath(QStringLiteral("defaults.conf")), m_clock);
         m_writes = std::make_unique<QSignalSpy>(m_defaults.get(), &UserDefaults::valueChanged);
     }
 
     QTemporaryDir m_folder;
+    SystemClock m_clock;
     std::unique_ptr<UserDefaults> m_defaults;
     std::unique_ptr<QSignalSpy> m_writes;
     NotificationCenter m_notificationCenter;

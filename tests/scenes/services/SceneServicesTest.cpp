@@ -52,7 +52,7 @@ protected:
     }
 
     QTemporaryDir m_folder;
-    UserDefaults m_defaults{m_folder.filePath(QStringLiteral("defaults.conf"))};
+    UserDefaults m_defaults{m_folder.filePath(QStringLiteral("defaults.conf")), m_rig.clock()};
     NotificationCenter m_notificationCenter;
     // Renderings run in real time: the watchdog must not stop one while the test's clock races ahead.
     SystemClock m_scriptClock;

@@ -5,6 +5,8 @@
 #include <QDBusMessage>
 #include <QDBusVariant>
 
+#include <utility>
+
 namespace {
 
 const QString kService = QStringLiteral("org.freedesktop.portal.Desktop");
@@ -21,29 +23,16 @@ public:
     explicit FakeSettings(FakeSettingsPortal* portal) : QObject(portal), m_portal(portal) {}
 
 public slots:
-    QDBusVariant ReadOne(const QString& settingNamespace, const QString& key)
-    {
-        if (!m_portal->answersReadOne()) {
-            sendErrorReply(QDBusError::UnknownMethod, QStringLiteral("No such method \"ReadOne\""));
-            return {};
-        }
-        return answer(settingNamespace, key, false);
-    }
-    QDBusVariant Read(const QString& settingNamespace, const QString& key)
-    {
-        return answer(settingNamespace, key, true);
-    }
+    // The replies are the portal's to send, now or when it stops holding them.
+    QDBusVariant ReadOne(const QString&, const QString&) { return leaveToPortal(); }
+    QDBusVariant Read(const QString&, const QString&) { return leaveToPortal(); }
 
 private:
-    QDBusVariant answer(const QString& settingNamespace, const QString& key, bool wrappedTwice)
+    QDBusVariant leaveToPortal()
     {
-        const std::optional<QVariant> value = m_portal->read(settingNamespace, key);
-        if (!value) {
-            sendErrorReply(QStringLiteral("org.freedesktop.portal.Error.NotFound"),
-                           QStringLiteral("Requested setting not found"));
-            return {};
-        }
-        return wrappedTwice ? QDBusVariant(QVariant::fromValue(QDBusVariant(*value))) : QDBusVariant(*value);
+        setDelayedReply(true);
+        m_portal->question(message());
+        return {};
     }
 
     FakeSettingsPortal* m_portal;
@@ -63,12 +52,43 @@ FakeSettingsPortal::~FakeSettingsPortal()
     m_bus.unregisterObject(kPath);
 }
 
-std::optional<QVariant> FakeSettingsPortal::read(const QString& settingNamespace, const QString& key) const
+void FakeSettingsPortal::question(const QDBusMessage& call)
 {
-    if (settingNamespace != kAppearance || key != kColorScheme) {
-        return std::nullopt;
+    if (m_holdsAnswers) {
+        m_heldQuestions.append(call);
+        return;
     }
-    return m_colorScheme;
+    answer(call);
+}
+
+void FakeSettingsPortal::releaseAnswers()
+{
+    m_holdsAnswers = false;
+    for (const QDBusMessage& call : std::exchange(m_heldQuestions, {})) {
+        answer(call);
+    }
+}
+
+void FakeSettingsPortal::answer(const QDBusMessage& call)
+{
+    ++m_answered;
+    const bool readOne = call.member() == QLatin1String("ReadOne");
+    const QList<QVariant> arguments = call.arguments();
+    if (readOne && !m_answersReadOne) {
+        m_bus.send(call.createErrorReply(QDBusError::UnknownMethod, QStringLiteral("No such method \"ReadOne\"")));
+        return;
+    }
+    if (arguments.size() != 2 || arguments.at(0).toString() != kAppearance ||
+        arguments.at(1).toString() != kColorScheme || !m_colorScheme) {
+        m_bus.send(call.createErrorReply(QStringLiteral("org.freedesktop.portal.Error.NotFound"),
+                                         QStringLiteral("Requested setting not found")));
+        return;
+    }
+    // Read wraps the value once more than ReadOne.
+    const QVariant value = readOne
+                               ? QVariant::fromValue(QDBusVariant(*m_colorScheme))
+                               : QVariant::fromValue(QDBusVariant(QVariant::fromValue(QDBusVariant(*m_colorScheme))));
+    m_bus.send(call.createReply(value));
 }
 
 void FakeSettingsPortal::announceColorScheme(const QVariant& value)

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QDBusConnection>
+#include <QDBusMessage>
+#include <QList>
 #include <QObject>
 #include <QVariant>
 
@@ -9,7 +11,8 @@
 // The freedesktop settings portal for tests, on a private bus: org.freedesktop.portal.Desktop with the interface
 // org.freedesktop.portal.Settings, holding one setting, the appearance's "color-scheme". It answers ReadOne and the
 // older Read (whose value is wrapped once more), or only Read, as a portal from before ReadOne; it announces a change
-// with SettingChanged, as a desktop does when its user picks another scheme.
+// with SettingChanged, as a desktop does when its user picks another scheme. It can hold its answers until told, as a
+// portal that the bus is still starting answers seconds late.
 class FakeSettingsPortal final : public QObject {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(FakeSettingsPortal)
@@ -28,13 +31,23 @@ public:
     // Whether ReadOne is answered; without it the portal is one from before ReadOne.
     void setAnswersReadOne(bool answers) { m_answersReadOne = answers; }
 
-    // Called by the exported object: the value under the namespace and key, none when the portal has no such setting.
-    std::optional<QVariant> read(const QString& settingNamespace, const QString& key) const;
-    bool answersReadOne() const { return m_answersReadOne; }
+    // While held, questions wait unanswered; releasing answers each of them with the value of that moment.
+    void holdAnswers() { m_holdsAnswers = true; }
+    void releaseAnswers();
+    // The questions answered so far (a refusal is an answer too).
+    int answeredQuestions() const { return m_answered; }
+
+    // Called by the exported object with a question (ReadOne or Read) whose reply it left to the portal.
+    void question(const QDBusMessage& call);
 
 private:
+    void answer(const QDBusMessage& call);
+
     QDBusConnection m_bus;
     bool m_registered = false;
     std::optional<QVariant> m_colorScheme;
     bool m_answersReadOne = true;
+    bool m_holdsAnswers = false;
+    QList<QDBusMessage> m_heldQuestions;
+    int m_answered = 0;
 };

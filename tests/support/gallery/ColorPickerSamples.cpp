@@ -1,3 +1,4 @@
+#include "platform/SystemClock.h"
 #include "platform/UserDefaults.h"
 #include "tests/support/gallery/Gallery.h"
 #include "ui/colorpicker/LumidockColorPicker.h"
@@ -11,7 +12,8 @@ namespace {
 UserDefaults& galleryDefaults()
 {
     static QTemporaryDir folder;
-    static UserDefaults defaults(folder.filePath(QStringLiteral("gallery.conf")));
+    static SystemClock clock;
+    static UserDefaults defaults(folder.filePath(QStringLiteral("gallery.conf")), clock);
     return defaults;
 }
 

@@ -72,6 +72,45 @@ TEST_F(DeviceRowLightTest, ABrightnessDraggedPastTheSupplysLimitReachesTheLightA
     EXPECT_EQ((*body)["lights"][0]["brightness"], 60);
 }
 
+// The slider's bottom is 0, whatever the light's minimum (which holds as the light is switched on): a white light and a
+// strip, whose minimums differ.
+TEST_F(DeviceRowLightTest, ABrightnessDraggedToTheBottomReachesTheLightAtZero)
+{
+    const struct {
+        const char* product;
+        const char* serialNumber;
+        DeviceType type;
+    } lights[] = {{"Vantor Tavo", "SIM210-2", DeviceType::Code210}, {"Strano", "SIM57-3", DeviceType::Code57}};
+    // The program's registered minimums.
+    m_rig.setDefault(QStringLiteral("enforcedBrightnessMinimum"), 3.0);
+    m_rig.setDefault(QStringLiteral("enforcedBrightnessMinimumStrano"), 5.0);
+    for (const auto& entry : lights) {
+        SCOPED_TRACE(entry.product);
+        SimulatedLight& simulated =
+            m_rig.simulate(QString::fromLatin1(entry.product), QString::fromLatin1(entry.serialNumber));
+        const auto light = bringUpLight(simulated, entry.type);
+        ASSERT_GT(light->minimumBrightness(), 0.0) << "a light with a minimum shows what the bottom gives";
+        const auto row = makeRow();
+        row->resize(360, row->height());
+        row->setObjectValue(light.get());
+        ASSERT_TRUE(WidgetInput::showActive(*row));
+        BrightnessSlider* slider = row->widgets().brightnessSlider;
+        const int y = slider->height() / 2;
+        simulated.clearRequests();
+        WidgetInput::drag(*slider, {slider->width() / 2, y}, {-30, y});
+        EXPECT_EQ(slider->doubleValue(), 0.0);
+        EXPECT_EQ(light->currentLightValues()->brightness(), 0.0);
+
+        ASSERT_TRUE(m_rig.tickUntil(*light, [&simulated] {
+            return !simulated.requestsTo("PUT", QStringLiteral("/velbrin/lights")).isEmpty();
+        }));
+        const std::optional<Json> body =
+            JsonCoding::parse(simulated.requestsTo("PUT", QStringLiteral("/velbrin/lights")).last().body);
+        ASSERT_TRUE(body.has_value());
+        EXPECT_EQ((*body)["lights"][0]["brightness"], 0);
+    }
+}
+
 TEST_F(DeviceRowLightTest, IdentifyFromTheMenuReachesTheLight)
 {
     SimulatedLight& simulated = m_rig.simulate(QStringLiteral("Strano"), QStringLiteral("SIM57-2"));

@@ -431,7 +431,7 @@ TEST_F(LightSettingsWindowTest, WhileLightControlIsOffItSaysSoAndARenameNeverGoe
 
     m_rig.lights().manager().start();
     EXPECT_FALSE(notice->isVisible());
-    m_rig.lights().settle(3s);
+    m_rig.lights().settleUntilDelivered({&light}, 3s);
     EXPECT_TRUE(
         m_rig.lights().simulations().first()->requestsTo("PUT", QStringLiteral("/velbrin/accessory-info")).isEmpty());
     EXPECT_EQ(light.name(), ownName);
