@@ -151,13 +151,14 @@ include([=[${suites_file}]=])
 endfunction()
 
 # lumidock_add_wrapped_test(NAME <name> WRAPPER <script> TARGET <unit> [WRAPPED_ONLY] [TIMEOUT <seconds>]
-#                           [ENVIRONMENT <VAR=value...>] [SUITES <suite...>])
+#                           [ENVIRONMENT <VAR=value...>] [EACH_SUITE])
 # Runs a unit's cases in one process of their own, <name>, through a shell script that first sets up what they need
 # (private namespaces, a private avahi-daemon). Such scripts need root and exit 77 without it, which CTest reports as
 # skipped. WRAPPED_ONLY: the unit's cases mean nothing outside the script and are left out of the folder's program.
-# SUITES: the program runs once a test suite named, as the entry <name>_<suite>, instead of once for all.
+# EACH_SUITE: the program runs once a test suite of the unit's sources, as the entry <name>_<suite>, instead of once
+# for all. The suites are read from the sources, so that a new one cannot be left out of the run.
 function(lumidock_add_wrapped_test)
-    cmake_parse_arguments(ARG "WRAPPED_ONLY" "NAME;WRAPPER;TARGET;TIMEOUT" "ENVIRONMENT;SUITES" ${ARGN})
+    cmake_parse_arguments(ARG "WRAPPED_ONLY;EACH_SUITE" "NAME;WRAPPER;TARGET;TIMEOUT" "ENVIRONMENT" ${ARGN})
     if(NOT ARG_TIMEOUT)
         set(ARG_TIMEOUT 120)
     endif()
@@ -178,18 +179,44 @@ function(lumidock_add_wrapped_test)
     add_executable(${ARG_NAME})
     target_link_libraries(${ARG_NAME} PRIVATE ${ARG_TARGET})
     add_dependencies(lumidock_tests ${ARG_NAME})
-    if(NOT ARG_SUITES)
+    if(NOT ARG_EACH_SUITE)
         add_test(NAME ${ARG_NAME} COMMAND sh ${ARG_WRAPPER} $<TARGET_FILE:${ARG_NAME}>)
         lumidock_set_wrapped_test_properties(${ARG_NAME} "${ARG_TIMEOUT}" "${ARG_ENVIRONMENT}")
         return()
     endif()
     # One entry a suite: each has a timeout and a setting-up of its own, and a failure names its suite.
-    foreach(suite IN LISTS ARG_SUITES)
+    lumidock_suites_of(${ARG_TARGET} suites)
+    foreach(suite IN LISTS suites)
         add_test(NAME ${ARG_NAME}_${suite} COMMAND sh ${ARG_WRAPPER} $<TARGET_FILE:${ARG_NAME}>)
         # Parametrised suites carry an instantiation prefix: "Desktops/Suite.Case/0".
         lumidock_set_wrapped_test_properties(${ARG_NAME}_${suite} "${ARG_TIMEOUT}"
             "${ARG_ENVIRONMENT};GTEST_FILTER=${suite}.*:*/${suite}.*")
     endforeach()
+endfunction()
+
+# lumidock_suites_of(<target> <output>): the test suites that the target's sources define (TEST, TEST_F, TEST_P),
+# in the order they first appear. The sources are read again whenever one changes.
+function(lumidock_suites_of target output)
+    get_target_property(sources ${target} SOURCES)
+    get_target_property(folder ${target} SOURCE_DIR)
+    set(suites)
+    foreach(source IN LISTS sources)
+        cmake_path(ABSOLUTE_PATH source BASE_DIRECTORY ${folder} OUTPUT_VARIABLE file)
+        if(NOT file MATCHES "\\.cpp$")
+            continue()
+        endif()
+        set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${file})
+        file(STRINGS ${file} lines REGEX "^TEST(_F|_P)?\\([A-Za-z0-9_]+,")
+        foreach(line IN LISTS lines)
+            string(REGEX REPLACE "^TEST(_F|_P)?\\(([A-Za-z0-9_]+),.*" "\\2" suite "${line}")
+            list(APPEND suites ${suite})
+        endforeach()
+    endforeach()
+    list(REMOVE_DUPLICATES suites)
+    if(NOT suites)
+        message(FATAL_ERROR "${target}: no test suite found in its sources")
+    endif()
+    set(${output} ${suites} PARENT_SCOPE)
 endfunction()
 
 # The wrapped programs run whole daemons and programs under test with bounds of their own: each takes one of the

@@ -194,9 +194,9 @@ TEST_F(SceneExportTest, TheSaveDialogSuggestsAFileName)
             }
             return QDialog::Rejected;
         }
-        void beginSheet(QDialog& sheet, std::function<void(int result)> completion) override
+        void beginSheet(ModalSession::Owned<QDialog> sheet, std::function<void(int result)> completion) override
         {
-            recorded.beginSheet(sheet, std::move(completion));
+            recorded.beginSheet(std::move(sheet), std::move(completion));
         }
 
         RecordingAlertPresenter recorded;

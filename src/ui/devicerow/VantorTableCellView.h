@@ -32,9 +32,10 @@ class TooltipSlider;
 // lights) or the colour picker (strips), the brightness slider, step buttons, the favourites strips, the settings
 // button and the row's menu. The list hands the row its light (setObjectValue) and may hand it another later.
 //
-// The row never talks to the light: it edits the light's working values, from which the light uploads on its next
-// tick. It follows the light through property-path observations made when it gets the light (each runs once at
-// once) and ended when it gets another or none, and through the manager's scene-upload notifications.
+// The row never talks to the light: it calls the light's edit functions, which change the light's working values
+// within its bounds, and the light uploads them on its next tick. It follows the light through property-path
+// observations made when it gets the light (each runs once at once) and ended when it gets another or none, and through
+// the manager's scene-upload notifications.
 //
 // Overlays can cover the row: "Activating Scene…" while the light uploads a script scene, and a notice while the
 // light needs an important firmware update (where a settings window can run the update). The row's controls are

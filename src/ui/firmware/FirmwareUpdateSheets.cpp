@@ -5,6 +5,7 @@
 #include "devices/light/LightDevice.h"
 #include "ui/firmware/FirmwareUpdateAlerts.h"
 #include "ui/kit/AlertPresenter.h"
+#include "ui/kit/ModalSession.h"
 #include "ui/kit/TextContext.h"
 
 #include <QFileDialog>
@@ -34,15 +35,16 @@ void FirmwareUpdateSheets::startFirmwareUpdate(LightDevice& light, std::unique_p
 void FirmwareUpdateSheets::updateToUserSelectedFirmware(LightDevice& light, QWidget& window)
 {
     //: ChooseFirmwareUpdatePanelTitle
-    auto* dialog = new QFileDialog(&window, sheetText("Select valid accessory firmware file.",
-                                                      "Title in Open panel shown to the user when clicking \"Force…\" "
-                                                      "button in device settings."));
+    ModalSession::Owned<QFileDialog> dialog(
+        new QFileDialog(&window, sheetText("Select valid accessory firmware file.",
+                                           "Title in Open panel shown to the user when clicking \"Force…\" "
+                                           "button in device settings.")));
     dialog->setFileMode(QFileDialog::ExistingFile);
     dialog->setNameFilter(sheetText("Firmware images (*.bin)", "file type of the firmware file choice"));
-    m_alerts.beginSheet(*dialog, [this, dialog, light = QPointer<LightDevice>(&light),
-                                  window = QPointer<QWidget>(&window)](int result) {
-        dialog->deleteLater();
-        const QStringList files = dialog->selectedFiles();
+    QFileDialog* chooser = dialog.get();
+    m_alerts.beginSheet(std::move(dialog), [this, chooser, light = QPointer<LightDevice>(&light),
+                                            window = QPointer<QWidget>(&window)](int result) {
+        const QStringList files = chooser->selectedFiles();
         // The light or its window may have gone while the dialog was open.
         if (result == QDialog::Accepted && files.size() == 1 && light && window) {
             chosenFile(*light, files.first(), *window);
@@ -68,6 +70,6 @@ void FirmwareUpdateSheets::showSheet(LightDevice& light, std::unique_ptr<Firmwar
         m_alerts.runAlert(FirmwareUpdateAlerts::imageRefused(*problem, image->fileName(), light.name()), &window);
         return;
     }
-    auto* sheet = new FirmwareUpdateViewController(light, std::move(image), origin, &window);
-    m_alerts.beginSheet(*sheet, [sheet](int) { sheet->deleteLater(); });
+    m_alerts.beginSheet(
+        ModalSession::Owned<QDialog>(new FirmwareUpdateViewController(light, std::move(image), origin, &window)), {});
 }

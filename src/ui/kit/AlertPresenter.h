@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/kit/ModalSession.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -49,7 +51,8 @@ public:
     virtual int runModal(QDialog& dialog) = 0;
 
     // Shows the dialog window-modally over the window of its parent widget (create it with that parent) and returns
-    // at once; the completion runs once with the dialog's result when it finishes. The caller keeps owning the
-    // dialog.
-    virtual void beginSheet(QDialog& sheet, std::function<void(int result)> completion) = 0;
+    // at once; the completion runs once with the dialog's result when it finishes, and may still read the dialog.
+    // The presenter takes the sheet and lets it go through ModalSession once the completion has run (its parent
+    // window takes it down, should the window go first), so that the key that ended it is answered before it goes.
+    virtual void beginSheet(ModalSession::Owned<QDialog> sheet, std::function<void(int result)> completion) = 0;
 };

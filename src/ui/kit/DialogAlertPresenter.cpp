@@ -65,19 +65,21 @@ int DialogAlertPresenter::runModal(QDialog& dialog)
     return dialog.exec();
 }
 
-void DialogAlertPresenter::beginSheet(QDialog& sheet, std::function<void(int result)> completion)
+void DialogAlertPresenter::beginSheet(ModalSession::Owned<QDialog> sheet, std::function<void(int result)> completion)
 {
     // The session lasts until the sheet ends: the connection, and with it the session, goes when the sheet finishes
-    // or is destroyed.
-    auto session = std::make_shared<ModalSession>(sheet.parentWidget());
-    sheet.setWindowModality(Qt::WindowModal);
+    // or is destroyed. Its parent window deletes a sheet that never finished.
+    QDialog* shown = sheet.release();
+    auto session = std::make_shared<ModalSession>(shown->parentWidget());
+    shown->setWindowModality(Qt::WindowModal);
     QObject::connect(
-        &sheet, &QDialog::finished, &sheet,
-        [completion = std::move(completion), session = std::move(session)](int result) {
+        shown, &QDialog::finished, shown,
+        [shown, completion = std::move(completion), session = std::move(session)](int result) {
             if (completion) {
                 completion(result);
             }
+            ModalSession::deleteLater(shown);
         },
         Qt::SingleShotConnection);
-    sheet.open();
+    shown->open();
 }

@@ -12,5 +12,5 @@ public:
 
     Response runAlert(const Alert& alert, QWidget* parent) override;
     int runModal(QDialog& dialog) override;
-    void beginSheet(QDialog& sheet, std::function<void(int result)> completion) override;
+    void beginSheet(ModalSession::Owned<QDialog> sheet, std::function<void(int result)> completion) override;
 };

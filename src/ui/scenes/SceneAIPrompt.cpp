@@ -10,6 +10,7 @@
 #include "scenes/ai/ArtificialIntelligenceSceneConnector.h"
 #include "scenes/scripts/SceneScriptLibrary.h"
 #include "ui/kit/AlertPresenter.h"
+#include "ui/kit/ModalSession.h"
 #include "ui/scenes/ArtificialIntelligencePromptWindowController.h"
 #include "ui/scenes/SceneListModel.h"
 #include "ui/scenes/SceneListViewController.h"
@@ -91,12 +92,13 @@ void SceneAIPrompt::showAIControllerAction()
         return;
     }
     const SceneEditorServices& services = m_list.services();
-    auto* sheet = new ArtificialIntelligencePromptWindowController(*services.aiConnector,
-                                                                   services.interface.preferences, m_list.window());
+    ModalSession::Owned<ArtificialIntelligencePromptWindowController> sheet(
+        new ArtificialIntelligencePromptWindowController(*services.aiConnector, services.interface.preferences,
+                                                         m_list.window()));
     sheet->setMaxColors(services.library.maxColorsForScene(*identifier).value_or(defaultMaxColors));
-    m_aiController = sheet;
+    m_aiController = sheet.get();
     m_askedSceneIdentifier = m_list.selectedScene()->id();
-    services.interface.alerts.beginSheet(*sheet, [self = QPointer<SceneAIPrompt>(this)](int result) {
+    services.interface.alerts.beginSheet(std::move(sheet), [self = QPointer<SceneAIPrompt>(this)](int result) {
         if (self) {
             self->sheetDidEnd(result);
         }
@@ -113,7 +115,6 @@ void SceneAIPrompt::sheetDidEnd(int result)
     if (result == QDialog::Accepted) {
         windowControllerDidGetResult(*sheet);
     }
-    sheet->deleteLater();
 }
 
 void SceneAIPrompt::windowControllerDidGetResult(const ArtificialIntelligencePromptWindowController& sheet)

@@ -15,7 +15,15 @@ bool RecordingAlertPresenter::finishSheet(int result)
     if (sheet.completion) {
         sheet.completion(result);
     }
+    ModalSession::deleteLater(sheet.sheet);
     return true;
+}
+
+RecordingAlertPresenter::~RecordingAlertPresenter()
+{
+    for (const OpenSheet& sheet : m_sheets) {
+        ModalSession::deleteLater(sheet.sheet);
+    }
 }
 
 AlertPresenter::Response RecordingAlertPresenter::runAlert(const Alert& alert, QWidget* parent)
@@ -41,7 +49,8 @@ int RecordingAlertPresenter::runModal(QDialog& dialog)
     return result;
 }
 
-void RecordingAlertPresenter::beginSheet(QDialog& sheet, std::function<void(int result)> completion)
+void RecordingAlertPresenter::beginSheet(ModalSession::Owned<QDialog> sheet, std::function<void(int result)> completion)
 {
-    m_sheets.push_back({&sheet, std::move(completion)});
+    // Held weakly: a sheet's parent window may take it down first.
+    m_sheets.push_back({sheet.release(), std::move(completion)});
 }

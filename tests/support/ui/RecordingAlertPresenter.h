@@ -9,7 +9,8 @@
 
 // Stands in for the dialogs in widget tests: every alert, modal run and sheet is recorded and answered at once from
 // the scripted answers, first in, first out; without a scripted answer an alert answers its last (cancelling)
-// button and a modal run QDialog::Rejected. Sheets stay open until the test finishes them.
+// button and a modal run QDialog::Rejected. Sheets stay open until the test finishes them; a finished sheet, and one
+// still open when the presenter goes, is let go of as the program's presenter lets go of it.
 class RecordingAlertPresenter final : public AlertPresenter {
 public:
     struct ShownAlert {
@@ -23,6 +24,7 @@ public:
     };
 
     RecordingAlertPresenter() = default;
+    ~RecordingAlertPresenter() override;
 
     void answerNextAlert(Response response) { m_alertAnswers.push_back(response); }
     void answerNextModal(int result) { m_modalAnswers.push_back(result); }
@@ -36,7 +38,7 @@ public:
 
     Response runAlert(const Alert& alert, QWidget* parent) override;
     int runModal(QDialog& dialog) override;
-    void beginSheet(QDialog& sheet, std::function<void(int result)> completion) override;
+    void beginSheet(ModalSession::Owned<QDialog> sheet, std::function<void(int result)> completion) override;
 
 private:
     std::deque<Response> m_alertAnswers;

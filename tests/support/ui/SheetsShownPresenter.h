@@ -9,9 +9,9 @@ class SheetsShownPresenter final : public AlertPresenter {
 public:
     Response runAlert(const Alert& alert, QWidget* parent) override { return recorded.runAlert(alert, parent); }
     int runModal(QDialog& dialog) override { return recorded.runModal(dialog); }
-    void beginSheet(QDialog& sheet, std::function<void(int result)> completion) override
+    void beginSheet(ModalSession::Owned<QDialog> sheet, std::function<void(int result)> completion) override
     {
-        shown.beginSheet(sheet, std::move(completion));
+        shown.beginSheet(std::move(sheet), std::move(completion));
     }
 
     RecordingAlertPresenter recorded;

@@ -1,11 +1,13 @@
 #include "tests/support/ui/RecordingAlertPresenter.h"
 #include "ui/kit/DialogAlertPresenter.h"
+#include "ui/kit/ModalSession.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
 #include <QDialog>
 #include <QMessageBox>
+#include <QPointer>
 #include <QTest>
 #include <QTimer>
 
@@ -119,21 +121,41 @@ TEST(DialogAlertPresenterModalTest, RunsADialogApplicationModallyAndReturnsItsRe
     EXPECT_EQ(dialog.windowModality(), Qt::ApplicationModal);
 }
 
-TEST(DialogAlertPresenterModalTest, ASheetIsWindowModalAndCompletesOnce)
+TEST(DialogAlertPresenterModalTest, ASheetIsWindowModalCompletesOnceAndGoesAfterItsCompletion)
 {
     QWidget window;
     window.show();
-    QDialog sheet(&window);
+    QPointer<QDialog> sheet = new QDialog(&window);
     QList<int> results;
     DialogAlertPresenter presenter;
-    presenter.beginSheet(sheet, [&results](int result) { results.append(result); });
-    EXPECT_TRUE(sheet.isVisible());
-    EXPECT_EQ(sheet.windowModality(), Qt::WindowModal);
+    presenter.beginSheet(ModalSession::Owned<QDialog>(sheet.data()), [&results, &sheet](int result) {
+        EXPECT_FALSE(sheet.isNull()) << "the completion may still read the sheet";
+        results.append(result);
+    });
+    EXPECT_TRUE(sheet->isVisible());
+    EXPECT_EQ(sheet->windowModality(), Qt::WindowModal);
     EXPECT_TRUE(results.isEmpty());
 
-    sheet.accept();
-    sheet.reject();
+    sheet->accept();
+    sheet->reject();
     EXPECT_EQ(results, QList<int>{QDialog::Accepted});
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(sheet.isNull()) << "the presenter lets the sheet go once it has ended";
+}
+
+TEST(DialogAlertPresenterModalTest, ASheetWhoseWindowGoesFirstGoesWithIt)
+{
+    auto window = std::make_unique<QWidget>();
+    window->show();
+    QPointer<QDialog> sheet = new QDialog(window.get());
+    int completions = 0;
+    DialogAlertPresenter presenter;
+    presenter.beginSheet(ModalSession::Owned<QDialog>(sheet.data()), [&completions](int) { ++completions; });
+
+    window.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(sheet.isNull());
+    EXPECT_EQ(completions, 0);
 }
 
 TEST(RecordingAlertPresenterTest, AnswersAsScriptedAndCancelsOtherwise)
@@ -148,13 +170,15 @@ TEST(RecordingAlertPresenterTest, AnswersAsScriptedAndCancelsOtherwise)
     ASSERT_EQ(presenter.alerts().size(), 2);
     EXPECT_EQ(presenter.alerts()[1].alert.messageText, alert.messageText);
 
-    QDialog sheet;
+    QPointer<QDialog> sheet = new QDialog;
     int completed = -1;
-    presenter.beginSheet(sheet, [&completed](int result) { completed = result; });
+    presenter.beginSheet(ModalSession::Owned<QDialog>(sheet.data()), [&completed](int result) { completed = result; });
     EXPECT_EQ(presenter.openSheetCount(), 1);
     EXPECT_TRUE(presenter.finishSheet(QDialog::Accepted));
     EXPECT_EQ(completed, QDialog::Accepted);
     EXPECT_FALSE(presenter.finishSheet(QDialog::Accepted));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(sheet.isNull()) << "a finished sheet is let go of as the program's presenter lets go of it";
 }
 
 } // namespace LUMIDOCK_UNITY_ID

@@ -9,6 +9,7 @@
 #include "tests/support/ui/CloseKeys.h"
 #include "tests/support/ui/WidgetInput.h"
 #include "ui/kit/DialogAlertPresenter.h"
+#include "ui/kit/ModalSession.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -35,12 +36,22 @@ protected:
         m_defaults.registerTable();
         m_window.resize(480, 320);
         m_window.show();
-        m_sheet = new Sheet(*m_connector, m_defaults.preferences(), &m_window);
-        m_sheet->setMaxColors(4);
-        m_dialogs.beginSheet(*m_sheet, [this](int result) { m_results.append(result); });
+        beginSheet();
     }
 
     void TearDown() override { delete m_sheet.data(); }
+
+    // A sheet as the scene list makes it; the presenter lets it go once it ends, so what it ended with is read in
+    // its completion, as the scene list reads it.
+    void beginSheet()
+    {
+        m_sheet = new Sheet(*m_connector, m_defaults.preferences(), &m_window);
+        m_sheet->setMaxColors(4);
+        m_dialogs.beginSheet(ModalSession::Owned<QDialog>(m_sheet.data()), [this](int result) {
+            m_results.append(result);
+            m_ended = {m_sheet->showProgress(), m_sheet->colors(), m_sheet->dynamism()};
+        });
+    }
 
     // Types the prompt and presses Search.
     void search(const QString& prompt)
@@ -57,6 +68,11 @@ protected:
     QWidget m_window;
     QPointer<Sheet> m_sheet;
     QList<int> m_results;
+    struct Ended {
+        bool showsProgress = false;
+        std::optional<QList<AISceneColor>> colors;
+        std::optional<double> dynamism;
+    } m_ended;
 };
 
 TEST_F(ArtificialIntelligencePromptTest, APromptGivesThePaletteAndEndsTheSheet)
@@ -69,10 +85,10 @@ TEST_F(ArtificialIntelligencePromptTest, APromptGivesThePaletteAndEndsTheSheet)
 
     ASSERT_TRUE(waitUntil([this] { return !m_results.isEmpty(); }));
     EXPECT_EQ(m_results, QList<int>{QDialog::Accepted});
-    EXPECT_FALSE(m_sheet->showProgress());
-    ASSERT_TRUE(m_sheet->colors().has_value());
-    EXPECT_EQ(m_sheet->colors()->first().colorString, QStringLiteral("#00FFFF")) << "heaviest first";
-    EXPECT_EQ(m_sheet->dynamism(), 0.6);
+    EXPECT_FALSE(m_ended.showsProgress);
+    ASSERT_TRUE(m_ended.colors.has_value());
+    EXPECT_EQ(m_ended.colors->first().colorString, QStringLiteral("#00FFFF")) << "heaviest first";
+    EXPECT_EQ(m_ended.dynamism, 0.6);
 
     ASSERT_EQ(m_service.production.requests().size(), 1);
     EXPECT_EQ(m_service.production.signatureChecks(), QList<bool>{true});
@@ -135,8 +151,9 @@ TEST_F(ArtificialIntelligencePromptTest, CancelWhileAskingEndsTheSheetWithoutThe
     ASSERT_TRUE(waitUntil([this] { return m_service.production.requests().size() == 1; }));
     QTest::mouseClick(m_sheet->cancelButton(), Qt::LeftButton);
     EXPECT_EQ(m_results, QList<int>{QDialog::Rejected});
+    ASSERT_TRUE(waitUntil([this] { return m_sheet.isNull(); })) << "the presenter lets the ended sheet go";
     m_clock.advance(ArtificialIntelligenceSceneConnector::requestTimeout);
-    ASSERT_TRUE(waitUntil([this] { return !m_sheet->showProgress(); }));
+    QCoreApplication::processEvents();
     EXPECT_EQ(m_results, QList<int>{QDialog::Rejected});
 }
 
@@ -145,8 +162,8 @@ TEST_F(ArtificialIntelligencePromptTest, EscapeAndCtrlWEndTheSheetAsCancelDoes)
 {
     for (const CloseKey& key : closeKeys) {
         SCOPED_TRACE(key.name);
-        if (!m_sheet->isVisible()) {
-            m_dialogs.beginSheet(*m_sheet, [this](int result) { m_results.append(result); });
+        if (!m_sheet || !m_sheet->isVisible()) {
+            beginSheet();
         }
         ASSERT_TRUE(WidgetInput::showActive(*m_sheet));
         m_results.clear();
