@@ -8,7 +8,6 @@
 #include "foundation/transformers/BrightnessValueTransformer.h"
 #include "foundation/transformers/ColorTemperatureValueTransformer.h"
 #include "ui/colorpicker/LumidockColorPicker.h"
-#include "ui/kit/NamedImages.h"
 #include "ui/kit/ViewHelpers.h"
 #include "ui/presentation/LightPresentation.h"
 #include "ui/sliders/TooltipSlider.h"

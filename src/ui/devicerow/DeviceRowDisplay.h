@@ -2,8 +2,6 @@
 
 #include <QColor>
 #include <QIcon>
-#include <QPixmap>
-#include <QSize>
 #include <QString>
 
 #include <optional>
