@@ -11,7 +11,6 @@
 #include "ui/sliders/SliderTooltipManager.h"
 #include "ui/sliders/SliderTooltipTextField.h"
 
-#include <QEvent>
 #include <QLabel>
 #include <QPushButton>
 
@@ -47,9 +46,6 @@ RemoteSettingsRows::RemoteSettingsRows(const GeneralSettingsWidgets& widgets, Sl
     connect(m_widgets.targetLuxValueSlider, &TooltipSlider::action, this, &RemoteSettingsRows::sliderValueChanged);
     // No second request while the light has not answered the first.
     connect(m_pairing, &RemotePairingAction::runningChanged, this, &RemoteSettingsRows::refreshState);
-    // The remote's image is a pixmap in the view's text colour: made again when the palette or the view's state
-    // changes, so that it follows a change of the desktop's scheme while the window is open.
-    m_widgets.remoteStatusImageView->installEventFilter(this);
     setLight(nullptr);
 }
 
@@ -85,23 +81,6 @@ QString RemoteSettingsRows::pairingExplanationLocalizedString() const
               "bluetooth remote explanation");
 }
 
-bool RemoteSettingsRows::eventFilter(QObject* watched, QEvent* event)
-{
-    if (watched == m_widgets.remoteStatusImageView &&
-        (event->type() == QEvent::PaletteChange || event->type() == QEvent::EnabledChange)) {
-        refreshImage();
-    }
-    return QObject::eventFilter(watched, event);
-}
-
-void RemoteSettingsRows::refreshImage()
-{
-    const std::optional<QString> image = m_light ? m_light->connectedRemoteControlImageName() : std::nullopt;
-    QLabel* view = m_widgets.remoteStatusImageView;
-    view->setPixmap(image && NamedImages::contains(*image) ? NamedImages::pixmap(*image, view->size(), *view)
-                                                           : QPixmap());
-}
-
 void RemoteSettingsRows::refreshState()
 {
     const GeneralSettingsWidgets& w = m_widgets;
@@ -110,7 +89,11 @@ void RemoteSettingsRows::refreshState()
     w.pairRemoteButton->setEnabled(action.has_value() && !m_pairing->isRunning());
     w.remoteStatusLabel->setText(m_light ? m_light->pairedStateLocalizedString().value_or(tr("Not Paired"))
                                          : QString());
-    refreshImage();
+    const std::optional<QString> image = m_light ? m_light->connectedRemoteControlImageName() : std::nullopt;
+    w.remoteStatusImageView->setPixmap(
+        image && NamedImages::contains(*image)
+            ? NamedImages::pixmap(*image, w.remoteStatusImageView->size(), *w.remoteStatusImageView)
+            : QPixmap());
     w.remoteStatusImageView->setToolTip(m_light ? m_light->remoteControlTooltip().value_or(QString()) : QString());
     w.remotePairingExplanationLabel->setText(pairingExplanationLocalizedString());
 }

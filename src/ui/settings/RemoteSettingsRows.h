@@ -37,13 +37,9 @@ public:
     void pairRemoteButtonAction();
     void autoBrightnessHelpAction();
 
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
 private:
     void sliderValueChanged(TooltipSlider* slider);
     void refreshState();
-    void refreshImage();
     void refreshTarget();
     void refreshFirmware();
 
