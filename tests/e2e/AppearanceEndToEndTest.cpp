@@ -25,6 +25,9 @@ constexpr int lightAtLeast = 180;
 constexpr int darkAtMost = 80;
 
 const QString appearanceLightName = QStringLiteral("Desk Light");
+const QString secondLightName = QStringLiteral("Shelf Strip");
+// The least a symbol needs against its background to be made out.
+constexpr double leastSymbolContrast = 3.0;
 
 class AppearanceEndToEndTest : public DesktopEndToEndTest {
 protected:
@@ -82,6 +85,40 @@ protected:
                << ", not " << (light ? "light" : "dark");
     }
 
+    // Waits until the control's symbol stands out from its background on the screen; the last contrast seen for a
+    // failure message.
+    ::testing::AssertionResult symbolStandsOut(const AccessibilityClient::Query& control) const
+    {
+        const std::optional<AccessibleObject> found = m_program->find(control);
+        if (!found) {
+            return ::testing::AssertionFailure() << "no " << control.name.value_or(QString()).toStdString();
+        }
+        double seen = 0;
+        const bool shown = waitUntil(
+            [&] {
+                const std::optional<QRect> extents = found->screenExtents();
+                const std::optional<QImage> image =
+                    extents ? ScreenImage::grab(s_desktop->display(), *extents) : std::nullopt;
+                seen = image ? ScreenImage::symbolContrast(*image) : 0;
+                return seen >= leastSymbolContrast;
+            },
+            schemeLimit);
+        if (shown) {
+            return ::testing::AssertionSuccess();
+        }
+        return ::testing::AssertionFailure() << "the symbol of " << control.name.value_or(QString()).toStdString()
+                                             << " stood at " << seen << ":1 against its background";
+    }
+
+    // Every power symbol of the window, the rows' and the top bar's (the lights are off: each in the text colour).
+    void expectPowerSymbolsStandOut() const
+    {
+        for (const QString& light : {appearanceLightName, secondLightName}) {
+            EXPECT_TRUE(symbolStandsOut({AccessibleRole::CheckBox, QStringLiteral("Power of %1").arg(light)}));
+        }
+        EXPECT_TRUE(symbolStandsOut({AccessibleRole::PushButton, QStringLiteral("Switch all accessories on")}));
+    }
+
     std::unique_ptr<FakeSettingsPortal> m_portal;
     std::optional<AccessibleObject> m_window;
 };
@@ -92,17 +129,24 @@ TEST_P(AppearanceEndToEndTest, LightOnALightDesktop)
     EXPECT_TRUE(shows(*m_window, true));
 }
 
-// The desktop's user picks another scheme while the lights' window is open: the window follows, and back.
+// The desktop's user picks another scheme while the lights' window is open: the window follows, and back, its
+// power symbols with it (they kept the old scheme's colour and vanished on the new background).
 TEST_P(AppearanceEndToEndTest, FollowsAChangeOfSchemeWhileRunning)
 {
+    ASSERT_NO_FATAL_FAILURE(addLight(QStringLiteral("Strano"), secondLightName));
     ASSERT_NO_FATAL_FAILURE(openLightsUnder(QVariant(2U)));
     ASSERT_TRUE(shows(*m_window, true));
+    ASSERT_TRUE(m_program->waitFor({AccessibleRole::CheckBox, QStringLiteral("Power of %1").arg(secondLightName)}));
+    ASSERT_TRUE(m_program->waitFor({AccessibleRole::PushButton, QStringLiteral("Switch all accessories on")}));
+    expectPowerSymbolsStandOut();
 
     m_portal->announceColorScheme(QVariant(1U));
     EXPECT_TRUE(shows(*m_window, false)) << m_program->process().logText().toStdString();
+    expectPowerSymbolsStandOut();
 
     m_portal->announceColorScheme(QVariant(2U));
     EXPECT_TRUE(shows(*m_window, true)) << m_program->process().logText().toStdString();
+    expectPowerSymbolsStandOut();
 }
 
 TEST_P(AppearanceEndToEndTest, DarkWithoutAPortal)

@@ -74,12 +74,13 @@ BluetoothSetupButton::Layout BluetoothSetupButton::layout(const QRectF& bounds, 
     return result;
 }
 
-BluetoothSetupButton::Colors BluetoothSetupButton::colors(const QColor& textColor, bool highlighted)
+BluetoothSetupButton::Colors BluetoothSetupButton::colors(const QColor& textColor, const QColor& secondaryTextColor,
+                                                          bool highlighted)
 {
     if (highlighted) {
         return {textColor.toRgb(), withAlpha(textColor, 0.2), withAlpha(textColor, 0.1)};
     }
-    return {withAlpha(textColor, 0.6), withAlpha(textColor, 0.1), withAlpha(textColor, 0.05)};
+    return {secondaryTextColor.toRgb(), withAlpha(textColor, 0.1), withAlpha(textColor, 0.05)};
 }
 
 QSize BluetoothSetupButton::intrinsicSize(const QSize& standard, const std::optional<QSize>& subtitleSize)
@@ -111,7 +112,7 @@ void BluetoothSetupButton::paintEvent(QPaintEvent*)
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF bounds = rect();
     const QColor text = palette().color(QPalette::ButtonText);
-    const Colors tile = colors(text, isDown());
+    const Colors tile = colors(text, palette().color(QPalette::PlaceholderText), isDown());
     const std::optional<QSize> subtitleBox = subtitleSize();
     const bool hasImage = !icon().isNull();
     const Layout parts =

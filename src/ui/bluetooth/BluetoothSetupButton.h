@@ -34,14 +34,15 @@ public:
     };
     static Layout layout(const QRectF& bounds, const std::optional<QSizeF>& imageSize, double titleHeight,
                          const std::optional<double>& subtitleHeight);
-    // The tile's colours from the text colour: the subtitle's, the outline's and the translucent fill's.
+    // The tile's colours from the text colour: the subtitle's (the secondary text's, small text that must still read;
+    // the text's while pressed), the outline's and the translucent fill's.
     struct Colors {
         QColor subtitle;
         QColor stroke;
         QColor fill;
         bool operator==(const Colors&) const = default;
     };
-    static Colors colors(const QColor& textColor, bool highlighted);
+    static Colors colors(const QColor& textColor, const QColor& secondaryTextColor, bool highlighted);
     // The standard button size, or with a subtitle room for it and the margins around the parts.
     static QSize intrinsicSize(const QSize& standard, const std::optional<QSize>& subtitleSize);
 

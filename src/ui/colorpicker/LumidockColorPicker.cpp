@@ -12,6 +12,7 @@
 #include "ui/kit/LumidockStyle.h"
 #include "ui/sliders/ColorTemperatureSliderCell.h"
 #include "ui/sliders/SliderGeometry.h"
+#include "ui/sliders/SliderGradient.h"
 
 #include <QAccessible>
 #include <QKeyEvent>
@@ -241,8 +242,13 @@ void LumidockColorPicker::paintEvent(QPaintEvent* event)
         return;
     }
     QPainter painter(this);
+    // A picker that takes no colour now (the lights are not controlled) fades as the sliders beside it do.
+    if (!isEnabled()) {
+        painter.setOpacity(SliderGradient::disabledOpacity);
+    }
     drawPicker(painter, m_pickerRect);
     drawColorPoint(painter);
+    painter.setOpacity(1.0);
     if (hasFocus()) {
         LumidockStyle::drawFocusMark(painter, m_pickerRect, palette());
     }

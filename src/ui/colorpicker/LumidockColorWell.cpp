@@ -1,6 +1,7 @@
 #include "ui/colorpicker/LumidockColorWell.h"
 
 #include "ui/kit/ColorHue.h"
+#include "ui/sliders/SliderGradient.h"
 
 #include <QMouseEvent>
 #include <QPainter>
@@ -40,7 +41,10 @@ void LumidockColorWell::paintEvent(QPaintEvent* event)
 {
     QPainter painter(this);
     const QRect swatch = rect().adjusted(swatchInset, swatchInset, -swatchInset, -swatchInset);
-    painter.fillRect(swatch.intersected(event->rect()), displayColor());
+    // Faded, as the picker's field is, while the picker takes no colour.
+    const QColor shown = displayColor();
+    painter.fillRect(swatch.intersected(event->rect()),
+                     isEnabled() || !shown.isValid() ? shown : SliderGradient::disabled(shown));
 }
 
 void LumidockColorWell::mousePressEvent(QMouseEvent* event)

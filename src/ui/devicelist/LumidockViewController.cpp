@@ -26,6 +26,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <optional>
 
 namespace {
 
@@ -214,22 +215,16 @@ QString LumidockViewController::mainPowerButtonToolTip() const
     return tr("Switch all accessories off", "Main power button tool tip if accessories are on");
 }
 
-QPixmap LumidockViewController::mainPowerButtonImage(bool lightsMostlyOn, const QColor& foreground,
-                                                     qreal devicePixelRatio)
+QIcon LumidockViewController::mainPowerButtonIcon(bool lightsMostlyOn, const QWidget* button)
 {
-    const QSize size(powerImageSize, powerImageSize);
-    if (!lightsMostlyOn) {
-        return NamedImages::pixmap(powerImageName, size, devicePixelRatio, foreground);
-    }
-    return ViewHelpers::symbolOnPlate(NamedImages::pixmap(powerImageName, size, devicePixelRatio, QColor(Qt::darkGray)),
-                                      Qt::white);
+    return ViewHelpers::powerIcon(powerImageName, lightsMostlyOn ? std::optional<QColor>(Qt::white) : std::nullopt,
+                                  button);
 }
 
 void LumidockViewController::updateMainPowerButtonImage()
 {
     const bool lightsMostlyOn = !m_manager.shouldTurnAllLightsOn();
-    m_mainPowerButton->setIcon(
-        QIcon(mainPowerButtonImage(lightsMostlyOn, palette().color(QPalette::ButtonText), devicePixelRatioF())));
+    m_mainPowerButton->setIcon(mainPowerButtonIcon(lightsMostlyOn, m_mainPowerButton));
     m_mainPowerButton->setToolTip(mainPowerButtonToolTip());
     m_mainPowerButton->setAccessibleName(m_mainPowerButton->toolTip());
 }

@@ -5,8 +5,8 @@
 
 #include <QAction>
 #include <QColor>
+#include <QIcon>
 #include <QList>
-#include <QPixmap>
 #include <QPointer>
 #include <QString>
 #include <QWidget>
@@ -77,9 +77,10 @@ public:
     // Shown only while more than one light is visible.
     bool shouldDisplayMainPowerButton() const;
     QString mainPowerButtonToolTip() const;
-    // The power symbol in the foreground colour while a click would switch the lights on; on a white plate, in dark
-    // grey, while it would switch them off. Null when the symbol is missing.
-    static QPixmap mainPowerButtonImage(bool lightsMostlyOn, const QColor& foreground, qreal devicePixelRatio);
+    // The power symbol in the button's text colour, read from its palette whenever it is drawn, while a click would
+    // switch the lights on; on a white plate, in dark grey, while it would switch them off. Null when the symbol is
+    // missing.
+    static QIcon mainPowerButtonIcon(bool lightsMostlyOn, const QWidget* button);
     void updateMainPowerButtonImage();
     // The main power button's action: switches all visible lights on, or off when more than half are on.
     void toggleAllDevices();

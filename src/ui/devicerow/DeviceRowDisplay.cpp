@@ -8,7 +8,6 @@
 #include "foundation/transformers/BrightnessValueTransformer.h"
 #include "foundation/transformers/ColorTemperatureValueTransformer.h"
 #include "ui/colorpicker/LumidockColorPicker.h"
-#include "ui/kit/NamedImages.h"
 #include "ui/kit/ViewHelpers.h"
 #include "ui/presentation/LightPresentation.h"
 #include "ui/sliders/TooltipSlider.h"
@@ -106,16 +105,10 @@ std::optional<QColor> DeviceRowDisplay::powerPlateColor(const LightDevice* light
     return QColor(Qt::lightGray);
 }
 
-QPixmap DeviceRowDisplay::powerButtonImage(const LightDevice* light, const TooltipSlider* temperatureSlider,
-                                           const LumidockColorPicker* colorPicker, QSize size, qreal devicePixelRatio,
-                                           const QColor& symbolColour)
+QIcon DeviceRowDisplay::powerButtonIcon(const LightDevice* light, const TooltipSlider* temperatureSlider,
+                                        const LumidockColorPicker* colorPicker, const QWidget* button)
 {
-    const std::optional<QColor> plate = powerPlateColor(light, temperatureSlider, colorPicker);
-    if (!plate) {
-        return NamedImages::pixmap(offImageName, size, devicePixelRatio, symbolColour);
-    }
-    return ViewHelpers::symbolOnPlate(NamedImages::pixmap(offImageName, size, devicePixelRatio, QColor(Qt::darkGray)),
-                                      *plate);
+    return ViewHelpers::powerIcon(offImageName, powerPlateColor(light, temperatureSlider, colorPicker), button);
 }
 
 std::optional<QString> DeviceRowDisplay::powerButtonToolTip(const LightDevice* light)

@@ -1,8 +1,7 @@
 #pragma once
 
 #include <QColor>
-#include <QPixmap>
-#include <QSize>
+#include <QIcon>
 #include <QString>
 
 #include <optional>
@@ -11,6 +10,7 @@ class LightDevice;
 class LightPresentation;
 class LumidockColorPicker;
 class TooltipSlider;
+class QWidget;
 
 // What a light row shows of its light, computed afresh from the light on every call: the power button's image and
 // tool tip, the colour of the brightness track, the settings button's image, the colour of a colour light, and
@@ -36,11 +36,11 @@ public:
     // strip, light grey otherwise or where the control is missing. Nothing while the light is off.
     static std::optional<QColor> powerPlateColor(const LightDevice* light, const TooltipSlider* temperatureSlider,
                                                  const LumidockColorPicker* colorPicker);
-    // "off_nobg" alone in the symbol colour (the button's text colour, so that it reads on any theme) for a light
-    // that is off, else the symbol in dark grey on the plate; null without the image.
-    static QPixmap powerButtonImage(const LightDevice* light, const TooltipSlider* temperatureSlider,
-                                    const LumidockColorPicker* colorPicker, QSize size, qreal devicePixelRatio,
-                                    const QColor& symbolColour);
+    // "off_nobg" alone in the button's text colour for a light that is off, read from the button's palette each time
+    // it is drawn (so that it reads on any theme, also after a change of scheme), else the symbol in dark grey on the
+    // plate; either greyed on a disabled button.
+    static QIcon powerButtonIcon(const LightDevice* light, const TooltipSlider* temperatureSlider,
+                                 const LumidockColorPicker* colorPicker, const QWidget* button);
     static std::optional<QString> powerButtonToolTip(const LightDevice* light);
     // What the power button does, naming the light (the tool tip names the product): a screen reader tells the rows'
     // buttons apart by it. Empty without a light or its values.

@@ -17,6 +17,7 @@
 #include "ui/devicerow/DeviceRowMenu.h"
 #include "ui/devicerow/DeviceRowOverlays.h"
 #include "ui/devicerow/DeviceRowSliders.h"
+#include "ui/devicerow/DeviceRowStatusIcons.h"
 #include "ui/devicerow/DeviceRowSteps.h"
 #include "ui/devicerow/FirmwareUpdateOverlayView.h"
 #include "ui/devicerow/RowNameEditor.h"
@@ -43,7 +44,6 @@
 namespace {
 
 using StatusIcon = DeviceRowDisplay::StatusIcon;
-constexpr int statusIconSide = 16;
 
 std::optional<QString> serialNumberOf(const LightDevice* light)
 {
@@ -71,6 +71,10 @@ VantorTableCellView::VantorTableCellView(const DeviceRowServices& services, QWid
           *m_widgets.favoriteColorsStackView, *m_widgets.favoriteScenesStackView, [this] { return showScenes(); },
           services.interface.notificationCenter,
           DeletionConfirmations(services.interface.alerts, services.interface.preferences, this), services.sceneArtwork,
+          this)),
+      m_statusIcons(new DeviceRowStatusIcons(
+          m_widgets,
+          [this](StatusIcon icon) { return DeviceRowDisplay::statusImage(icon, lightDevice(), m_presentation.get()); },
           this))
 {
     connect(m_favorites, &DeviceRowFavorites::deviceSettingsRequested, this, &VantorTableCellView::openDeviceSettings);
@@ -186,10 +190,7 @@ void VantorTableCellView::objectValueDidChange()
         m_favoriteScenesManager = nullptr;
         observeObjectValue();
         m_presentation.reset();
-        for (const StatusIcon icon : {StatusIcon::wifi, StatusIcon::remoteControl, StatusIcon::battery,
-                                      StatusIcon::usbConnection, StatusIcon::powerMode}) {
-            updateStatusIcon(icon);
-        }
+        m_statusIcons->updateAll();
         refreshFamilyLayout();
         refreshValueControls();
         refreshName();
@@ -198,11 +199,7 @@ void VantorTableCellView::objectValueDidChange()
     m_presentation = std::make_unique<LightPresentation>(*light);
     for (auto changed :
          {&LightPresentation::wifiChanged, &LightPresentation::batteryChanged, &LightPresentation::powerModeChanged}) {
-        connect(m_presentation.get(), changed, this, [this] {
-            for (const StatusIcon icon : {StatusIcon::wifi, StatusIcon::battery, StatusIcon::powerMode}) {
-                updateStatusIcon(icon);
-            }
-        });
+        connect(m_presentation.get(), changed, m_statusIcons, &DeviceRowStatusIcons::updateAll);
     }
     showActivatingSceneProgress(isActivatingScene());
     m_favoriteColorsManager = FavoriteColorsManager::manager(light);
@@ -236,7 +233,7 @@ void VantorTableCellView::observeObjectValue()
     observations.observe(light, LightPaths::wifiRssi, this, &Row::refreshStatusIcon<StatusIcon::wifi>);
     observations.observe(light, LightPaths::powerMode, this, &Row::powerModeDidChange);
     // A light's USB device is given when it is made and never changes, so its name is read once.
-    updateStatusIcon(StatusIcon::usbConnection);
+    m_statusIcons->update(StatusIcon::usbConnection);
     observations.observe(light, LightPaths::firmwareBuildNumber, this, &Row::firmwareBuildDidChange);
     observations.observe(light, LightPaths::temperatureBased, this, &Row::refreshValueControls);
     observations.observe(light, LightPaths::name, this, &Row::refreshName);
@@ -259,7 +256,7 @@ void VantorTableCellView::sceneDidChange()
 
 void VantorTableCellView::powerModeDidChange()
 {
-    updateStatusIcon(StatusIcon::powerMode);
+    m_statusIcons->update(StatusIcon::powerMode);
     m_sliders->updateBrightnessMaxStop(lightDevice());
 }
 
@@ -351,9 +348,7 @@ void VantorTableCellView::refreshValueControls()
         const QSignalBlocker blocker(w.powerButton);
         w.powerButton->setChecked(on);
     }
-    w.powerButton->setIcon(QIcon(
-        DeviceRowDisplay::powerButtonImage(light, w.temperatureSlider, w.colorPicker, w.powerButton->iconSize(),
-                                           devicePixelRatioF(), w.powerButton->palette().color(QPalette::ButtonText))));
+    w.powerButton->setIcon(DeviceRowDisplay::powerButtonIcon(light, w.temperatureSlider, w.colorPicker, w.powerButton));
     w.powerButton->setToolTip(powerButtonToolTip().value_or(QString()));
     w.powerButton->setAccessibleDescription(DeviceRowDisplay::powerButtonDescription(light));
     emit brightnessColorChanged();
@@ -504,21 +499,7 @@ std::optional<QColor> VantorTableCellView::colorPickerNormalizeColor(LumidockCol
 
 void VantorTableCellView::updateStatusIcon(StatusIcon icon)
 {
-    const DeviceRowWidgets& w = m_widgets;
-    QLabel* const views[] = {w.wifiSignalStrengthImageView, w.connectedRemoteControlImageView, w.batteryImageView,
-                             w.usbConnectionImageView, w.powerModeImageView};
-    QLabel* view = views[static_cast<int>(icon)];
-    const DeviceRowDisplay::StatusImage status =
-        DeviceRowDisplay::statusImage(icon, lightDevice(), m_presentation.get());
-    // The status images are drawn in the text colour of the row's dark appearance.
-    const QPixmap pixmap = status.imageName
-                               ? NamedImages::pixmap(*status.imageName, {statusIconSide, statusIconSide},
-                                                     devicePixelRatioF(), palette().color(QPalette::WindowText))
-                               : QPixmap();
-    view->setPixmap(pixmap);
-    view->setToolTip(status.toolTip.value_or(QString()));
-    // An icon without an image is left out of the title line, gap and all.
-    view->setVisible(!pixmap.isNull());
+    m_statusIcons->update(icon);
 }
 
 bool VantorTableCellView::isActivatingScene() const

@@ -21,6 +21,7 @@ class DeviceRowFavorites;
 class DeviceRowMenu;
 class DeviceRowOverlays;
 class DeviceRowSliders;
+class DeviceRowStatusIcons;
 class FavoriteColorsManager;
 class FavoriteScenesManager;
 class LightDevice;
@@ -158,6 +159,7 @@ private:
     DeviceRowOverlays* m_overlays;
     // The favourite strips; they follow the stores' change notification themselves.
     DeviceRowFavorites* m_favorites;
+    DeviceRowStatusIcons* m_statusIcons;
     std::unique_ptr<LightPresentation> m_presentation;
     // The current observations of the light; replacing them ends them.
     Observations m_observations;

@@ -106,7 +106,8 @@ void FavoriteAppearance::paint(QPainter& painter, const PaintState& state) const
     } else if (m_color) {
         const bool fadeFirst = state.fadesDisabledColorFirst && !state.enabled;
         const QColor shown = fadeFirst ? FavoriteGeometry::disabledColor(*m_color) : *m_color;
-        FavoritesDrawingHelper::drawColorDisc(painter, square, shown, m_isSelected, state.highlighted, state.enabled);
+        FavoritesDrawingHelper::drawColorDisc(painter, square, shown, m_isSelected, state.highlighted, state.enabled,
+                                              m_control.palette());
     } else if (m_showEmptyFavorite) {
         FavoritesDrawingHelper::drawEmptyFavorite(painter, square);
     }

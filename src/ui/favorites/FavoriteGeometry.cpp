@@ -8,6 +8,8 @@ namespace {
 
 constexpr double discFillInset = 4.0;
 constexpr double discRimInset = 5.0;
+// Just outside the rim, whose outer edge lies at 3.5.
+constexpr double discOutlineInset = 3.0;
 constexpr double discSelectionInset = 2.0;
 constexpr double sceneSelectionOutset = 4.0;
 constexpr double emptyCircleInset = 4.0;
@@ -38,7 +40,8 @@ QRectF FavoriteGeometry::deleteBadge(const QRectF& bounds, bool flipped)
 
 FavoriteGeometry::ColorDisc FavoriteGeometry::colorDisc(const QRectF& square)
 {
-    return {inset(square, discFillInset), inset(square, discRimInset), inset(square, discSelectionInset)};
+    return {inset(square, discFillInset), inset(square, discRimInset), inset(square, discOutlineInset),
+            inset(square, discSelectionInset)};
 }
 
 QRectF FavoriteGeometry::sceneRing(const QRectF& square)

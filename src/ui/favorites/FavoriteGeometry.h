@@ -17,6 +17,7 @@ public:
     static constexpr double sceneRingInset = 6.0;
     static constexpr double sceneRingLineWidth = 4.0;
     static constexpr double rimLineWidth = 3.0;
+    static constexpr double outlineLineWidth = 1.5;
     static constexpr double selectionLineWidth = 2.0;
     static constexpr double emptyCircleLineWidth = 2.0;
     // The gap after each arc of a scene ring.
@@ -31,11 +32,12 @@ public:
     // empty (and never hit) for empty bounds.
     static QRectF deleteBadge(const QRectF& bounds, bool flipped = true);
 
-    // The ovals of a colour favourite in the square: the filled disc, the centre line of its rim and of the
-    // selection ring.
+    // The ovals of a colour favourite in the square: the filled disc, the centre line of its rim, of the outline
+    // around the rim and of the selection ring.
     struct ColorDisc {
         QRectF fill;
         QRectF rim;
+        QRectF outline;
         QRectF selection;
     };
     static ColorDisc colorDisc(const QRectF& square);

@@ -16,6 +16,7 @@ namespace {
 
 const QString selectedFavoriteColorName = QStringLiteral("selectedFavoriteColor");
 const QString emptyFavoriteCircleColorName = QStringLiteral("emptyFavoriteCircleColor");
+const QString favoriteColorOutlineName = QStringLiteral("favoriteColorOutline");
 
 // Arcs run in the flipped widget's angles (towards positive y, downwards); the painter counts the other way.
 QPainterPath arcPath(const QRectF& rect, const FavoriteGeometry::Arc& arc)
@@ -107,7 +108,7 @@ void FavoritesDrawingHelper::drawEmptyFavorite(QPainter& painter, const QRectF& 
 }
 
 void FavoritesDrawingHelper::drawColorDisc(QPainter& painter, const QRectF& square, const QColor& colour, bool selected,
-                                           bool highlighted, bool enabled)
+                                           bool highlighted, bool enabled, const QPalette& palette)
 {
     const FavoriteGeometry::ColorDisc disc = FavoriteGeometry::colorDisc(square);
     const FavoriteGeometry::DiscColors colours = FavoriteGeometry::discColors(colour, highlighted, enabled);
@@ -118,6 +119,11 @@ void FavoritesDrawingHelper::drawColorDisc(QPainter& painter, const QRectF& squa
     painter.drawEllipse(disc.fill);
     painter.restore();
     strokeOval(painter, disc.rim, colours.rim, FavoriteGeometry::rimLineWidth);
+    const QColor outline = NamedColors::color(favoriteColorOutlineName, palette);
+    if (outline.isValid()) {
+        strokeOval(painter, disc.outline, enabled ? outline : FavoriteGeometry::disabledColor(outline),
+                   FavoriteGeometry::outlineLineWidth);
+    }
     if (selected) {
         const QColor ring = NamedColors::color(selectedFavoriteColorName);
         if (ring.isValid()) {

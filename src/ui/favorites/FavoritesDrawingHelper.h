@@ -28,10 +28,11 @@ public:
     static void drawEmptyFavorite(QPainter& painter, const QRectF& rect);
     // The grey of a free slot's circle on the palette.
     static QColor emptyFavoriteColor(const QPalette& palette);
-    // A favourite colour in the favourite square: a filled disc with a brighter rim and, when selected, the
-    // selection ring.
+    // A favourite colour in the favourite square: a filled disc with a brighter rim, outlined in the palette's grey
+    // (so that a colour close to the background, warm white on a light row or black on a dark one, still shows its
+    // edge) and, when selected, the selection ring.
     static void drawColorDisc(QPainter& painter, const QRectF& square, const QColor& colour, bool selected,
-                              bool highlighted, bool enabled);
+                              bool highlighted, bool enabled, const QPalette& palette);
     // One of the favourites' images ("removeColor", "addColor") scaled into the rectangle, its symbol in the tint.
     static void drawNamedImage(QPainter& painter, const QString& name, const QRectF& rect, double opacity = 1.0,
                                std::optional<QColor> tint = std::nullopt);

@@ -68,7 +68,8 @@ QPalette Appearance::darkPalette()
         .alternateBase = QColor(0x2b, 0x2b, 0x2d),
         .text = QColor(0xec, 0xec, 0xec),
         .disabledText = QColor(0x7a, 0x7a, 0x7e),
-        .placeholderText = QColor(0x7a, 0x7a, 0x7e),
+        // Also the small secondary text (hints, notes, subtitles): 4.5:1 on every surface.
+        .placeholderText = QColor(0xa4, 0xa4, 0xa9),
         .button = QColor(0x3a, 0x3a, 0x3d),
         .light = QColor(0x4a, 0x4a, 0x4e),
         .midlight = QColor(0x3e, 0x3e, 0x42),
@@ -89,7 +90,7 @@ QPalette Appearance::lightPalette()
         .alternateBase = QColor(0xf5, 0xf5, 0xf7),
         .text = QColor(0x1d, 0x1d, 0x1f),
         .disabledText = QColor(0x80, 0x80, 0x86),
-        .placeholderText = QColor(0x6e, 0x6e, 0x73),
+        .placeholderText = QColor(0x60, 0x60, 0x65),
         .button = QColor(0xf8, 0xf8, 0xfa),
         .light = Qt::white,
         .midlight = QColor(0xf4, 0xf4, 0xf6),

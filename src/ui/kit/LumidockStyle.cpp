@@ -1,5 +1,6 @@
 #include "ui/kit/LumidockStyle.h"
 
+#include "ui/kit/ColorContrast.h"
 #include "ui/kit/NamedColors.h"
 
 #include <QPainter>
@@ -45,12 +46,33 @@ QColor LumidockStyle::focusMarkColor(const QPalette& palette)
     return NamedColors::color(QStringLiteral("keyboardFocusColor"), palette);
 }
 
-void LumidockStyle::drawFocusMark(QPainter& painter, const QRectF& rect, const QPalette& palette)
+QColor LumidockStyle::focusMarkColor(const QPalette& palette, const QColor& background)
+{
+    const QColor candidates[] = {focusMarkColor(palette), palette.color(QPalette::Active, QPalette::HighlightedText),
+                                 palette.color(QPalette::Active, QPalette::Text)};
+    if (!background.isValid()) {
+        return candidates[0];
+    }
+    const QColor* best = &candidates[0];
+    for (const QColor& candidate : candidates) {
+        const double contrast = ColorContrast::ratio(candidate, background);
+        if (contrast >= ColorContrast::leastForMarks) {
+            return candidate;
+        }
+        if (contrast > ColorContrast::ratio(*best, background)) {
+            best = &candidate;
+        }
+    }
+    return *best;
+}
+
+void LumidockStyle::drawFocusMark(QPainter& painter, const QRectF& rect, const QPalette& palette,
+                                  const QColor& background)
 {
     const qreal inset = focusMarkWidth / 2;
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing, true);
-    painter.setPen(QPen(focusMarkColor(palette), focusMarkWidth));
+    painter.setPen(QPen(focusMarkColor(palette, background), focusMarkWidth));
     painter.setBrush(Qt::NoBrush);
     painter.drawRoundedRect(rect.adjusted(inset, inset, -inset, -inset), focusMarkRadius, focusMarkRadius);
     painter.restore();
@@ -62,7 +84,10 @@ void LumidockStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* 
     // Fusion's own mark is the faint tint; only a mark the keyboard's move brought is drawn, as Fusion does.
     if (element == PE_FrameFocusRect) {
         if ((option->state & State_KeyboardFocusChange) != 0) {
-            drawFocusMark(*painter, option->rect, option->palette);
+            // An item of a list says what it lies on: the selection's highlight when it is selected.
+            const auto* focus = qstyleoption_cast<const QStyleOptionFocusRect*>(option);
+            drawFocusMark(*painter, option->rect, option->palette,
+                          focus != nullptr ? focus->backgroundColor : QColor());
         }
         return;
     }

@@ -21,6 +21,9 @@ const QHash<QString, Variants>& table()
         {QStringLiteral("backgroundViewBorder"), {QColor(0x4A, 0x4A, 0x4E), QColor(0xC8, 0xC8, 0xCE)}},
         {QStringLiteral("colorPickerTypeFrame"), {QColor(0x9A, 0x9A, 0xA2), QColor(0x78, 0x78, 0x80)}},
         {QStringLiteral("emptyFavoriteCircleColor"), {QColor(0xB4, 0xB4, 0xBC), QColor(0x84, 0x84, 0x8C)}},
+        // Around a favourite colour: 3:1 at least against a row and the faint fill behind its favourites, whatever
+        // the colour inside.
+        {QStringLiteral("favoriteColorOutline"), {QColor(0x9A, 0x9A, 0xA2), QColor(0x6E, 0x6E, 0x76)}},
         // The accent, lighter on a dark window and darker on a light one, so that the mark of the keyboard's focus
         // keeps 3:1 against every surface it is drawn on.
         {QStringLiteral("keyboardFocusColor"), {QColor(0x6A, 0xA8, 0xFF), QColor(0x1A, 0x6B, 0xE0)}},

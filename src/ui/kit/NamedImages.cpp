@@ -2,13 +2,13 @@
 
 #include "foundation/logging/Logger.h"
 #include "platform/MainThread.h"
+#include "ui/kit/ScaledIconEngine.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QHash>
-#include <QIconEngine>
 #include <QImage>
 #include <QPainter>
 #include <QPixmapCache>
@@ -100,23 +100,12 @@ QPalette::ColorGroup groupOf(const QWidget& widget)
 
 // Draws a named image at whatever size and ratio is asked, its template parts in a palette colour looked up at that
 // moment: the icon of a button follows its button's palette without being set again.
-class TemplateIconEngine final : public QIconEngine {
+class TemplateIconEngine final : public ScaledIconEngine {
 public:
     TemplateIconEngine(QString name, const QWidget* paletteSource, QPalette::ColorRole role)
         // Only read: the palette source is never changed through the pointer.
         : m_name(std::move(name)), m_paletteSource(const_cast<QWidget*>(paletteSource)), m_role(role)
     {
-    }
-
-    void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State state) override
-    {
-        const qreal ratio = painter->device() != nullptr ? painter->device()->devicePixelRatioF() : 1.0;
-        painter->drawPixmap(rect, scaledPixmap(rect.size(), mode, state, ratio));
-    }
-
-    QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override
-    {
-        return scaledPixmap(size, mode, state, 1.0);
     }
 
     QPixmap scaledPixmap(const QSize& size, QIcon::Mode mode, QIcon::State /*state*/, qreal scale) override

@@ -2,6 +2,8 @@
 
 #include "foundation/logging/Logger.h"
 #include "ui/kit/FillLayout.h"
+#include "ui/kit/NamedImages.h"
+#include "ui/kit/ScaledIconEngine.h"
 
 #include <QEvent>
 #include <QMetaType>
@@ -9,6 +11,8 @@
 #include <QPainterPath>
 #include <QPointer>
 #include <QProgressBar>
+
+#include <utility>
 
 namespace {
 
@@ -45,6 +49,38 @@ private:
     QPointer<QWidget> m_container;
     QWidget& m_child;
     QMargins m_insets;
+};
+
+// How strongly a disabled control's lit plate still shows.
+constexpr qreal disabledPlateOpacity = 0.5;
+
+// The lit power symbol on its plate, drawn at whatever size and ratio is asked.
+class PlateIconEngine final : public ScaledIconEngine {
+public:
+    PlateIconEngine(QString imageName, QColor plate) : m_imageName(std::move(imageName)), m_plate(std::move(plate)) {}
+
+    QPixmap scaledPixmap(const QSize& size, QIcon::Mode mode, QIcon::State /*state*/, qreal scale) override
+    {
+        const QPixmap lit =
+            ViewHelpers::symbolOnPlate(NamedImages::pixmap(m_imageName, size, scale, QColor(Qt::darkGray)), m_plate);
+        if (mode != QIcon::Disabled || lit.isNull()) {
+            return lit;
+        }
+        QPixmap faded(lit.size());
+        faded.setDevicePixelRatio(lit.devicePixelRatio());
+        faded.fill(Qt::transparent);
+        QPainter painter(&faded);
+        painter.setOpacity(disabledPlateOpacity);
+        painter.drawPixmap(QPointF(0, 0), lit);
+        return faded;
+    }
+
+    QIconEngine* clone() const override { return new PlateIconEngine(m_imageName, m_plate); }
+    QString key() const override { return QStringLiteral("PowerPlateImage"); }
+
+private:
+    QString m_imageName;
+    QColor m_plate;
 };
 
 } // namespace
@@ -96,6 +132,17 @@ QPixmap ViewHelpers::symbolOnPlate(const QPixmap& symbol, const QColor& plate)
     painter.fillPath(shape, plate);
     painter.drawPixmap(QPointF(0, 0), symbol);
     return image;
+}
+
+QIcon ViewHelpers::powerIcon(const QString& imageName, const std::optional<QColor>& plate, const QWidget* paletteSource)
+{
+    if (!plate) {
+        return NamedImages::icon(imageName, paletteSource);
+    }
+    if (!NamedImages::contains(imageName)) {
+        return {};
+    }
+    return QIcon(new PlateIconEngine(imageName, *plate));
 }
 
 QPixmap ViewHelpers::tinted(const QPixmap& image, const QColor& tint, bool isTemplate)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QColor>
+#include <QIcon>
 #include <QList>
 #include <QMargins>
 #include <QPixmap>
@@ -43,6 +44,11 @@ public:
     // A lit power button's image: the symbol (drawn dark grey) over a plate of the colour, a rectangle inset half a
     // point with corners of 3 points. A null symbol gives a null image.
     static QPixmap symbolOnPlate(const QPixmap& symbol, const QColor& plate);
+    // A power button's icon, drawn each time it is painted: the named template image alone in the palette source's
+    // button text colour (its disabled text colour on a disabled button) while there is no plate, so that it follows
+    // a change of palette; else the image in dark grey on the plate, at half strength on a disabled button, as the
+    // other controls fade. A null icon for an unknown image.
+    static QIcon powerIcon(const QString& imageName, const std::optional<QColor>& plate, const QWidget* paletteSource);
 
     // "<short version> (<build>)" from an information map with the keys "CFBundleShortVersionString" and
     // "CFBundleVersion"; a value that is not a text counts as "1.0" and "0". None when either key is missing.

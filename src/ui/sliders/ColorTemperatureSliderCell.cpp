@@ -20,7 +20,10 @@ QHash<QString, SliderGradient>& temperatureGradients()
 SliderGradient ColorTemperatureSliderCell::gradient(bool forKnob) const
 {
     const int direction = controlView() != nullptr && isRightToLeft() ? 1 : 0;
-    return temperatureGradient(direction, false, forKnob || isEnabled(), maxValue());
+    const bool enabled = forKnob || isEnabled();
+    const SliderGradient gradient = temperatureGradient(direction, false, enabled, maxValue());
+    // A disabled track fades as the other sliders' tracks do; the knob keeps its colour.
+    return enabled ? gradient : gradient.mapped(&SliderGradient::disabled);
 }
 
 SliderGradient ColorTemperatureSliderCell::hueGradient()

@@ -74,6 +74,6 @@ QLinearGradient SliderGradient::linear(QPointF start, QPointF finalStop) const
 QColor SliderGradient::disabled(const QColor& color)
 {
     QColor faded = color;
-    faded.setAlphaF(color.alphaF() * 0.5f);
+    faded.setAlphaF(color.alphaF() * disabledOpacity);
     return faded;
 }

@@ -39,7 +39,8 @@ public:
     QLinearGradient linear(QPointF start, QPointF finalStop) const;
 
     // The look of a control that cannot be used: the colour at half its opacity, so the track fades into its
-    // background.
+    // background. Controls that draw a field of colours fade it by the same opacity.
+    static constexpr float disabledOpacity = 0.5f;
     static QColor disabled(const QColor& color);
 
 private:

@@ -2,7 +2,11 @@
 
 #include <xcb/xcb.h>
 
+#include <QColor>
+#include <QHash>
+
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -11,6 +15,15 @@
 namespace {
 
 using Connection = std::unique_ptr<xcb_connection_t, decltype(&xcb_disconnect)>;
+
+double luminance(QRgb pixel)
+{
+    const auto linear = [](int value) {
+        const double channel = value / 255.0;
+        return channel <= 0.04045 ? channel / 12.92 : std::pow((channel + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * linear(qRed(pixel)) + 0.7152 * linear(qGreen(pixel)) + 0.0722 * linear(qBlue(pixel));
+}
 
 } // namespace
 
@@ -66,4 +79,34 @@ int ScreenImage::medianLightness(const QImage& image)
     const auto middle = levels.begin() + static_cast<std::ptrdiff_t>(levels.size() / 2);
     std::nth_element(levels.begin(), middle, levels.end());
     return *middle;
+}
+
+double ScreenImage::symbolContrast(const QImage& image)
+{
+    QHash<QRgb, int> counts;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            ++counts[image.pixel(x, y) | 0xff000000U];
+        }
+    }
+    if (counts.isEmpty()) {
+        return 1.0;
+    }
+    const auto commonest = std::max_element(counts.cbegin(), counts.cend());
+    const double ground = luminance(commonest.key());
+    std::vector<double> levels;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            levels.push_back(luminance(image.pixel(x, y)));
+        }
+    }
+    std::sort(levels.begin(), levels.end(),
+              [ground](double a, double b) { return std::abs(a - ground) > std::abs(b - ground); });
+    const std::size_t strongest = std::max<std::size_t>(1, levels.size() / 20);
+    double sum = 0;
+    for (std::size_t i = 0; i < strongest; ++i) {
+        sum += levels[i];
+    }
+    const double symbol = sum / static_cast<double>(strongest);
+    return (std::max(symbol, ground) + 0.05) / (std::min(symbol, ground) + 0.05);
 }

@@ -18,4 +18,9 @@ public:
 
     // The middle lightness (0 to 255) of the image's pixels: on a window, that of its background.
     static int medianLightness(const QImage& image);
+
+    // How a symbol drawn on a plain background stands out from it, as a contrast ratio (1 to 21): the background is
+    // the image's commonest colour, the symbol the twentieth of its pixels that differ from it most (its strokes,
+    // without their softened edges). 1 for an empty image.
+    static double symbolContrast(const QImage& image);
 };

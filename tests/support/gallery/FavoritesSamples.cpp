@@ -56,6 +56,8 @@ void hover(QWidget& widget)
 }
 
 const QColor orange(255, 140, 20);
+// A favourite close to a light row's background on the light scheme.
+const QColor warmWhite(255, 236, 214);
 
 // A script's artwork without scripts: a round icon and three colours.
 class SampleArtwork final : public SceneArtwork {
@@ -118,6 +120,9 @@ QList<GallerySample> favoritesSamples()
 {
     return {
         button(QStringLiteral("button colour"), [](FavoriteButton& b) { b.appearance().setColor(orange); }),
+        // A colour close to the light row's background: its outline shows its edge.
+        button(QStringLiteral("button colour warm white"),
+               [](FavoriteButton& b) { b.appearance().setColor(warmWhite); }),
         button(QStringLiteral("button colour selected"),
                [](FavoriteButton& b) {
                    b.appearance().setColor(orange);
@@ -156,7 +161,7 @@ QList<GallerySample> favoritesSamples()
              auto* row = new QWidget();
              auto* layout = new QHBoxLayout(row);
              layout->setContentsMargins(0, 0, 0, 0);
-             for (const QColor& colour : {QColor(Qt::red), orange, QColor(Qt::green), QColor(Qt::blue)}) {
+             for (const QColor& colour : {QColor(Qt::red), orange, warmWhite, QColor(Qt::green), QColor(Qt::blue)}) {
                  auto* favorite = new FavoriteButton();
                  favorite->setFixedSize(favoriteSize);
                  favorite->appearance().setColor(colour);

@@ -10,6 +10,7 @@
 #include "ui/scenes/SceneListViewController.h"
 
 #include <QCoreApplication>
+#include <QListView>
 
 #include <algorithm>
 #include <memory>
@@ -35,10 +36,10 @@ void showsRunning(LightDevice& light, FavoriteScenesManager& store)
 }
 
 // The scenes tab's content for a light of the product running its second favourite, with its first favourite selected
-// and its editor shown.
+// and its editor shown; with the keyboard's focus on the list (so on its selected item) when asked.
 class SceneListContent final : public QWidget {
 public:
-    explicit SceneListContent(const QString& product) : m_lights(product, 1)
+    explicit SceneListContent(const QString& product, bool listFocused = false) : m_lights(product, 1)
     {
         m_list = new SceneListViewController(
             SceneEditorServices{m_lights.interfaceServices(), m_lights.sceneLibrary(), m_lights.sceneArtwork()}, this);
@@ -53,6 +54,9 @@ public:
         // The editor follows the selection on the next turn of the event loop.
         QCoreApplication::processEvents();
         fillSample(*this, *m_list);
+        if (listFocused) {
+            m_list->scenesTableView()->setFocus(Qt::TabFocusReason);
+        }
     }
 
     // The list follows the light and the services: it goes first.
@@ -98,6 +102,9 @@ QList<GallerySample> scenesSamples()
              [product = QString::fromLatin1(list.product)] { return std::make_unique<SceneListContent>(product); },
              QSize(540, 400)});
     }
+    samples.append({QStringLiteral("scene list of a strip, focus on the selected scene"),
+                    [] { return std::make_unique<SceneListContent>(QStringLiteral("Strano"), true); }, QSize(540, 400),
+                    true});
     samples.append({QStringLiteral("AI prompt sheet"), [] { return std::make_unique<PromptSheet>(); }, QSize()});
     return samples;
 }

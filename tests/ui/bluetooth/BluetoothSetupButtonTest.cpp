@@ -43,10 +43,11 @@ TEST(BluetoothSetupButton, LayoutPlacesImageTitleAndSubtitle)
 TEST(BluetoothSetupButton, PressedTileIsDarker)
 {
     const QColor text(10, 20, 30);
+    const QColor secondary(90, 90, 95);
     const auto alpha = [](const QColor& c) { return std::lround(c.alphaF() * 100); };
-    const BluetoothSetupButton::Colors idle = BluetoothSetupButton::colors(text, false);
-    const BluetoothSetupButton::Colors pressed = BluetoothSetupButton::colors(text, true);
-    EXPECT_EQ(alpha(idle.subtitle), 60);
+    const BluetoothSetupButton::Colors idle = BluetoothSetupButton::colors(text, secondary, false);
+    const BluetoothSetupButton::Colors pressed = BluetoothSetupButton::colors(text, secondary, true);
+    EXPECT_EQ(idle.subtitle, secondary);
     EXPECT_EQ(alpha(idle.stroke), 10);
     EXPECT_EQ(alpha(idle.fill), 5);
     EXPECT_EQ(alpha(pressed.subtitle), 100);

@@ -3,6 +3,7 @@
 #include "devices/light/LightDevice.h"
 #include "tests/support/lightrig/LightRigFixtures.h"
 #include "tests/support/lightsim/SimulatedLight.h"
+#include "tests/support/ui/ThemePalettes.h"
 #include "tests/support/ui/WidgetInput.h"
 #include "ui/devicelist/LumidockMainPopoverController.h"
 #include "ui/devicelist/PlainDeviceCell.h"
@@ -10,6 +11,7 @@
 #include "ui/devicelist/VerticalOnlyScrollView.h"
 #include "ui/kit/TableCellView.h"
 
+#include <QApplication>
 #include <QImage>
 #include <QTest>
 #include <QToolButton>
@@ -165,6 +167,49 @@ TEST_F(LumidockViewControllerTest, MainPowerButtonFollowsTheConfirmedLights)
                   c.plate ? QStringLiteral("Switch all accessories off") : QStringLiteral("Switch all accessories on"));
         EXPECT_EQ(list.mainPowerButton()->accessibleName(), list.mainPowerButton()->toolTip());
     }
+}
+
+// The colour of the symbol the button's icon shows: its most opaque pixel's.
+QColor symbolColour(const QToolButton& button, QIcon::Mode mode)
+{
+    const QImage image = button.icon().pixmap(QSize(20, 20), mode).toImage();
+    QColor strongest;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor pixel = image.pixelColor(x, y);
+            if (!strongest.isValid() || pixel.alpha() > strongest.alpha()) {
+                strongest = pixel;
+            }
+        }
+    }
+    strongest.setAlpha(255);
+    return strongest;
+}
+
+// The symbol of "switch all on" is in the button's text colour of the theme the window shows now, also after the
+// theme changed under the open window (it kept the old one's, and vanished on the new background), and greyed while
+// the button is disabled.
+TEST_F(LumidockViewControllerTest, MainPowerSymbolFollowsAChangeOfThemeAndGreysOut)
+{
+    const QPalette before = QApplication::palette();
+    m_rig.bringUpLights({"Vantor Vell", "Halvo"});
+    const QList<ThemePalette> themes = themePalettes();
+    applyThemePalette(themes.at(0).palette);
+    LumidockViewController list(m_rig.manager());
+    ASSERT_TRUE(WidgetInput::showActive(list));
+    ASSERT_TRUE(list.mainPowerButton()->isVisible());
+    for (const ThemePalette& theme : {themes.at(1), themes.at(0)}) {
+        SCOPED_TRACE(theme.name.toStdString());
+        applyThemePalette(theme.palette);
+        // A window hears of the application's new palette through a posted event, as under the running program.
+        QCoreApplication::sendPostedEvents();
+        ASSERT_EQ(list.palette().color(QPalette::Window), theme.palette.color(QPalette::Window));
+        EXPECT_EQ(symbolColour(*list.mainPowerButton(), QIcon::Normal),
+                  theme.palette.color(QPalette::Active, QPalette::ButtonText));
+        EXPECT_EQ(symbolColour(*list.mainPowerButton(), QIcon::Disabled),
+                  theme.palette.color(QPalette::Disabled, QPalette::ButtonText));
+    }
+    QApplication::setPalette(before);
 }
 
 TEST_F(LumidockViewControllerTest, MainPowerButtonSwitchesEveryLightAndTheLightsTakeIt)

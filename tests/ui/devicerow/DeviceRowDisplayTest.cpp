@@ -148,7 +148,7 @@ TEST_F(DeviceRowDisplayTest, ThePowerPlateTakesTheColourOfWhatTheLightShows)
     EXPECT_EQ(DeviceRowDisplay::powerPlateColor(white.get(), nullptr, nullptr), QColor(Qt::lightGray));
     workingValues(*white).setLightIsOn(false);
     EXPECT_EQ(DeviceRowDisplay::powerPlateColor(white.get(), &slider, nullptr), std::nullopt);
-    EXPECT_FALSE(DeviceRowDisplay::powerButtonImage(white.get(), &slider, nullptr, {28, 28}, 1.0, Qt::white).isNull());
+    EXPECT_FALSE(DeviceRowDisplay::powerButtonIcon(white.get(), &slider, nullptr, nullptr).isNull());
 
     const auto strip = makeLight(DeviceType::Code57);
     giveValues(*strip, false, 30);

@@ -7,11 +7,15 @@
 #include "tests/support/ui/ThemePalettes.h"
 #include "tests/support/ui/WidgetInput.h"
 #include "tests/ui/devicerow/DeviceRowFixture.h"
+#include "tests/ui/presentation/RecordsForTests.h"
+#include "ui/colorpicker/LumidockColorPicker.h"
 #include "ui/devicerow/VantorTableCellView.h"
 #include "ui/favorites/FavoriteActionView.h"
 #include "ui/kit/NamedImages.h"
 #include "ui/scenes/SceneListDelegate.h"
 #include "ui/scenes/SceneListModel.h"
+#include "ui/sliders/ColorTemperatureSlider.h"
+#include "ui/sliders/TooltipSliderCell.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -22,6 +26,7 @@
 #include <QPushButton>
 #include <QStandardItemModel>
 #include <QStyleOptionButton>
+#include <QStyledItemDelegate>
 #include <QTabBar>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -32,6 +37,8 @@
 #include <cmath>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -53,10 +60,8 @@ double contrastRatio(double first, double second)
     return (std::max(first, second) + 0.05) / (std::min(first, second) + 0.05);
 }
 
-// How a mark stands out, as a contrast ratio: the background is the commonest colour in and around the mark's
-// rectangle, and the mark the twentieth of the rectangle's pixels that differ from it most (its strokes, without
-// their softened edges or what shows between them).
-double markContrast(const QImage& image, const QRect& mark)
+// The commonest colour in and around the mark's rectangle: what the mark lies on.
+QRgb backgroundAround(const QImage& image, const QRect& mark)
 {
     const QRect around = mark.adjusted(-4, -4, 4, 4).intersected(image.rect());
     QHash<QRgb, int> counts;
@@ -73,40 +78,64 @@ double markContrast(const QImage& image, const QRect& mark)
             background = it.key();
         }
     }
-    const double ground = luminance(QColor(background));
+    return background;
+}
+
+// The mean of the measure over the twentieth of the rectangle's pixels where it is largest: a mark's strokes, without
+// their softened edges or what shows between them.
+double strongestTwentieth(const QImage& image, const QRect& mark, const std::function<double(QRgb)>& measure)
+{
     std::vector<double> levels;
     const QRect inside = mark.intersected(image.rect());
     for (int y = inside.top(); y <= inside.bottom(); ++y) {
         for (int x = inside.left(); x <= inside.right(); ++x) {
-            levels.push_back(luminance(QColor(image.pixel(x, y))));
+            levels.push_back(measure(image.pixel(x, y)));
         }
     }
     if (levels.empty()) {
-        return 1.0;
+        return 0.0;
     }
-    std::sort(levels.begin(), levels.end(),
-              [ground](double a, double b) { return std::abs(a - ground) > std::abs(b - ground); });
-    const size_t strongest = std::max<size_t>(4, levels.size() / 20);
+    std::sort(levels.begin(), levels.end(), std::greater<>());
+    const size_t strongest = std::min(levels.size(), std::max<size_t>(4, levels.size() / 20));
     double sum = 0;
-    for (size_t i = 0; i < std::min(strongest, levels.size()); ++i) {
+    for (size_t i = 0; i < strongest; ++i) {
         sum += levels[i];
     }
-    return contrastRatio(sum / static_cast<double>(std::min(strongest, levels.size())), ground);
+    return sum / static_cast<double>(strongest);
+}
+
+// How a mark stands out from its background, as a contrast ratio.
+double markContrast(const QImage& image, const QRect& mark)
+{
+    const double ground = luminance(QColor(backgroundAround(image, mark)));
+    return std::max(1.0, strongestTwentieth(image, mark, [ground](QRgb pixel) {
+                        return contrastRatio(luminance(QColor(pixel)), ground);
+                    }));
+}
+
+// How far a mark's colours lie from its background's, as a distance in RGB (0 to 441): fading a mark by half its
+// opacity halves it, whatever its colours.
+double markDistance(const QImage& image, const QRect& mark)
+{
+    const QRgb ground = backgroundAround(image, mark);
+    return strongestTwentieth(image, mark, [ground](QRgb pixel) {
+        return std::hypot(qRed(pixel) - qRed(ground), qGreen(pixel) - qGreen(ground), qBlue(pixel) - qBlue(ground));
+    });
 }
 
 // How the mark of the keyboard's focus on the stop stands out, as a contrast ratio: the window drawn with the focus on
 // the stop, as Tab leaves it, and with the focus nowhere; each pixel in and around the stop that changed is compared
 // with what it was, and the mark is the strongest quarter of them (its strokes, without their softened edges). A
 // mark of fewer than a few dozen pixels is no mark: 1.
-double focusMarkContrast(QWidget& window, QWidget& stop)
+double focusMarkContrast(QWidget& window, QWidget& stop, const std::optional<QRect>& within = std::nullopt)
 {
     stop.setFocus(Qt::TabFocusReason);
     window.setAttribute(Qt::WA_KeyboardFocusChange);
     const QImage focused = window.grab().toImage();
     stop.clearFocus();
     const QImage unfocused = window.grab().toImage();
-    const QRect around =
-        QRect(stop.mapTo(&window, QPoint()), stop.size()).adjusted(-3, -3, 3, 3).intersected(focused.rect());
+    const QRect around = within.value_or(QRect(stop.mapTo(&window, QPoint()), stop.size()).adjusted(-3, -3, 3, 3))
+                             .intersected(focused.rect());
     std::vector<double> changes;
     for (int y = around.top(); y <= around.bottom(); ++y) {
         for (int x = around.left(); x <= around.right(); ++x) {
@@ -173,6 +202,16 @@ Drawn favoriteSlot(bool adds)
     return {std::move(slot), mark};
 }
 
+// A favourite colour close to a light row's background: warm white, or black.
+Drawn favoriteColor(const QColor& colour)
+{
+    auto slot = std::make_unique<FavoriteActionView>();
+    slot->appearance().setColor(colour);
+    slot->resize(32, 32);
+    const QRect mark = slot->rect();
+    return {std::move(slot), mark};
+}
+
 // The scene list with the running scene marked, selected or not.
 Drawn sceneListMark(bool selected)
 {
@@ -229,6 +268,9 @@ TEST_F(ThemeContrastTest, SymbolsMarksAndCheckBoxesStandOutOnDarkAndLightThemes)
         {QStringLiteral("unchecked check box"), uncheckedCheckBox},
         {QStringLiteral("free favourite slot"), [] { return favoriteSlot(false); }},
         {QStringLiteral("favourite slot that adds the colour"), [] { return favoriteSlot(true); }},
+        {QStringLiteral("warm white favourite colour"), [] { return favoriteColor(QColor(255, 236, 214)); }},
+        {QStringLiteral("white favourite colour"), [] { return favoriteColor(QColor(Qt::white)); }},
+        {QStringLiteral("black favourite colour"), [] { return favoriteColor(QColor(Qt::black)); }},
         {QStringLiteral("mark of the running scene"), [] { return sceneListMark(false); }},
         {QStringLiteral("mark of the running scene, selected"), [] { return sceneListMark(true); }},
     };
@@ -285,6 +327,169 @@ TEST_F(ThemeContrastTest, FocusMarksStandOutOnDarkAndLightThemes)
         ASSERT_GT(stops.size(), 8);
         for (QWidget* stop : stops) {
             EXPECT_GE(focusMarkContrast(window, *stop), leastContrast) << FocusWalk::describe(stop).toStdString();
+        }
+    }
+}
+
+// The keyboard's focus on a list whose current item is selected, as the scenes tab's list has it: the mark lies on the
+// selection's highlight, which is of the focus colour's kind (it was drawn in the one colour on the other: 1:1 on the
+// light theme). Measured inside the item, so that nothing else the focus changes counts.
+TEST_F(ThemeContrastTest, FocusMarkOnASelectedItemOfAListStandsOut)
+{
+    for (const ThemePalette& theme : themePalettes()) {
+        applyThemePalette(theme.palette);
+        for (const bool scenesDelegate : {true, false}) {
+            SCOPED_TRACE(theme.name.toStdString() + (scenesDelegate ? ", scene list" : ", plain list"));
+            QWidget window;
+            window.setAutoFillBackground(true);
+            auto* layout = new QVBoxLayout(&window);
+            auto* list = new QListView;
+            auto* model = new QStandardItemModel(list);
+            for (const char* name : {"Sunset", "Ocean", "Forest"}) {
+                model->appendRow(new QStandardItem(QString::fromLatin1(name)));
+            }
+            list->setModel(model);
+            if (scenesDelegate) {
+                list->setItemDelegate(new SceneListDelegate(list));
+            }
+            layout->addWidget(list);
+            window.resize(240, 200);
+            ASSERT_TRUE(WidgetInput::showActive(window));
+            const QModelIndex current = model->index(1, 0);
+            list->setCurrentIndex(current);
+            ASSERT_TRUE(list->selectionModel()->isSelected(current));
+            const QRect item =
+                list->visualRect(current).translated(list->viewport()->mapTo(&window, QPoint())).adjusted(1, 1, -1, -1);
+            EXPECT_GE(focusMarkContrast(window, *list, item), leastContrast);
+        }
+    }
+}
+
+// The row's drawn symbols (the power button's, the Wi-Fi strength's) follow a change of theme while the row shows, as
+// the desktop's scheme changes under an open window: they were drawn once in the text colour of the theme they were
+// made on, and stood at 1.1:1 on the new background.
+TEST_F(ThemeContrastTest, RowSymbolsFollowAChangeOfTheme)
+{
+    const QList<ThemePalette> themes = themePalettes();
+    for (const bool toLight : {true, false}) {
+        const ThemePalette& from = themes.at(toLight ? 0 : 1);
+        const ThemePalette& to = themes.at(toLight ? 1 : 0);
+        SCOPED_TRACE(from.name.toStdString() + " to " + to.name.toStdString());
+        applyThemePalette(from.palette);
+        m_lights.push_back(makeLight(DeviceType::Code57));
+        LightDevice& strip = *m_lights.back();
+        giveValues(strip, false);
+        workingValues(strip).setLightIsOn(false);
+        strip.setWifiInfo(wifiRecord(Json{{"rssi", -30}}));
+        QWidget window;
+        window.setAutoFillBackground(true);
+        auto* layout = new QVBoxLayout(&window);
+        std::unique_ptr<VantorTableCellView> made = makeRow();
+        VantorTableCellView* row = made.release();
+        row->setObjectValue(&strip);
+        layout->addWidget(row);
+        window.resize(360, window.sizeHint().height());
+        ASSERT_TRUE(WidgetInput::showActive(window));
+
+        applyThemePalette(to.palette);
+        // A window hears of the application's new palette through a posted event, as under the running program.
+        QCoreApplication::sendPostedEvents();
+        ASSERT_EQ(row->palette().color(QPalette::WindowText), to.palette.color(QPalette::WindowText));
+        const QImage image = window.grab().toImage();
+        for (QWidget* symbol :
+             std::initializer_list<QWidget*>{row->widgets().powerButton, row->widgets().wifiSignalStrengthImageView}) {
+            ASSERT_TRUE(symbol->isVisible()) << FocusWalk::describe(symbol).toStdString();
+            const QSize side =
+                symbol == row->widgets().powerButton ? row->widgets().powerButton->iconSize() : QSize(16, 16);
+            const QRect mark = centred(side, QRect(symbol->mapTo(&window, QPoint()), symbol->size()));
+            EXPECT_GE(markContrast(image, mark), leastContrast) << FocusWalk::describe(symbol).toStdString();
+        }
+    }
+}
+
+// While the lights are not controlled the list disables its rows: the row's drawn parts fade with the rest (the power
+// symbol, lit or not, the Wi-Fi strength, the temperature track, the colour field and its swatch), where they stayed
+// at full strength while the rest of the row greyed out.
+TEST_F(ThemeContrastTest, RowSymbolsAndColourFieldsFadeInADisabledRow)
+{
+    struct Part {
+        QString name;
+        std::function<QRect(const VantorTableCellView&, const QWidget&)> area;
+    };
+    const auto at = [](const QWidget& part, const QWidget& window, const QRect& inside) {
+        return inside.translated(part.mapTo(&window, QPoint()));
+    };
+    const auto icon = [at](const QWidget& part, const QWidget& window, QSize side) {
+        return at(part, window, centred(side, part.rect()));
+    };
+    const auto powerSymbol = [icon](const VantorTableCellView& row, const QWidget& window) {
+        return icon(*row.widgets().powerButton, window, row.widgets().powerButton->iconSize());
+    };
+    const std::vector<std::tuple<DeviceType, bool, std::vector<Part>>> rows = {
+        {DeviceType::Code57,
+         false,
+         {{QStringLiteral("power symbol"), powerSymbol},
+          {QStringLiteral("Wi-Fi strength"),
+           [icon](const VantorTableCellView& row, const QWidget& window) {
+               return icon(*row.widgets().wifiSignalStrengthImageView, window, {16, 16});
+           }},
+          {QStringLiteral("colour field"),
+           [at](const VantorTableCellView& row, const QWidget& window) {
+               return at(*row.widgets().colorPicker, window, row.widgets().colorPicker->pickerRect().toRect());
+           }},
+          {QStringLiteral("colour swatch"),
+           [at](const VantorTableCellView& row, const QWidget& window) {
+               const QWidget& well = *row.widgets().colorPicker->colorWell();
+               return at(well, window, well.rect());
+           }}}},
+        {DeviceType::Code53,
+         true,
+         {{QStringLiteral("lit power symbol"), powerSymbol},
+          {QStringLiteral("temperature track"),
+           [at](const VantorTableCellView& row, const QWidget& window) {
+               // The longer stretch of the track beside the knob, whose colour stays.
+               const TooltipSlider& slider = *row.widgets().temperatureSlider;
+               const QRect knob = slider.cell().knobRect(true).toAlignedRect();
+               const QRect whole = slider.rect();
+               const QRect before(whole.left(), whole.top(), knob.left() - whole.left() - 4, whole.height());
+               const QRect after(knob.right() + 4, whole.top(), whole.right() - knob.right() - 4, whole.height());
+               return at(slider, window, before.width() > after.width() ? before : after);
+           }}}},
+    };
+    for (const ThemePalette& theme : themePalettes()) {
+        applyThemePalette(theme.palette);
+        for (const auto& [type, lit, parts] : rows) {
+            m_lights.push_back(makeLight(type));
+            LightDevice& light = *m_lights.back();
+            giveAccessoryInfo(light, QStringLiteral("ROW-%1").arg(m_lights.size()), 200);
+            giveValues(light, type == DeviceType::Code53, 50, 153);
+            workingValues(light).setLightIsOn(lit);
+            light.setWifiInfo(wifiRecord(Json{{"rssi", -30}}));
+            QWidget window;
+            window.setAutoFillBackground(true);
+            auto* layout = new QVBoxLayout(&window);
+            auto* list = new QWidget;
+            auto* listLayout = new QVBoxLayout(list);
+            std::unique_ptr<VantorTableCellView> made = makeRow();
+            VantorTableCellView* row = made.release();
+            row->setObjectValue(&light);
+            listLayout->addWidget(row);
+            layout->addWidget(list);
+            window.resize(360, window.sizeHint().height());
+            ASSERT_TRUE(WidgetInput::showActive(window));
+            const QImage enabled = window.grab().toImage();
+            list->setEnabled(false);
+            const QImage disabled = window.grab().toImage();
+            for (const Part& part : parts) {
+                SCOPED_TRACE(theme.name.toStdString() + ", " + part.name.toStdString());
+                const QRect area = part.area(*row, window);
+                ASSERT_FALSE(area.isEmpty());
+                const double before = markDistance(enabled, area);
+                const double after = markDistance(disabled, area);
+                // Faded: a good part of its distance from the background gone (Qt's own greying of a light image on
+                // a dark window keeps nine tenths of it).
+                EXPECT_LT(after, before * 0.75) << "from " << before << " to " << after;
+            }
         }
     }
 }

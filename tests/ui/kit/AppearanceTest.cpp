@@ -60,7 +60,8 @@ TEST_F(AppearanceTest, DarkUnlessTheDesktopIsLight)
 }
 
 // Every role set on its own (none left to Qt's defaults for another desktop), text that reads (4.5:1) on the window,
-// the fields, the buttons and the selection, and a focus mark that stands out (3:1) from each surface it lies on.
+// the fields, the buttons and the selection, secondary text that reads too, and a focus mark that stands out (3:1)
+// from each surface it lies on, the selection included.
 TEST_F(AppearanceTest, EachPaletteIsCompleteAndReads)
 {
     const QList<QPalette::ColorRole> roles = {
@@ -91,7 +92,15 @@ TEST_F(AppearanceTest, EachPaletteIsCompleteAndReads)
         EXPECT_GE(contrast(c(QPalette::HighlightedText), c(QPalette::Highlight)), sample.selectionLeast);
         EXPECT_GE(contrast(c(QPalette::Link), c(QPalette::Base)), 4.5);
         EXPECT_GE(contrast(c(QPalette::ToolTipText), c(QPalette::ToolTipBase)), 4.5);
-        EXPECT_GE(contrast(c(QPalette::PlaceholderText), c(QPalette::Base)), 3.0);
+        // The secondary text is also small text (a window's hints and notes, the set-up tiles' subtitles, a slider's
+        // mark): it reads on every surface it is drawn on.
+        for (const QColor& surface :
+             {c(QPalette::Window), c(QPalette::Base), c(QPalette::AlternateBase), c(QPalette::Button),
+              NamedColors::color(QStringLiteral("backgroundViewBackground"), palette)}) {
+            EXPECT_GE(contrast(c(QPalette::PlaceholderText), surface), 4.5)
+                << "secondary text " << c(QPalette::PlaceholderText).name().toStdString() << " on "
+                << surface.name().toStdString();
+        }
         EXPECT_GE(contrast(palette.color(QPalette::Disabled, QPalette::WindowText), c(QPalette::Window)), 2.0);
 
         const QColor focus = LumidockStyle::focusMarkColor(palette);
@@ -101,6 +110,9 @@ TEST_F(AppearanceTest, EachPaletteIsCompleteAndReads)
             EXPECT_GE(contrast(focus, surface), 3.0)
                 << "focus " << focus.name().toStdString() << " on " << surface.name().toStdString();
         }
+        const QColor onSelection = LumidockStyle::focusMarkColor(palette, c(QPalette::Highlight));
+        EXPECT_GE(contrast(onSelection, c(QPalette::Highlight)), 3.0)
+            << "focus " << onSelection.name().toStdString() << " on the selection";
     }
 }
 

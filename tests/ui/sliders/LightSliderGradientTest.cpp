@@ -126,7 +126,11 @@ TEST(LightSliderGradient, TemperatureGradientsAreBuiltOncePerKey)
     second.setEnabled(false);
     const SliderGradient disabled = second.cell().gradient(false);
     EXPECT_EQ(ColorTemperatureSliderCell::cachedTemperatureGradientCount(), before + 2);
-    expectColor(disabled.colorAt(0.3), first.cell().gradient(false).colorAt(0.3));
+    // The cached gradient keeps the colours; the disabled track fades them, as the other sliders' tracks do.
+    expectColor(ColorTemperatureSliderCell::temperatureGradient(0, false, false, 0.75).colorAt(0.3),
+                first.cell().gradient(false).colorAt(0.3));
+    expectColor(disabled.colorAt(0.3), SliderGradient::disabled(first.cell().gradient(false).colorAt(0.3)));
+    expectColor(second.cell().gradient(true).colorAt(0.3), first.cell().gradient(true).colorAt(0.3));
 }
 
 TEST(LightSliderGradient, TemperatureColoursOfSliderAndPicker)
