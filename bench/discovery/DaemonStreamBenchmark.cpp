@@ -12,9 +12,9 @@
 // stream and until its last light was removed, per light removed; "resolutions_per_light" counts the resolutions
 // begun; "daemon_cpu_ms_per_light" is what the avahi-daemon spent meanwhile.
 
-#include "bench/support/BriefRun.h"
+#include "bench/support/LightStreamShape.h"
 #include "bench/support/PrivateAvahi.h"
-#include "devices/dnssd/AvahiConnection.h"
+#include "bench/support/StreamHost.h"
 #include "devices/dnssd/AvahiServiceDiscovery.h"
 #include "devices/dnssd/BonjourBrowser.h"
 #include "devices/dnssd/BonjourBrowserDelegate.h"
@@ -24,15 +24,10 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
-#include <QHash>
 #include <QHostAddress>
 #include <QSet>
 #include <QThread>
 #include <QTimer>
-
-#include <avahi-client/client.h>
-#include <avahi-client/publish.h>
-#include <avahi-common/address.h>
 
 #include <benchmark/benchmark.h>
 
@@ -48,11 +43,7 @@ using namespace std::chrono_literals;
 
 namespace {
 
-constexpr auto arrivalInterval = 20ms;
-constexpr auto lifetime = 1s;
-const auto streamTime = fullOrBrief<std::chrono::milliseconds>(40s, 2s);
 constexpr auto settleLimit = 30s;
-const QByteArray hostName = QByteArrayLiteral("streamhost.local");
 constexpr int streamDeviceType = 210;
 
 std::chrono::nanoseconds threadCpuTime()
@@ -83,69 +74,6 @@ std::chrono::nanoseconds daemonCpuTime()
     return std::chrono::nanoseconds((fields.at(11).toLongLong() + fields.at(12).toLongLong()) * 1000000000LL / ticks);
 }
 
-// The host that announces the stream: its address record once, then each light's service in an entry group of its
-// own, withdrawn by freeing the group. Lives on the publishing thread.
-class StreamHost final : public QObject {
-public:
-    StreamHost() { connect(&m_connection, &AvahiConnection::running, this, &StreamHost::announceHost); }
-    ~StreamHost() override { m_connection.close(); }
-    StreamHost(const StreamHost&) = delete;
-    StreamHost& operator=(const StreamHost&) = delete;
-
-    void open() { m_connection.open(); }
-    bool isRunning() const { return m_hostGroup != nullptr; }
-
-    bool announce(const QString& name, const QByteArray& serial)
-    {
-        AvahiClient* client = m_connection.client();
-        if (client == nullptr) {
-            return false;
-        }
-        AvahiEntryGroup* group = avahi_entry_group_new(
-            client, [](AvahiEntryGroup*, AvahiEntryGroupState, void*) {}, nullptr);
-        if (group == nullptr) {
-            return false;
-        }
-        const QByteArray type = "dt=" + QByteArray::number(streamDeviceType);
-        const QByteArray id = "id=" + serial;
-        if (avahi_entry_group_add_service(group, AVAHI_IF_UNSPEC, AVAHI_PROTO_UNSPEC, AVAHI_PUBLISH_NO_COOKIE,
-                                          name.toUtf8().constData(), "_vlb._tcp", nullptr, hostName.constData(), 80,
-                                          type.constData(), id.constData(), nullptr) < 0 ||
-            avahi_entry_group_commit(group) < 0) {
-            avahi_entry_group_free(group);
-            return false;
-        }
-        m_groups.insert(name, group);
-        return true;
-    }
-
-    void withdraw(const QString& name)
-    {
-        if (AvahiEntryGroup* group = m_groups.take(name)) {
-            avahi_entry_group_free(group);
-        }
-    }
-
-private:
-    void announceHost()
-    {
-        AvahiAddress address{};
-        avahi_address_parse("127.0.0.2", AVAHI_PROTO_INET, &address);
-        m_hostGroup = avahi_entry_group_new(
-            m_connection.client(), [](AvahiEntryGroup*, AvahiEntryGroupState, void*) {}, nullptr);
-        if (m_hostGroup != nullptr) {
-            avahi_entry_group_add_address(m_hostGroup, AVAHI_IF_UNSPEC, AVAHI_PROTO_UNSPEC, AVAHI_PUBLISH_NO_REVERSE,
-                                          hostName.constData(), &address);
-            avahi_entry_group_commit(m_hostGroup);
-        }
-    }
-
-    SystemClock m_clock;
-    AvahiConnection m_connection{m_clock};
-    AvahiEntryGroup* m_hostGroup = nullptr;
-    QHash<QString, AvahiEntryGroup*> m_groups;
-};
-
 // The publishing thread; the main thread waits on it, never the other way round.
 class Publisher final {
 public:
@@ -154,7 +82,8 @@ public:
         m_context.moveToThread(&m_thread);
         m_thread.start();
         run([this] {
-            m_host = std::make_unique<StreamHost>();
+            m_host = std::make_unique<StreamHost>(QByteArrayLiteral("streamhost.local"),
+                                                  QHostAddress(QStringLiteral("127.0.0.2")));
             m_host->open();
         });
     }
@@ -176,7 +105,7 @@ public:
     bool announce(const QString& name, const QByteArray& serial)
     {
         bool announced = false;
-        run([&] { announced = m_host->announce(name, serial); });
+        run([&] { announced = m_host->announce(name, 80, streamDeviceType, serial); });
         return announced;
     }
     void withdraw(const QString& name)
@@ -253,7 +182,7 @@ void StreamThroughTheDaemon(benchmark::State& state)
                 publisher.withdraw(withdrawals.front().second);
                 withdrawals.pop_front();
             }
-            if (now >= streamTime.count()) {
+            if (now >= LightStreamShape::streamTime().count()) {
                 if (withdrawals.empty() && delegate.removed >= delegate.added) {
                     settled = true;
                     streaming.quit();
@@ -263,11 +192,12 @@ void StreamThroughTheDaemon(benchmark::State& state)
             ++announced;
             const QString name = QStringLiteral("Stream Light %1").arg(announced, 5, 10, QLatin1Char('0'));
             if (publisher.announce(name, "STREAM" + QByteArray::number(announced))) {
-                withdrawals.emplace_back(now + lifetime / 1ms, name);
+                withdrawals.emplace_back(now + LightStreamShape::lifetime / 1ms, name);
             }
         });
-        arrivals.start(arrivalInterval);
-        QTimer::singleShot(streamTime + lifetime + settleLimit, &streaming, &QEventLoop::quit);
+        arrivals.start(LightStreamShape::arrivalInterval);
+        QTimer::singleShot(LightStreamShape::streamTime() + LightStreamShape::lifetime + settleLimit, &streaming,
+                           &QEventLoop::quit);
         streaming.exec();
         arrivals.stop();
         if (!settled) {
