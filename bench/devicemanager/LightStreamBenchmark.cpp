@@ -11,7 +11,7 @@
 // all along (the rows of every light that comes and goes), "list_shown:0" not, as the program mostly runs. The
 // pingers need ICMP (root on a build machine); without it no light comes up and the benchmark says so.
 
-#include "bench/support/BriefRun.h"
+#include "bench/support/LightStreamShape.h"
 #include "bench/support/WidgetBenchmarks.h"
 #include "devices/dnssd/ServiceDiscovery.h"
 #include "devices/light/DeviceServices.h"
@@ -50,15 +50,13 @@ using namespace std::chrono_literals;
 
 namespace {
 
-constexpr auto arrivalInterval = 20ms;
-constexpr auto lifetime = 1s;
-// Past the browser's removal delay: the simulated light of a withdrawn service still answers while its light waits
-// to be removed, as a host does that only withdrew one of its services.
-constexpr auto lightKeptFor = lifetime + 5s;
-const auto streamTime = fullOrBrief<std::chrono::milliseconds>(40s, 2s);
+constexpr auto arrivalInterval = LightStreamShape::arrivalInterval;
+constexpr auto lifetime = LightStreamShape::lifetime;
+constexpr auto lightKeptFor = LightStreamShape::lightKeptFor;
+const auto streamTime = LightStreamShape::streamTime();
 constexpr auto settleLimit = 30s;
 const QString serviceType = QStringLiteral("_vlb._tcp.");
-const QString streamProduct = QStringLiteral("Halvo");
+const QString streamProduct = LightStreamShape::product();
 
 std::chrono::nanoseconds processCpuTime()
 {

@@ -23,7 +23,9 @@
 #include "tests/support/netns/LightNetwork.h"
 #include "tests/support/timing/EventLoopWait.h"
 
+#include <QElapsedTimer>
 #include <QFileInfo>
+#include <QHostInfo>
 #include <QPointer>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -348,6 +350,59 @@ TEST_F(EndToEndTest, ProgramFindsAndInitialisesLightsAndEndsCleanlyOnSigterm)
     const qsizetype terminating = log.indexOf(QStringLiteral("applicationWillTerminate(_:)"));
     ASSERT_GE(terminating, 0) << log.toStdString();
     EXPECT_GT(log.indexOf(QStringLiteral("will stop device manager"), terminating), terminating);
+}
+
+// A light that is leaving: the daemon has dropped its host's address record while its service is still announced.
+// The program reaches it at the address its service resolved to (its host name no longer resolves, and a lookup of
+// it keeps the resolver busy for seconds), under its host name, and its end waits for no lookup.
+TEST_F(EndToEndTest, ALightWhoseHostNameNoLongerResolvesIsReachedAndHoldsUpNoQuit)
+{
+    constexpr int number = 7;
+    addLights({{.number = number, .product = QStringLiteral("Vantor")}});
+    // Silent to pings, the light is found and resolved but not asked for anything yet.
+    ASSERT_TRUE(m_network.setAnswersEcho(number, false)) << m_network.errorString().toStdString();
+    LumidockProcess program;
+    ASSERT_TRUE(program.start(
+        {{QStringLiteral("pingTimeout"), pingTimeout}, {QStringLiteral("pingTimeoutInARowThreshold"), pingThreshold}}))
+        << program.errorString().toStdString();
+    const QString resolved =
+        QStringLiteral("netServiceDidResolveAddress(_:) %1").arg(LightNetwork::serviceName(number));
+    ASSERT_TRUE(waitUntil([&] { return program.logText().contains(resolved); }, programTimeout));
+
+    // The same service, announced again for the host without its address record: the program keeps the light.
+    SimulatedAnnouncement& announced = m_network.announcement(number);
+    SimulatedAnnouncement::Record record = announced.record();
+    record.address.reset();
+    announced.withdraw();
+    SimulatedAnnouncement nameless(record);
+    nameless.publish();
+    ASSERT_TRUE(waitUntil([&nameless] { return nameless.isEstablished(); }, announceTimeout));
+    // The daemon forgets a withdrawn record a second after its goodbye.
+    ASSERT_TRUE(
+        waitUntil([] { return QHostInfo::fromName(LightNetwork::hostName(number)).error() == QHostInfo::HostNotFound; },
+                  announceTimeout))
+        << "the light's host name still resolves";
+
+    SimulatedLight& light = m_network.light(number);
+    light.clearRequests();
+    ASSERT_TRUE(m_network.setAnswersEcho(number, true)) << m_network.errorString().toStdString();
+    EXPECT_TRUE(waitUntil([&light] { return !light.requests().isEmpty(); }, connectTimeout))
+        << "the light is not reached; the program logged:\n"
+        << program.logText().toStdString();
+    if (!light.requests().isEmpty()) {
+        EXPECT_EQ(header(light.requests().constFirst(), "Host"),
+                  LightNetwork::hostName(number).toUtf8() + ':' + QByteArray::number(light.port()))
+            << "under its host name";
+    }
+
+    QElapsedTimer ending;
+    ending.start();
+    const std::optional<int> exitCode = program.terminate(terminationTimeout);
+    ASSERT_TRUE(exitCode.has_value()) << program.errorString().toStdString();
+    EXPECT_EQ(*exitCode, 0) << program.output().toStdString();
+    EXPECT_FALSE(program.output().contains(QStringLiteral("not its teardown"))) << program.output().toStdString();
+    // A lookup of the gone name lasts five seconds; the program's own end a fraction of one.
+    EXPECT_LT(ending.elapsed(), 4000) << "the end waited for a lookup";
 }
 
 // Sleep and power-off as logind (a fake on a private system bus) announces them, with lights found through the

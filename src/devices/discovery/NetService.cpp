@@ -2,6 +2,8 @@
 
 #include "foundation/requests/TxtRecord.h"
 
+#include <algorithm>
+
 NetService::NetService(const QString& name, const QString& type, const QString& domain)
     : m_name(name), m_type(type), m_domain(domain)
 {
@@ -33,6 +35,23 @@ void NetService::setTxtRecordData(const QByteArray& txtRecordData)
 std::optional<QString> NetService::txtRecordValue(const QString& key) const
 {
     return ::txtRecordValue(m_txtRecordData, key);
+}
+
+bool NetService::hasMovedFrom(const NetService& earlier) const
+{
+    // DNS names compare without case.
+    if (m_port != earlier.m_port || m_hostName.compare(earlier.m_hostName, Qt::CaseInsensitive) != 0) {
+        return true;
+    }
+    for (const QHostAddress& address : m_addresses) {
+        if (earlier.m_addresses.contains(address)) {
+            return false;
+        }
+    }
+    return std::any_of(m_addresses.cbegin(), m_addresses.cend(), [&earlier](const QHostAddress& address) {
+        return std::any_of(earlier.m_addresses.cbegin(), earlier.m_addresses.cend(),
+                           [&address](const QHostAddress& old) { return old.protocol() == address.protocol(); });
+    });
 }
 
 bool NetService::operator==(const NetService& other) const

@@ -39,6 +39,12 @@ public:
     // The text value of the TXT record's key; nothing when it is missing, has no value or is not UTF-8.
     std::optional<QString> txtRecordValue(const QString& key) const;
 
+    // Whether this resolution of the service leads elsewhere than the earlier one: another host or port, or another
+    // address of a family both have. A host announces an address of each family it has (A and AAAA) and a resolution
+    // gives whichever comes first, so one that gives the other family, or an address the earlier one had, still
+    // leads to the same host.
+    bool hasMovedFrom(const NetService& earlier) const;
+
     bool operator==(const NetService& other) const;
 
 private:

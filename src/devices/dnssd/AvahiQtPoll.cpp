@@ -129,6 +129,18 @@ AvahiTimeout* AvahiQtPoll::timeoutNew(const AvahiPoll* api, const struct timeval
                                       void* userdata)
 {
     auto* poll = static_cast<AvahiQtPoll*>(api->userdata);
+    // The library makes and frees a timeout for every call it waits on: a freed one is taken again rather than a
+    // timer made, connected and deleted each time.
+    const auto spare = std::find_if(poll->m_timeouts.begin(), poll->m_timeouts.end(),
+                                    [](const std::unique_ptr<AvahiTimeout>& timeout) { return timeout->freed; });
+    if (spare != poll->m_timeouts.end()) {
+        AvahiTimeout* reused = spare->get();
+        reused->callback = callback;
+        reused->userdata = userdata;
+        reused->freed = false;
+        arm(reused, tv);
+        return reused;
+    }
     AvahiTimeout* raw = newItem(poll->m_timeouts, poll, callback, userdata);
     raw->timer.setSingleShot(true);
     QObject::connect(&raw->timer, &QTimer::timeout, poll, [raw] {
@@ -149,9 +161,9 @@ void AvahiQtPoll::timeoutUpdate(AvahiTimeout* timeout, const struct timeval* tv)
 
 void AvahiQtPoll::timeoutFree(AvahiTimeout* timeout)
 {
+    // Kept for the next timeout: the few the library holds at once.
     timeout->freed = true;
     timeout->timer.stop();
-    timeout->poll->scheduleCollection();
 }
 
 void AvahiQtPoll::scheduleCollection()
@@ -167,5 +179,4 @@ void AvahiQtPoll::collectFreed()
 {
     m_collectionScheduled = false;
     std::erase_if(m_watches, [](const std::unique_ptr<AvahiWatch>& watch) { return watch->freed; });
-    std::erase_if(m_timeouts, [](const std::unique_ptr<AvahiTimeout>& timeout) { return timeout->freed; });
 }

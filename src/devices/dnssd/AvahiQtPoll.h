@@ -11,7 +11,8 @@
 // main thread): each AvahiWatch becomes a QSocketNotifier per direction, each AvahiTimeout a single-shot QTimer.
 //
 // The library may free a watch or a timeout from inside its own callback, so freed ones are only switched off at
-// once and deleted on the next turn of the event loop. A client made with api() must be freed before this object.
+// once: a watch is deleted on the next turn of the event loop, a timeout kept for the next one the library makes
+// (it makes one for every call it waits on). A client made with api() must be freed before this object.
 class AvahiQtPoll final : public QObject {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(AvahiQtPoll)
@@ -33,7 +34,7 @@ private:
     static void timeoutUpdate(AvahiTimeout* timeout, const struct timeval* tv);
     static void timeoutFree(AvahiTimeout* timeout);
 
-    // Deletes what was freed since the last turn of the event loop.
+    // Deletes the watches freed since the last turn of the event loop.
     void collectFreed();
     void scheduleCollection();
 

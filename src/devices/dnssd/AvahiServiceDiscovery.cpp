@@ -30,13 +30,20 @@ struct AvahiServiceDiscovery::Entry {
     // Where the last resolution found the service; its TXT record is followed there.
     std::optional<Location> resolvedLocation;
     AvahiRecordBrowser* txtBrowser = nullptr;
+    // Runs while monitoring waits to start (see monitorDelay).
+    std::unique_ptr<Timer> monitorTimer;
     // The TXT records the monitor sees now, oldest first, and the one last reported (by the resolution or the
     // monitor).
     QList<QByteArray> txtRecords;
     QByteArray reportedTxtRecord;
 
-    Entry(const NetService& s, Clock& clock) : service(s), resolveTimer(clock.createTimer(Timer::Mode::singleShot)) {}
+    Entry(const NetService& s, Clock& clock)
+        : service(s), resolveTimer(clock.createTimer(Timer::Mode::singleShot)),
+          monitorTimer(clock.createTimer(Timer::Mode::singleShot))
+    {
+    }
 
+    // Nothing of it lives in the daemon: a monitor that waits to start is dropped with the entry.
     bool isIdle() const { return resolver == nullptr && txtBrowser == nullptr; }
 };
 
@@ -170,8 +177,12 @@ void AvahiServiceDiscovery::serviceBrowserEvent(int interfaceIndex, int protocol
     if (found == nullptr || !found->locations.removeOne(location)) {
         return;
     }
-    if (found->locations.isEmpty() && found->isIdle()) {
-        release(found);
+    if (found->locations.isEmpty()) {
+        // Gone before it was followed, it is not: should it come back, the browser resolves it again.
+        found->monitorTimer->stop();
+        if (found->isIdle()) {
+            release(found);
+        }
     }
     emit serviceRemoved(service, false);
 }
@@ -240,7 +251,9 @@ AvahiServiceDiscovery::Entry* AvahiServiceDiscovery::addEntry(const NetService& 
 {
     Entry* added = m_entries.emplace_back(std::make_unique<Entry>(service, m_clock)).get();
     added->owner = this;
+    m_index.insert(service, added);
     connect(added->resolveTimer.get(), &Timer::timeout, this, [this, added] { resolveTimedOut(added); });
+    connect(added->monitorTimer.get(), &Timer::timeout, this, [this, added] { followTxtRecord(added); });
     return added;
 }
 
@@ -268,10 +281,19 @@ void AvahiServiceDiscovery::stopResolving(const NetService& service)
 void AvahiServiceDiscovery::startMonitoring(const NetService& service)
 {
     Entry* found = entry(service);
-    AvahiClient* client = m_connection.client();
-    if (found == nullptr || found->txtBrowser != nullptr || client == nullptr) {
+    if (found == nullptr || found->txtBrowser != nullptr || found->monitorTimer->isActive()) {
         return;
     }
+    found->monitorTimer->start(monitorDelay);
+}
+
+void AvahiServiceDiscovery::followTxtRecord(Entry* found)
+{
+    AvahiClient* client = m_connection.client();
+    if (found->txtBrowser != nullptr || client == nullptr) {
+        return;
+    }
+    const NetService& service = found->service;
     std::array<char, AVAHI_DOMAIN_NAME_MAX> fullName{};
     if (avahi_service_name_join(fullName.data(), fullName.size(), service.name().toUtf8().constData(),
                                 avahiServiceType(service.type()).constData(),
@@ -287,15 +309,17 @@ void AvahiServiceDiscovery::startMonitoring(const NetService& service)
         [](AvahiRecordBrowser*, AvahiIfIndex, AvahiProtocol, AvahiBrowserEvent event, const char*, uint16_t, uint16_t,
            const void* rdata, size_t size, AvahiLookupResultFlags, void* userdata) {
             auto* monitored = static_cast<Entry*>(userdata);
-            if (event != AVAHI_BROWSER_NEW && event != AVAHI_BROWSER_REMOVE) {
+            if (event == AVAHI_BROWSER_NEW || event == AVAHI_BROWSER_REMOVE) {
+                const QByteArray record =
+                    withoutEmptyRecord(QByteArray(static_cast<const char*>(rdata), static_cast<qsizetype>(size)));
+                monitored->txtRecords.removeAll(record);
+                if (event == AVAHI_BROWSER_NEW) {
+                    monitored->txtRecords.append(record);
+                }
+            } else if (event != AVAHI_BROWSER_ALL_FOR_NOW) {
                 return;
             }
-            const QByteArray record =
-                withoutEmptyRecord(QByteArray(static_cast<const char*>(rdata), static_cast<qsizetype>(size)));
-            monitored->txtRecords.removeAll(record);
-            if (event == AVAHI_BROWSER_NEW) {
-                monitored->txtRecords.append(record);
-            }
+            // Once the browser has reported all it found, none at all means the record went before it started.
             // A service has one TXT record, but a replaced one leaves the cache a moment after its successor came
             // (or, when both came within a second, only when it expires): the newest one still there is the
             // service's record.
@@ -321,6 +345,7 @@ void AvahiServiceDiscovery::forget(const NetService& service)
 void AvahiServiceDiscovery::release(Entry* entry)
 {
     entry->resolveTimer->stop();
+    entry->monitorTimer->stop();
     if (entry->resolver != nullptr) {
         avahi_service_resolver_free(entry->resolver);
         entry->resolver = nullptr;
@@ -332,6 +357,7 @@ void AvahiServiceDiscovery::release(Entry* entry)
     entry->txtRecords.clear();
     entry->reportedTxtRecord.clear();
     if (entry->locations.isEmpty()) {
+        m_index.remove(entry->service);
         std::erase_if(m_entries, [entry](const std::unique_ptr<Entry>& e) { return e.get() == entry; });
     }
 }
@@ -357,7 +383,9 @@ void AvahiServiceDiscovery::forgetAll()
 {
     for (const std::unique_ptr<Entry>& e : m_entries) {
         e->resolveTimer->stop();
+        e->monitorTimer->stop();
     }
+    m_index.clear();
     m_entries.clear();
     m_serviceBrowser = nullptr;
 }
@@ -373,7 +401,5 @@ void AvahiServiceDiscovery::dropEverything()
 
 AvahiServiceDiscovery::Entry* AvahiServiceDiscovery::entry(const NetService& service) const
 {
-    const auto found = std::find_if(m_entries.cbegin(), m_entries.cend(),
-                                    [&service](const std::unique_ptr<Entry>& e) { return e->service == service; });
-    return found != m_entries.cend() ? found->get() : nullptr;
+    return m_index.value(service, nullptr);
 }

@@ -512,9 +512,7 @@ void BonjourBrowser::didResolveAddress(const NetService& service)
 void BonjourBrowser::withdrawIfMoved(const NetService& service)
 {
     const AcceptedService* accepted = m_resolvedServices.find(service);
-    if (accepted == nullptr ||
-        (accepted->service.hostName() == service.hostName() && accepted->service.port() == service.port() &&
-         accepted->service.addresses() == service.addresses())) {
+    if (accepted == nullptr || !service.hasMovedFrom(accepted->service)) {
         return;
     }
     // Its light still speaks to where the service was: the delegate lets it go, and is offered the service anew.

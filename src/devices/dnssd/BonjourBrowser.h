@@ -164,7 +164,8 @@ private:
     void resolveIfNeeded(const NetService& service);
     // A service back within removalDelay: resolved once more unless a resolution is under way.
     void resolveReturned(FoundService& entry);
-    // An accepted service that resolved to another host, port or address leaves the accepted ones, the delegate told.
+    // An accepted service that resolved elsewhere (NetService::hasMovedFrom) leaves the accepted ones, the delegate
+    // told.
     void withdrawIfMoved(const NetService& service);
     // Starts tracking a service the search reported, or lets it wait when there is no room.
     void track(const NetService& service);

@@ -2,8 +2,9 @@
 
 #include "foundation/logging/Logger.h"
 
-HTTPDeviceConnection::HTTPDeviceConnection(Preferences preferences, Clock& clock, QObject* parent)
-    : RequestSendable(parent), m_preferences(preferences), m_clock(clock), m_kept(clock)
+HTTPDeviceConnection::HTTPDeviceConnection(Preferences preferences, Clock& clock, std::optional<QHostAddress> address,
+                                           QObject* parent)
+    : RequestSendable(parent), m_preferences(preferences), m_clock(clock), m_address(std::move(address)), m_kept(clock)
 {
 }
 
@@ -21,11 +22,10 @@ bool HTTPDeviceConnection::send(const std::shared_ptr<DeviceRequest>& request, C
         logWillSendRequest(*request, std::nullopt);
     }
     const UrlRequest sent = request->urlRequest(m_preferences.seconds(DefaultsKey::httpRequestTimeout));
-    auto* exchange = new HttpExchange(sent, m_clock, this);
+    auto* exchange = new HttpExchange(sent, m_clock, m_address, this);
     QTcpSocket* open = nullptr;
     if (exchange->sharesConnections()) {
-        const QUrl& url = sent.request.url();
-        open = m_kept.take(url.host(), static_cast<quint16>(url.port(80)));
+        open = m_kept.take(exchange->peerName(), static_cast<quint16>(sent.request.url().port(80)));
     }
     m_pending.insert(exchange);
     exchange->start([this, exchange, request, completion = std::move(completion)](

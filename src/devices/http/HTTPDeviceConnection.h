@@ -30,8 +30,10 @@ public:
     static QString errorDomain() { return HttpExchange::errorDomain(); }
 
     // Every request's timeout is "httpRequestTimeout" of the preferences as it stands when the request is sent, on
-    // the clock, which outlives the connection.
-    HTTPDeviceConnection(Preferences preferences, Clock& clock, QObject* parent = nullptr);
+    // the clock, which outlives the connection. With an address (the one discovery resolved the light's host name
+    // to), every connection goes there and the host name is never looked up; it stays the requests' Host.
+    HTTPDeviceConnection(Preferences preferences, Clock& clock, std::optional<QHostAddress> address = std::nullopt,
+                         QObject* parent = nullptr);
     // Drops the outstanding requests without calling their completions.
     ~HTTPDeviceConnection() override;
 
@@ -53,6 +55,7 @@ private:
 
     Preferences m_preferences;
     Clock& m_clock;
+    std::optional<QHostAddress> m_address;
     QSet<HttpExchange*> m_pending;
     KeptConnection m_kept;
 };

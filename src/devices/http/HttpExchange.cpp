@@ -83,9 +83,11 @@ QString HttpExchange::errorDomain()
     return QStringLiteral("HTTPDeviceConnection");
 }
 
-HttpExchange::HttpExchange(const UrlRequest& request, Clock& clock, QObject* parent)
-    : QObject(parent), m_request(request), m_deadline(clock.createTimer(Timer::Mode::singleShot)),
-      m_parser(request.method == "HEAD"), m_sharesConnections(request.method == "GET" || request.method == "HEAD")
+HttpExchange::HttpExchange(const UrlRequest& request, Clock& clock, std::optional<QHostAddress> address,
+                           QObject* parent)
+    : QObject(parent), m_request(request), m_address(std::move(address)),
+      m_deadline(clock.createTimer(Timer::Mode::singleShot)), m_parser(request.method == "HEAD"),
+      m_sharesConnections(request.method == "GET" || request.method == "HEAD")
 {
     connect(m_deadline.get(), &Timer::timeout, this, &HttpExchange::timedOut);
 }
@@ -141,8 +143,19 @@ void HttpExchange::connectAnew()
     static const QNetworkProxy direct(QNetworkProxy::NoProxy);
     socket->setProxy(direct);
     use(socket);
-    const QUrl& url = m_request.request.url();
-    m_socket->connectToHost(url.host(), static_cast<quint16>(url.port(80)));
+    const quint16 port = static_cast<quint16>(m_request.request.url().port(80));
+    if (m_address) {
+        // No lookup: a ".local" name of a light that has just left keeps the resolver busy for seconds, and Qt's
+        // teardown waits for every lookup under way, so the program could not quit meanwhile.
+        m_socket->connectToHost(*m_address, port);
+        return;
+    }
+    m_socket->connectToHost(m_request.request.url().host(), port);
+}
+
+QString HttpExchange::peerName() const
+{
+    return m_address ? m_address->toString() : m_request.request.url().host();
 }
 
 void HttpExchange::connectionFailed(int code, const QString& text)

@@ -5,6 +5,7 @@
 #include "foundation/requests/TransportError.h"
 #include "foundation/requests/UrlRequest.h"
 
+#include <QHostAddress>
 #include <QObject>
 
 #include <functional>
@@ -53,12 +54,17 @@ public:
     static QString errorDomain();
     enum class ErrorCode { replyTooLarge = 1, redirected = 2, replyTooSlow = 3, malformedReply = 4 };
 
-    // The clock outlives the exchange.
-    HttpExchange(const UrlRequest& request, Clock& clock, QObject* parent = nullptr);
+    // The clock outlives the exchange. With an address, a new connection goes there: the URL's host is not looked up
+    // and stays the request's Host.
+    HttpExchange(const UrlRequest& request, Clock& clock, std::optional<QHostAddress> address = std::nullopt,
+                 QObject* parent = nullptr);
     ~HttpExchange() override;
 
     // Whether the request may go out on a kept connection, and leave its own open for the next request.
     bool sharesConnections() const { return m_sharesConnections; }
+    // The host a new connection goes to, as the socket names its peer: the address when one was given, else the
+    // URL's host.
+    QString peerName() const;
     // Sends the request over the open connection given (only when it shares connections), taking ownership, or
     // connects anew without one; the completion runs later.
     void start(Completion completion, QTcpSocket* openConnection = nullptr);
@@ -85,6 +91,7 @@ private:
     void answered();
 
     UrlRequest m_request;
+    std::optional<QHostAddress> m_address;
     Completion m_completion;
     QTcpSocket* m_socket = nullptr;
     std::unique_ptr<Timer> m_deadline;

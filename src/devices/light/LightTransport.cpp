@@ -115,7 +115,14 @@ RequestSendable* LightTransport::deviceConnection()
     }
     // Network lights speak plain HTTP; the connection lives as long as the light.
     if (!m_httpConnection) {
-        m_httpConnection = std::make_unique<HTTPDeviceConnection>(m_light.preferences(), m_light.clock());
+        // To the address discovery resolved: looking the host name up again would only repeat what discovery did,
+        // and would hold up the program's end for a light that has just left.
+        std::optional<QHostAddress> address;
+        if (m_bonjourService && !m_bonjourService->addresses().isEmpty()) {
+            address = m_bonjourService->addresses().constFirst();
+        }
+        m_httpConnection =
+            std::make_unique<HTTPDeviceConnection>(m_light.preferences(), m_light.clock(), std::move(address));
     }
     return m_httpConnection.get();
 }

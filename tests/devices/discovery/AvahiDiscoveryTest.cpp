@@ -1,3 +1,4 @@
+#include "devices/dnssd/AvahiServiceDiscovery.h"
 #include "devices/dnssd/BonjourBrowser.h"
 #include "tests/devices/discovery/RecordingBrowserDelegate.h"
 #include "tests/support/LogCapture.h"
@@ -6,6 +7,7 @@
 #include "tests/support/timing/EventLoopWait.h"
 
 #include <QProcess>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -149,6 +151,8 @@ TEST_F(AvahiDiscoveryTest, ChangedTxtRecordIsFollowed)
     LogCapture capture;
     const auto browser = startBrowser();
     ASSERT_TRUE(waitForAdded(4));
+    // The record is followed once the light has stayed a moment.
+    clock.advance(AvahiServiceDiscovery::monitorDelay);
     const QString update = QStringLiteral("netService(_:didUpdateTXTRecord:) %1").arg(lightName(4));
     const auto updatesWith = [&capture, &update](const char* entry) {
         const auto lines = capture.lines();
@@ -183,6 +187,27 @@ TEST_F(AvahiDiscoveryTest, ChangedTxtRecordIsFollowed)
     EXPECT_EQ(delegate.lastAdded(lightName(4))->txtRecordValue(QStringLiteral("id")), QStringLiteral("L4"));
     EXPECT_EQ(delegate.addedCount(lightName(4)), 2);
     EXPECT_EQ(delegate.removedCount(lightName(4)), 1);
+}
+
+// A light's record is followed only once the light has stayed a moment (a stream of lights that each go within a
+// second costs no record browsers); what changed before is reported as following starts.
+TEST_F(AvahiDiscoveryTest, ARecordChangedBeforeItIsFollowedIsReportedThen)
+{
+    announce({{8, supportedTxt(8)}});
+    const auto browser = startBrowser();
+    ASSERT_TRUE(waitForAdded(8));
+    announcement(8).setTxt({"dt=210", "md=Vantor Tavo", "id=before"});
+    QTest::qWait(500);
+    EXPECT_EQ(browser->resolvedServices().first().txtRecordValue(QStringLiteral("id")), QStringLiteral("L8"))
+        << "not followed yet";
+    ASSERT_TRUE(advanceUntil(
+        clock,
+        [&browser] {
+            return browser->resolvedServices().first().txtRecordValue(QStringLiteral("id")) == QStringLiteral("before");
+        },
+        100ms, discoveryTimeout));
+    EXPECT_EQ(delegate.addedCount(lightName(8)), 1);
+    EXPECT_EQ(delegate.removedCount(lightName(8)), 0);
 }
 
 TEST_F(AvahiDiscoveryTest, WithdrawnAnnouncementRemovesItsLightOnly)

@@ -171,5 +171,28 @@ TEST(AvahiQtPollTest, TimeoutsFireOnceAtTheirTimeUnlessDisabled)
     api->timeout_free(never);
 }
 
+// The library makes and frees a timeout for every call it waits on; one made after another was freed (which may
+// take the freed one's place) fires once, for its own callback, and the freed one never.
+TEST(AvahiQtPollTest, ATimeoutMadeAfterOneWasFreedFiresOnlyForItself)
+{
+    AvahiQtPoll poll;
+    const AvahiPoll* api = poll.api();
+    TimeoutRecord freed{api};
+    const timeval in30 = inMilliseconds(30);
+    api->timeout_free(api->timeout_new(api, &in30, &timeoutCallback, &freed));
+    TimeoutRecord made{api};
+    made.freeInCallback = true;
+    const timeval in60 = inMilliseconds(60);
+    api->timeout_new(api, &in60, &timeoutCallback, &made);
+    TimeoutRecord after{api};
+    after.freeInCallback = true;
+    const timeval in120 = inMilliseconds(120);
+    api->timeout_new(api, &in120, &timeoutCallback, &after);
+    ASSERT_TRUE(waitUntil([&after] { return after.calls > 0; }));
+    EXPECT_EQ(freed.calls, 0);
+    EXPECT_EQ(made.calls, 1);
+    EXPECT_EQ(after.calls, 1);
+}
+
 } // namespace LUMIDOCK_UNITY_ID
 } // namespace

@@ -530,6 +530,90 @@ TEST_F(BonjourBrowserTest, AServiceThatComesBackFromElsewhereIsOfferedFromThere)
     }
 }
 
+// A host announces an address of each family it has, and a resolution gives whichever comes first: a light that
+// comes back resolved to its other family, or to a set of addresses that still holds the one its light speaks to,
+// has not moved and keeps its light (and what is pending on it).
+TEST_F(BonjourBrowserTest, AServiceThatComesBackOnItsOtherFamilyOrAnAddressItHadStays)
+{
+    const QHostAddress ipv4(QStringLiteral("127.0.0.2"));
+    const QHostAddress ipv6(QStringLiteral("fd00::2"));
+    struct Return {
+        const char* what;
+        QList<QHostAddress> before;
+        QList<QHostAddress> after;
+    };
+    const std::vector<Return> returns = {
+        {"IPv4, then IPv6", {ipv4}, {ipv6}},
+        {"IPv6, then IPv4", {ipv6}, {ipv4}},
+        {"its address among others", {ipv4}, {QHostAddress(QStringLiteral("127.0.0.3")), ipv4}},
+        {"one of its addresses", {ipv6, ipv4}, {ipv4}},
+    };
+    for (const Return& back : returns) {
+        SCOPED_TRACE(back.what);
+        const QString name = QString::fromLatin1(back.what);
+        NetService first = resolved(supportedTxt, name);
+        first.setAddresses(back.before);
+        find(name);
+        emit discovery->resolved(first);
+        ASSERT_EQ(delegate.addedCount(name), 1);
+        remove(name);
+        clock.advance(BonjourBrowser::removalDelay / 2);
+        find(name);
+        NetService again = resolved(supportedTxt, name);
+        again.setAddresses(back.after);
+        again.setHostName(again.hostName().toUpper());
+        emit discovery->resolved(again);
+        clock.advance(BonjourBrowser::removalDelay);
+        EXPECT_EQ(delegate.removedCount(name), 0) << "taken for a move";
+        EXPECT_EQ(delegate.addedCount(name), 1);
+        EXPECT_EQ(browser->resolvedServices().count(first), 1);
+    }
+}
+
+// A light that announces both families and keeps going and coming back is resolved once more on every return, to
+// either family as the daemon answers first: a flap is never taken for a move.
+TEST_F(BonjourBrowserTest, ALightOfBothFamiliesThatFlapsKeepsItsLight)
+{
+    int answer = 0;
+    discovery->answerResolutions(clock, 5ms, [&answer](const NetService& s) {
+        NetService result = resolved(supportedTxt, s.name());
+        if (++answer % 2 == 0) {
+            result.setAddresses({QHostAddress(QStringLiteral("fd00::2"))});
+        }
+        return std::optional(result);
+    });
+    find();
+    clock.advance(5ms);
+    ASSERT_EQ(delegate.addedCount(lightName), 1);
+    for (int flap = 0; flap < 50; ++flap) {
+        remove();
+        clock.advance(10ms);
+        find();
+        clock.advance(10ms);
+    }
+    EXPECT_EQ(resolveCalls(), 51) << "one resolution on every return";
+    EXPECT_EQ(discovery->answeredResolutions, 51);
+    EXPECT_FALSE(browser->statistics(service())->resolving);
+    EXPECT_TRUE(delegate.removed.isEmpty());
+    EXPECT_EQ(delegate.addedCount(lightName), 1);
+
+    // Returns faster than a resolution start none while one runs.
+    for (int flap = 0; flap < 50; ++flap) {
+        remove();
+        clock.advance(1ms);
+        find();
+        clock.advance(1ms);
+    }
+    clock.advance(5ms);
+    const qsizetype fastResolutions = resolveCalls() - 51;
+    EXPECT_GT(fastResolutions, 0);
+    EXPECT_LE(fastResolutions, 100 / 6 + 1) << "at most one per resolution's time";
+    EXPECT_EQ(discovery->answeredResolutions, resolveCalls()) << "each ran to its end";
+    clock.advance(BonjourBrowser::removalDelay);
+    EXPECT_TRUE(delegate.removed.isEmpty());
+    EXPECT_EQ(delegate.addedCount(lightName), 1);
+}
+
 // The flapping service's returns are logged once a minute with their count, its callback lines held back meanwhile;
 // every other service logs as before.
 TEST_F(BonjourBrowserTest, AFlappingServiceIsLoggedOnceAMinuteWithACount)

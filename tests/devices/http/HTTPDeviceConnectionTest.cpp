@@ -121,6 +121,39 @@ INSTANTIATE_TEST_SUITE_P(
                                QNetworkReply::OperationCanceledError}),
     [](const testing::TestParamInfo<AnswerCase>& info) { return std::string(info.param.label); });
 
+// A light is reached at the address discovery resolved, under its host name: the name is never looked up (one of a
+// light that has just left keeps the resolver busy for seconds, and the program's end waits for every lookup under
+// way), and it stays the requests' Host. Polls still share one connection.
+TEST_F(HTTPDeviceConnectionTest, ALightIsReachedAtItsResolvedAddressUnderItsHostName)
+{
+    const QString hostName = QStringLiteral("gone-light.invalid");
+    HTTPDeviceConnection connection(m_rig.services().services.preferences, m_rig.services().clock, m_light.address());
+    QUrl base = m_light.baseUrl();
+    base.setHost(hostName);
+    const auto to = [&base](RequestMethod method, const char* path, std::optional<QByteArray> body = std::nullopt) {
+        return std::make_shared<DeviceRequest>(method, QUrl(base.toString() + QLatin1String(path)), std::move(body));
+    };
+    for (const std::shared_ptr<DeviceRequest>& sent :
+         {to(RequestMethod::get, "/velbrin/lights"), to(RequestMethod::get, "/velbrin/accessory-info"),
+          to(RequestMethod::put, "/velbrin/lights", QByteArrayLiteral("{\"numberOfLights\":1}"))}) {
+        const Outcome outcome = exchange(connection, sent);
+        EXPECT_FALSE(outcome.error.has_value()) << outcome.error->text().toStdString();
+        EXPECT_TRUE(outcome.response.has_value()) << "the light answered";
+    }
+    ASSERT_EQ(m_light.requests().size(), 3);
+    const QByteArray expectedHost = hostName.toLatin1() + ':' + QByteArray::number(m_light.port());
+    for (const RecordedRequest& received : m_light.requests()) {
+        QByteArrayList hosts;
+        for (const auto& [name, value] : received.headers) {
+            if (name.compare("Host", Qt::CaseInsensitive) == 0) {
+                hosts.append(value);
+            }
+        }
+        EXPECT_EQ(hosts, QByteArrayList{expectedHost}) << received.path.toStdString();
+    }
+    EXPECT_EQ(m_light.acceptedConnectionCount(), 2) << "the polls' connection, and the change's own";
+}
+
 TEST_F(HTTPDeviceConnectionTest, LogsTheSendingOfTheListedRequestsWithoutTheirBody)
 {
     HTTPDeviceConnection connection(m_rig.services().services.preferences, m_rig.services().clock);

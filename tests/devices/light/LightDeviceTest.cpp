@@ -264,6 +264,31 @@ TEST_F(LightDeviceTest, RequestsNeedABaseUrl)
     EXPECT_EQ(request->data(), QByteArrayLiteral("{}"));
 }
 
+// A light found by DNS-SD is reached at the address its service resolved to, its host name kept for what the
+// protocol carries: a name that no longer resolves (a light that has just left) is never looked up.
+TEST_F(LightDeviceTest, ALightIsReachedAtTheAddressItsServiceResolvedTo)
+{
+    SimulatedLight& simulated = m_rig.simulate(QStringLiteral("Vantor"), QStringLiteral("SN1"));
+    NetService found = service(QStringLiteral("Light A"), QStringLiteral("_vlb._tcp."), simulated.port(),
+                               QStringLiteral("gone-light.invalid"));
+    found.setAddresses({simulated.address()});
+    TestLight device(m_rig.management(), found);
+    std::optional<int> status;
+    device.deviceConnection()->send(
+        device.createRequest(RequestMethod::get, RequestUrl::lights),
+        [&status](const std::optional<QByteArray>&, const std::optional<HttpResponse>& response,
+                  const std::optional<TransportError>&) { status = response ? response->statusCode : 0; });
+    ASSERT_TRUE(m_rig.advanceUntil([&status] { return status.has_value(); }));
+    EXPECT_EQ(status, 200);
+    ASSERT_EQ(simulated.requests().size(), 1);
+    const auto& headers = simulated.requests().constFirst().headers;
+    const auto host = std::find_if(headers.cbegin(), headers.cend(), [](const auto& header) {
+        return header.first.compare("Host", Qt::CaseInsensitive) == 0;
+    });
+    ASSERT_NE(host, headers.cend());
+    EXPECT_EQ(host->second, "gone-light.invalid:" + QByteArray::number(simulated.port()));
+}
+
 TEST_F(LightDeviceTest, IdentityDescriptionAddressAndDeviceType)
 {
     NetService found = service(QStringLiteral("Light A"));
