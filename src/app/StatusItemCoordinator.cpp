@@ -424,6 +424,8 @@ std::unique_ptr<LumidockWindowController> StatusItemCoordinator::makeMainWindowC
 void StatusItemCoordinator::mainWindowControllerDidOpen(std::unique_ptr<LumidockWindowController> controller)
 {
     m_mainWindowController.reset(controller.release());
+    // Without a tray, closing the window may end the program: Escape never does.
+    m_mainWindowController->setEscapeCloses([this] { return m_statusItem != nullptr; });
     connect(m_mainWindowController.get(), &LumidockWindowController::windowWillClose, this,
             &StatusItemCoordinator::mainWindowWillClose);
     m_services.interface.deviceManager.addClient(*m_mainWindowController);

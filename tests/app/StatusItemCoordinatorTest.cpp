@@ -40,6 +40,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <string>
 
 namespace {
 namespace LUMIDOCK_UNITY_ID {
@@ -80,10 +81,18 @@ protected:
     void makeCoordinator(bool withTray = true) { makeCoordinatorWith(servicesSwitch(), withTray); }
 
     // Launches without a tray, where the main window opens in place of the popover: its controller, or null.
-    LumidockWindowController* launchedWithoutTray()
+    LumidockWindowController* launchedWithoutTray() { return launchedToMainWindow(false); }
+
+    // Launches and shows the lights in the main window: the one the launch opens without a tray, else the popover it
+    // opens, detached. Its controller, or null.
+    LumidockWindowController* launchedToMainWindow(bool withTray)
     {
-        makeCoordinator(false);
+        makeCoordinator(withTray);
         m_coordinator->completeLaunch(false);
+        if (withTray && popoverShown()) {
+            QTest::mouseClick(m_coordinator->mainPopoverController()->contentViewController()->detachButton(),
+                              Qt::LeftButton);
+        }
         return m_coordinator->mainWindowController();
     }
 
@@ -98,6 +107,28 @@ protected:
     {
         return StatusItemCoordinator::Services{interfaceServices(), [this] { return m_running; },
                                                [this] { m_running = !m_running; }};
+    }
+
+    // As servicesSwitch(), with a preferences window to open.
+    StatusItemCoordinator::Services servicesWithPreferences()
+    {
+        StatusItemCoordinator::Services services = servicesSwitch();
+        services.makePreferencesWindow = [this] {
+            return std::make_unique<PreferencesWindow>(
+                PreferencesServices{interfaceServices(), nullptr, nullptr, {}, {}});
+        };
+        return services;
+    }
+
+    // Set-up windows over a simulated radio, keeping their files in the folder.
+    StatusItemCoordinator::SetupWindowFactory setupWindows(const QTemporaryDir& folder)
+    {
+        return [this, &folder] {
+            return std::make_unique<BluetoothSetupWindowController>(SetupWindowServices{
+                interfaceServices(), folder.path(),
+                [] { return std::unique_ptr<BluetoothRadio>(std::make_unique<SimulatedSetupRadio>()); },
+                QDBusConnection(QStringLiteral("no bus"))});
+        };
     }
 
     void makeCoordinatorWith(StatusItemCoordinator::Services services, bool withTray = true)
@@ -380,18 +411,8 @@ TEST_F(StatusItemTest, CtrlQQuitsFromEveryWindowItOpens)
                  {"Add Accessory", Window::setup}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        StatusItemCoordinator::Services services = servicesSwitch();
-        services.makePreferencesWindow = [this] {
-            return std::make_unique<PreferencesWindow>(
-                PreferencesServices{interfaceServices(), nullptr, nullptr, {}, {}});
-        };
-        makeCoordinatorWith(std::move(services), c.window != Window::mainWindow);
-        m_coordinator->setSetupWindowFactory([this, &folder] {
-            return std::make_unique<BluetoothSetupWindowController>(SetupWindowServices{
-                interfaceServices(), folder.path(),
-                [] { return std::unique_ptr<BluetoothRadio>(std::make_unique<SimulatedSetupRadio>()); },
-                QDBusConnection(QStringLiteral("no bus"))});
-        });
+        makeCoordinatorWith(servicesWithPreferences(), c.window != Window::mainWindow);
+        m_coordinator->setSetupWindowFactory(setupWindows(folder));
         QWidget* window = nullptr;
         switch (c.window) {
         case Window::popover:
@@ -649,14 +670,7 @@ TEST_F(StatusItemTest, WithoutATrayClosingTheLastWindowEndsTheProgram)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        makeCoordinator(c.withTray);
-        m_coordinator->completeLaunch(false);
-        if (c.withTray) {
-            ASSERT_TRUE(popoverShown());
-            QTest::mouseClick(m_coordinator->mainPopoverController()->contentViewController()->detachButton(),
-                              Qt::LeftButton);
-        }
-        ASSERT_NE(m_coordinator->mainWindowController(), nullptr);
+        ASSERT_NE(launchedToMainWindow(c.withTray), nullptr);
         QWidget other;
         if (c.otherWindow) {
             other.show();
@@ -670,25 +684,53 @@ TEST_F(StatusItemTest, WithoutATrayClosingTheLastWindowEndsTheProgram)
     }
 }
 
-// Escape and Ctrl+W close the main window as its close button does: without a tray, the program ends.
-TEST_F(StatusItemTest, EscapeAndCtrlWCloseTheMainWindowAsItsCloseButtonDoes)
+// Presses the key in the window from inside the application's event loop, and runs the loop until what that set off
+// has run.
+void pressInEventLoop(QWidget* window, const CloseKey& key)
+{
+    QTimer::singleShot(0, window, [window, &key] {
+        QTest::keyClick(window->focusWidget() != nullptr ? window->focusWidget() : window, key.key, key.modifiers);
+        QMetaObject::invokeMethod(
+            qApp, [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
+    });
+    QApplication::exec();
+}
+
+// Ctrl+W closes the main window as its close button does, and Escape does too where the program lives on in the
+// tray. Without a tray closing it ends the program: Escape, pressed out of habit (twice, from a field), leaves it
+// open.
+TEST_F(StatusItemTest, TheCloseKeyClosesTheMainWindowAndEscapeOnlyWhereTheProgramLivesOn)
 {
     m_rig.bringUpLights({"Vantor Vell"});
-    for (const CloseKey& key : closeKeys) {
-        SCOPED_TRACE(key.name);
-        LumidockWindowController* launched = launchedWithoutTray();
-        ASSERT_NE(launched, nullptr);
-        QWidget* window = launched->window();
+    const struct {
+        const char* name;
+        bool withTray;
+        CloseKey key;
+        bool closes;
+    } cases[] = {
+        {"Ctrl+W without a tray", false, closeKeys[1], true},
+        {"Escape without a tray", false, closeKeys[0], false},
+        {"Ctrl+W with a tray", true, closeKeys[1], true},
+        {"Escape with a tray", true, closeKeys[0], true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        LumidockWindowController* controller = launchedToMainWindow(c.withTray);
+        ASSERT_NE(controller, nullptr);
+        QWidget* window = controller->window();
         ASSERT_TRUE(WidgetInput::showActive(*window));
         QSignalSpy quit(m_coordinator.get(), &StatusItemCoordinator::quitRequested);
-        QTimer::singleShot(0, window, [window, &key] {
-            QTest::keyClick(window->focusWidget() != nullptr ? window->focusWidget() : window, key.key, key.modifiers);
-            QMetaObject::invokeMethod(
-                qApp, [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
-        });
-        QApplication::exec();
-        EXPECT_EQ(m_coordinator->mainWindowController(), nullptr);
-        EXPECT_EQ(quit.count(), 1);
+        pressInEventLoop(window, c.key);
+        if (!c.closes && m_coordinator->mainWindowController() == controller) {
+            pressInEventLoop(window, c.key);
+        }
+        if (c.closes) {
+            EXPECT_EQ(m_coordinator->mainWindowController(), nullptr);
+        } else {
+            ASSERT_EQ(m_coordinator->mainWindowController(), controller) << "the window closed";
+            EXPECT_TRUE(window->isVisible());
+        }
+        EXPECT_EQ(quit.count(), c.closes && !c.withTray ? 1 : 0);
         m_coordinator.reset();
         LightRig::runDeferredDeletes();
     }
@@ -793,11 +835,7 @@ TEST_F(StatusItemTest, PreferencesOpenFromTheMenuAndHoldOffClicksWhileOpen)
     const int observer = m_rig.services().notificationCenter.addObserver(
         InterfaceNotifications::willShowPreferences, nullptr, nullptr,
         [&shownPreferences](const NotificationCenter::Notification&) { ++shownPreferences; });
-    StatusItemCoordinator::Services services = servicesSwitch();
-    services.makePreferencesWindow = [this] {
-        return std::make_unique<PreferencesWindow>(PreferencesServices{interfaceServices(), nullptr, nullptr, {}, {}});
-    };
-    makeCoordinatorWith(std::move(services));
+    makeCoordinatorWith(servicesWithPreferences());
     ASSERT_NE(m_coordinator->preferencesAction(), nullptr);
     EXPECT_EQ(m_coordinator->checkForUpdatesAction(), nullptr) << "no updater, no update check";
     const QList<QAction*> actions = m_coordinator->menu()->actions();

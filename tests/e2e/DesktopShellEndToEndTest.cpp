@@ -94,6 +94,15 @@ protected:
         return m_windows->findPopup(m_program->process().processId(), shellMainWindowTitle);
     }
 
+    // Waits until the program has ended, with status 0.
+    void expectProgramEnds()
+    {
+        EXPECT_EQ(m_program->process().waitForEnd(shellEndLimit), 0)
+            << m_program->process().errorString().toStdString() << "; the program wrote:\n"
+            << m_program->output().toStdString();
+        m_program.reset();
+    }
+
     std::unique_ptr<DesktopWindows> m_windows;
     std::optional<AccessibleObject> m_lights;
 };
@@ -137,10 +146,28 @@ TEST_P(DesktopShellEndToEndTest, WithoutATrayClosingTheWindowEndsTheProgram)
     // comes while it closes its accessibility connection, and the sanitizer build would report it.
     ASSERT_NO_FATAL_FAILURE(activateMainWindow());
     ASSERT_TRUE(m_program->input().pressKey(QStringLiteral("alt+F4")));
-    EXPECT_EQ(m_program->process().waitForEnd(shellEndLimit), 0)
-        << m_program->process().errorString().toStdString() << "; the program wrote:\n"
-        << m_program->output().toStdString();
-    m_program.reset();
+    expectProgramEnds();
+}
+
+// Without a tray closing the window would end the program: Escape, pressed out of habit (twice, as from a field),
+// leaves it open and the program running; the close key, Ctrl+W, still closes it, which ends the program.
+TEST_P(DesktopShellEndToEndTest, WithoutATrayEscapeLeavesTheWindowOpenAndCtrlWClosesIt)
+{
+    ASSERT_NO_FATAL_FAILURE(addLight(QStringLiteral("Vantor"), QStringLiteral("Desk Light")));
+    ASSERT_NO_FATAL_FAILURE(startAndShowLights());
+    ASSERT_NO_FATAL_FAILURE(waitForCompleteLaunch());
+    ASSERT_NO_FATAL_FAILURE(activateMainWindow());
+
+    ASSERT_TRUE(m_program->input().pressKey(QStringLiteral("Escape")));
+    ASSERT_TRUE(m_program->input().pressKey(QStringLiteral("Escape")));
+    EXPECT_FALSE(m_program->process().waitForEnd(2s)) << "Escape ended the program; it wrote:\n"
+                                                      << m_program->output().toStdString();
+    ASSERT_TRUE(m_program->process().isRunning());
+    EXPECT_TRUE(m_lights->hasState(AccessibleState::Showing)) << "Escape closed the window";
+
+    ASSERT_NO_FATAL_FAILURE(activateMainWindow());
+    ASSERT_TRUE(m_program->input().pressKey(QStringLiteral("ctrl+w")));
+    expectProgramEnds();
 }
 
 // A tray that starts after the program gets its icon; the open window stays open, and once it is closed the program
