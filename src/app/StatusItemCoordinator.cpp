@@ -382,6 +382,14 @@ void StatusItemCoordinator::checkForUpdates()
 
 void StatusItemCoordinator::validateMenuItems()
 {
+    // The tray's menu opens over a modal window (a light's settings, a file dialog) too: a window opened under it
+    // would take no input, and a second file dialog would stack on the first. Quitting asks the modal window first.
+    const bool free = QApplication::activeModalWidget() == nullptr;
+    for (QAction* opensWindow : {m_preferencesAction, m_addAccessoryAction, m_exportScenesAction}) {
+        if (opensWindow != nullptr) {
+            opensWindow->setEnabled(free);
+        }
+    }
     m_deviceManagerAction->setChecked(m_services.running());
     m_sentryTrackingAction->setChecked(
         !m_services.interface.preferences.boolValue(DefaultsKey::sentryTrackingDisabled));

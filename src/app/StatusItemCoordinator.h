@@ -137,7 +137,8 @@ public:
     // stopped there is no update manager to tell, and the check runs all the same.
     void checkForUpdates();
 
-    // Sets the check marks of the menu's switches to the state they switch.
+    // Sets the check marks of the menu's switches to the state they switch; while a modal window runs, the items
+    // that open a window are disabled (Quit stays).
     void validateMenuItems();
     void toggleDeviceManagerEnabled();
     void toggleSentryTrackingEnabled();

@@ -494,6 +494,36 @@ TEST_F(StatusItemTest, AddAccessoryOpensOneSetupWindowUntilTheSetUpEnds)
     EXPECT_EQ(made, 2) << "a fresh window";
 }
 
+// Over a modal window (a light's settings, the export's file dialog) the tray's menu opens too, but offers nothing
+// that opens a window: one opened under it would take no input, and a second file dialog would stack on the first.
+// Quit stays. Once the modal window closes, the menu offers them again.
+TEST_F(StatusItemTest, WhileAModalWindowRunsTheMenuOffersNoWindowButQuit)
+{
+    makeCoordinatorWith(servicesWithPreferences());
+    QTemporaryDir folder;
+    m_coordinator->setSetupWindowFactory(setupWindows(folder));
+    const struct {
+        const char* name;
+        QAction* action;
+        bool underModal;
+    } items[] = {
+        {"Preferences", m_coordinator->preferencesAction(), false},
+        {"Add Accessory", m_coordinator->addAccessoryAction(), false},
+        {"Export Scenes", m_coordinator->exportScenesMenuAction(), false},
+        {"Quit", m_coordinator->quitAction(), true},
+    };
+    QDialog dialog;
+    dialog.setModal(true);
+    for (const bool modal : {true, false}) {
+        dialog.setVisible(modal);
+        emit m_coordinator->menu()->aboutToShow();
+        for (const auto& item : items) {
+            SCOPED_TRACE(std::string(item.name) + (modal ? " under a modal window" : " without one"));
+            EXPECT_EQ(item.action->isEnabled(), !modal || item.underModal);
+        }
+    }
+}
+
 // 300 ms after launch the popover opens on the user's behalf, unless the program was started at login; from then
 // on, starting the program again opens it while nothing shows.
 TEST_F(StatusItemTest, TheLaunchOpensThePopoverAfter300MsUnlessStartedAtLogin)
