@@ -24,6 +24,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCloseEvent>
 #include <QDialog>
 #include <QMenu>
 #include <QMessageBox>
@@ -40,6 +41,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <optional>
 #include <string>
 
 namespace {
@@ -144,12 +146,15 @@ protected:
     }
 
     // A press outside the shown popover, which Qt hands the popup while it shows: the press of a click elsewhere.
-    void pressOutsidePopover()
+    void pressOutsidePopover() { pressOutsidePopoverAt(std::nullopt); }
+
+    // The same with the button at the point of the screen; by default just above the popover's left corner.
+    void pressOutsidePopoverAt(const std::optional<QPoint>& point, Qt::MouseButton button = Qt::LeftButton)
     {
         PopoverWindow* popover = m_coordinator->mainPopoverController()->popover();
-        const QPoint outside(-10, -10);
-        QMouseEvent press(QEvent::MouseButtonPress, outside, popover->mapToGlobal(outside), Qt::LeftButton,
-                          Qt::LeftButton, Qt::NoModifier);
+        const QPoint global = point.value_or(popover->mapToGlobal(QPoint(-10, -10)));
+        QMouseEvent press(QEvent::MouseButtonPress, popover->mapFromGlobal(global), global, button, button,
+                          Qt::NoModifier);
         QApplication::sendEvent(popover, &press);
     }
 
@@ -297,6 +302,37 @@ TEST_F(StatusItemTest, TheClickThatClosedThePopoverDoesNotReopenIt)
     advanceFor(m_rig.services().clock, StatusItemCoordinator::closingClickSpan);
     m_item->click();
     EXPECT_TRUE(popoverShown());
+}
+
+// A right press on the icon while the popover shows goes to the popover, which it closes, and never reaches the icon
+// (Qt's pop-up takes it): it opens the icon's menu all the same. A right press elsewhere, or a
+// left one on the icon, only closes the popover.
+TEST_F(StatusItemTest, ARightPressOnTheIconThatClosedThePopoverOpensTheMenu)
+{
+    const QPoint onIcon = FakeStatusItem().geometry().center();
+    const struct {
+        const char* name;
+        QPoint at;
+        Qt::MouseButton button;
+        bool menu;
+    } presses[] = {
+        {"right on the icon", onIcon, Qt::RightButton, true},
+        {"right elsewhere", onIcon + QPoint(-200, 0), Qt::RightButton, false},
+        {"left on the icon", onIcon, Qt::LeftButton, false},
+    };
+    for (const auto& press : presses) {
+        SCOPED_TRACE(press.name);
+        makeCoordinator();
+        m_coordinator->completeLaunch(false);
+        ASSERT_TRUE(popoverShown()) << "the launch's popover";
+        pressOutsidePopoverAt(press.at, press.button);
+        EXPECT_FALSE(popoverShown());
+        QCoreApplication::processEvents();
+        EXPECT_EQ(m_coordinator->menu()->isVisible(), press.menu);
+        m_coordinator->menu()->hide();
+        m_coordinator.reset();
+        LightRig::runDeferredDeletes();
+    }
 }
 
 // A popover closed without a press elsewhere (Escape, or another window coming to the front) took no click of the
@@ -492,6 +528,74 @@ TEST_F(StatusItemTest, AddAccessoryOpensOneSetupWindowUntilTheSetUpEnds)
     LightRig::runDeferredDeletes();
     m_coordinator->addAccessoryAction()->trigger();
     EXPECT_EQ(made, 2) << "a fresh window";
+}
+
+// Records the program's top-level windows that show while it lives.
+class ShownWindows final : public QObject {
+public:
+    ShownWindows() { qApp->installEventFilter(this); }
+    ~ShownWindows() override { qApp->removeEventFilter(this); }
+    Q_DISABLE_COPY_MOVE(ShownWindows)
+
+    QList<QWidget*> windows;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        auto* widget = qobject_cast<QWidget*>(watched);
+        if (event->type() == QEvent::Show && widget != nullptr && widget->isWindow()) {
+            windows.append(widget);
+        }
+        return false;
+    }
+};
+
+// The quit asks the set-up window to close, which ends the set-up: that close belongs to the quit and opens nothing in
+// its place, neither the popover nor, without a tray, the main window.
+TEST_F(StatusItemTest, TheSetupWindowClosingForAQuitOpensNothing)
+{
+    QTemporaryDir folder;
+    for (const bool withTray : {true, false}) {
+        SCOPED_TRACE(withTray ? "with a tray" : "without a tray");
+        makeCoordinator(withTray);
+        m_coordinator->completeLaunch(true);
+        m_coordinator->setSetupWindowFactory(setupWindows(folder));
+        m_coordinator->showAddAccessoryView();
+        ASSERT_NE(m_coordinator->bluetoothSetupWindowController(), nullptr);
+
+        const ShownWindows shown;
+        EXPECT_TRUE(m_coordinator->closeWindowsToQuit());
+        EXPECT_EQ(m_coordinator->bluetoothSetupWindowController(), nullptr);
+        EXPECT_TRUE(shown.windows.isEmpty()) << "a window opened during the quit";
+        EXPECT_FALSE(popoverShown());
+        EXPECT_EQ(m_coordinator->mainWindowController(), nullptr);
+        m_coordinator.reset();
+        LightRig::runDeferredDeletes();
+    }
+}
+
+// A modal window that refuses to close (its question answered Cancel) keeps the program running: it is in the
+// person's hands again, and a click on the icon opens the popover.
+TEST_F(StatusItemTest, AfterAQuitAWindowRefusedTheIconOpensThePopover)
+{
+    makeCoordinator();
+    m_coordinator->completeLaunch(true);
+    class RefusingDialog final : public QDialog {
+    public:
+        bool refuses = true;
+
+    protected:
+        void closeEvent(QCloseEvent* event) override { event->setAccepted(!refuses); }
+    } dialog;
+    dialog.setModal(true);
+    dialog.show();
+
+    EXPECT_FALSE(m_coordinator->closeWindowsToQuit());
+    EXPECT_TRUE(dialog.isVisible());
+    dialog.refuses = false;
+    dialog.close();
+    m_item->click();
+    EXPECT_TRUE(popoverShown());
 }
 
 // Over a modal window (a light's settings, the export's file dialog) the tray's menu opens too, but offers nothing

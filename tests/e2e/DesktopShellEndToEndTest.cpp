@@ -227,6 +227,26 @@ TEST_P(DesktopShellEndToEndTest, AStatusNotifierTrayStartingWithTheProgramGetsTh
     EXPECT_TRUE(waitUntil([&] { return !shownPopover(); }, shellWindowLimit)) << "a second click left the popover open";
 }
 
+// A right click on the icon gives the menu, also while the popover shows (the one the launch opened): the press
+// that closes the popover is the menu's, and the menu's Quit ends the program.
+TEST_P(DesktopShellEndToEndTest, ARightClickWithThePopoverShownOpensTheMenu)
+{
+    ASSERT_NO_FATAL_FAILURE(startTray());
+    ASSERT_NO_FATAL_FAILURE(startProgram());
+    ASSERT_NO_FATAL_FAILURE(waitForCompleteLaunch());
+    ASSERT_TRUE(waitUntil([&] { return shownPopover().has_value(); }, shellWindowLimit))
+        << "the launch showed no popover; the program wrote:\n"
+        << m_program->output().toStdString();
+    const std::optional<QRect> icon = m_program->trayIcon();
+    ASSERT_TRUE(icon) << m_program->errorString().toStdString();
+
+    ASSERT_TRUE(m_program->input().click(icon->center(), Qt::RightButton));
+    ASSERT_TRUE(m_program->enterMenu()) << m_program->errorString().toStdString() << "; the program wrote:\n"
+                                        << m_program->output().toStdString();
+    ASSERT_TRUE(m_program->chooseMenuItem(QStringLiteral("Quit Lumidock"))) << m_program->errorString().toStdString();
+    expectProgramEnds();
+}
+
 // Starting the program again while it sits in the tray shows the popover: the tray icon's own window and a closed
 // popover are no windows a person sees.
 TEST_P(DesktopShellEndToEndTest, ASecondStartWhileInTheTrayShowsThePopover)
