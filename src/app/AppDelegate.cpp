@@ -353,7 +353,10 @@ bool AppDelegate::applicationShouldHandleReopen(bool hasVisibleWindows)
 
 void AppDelegate::quit()
 {
-    if (!VisibleWindows::closeAll()) {
+    // The coordinator asks the windows once it runs: a window it opened that closes for the quit opens nothing.
+    const bool closed =
+        m_statusItemCoordinator ? m_statusItemCoordinator->closeWindowsToQuit() : VisibleWindows::closeAll();
+    if (!closed) {
         LD_LOG(Info, UserInterface, QStringLiteral("not quitting: a window stays open"));
         return;
     }

@@ -10,6 +10,7 @@
 #include "ui/devicelist/LumidockMainPopoverController.h"
 #include "ui/devicelist/LumidockViewController.h"
 #include "ui/devicelist/LumidockWindowController.h"
+#include "ui/devicelist/PopoverWindow.h"
 #include "ui/kit/AlertPresenter.h"
 #include "ui/kit/InterfaceNotifications.h"
 #include "ui/kit/OptionModifier.h"
@@ -194,7 +195,20 @@ void StatusItemCoordinator::showAddAccessoryView()
 void StatusItemCoordinator::bluetoothSetupWindowControllerDidCancel()
 {
     m_bluetoothSetupWindowController.reset();
-    statusMenuItemPerformStandardAction();
+    // Not where the window closed for the person's quit.
+    if (m_state.handle(StatusItemState::Event::setupEnded) == StatusItemState::Action::openLights) {
+        statusMenuItemPerformStandardAction();
+    }
+}
+
+bool StatusItemCoordinator::closeWindowsToQuit()
+{
+    m_state.handle(StatusItemState::Event::quitStarted);
+    if (!VisibleWindows::closeAll()) {
+        m_state.handle(StatusItemState::Event::quitRefused);
+        return false;
+    }
+    return true;
 }
 
 void StatusItemCoordinator::statusMenuItemClicked(Qt::MouseButton button, Qt::KeyboardModifiers modifiers)
@@ -382,6 +396,14 @@ void StatusItemCoordinator::checkForUpdates()
 
 void StatusItemCoordinator::validateMenuItems()
 {
+    // The tray's menu opens over a modal window (a light's settings, a file dialog) too: a window opened under it
+    // would take no input, and a second file dialog would stack on the first. Quitting asks the modal window first.
+    const bool free = QApplication::activeModalWidget() == nullptr;
+    for (QAction* opensWindow : {m_preferencesAction, m_addAccessoryAction, m_exportScenesAction}) {
+        if (opensWindow != nullptr) {
+            opensWindow->setEnabled(free);
+        }
+    }
     m_deviceManagerAction->setChecked(m_services.running());
     m_sentryTrackingAction->setChecked(
         !m_services.interface.preferences.boolValue(DefaultsKey::sentryTrackingDisabled));
@@ -424,6 +446,8 @@ std::unique_ptr<LumidockWindowController> StatusItemCoordinator::makeMainWindowC
 void StatusItemCoordinator::mainWindowControllerDidOpen(std::unique_ptr<LumidockWindowController> controller)
 {
     m_mainWindowController.reset(controller.release());
+    // Without a tray, closing the window may end the program: Escape never does.
+    m_mainWindowController->setEscapeCloses([this] { return m_statusItem != nullptr; });
     connect(m_mainWindowController.get(), &LumidockWindowController::windowWillClose, this,
             &StatusItemCoordinator::mainWindowWillClose);
     m_services.interface.deviceManager.addClient(*m_mainWindowController);
@@ -434,8 +458,23 @@ void StatusItemCoordinator::popoverDidClose(PopoverCloseReason reason)
     if (m_mainPopoverController) {
         m_services.interface.deviceManager.removeClient(*m_mainPopoverController);
     }
-    m_state.handle(reason == PopoverCloseReason::pressElsewhere ? StatusItemState::Event::popoverClosedByPress
-                                                                : StatusItemState::Event::popoverClosed);
+    const std::optional<PopoverWindow::Press> press =
+        m_mainPopoverController ? m_mainPopoverController->closingPress() : std::nullopt;
+    // Qt's pop-up takes every press while it shows, also one on the icon of an X11 tray, which is a window of the
+    // program's own: the icon hears nothing of it. A tray over D-Bus does not tell where the icon is.
+    const bool menuPress = press && press->button == Qt::RightButton && m_statusItem &&
+                           m_statusItem->geometry().contains(press->globalPosition);
+    StatusItemState::Event event = StatusItemState::Event::popoverClosed;
+    if (menuPress) {
+        event = StatusItemState::Event::popoverClosedByMenuPress;
+    } else if (reason == PopoverCloseReason::pressElsewhere) {
+        event = StatusItemState::Event::popoverClosedByPress;
+    }
+    if (m_state.handle(event) == StatusItemState::Action::openMenu) {
+        // Once the pop-up has let go of the mouse, as the tray opens the menu on the press.
+        QMetaObject::invokeMethod(
+            m_menu.get(), [menu = m_menu.get(), at = press->globalPosition] { menu->popup(at); }, Qt::QueuedConnection);
+    }
     if (reason == PopoverCloseReason::detachToWindow && m_mainWindowController) {
         m_mainWindowController->showWindow();
     }

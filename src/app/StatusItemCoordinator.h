@@ -95,8 +95,13 @@ public:
     // whatever step it is.
     void showAddAccessoryView();
     // The set-up ended, whichever way: the window is let go (the next request makes a fresh one) and the standard
-    // action brings the lights back.
+    // action brings the lights back, unless the window closed for the person's quit.
     void bluetoothSetupWindowControllerDidCancel();
+
+    // The person's quit: asks every window to close (VisibleWindows::closeAll()); what closes on the way opens
+    // nothing in its place, and from then on nothing opens. False when a window refused: the program goes on, in the
+    // person's hands.
+    bool closeWindowsToQuit();
 
     StatusItem* statusItem() const { return m_statusItem.get(); }
     // A tray appeared after the launch: the status item goes into it, carrying the menu, and the program lives in the
@@ -137,7 +142,8 @@ public:
     // stopped there is no update manager to tell, and the check runs all the same.
     void checkForUpdates();
 
-    // Sets the check marks of the menu's switches to the state they switch.
+    // Sets the check marks of the menu's switches to the state they switch; while a modal window runs, the items
+    // that open a window are disabled (Quit stays).
     void validateMenuItems();
     void toggleDeviceManagerEnabled();
     void toggleSentryTrackingEnabled();

@@ -6,7 +6,31 @@ bool isLaunching(StatusItemState::State state)
 {
     using State = StatusItemState::State;
     return state == State::launching || state == State::launchingInTheirHands ||
-           state == State::launchingPopoverClosedByPress;
+           state == State::launchingPopoverClosedByPress || state == State::launchingQuitting;
+}
+
+bool isQuitting(StatusItemState::State state)
+{
+    using State = StatusItemState::State;
+    return state == State::launchingQuitting || state == State::quitting;
+}
+
+// While the program quits it opens nothing; a refused quit hands it back to the person, the launch's stage kept.
+StatusItemState::Move quittingMove(StatusItemState::State state, StatusItemState::Event event)
+{
+    using State = StatusItemState::State;
+    using Event = StatusItemState::Event;
+    using Action = StatusItemState::Action;
+    const bool launching = state == State::launchingQuitting;
+    switch (event) {
+    case Event::launchCompleted:
+    case Event::launchCompletedAtLogin:
+        return {State::quitting, Action::none};
+    case Event::quitRefused:
+        return {launching ? State::launchingInTheirHands : State::launched, Action::none};
+    default:
+        return {state, Action::none};
+    }
 }
 
 bool remembersPress(StatusItemState::State state)
@@ -19,6 +43,9 @@ bool remembersPress(StatusItemState::State state)
 
 StatusItemState::Move StatusItemState::move(State state, Event event)
 {
+    if (isQuitting(state)) {
+        return quittingMove(state, event);
+    }
     const bool launching = isLaunching(state);
     // Where the person's taking the program in hand leads, and a press that closed the popover: the launch's stage
     // stays what it was.
@@ -44,6 +71,8 @@ StatusItemState::Move StatusItemState::move(State state, Event event)
     case Event::menuOpened:
     case Event::popoverClosed:
         return {inTheirHands, Action::none};
+    case Event::popoverClosedByMenuPress:
+        return {inTheirHands, Action::openMenu};
     case Event::popoverClosedByPress:
         return {closedByPress, Action::none};
     case Event::closingClickSpanPassed:
@@ -53,6 +82,13 @@ StatusItemState::Move StatusItemState::move(State state, Event event)
     case Event::lastWindowClosed:
         // While the launch's click is still to come, the window it opens is on its way.
         return {state, launching || state == State::launchClickWaiting ? Action::none : Action::endProgram};
+    case Event::setupEnded:
+        // The person set up a light: the lights come back, where the new one shows up.
+        return {inTheirHands, Action::openLights};
+    case Event::quitStarted:
+        return {launching ? State::launchingQuitting : State::quitting, Action::none};
+    case Event::quitRefused:
+        return {state, Action::none};
     }
     return {state, Action::none};
 }

@@ -18,7 +18,13 @@
 //
 // A press on the icon while the popover shows is a press outside the popup, which closes it before the icon hears
 // the click the press began: that click, the next one within closingClickSpan, only closed the popover. A popover
-// that closed another way (Escape, the next click, another window in front) holds back no click.
+// that closed another way (Escape, the next click, another window in front) holds back no click. A right press on the
+// icon is the press its menu opens on: where it closed the popover, the icon never heard it, and the menu opens
+// all the same.
+//
+// While the person's quit asks each window to close, and from then on while the program ends, what closes opens
+// nothing in its place (the set-up window's end would bring the lights back), and nothing else opens anything either.
+// A quit that a window refused leaves the program in the person's hands.
 //
 // Main thread only.
 class StatusItemState final {
@@ -36,6 +42,10 @@ public:
         launched,
         // As launched, and a press outside the popover closed it last.
         popoverClosedByPress,
+        // The person quit before the launch completed: the windows are being asked to close, or the program ends.
+        launchingQuitting,
+        // The person quit: the windows are being asked to close, or the program ends.
+        quitting,
     };
 
     enum class Event {
@@ -47,6 +57,8 @@ public:
         iconClicked,
         menuOpened,
         popoverClosedByPress,
+        // A right press on the icon closed the popover: the press the icon's menu opens on, which the popup took.
+        popoverClosedByMenuPress,
         // The popover closed another way: Escape, the next click, another window in front, detached to a window.
         popoverClosed,
         // closingClickSpan has passed since a press outside the popover closed it.
@@ -54,17 +66,25 @@ public:
         // The program was started again.
         reopenRequested,
         lastWindowClosed,
+        // The set-up of a new light ended, whichever way, and its window closed.
+        setupEnded,
+        // The person asked to quit: every window is asked to close.
+        quitStarted,
+        // A window refused to close (a question answered Cancel): the program goes on.
+        quitRefused,
     };
 
     enum class Action {
         none,
-        // A click on the icon, the launch's click or a second start: what the icon's standard action shows, where
-        // nothing that holds now stands in the way.
+        // A click on the icon, the launch's click, a second start or the set-up's end: what the icon's standard
+        // action shows, where nothing that holds now stands in the way.
         openLights,
         // The launch's click comes once no modal window is open (launchClickDue).
         waitForModalWindows,
         // The program ends where nothing is left to reach it by (no tray, no window).
         endProgram,
+        // The icon's menu opens where the press was.
+        openMenu,
     };
 
     struct Move {

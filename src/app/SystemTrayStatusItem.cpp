@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QDBusConnection>
+#include <QEvent>
 #include <QGuiApplication>
 #include <QSystemTrayIcon>
 #include <QWidget>
@@ -16,16 +17,12 @@ namespace {
 // On an X11 tray the icon is a window of Qt's own in the tray, and Qt keeps every click from it while a modal window
 // runs (a light's settings), as from the program's other windows: the tray would answer nothing, and the menu's Quit
 // could not be reached. Like the desktop's menus, the icon stays usable: Qt lets pop-ups through, and to its modal
-// rule the icon's window is one (it bypasses the window manager as a pop-up does). That window has no public type; it
-// is the top-level window that showing the icon made. A tray over D-Bus has no such window; its clicks come over the
-// bus and are never held.
-void keepClickableUnderModalWindows(const QWidgetList& windowsBeforeShowing)
+// rule the icon's window is one (it bypasses the window manager as a pop-up does). A tray over D-Bus has no such
+// window; its clicks come over the bus and are never held.
+void keepClickableUnderModalWindows(const QWidget& icon)
 {
-    for (QWidget* widget : QApplication::topLevelWidgets()) {
-        QWindow* window = widget->windowHandle();
-        if (window != nullptr && !windowsBeforeShowing.contains(widget)) {
-            window->setFlags((window->flags() & ~Qt::WindowType_Mask) | Qt::Popup);
-        }
+    if (QWindow* window = icon.windowHandle()) {
+        window->setFlags((window->flags() & ~Qt::WindowType_Mask) | Qt::Popup);
     }
 }
 
@@ -60,7 +57,10 @@ SystemTrayStatusItem::SystemTrayStatusItem(QObject* parent) : StatusItem(parent)
     });
 }
 
-SystemTrayStatusItem::~SystemTrayStatusItem() = default;
+SystemTrayStatusItem::~SystemTrayStatusItem()
+{
+    qApp->removeEventFilter(this);
+}
 
 QRect SystemTrayStatusItem::geometry() const
 {
@@ -74,9 +74,40 @@ void SystemTrayStatusItem::setContextMenu(QMenu* menu)
 
 void SystemTrayStatusItem::show()
 {
-    const QWidgetList windowsBeforeShowing = QApplication::topLevelWidgets();
+    // The widget the icon shows in has no public type: it is the top-level widget that showing the icon first made.
+    const QWidgetList widgetsBeforeShowing = QApplication::topLevelWidgets();
     m_icon->show();
-    keepClickableUnderModalWindows(windowsBeforeShowing);
+    if (m_iconWidgetType == nullptr) {
+        for (const QWidget* widget : QApplication::topLevelWidgets()) {
+            if (!widgetsBeforeShowing.contains(widget) && widget->metaObject() != &QWidget::staticMetaObject) {
+                m_iconWidgetType = widget->metaObject();
+                qApp->installEventFilter(this);
+                break;
+            }
+        }
+    }
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (isIconWidget(*widget)) {
+            keepClickableUnderModalWindows(*widget);
+        }
+    }
+}
+
+bool SystemTrayStatusItem::isIconWidget(const QObject& object) const
+{
+    const auto* widget = qobject_cast<const QWidget*>(&object);
+    return widget != nullptr && widget->metaObject() == m_iconWidgetType && widget->isWindow() &&
+           widget->windowFlags().testFlag(Qt::BypassWindowManagerHint);
+}
+
+bool SystemTrayStatusItem::eventFilter(QObject* watched, QEvent* event)
+{
+    // A tray that goes (one that restarts, a panel that is replaced) takes the icon's widget with it, and Qt makes a
+    // new one for the next tray, with a window of the widget's own type: it is marked again as it shows.
+    if (event->type() == QEvent::Show && isIconWidget(*watched)) {
+        keepClickableUnderModalWindows(*static_cast<QWidget*>(watched));
+    }
+    return StatusItem::eventFilter(watched, event);
 }
 
 void SystemTrayStatusItem::hide()

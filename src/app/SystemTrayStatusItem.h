@@ -8,7 +8,7 @@ class QSystemTrayIcon;
 
 // The status item in the desktop's tray (a StatusNotifierItem or the older system tray), drawn with the application's
 // menu-bar icon (with a badge while an update is pending) outlined to read on light and dark panels alike. The icon
-// answers clicks and opens its menu also while a modal window runs.
+// answers clicks and opens its menu also while a modal window runs, in every tray it is put in.
 class SystemTrayStatusItem final : public StatusItem {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(SystemTrayStatusItem)
@@ -26,6 +26,15 @@ public:
     void hide() override;
     void setUpdateBadge(bool shown) override;
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
+    // Whether the object is a widget Qt shows the icon in: of the type of the first, a top-level window outside the
+    // window manager's care.
+    bool isIconWidget(const QObject& object) const;
+
     QSystemTrayIcon* m_icon;
+    // The type of the widget Qt shows the icon in on an X11 tray, once shown; none on a tray over D-Bus.
+    const QMetaObject* m_iconWidgetType = nullptr;
 };

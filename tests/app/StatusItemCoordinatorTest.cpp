@@ -24,6 +24,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCloseEvent>
 #include <QDialog>
 #include <QMenu>
 #include <QMessageBox>
@@ -40,6 +41,8 @@
 
 #include <algorithm>
 #include <functional>
+#include <optional>
+#include <string>
 
 namespace {
 namespace LUMIDOCK_UNITY_ID {
@@ -80,10 +83,18 @@ protected:
     void makeCoordinator(bool withTray = true) { makeCoordinatorWith(servicesSwitch(), withTray); }
 
     // Launches without a tray, where the main window opens in place of the popover: its controller, or null.
-    LumidockWindowController* launchedWithoutTray()
+    LumidockWindowController* launchedWithoutTray() { return launchedToMainWindow(false); }
+
+    // Launches and shows the lights in the main window: the one the launch opens without a tray, else the popover it
+    // opens, detached. Its controller, or null.
+    LumidockWindowController* launchedToMainWindow(bool withTray)
     {
-        makeCoordinator(false);
+        makeCoordinator(withTray);
         m_coordinator->completeLaunch(false);
+        if (withTray && popoverShown()) {
+            QTest::mouseClick(m_coordinator->mainPopoverController()->contentViewController()->detachButton(),
+                              Qt::LeftButton);
+        }
         return m_coordinator->mainWindowController();
     }
 
@@ -100,6 +111,28 @@ protected:
                                                [this] { m_running = !m_running; }};
     }
 
+    // As servicesSwitch(), with a preferences window to open.
+    StatusItemCoordinator::Services servicesWithPreferences()
+    {
+        StatusItemCoordinator::Services services = servicesSwitch();
+        services.makePreferencesWindow = [this] {
+            return std::make_unique<PreferencesWindow>(
+                PreferencesServices{interfaceServices(), nullptr, nullptr, {}, {}});
+        };
+        return services;
+    }
+
+    // Set-up windows over a simulated radio, keeping their files in the folder.
+    StatusItemCoordinator::SetupWindowFactory setupWindows(const QTemporaryDir& folder)
+    {
+        return [this, &folder] {
+            return std::make_unique<BluetoothSetupWindowController>(SetupWindowServices{
+                interfaceServices(), folder.path(),
+                [] { return std::unique_ptr<BluetoothRadio>(std::make_unique<SimulatedSetupRadio>()); },
+                QDBusConnection(QStringLiteral("no bus"))});
+        };
+    }
+
     void makeCoordinatorWith(StatusItemCoordinator::Services services, bool withTray = true)
     {
         auto item = withTray ? std::make_unique<FakeStatusItem>() : nullptr;
@@ -113,12 +146,15 @@ protected:
     }
 
     // A press outside the shown popover, which Qt hands the popup while it shows: the press of a click elsewhere.
-    void pressOutsidePopover()
+    void pressOutsidePopover() { pressOutsidePopoverAt(std::nullopt); }
+
+    // The same with the button at the point of the screen; by default just above the popover's left corner.
+    void pressOutsidePopoverAt(const std::optional<QPoint>& point, Qt::MouseButton button = Qt::LeftButton)
     {
         PopoverWindow* popover = m_coordinator->mainPopoverController()->popover();
-        const QPoint outside(-10, -10);
-        QMouseEvent press(QEvent::MouseButtonPress, outside, popover->mapToGlobal(outside), Qt::LeftButton,
-                          Qt::LeftButton, Qt::NoModifier);
+        const QPoint global = point.value_or(popover->mapToGlobal(QPoint(-10, -10)));
+        QMouseEvent press(QEvent::MouseButtonPress, popover->mapFromGlobal(global), global, button, button,
+                          Qt::NoModifier);
         QApplication::sendEvent(popover, &press);
     }
 
@@ -268,6 +304,37 @@ TEST_F(StatusItemTest, TheClickThatClosedThePopoverDoesNotReopenIt)
     EXPECT_TRUE(popoverShown());
 }
 
+// A right press on the icon while the popover shows goes to the popover, which it closes, and never reaches the icon
+// (Qt's pop-up takes it): it opens the icon's menu all the same. A right press elsewhere, or a
+// left one on the icon, only closes the popover.
+TEST_F(StatusItemTest, ARightPressOnTheIconThatClosedThePopoverOpensTheMenu)
+{
+    const QPoint onIcon = FakeStatusItem().geometry().center();
+    const struct {
+        const char* name;
+        QPoint at;
+        Qt::MouseButton button;
+        bool menu;
+    } presses[] = {
+        {"right on the icon", onIcon, Qt::RightButton, true},
+        {"right elsewhere", onIcon + QPoint(-200, 0), Qt::RightButton, false},
+        {"left on the icon", onIcon, Qt::LeftButton, false},
+    };
+    for (const auto& press : presses) {
+        SCOPED_TRACE(press.name);
+        makeCoordinator();
+        m_coordinator->completeLaunch(false);
+        ASSERT_TRUE(popoverShown()) << "the launch's popover";
+        pressOutsidePopoverAt(press.at, press.button);
+        EXPECT_FALSE(popoverShown());
+        QCoreApplication::processEvents();
+        EXPECT_EQ(m_coordinator->menu()->isVisible(), press.menu);
+        m_coordinator->menu()->hide();
+        m_coordinator.reset();
+        LightRig::runDeferredDeletes();
+    }
+}
+
 // A popover closed without a press elsewhere (Escape, or another window coming to the front) took no click of the
 // icon's: a click however soon after opens it again.
 TEST_F(StatusItemTest, AClickSoonAfterThePopoverClosedWithoutAPressOpensIt)
@@ -380,18 +447,8 @@ TEST_F(StatusItemTest, CtrlQQuitsFromEveryWindowItOpens)
                  {"Add Accessory", Window::setup}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        StatusItemCoordinator::Services services = servicesSwitch();
-        services.makePreferencesWindow = [this] {
-            return std::make_unique<PreferencesWindow>(
-                PreferencesServices{interfaceServices(), nullptr, nullptr, {}, {}});
-        };
-        makeCoordinatorWith(std::move(services), c.window != Window::mainWindow);
-        m_coordinator->setSetupWindowFactory([this, &folder] {
-            return std::make_unique<BluetoothSetupWindowController>(SetupWindowServices{
-                interfaceServices(), folder.path(),
-                [] { return std::unique_ptr<BluetoothRadio>(std::make_unique<SimulatedSetupRadio>()); },
-                QDBusConnection(QStringLiteral("no bus"))});
-        });
+        makeCoordinatorWith(servicesWithPreferences(), c.window != Window::mainWindow);
+        m_coordinator->setSetupWindowFactory(setupWindows(folder));
         QWidget* window = nullptr;
         switch (c.window) {
         case Window::popover:
@@ -471,6 +528,104 @@ TEST_F(StatusItemTest, AddAccessoryOpensOneSetupWindowUntilTheSetUpEnds)
     LightRig::runDeferredDeletes();
     m_coordinator->addAccessoryAction()->trigger();
     EXPECT_EQ(made, 2) << "a fresh window";
+}
+
+// Records the program's top-level windows that show while it lives.
+class ShownWindows final : public QObject {
+public:
+    ShownWindows() { qApp->installEventFilter(this); }
+    ~ShownWindows() override { qApp->removeEventFilter(this); }
+    Q_DISABLE_COPY_MOVE(ShownWindows)
+
+    QList<QWidget*> windows;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        auto* widget = qobject_cast<QWidget*>(watched);
+        if (event->type() == QEvent::Show && widget != nullptr && widget->isWindow()) {
+            windows.append(widget);
+        }
+        return false;
+    }
+};
+
+// The quit asks the set-up window to close, which ends the set-up: that close belongs to the quit and opens nothing in
+// its place, neither the popover nor, without a tray, the main window.
+TEST_F(StatusItemTest, TheSetupWindowClosingForAQuitOpensNothing)
+{
+    QTemporaryDir folder;
+    for (const bool withTray : {true, false}) {
+        SCOPED_TRACE(withTray ? "with a tray" : "without a tray");
+        makeCoordinator(withTray);
+        m_coordinator->completeLaunch(true);
+        m_coordinator->setSetupWindowFactory(setupWindows(folder));
+        m_coordinator->showAddAccessoryView();
+        ASSERT_NE(m_coordinator->bluetoothSetupWindowController(), nullptr);
+
+        const ShownWindows shown;
+        EXPECT_TRUE(m_coordinator->closeWindowsToQuit());
+        EXPECT_EQ(m_coordinator->bluetoothSetupWindowController(), nullptr);
+        EXPECT_TRUE(shown.windows.isEmpty()) << "a window opened during the quit";
+        EXPECT_FALSE(popoverShown());
+        EXPECT_EQ(m_coordinator->mainWindowController(), nullptr);
+        m_coordinator.reset();
+        LightRig::runDeferredDeletes();
+    }
+}
+
+// A modal window that refuses to close (its question answered Cancel) keeps the program running: it is in the
+// person's hands again, and a click on the icon opens the popover.
+TEST_F(StatusItemTest, AfterAQuitAWindowRefusedTheIconOpensThePopover)
+{
+    makeCoordinator();
+    m_coordinator->completeLaunch(true);
+    class RefusingDialog final : public QDialog {
+    public:
+        bool refuses = true;
+
+    protected:
+        void closeEvent(QCloseEvent* event) override { event->setAccepted(!refuses); }
+    } dialog;
+    dialog.setModal(true);
+    dialog.show();
+
+    EXPECT_FALSE(m_coordinator->closeWindowsToQuit());
+    EXPECT_TRUE(dialog.isVisible());
+    dialog.refuses = false;
+    dialog.close();
+    m_item->click();
+    EXPECT_TRUE(popoverShown());
+}
+
+// Over a modal window (a light's settings, the export's file dialog) the tray's menu opens too, but offers nothing
+// that opens a window: one opened under it would take no input, and a second file dialog would stack on the first.
+// Quit stays. Once the modal window closes, the menu offers them again.
+TEST_F(StatusItemTest, WhileAModalWindowRunsTheMenuOffersNoWindowButQuit)
+{
+    makeCoordinatorWith(servicesWithPreferences());
+    QTemporaryDir folder;
+    m_coordinator->setSetupWindowFactory(setupWindows(folder));
+    const struct {
+        const char* name;
+        QAction* action;
+        bool underModal;
+    } items[] = {
+        {"Preferences", m_coordinator->preferencesAction(), false},
+        {"Add Accessory", m_coordinator->addAccessoryAction(), false},
+        {"Export Scenes", m_coordinator->exportScenesMenuAction(), false},
+        {"Quit", m_coordinator->quitAction(), true},
+    };
+    QDialog dialog;
+    dialog.setModal(true);
+    for (const bool modal : {true, false}) {
+        dialog.setVisible(modal);
+        emit m_coordinator->menu()->aboutToShow();
+        for (const auto& item : items) {
+            SCOPED_TRACE(std::string(item.name) + (modal ? " under a modal window" : " without one"));
+            EXPECT_EQ(item.action->isEnabled(), !modal || item.underModal);
+        }
+    }
 }
 
 // 300 ms after launch the popover opens on the user's behalf, unless the program was started at login; from then
@@ -649,14 +804,7 @@ TEST_F(StatusItemTest, WithoutATrayClosingTheLastWindowEndsTheProgram)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        makeCoordinator(c.withTray);
-        m_coordinator->completeLaunch(false);
-        if (c.withTray) {
-            ASSERT_TRUE(popoverShown());
-            QTest::mouseClick(m_coordinator->mainPopoverController()->contentViewController()->detachButton(),
-                              Qt::LeftButton);
-        }
-        ASSERT_NE(m_coordinator->mainWindowController(), nullptr);
+        ASSERT_NE(launchedToMainWindow(c.withTray), nullptr);
         QWidget other;
         if (c.otherWindow) {
             other.show();
@@ -670,25 +818,53 @@ TEST_F(StatusItemTest, WithoutATrayClosingTheLastWindowEndsTheProgram)
     }
 }
 
-// Escape and Ctrl+W close the main window as its close button does: without a tray, the program ends.
-TEST_F(StatusItemTest, EscapeAndCtrlWCloseTheMainWindowAsItsCloseButtonDoes)
+// Presses the key in the window from inside the application's event loop, and runs the loop until what that set off
+// has run.
+void pressInEventLoop(QWidget* window, const CloseKey& key)
+{
+    QTimer::singleShot(0, window, [window, &key] {
+        QTest::keyClick(window->focusWidget() != nullptr ? window->focusWidget() : window, key.key, key.modifiers);
+        QMetaObject::invokeMethod(
+            qApp, [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
+    });
+    QApplication::exec();
+}
+
+// Ctrl+W closes the main window as its close button does, and Escape does too where the program lives on in the
+// tray. Without a tray closing it ends the program: Escape, pressed out of habit (twice, from a field), leaves it
+// open.
+TEST_F(StatusItemTest, TheCloseKeyClosesTheMainWindowAndEscapeOnlyWhereTheProgramLivesOn)
 {
     m_rig.bringUpLights({"Vantor Vell"});
-    for (const CloseKey& key : closeKeys) {
-        SCOPED_TRACE(key.name);
-        LumidockWindowController* launched = launchedWithoutTray();
-        ASSERT_NE(launched, nullptr);
-        QWidget* window = launched->window();
+    const struct {
+        const char* name;
+        bool withTray;
+        CloseKey key;
+        bool closes;
+    } cases[] = {
+        {"Ctrl+W without a tray", false, closeKeys[1], true},
+        {"Escape without a tray", false, closeKeys[0], false},
+        {"Ctrl+W with a tray", true, closeKeys[1], true},
+        {"Escape with a tray", true, closeKeys[0], true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        LumidockWindowController* controller = launchedToMainWindow(c.withTray);
+        ASSERT_NE(controller, nullptr);
+        QWidget* window = controller->window();
         ASSERT_TRUE(WidgetInput::showActive(*window));
         QSignalSpy quit(m_coordinator.get(), &StatusItemCoordinator::quitRequested);
-        QTimer::singleShot(0, window, [window, &key] {
-            QTest::keyClick(window->focusWidget() != nullptr ? window->focusWidget() : window, key.key, key.modifiers);
-            QMetaObject::invokeMethod(
-                qApp, [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
-        });
-        QApplication::exec();
-        EXPECT_EQ(m_coordinator->mainWindowController(), nullptr);
-        EXPECT_EQ(quit.count(), 1);
+        pressInEventLoop(window, c.key);
+        if (!c.closes && m_coordinator->mainWindowController() == controller) {
+            pressInEventLoop(window, c.key);
+        }
+        if (c.closes) {
+            EXPECT_EQ(m_coordinator->mainWindowController(), nullptr);
+        } else {
+            ASSERT_EQ(m_coordinator->mainWindowController(), controller) << "the window closed";
+            EXPECT_TRUE(window->isVisible());
+        }
+        EXPECT_EQ(quit.count(), c.closes && !c.withTray ? 1 : 0);
         m_coordinator.reset();
         LightRig::runDeferredDeletes();
     }
@@ -793,11 +969,7 @@ TEST_F(StatusItemTest, PreferencesOpenFromTheMenuAndHoldOffClicksWhileOpen)
     const int observer = m_rig.services().notificationCenter.addObserver(
         InterfaceNotifications::willShowPreferences, nullptr, nullptr,
         [&shownPreferences](const NotificationCenter::Notification&) { ++shownPreferences; });
-    StatusItemCoordinator::Services services = servicesSwitch();
-    services.makePreferencesWindow = [this] {
-        return std::make_unique<PreferencesWindow>(PreferencesServices{interfaceServices(), nullptr, nullptr, {}, {}});
-    };
-    makeCoordinatorWith(std::move(services));
+    makeCoordinatorWith(servicesWithPreferences());
     ASSERT_NE(m_coordinator->preferencesAction(), nullptr);
     EXPECT_EQ(m_coordinator->checkForUpdatesAction(), nullptr) << "no updater, no update check";
     const QList<QAction*> actions = m_coordinator->menu()->actions();

@@ -94,6 +94,15 @@ protected:
         return m_windows->findPopup(m_program->process().processId(), shellMainWindowTitle);
     }
 
+    // Waits until the program has ended, with status 0.
+    void expectProgramEnds()
+    {
+        EXPECT_EQ(m_program->process().waitForEnd(shellEndLimit), 0)
+            << m_program->process().errorString().toStdString() << "; the program wrote:\n"
+            << m_program->output().toStdString();
+        m_program.reset();
+    }
+
     std::unique_ptr<DesktopWindows> m_windows;
     std::optional<AccessibleObject> m_lights;
 };
@@ -137,10 +146,28 @@ TEST_P(DesktopShellEndToEndTest, WithoutATrayClosingTheWindowEndsTheProgram)
     // comes while it closes its accessibility connection, and the sanitizer build would report it.
     ASSERT_NO_FATAL_FAILURE(activateMainWindow());
     ASSERT_TRUE(m_program->input().pressKey(QStringLiteral("alt+F4")));
-    EXPECT_EQ(m_program->process().waitForEnd(shellEndLimit), 0)
-        << m_program->process().errorString().toStdString() << "; the program wrote:\n"
-        << m_program->output().toStdString();
-    m_program.reset();
+    expectProgramEnds();
+}
+
+// Without a tray closing the window would end the program: Escape, pressed out of habit (twice, as from a field),
+// leaves it open and the program running; the close key, Ctrl+W, still closes it, which ends the program.
+TEST_P(DesktopShellEndToEndTest, WithoutATrayEscapeLeavesTheWindowOpenAndCtrlWClosesIt)
+{
+    ASSERT_NO_FATAL_FAILURE(addLight(QStringLiteral("Vantor"), QStringLiteral("Desk Light")));
+    ASSERT_NO_FATAL_FAILURE(startAndShowLights());
+    ASSERT_NO_FATAL_FAILURE(waitForCompleteLaunch());
+    ASSERT_NO_FATAL_FAILURE(activateMainWindow());
+
+    ASSERT_TRUE(m_program->input().pressKey(QStringLiteral("Escape")));
+    ASSERT_TRUE(m_program->input().pressKey(QStringLiteral("Escape")));
+    EXPECT_FALSE(m_program->process().waitForEnd(2s)) << "Escape ended the program; it wrote:\n"
+                                                      << m_program->output().toStdString();
+    ASSERT_TRUE(m_program->process().isRunning());
+    EXPECT_TRUE(m_lights->hasState(AccessibleState::Showing)) << "Escape closed the window";
+
+    ASSERT_NO_FATAL_FAILURE(activateMainWindow());
+    ASSERT_TRUE(m_program->input().pressKey(QStringLiteral("ctrl+w")));
+    expectProgramEnds();
 }
 
 // A tray that starts after the program gets its icon; the open window stays open, and once it is closed the program
@@ -198,6 +225,26 @@ TEST_P(DesktopShellEndToEndTest, AStatusNotifierTrayStartingWithTheProgramGetsTh
     EXPECT_FALSE(m_windows->find(program, shellMainWindowTitle)) << "the popover, not the window";
     ASSERT_TRUE(tray.activateItem(program)) << tray.errorString().toStdString();
     EXPECT_TRUE(waitUntil([&] { return !shownPopover(); }, shellWindowLimit)) << "a second click left the popover open";
+}
+
+// A right click on the icon gives the menu, also while the popover shows (the one the launch opened): the press
+// that closes the popover is the menu's, and the menu's Quit ends the program.
+TEST_P(DesktopShellEndToEndTest, ARightClickWithThePopoverShownOpensTheMenu)
+{
+    ASSERT_NO_FATAL_FAILURE(startTray());
+    ASSERT_NO_FATAL_FAILURE(startProgram());
+    ASSERT_NO_FATAL_FAILURE(waitForCompleteLaunch());
+    ASSERT_TRUE(waitUntil([&] { return shownPopover().has_value(); }, shellWindowLimit))
+        << "the launch showed no popover; the program wrote:\n"
+        << m_program->output().toStdString();
+    const std::optional<QRect> icon = m_program->trayIcon();
+    ASSERT_TRUE(icon) << m_program->errorString().toStdString();
+
+    ASSERT_TRUE(m_program->input().click(icon->center(), Qt::RightButton));
+    ASSERT_TRUE(m_program->enterMenu()) << m_program->errorString().toStdString() << "; the program wrote:\n"
+                                        << m_program->output().toStdString();
+    ASSERT_TRUE(m_program->chooseMenuItem(QStringLiteral("Quit Lumidock"))) << m_program->errorString().toStdString();
+    expectProgramEnds();
 }
 
 // Starting the program again while it sits in the tray shows the popover: the tray icon's own window and a closed

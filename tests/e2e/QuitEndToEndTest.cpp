@@ -163,18 +163,33 @@ TEST_P(QuitEndToEndTest, CtrlQQuitsFromEachWindow)
     }
 }
 
-// While a light's settings window holds the program, the tray icon still opens its menu, whose Quit ends it.
+// While a light's settings window holds the program, the tray icon still opens its menu, whose Quit ends it; also
+// in a tray that restarted while the program ran (a panel that crashed and came back), which embeds the icon anew.
 TEST_P(QuitEndToEndTest, TheTraysQuitEndsTheProgramWhileASettingsWindowIsOpen)
 {
     if (GetParam() != DesktopKind::Tray) {
         GTEST_SKIP() << "the tray's menu needs a tray";
     }
     ASSERT_NO_FATAL_FAILURE(addLight(QStringLiteral("Vantor"), quitLightName));
-    ASSERT_NO_FATAL_FAILURE(startProgram());
-    ASSERT_TRUE(m_program->openSettings(quitLightName)) << m_program->errorString().toStdString();
-    ASSERT_TRUE(m_program->openStatusMenu()) << m_program->errorString().toStdString();
-    ASSERT_TRUE(m_program->chooseMenuItem(QStringLiteral("Quit Lumidock"))) << m_program->errorString().toStdString();
-    expectEnd();
+    for (const bool restarted : {false, true}) {
+        SCOPED_TRACE(restarted ? "in a tray that restarted" : "in the first tray");
+        ASSERT_NO_FATAL_FAILURE(startProgram());
+        if (restarted) {
+            ASSERT_TRUE(m_program->trayIcon()) << m_program->errorString().toStdString();
+            m_tray.reset();
+            m_tray = std::make_unique<TrayHost>(*s_desktop);
+            ASSERT_TRUE(m_tray->start()) << m_tray->errorString().toStdString();
+            m_program->setTray(m_tray.get());
+            ASSERT_TRUE(m_program->trayIcon()) << m_program->errorString().toStdString() << "; the program wrote:\n"
+                                               << m_program->output().toStdString();
+        }
+        ASSERT_TRUE(m_program->openSettings(quitLightName)) << m_program->errorString().toStdString();
+        ASSERT_TRUE(m_program->openStatusMenu()) << m_program->errorString().toStdString() << "; the program wrote:\n"
+                                                 << m_program->output().toStdString();
+        ASSERT_TRUE(m_program->chooseMenuItem(QStringLiteral("Quit Lumidock")))
+            << m_program->errorString().toStdString();
+        expectEnd();
+    }
 }
 
 // Escape in the name field takes back what was typed: the window stays with the light's name, and the typed name

@@ -122,6 +122,7 @@ void LumidockMainPopoverController::togglePopover(const std::optional<PopoverAnc
                     ? PopoverCloseReason::pressElsewhere
                     : m_closeReason;
             m_closeReason = PopoverCloseReason::standard;
+            m_closingPress = reason == PopoverCloseReason::pressElsewhere ? popover->closingPress() : std::nullopt;
             popoverWillClose(reason);
             popoverDidClose(reason);
         });

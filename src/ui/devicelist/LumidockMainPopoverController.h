@@ -3,6 +3,7 @@
 #include "devices/manager/DeviceManagerClient.h"
 #include "ui/devicelist/DeviceCellMaker.h"
 #include "ui/devicelist/LumidockWindowCoordinator.h"
+#include "ui/devicelist/PopoverWindow.h"
 
 #include <QAction>
 #include <QObject>
@@ -15,7 +16,6 @@
 class DeviceManager;
 class LumidockViewController;
 class LumidockWindowController;
-class PopoverWindow;
 class QMenu;
 
 // Where the status item was clicked: the place of its icon, empty when the tray does not tell it.
@@ -54,6 +54,9 @@ public:
     // The popover's window while it exists.
     PopoverWindow* popover() const;
     bool isShown() const;
+    // The press outside the popover that closed it last; none when it closed another way. Told to the coordinator
+    // with the close, whose popover is gone by then.
+    const std::optional<PopoverWindow::Press>& closingPress() const { return m_closingPress; }
     LumidockViewController* contentViewController() const;
 
     // Makes the popover the main window: the coordinator makes a window of the popover's size and keeps it, and the
@@ -80,4 +83,5 @@ private:
     // Between making the main window and handing it to the coordinator as the popover closes.
     std::unique_ptr<LumidockWindowController> m_lastDetatchedWindowController;
     PopoverCloseReason m_closeReason = PopoverCloseReason::standard;
+    std::optional<PopoverWindow::Press> m_closingPress;
 };

@@ -43,7 +43,7 @@ LumidockWindowController::LumidockWindowController(DeviceManager& manager, QObje
     m_window->setWindowTitle(QCoreApplication::applicationName());
     AccessibleWindow::declare(*m_window);
     ViewHelpers::fill(*m_window, *m_content);
-    WindowKeys::closeOnStandardKeys(*m_window);
+    WindowKeys::closeOnStandardKeys(*m_window, [this] { return !m_escapeCloses || m_escapeCloses(); });
     m_window->installEventFilter(this);
     manager.addClient(*this);
     // The line that says light control is off comes above the rows: the window grows by it, as the popover does,

@@ -5,8 +5,10 @@
 #include <QObject>
 #include <QRect>
 
+#include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
 
 class DeviceManager;
 class LumidockViewController;
@@ -15,7 +17,8 @@ class QWidget;
 // The main window: the list of lights in a window of its own, made by the application when the popover is detached
 // (or when the desktop has no tray to put the status item in). It registers itself with the manager as a client that
 // needs the lights polled while the window shows, and says when the user closes it: with its close button, Escape or
-// the close key (Ctrl+W).
+// the close key (Ctrl+W). Where closing it would end the program (no tray to reach it by), Escape leaves it open: the
+// program never ends on a key pressed out of habit.
 //
 // Main thread only.
 class LumidockWindowController final : public QObject, public DeviceManagerClient {
@@ -32,6 +35,9 @@ public:
 
     // Shows the window in front, activated; a minimised window comes back first.
     void showWindow();
+
+    // Asked as Escape is pressed in the window: whether it closes the window. Until one is set, it does.
+    void setEscapeCloses(std::function<bool()> closes) { m_escapeCloses = std::move(closes); }
 
     // The frame that fits the list: as high as its first four rows and the top bar (340 px with no light), about the
     // window's vertical centre, its left edge and width kept, as far as the screen allows: the window with its title
@@ -64,6 +70,7 @@ private:
     // Grows the shown window by the line that says light control is off as it comes, shrinks it as it goes.
     void fitLightControlNotice();
 
+    std::function<bool()> m_escapeCloses;
     std::unique_ptr<QWidget> m_window;
     LumidockViewController* m_content;
     // Placed before the window manager framed the window, whose title bar was not known then: fitted again once it

@@ -27,6 +27,9 @@ void PopoverWindow::hideEvent(QHideEvent* event)
 void PopoverWindow::mousePressEvent(QMouseEvent* event)
 {
     // Qt hands a popup every press while it shows, and closes it on one outside it.
-    m_closedByPressElsewhere = !rect().contains(event->position().toPoint());
+    m_closingPress.reset();
+    if (!rect().contains(event->position().toPoint())) {
+        m_closingPress = Press{event->button(), event->globalPosition().toPoint()};
+    }
     QFrame::mousePressEvent(event);
 }

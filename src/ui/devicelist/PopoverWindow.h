@@ -1,6 +1,9 @@
 #pragma once
 
 #include <QFrame>
+#include <QPoint>
+
+#include <optional>
 
 // The popover's window: a frameless popup that closes when the user clicks elsewhere or presses Escape, and says so.
 class PopoverWindow final : public QFrame {
@@ -11,8 +14,15 @@ public:
     explicit PopoverWindow(QWidget* parent = nullptr);
     ~PopoverWindow() override;
 
-    // Whether a mouse press outside the popup closed it (not Escape, a toggle or another window coming to the front).
-    bool closedByPressElsewhere() const { return m_closedByPressElsewhere; }
+    // A mouse press outside the popup, which closed it.
+    struct Press {
+        Qt::MouseButton button;
+        QPoint globalPosition;
+    };
+    // The press outside the popup that closed it; none when it closed another way (Escape, a toggle, another window
+    // coming to the front).
+    const std::optional<Press>& closingPress() const { return m_closingPress; }
+    bool closedByPressElsewhere() const { return m_closingPress.has_value(); }
 
 signals:
     // The popup has been hidden, by whatever means.
@@ -23,5 +33,5 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
 
 private:
-    bool m_closedByPressElsewhere = false;
+    std::optional<Press> m_closingPress;
 };

@@ -11,9 +11,10 @@ namespace {
 
 // Escape reaches the window only when the control with the focus left it (an open pop-up, a cell being edited or a
 // field that undoes with it take it first), as the desktop's dialogs do; a shortcut would take it from them all.
+// The action tells whether it took the key.
 class EscapeKey final : public QObject {
 public:
-    EscapeKey(QWidget& window, std::function<void()> action)
+    EscapeKey(QWidget& window, std::function<bool()> action)
         : QObject(&window), m_window(window), m_action(std::move(action))
     {
         window.installEventFilter(this);
@@ -24,8 +25,7 @@ protected:
     {
         if (watched == &m_window && event->type() == QEvent::KeyPress) {
             const auto* key = static_cast<QKeyEvent*>(event);
-            if (key->key() == Qt::Key_Escape && key->modifiers() == Qt::NoModifier) {
-                m_action();
+            if (key->key() == Qt::Key_Escape && key->modifiers() == Qt::NoModifier && m_action()) {
                 return true;
             }
         }
@@ -34,8 +34,14 @@ protected:
 
 private:
     QWidget& m_window;
-    const std::function<void()> m_action;
+    const std::function<bool()> m_action;
 };
+
+void onCloseKey(QWidget& window, const std::function<void()>& action)
+{
+    auto* close = new QShortcut(QKeySequence::Close, &window);
+    QObject::connect(close, &QShortcut::activated, &window, action);
+}
 
 } // namespace
 
@@ -44,11 +50,25 @@ void WindowKeys::closeOnStandardKeys(QWidget& window)
     leaveOnStandardKeys(window, [&window] { window.close(); });
 }
 
+void WindowKeys::closeOnStandardKeys(QWidget& window, std::function<bool()> escapeCloses)
+{
+    onCloseKey(window, [&window] { window.close(); });
+    new EscapeKey(window, [&window, escapeCloses = std::move(escapeCloses)] {
+        if (!escapeCloses()) {
+            return false;
+        }
+        window.close();
+        return true;
+    });
+}
+
 void WindowKeys::leaveOnStandardKeys(QWidget& window, std::function<void()> leave)
 {
-    auto* close = new QShortcut(QKeySequence::Close, &window);
-    QObject::connect(close, &QShortcut::activated, &window, leave);
-    new EscapeKey(window, std::move(leave));
+    onCloseKey(window, leave);
+    new EscapeKey(window, [leave = std::move(leave)] {
+        leave();
+        return true;
+    });
 }
 
 QWidget* WindowKeys::firstTabStop(const QWidget& area)

@@ -13,6 +13,9 @@ public:
     // Escape (when no control in the window took it) and the close key close the window as its title bar's close
     // button does: a window that may refuse to close still decides.
     static void closeOnStandardKeys(QWidget& window);
+    // The same, but Escape closes the window only while `escapeCloses` answers true as it is pressed (a window whose
+    // closing may end the program: Escape, pressed out of habit, never does); otherwise it goes on as an unused key.
+    static void closeOnStandardKeys(QWidget& window, std::function<bool()> escapeCloses);
     // The same keys do what a window of steps offers for leaving the step it is in (its Cancel), which may be
     // nothing while a step must not be broken off.
     static void leaveOnStandardKeys(QWidget& window, std::function<void()> leave);
