@@ -215,12 +215,12 @@ void AppDelegate::startServices()
     m_firmwareUpdates = std::make_unique<FirmwareUpdateSheets>(*m_alertPresenter);
     m_lightSceneServices = std::make_unique<LightSceneServices>();
     // The pingers keep their ICMP clients; each light reads the version of its class's shipped image.
-    m_deviceServices = std::make_unique<DeviceServices>(DeviceServices{m_services.clock,
-                                                                       m_services.notificationCenter,
-                                                                       Preferences(m_services.userDefaults),
-                                                                       *m_lightSceneServices,
-                                                                       {},
-                                                                       FirmwareUpdater::shippedVersionReader()});
+    m_deviceServices = std::make_unique<DeviceServices>(
+        DeviceServices{.clock = m_services.clock,
+                       .notificationCenter = m_services.notificationCenter,
+                       .preferences = Preferences(m_services.userDefaults),
+                       .scenes = *m_lightSceneServices,
+                       .firmwareVersionReader = FirmwareUpdater::shippedVersionReader()});
     m_sceneServices = std::make_unique<SceneServices>(
         *m_lightSceneServices, m_services.clock, m_services.userDefaults, m_services.notificationCenter,
         m_services.configuration, SceneServices::shippedScenesFolder(), SceneScriptFolders::defaultUserFolder(),
@@ -230,9 +230,13 @@ void AppDelegate::startServices()
     m_deviceManager = std::make_unique<DeviceManager>(*m_deviceServices);
     m_helpLinks =
         std::make_unique<HelpLinks>(m_services.configuration.required(&ProgramConfiguration::helpLinkBaseURL));
-    m_interfaceServices = std::make_unique<InterfaceServices>(
-        InterfaceServices{*m_deviceManager, Preferences(m_services.userDefaults), m_services.clock, *m_alertPresenter,
-                          m_services.notificationCenter, *m_helpLinks});
+    m_interfaceServices =
+        std::make_unique<InterfaceServices>(InterfaceServices{.deviceManager = *m_deviceManager,
+                                                              .preferences = Preferences(m_services.userDefaults),
+                                                              .clock = m_services.clock,
+                                                              .alerts = *m_alertPresenter,
+                                                              .notificationCenter = m_services.notificationCenter,
+                                                              .helpLinks = *m_helpLinks});
     m_logind = std::make_unique<LogindClient>(QDBusConnection::systemBus());
     m_backgroundServices = std::make_unique<BackgroundServices>(
         *m_deviceManager, *this, *m_logind, m_services.clock, LumidockJsonRpc::listeningPorts,
@@ -242,45 +246,51 @@ void AppDelegate::startServices()
         ProgramUpdates::makeUpdater(m_services.clock, Preferences(m_services.userDefaults), m_services.configuration);
     m_backgroundServices->setUpdateManagerFactory([this] {
         return std::make_unique<UpdateManager>(UpdateManager::Services{
-            *m_interfaceServices, *m_userNotifications, m_updater.get(), QGuiApplication::applicationDisplayName(),
-            [] { return QDate::currentDate(); },
-            [this](bool pending) {
-                if (StatusItem* item = m_statusItemCoordinator ? m_statusItemCoordinator->statusItem() : nullptr) {
-                    item->setUpdateBadge(pending);
-                }
-            },
+            .interface = *m_interfaceServices,
+            .notifications = *m_userNotifications,
+            .updater = m_updater.get(),
+            .applicationName = QGuiApplication::applicationDisplayName(),
+            .today = [] { return QDate::currentDate(); },
+            .showUpdateBadge =
+                [this](bool pending) {
+                    if (StatusItem* item = m_statusItemCoordinator ? m_statusItemCoordinator->statusItem() : nullptr) {
+                        item->setUpdateBadge(pending);
+                    }
+                },
             // A light's firmware notification opens its settings on no tab in particular; the update starts
             // there, from its button. The window runs modally: it opens once the notification's D-Bus signal has
             // been handled, so that the manager (released when the services stop) is not on the stack meanwhile.
-            [this](LightDevice& light) {
-                QMetaObject::invokeMethod(
-                    this,
-                    [this, device = QPointer<LightDevice>(&light)] {
-                        if (device) {
-                            openDeviceSettings(*device, std::nullopt, false);
-                        }
-                    },
-                    Qt::QueuedConnection);
-            }});
+            .openDeviceSettings =
+                [this](LightDevice& light) {
+                    QMetaObject::invokeMethod(
+                        this,
+                        [this, device = QPointer<LightDevice>(&light)] {
+                            if (device) {
+                                openDeviceSettings(*device, std::nullopt, false);
+                            }
+                        },
+                        Qt::QueuedConnection);
+                }});
     });
     m_backgroundServices->startAllServices();
 }
 
 void AppDelegate::createStatusItem()
 {
-    StatusItemCoordinator::Services services{*m_interfaceServices,
-                                             [this] { return m_backgroundServices->servicesRunning(); },
-                                             [this] { m_backgroundServices->toggleDeviceManagerEnabled(); },
-                                             [this] { return m_backgroundServices->updateManager(); },
-                                             m_updater.get(),
-                                             [this] { return makePreferencesWindow(); }};
+    StatusItemCoordinator::Services services{.interface = *m_interfaceServices,
+                                             .running = [this] { return m_backgroundServices->servicesRunning(); },
+                                             .toggle = [this] { m_backgroundServices->toggleDeviceManagerEnabled(); },
+                                             .updateManager = [this] { return m_backgroundServices->updateManager(); },
+                                             .updater = m_updater.get(),
+                                             .makePreferencesWindow = [this] { return makePreferencesWindow(); }};
     m_statusItemCoordinator = std::make_unique<StatusItemCoordinator>(std::move(services), nullptr);
     // A row opens its light's settings window, which closes the popover the row may sit in first.
-    m_statusItemCoordinator->setCellMaker(VantorTableCellView::maker(
-        DeviceRowServices{*m_interfaceServices, m_sceneArtwork.get(),
-                          [this](LightDevice& light, DeviceSettingsTab tab, bool startFirmwareUpdate) {
-                              openDeviceSettings(light, tab, startFirmwareUpdate);
-                          }}));
+    m_statusItemCoordinator->setCellMaker(VantorTableCellView::maker(DeviceRowServices{
+        .interface = *m_interfaceServices,
+        .sceneArtwork = m_sceneArtwork.get(),
+        .openDeviceSettings = [this](LightDevice& light, DeviceSettingsTab tab, bool startFirmwareUpdate) {
+            openDeviceSettings(light, tab, startFirmwareUpdate);
+        }}));
     connect(m_statusItemCoordinator.get(), &StatusItemCoordinator::quitRequested, this, &AppDelegate::quit);
     m_statusItemCoordinator->setSetupWindowFactory([this] { return makeSetupWindow(); });
     m_statusItemTray =
@@ -295,19 +305,24 @@ void AppDelegate::createStatusItem()
 
 void AppDelegate::openDeviceSettings(LightDevice& light, std::optional<DeviceSettingsTab> tab, bool startFirmwareUpdate)
 {
-    LightSettingsServices services{*m_interfaceServices, *m_handledInput, *m_firmwareUpdates};
-    services.quitAction = m_statusItemCoordinator ? m_statusItemCoordinator->quitAction() : nullptr;
-    services.makeTabContent = [this, colors = ColorSelectionViewController::colorsTabMaker()](
-                                  const LightSettingsServices& settings,
-                                  DeviceSettingsTab content) -> std::unique_ptr<DeviceSettingsViewController> {
-        if (content != DeviceSettingsTab::Scenes) {
-            return colors(settings, content);
-        }
-        // No clipboard of its own: the editor copies and pastes through the desktop's.
-        return std::make_unique<SceneListViewController>(
-            SceneEditorServices{settings.interface, m_sceneServices->library(), m_sceneArtwork.get(), nullptr,
-                                &m_sceneServices->aiSceneConnector()});
-    };
+    const LightSettingsServices services{
+        .interface = *m_interfaceServices,
+        .input = *m_handledInput,
+        .firmwareUpdates = *m_firmwareUpdates,
+        .makeTabContent = [this, colors = ColorSelectionViewController::colorsTabMaker()](
+                              const LightSettingsServices& settings,
+                              DeviceSettingsTab content) -> std::unique_ptr<DeviceSettingsViewController> {
+            if (content != DeviceSettingsTab::Scenes) {
+                return colors(settings, content);
+            }
+            // No clipboard of its own: the editor copies and pastes through the desktop's.
+            return std::make_unique<SceneListViewController>(
+                SceneEditorServices{.interface = settings.interface,
+                                    .library = m_sceneServices->library(),
+                                    .artwork = m_sceneArtwork.get(),
+                                    .aiConnector = &m_sceneServices->aiSceneConnector()});
+        },
+        .quitAction = m_statusItemCoordinator ? m_statusItemCoordinator->quitAction() : nullptr};
     // A notification may ask before the status item is made: there is no popover to close then.
     LightSettingsWindowController::openDeviceSettings(
         services, light, m_statusItemCoordinator ? m_statusItemCoordinator->mainPopoverController() : nullptr, tab,
@@ -321,19 +336,22 @@ std::unique_ptr<BluetoothSetupWindowController> AppDelegate::makeSetupWindow()
         openBluetoothSettings = [command = *command] { DesktopBluetoothSettings::open(command); };
     }
     return std::make_unique<BluetoothSetupWindowController>(SetupWindowServices{
-        *m_interfaceServices,
-        CertificateManager::defaultDataFolder(),
-        [] { return std::unique_ptr<BluetoothRadio>(std::make_unique<QtBluetoothRadio>()); },
-        QDBusConnection::systemBus(),
-        std::move(openBluetoothSettings),
-        [this] { m_deviceManager->unhideAll(); },
+        .interface = *m_interfaceServices,
+        .dataFolder = CertificateManager::defaultDataFolder(),
+        .makeRadio = [] { return std::unique_ptr<BluetoothRadio>(std::make_unique<QtBluetoothRadio>()); },
+        .systemBus = QDBusConnection::systemBus(),
+        .openBluetoothSettings = std::move(openBluetoothSettings),
+        .revealHiddenAccessories = [this] { m_deviceManager->unhideAll(); },
     });
 }
 
 std::unique_ptr<PreferencesWindow> AppDelegate::makePreferencesWindow()
 {
-    PreferencesServices services{*m_interfaceServices, m_launchAtLogin.get(), m_updater.get(),
-                                 ProgramUpdates::programInfo(), [this] { m_statusItemCoordinator->checkForUpdates(); }};
+    PreferencesServices services{.interface = *m_interfaceServices,
+                                 .launchAtLogin = m_launchAtLogin.get(),
+                                 .updater = m_updater.get(),
+                                 .info = ProgramUpdates::programInfo(),
+                                 .checkForUpdates = [this] { m_statusItemCoordinator->checkForUpdates(); }};
     return std::make_unique<PreferencesWindow>(std::move(services));
 }
 

@@ -35,8 +35,10 @@ std::unique_ptr<SoftwareUpdater> ProgramUpdates::makeUpdater(Clock& clock, Prefe
     }
     return std::make_unique<SoftwareUpdater>(
         *feed, QString::number(BundleVersion::buildNumber()),
-        SoftwareUpdater::Services{clock, preferences, [] { return QDateTime::currentDateTimeUtc(); },
-                                  [](const QUrl& page) { return QDesktopServices::openUrl(page); }});
+        SoftwareUpdater::Services{.clock = clock,
+                                  .preferences = preferences,
+                                  .now = [] { return QDateTime::currentDateTimeUtc(); },
+                                  .openPage = [](const QUrl& page) { return QDesktopServices::openUrl(page); }});
 }
 
 std::unique_ptr<UserNotificationCenter> ProgramUpdates::makeNotificationCenter()
