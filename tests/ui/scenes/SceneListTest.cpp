@@ -1,5 +1,6 @@
 #include "devices/light/LightSceneControl.h"
 #include "devices/manager/DeviceManager.h"
+#include "tests/support/QStringPrinting.h"
 #include "tests/support/RigFixture.h"
 #include "tests/support/interfacerig/RecordingFirmwareUpdateFlow.h"
 #include "tests/support/interfacerig/SceneListRig.h"
@@ -499,6 +500,33 @@ TEST_F(SceneListTest, ARenameOfTheSceneTheStripPlaysReachesTheStrip)
         EXPECT_EQ(light.originalLightValues()->scene()->name(), QStringLiteral("Dusk")) << "the strip took the name";
         EXPECT_EQ(m_rig.lightUploads(index).size(), 1);
     }
+}
+
+// The strip plays a scene, which is edited and renamed in the list; Don't Activate drops the edit and keeps the name:
+// the strip gets its scene back under the name the list shows.
+TEST_F(SceneListTest, DontActivateAfterARenameSendsThePlayingSceneUnderItsNewName)
+{
+    LightDevice& light = *m_rig.lights().bringUpLights({"Strano Quen"}).first();
+    SceneListViewController& list = m_rig.showSceneList(light);
+    const int other = list.scenesModel()->row(m_rig.workingSceneId(light)).value_or(-1) == 1 ? 0 : 1;
+    m_rig.clickRow(list, other);
+    list.activateButton()->click();
+    ASSERT_TRUE(m_rig.untilActivated(list, light));
+    QCoreApplication::processEvents();
+    auto* slider = m_rig.editor<SceneSliderParameterViewController>(list);
+    ASSERT_NE(slider, nullptr);
+    IntegerSlider& speed = *slider->slider();
+    speed.setDoubleValueByUser(speed.value() == speed.minimum() ? speed.maximum() : speed.minimum());
+    ASSERT_TRUE(light.lightValuesHeld());
+    list.scenesModel()->setData(list.scenesModel()->index(other), QStringLiteral("Dusk"), Qt::EditRole);
+    m_rig.lights().simulations()[0]->clearRequests();
+
+    m_rig.alerts().answerNextAlert({0, false});
+    ASSERT_TRUE(list.confirmSkipActivatingScene());
+    EXPECT_EQ(light.currentLightValues()->scene()->name(), QStringLiteral("Dusk"));
+    ASSERT_TRUE(m_rig.lights().advanceUntil([this] { return !m_rig.lightUploads(0).isEmpty(); }));
+    EXPECT_TRUE(m_rig.lightUploads(0).first().body.contains("\"Dusk\"")) << m_rig.lightUploads(0).first().body.data();
+    EXPECT_EQ(m_rig.favoriteScenes(light).scene(m_rig.workingSceneId(light))->name(), QStringLiteral("Dusk"));
 }
 
 // Two strips list the same shipped scenes under the same ids: a rename in one strip's list names that strip's
