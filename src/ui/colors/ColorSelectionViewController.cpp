@@ -27,8 +27,16 @@ constexpr int pickerHeight = 150;
 constexpr QSize stepButtonSize(22, 22);
 
 // The light's values that make its own colour; a change of any of them may move the picker between colour and white.
-constexpr std::array lightValuePaths = {LightPaths::temperature, LightPaths::hue, LightPaths::saturation,
-                                        LightPaths::brightness, LightPaths::temperatureBased};
+// The confirmed ones too: while the strip has not taken a scene picked for it, they are the colour it shows.
+constexpr std::array lightValuePaths = {LightPaths::temperature,
+                                        LightPaths::hue,
+                                        LightPaths::saturation,
+                                        LightPaths::brightness,
+                                        LightPaths::temperatureBased,
+                                        LightPaths::originalHue,
+                                        LightPaths::originalSaturation,
+                                        LightPaths::originalBrightness,
+                                        LightPaths::originalTemperatureBased};
 
 QToolButton* brightnessStepButton(const QString& symbol, const QString& name, QWidget* parent)
 {
@@ -171,6 +179,7 @@ void ColorSelectionViewController::observeLight()
             }
             // The scene too: while the light shows one its colour is not edited, nor its brightness.
             m_observations.observe(light, LightPaths::scene, this, &Self::sceneDidChange);
+            m_observations.observe(light, LightPaths::originalScene, this, &Self::sceneDidChange);
             break;
         }
         m_observations.observe(light, LightPaths::serialNumber, this, &Self::serialNumberDidChange);
@@ -208,6 +217,9 @@ void ColorSelectionViewController::showColour(bool fromLightValues)
     if (const std::optional<QColor> colour = hueSaturationBasedColor()) {
         m_colorPicker->colorWell()->setColor(*colour);
         m_colorPicker->setColor(*colour, fromLightValues, fromLightValues);
+    } else {
+        // A scene, a white or no values: no colour of the light's own to show, rather than one nobody chose.
+        m_colorPicker->clearColor();
     }
     refreshAfterChange();
 }
