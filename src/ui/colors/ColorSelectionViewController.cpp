@@ -5,6 +5,7 @@
 #include "devices/light/LightPaths.h"
 #include "foundation/accessoryinfo/AccessoryInfo.h"
 #include "foundation/transformers/BrightnessValueTransformer.h"
+#include "ui/colorpicker/ColorPickerButton.h"
 #include "ui/colorpicker/LumidockColorPicker.h"
 #include "ui/colorpicker/LumidockColorWell.h"
 #include "ui/colors/FavoriteColorStrip.h"
@@ -84,7 +85,11 @@ ColorSelectionViewController::ColorSelectionViewController(const InterfaceServic
     layout->addLayout(brightnessLine);
     layout->addWidget(m_favoriteColors, 0, Qt::AlignHCenter);
     layout->addStretch(1);
-    setTabOrder(m_colorPicker, m_decreaseBrightnessButton);
+    // In reading order: the picker's field, its mode buttons at its right, then the brightness line below. The
+    // picker's buttons are its children: the line goes after them, not after the picker itself.
+    setTabOrder(m_colorPicker, m_colorPicker->rgbButton());
+    setTabOrder(m_colorPicker->rgbButton(), m_colorPicker->temperatureButton());
+    setTabOrder(m_colorPicker->temperatureButton(), m_decreaseBrightnessButton);
     setTabOrder(m_decreaseBrightnessButton, m_brightnessSlider);
     setTabOrder(m_brightnessSlider, m_increaseBrightnessButton);
 
