@@ -1,5 +1,7 @@
 #include "tests/support/ui/FocusWalk.h"
 
+#include "tests/support/ui/ReadingOrder.h"
+
 #include <QAbstractButton>
 #include <QAccessible>
 #include <QApplication>
@@ -161,22 +163,15 @@ QString FocusWalk::describe(const QList<QWidget*>& widgets)
 
 std::optional<QString> FocusWalk::readingOrderFault(const QList<QWidget*>& stops)
 {
-    // A few pixels of slack: neighbours in a row or a column may overlap by a frame or a margin.
-    constexpr int slack = 4;
     const auto placeOf = [](const QWidget* widget) { return QRect(widget->mapToGlobal(QPoint(0, 0)), widget->size()); };
     QStringList faults;
     int rightmost = std::numeric_limits<int>::min();
     for (qsizetype index = 1; index < stops.size(); ++index) {
         const QRect before = placeOf(stops.at(index - 1));
-        const QRect next = placeOf(stops.at(index));
         rightmost = std::max(rightmost, before.right());
-        const bool below = next.top() >= before.bottom() - slack;
-        const bool sameLine = next.top() <= before.bottom() && next.bottom() >= before.top();
-        const bool rightOnTheLine = sameLine && next.left() >= before.right() - slack;
-        const bool newColumn = next.left() >= rightmost - slack;
         // A control's own parts (a picker's buttons) follow it, wherever they sit in it.
         const bool part = stops.at(index - 1)->isAncestorOf(stops.at(index));
-        if (!below && !rightOnTheLine && !newColumn && !part) {
+        if (!part && !ReadingOrder::follows(before, placeOf(stops.at(index)), rightmost)) {
             faults.append(QStringLiteral("%1 after %2").arg(describe(stops.at(index)), describe(stops.at(index - 1))));
         }
     }
