@@ -1,7 +1,7 @@
 // A strip's scenes driven as a screen-reader user drives them: the scenes tab of the strip's settings window opened
 // from its row, a script scene chosen in the list, renamed, its speed changed and the scene activated, the window
 // opened again on the scene the strip plays, and a classic scene reset, checked at the simulated strip, which plays
-// nothing of a script scene before Activate.
+// nothing of a script scene before Activate; meanwhile the colours tab shows the colour the strip still shows.
 
 #include "foundation/json/JsonCoding.h"
 #include "tests/e2e/SceneEditorEndToEndTest.h"
