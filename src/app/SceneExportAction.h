@@ -12,7 +12,8 @@ class LightDevice;
 // The application menu's "Export Scenes…": the favourite scenes of the strips go into one JSON file the user
 // chooses. With no scene to save the user is told so and asked nothing; a cancelled choice writes nothing; a scene
 // that cannot be written or a file that cannot be replaced is shown in the program's error alert, and the file is
-// left as it was. Main thread only.
+// left as it was. The save dialog opens in the folder of the file last chosen while the program runs, else in the
+// home folder. Main thread only.
 class SceneExportAction final {
 public:
     // Asks the user where the file goes: its path, or nothing when the user cancels.
@@ -31,4 +32,7 @@ private:
 
     AlertPresenter& m_alerts;
     ChooseFile m_chooseFile;
+    // The folder of the file last chosen; empty before the first. Kept for the program's run only: an export is
+    // rare, and a folder remembered across runs could be gone or on a medium no longer there.
+    mutable QString m_lastFolder;
 };

@@ -180,19 +180,27 @@ TEST_F(SceneExportTest, ACancelledChoiceWritesNothing)
     EXPECT_TRUE(folderEntries().isEmpty());
 }
 
-// Without the test's chooser the desktop's save dialog asks, and suggests a name that the user can take as it is.
-TEST_F(SceneExportTest, TheSaveDialogSuggestsAFileName)
+// Without the test's chooser the desktop's save dialog asks, and suggests a name that the user can take as it is. It
+// opens in the home folder, never the program's working folder, and later in the folder of the file last chosen.
+TEST_F(SceneExportTest, TheSaveDialogSuggestsAFileNameInTheLastFolderChosenElseTheHomeFolder)
 {
-    // Cancels the save dialog, keeping what it would have saved to.
+    // Records what each save dialog offers, then cancels it, or chooses the file when one is given.
     class SaveDialogAnswers final : public AlertPresenter {
     public:
         Response runAlert(const Alert& alert, QWidget* parent) override { return recorded.runAlert(alert, parent); }
         int runModal(QDialog& dialog) override
         {
-            if (const auto* chooser = qobject_cast<QFileDialog*>(&dialog)) {
-                suggested = chooser->selectedFiles();
+            auto* chooser = qobject_cast<QFileDialog*>(&dialog);
+            if (chooser == nullptr) {
+                return QDialog::Rejected;
             }
-            return QDialog::Rejected;
+            suggested.append(chooser->selectedFiles());
+            folders.append(chooser->directory().absolutePath());
+            if (!choose) {
+                return QDialog::Rejected;
+            }
+            chooser->selectFile(*choose);
+            return QDialog::Accepted;
         }
         void beginSheet(ModalSession::Owned<QDialog> sheet, std::function<void(int result)> completion) override
         {
@@ -201,16 +209,27 @@ TEST_F(SceneExportTest, TheSaveDialogSuggestsAFileName)
 
         RecordingAlertPresenter recorded;
         QStringList suggested;
+        QStringList folders;
+        std::optional<QString> choose;
     };
+    ASSERT_NE(QDir::currentPath(), QDir::homePath()) << "the test cannot tell the two folders apart";
     const QList<LightDevice*> lights = m_rig.lights().bringUpLights({"Strano"});
     SaveDialogAnswers answers;
+    const SceneExportAction action(answers, {});
 
-    SceneExportAction(answers, {}).run(lights);
-
+    action.run(lights);
     ASSERT_EQ(answers.suggested.size(), 1);
     EXPECT_EQ(QFileInfo(answers.suggested.first()).fileName(), QStringLiteral("Scenes.json"));
+    EXPECT_EQ(answers.folders.last(), QDir::homePath());
     EXPECT_TRUE(answers.recorded.alerts().isEmpty());
     EXPECT_TRUE(folderEntries().isEmpty());
+
+    answers.choose = *m_chosenPath;
+    action.run(lights);
+    ASSERT_TRUE(QFileInfo::exists(*m_chosenPath));
+    answers.choose.reset();
+    action.run(lights);
+    EXPECT_EQ(answers.folders.last(), QFileInfo(*m_chosenPath).absolutePath());
 }
 
 // A file that cannot be written, or a scene that cannot: the error alert names the file, and the folder stays as it

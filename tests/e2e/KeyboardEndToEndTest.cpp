@@ -1,8 +1,8 @@
 // Every window of the program driven with the keyboard alone, as a keyboard or screen-reader user drives it: each
 // opens with the focus on a control of its own, Tab and Shift+Tab go round all of its controls (those the
 // accessibility interface offers as focusable), each with a name and each showing on the screen that it has the
-// focus, each tab page of the settings window and the scene editor included; Escape and Ctrl+W close the secondary
-// windows, and Ctrl+Q ends the program.
+// focus, each tab page of the settings window and the scene editor included, the tab pages' stops in reading order;
+// Escape and Ctrl+W close the secondary windows, and Ctrl+Q ends the program.
 
 #include "tests/e2e/DesktopEndToEndTest.h"
 #include "tests/support/accessibility/AccessibleRole.h"
@@ -10,6 +10,7 @@
 #include "tests/support/desktop/DesktopSession.h"
 #include "tests/support/desktop/ScreenImage.h"
 #include "tests/support/timing/EventLoopWait.h"
+#include "tests/support/ui/ReadingOrder.h"
 
 #include <QImage>
 #include <QPoint>
@@ -20,6 +21,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -180,6 +182,48 @@ public:
         }
     }
 
+    // Tab from the focus all the way round the window: the stops of the tab page shown (from the one after the tab
+    // strip to the one before it) come in reading order, top to bottom and left to right, a column at a time.
+    void expectTabPageInReadingOrder(const AccessibleObject& window) const
+    {
+        QList<AccessibleObject> visited;
+        ASSERT_TRUE(walk(window, QStringLiteral("Tab"), visited));
+        const auto isTabStrip = [](const AccessibleObject& object) {
+            const auto isTab = [](const AccessibleObject& each) {
+                return each.role() == static_cast<unsigned>(AccessibleRole::PageTab);
+            };
+            const QList<AccessibleObject> children = object.children();
+            return isTab(object) || std::any_of(children.cbegin(), children.cend(), isTab);
+        };
+        const auto strip = std::find_if(visited.cbegin(), visited.cend(), isTabStrip);
+        ASSERT_NE(strip, visited.cend()) << "Tab never reached the tab strip: "
+                                         << keyboardDescribe(visited).toStdString();
+        QList<AccessibleObject> page;
+        const qsizetype stripAt = std::distance(visited.cbegin(), strip);
+        for (qsizetype step = 1; step < visited.size(); ++step) {
+            const AccessibleObject& stop = visited.at((stripAt + step) % visited.size());
+            if (isTabStrip(stop)) {
+                break;
+            }
+            page.append(stop);
+        }
+        ASSERT_GE(page.size(), 2) << keyboardDescribe(visited).toStdString();
+        QStringList faults;
+        int rightmost = std::numeric_limits<int>::min();
+        for (qsizetype index = 1; index < page.size(); ++index) {
+            const QRect before = page.at(index - 1).screenExtents().value_or(QRect());
+            const QRect next = page.at(index).screenExtents().value_or(QRect());
+            rightmost = std::max(rightmost, before.right());
+            // A control's own parts (a colour picker's buttons) follow it, wherever they sit in it.
+            const bool part = page.at(index).parent() == page.at(index - 1);
+            if (!part && !ReadingOrder::follows(before, next, rightmost)) {
+                faults.append(page.at(index).describe() + QStringLiteral(" after ") + page.at(index - 1).describe());
+            }
+        }
+        EXPECT_TRUE(faults.isEmpty()) << "out of reading order: " << faults.join(QStringLiteral("; ")).toStdString()
+                                      << "; Tab goes: " << keyboardDescribe(page).toStdString();
+    }
+
     // Waits until the focus is on an object of the name, then gives its window.
     std::optional<AccessibleObject> windowWithFocusOn(const QString& name) const
     {
@@ -337,6 +381,7 @@ TEST_P(WindowKeyboardEndToEndTest, EachTabOfAStripsSettingsAndTheSceneEditorClos
         ASSERT_TRUE(page->doAction(QStringLiteral("Press")));
         ASSERT_TRUE(m_program->waitFor(control)) << "the tab showed nothing of its own";
         m_keyboard.expectWalksRound(*window);
+        m_keyboard.expectTabPageInReadingOrder(*window);
     }
     // The scene editor of a chosen scene, with its parameters.
     const std::optional<AccessibleObject> scene =
@@ -348,6 +393,8 @@ TEST_P(WindowKeyboardEndToEndTest, EachTabOfAStripsSettingsAndTheSceneEditorClos
     {
         SCOPED_TRACE("scene editor");
         m_keyboard.expectWalksRound(*window);
+        // The list and its buttons, then the editors from the top, Activate at the bottom right last.
+        m_keyboard.expectTabPageInReadingOrder(*window);
     }
     EXPECT_TRUE(m_keyboard.closesWith(*window, QStringLiteral("ctrl+w")));
 }

@@ -1,13 +1,22 @@
 // A strip's scenes driven as a screen-reader user drives them: the scenes tab of the strip's settings window opened
 // from its row, a script scene chosen in the list, renamed, its speed changed and the scene activated, the window
 // opened again on the scene the strip plays, and a classic scene reset, checked at the simulated strip, which plays
-// nothing of a script scene before Activate.
+// nothing of a script scene before Activate; meanwhile the colours tab shows the colour the strip still shows.
 
 #include "foundation/json/JsonCoding.h"
 #include "tests/e2e/SceneEditorEndToEndTest.h"
+#include "tests/support/desktop/ScreenImage.h"
 #include "tests/support/timing/EventLoopWait.h"
 
+#include <QColor>
+#include <QImage>
+#include <QRect>
+
 #include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <optional>
+#include <string>
 
 namespace {
 namespace LUMIDOCK_UNITY_ID {
@@ -38,6 +47,40 @@ TEST_P(ScenesEndToEndTest, AScriptSceneChosenAndChangedReachesTheStripOnActivate
         },
         sceneEditorLimit))
         << "the strip plays " << (simulated(0).sceneEffect() ? simulated(0).sceneEffect()->frameMs : 0) << " ms frames";
+}
+
+// A scene chosen and not activated leaves the strip showing its blue: the colours tab shows that colour and a
+// brightness slider ready to change it, never black and greyed out, and nothing goes to the strip.
+TEST_P(ScenesEndToEndTest, TheColoursTabShowsTheStripsColourWhileAChosenSceneWaits)
+{
+    ASSERT_NO_FATAL_FAILURE(addLight(QStringLiteral("Strano Quen"), scenesStripName));
+    ASSERT_NO_FATAL_FAILURE(startProgram());
+    ASSERT_NO_FATAL_FAILURE(chooseScene(scenesStripName, flowScene));
+
+    const std::optional<AccessibleObject> colours =
+        AccessibilityClient::findBelow(*m_settingsWindow, {AccessibleRole::PageTab, QStringLiteral("Colors")});
+    ASSERT_TRUE(colours && colours->doAction(QStringLiteral("Press")));
+    const std::optional<AccessibleObject> brightness =
+        waitForEditor({AccessibleRole::Slider, QStringLiteral("Brightness")});
+    ASSERT_TRUE(brightness) << "the colours tab shows no brightness slider";
+    EXPECT_TRUE(waitUntil([&] { return brightness->hasState(AccessibleState::Sensitive); }, sceneEditorLimit))
+        << "the brightness slider is greyed out";
+    EXPECT_GT(brightness->value().value_or(0.0), 0.0);
+    // The swatch shows the strip's colour at full brightness: its blue.
+    const std::optional<AccessibleObject> swatch = waitForEditor({std::nullopt, QStringLiteral("Current colour")});
+    ASSERT_TRUE(swatch);
+    const std::optional<QRect> area = swatch->screenExtents();
+    ASSERT_TRUE(area && !area->isEmpty());
+    std::optional<QColor> shown;
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            const std::optional<QImage> image = ScreenImage::grab(s_desktop->display(), *area);
+            shown = image ? std::optional<QColor>(image->pixelColor(image->rect().center())) : std::nullopt;
+            return shown && shown->hsvSaturation() > 200 && std::abs(shown->hsvHue() - 240) <= 5;
+        },
+        sceneEditorLimit))
+        << "the swatch shows " << (shown ? shown->name().toStdString() : std::string("nothing"));
+    EXPECT_TRUE(stripReceivesNothing());
 }
 
 // A scene renamed keeps its name when the window closes and opens again. The scene the strip plays is the one the

@@ -320,5 +320,6 @@ void FirmwareUpdater::setFirmwareUpdate(std::unique_ptr<FirmwareUpdate> firmware
 
 QString FirmwareUpdater::shortName() const
 {
-    return m_light.internalName();
+    // As the user calls the light now: a light renamed before its update is named so in the update's lines.
+    return m_light.name();
 }

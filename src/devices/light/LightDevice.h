@@ -153,7 +153,7 @@ public:
     void setHidden(bool hidden) { m_naming.setHidden(hidden); }
     // The light's own name before any renaming: its service's name, else its USB device's, else "".
     virtual QString internalName() const { return m_transport.internalName(); }
-    // "<ClassName: 0x...> internalName", for log lines.
+    // "<ClassName: 0x...> name", for log lines: they name the light as it is called now.
     QString description() const { return m_naming.description(); }
 
     // The text stored for the name under "CustomDeviceNames", if any.

@@ -29,7 +29,10 @@ void LightDeviceReachability::startPinger(const std::optional<NetService>& servi
     if (!service->hostName().isEmpty()) {
         hostName = service->hostName();
     }
-    m_pinger = std::make_unique<DevicePinger>(service->name(), hostName, address, m_light.clock(),
+    // The light's name is read as the pinger logs, from the event loop: the light is whole by then, and a rename
+    // shows in the next line.
+    const LightDevice* light = &m_light;
+    m_pinger = std::make_unique<DevicePinger>([light] { return light->name(); }, hostName, address, m_light.clock(),
                                               m_light.preferences(), m_light.manager().services().echoClientFactory);
     m_pinger->setDelegate(this);
     m_pinger->start();

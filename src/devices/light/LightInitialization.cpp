@@ -112,7 +112,7 @@ bool LightInitialization::retry(bool success, int retry, std::function<void()> c
         return false;
     }
     LD_LOG(Debug, General,
-           QStringLiteral("initialize device %1: rerty %2").arg(m_light.internalName(), QString::number(retry)));
+           QStringLiteral("initialize device %1: rerty %2").arg(m_light.name(), QString::number(retry)));
     LightDevice* light = &m_light;
     light->clock().singleShot(initializationRetryDelay, light,
                               [light, retry, completionHandler = std::move(completionHandler)] {
@@ -129,7 +129,7 @@ void LightInitialization::postDeviceDidFinishInitialization()
 
 void LightInitialization::identify()
 {
-    LD_LOG(Debug, General, QStringLiteral("identify %1").arg(m_light.internalName()));
+    LD_LOG(Debug, General, QStringLiteral("identify %1").arg(m_light.name()));
     const std::shared_ptr<DeviceRequest> request = m_light.createRequest(RequestMethod::post, RequestUrl::identify);
     if (!request) {
         return;
@@ -147,8 +147,7 @@ void LightInitialization::identify()
 void LightInitialization::requestIdentify(const std::optional<HttpResponse>& response)
 {
     if (!ReplyHelpers::hasStatus(response, 200)) {
-        LD_LOG(
-            Error, Network,
-            QStringLiteral("got http error while sending identify request to device %1").arg(m_light.internalName()));
+        LD_LOG(Error, Network,
+               QStringLiteral("got http error while sending identify request to device %1").arg(m_light.name()));
     }
 }

@@ -67,10 +67,11 @@ const QString& LightNaming::name() const
 
 QString LightNaming::description() const
 {
+    // The name the user knows the light by now: after a rename, log lines follow it.
     return QStringLiteral("<%1: 0x%2> %3")
         .arg(m_light.productClassName())
         .arg(reinterpret_cast<quintptr>(&m_light), 0, 16)
-        .arg(m_light.internalName());
+        .arg(name());
 }
 
 std::optional<QString> LightNaming::customName(const QString& name) const

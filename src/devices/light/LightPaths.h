@@ -21,8 +21,10 @@ public:
         saturation{"currentLightValues.saturation"}, brightness{"currentLightValues.brightness"},
         temperatureBased{"currentLightValues.temperatureBased"}, scene{"currentLightValues.scene"},
         sceneParameters{"currentLightValues.scene.sceneParameters"};
-    // The scene of the values the light last confirmed.
-    static constexpr PropertyPath originalScene{"originalLightValues.scene"};
+    // The values the light last confirmed.
+    static constexpr PropertyPath originalScene{"originalLightValues.scene"}, originalHue{"originalLightValues.hue"},
+        originalSaturation{"originalLightValues.saturation"}, originalBrightness{"originalLightValues.brightness"},
+        originalTemperatureBased{"originalLightValues.temperatureBased"};
 
     // Its accessory info.
     static constexpr PropertyPath serialNumber{"currentAccessoryInfo.serialNumber"},

@@ -42,7 +42,15 @@ QString oneDecimal(DevicePinger::Seconds value)
 DevicePinger::DevicePinger(const QString& deviceName, const std::optional<QString>& hostName,
                            const std::optional<QByteArray>& hostAddress, Clock& clock, Preferences preferences,
                            EchoClientFactory echoClientFactory, QObject* parent)
-    : QObject(parent), m_deviceName(deviceName), m_hostName(hostName), m_hostAddress(hostAddress),
+    : DevicePinger([deviceName] { return deviceName; }, hostName, hostAddress, clock, preferences,
+                   std::move(echoClientFactory), parent)
+{
+}
+
+DevicePinger::DevicePinger(DeviceName deviceName, const std::optional<QString>& hostName,
+                           const std::optional<QByteArray>& hostAddress, Clock& clock, Preferences preferences,
+                           EchoClientFactory echoClientFactory, QObject* parent)
+    : QObject(parent), m_deviceName(std::move(deviceName)), m_hostName(hostName), m_hostAddress(hostAddress),
       m_echoClientFactory(std::move(echoClientFactory)), m_clock(clock), m_preferences(preferences),
       m_sendPingTimer(clock.createTimer(Timer::Mode::repeating, sendTimerType)),
       // Timeouts are measured to the millisecond: no tolerance.
@@ -125,9 +133,9 @@ void DevicePinger::sendPing()
 QString DevicePinger::displayName() const
 {
     if (!m_hostAddress) {
-        return m_deviceName;
+        return deviceName();
     }
-    return QStringLiteral("%1 (%2)").arg(m_deviceName, numericHostString(*m_hostAddress));
+    return QStringLiteral("%1 (%2)").arg(deviceName(), numericHostString(*m_hostAddress));
 }
 
 QByteArray DevicePinger::shortPayload(quint16 sequenceNumber)

@@ -45,13 +45,19 @@ public:
     DevicePinger(const QString& deviceName, const std::optional<QString>& hostName,
                  const std::optional<QByteArray>& hostAddress, Clock& clock, Preferences preferences,
                  EchoClientFactory echoClientFactory = {}, QObject* parent = nullptr);
+    // The name of the light in the log lines, asked for at every line, so that a light renamed while it is pinged
+    // is named as it is called now. Asked only from the event loop.
+    using DeviceName = std::function<QString()>;
+    DevicePinger(DeviceName deviceName, const std::optional<QString>& hostName,
+                 const std::optional<QByteArray>& hostAddress, Clock& clock, Preferences preferences,
+                 EchoClientFactory echoClientFactory = {}, QObject* parent = nullptr);
     ~DevicePinger() override;
 
     // Held weakly when the delegate is a QObject (a light is): a delegate that is gone hears nothing.
     DevicePingerDelegate* delegate() const { return m_delegate.get(); }
     void setDelegate(DevicePingerDelegate* delegate) { m_delegate.set(delegate); }
 
-    const QString& deviceName() const { return m_deviceName; }
+    QString deviceName() const { return m_deviceName(); }
     const std::optional<QString>& hostName() const { return m_hostName; }
     const std::optional<QByteArray>& hostAddress() const { return m_hostAddress; }
     using Seconds = std::chrono::duration<double>;
@@ -97,7 +103,7 @@ private:
     void clientDidFailToSendPacket(quint16 sequenceNumber, const EchoClientError& error);
     void clientDidReceiveReply();
 
-    QString m_deviceName;
+    DeviceName m_deviceName;
     std::optional<QString> m_hostName;
     std::optional<QByteArray> m_hostAddress;
     EchoClientFactory m_echoClientFactory;

@@ -124,6 +124,24 @@ void LumidockColorPicker::setColor(const QColor& color, bool allowTypeChange, bo
     placeMarker(shown);
 }
 
+bool LumidockColorPicker::showsMarker() const
+{
+    // A point below the field is the temperature strip's marker, one within it the colour field's.
+    const bool forType = m_type == PickerType::temperature ? m_colorPoint.y() < 0.0
+                                                           : m_type == PickerType::rgb && m_colorPoint.y() >= 0.0;
+    return m_markerPlaced && forType;
+}
+
+void LumidockColorPicker::clearColor()
+{
+    m_colorWell->setColor(QColor());
+    // While the delegate handles a pick the marker stays where the user put it, as it does for any echo.
+    if (!m_ignoreColorChanges && m_markerPlaced) {
+        m_markerPlaced = false;
+        update();
+    }
+}
+
 void LumidockColorPicker::setColorFromDeviceConfigurationChanged(const QColor& color, bool hueChanged,
                                                                  bool saturationChanged)
 {
@@ -277,11 +295,10 @@ void LumidockColorPicker::drawPicker(QPainter& painter, const QRectF& rect) cons
 
 void LumidockColorPicker::drawColorPoint(QPainter& painter) const
 {
-    const bool square = m_colorPoint.y() >= 0.0 && m_type == PickerType::rgb;
-    const bool bar = m_colorPoint.y() < 0.0 && m_type == PickerType::temperature;
-    if (!square && !bar) {
+    if (!showsMarker()) {
         return;
     }
+    const bool square = m_type == PickerType::rgb;
     painter.save();
     painter.setClipRect(m_pickerRect);
     painter.setBrush(Qt::NoBrush);
@@ -311,6 +328,7 @@ void LumidockColorPicker::selectColor(QPointF point)
     }
     const QSizeF field = m_pickerRect.size();
     m_colorPoint = ColorPickerGeometry::markerPoint(point);
+    m_markerPlaced = true;
     update();
     QColor picked;
     if (m_type == PickerType::rgb) {
@@ -332,6 +350,7 @@ void LumidockColorPicker::updateColorPoint(const QColor& color)
 {
     if (const auto point = ColorPickerGeometry::rgbMarkerPoint(color, m_pickerRect.size())) {
         m_colorPoint = *point;
+        m_markerPlaced = true;
         update();
     }
 }
@@ -344,6 +363,7 @@ void LumidockColorPicker::placeMarker(const QColor& color)
         const auto point = ColorPickerGeometry::temperatureMarkerPoint(color, m_pickerRect.size(), isRightToLeft());
         if (point) {
             m_colorPoint = *point;
+            m_markerPlaced = true;
             update();
         }
     }
@@ -421,7 +441,7 @@ void LumidockColorPicker::keyPressEvent(QKeyEvent* event)
 {
     const double step = event->modifiers().testFlag(Qt::ShiftModifier) ? largeKeyStep : keyStep;
     const QSizeF field = m_pickerRect.size();
-    const bool markerShown = m_type == PickerType::temperature ? m_colorPoint.y() < 0.0 : m_colorPoint.y() >= 0.0;
+    const bool markerShown = showsMarker();
     // The marker sits half a point off the grid; the step starts from the grid point it was made from.
     QPointF point = markerShown ? m_colorPoint - QPointF(0.5, 0.5) : QPointF(field.width() / 2.0, field.height() / 2.0);
     if (m_type == PickerType::temperature) {

@@ -53,6 +53,9 @@ public:
     // allowed (temperature mode leaves for a colour that is not a white; RGB mode goes to temperature mode for a
     // white when preferTemperature is set).
     void setColor(const QColor& color, bool allowTypeChange, bool preferTemperature);
+    // Shows that there is no colour to show (a light that plays a scene has none of its own): an empty swatch and no
+    // marker, as a new picker shows until it is given a colour.
+    void clearColor();
     // From a change of the light's values: shows the colour when its hue or saturation changed.
     void setColorFromDeviceConfigurationChanged(const QColor& color, bool hueChanged, bool saturationChanged);
     // The swatch's action: shows its colour without a mode change.
@@ -67,6 +70,8 @@ public:
     // temperature marker's).
     QRectF pickerRect() const { return m_pickerRect; }
     QPointF colorPoint() const { return m_colorPoint; }
+    // Whether the marker shows at colorPoint(): not before the picker shows a colour, nor after clearColor().
+    bool showsMarker() const;
 
     QSize sizeHint() const override;
 
@@ -109,6 +114,7 @@ private:
     std::optional<QString> m_deviceIdentifier;
     PickerType m_type = PickerType::unknown;
     QPointF m_colorPoint;
+    bool m_markerPlaced = false;
     QRectF m_pickerRect;
     bool m_mouseDownInPickerRect = false;
     bool m_ignoreColorChanges = false;

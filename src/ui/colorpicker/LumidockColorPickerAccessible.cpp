@@ -26,7 +26,10 @@ QString LumidockColorPickerAccessible::text(QAccessible::Text type) const
 
 QString LumidockColorPickerAccessible::valueText(const LumidockColorPicker& picker)
 {
-    const QString colour = picker.color().isValid() ? ColourHelpers::hexString(picker.color()) : QString();
+    if (!picker.color().isValid()) {
+        return QCoreApplication::translate("LumidockColorPicker", "No colour");
+    }
+    const QString colour = ColourHelpers::hexString(picker.color());
     switch (picker.type()) {
     case LumidockColorPicker::PickerType::rgb:
         return QCoreApplication::translate("LumidockColorPicker", "%1, colour").arg(colour);

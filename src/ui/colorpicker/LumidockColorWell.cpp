@@ -39,6 +39,10 @@ QColor LumidockColorWell::displayColor() const
 
 void LumidockColorWell::paintEvent(QPaintEvent* event)
 {
+    // No colour shows as an empty swatch: filled, it would read as black.
+    if (!m_color.isValid()) {
+        return;
+    }
     QPainter painter(this);
     const QRect swatch = rect().adjusted(swatchInset, swatchInset, -swatchInset, -swatchInset);
     // Faded, as the picker's field is, while the picker takes no colour.

@@ -90,7 +90,7 @@ std::optional<QColor> ColorSelectionTarget::hueSaturationBasedColor() const
     case Mode::light:
         break;
     }
-    const LightValues* values = m_light ? m_light->currentLightValues() : nullptr;
+    const LightValues* values = shownValues();
     // A scene or a white shows no colour of its own.
     if (values == nullptr || values->scene() != nullptr || values->temperatureBased()) {
         return std::nullopt;
@@ -131,6 +131,7 @@ void ColorSelectionTarget::setHueSaturationBasedColor(const QColor& colour, bool
         });
         return;
     }
+    takeShownValues();
     if (LightSceneControl* scenes = m_light->sceneControl()) {
         scenes->ensureColorMode(rgb);
     }
@@ -204,7 +205,7 @@ double ColorSelectionTarget::brightness() const
     case Mode::light:
         break;
     }
-    const LightValues* values = m_light ? m_light->currentLightValues() : nullptr;
+    const LightValues* values = shownValues();
     return values != nullptr ? values->brightness() : 0.0;
 }
 
@@ -231,6 +232,7 @@ void ColorSelectionTarget::setBrightness(double brightness)
     case Mode::light:
         break;
     }
+    takeShownValues();
     m_light->setBrightness(brightness);
 }
 
@@ -264,6 +266,7 @@ void ColorSelectionTarget::stepBrightness(double change)
     case Mode::light:
         break;
     }
+    takeShownValues();
     if (const LightValues* values = m_light->currentLightValues()) {
         m_light->setBrightness(values->brightness() + change);
     }
@@ -279,7 +282,32 @@ bool ColorSelectionTarget::canChangeBrightness() const
     case Mode::light:
         break;
     }
-    return currentScene() == nullptr;
+    const LightValues* values = shownValues();
+    return values == nullptr || values->scene() == nullptr;
+}
+
+const LightValues* ColorSelectionTarget::shownValues() const
+{
+    if (!m_light) {
+        return nullptr;
+    }
+    const LightValues* working = m_light->currentLightValues();
+    const LightValues* confirmed = m_light->originalLightValues();
+    // A scene picked in the scene list waits there for Activate (or is on its way to the light) while the light goes
+    // on showing its colour: that colour is what is shown and edited here.
+    if (working != nullptr && working->scene() != nullptr && confirmed != nullptr && confirmed->scene() == nullptr) {
+        return confirmed;
+    }
+    return working;
+}
+
+void ColorSelectionTarget::takeShownValues()
+{
+    if (m_light && shownValues() != m_light->currentLightValues()) {
+        // The light's own colour is edited from what it shows: the scene it has not taken is dropped, as any colour
+        // chosen instead of a scene drops it.
+        m_light->restoreConfirmedLightValues();
+    }
 }
 
 void ColorSelectionTarget::editScene(const std::function<bool(LightScene& scene)>& edit)

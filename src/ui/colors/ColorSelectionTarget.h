@@ -11,6 +11,7 @@
 class FavoriteScenesManager;
 class LightDevice;
 class LightScene;
+class LightValues;
 class SceneElement;
 
 // The one colour a colour selection edits, and how: the light's own colour (light mode: no colour index, no
@@ -22,7 +23,12 @@ class SceneElement;
 // Every edit goes through the light's own edits into its working values, from which the light uploads it; the light
 // holds its brightness within its range (the power supply's limit included). An edited scene is set on the light as
 // a new copy, so that whoever follows the light's scene sees the change, and replaces its copy among the light's
-// favourite scenes when it is one of them. Main thread only.
+// favourite scenes when it is one of them.
+//
+// The light's own colour is the one the light shows: a scene picked for a strip in its scene list but not taken by it
+// yet (held back until Activate, or on its way) leaves the strip showing its colour, so that colour and brightness
+// are read from the confirmed values meanwhile, and an edit of them drops the scene the strip has not taken. Main
+// thread only.
 class ColorSelectionTarget final {
 public:
     enum class Mode { light, step, parameter };
@@ -72,6 +78,12 @@ public:
     static QColor normalizedColor(const QColor& colour);
 
 private:
+    // In light mode, the values whose colour and brightness the light shows: its working values, or its confirmed
+    // ones while the working values carry a scene the light has not taken over its colour.
+    const LightValues* shownValues() const;
+    // Makes the shown values the working ones, so that an edit of the light's own colour or brightness starts from
+    // what the light shows.
+    void takeShownValues();
     const LightScene* currentScene() const;
     const SceneElement* currentStep() const;
     // Edits a copy of the light's scene, then stores and plays the copy; nothing without the scene.

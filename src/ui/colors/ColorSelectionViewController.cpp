@@ -5,6 +5,7 @@
 #include "devices/light/LightPaths.h"
 #include "foundation/accessoryinfo/AccessoryInfo.h"
 #include "foundation/transformers/BrightnessValueTransformer.h"
+#include "ui/colorpicker/ColorPickerButton.h"
 #include "ui/colorpicker/LumidockColorPicker.h"
 #include "ui/colorpicker/LumidockColorWell.h"
 #include "ui/colors/FavoriteColorStrip.h"
@@ -27,8 +28,16 @@ constexpr int pickerHeight = 150;
 constexpr QSize stepButtonSize(22, 22);
 
 // The light's values that make its own colour; a change of any of them may move the picker between colour and white.
-constexpr std::array lightValuePaths = {LightPaths::temperature, LightPaths::hue, LightPaths::saturation,
-                                        LightPaths::brightness, LightPaths::temperatureBased};
+// The confirmed ones too: while the strip has not taken a scene picked for it, they are the colour it shows.
+constexpr std::array lightValuePaths = {LightPaths::temperature,
+                                        LightPaths::hue,
+                                        LightPaths::saturation,
+                                        LightPaths::brightness,
+                                        LightPaths::temperatureBased,
+                                        LightPaths::originalHue,
+                                        LightPaths::originalSaturation,
+                                        LightPaths::originalBrightness,
+                                        LightPaths::originalTemperatureBased};
 
 QToolButton* brightnessStepButton(const QString& symbol, const QString& name, QWidget* parent)
 {
@@ -76,7 +85,11 @@ ColorSelectionViewController::ColorSelectionViewController(const InterfaceServic
     layout->addLayout(brightnessLine);
     layout->addWidget(m_favoriteColors, 0, Qt::AlignHCenter);
     layout->addStretch(1);
-    setTabOrder(m_colorPicker, m_decreaseBrightnessButton);
+    // In reading order: the picker's field, its mode buttons at its right, then the brightness line below. The
+    // picker's buttons are its children: the line goes after them, not after the picker itself.
+    setTabOrder(m_colorPicker, m_colorPicker->rgbButton());
+    setTabOrder(m_colorPicker->rgbButton(), m_colorPicker->temperatureButton());
+    setTabOrder(m_colorPicker->temperatureButton(), m_decreaseBrightnessButton);
     setTabOrder(m_decreaseBrightnessButton, m_brightnessSlider);
     setTabOrder(m_brightnessSlider, m_increaseBrightnessButton);
 
@@ -171,6 +184,7 @@ void ColorSelectionViewController::observeLight()
             }
             // The scene too: while the light shows one its colour is not edited, nor its brightness.
             m_observations.observe(light, LightPaths::scene, this, &Self::sceneDidChange);
+            m_observations.observe(light, LightPaths::originalScene, this, &Self::sceneDidChange);
             break;
         }
         m_observations.observe(light, LightPaths::serialNumber, this, &Self::serialNumberDidChange);
@@ -208,6 +222,9 @@ void ColorSelectionViewController::showColour(bool fromLightValues)
     if (const std::optional<QColor> colour = hueSaturationBasedColor()) {
         m_colorPicker->colorWell()->setColor(*colour);
         m_colorPicker->setColor(*colour, fromLightValues, fromLightValues);
+    } else {
+        // A scene, a white or no values: no colour of the light's own to show, rather than one nobody chose.
+        m_colorPicker->clearColor();
     }
     refreshAfterChange();
 }

@@ -28,7 +28,8 @@ class TooltipSlider;
 // closes.
 //
 // While it shows a light it follows what it edits of it (the light's values, or its scene and the scene's
-// parameters) and shows every change in the picker, the slider and the favourites' selection ring. Only while the
+// parameters) and shows every change in the picker, the slider and the favourites' selection ring; the picker shows no
+// colour where there is none to edit (a light that plays a scene), rather than one nobody chose. Only while the
 // light's own colour is edited may the picker switch between colour and white, preferring white for a white. Like
 // every editor of the settings window it is one of the device manager's clients while it shows a light, asking for
 // polling while its window is visible, and moves to the new object of a light found again.

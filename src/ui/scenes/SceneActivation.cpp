@@ -189,6 +189,12 @@ bool SceneActivation::confirmSkipActivatingScene(QWidget* asker)
             std::unique_ptr<LightScene> scene = confirmed != nullptr ? confirmed->copy() : nullptr;
             m_light->restoreConfirmedLightValues();
             if (scene != nullptr) {
+                // The light confirmed the scene under the name it had then; a rename made since, while the edit was
+                // held back, lives in the favourites and goes to the light with the restored scene.
+                if (const std::unique_ptr<LightScene> stored =
+                        m_store != nullptr ? m_store->scene(scene->id()) : nullptr) {
+                    scene->setName(stored->name());
+                }
                 if (m_store != nullptr) {
                     m_store->save(*scene);
                 }

@@ -254,7 +254,24 @@ void SceneListViewController::updateUIAfterScenesArrayControllerDidChange()
     m_aiPrompt->update();
     LightScene* scene = selectedScene();
     m_elementEditor->edit(lightDevice(), scene != nullptr && !scene->sceneParameters() ? scene : nullptr, m_store);
+    keepActivateLast();
     emit editorStateChanged();
+}
+
+void SceneListViewController::keepActivateLast()
+{
+    // The editors of a scene are made when it is chosen and join the focus chain at its end, after Activate, which
+    // was made with the list: Tab would go from the list's buttons to Activate at the bottom right and only then up
+    // to the editors above it. Activate goes back behind the last of them.
+    QWidget* lastEditor = nullptr;
+    for (QWidget* widget = nextInFocusChain(); widget != this; widget = widget->nextInFocusChain()) {
+        if (m_editorPages->isAncestorOf(widget) && (widget->focusPolicy() & Qt::TabFocus) == Qt::TabFocus) {
+            lastEditor = widget;
+        }
+    }
+    if (lastEditor != nullptr) {
+        setTabOrder(lastEditor, m_activateButton);
+    }
 }
 
 void SceneListViewController::updateEmptySelectionMessage()

@@ -120,6 +120,8 @@ private:
     void uploadingSceneDidChange(bool uploading);
     void selectRow(std::optional<int> row);
     void updateSceneParameters();
+    // Tab reaches Activate after the editors, as it reads below them.
+    void keepActivateLast();
     // An edit of the light's working scene made elsewhere (the colour editor) reaches the list and the favourites.
     void workingSceneDidChange();
 

@@ -2,6 +2,7 @@
 
 #include "devices/pinger/SocketAddress.h"
 #include "tests/support/LogCapture.h"
+#include "tests/support/QStringPrinting.h"
 
 #include <QHostAddress>
 #include <QRegularExpression>
@@ -102,6 +103,30 @@ TEST_F(LightReachabilityTest, LightThatStopsAnsweringBecomesUnreachableAfterTheT
     // Its return is told by its first accessory info of the new chain.
     EXPECT_EQ(m_rig.management().count(QStringLiteral("deviceReachabilityDidChange")), 1);
     EXPECT_EQ(m_rig.management().count(QStringLiteral("deviceInitialized")), 1);
+}
+
+// A light renamed while it is pinged is named by its new name in every line about it from then on: its pinger's, its
+// own, its initialisation's.
+TEST_F(LightReachabilityTest, AfterARenameItsLinesNameTheLightByItsNewName)
+{
+    auto light = makeWatchedLight(QStringLiteral("Desk"));
+    ASSERT_TRUE(m_rig.advanceUntil([&] { return light->reachable() && !light->initializing(); }));
+    light->setName(QStringLiteral("Reading Lamp"));
+
+    LogCapture capture;
+    m_rig.echoNetwork().answering = false;
+    ASSERT_TRUE(m_rig.advanceUntil([&] { return !light->reachable(); })) << "the silent light stayed reachable";
+    light->identify();
+    m_rig.settle(1s);
+    EXPECT_FALSE(matching(capture, QStringLiteral(".* - ping to Reading Lamp( \\([0-9.]+\\))? #\\d+ timed out time=.*"))
+                     .empty());
+    EXPECT_EQ(matching(capture, QStringLiteral(".* pingerTimedOut - ping to <TestLight: 0x[0-9a-f]+> Reading Lamp "
+                                               "#\\d+ timed out too often \\(3\\)"))
+                  .size(),
+              1);
+    EXPECT_EQ(matching(capture, QStringLiteral(".* - identify Reading Lamp")).size(), 1);
+    // Its serial number, which holds the old name here, aside.
+    EXPECT_EQ(matching(capture, QStringLiteral(".*(?<!SN-)Desk.*")), QStringList());
 }
 
 TEST_F(LightReachabilityTest, FailedEchoClientMakesTheLightUnreachableUntilTheRestartedPingerHearsIt)

@@ -2,6 +2,7 @@
 
 #include "tests/devices/firmware/TestFirmwareImage.h"
 #include "ui/colors/ColorSelectionViewController.h"
+#include "ui/scenes/SceneListViewController.h"
 #include "ui/settings/SettingsTabViewController.h"
 
 #include <QDir>
@@ -24,6 +25,22 @@ LightSettingsServices SettingsWindowRig::settingsServices(AlertPresenter& alerts
 {
     return LightSettingsServices{m_interface.interfaceServices(alerts), m_interface.handledInput(), firmwareUpdates,
                                  ColorSelectionViewController::colorsTabMaker()};
+}
+
+LightSettingsServices SettingsWindowRig::settingsServicesWithScenes(AlertPresenter& alerts)
+{
+    LightSettingsServices services = settingsServices(alerts);
+    services.makeTabContent = [this, colors = std::move(services.makeTabContent)](
+                                  const LightSettingsServices& settings,
+                                  DeviceSettingsTab tab) -> std::unique_ptr<DeviceSettingsViewController> {
+        if (tab != DeviceSettingsTab::Scenes) {
+            return colors(settings, tab);
+        }
+        TestSceneServices& scenes = m_interface.sceneServices();
+        return std::make_unique<SceneListViewController>(
+            SceneEditorServices{settings.interface, scenes.library(), scenes.sceneArtwork(), nullptr, nullptr});
+    };
+    return services;
 }
 
 LightSettingsWindowController& SettingsWindowRig::showSettings(LightSettingsServices services, LightDevice& light,

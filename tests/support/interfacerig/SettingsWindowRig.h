@@ -46,6 +46,8 @@ public:
     // recording firmware update flow, or the flow given.
     LightSettingsServices settingsServices(AlertPresenter& alerts);
     LightSettingsServices settingsServices(AlertPresenter& alerts, FirmwareUpdateFlow& firmwareUpdates);
+    // The same, whose scenes tab holds the scene list as the program's does; for a rig with the scenes layer.
+    LightSettingsServices settingsServicesWithScenes(AlertPresenter& alerts);
 
     // The light's settings window as its row opens it, on the tab asked for, but shown without a modal loop, so that
     // the test drives it; made with the services given, or else with settingsServices(alerts()).

@@ -1,5 +1,7 @@
 #include "tests/support/ui/FocusWalk.h"
 
+#include "tests/support/ui/ReadingOrder.h"
+
 #include <QAbstractButton>
 #include <QAccessible>
 #include <QApplication>
@@ -10,6 +12,7 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <limits>
 
 QList<QWidget*> FocusWalk::walk(QWidget& window, bool forward, int limit)
 {
@@ -156,4 +159,25 @@ QString FocusWalk::describe(const QList<QWidget*>& widgets)
         names.append(describe(widget));
     }
     return names.join(QStringLiteral(", "));
+}
+
+std::optional<QString> FocusWalk::readingOrderFault(const QList<QWidget*>& stops)
+{
+    const auto placeOf = [](const QWidget* widget) { return QRect(widget->mapToGlobal(QPoint(0, 0)), widget->size()); };
+    QStringList faults;
+    int rightmost = std::numeric_limits<int>::min();
+    for (qsizetype index = 1; index < stops.size(); ++index) {
+        const QRect before = placeOf(stops.at(index - 1));
+        rightmost = std::max(rightmost, before.right());
+        // A control's own parts (a picker's buttons) follow it, wherever they sit in it.
+        const bool part = stops.at(index - 1)->isAncestorOf(stops.at(index));
+        if (!part && !ReadingOrder::follows(before, placeOf(stops.at(index)), rightmost)) {
+            faults.append(QStringLiteral("%1 after %2").arg(describe(stops.at(index)), describe(stops.at(index - 1))));
+        }
+    }
+    if (faults.isEmpty()) {
+        return std::nullopt;
+    }
+    return QStringLiteral("out of reading order: %1; Tab goes: %2")
+        .arg(faults.join(QStringLiteral("; ")), describe(stops));
 }

@@ -38,6 +38,11 @@ public:
     // window draws otherwise with the focus on it than with the focus nowhere). The stops that do not, or nothing.
     static std::optional<QString> unseenStopsFault(QWidget& window);
 
+    // The stops, in the order Tab takes them, must come in reading order: top to bottom and left to right, a column
+    // at a time. Each stop must lie below the one before, or on its line to the right of it, or start a new column
+    // (to the right of every stop before it), or be a part of the one before. The pairs out of order, or nothing.
+    static std::optional<QString> readingOrderFault(const QList<QWidget*>& stops);
+
     // What a screen reader says of the widget as it takes the focus: the accessible name of the item it holds current,
     // else its own.
     static QString heardName(QWidget& widget);

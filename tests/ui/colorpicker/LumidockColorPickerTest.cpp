@@ -332,6 +332,53 @@ TEST_F(ColorPickerTest, WellShowsTheOwnersColourAtFullBrightnessAndIgnoresClicks
     EXPECT_TRUE(m_delegate.picked.isEmpty());
 }
 
+// Until it is given a colour, and once its owner has none to show (a light that plays a scene), the picker shows no
+// colour: no marker in the field (a corner would read as black picked), an empty swatch, and "No colour" to a screen
+// reader.
+TEST_F(ColorPickerTest, WithoutAColourNoMarkerNorSwatchShows)
+{
+    useMode(PickerType::rgb);
+    const QRect field(0, 0, 200, 80);
+    const auto drawnField = [this, field] { return m_picker.grab(field).toImage(); };
+    // The field's bottom left corner, where a marker at no point would be: white there, the marker a dark stroke.
+    const auto darkestAtTheCorner = [&drawnField, field] {
+        const QImage image = drawnField();
+        double darkest = 1.0;
+        for (int x = 0; x < 8; ++x) {
+            for (int y = field.height() - 8; y < field.height(); ++y) {
+                darkest = std::min(darkest, static_cast<double>(image.pixelColor(x, y).valueF()));
+            }
+        }
+        return darkest;
+    };
+    // An empty swatch shows the window behind it.
+    const auto swatchIsEmpty = [this] {
+        const QImage image = m_picker.grab(m_picker.colorWell()->geometry()).toImage();
+        return image.pixelColor(image.rect().center()) == m_picker.palette().color(QPalette::Window);
+    };
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(&m_picker);
+    ASSERT_NE(accessible, nullptr);
+
+    EXPECT_FALSE(m_picker.showsMarker());
+    EXPECT_GT(darkestAtTheCorner(), 0.9);
+    EXPECT_TRUE(swatchIsEmpty());
+    EXPECT_EQ(accessible->text(QAccessible::Value), QStringLiteral("No colour"));
+    const QImage withoutMarker = drawnField();
+
+    m_picker.colorWell()->setColor(QColor::fromHsvF(0.6f, 1, 0.1f));
+    m_picker.setColor(QColor::fromHsvF(0.6f, 1, 0.1f), false, false);
+    ASSERT_TRUE(m_picker.showsMarker());
+    ASSERT_NE(drawnField(), withoutMarker);
+    ASSERT_FALSE(swatchIsEmpty());
+
+    m_picker.clearColor();
+    EXPECT_FALSE(m_picker.showsMarker());
+    EXPECT_EQ(drawnField(), withoutMarker);
+    EXPECT_FALSE(m_picker.color().isValid());
+    EXPECT_TRUE(swatchIsEmpty());
+    EXPECT_EQ(accessible->text(QAccessible::Value), QStringLiteral("No colour"));
+}
+
 TEST_F(ColorPickerTest, AccessibleNamesRolesAndValue)
 {
     useMode(PickerType::rgb);

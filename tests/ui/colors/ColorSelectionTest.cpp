@@ -115,8 +115,9 @@ TEST_F(ColorSelectionTest, TheBrightnessControlsStepTheLightWithinItsRange)
     view.brightnessSlider()->setDoubleValueByUser(view.brightnessSlider()->doubleValue() / 2);
     EXPECT_EQ(light.currentLightValues()->brightness(), 50);
 
-    // While the light plays a scene neither its colour nor its brightness is edited here.
+    // While the light plays a scene neither its colour nor its brightness is edited here: once it has taken it.
     light.setScene(m_rig.favoriteScenes(light).scene(0));
+    ASSERT_TRUE(m_rig.lights().advanceUntil([&light] { return light.originalLightValues()->scene() != nullptr; }));
     EXPECT_FALSE(view.hueSaturationBasedColor().has_value());
     for (QWidget* control :
          QList<QWidget*>{view.brightnessSlider(), view.decreaseBrightnessButton(), view.increaseBrightnessButton()}) {

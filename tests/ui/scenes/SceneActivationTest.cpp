@@ -3,6 +3,7 @@
 #include "foundation/lightvalues/LightScene.h"
 #include "foundation/lightvalues/LightValues.h"
 #include "foundation/lightvalues/SceneParameters.h"
+#include "tests/support/QStringPrinting.h"
 #include "tests/support/RigFixture.h"
 #include "tests/support/interfacerig/SceneListRig.h"
 #include "ui/scenes/SceneListModel.h"
@@ -266,6 +267,30 @@ TEST_F(SceneActivationTest, SkippingAnUnactivatedEditAsksOnlyForTheConfirmedScen
     EXPECT_TRUE(activation.confirmSkipActivatingScene(nullptr));
     EXPECT_EQ(light.currentLightValues()->scene()->id(), b->id());
     EXPECT_FALSE(light.lightValuesHeld());
+}
+
+// The strip confirmed its scene under the name it had then. Renamed while an edit of it waits, and the edit skipped,
+// the scene the strip returns to carries the favourites' name: the next upload sends that name, not the old one.
+TEST_F(SceneActivationTest, SkippingAnEditOfARenamedSceneRestoresItUnderItsNewName)
+{
+    Strip strip = bringUp("Strano Quen");
+    LightDevice& light = *strip.light;
+    const std::unique_ptr<LightScene> a = favorite(light, 0);
+    setScenes(light, edited(*a).get(), a.get());
+    strip.activation->workingSceneDidChange();
+    ASSERT_TRUE(light.lightValuesHeld());
+
+    strip.activation->renameScene(a->id(), QStringLiteral("Evening"));
+    m_rig.alerts().answerNextAlert({0, false});
+    ASSERT_TRUE(strip.activation->confirmSkipActivatingScene(nullptr));
+    strip.activation->workingSceneDidChange();
+
+    const LightScene* restored = light.currentLightValues()->scene();
+    ASSERT_NE(restored, nullptr);
+    EXPECT_TRUE(restored->isEqual(*a, true)) << "the edit is dropped";
+    EXPECT_EQ(restored->name(), QStringLiteral("Evening"));
+    EXPECT_EQ(m_rig.favoriteScenes(light).scene(a->id())->name(), QStringLiteral("Evening"));
+    EXPECT_FALSE(light.lightValuesHeld()) << "a name alone goes out at once";
 }
 
 TEST_F(SceneActivationTest, AnEditFromElsewhereReachesTheRowAndTheFavoritesAndARenameTheLightsCopy)

@@ -1,11 +1,16 @@
 #include "devices/light/LightSceneControl.h"
 #include "devices/manager/DeviceManager.h"
+#include "foundation/colour/ColourHelpers.h"
+#include "foundation/lightvalues/LightValues.h"
+#include "tests/support/QStringPrinting.h"
 #include "tests/support/RigFixture.h"
 #include "tests/support/interfacerig/RecordingFirmwareUpdateFlow.h"
 #include "tests/support/interfacerig/SceneListRig.h"
 #include "tests/support/ui/CloseKeys.h"
 #include "tests/support/ui/DesktopDrag.h"
 #include "tests/support/ui/WidgetInput.h"
+#include "ui/colorpicker/LumidockColorPicker.h"
+#include "ui/colors/ColorSelectionViewController.h"
 #include "ui/scenes/SceneClipboard.h"
 #include "ui/scenes/SceneElementEditor.h"
 #include "ui/scenes/SceneListCommands.h"
@@ -14,6 +19,7 @@
 #include "ui/settings/GeneralDeviceSettingsViewController.h"
 #include "ui/settings/LightSettingsWindowController.h"
 #include "ui/settings/SettingsTabViewController.h"
+#include "ui/sliders/BrightnessSlider.h"
 #include "ui/sliders/IntegerSlider.h"
 
 #include <QAction>
@@ -302,10 +308,10 @@ TEST_F(SceneListTest, ClosingWithAnEditedUnactivatedSceneAsksFirst)
 std::unique_ptr<LightSettingsWindowController> SceneListTest::showPickedScene(LightDevice& light)
 {
     LightSettingsServices services{m_rig.interfaceServices(m_rig.alerts()), m_rig.handledInput(), m_firmwareUpdates};
-    services.makeTabContent = [this](const LightSettingsServices&,
+    services.makeTabContent = [this](const LightSettingsServices& given,
                                      DeviceSettingsTab tab) -> std::unique_ptr<DeviceSettingsViewController> {
         if (tab != DeviceSettingsTab::Scenes) {
-            return nullptr;
+            return ColorSelectionViewController::colorsTabMaker()(given, tab);
         }
         return std::make_unique<SceneListViewController>(m_rig.editorServices());
     };
@@ -329,6 +335,56 @@ SceneListViewController* SceneListTest::scenesTab(const LightSettingsWindowContr
 {
     return qobject_cast<SceneListViewController*>(
         window.settingsTabViewController()->scenesViewController()->controller());
+}
+
+// A scene picked and not activated leaves the strip showing its colour, and the colours tab shows that colour and
+// brightness, never a colour nobody chose. A brightness set there goes to the strip in that colour, dropping the
+// picked scene, as a colour chosen instead of a scene does. Once the strip plays a scene, the tab shows no colour.
+TEST_F(SceneListTest, TheColoursTabShowsTheColourTheStripShowsWhileAPickedSceneWaits)
+{
+    LightDevice& light = *m_rig.lights().bringUpLights({"Strano Quen"}).first();
+    SimulatedLight& simulated = *m_rig.lights().simulations()[0];
+    const std::unique_ptr<LightSettingsWindowController> window = showPickedScene(light);
+    const LightValues& confirmed = *light.originalLightValues();
+    ASSERT_EQ(confirmed.scene(), nullptr);
+    const QColor shown =
+        ColourHelpers::fromVelbrinHsb(confirmed.hue(), confirmed.saturation(), confirmed.brightness(), true).value();
+    const double brightness = confirmed.brightness();
+
+    SettingsTabViewController& tabs = *window->settingsTabViewController();
+    tabs.selectTab(DeviceSettingsTab::Colors);
+    auto* colours = qobject_cast<ColorSelectionViewController*>(tabs.colorsViewController()->controller());
+    ASSERT_NE(colours, nullptr);
+    const LumidockColorPicker& picker = *colours->colorPicker();
+    EXPECT_EQ(picker.color(), shown);
+    EXPECT_TRUE(picker.showsMarker());
+    EXPECT_EQ(colours->brightness(), brightness);
+    EXPECT_TRUE(colours->brightnessSlider()->isEnabled());
+    m_rig.lights().settleUntilDelivered({&light}, 2s);
+    EXPECT_TRUE(light.lightValuesHeld());
+    EXPECT_TRUE(m_rig.lightUploads(0).isEmpty()) << "looking sends nothing";
+
+    colours->increaseBrightnessButton()->click();
+    EXPECT_FALSE(light.lightValuesHeld());
+    EXPECT_EQ(light.currentLightValues()->scene(), nullptr);
+    ASSERT_TRUE(m_rig.lights().advanceUntil([&] {
+        const Json strip = simulated.state(LightDocument::Lights)["lights"][0];
+        return strip.value("brightness", 0.0) == brightness + ColorSelectionTarget::brightnessStep;
+    }));
+    const Json strip = simulated.state(LightDocument::Lights)["lights"][0];
+    EXPECT_EQ(strip.value("hue", 0), confirmed.hue());
+    EXPECT_FALSE(strip.contains("scene")) << "the picked scene is dropped";
+    m_rig.lights().settleUntilDelivered({&light}, 2s);
+
+    tabs.selectTab(DeviceSettingsTab::Scenes);
+    SceneListViewController& list = *scenesTab(*window);
+    m_rig.clickRow(list, 0);
+    list.activateButton()->click();
+    ASSERT_TRUE(m_rig.untilActivated(list, light));
+    tabs.selectTab(DeviceSettingsTab::Colors);
+    EXPECT_FALSE(picker.color().isValid());
+    EXPECT_FALSE(picker.showsMarker());
+    EXPECT_FALSE(colours->brightnessSlider()->isEnabled());
 }
 
 // The list holds the scene it edits, not what the other tabs edit: the light's settings, changed on the general tab
@@ -499,6 +555,33 @@ TEST_F(SceneListTest, ARenameOfTheSceneTheStripPlaysReachesTheStrip)
         EXPECT_EQ(light.originalLightValues()->scene()->name(), QStringLiteral("Dusk")) << "the strip took the name";
         EXPECT_EQ(m_rig.lightUploads(index).size(), 1);
     }
+}
+
+// The strip plays a scene, which is edited and renamed in the list; Don't Activate drops the edit and keeps the name:
+// the strip gets its scene back under the name the list shows.
+TEST_F(SceneListTest, DontActivateAfterARenameSendsThePlayingSceneUnderItsNewName)
+{
+    LightDevice& light = *m_rig.lights().bringUpLights({"Strano Quen"}).first();
+    SceneListViewController& list = m_rig.showSceneList(light);
+    const int other = list.scenesModel()->row(m_rig.workingSceneId(light)).value_or(-1) == 1 ? 0 : 1;
+    m_rig.clickRow(list, other);
+    list.activateButton()->click();
+    ASSERT_TRUE(m_rig.untilActivated(list, light));
+    QCoreApplication::processEvents();
+    auto* slider = m_rig.editor<SceneSliderParameterViewController>(list);
+    ASSERT_NE(slider, nullptr);
+    IntegerSlider& speed = *slider->slider();
+    speed.setDoubleValueByUser(speed.value() == speed.minimum() ? speed.maximum() : speed.minimum());
+    ASSERT_TRUE(light.lightValuesHeld());
+    list.scenesModel()->setData(list.scenesModel()->index(other), QStringLiteral("Dusk"), Qt::EditRole);
+    m_rig.lights().simulations()[0]->clearRequests();
+
+    m_rig.alerts().answerNextAlert({0, false});
+    ASSERT_TRUE(list.confirmSkipActivatingScene());
+    EXPECT_EQ(light.currentLightValues()->scene()->name(), QStringLiteral("Dusk"));
+    ASSERT_TRUE(m_rig.lights().advanceUntil([this] { return !m_rig.lightUploads(0).isEmpty(); }));
+    EXPECT_TRUE(m_rig.lightUploads(0).first().body.contains("\"Dusk\"")) << m_rig.lightUploads(0).first().body.data();
+    EXPECT_EQ(m_rig.favoriteScenes(light).scene(m_rig.workingSceneId(light))->name(), QStringLiteral("Dusk"));
 }
 
 // Two strips list the same shipped scenes under the same ids: a rename in one strip's list names that strip's

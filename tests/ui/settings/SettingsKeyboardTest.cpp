@@ -7,6 +7,8 @@
 #include "tests/support/ui/ThemePalettes.h"
 #include "tests/support/ui/WidgetInput.h"
 #include "ui/colorpicker/LumidockColorPicker.h"
+#include "ui/scenes/SceneListModel.h"
+#include "ui/scenes/SceneListViewController.h"
 #include "ui/settings/DeviceSettingsTabSlot.h"
 #include "ui/settings/SettingsNameField.h"
 #include "ui/settings/SettingsTabViewController.h"
@@ -14,6 +16,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QColor>
+#include <QListView>
 #include <QSignalSpy>
 #include <QTabBar>
 #include <QTabWidget>
@@ -119,6 +122,42 @@ TEST_F(SettingsKeyboardTest, TabCrossesTheTabStripIntoEachTab)
             << FocusWalk::describe(inside).toStdString();
         QTest::keyClick(inside, Qt::Key_Backtab, Qt::ShiftModifier);
         EXPECT_EQ(focus(window), strip);
+    }
+}
+
+// Tab goes through the colours tab and the scenes tab as they read: top to bottom and left to right, a column at a
+// time. In the scenes tab that is the list and its buttons, then the chosen scene's editors from the top, Activate
+// at the bottom right last.
+TEST_F(SettingsKeyboardTest, TabGoesThroughTheColoursAndScenesTabsInReadingOrder)
+{
+    m_rig.installSceneServices();
+    LightDevice& light = *m_rig.lights().bringUpLights({"Strano Quen"}).first();
+    InterfaceRig::favoriteColors(light).append(QColor(Qt::red));
+    for (const DeviceSettingsTab tab : {DeviceSettingsTab::Colors, DeviceSettingsTab::Scenes}) {
+        SCOPED_TRACE(static_cast<int>(tab));
+        LightSettingsWindowController& window =
+            m_rig.showSettings(m_rig.settingsServicesWithScenes(m_rig.alerts()), light, false, tab);
+        SettingsTabViewController& tabs = *window.settingsTabViewController();
+        if (tab == DeviceSettingsTab::Scenes) {
+            // A scene chosen and not activated: its editors show, and so does Activate.
+            auto* list = qobject_cast<SceneListViewController*>(tabs.scenesViewController()->controller());
+            ASSERT_NE(list, nullptr);
+            const QModelIndex other =
+                list->scenesModel()->index(list->selectedScene() == list->scenesModel()->scene(0) ? 1 : 0);
+            QTest::mouseClick(list->scenesTableView()->viewport(), Qt::LeftButton, {},
+                              list->scenesTableView()->visualRect(other).center());
+            QCoreApplication::processEvents();
+            ASSERT_TRUE(list->activateButton()->isVisible() && list->activateButton()->isEnabled());
+        }
+        ASSERT_TRUE(WidgetInput::showActive(window));
+        tabs.tabView()->tabBar()->setFocus(Qt::TabFocusReason);
+        QList<QWidget*> stops = FocusWalk::walk(window, true);
+        const QWidget* page = tabs.tabView()->currentWidget();
+        stops.removeIf([page](const QWidget* stop) { return !page->isAncestorOf(stop); });
+        ASSERT_GE(stops.size(), 4) << FocusWalk::describe(stops).toStdString();
+        const std::optional<QString> fault = FocusWalk::readingOrderFault(stops);
+        EXPECT_FALSE(fault) << fault.value_or(QString()).toStdString();
+        m_rig.closeWindows();
     }
 }
 
