@@ -213,6 +213,48 @@ TEST_F(SceneActivationTest, ActivateLetsOneUploadThroughAndAnEditDuringItIsHeldO
     EXPECT_FALSE(light.lightValuesHeld());
 }
 
+// The light's answer to an earlier upload can come between Activate and the upload of the scene it let through; the
+// working scene is looked at again then, and was held back once more, so Activate was lost. The scene let through
+// goes out; an edit made after Activate is held again, as is one made once the light has taken the scene.
+TEST_F(SceneActivationTest, AnAnswerBetweenActivateAndTheUploadDoesNotHoldTheActivatedSceneBack)
+{
+    Strip strip = bringUp("Strano Quen");
+    LightDevice& light = *strip.light;
+    SceneActivation& activation = *strip.activation;
+    const std::unique_ptr<LightScene> a = favorite(light, 0);
+    const std::unique_ptr<LightScene> b = favorite(light, 1);
+    setScenes(light, b.get(), a.get());
+    activation.workingSceneDidChange();
+    ASSERT_TRUE(light.lightValuesHeld());
+
+    activation.activate();
+    light.setOriginalLightValues(playing(a.get()));
+    activation.workingSceneDidChange();
+    EXPECT_FALSE(light.lightValuesHeld()) << "an earlier upload's answer";
+    EXPECT_EQ(activation.page(), Page::unconfirmedChanges);
+
+    light.setScene(edited(*b));
+    activation.workingSceneDidChange();
+    EXPECT_TRUE(light.lightValuesHeld()) << "an edit made after Activate";
+    light.setScene(b->copy());
+    activation.workingSceneDidChange();
+    EXPECT_FALSE(light.lightValuesHeld()) << "back to the scene Activate let through";
+
+    activation.willUploadScene(&light);
+    light.setOriginalLightValues(playing(b.get()));
+    activation.didUploadScene(&light);
+    EXPECT_EQ(activation.page(), Page::nothingToActivate);
+    light.setScene(a->copy());
+    activation.workingSceneDidChange();
+    EXPECT_TRUE(light.lightValuesHeld()) << "the light took the scene: the next pick waits for Activate again";
+
+    // A colour chosen instead of the scenes: nothing to compare, nothing held.
+    activation.activate();
+    setScenes(light, nullptr, b.get());
+    activation.workingSceneDidChange();
+    EXPECT_FALSE(light.lightValuesHeld());
+}
+
 TEST_F(SceneActivationTest, SkippingAnUnactivatedEditAsksOnlyForTheConfirmedSceneAndRestoresIt)
 {
     Strip strip = bringUp("Strano Quen");
