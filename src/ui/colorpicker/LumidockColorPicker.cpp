@@ -268,7 +268,7 @@ void LumidockColorPicker::paintEvent(QPaintEvent* event)
     drawColorPoint(painter);
     painter.setOpacity(1.0);
     if (hasFocus()) {
-        LumidockStyle::drawFocusMark(painter, m_pickerRect, palette());
+        LumidockStyle::drawFocusMarkOverContent(painter, m_pickerRect, palette());
     }
 }
 

@@ -66,6 +66,20 @@ QColor LumidockStyle::focusMarkColor(const QPalette& palette, const QColor& back
     return *best;
 }
 
+void LumidockStyle::drawFocusMarkOverContent(QPainter& painter, const QRectF& rect, const QPalette& palette)
+{
+    const QColor band = palette.color(QPalette::Active, QPalette::Window);
+    const qreal bandWidth = 2 * focusMarkWidth;
+    const qreal inset = bandWidth / 2;
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    painter.setPen(QPen(band, bandWidth));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRoundedRect(rect.adjusted(inset, inset, -inset, -inset), focusMarkRadius, focusMarkRadius);
+    painter.restore();
+    drawFocusMark(painter, rect, palette, band);
+}
+
 void LumidockStyle::drawFocusMark(QPainter& painter, const QRectF& rect, const QPalette& palette,
                                   const QColor& background)
 {

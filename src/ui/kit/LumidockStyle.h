@@ -33,6 +33,9 @@ public:
     // focus with it.
     static void drawFocusMark(QPainter& painter, const QRectF& rect, const QPalette& palette,
                               const QColor& background = QColor());
+    // The focus mark over content of every colour (a colour field): no one colour stands out from all of them, so the
+    // mark lies on a band of the window's colour just inside the rectangle, and stands out from that.
+    static void drawFocusMarkOverContent(QPainter& painter, const QRectF& rect, const QPalette& palette);
 
     void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
                        const QWidget* widget = nullptr) const override;

@@ -63,6 +63,7 @@ void SceneActivation::setLight(LightDevice* light, FavoriteScenesManager* store)
 {
     if (light == nullptr || light != m_light) {
         handle(Event::lightGone);
+        m_activatedScene.reset();
     }
     m_light = light;
     m_store = light != nullptr ? store : nullptr;
@@ -101,8 +102,14 @@ void SceneActivation::evaluateWorkingScene()
     // A name alone is no change of what the light shows: a renamed scene goes out at once.
     const LightScene* working = workingScene();
     const LightScene* confirmed = confirmedScene();
+    if (m_activatedScene != nullptr && confirmed != nullptr && m_activatedScene->isEqual(*confirmed, true)) {
+        m_activatedScene.reset();
+    }
+    const auto differsFrom = [working](const LightScene* scene) {
+        return scene == nullptr || !working->isEqual(*scene, true);
+    };
     const bool edited =
-        usesJavascriptScenes() && working != nullptr && (confirmed == nullptr || !working->isEqual(*confirmed, true));
+        usesJavascriptScenes() && working != nullptr && differsFrom(confirmed) && differsFrom(m_activatedScene.get());
     handle(edited ? Event::sceneEdited : Event::sceneMatches);
 }
 
@@ -133,6 +140,8 @@ void SceneActivation::workingSceneDidChange()
 
 void SceneActivation::activate()
 {
+    const LightScene* working = workingScene();
+    m_activatedScene = working != nullptr ? working->copy() : nullptr;
     handle(Event::released);
 }
 
@@ -202,6 +211,7 @@ bool SceneActivation::confirmSkipActivatingScene(QWidget* asker)
             }
         }
     }
+    m_activatedScene.reset();
     handle(Event::released);
     return true;
 }

@@ -27,6 +27,10 @@ class SceneListModel;
 // scene decides again. Letting go of the light ends every state, and the hold with it. Classic strips upload every
 // change at once: their scenes never count as edited, so they are never held.
 //
+// The scene Activate let through counts as no edit until the light has taken it (or the light is let go of): the light
+// sends it on its next tick, and an answer to an earlier upload that comes in between, which makes the working scene
+// be looked at again, must not hold it back once more.
+//
 // Main thread only.
 class SceneActivation final : public QObject {
     Q_OBJECT
@@ -105,4 +109,6 @@ private:
     State m_state = State::free;
     // Lives exactly while the state is held.
     std::unique_ptr<LightValuesHold> m_hold;
+    // The working scene as Activate let it through, until the light confirms it.
+    std::unique_ptr<LightScene> m_activatedScene;
 };

@@ -2,15 +2,20 @@
 #include "foundation/colour/ColourHelpers.h"
 #include "tests/support/TestDefaultsStore.h"
 #include "tests/support/ui/AccessibleEventRecorder.h"
+#include "tests/support/ui/ThemePalettes.h"
+#include "tests/support/ui/WidgetInput.h"
 #include "ui/colorpicker/ColorPickerButton.h"
 #include "ui/colorpicker/LumidockColorPickerDelegate.h"
 #include "ui/colorpicker/LumidockColorWell.h"
+#include "ui/kit/ColorContrast.h"
 
 #include <QAccessible>
+#include <QImage>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 namespace {
@@ -66,6 +71,30 @@ protected:
     RecordingDelegate m_delegate;
     LumidockColorPicker m_picker{m_defaults.store()};
 };
+
+// The keyboard's focus on the field is marked along its edges, where the field shows every hue at full saturation along
+// its top: the mark stands out from what it lies on all the way round, on both themes (drawn straight on the field, it
+// stood at 1:1 where the field shows the focus colour's own hue).
+TEST_F(ColorPickerTest, TheFocusMarkStandsOutFromWhatItLiesOnAlongTheWholeField)
+{
+    useMode(PickerType::rgb);
+    for (const ThemePalette& theme : themePalettes()) {
+        SCOPED_TRACE(theme.name.toStdString());
+        applyThemePalette(theme.palette);
+        QCoreApplication::sendPostedEvents();
+        ASSERT_TRUE(WidgetInput::showActive(m_picker));
+        m_picker.setFocus(Qt::TabFocusReason);
+        ASSERT_TRUE(m_picker.hasFocus());
+        const QImage drawn = m_picker.grab().toImage();
+        // The mark's outer row, and the row just inside it that it lies on; the rounded corners are left out.
+        double least = 21;
+        for (int x = 8; x < 192; ++x) {
+            least = std::min(least, ColorContrast::ratio(drawn.pixelColor(x, 0), drawn.pixelColor(x, 3)));
+        }
+        EXPECT_GE(least, ColorContrast::leastForMarks);
+        m_picker.clearFocus();
+    }
+}
 
 TEST_F(ColorPickerTest, ModeIsKeptPerLightAndPlace)
 {

@@ -81,6 +81,24 @@ protected:
         return strip;
     }
 
+    // A script strip that confirmed its first favourite, with its second picked and held back for Activate.
+    struct PickedStrip {
+        Strip strip;
+        std::unique_ptr<LightScene> confirmed;
+        std::unique_ptr<LightScene> picked;
+    };
+    PickedStrip pickedAndHeld()
+    {
+        PickedStrip picked{bringUp("Strano Quen"), nullptr, nullptr};
+        LightDevice& light = *picked.strip.light;
+        picked.confirmed = favorite(light, 0);
+        picked.picked = favorite(light, 1);
+        setScenes(light, picked.picked.get(), picked.confirmed.get());
+        picked.strip.activation->workingSceneDidChange();
+        EXPECT_TRUE(light.lightValuesHeld());
+        return picked;
+    }
+
     static std::unique_ptr<LightValues> playing(const LightScene* scene)
     {
         return scene != nullptr ? std::make_unique<LightValues>(scene->copy(), 0.0)
@@ -169,15 +187,12 @@ TEST_F(SceneActivationTest, TheWorkingAndConfirmedScenesDecideTheActivatePageAnd
 
 TEST_F(SceneActivationTest, ActivateLetsOneUploadThroughAndAnEditDuringItIsHeldOnceTheLightHasAnswered)
 {
-    Strip strip = bringUp("Strano Quen");
+    PickedStrip picked = pickedAndHeld();
+    Strip& strip = picked.strip;
     LightDevice& light = *strip.light;
     SceneActivation& activation = *strip.activation;
     QSignalSpy uploading(&activation, &SceneActivation::uploadingChanged);
-    const std::unique_ptr<LightScene> a = favorite(light, 0);
-    const std::unique_ptr<LightScene> b = favorite(light, 1);
-    setScenes(light, b.get(), a.get());
-    activation.workingSceneDidChange();
-    ASSERT_TRUE(light.lightValuesHeld());
+    const LightScene* b = picked.picked.get();
 
     activation.activate();
     EXPECT_FALSE(light.lightValuesHeld());
@@ -194,7 +209,7 @@ TEST_F(SceneActivationTest, ActivateLetsOneUploadThroughAndAnEditDuringItIsHeldO
     EXPECT_FALSE(light.lightValuesHeld()) << "nothing is held while the light uploads";
 
     // The light confirmed what was sent; the edit made meanwhile is held back now.
-    light.setOriginalLightValues(playing(b.get()));
+    light.setOriginalLightValues(playing(b));
     activation.didUploadScene(&light);
     ASSERT_EQ(uploading.size(), 2);
     EXPECT_FALSE(uploading.last().at(0).toBool());
@@ -210,6 +225,45 @@ TEST_F(SceneActivationTest, ActivateLetsOneUploadThroughAndAnEditDuringItIsHeldO
     activation.workingSceneDidChange();
     ASSERT_TRUE(light.lightValuesHeld());
     strip.activation.reset();
+    EXPECT_FALSE(light.lightValuesHeld());
+}
+
+// The light's answer to an earlier upload can come between Activate and the upload of the scene it let through; the
+// working scene is looked at again then, and was held back once more, so Activate was lost. The scene let through
+// goes out; an edit made after Activate is held again, as is one made once the light has taken the scene.
+TEST_F(SceneActivationTest, AnAnswerBetweenActivateAndTheUploadDoesNotHoldTheActivatedSceneBack)
+{
+    const PickedStrip picked = pickedAndHeld();
+    LightDevice& light = *picked.strip.light;
+    SceneActivation& activation = *picked.strip.activation;
+    const LightScene* a = picked.confirmed.get();
+    const LightScene* b = picked.picked.get();
+
+    activation.activate();
+    light.setOriginalLightValues(playing(a));
+    activation.workingSceneDidChange();
+    EXPECT_FALSE(light.lightValuesHeld()) << "an earlier upload's answer";
+    EXPECT_EQ(activation.page(), Page::unconfirmedChanges);
+
+    light.setScene(edited(*b));
+    activation.workingSceneDidChange();
+    EXPECT_TRUE(light.lightValuesHeld()) << "an edit made after Activate";
+    light.setScene(b->copy());
+    activation.workingSceneDidChange();
+    EXPECT_FALSE(light.lightValuesHeld()) << "back to the scene Activate let through";
+
+    activation.willUploadScene(&light);
+    light.setOriginalLightValues(playing(b));
+    activation.didUploadScene(&light);
+    EXPECT_EQ(activation.page(), Page::nothingToActivate);
+    light.setScene(a->copy());
+    activation.workingSceneDidChange();
+    EXPECT_TRUE(light.lightValuesHeld()) << "the light took the scene: the next pick waits for Activate again";
+
+    // A colour chosen instead of the scenes: nothing to compare, nothing held.
+    activation.activate();
+    setScenes(light, nullptr, b);
+    activation.workingSceneDidChange();
     EXPECT_FALSE(light.lightValuesHeld());
 }
 
