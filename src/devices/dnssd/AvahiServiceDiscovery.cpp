@@ -36,6 +36,8 @@ struct AvahiServiceDiscovery::Entry {
     // monitor).
     QList<QByteArray> txtRecords;
     QByteArray reportedTxtRecord;
+    // Whether the monitor has reported what the daemon's cache held as it started (its "all for now").
+    bool txtRecordsSettled = false;
 
     Entry(const NetService& s, Clock& clock)
         : service(s), resolveTimer(clock.createTimer(Timer::Mode::singleShot)),
@@ -303,6 +305,7 @@ void AvahiServiceDiscovery::followTxtRecord(Entry* found)
     const Entry::Location location = found->resolvedLocation.value_or(
         found->locations.isEmpty() ? Entry::Location{AVAHI_IF_UNSPEC, AVAHI_PROTO_UNSPEC} : found->locations.first());
     found->txtRecords.clear();
+    found->txtRecordsSettled = false;
     found->txtBrowser = avahi_record_browser_new(
         client, location.interfaceIndex, location.protocol, fullName.data(), AVAHI_DNS_CLASS_IN, AVAHI_DNS_TYPE_TXT,
         static_cast<AvahiLookupFlags>(0),
@@ -313,10 +316,17 @@ void AvahiServiceDiscovery::followTxtRecord(Entry* found)
                 const QByteArray record =
                     withoutEmptyRecord(QByteArray(static_cast<const char*>(rdata), static_cast<qsizetype>(size)));
                 monitored->txtRecords.removeAll(record);
-                if (event == AVAHI_BROWSER_NEW) {
+                // What the cache holds as the monitor starts comes in no particular order: a record replaced before
+                // then, which the resolution reported, may come after its successor. It counts as the oldest.
+                if (event == AVAHI_BROWSER_NEW && !monitored->txtRecordsSettled &&
+                    record == monitored->reportedTxtRecord) {
+                    monitored->txtRecords.prepend(record);
+                } else if (event == AVAHI_BROWSER_NEW) {
                     monitored->txtRecords.append(record);
                 }
-            } else if (event != AVAHI_BROWSER_ALL_FOR_NOW) {
+            } else if (event == AVAHI_BROWSER_ALL_FOR_NOW) {
+                monitored->txtRecordsSettled = true;
+            } else {
                 return;
             }
             // Once the browser has reported all it found, none at all means the record went before it started.
