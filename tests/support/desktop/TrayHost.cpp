@@ -12,7 +12,9 @@ using namespace std::chrono_literals;
 
 namespace {
 
-constexpr auto trayLimit = 15s;
+// A tray started while the sanitizer build's tests keep every core busy took over 15 s to be seen: each look for
+// its panel runs xdotool, which can itself take seconds then.
+constexpr auto trayLimit = 45s;
 const QString xdotool = QStringLiteral("xdotool");
 
 QStringList lines(const std::optional<QString>& output)
