@@ -36,7 +36,9 @@ struct AvahiServiceDiscovery::Entry {
     // monitor).
     QList<QByteArray> txtRecords;
     QByteArray reportedTxtRecord;
-    // Whether the monitor has reported what the daemon's cache held as it started (its "all for now").
+    // The record the last resolution reported, and whether the monitor has seen all that the daemon's cache held as
+    // it started (its "all for now").
+    QByteArray resolvedTxtRecord;
     bool txtRecordsSettled = false;
 
     Entry(const NetService& s, Clock& clock)
@@ -237,6 +239,7 @@ void AvahiServiceDiscovery::resolve(const NetService& service, std::chrono::mill
             resolved.setTxtRecordData(wireForm(txt));
             resolving->resolvedLocation = Entry::Location{interfaceIndex, protocol};
             resolving->reportedTxtRecord = resolved.txtRecordData();
+            resolving->resolvedTxtRecord = resolving->reportedTxtRecord;
             // Whoever hears this may stop the resolution or forget the service: nothing of the entry is used after.
             const NetService copy = resolved;
             emit discovery->resolved(copy);
@@ -319,7 +322,7 @@ void AvahiServiceDiscovery::followTxtRecord(Entry* found)
                 // What the cache holds as the monitor starts comes in no particular order: a record replaced before
                 // then, which the resolution reported, may come after its successor. It counts as the oldest.
                 if (event == AVAHI_BROWSER_NEW && !monitored->txtRecordsSettled &&
-                    record == monitored->reportedTxtRecord) {
+                    record == monitored->resolvedTxtRecord) {
                     monitored->txtRecords.prepend(record);
                 } else if (event == AVAHI_BROWSER_NEW) {
                     monitored->txtRecords.append(record);

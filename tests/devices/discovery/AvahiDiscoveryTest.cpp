@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -197,15 +198,23 @@ TEST_F(AvahiDiscoveryTest, ARecordChangedBeforeItIsFollowedIsReportedThen)
     const auto browser = startBrowser();
     ASSERT_TRUE(waitForAdded(8));
     announcement(8).setTxt({"dt=210", "md=Vantor Tavo", "id=before"});
+    // The light's own entry: what the daemon still holds of an earlier case's lights may be listed too.
+    const auto idOfTheLight = [&browser]() -> std::optional<QString> {
+        for (const NetService& service : browser->resolvedServices()) {
+            if (service.name() == lightName(8)) {
+                return service.txtRecordValue(QStringLiteral("id"));
+            }
+        }
+        return std::nullopt;
+    };
     QTest::qWait(500);
-    EXPECT_EQ(browser->resolvedServices().first().txtRecordValue(QStringLiteral("id")), QStringLiteral("L8"))
-        << "not followed yet";
+    EXPECT_EQ(idOfTheLight(), QStringLiteral("L8")) << "not followed yet";
     ASSERT_TRUE(advanceUntil(
-        clock,
-        [&browser] {
-            return browser->resolvedServices().first().txtRecordValue(QStringLiteral("id")) == QStringLiteral("before");
-        },
-        100ms, discoveryTimeout));
+        clock, [&idOfTheLight] { return idOfTheLight() == QStringLiteral("before"); }, 100ms, discoveryTimeout));
+    // The replaced record, which the daemon's cache holds a moment longer and may report after its successor, does
+    // not come back.
+    QTest::qWait(500);
+    EXPECT_EQ(idOfTheLight(), QStringLiteral("before"));
     EXPECT_EQ(delegate.addedCount(lightName(8)), 1);
     EXPECT_EQ(delegate.removedCount(lightName(8)), 0);
 }
