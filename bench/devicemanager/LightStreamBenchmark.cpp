@@ -293,8 +293,8 @@ void StreamOfNewLights(benchmark::State& state)
         QElapsedTimer wall;
         wall.start();
         // Each withdrawal and each simulated light's end, in the order they fall due.
-        std::deque<std::pair<qint64, QString>> withdrawals;
-        std::deque<std::pair<qint64, QString>> ends;
+        LightStreamShape::Schedule withdrawals;
+        LightStreamShape::Schedule ends;
         // The stream's own tick also asks whether it has ended: a wait that looked every millisecond would make
         // the event loop turn a thousand times a second, a cost of the benchmark that the figures would count.
         QEventLoop streaming;
@@ -307,14 +307,8 @@ void StreamOfNewLights(benchmark::State& state)
         arrivals.setTimerType(Qt::PreciseTimer);
         QObject::connect(&arrivals, &QTimer::timeout, &arrivals, [&] {
             const qint64 now = wall.elapsed();
-            while (!withdrawals.empty() && withdrawals.front().first <= now) {
-                discovery.withdraw(withdrawals.front().second);
-                withdrawals.pop_front();
-            }
-            while (!ends.empty() && ends.front().first <= now) {
-                host.remove(ends.front().second);
-                ends.pop_front();
-            }
+            LightStreamShape::takeDue(withdrawals, now, [&](const QString& name) { discovery.withdraw(name); });
+            LightStreamShape::takeDue(ends, now, [&](const QString& name) { host.remove(name); });
             if (now >= streamTime.count()) {
                 if (ended()) {
                     settled = true;

@@ -171,17 +171,14 @@ void StreamThroughTheDaemon(benchmark::State& state)
         const auto cpuBefore = threadCpuTime();
         QElapsedTimer wall;
         wall.start();
-        std::deque<std::pair<qint64, QString>> withdrawals;
+        LightStreamShape::Schedule withdrawals;
         QEventLoop streaming;
         bool settled = false;
         QTimer arrivals;
         arrivals.setTimerType(Qt::PreciseTimer);
         QObject::connect(&arrivals, &QTimer::timeout, &arrivals, [&] {
             const qint64 now = wall.elapsed();
-            while (!withdrawals.empty() && withdrawals.front().first <= now) {
-                publisher.withdraw(withdrawals.front().second);
-                withdrawals.pop_front();
-            }
+            LightStreamShape::takeDue(withdrawals, now, [&](const QString& name) { publisher.withdraw(name); });
             if (now >= LightStreamShape::streamTime().count()) {
                 if (withdrawals.empty() && delegate.removed >= delegate.added) {
                     settled = true;

@@ -73,22 +73,18 @@ void ProgramLightStream(benchmark::State& state)
         const double cpuBefore = program.cpuSeconds().value_or(0);
         QElapsedTimer wall;
         wall.start();
-        std::deque<std::pair<qint64, QString>> withdrawals;
-        std::deque<std::pair<qint64, QString>> ends;
+        LightStreamShape::Schedule withdrawals;
+        LightStreamShape::Schedule ends;
         QTimer arrivals;
         arrivals.setTimerType(Qt::PreciseTimer);
         QObject::connect(&arrivals, &QTimer::timeout, &arrivals, [&] {
             const qint64 now = wall.elapsed();
-            while (!withdrawals.empty() && withdrawals.front().first <= now) {
-                host.withdraw(withdrawals.front().second);
-                withdrawals.pop_front();
-            }
-            while (!ends.empty() && ends.front().first <= now) {
-                if (const auto light = lights.take(ends.front().second); light && !light->requests().isEmpty()) {
+            LightStreamShape::takeDue(withdrawals, now, [&](const QString& name) { host.withdraw(name); });
+            LightStreamShape::takeDue(ends, now, [&](const QString& name) {
+                if (const auto light = lights.take(name); light && !light->requests().isEmpty()) {
                     ++reached;
                 }
-                ends.pop_front();
-            }
+            });
             if (now >= LightStreamShape::streamTime().count()) {
                 return;
             }

@@ -5,6 +5,8 @@
 #include <QString>
 
 #include <chrono>
+#include <deque>
+#include <utility>
 
 // The stream of new lights that the stream benchmarks play (bench_light_stream without the DNS-SD daemon,
 // bench_daemon_stream through it, bench_program_light_stream through it to the program): from one host, a new
@@ -22,4 +24,15 @@ struct LightStreamShape final {
         return fullOrBrief(std::chrono::milliseconds(40000), std::chrono::milliseconds(2000));
     }
     static QString product() { return QStringLiteral("Halvo"); }
+
+    // What falls due in the stream (a withdrawal, the end of a light), by the stream's elapsed milliseconds, in order.
+    using Schedule = std::deque<std::pair<qint64, QString>>;
+    // Hands each light whose time has come by `now` to `take`, and drops it from the schedule.
+    template <typename Take> static void takeDue(Schedule& schedule, qint64 now, Take take)
+    {
+        while (!schedule.empty() && schedule.front().first <= now) {
+            take(schedule.front().second);
+            schedule.pop_front();
+        }
+    }
 };
