@@ -65,12 +65,20 @@ std::optional<QString> LightTransport::formBaseURL(bool webSockets) const
     return url.toString(QUrl::FullyEncoded);
 }
 
-std::optional<QString> LightTransport::ipAddress() const
+std::optional<QHostAddress> LightTransport::resolvedAddress() const
 {
     if (!m_bonjourService || m_bonjourService->addresses().isEmpty()) {
         return std::nullopt;
     }
-    return m_bonjourService->addresses().constFirst().toString();
+    return m_bonjourService->addresses().constFirst();
+}
+
+std::optional<QString> LightTransport::ipAddress() const
+{
+    if (const std::optional<QHostAddress> address = resolvedAddress()) {
+        return address->toString();
+    }
+    return std::nullopt;
 }
 
 QString LightTransport::internalName() const
@@ -117,12 +125,8 @@ RequestSendable* LightTransport::deviceConnection()
     if (!m_httpConnection) {
         // To the address discovery resolved: looking the host name up again would only repeat what discovery did,
         // and would hold up the program's end for a light that has just left.
-        std::optional<QHostAddress> address;
-        if (m_bonjourService && !m_bonjourService->addresses().isEmpty()) {
-            address = m_bonjourService->addresses().constFirst();
-        }
         m_httpConnection =
-            std::make_unique<HTTPDeviceConnection>(m_light.preferences(), m_light.clock(), std::move(address));
+            std::make_unique<HTTPDeviceConnection>(m_light.preferences(), m_light.clock(), resolvedAddress());
     }
     return m_httpConnection.get();
 }
@@ -136,9 +140,16 @@ bool LightTransport::startWebSocketConnection()
     }
     const std::optional<QString> base = m_light.baseURL();
     const std::optional<QString> folder = m_light.certificatesDirectoryName();
-    const QUrl url = base ? QUrl(*base, QUrl::StrictMode) : QUrl();
+    QUrl url = base ? QUrl(*base, QUrl::StrictMode) : QUrl();
     if (!url.isValid() || !folder) {
         return false;
+    }
+    // To the address discovery resolved, as the plain connection goes. The socket would look the name up again, which
+    // holds up the program's end for a light that has just left (Qt waits for every lookup under way), and it offers
+    // no way to name the host in its handshake apart from the address it connects to: so the handshake names the
+    // address. The light's certificate names no host, so the check of it is the same either way.
+    if (const std::optional<QHostAddress> address = resolvedAddress()) {
+        url.setHost(address->toString());
     }
     // The channel stays this light's transport while it cannot be made, but making it loads the authority from
     // disk: it is tried again only after a growing pause, and the reason is logged once per run of failures.

@@ -4,6 +4,7 @@
 #include "devices/light/UploadBackoff.h"
 #include "foundation/requests/DeviceRequest.h"
 
+#include <QHostAddress>
 #include <QString>
 #include <QUrl>
 
@@ -53,6 +54,8 @@ public:
 
 private:
     std::optional<QString> formBaseURL(bool webSockets) const;
+    // The address discovery resolved the light's host name to, which its connections go to.
+    std::optional<QHostAddress> resolvedAddress() const;
     // "http://usb-<location in hex>": never reaches a network, the connection sends only the path and query.
     QString usbBaseURL() const;
     RequestSendable* usbDeviceConnection();

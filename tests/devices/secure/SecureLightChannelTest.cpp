@@ -113,6 +113,24 @@ TEST_F(SecureLightChannelTest, InitialisesAndUploadsOverTheChannel)
     EXPECT_EQ(m_simulated->secureEndpoint()->clientCount(), 1) << "the upload took a second connection";
 }
 
+// The channel goes to the address discovery resolved: the light's host name is not looked up again, so a name that
+// no longer resolves (a light that is leaving, whose address record went first) neither keeps it from being reached
+// nor leaves a lookup for the program's end to wait for.
+TEST_F(SecureLightChannelTest, TheChannelGoesToTheResolvedAddressWithoutLookingTheHostNameUp)
+{
+    SecureLights::listen(*m_simulated);
+    NetService service = SecureLights::service(*m_simulated, QStringLiteral("Vell Rix"));
+    service.setHostName(QStringLiteral("vell-rix-that-left.invalid"));
+    const std::unique_ptr<LightDevice> light =
+        ProductTable::row(DeviceType::Code214).make(m_rig.management(), std::move(service));
+    light->setReachable(true);
+    ASSERT_TRUE(m_rig.advanceUntil([&light] { return !light->initializing(); }));
+
+    ASSERT_NE(light->currentAccessoryInfo(), nullptr) << "the light was not reached";
+    EXPECT_EQ(light->webSocketConnection()->socketURL().host(), QStringLiteral("127.0.0.41"));
+    EXPECT_EQ(m_simulated->secureEndpoint()->clientCount(), 1);
+}
+
 TEST_F(SecureLightChannelTest, PushedLightValuesUpdateTheLightWhichIsNeverPolled)
 {
     const std::unique_ptr<LightDevice> light = bringUpSecureLight();
