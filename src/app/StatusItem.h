@@ -18,6 +18,8 @@ public:
 
     // Where the icon is on the screen; empty when the tray keeps it to itself.
     virtual QRect geometry() const = 0;
+    // Whether a press at the point of the screen was on the icon, as far as the tray lets that be known.
+    virtual bool isOnIcon(const QPoint& point) const { return geometry().contains(point); }
     // The menu the tray shows on a right click; not owned.
     virtual void setContextMenu(QMenu* menu) = 0;
     virtual void show() = 0;

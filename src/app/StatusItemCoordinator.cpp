@@ -460,10 +460,11 @@ void StatusItemCoordinator::popoverDidClose(PopoverCloseReason reason)
     }
     const std::optional<PopoverWindow::Press> press =
         m_mainPopoverController ? m_mainPopoverController->closingPress() : std::nullopt;
-    // Qt's pop-up takes every press while it shows, also one on the icon of an X11 tray, which is a window of the
-    // program's own: the icon hears nothing of it. A tray over D-Bus does not tell where the icon is.
-    const bool menuPress = press && press->button == Qt::RightButton && m_statusItem &&
-                           m_statusItem->geometry().contains(press->globalPosition);
+    // Qt's pop-up takes every press while it shows, also one on the icon (an X11 tray's is a window of the program's
+    // own, a tray over D-Bus is another program's): the icon hears nothing of it. A tray over D-Bus tells nothing of
+    // where the icon is before its first click.
+    const bool menuPress =
+        press && press->button == Qt::RightButton && m_statusItem && m_statusItem->isOnIcon(press->globalPosition);
     StatusItemState::Event event = StatusItemState::Event::popoverClosed;
     if (menuPress) {
         event = StatusItemState::Event::popoverClosedByMenuPress;

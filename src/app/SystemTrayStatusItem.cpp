@@ -5,6 +5,7 @@
 #include "ui/kit/OptionModifier.h"
 
 #include <QApplication>
+#include <QCursor>
 #include <QDBusConnection>
 #include <QEvent>
 #include <QGuiApplication>
@@ -12,7 +13,12 @@
 #include <QWidget>
 #include <QWindow>
 
+#include <cstdlib>
+
 namespace {
+
+// How far from the point it was clicked at a click may still be on the icon: a panel's icons are up to this size.
+constexpr int clickedIconReach = 24;
 
 // On an X11 tray the icon is a window of Qt's own in the tray, and Qt keeps every click from it while a modal window
 // runs (a light's settings), as from the program's other windows: the tray would answer nothing, and the menu's Quit
@@ -45,8 +51,10 @@ SystemTrayStatusItem::SystemTrayStatusItem(QObject* parent) : StatusItem(parent)
         tr("%1\n%2-click to switch all lights on or off", "tray icon tool tip (application name, the key to hold)")
             .arg(QGuiApplication::applicationDisplayName(), OptionModifier::keyName()));
     connect(m_icon, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
-        // The tray reports no keys with the click; those held now are those held while clicking.
+        // The tray reports no keys with the click, nor where it was; those held now are those held while clicking,
+        // and the pointer is still where it clicked.
         const Qt::KeyboardModifiers modifiers = QGuiApplication::queryKeyboardModifiers();
+        m_lastClick = QCursor::pos();
         // On an X11 tray a click that follows the one before on the icon within the double-click time arrives as a
         // double click in place of the click. The icon has no double-click action: it is a click like any other.
         if (reason == QSystemTrayIcon::Trigger || reason == QSystemTrayIcon::DoubleClick) {
@@ -65,6 +73,15 @@ SystemTrayStatusItem::~SystemTrayStatusItem()
 QRect SystemTrayStatusItem::geometry() const
 {
     return m_icon->geometry();
+}
+
+bool SystemTrayStatusItem::isOnIcon(const QPoint& point) const
+{
+    if (const QRect icon = geometry(); !icon.isEmpty()) {
+        return icon.contains(point);
+    }
+    return m_lastClick && std::abs(point.x() - m_lastClick->x()) <= clickedIconReach &&
+           std::abs(point.y() - m_lastClick->y()) <= clickedIconReach;
 }
 
 void SystemTrayStatusItem::setContextMenu(QMenu* menu)

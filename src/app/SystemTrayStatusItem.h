@@ -2,7 +2,10 @@
 
 #include "app/StatusItem.h"
 
+#include <QPoint>
+
 #include <memory>
+#include <optional>
 
 class QSystemTrayIcon;
 
@@ -21,6 +24,9 @@ public:
     ~SystemTrayStatusItem() override;
 
     QRect geometry() const override;
+    // On an X11 tray, on the icon's window. A tray over D-Bus keeps the icon's place to itself and only says that it
+    // was clicked: the icon is taken to be where the pointer was then, as far around it as a panel's icons reach.
+    bool isOnIcon(const QPoint& point) const override;
     void setContextMenu(QMenu* menu) override;
     void show() override;
     void hide() override;
@@ -35,6 +41,8 @@ private:
     bool isIconWidget(const QObject& object) const;
 
     QSystemTrayIcon* m_icon;
+    // Where the pointer was when the icon was last clicked.
+    std::optional<QPoint> m_lastClick;
     // The type of the widget Qt shows the icon in on an X11 tray, once shown; none on a tray over D-Bus.
     const QMetaObject* m_iconWidgetType = nullptr;
 };

@@ -1,5 +1,6 @@
 #include "app/SystemTrayStatusItem.h"
 
+#include <QCursor>
 #include <QSignalSpy>
 #include <QSystemTrayIcon>
 
@@ -43,6 +44,28 @@ TEST(SystemTrayStatusItemTest, EveryLeftOrMiddleClickOnTheIconIsReported)
         if (activation.click) {
             EXPECT_EQ(clicks.at(0).at(0).value<Qt::MouseButton>(), *activation.click);
         }
+    }
+}
+
+// A tray over D-Bus tells neither where its icon is nor where it was clicked: a press is on the icon where it is
+// within a panel icon's reach of where the pointer was at the last click, and nowhere before the first.
+TEST(SystemTrayStatusItemTest, WithoutTheIconsPlaceAPressNearItsLastClickIsOnIt)
+{
+    SystemTrayStatusItem item;
+    auto* icon = item.findChild<QSystemTrayIcon*>();
+    ASSERT_NE(icon, nullptr);
+    ASSERT_TRUE(item.geometry().isEmpty()) << "no tray here tells where the icon is";
+    const QPoint clicked(1200, 12);
+    EXPECT_FALSE(item.isOnIcon(clicked)) << "before the first click";
+
+    QCursor::setPos(clicked);
+    emit icon->activated(QSystemTrayIcon::Trigger);
+
+    for (const QPoint offset : {QPoint(0, 0), QPoint(20, 10), QPoint(-24, 24)}) {
+        EXPECT_TRUE(item.isOnIcon(clicked + offset)) << offset.x() << ", " << offset.y();
+    }
+    for (const QPoint offset : {QPoint(25, 0), QPoint(0, -40), QPoint(300, 200)}) {
+        EXPECT_FALSE(item.isOnIcon(clicked + offset)) << offset.x() << ", " << offset.y();
     }
 }
 

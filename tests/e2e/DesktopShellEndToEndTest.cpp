@@ -5,6 +5,7 @@
 
 #include "tests/e2e/DesktopEndToEndTest.h"
 #include "tests/support/desktop/DesktopInput.h"
+#include "tests/support/desktop/DesktopSession.h"
 #include "tests/support/desktop/DesktopWindows.h"
 #include "tests/support/desktop/StatusNotifierTray.h"
 #include "tests/support/timing/EventLoopWait.h"
@@ -68,6 +69,30 @@ protected:
         ASSERT_NO_FATAL_FAILURE(activateMainWindow());
         ASSERT_TRUE(m_program->closeActiveWindow({AccessibleRole::Frame, shellMainWindowTitle}))
             << m_program->errorString().toStdString();
+    }
+
+    // Starts the program and the StatusNotifierItem tray together, as both start at login, until the program's item
+    // is in the tray and its launch is complete. The program's own click at the end of its launch shows the popover
+    // when its item came first, else the main window: either is closed as a person closes it.
+    void startWithStatusNotifierTray(StatusNotifierTray& tray)
+    {
+        ASSERT_NO_FATAL_FAILURE(prepareProgram());
+        ASSERT_TRUE(tray.start()) << tray.errorString().toStdString();
+        ASSERT_TRUE(m_program->start()) << m_program->errorString().toStdString();
+        const qint64 program = m_program->process().processId();
+        ASSERT_TRUE(tray.waitForItem(program)) << tray.errorString().toStdString() << "; the program wrote:\n"
+                                               << m_program->output().toStdString();
+        ASSERT_NO_FATAL_FAILURE(waitForCompleteLaunch());
+        ASSERT_TRUE(waitUntil([&] { return shownPopover() || m_windows->find(program, shellMainWindowTitle); },
+                              shellWindowLimit))
+            << "the launch showed nothing; the program wrote:\n"
+            << m_program->output().toStdString();
+        if (shownPopover()) {
+            ASSERT_TRUE(m_program->input().pressKey(QStringLiteral("Escape")));
+            ASSERT_TRUE(waitUntil([&] { return !shownPopover(); }, shellWindowLimit)) << "Escape left the popover open";
+        } else {
+            ASSERT_NO_FATAL_FAILURE(closeMainWindow());
+        }
     }
 
     // Starts the program and shows its lights as a person does: the main window without a tray, else the popover.
@@ -195,27 +220,9 @@ TEST_P(DesktopShellEndToEndTest, ATrayStartedLaterGetsTheIconAndThePopoverOpensF
 // closes it.
 TEST_P(DesktopShellEndToEndTest, AStatusNotifierTrayStartingWithTheProgramGetsTheIcon)
 {
-    ASSERT_NO_FATAL_FAILURE(prepareProgram());
     StatusNotifierTray tray(*s_desktop);
-    ASSERT_TRUE(tray.start()) << tray.errorString().toStdString();
-    ASSERT_TRUE(m_program->start()) << m_program->errorString().toStdString();
+    ASSERT_NO_FATAL_FAILURE(startWithStatusNotifierTray(tray));
     const qint64 program = m_program->process().processId();
-    ASSERT_TRUE(tray.waitForItem(program)) << tray.errorString().toStdString() << "; the program wrote:\n"
-                                           << m_program->output().toStdString();
-
-    // The program's own click at the end of its launch shows the popover when its item came first, else the main
-    // window: either is closed as a person closes it.
-    ASSERT_NO_FATAL_FAILURE(waitForCompleteLaunch());
-    ASSERT_TRUE(
-        waitUntil([&] { return shownPopover() || m_windows->find(program, shellMainWindowTitle); }, shellWindowLimit))
-        << "the launch showed nothing; the program wrote:\n"
-        << m_program->output().toStdString();
-    if (shownPopover()) {
-        ASSERT_TRUE(m_program->input().pressKey(QStringLiteral("Escape")));
-        ASSERT_TRUE(waitUntil([&] { return !shownPopover(); }, shellWindowLimit)) << "Escape left the popover open";
-    } else {
-        ASSERT_NO_FATAL_FAILURE(closeMainWindow());
-    }
 
     // The bar's click, as it reaches the item over the bus.
     ASSERT_TRUE(tray.activateItem(program)) << tray.errorString().toStdString();
@@ -241,6 +248,29 @@ TEST_P(DesktopShellEndToEndTest, ARightClickWithThePopoverShownOpensTheMenu)
     ASSERT_TRUE(icon) << m_program->errorString().toStdString();
 
     ASSERT_TRUE(m_program->input().click(icon->center(), Qt::RightButton));
+    ASSERT_TRUE(m_program->enterMenu()) << m_program->errorString().toStdString() << "; the program wrote:\n"
+                                        << m_program->output().toStdString();
+    ASSERT_TRUE(m_program->chooseMenuItem(QStringLiteral("Quit Lumidock"))) << m_program->errorString().toStdString();
+    expectProgramEnds();
+}
+
+// A StatusNotifierItem tray says only that its icon was clicked, not where the icon is: the program takes it to be
+// where the pointer was. A right click there with the popover that click opened gives the menu, as on an X11 tray.
+TEST_P(DesktopShellEndToEndTest, OnAStatusNotifierTrayARightClickOnTheIconWithThePopoverShownOpensTheMenu)
+{
+    StatusNotifierTray tray(*s_desktop);
+    ASSERT_NO_FATAL_FAILURE(startWithStatusNotifierTray(tray));
+    const qint64 program = m_program->process().processId();
+
+    // The bar along the top edge, its icon near the right end; the bar's click reaches the item over the bus.
+    const QPoint icon(DesktopSession::screenSize.width() - 40, 8);
+    ASSERT_TRUE(m_program->input().moveTo(icon));
+    ASSERT_TRUE(tray.activateItem(program)) << tray.errorString().toStdString();
+    ASSERT_TRUE(waitUntil([&] { return shownPopover().has_value(); }, shellWindowLimit))
+        << "no popover; the program wrote:\n"
+        << m_program->output().toStdString();
+
+    ASSERT_TRUE(m_program->input().click(icon + QPoint(6, 4), Qt::RightButton));
     ASSERT_TRUE(m_program->enterMenu()) << m_program->errorString().toStdString() << "; the program wrote:\n"
                                         << m_program->output().toStdString();
     ASSERT_TRUE(m_program->chooseMenuItem(QStringLiteral("Quit Lumidock"))) << m_program->errorString().toStdString();

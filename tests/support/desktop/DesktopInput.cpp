@@ -21,6 +21,13 @@ bool DesktopInput::click(const QPoint& point, Qt::MouseButton button)
         .has_value();
 }
 
+bool DesktopInput::moveTo(const QPoint& point)
+{
+    return m_session
+        .runTool(xdotool, {QStringLiteral("mousemove"), QString::number(point.x()), QString::number(point.y())})
+        .has_value();
+}
+
 bool DesktopInput::pressKey(const QString& key)
 {
     return m_session.runTool(xdotool, {QStringLiteral("key"), key}).has_value();

@@ -15,6 +15,8 @@ public:
 
     // Moves the pointer to the point of the screen and clicks the button (left, middle or right) there.
     bool click(const QPoint& point, Qt::MouseButton button = Qt::LeftButton);
+    // Moves the pointer to the point of the screen, clicking nothing.
+    bool moveTo(const QPoint& point);
     // Presses and releases a key or a chord as xdotool names them ("Tab", "shift+F10", "Return").
     bool pressKey(const QString& key);
 

@@ -126,10 +126,10 @@ bool DesktopSession::startDisplay()
         ++started;
         m_server = std::make_unique<QProcess>();
         m_server->setStandardErrorFile(m_folder.filePath(QStringLiteral("xvfb.log")));
-        m_server->start(xvfbProgram,
-                        {QLatin1Char(':') + QString::number(candidate), QStringLiteral("-displayfd"),
-                         QStringLiteral("1"), QStringLiteral("-screen"), QStringLiteral("0"),
-                         QStringLiteral("1280x1024x24"), QStringLiteral("-nolisten"), QStringLiteral("tcp")});
+        m_server->start(xvfbProgram, {QLatin1Char(':') + QString::number(candidate), QStringLiteral("-displayfd"),
+                                      QStringLiteral("1"), QStringLiteral("-screen"), QStringLiteral("0"),
+                                      QStringLiteral("%1x%2x24").arg(screenSize.width()).arg(screenSize.height()),
+                                      QStringLiteral("-nolisten"), QStringLiteral("tcp")});
         waitUntil([this] { return m_server->canReadLine() || m_server->state() == QProcess::NotRunning; }, startLimit);
         number = QString::fromLatin1(m_server->readLine()).trimmed();
         if (!number.isEmpty()) {

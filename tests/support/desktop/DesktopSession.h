@@ -6,6 +6,7 @@
 #include <QMap>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QSize>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -23,6 +24,9 @@
 // Everything it started is stopped when it goes, in reverse order, by process id.
 class DesktopSession final {
 public:
+    // The screen of the session's display.
+    static constexpr QSize screenSize{1280, 1024};
+
     DesktopSession();
     ~DesktopSession();
     DesktopSession(const DesktopSession&) = delete;
