@@ -1,10 +1,12 @@
 #include "devices/light/LightDevice.h"
 #include "devices/manager/DeviceManager.h"
 #include "tests/support/lightrig/LightRigFixtures.h"
+#include "tests/support/ui/WidgetInput.h"
 #include "tests/ui/devicelist/RowEvents.h"
 #include "ui/devicelist/LumidockViewController.h"
 #include "ui/kit/TableCellView.h"
 
+#include <QApplication>
 #include <QLocale>
 #include <QTest>
 
@@ -221,6 +223,55 @@ TEST_F(DeviceListOrderTest, ALightThatComesOrGoesDrawsNoOtherRowAgain)
     EXPECT_EQ(list.rows().at(2)->objectValue(), lights.at(3));
     EXPECT_TRUE(untouched(alpha));
     EXPECT_TRUE(untouched(arrived));
+}
+
+// The keyboard goes from the top bar through the rows in the list's order, also after lights came between the rows
+// there were, one went and one was renamed to another place: each row's stops join the chain where its row stands.
+TEST_F(DeviceListOrderTest, TabWalksTheRowsInTheListsOrderAfterLightsComeGoAndMove)
+{
+    // Controlled, so that the rows take the keyboard; started first, as the start drops a name given before it.
+    m_rig.manager().start();
+    QList<LightDevice*> lights =
+        bringUpNamed(OrderCase{"", {"Alpha", "Mike", "Whiskey"}, {"SN-1", "SN-2", "SN-3"}, {0, 1, 2}});
+    LumidockViewController list(m_rig.manager());
+    ASSERT_TRUE(WidgetInput::showActive(list));
+    for (const char* serial : {"SN-5", "SN-4"}) {
+        SimulatedLight& simulated = m_rig.simulate(QStringLiteral("Vantor Vell"), QString::fromUtf8(serial),
+                                                   QStringLiteral("127.0.0.%1").arg(lights.size() + 2));
+        lights.append(LightRig::addLight(m_rig.manager(), simulated, QString::fromUtf8(serial)));
+        ASSERT_TRUE(m_rig.untilListed(m_rig.manager(), static_cast<int>(lights.size())));
+    }
+    m_rig.manager().removeDevice(*lights.at(1)->bonjourService());
+    lights.at(0)->setName(QStringLiteral("Zulu"));
+    // Alpha became Zulu; the two that came take their own name.
+    const std::vector<std::string> expected{"Vantor Vell", "Vantor Vell", "Whiskey", "Zulu"};
+    ASSERT_EQ(rowNames(list), expected);
+
+    // From the main power button, one stop a row (its name), in the rows' order, and back round to the button.
+    list.mainPowerButton()->setFocus(Qt::TabFocusReason);
+    std::vector<const QWidget*> walked;
+    for (std::size_t press = 0; press <= expected.size(); ++press) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        walked.push_back(QApplication::focusWidget());
+    }
+    const QList<TableCellView*> rows = list.rows();
+    std::vector<const QWidget*> stops;
+    for (const TableCellView* row : rows) {
+        stops.push_back(row->findChild<QWidget*>());
+    }
+    stops.push_back(list.mainPowerButton());
+    EXPECT_EQ(walked, stops);
+
+    // Backtab walks the same way back.
+    std::vector<const QWidget*> walkedBack;
+    for (std::size_t press = 0; press <= expected.size(); ++press) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+        walkedBack.push_back(QApplication::focusWidget());
+    }
+    std::vector<const QWidget*> back(stops.rbegin() + 1, stops.rend());
+    back.push_back(list.mainPowerButton());
+    EXPECT_EQ(walkedBack, back);
+    m_rig.manager().stop();
 }
 
 INSTANTIATE_TEST_SUITE_P(

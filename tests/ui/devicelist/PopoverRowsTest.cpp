@@ -13,6 +13,7 @@
 #include "ui/colorpicker/LumidockColorWell.h"
 #include "ui/devicelist/LumidockViewController.h"
 #include "ui/devicelist/LumidockWindowController.h"
+#include "ui/devicelist/PlainDeviceCell.h"
 #include "ui/devicelist/PopoverWindow.h"
 #include "ui/devicelist/VerticalOnlyScrollView.h"
 #include "ui/devicerow/ActionImageView.h"
@@ -35,6 +36,7 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QScrollBar>
+#include <QSet>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -392,6 +394,57 @@ TEST_F(PopoverRowsTest, ThePopoverFitsTheFirstFourRowsAtTheirKindsHeights)
               scrollTop + firstFour + m_popover.controller().popover()->frameWidth());
     EXPECT_EQ(scroll->verticalScrollBar()->maximum(), heights[4] + spacing);
 }
+
+// Every product's light gets the rich row, whatever its family; a row asked for outside the list is a plain one
+// without a light.
+TEST_F(PopoverRowsTest, EveryProductsLightGetsTheRichRow)
+{
+    // Each product the simulated lights answer for over HTTP.
+    const std::vector<const char*> products{"Vantor",     "Vantor Vell", "Halvo",  "Vantor Kesh", "Halvo Vell",
+                                            "Vantor Rix", "Vantor Tavo", "Strano", "Strano Quen", "Oru Strano"};
+    const QList<VantorTableCellView*> shown = openOver(products);
+    ASSERT_EQ(shown.size(), static_cast<qsizetype>(products.size()));
+    QSet<const LightDevice*> shownLights;
+    for (const VantorTableCellView* row : shown) {
+        ASSERT_NE(row, nullptr);
+        shownLights.insert(row->lightDevice());
+    }
+    EXPECT_EQ(shownLights, QSet<const LightDevice*>(m_lights.cbegin(), m_lights.cend()));
+    TableCellView* outside = list().cellForRow(static_cast<int>(products.size()), &list());
+    EXPECT_NE(qobject_cast<PlainDeviceCell*>(outside), nullptr);
+    EXPECT_EQ(outside->objectValue(), nullptr);
+}
+
+struct MixCase {
+    const char* name;
+    std::vector<const char*> products;
+};
+
+class ListOfRowKindsTest : public PopoverRowsTest, public ::testing::WithParamInterface<MixCase> {};
+
+// The popover's list is as high as its first four rows as they are laid out, each kind of row at its own height, with
+// the spacing below each; the window adds its top bar.
+TEST_P(ListOfRowKindsTest, IsAsHighAsItsFirstFourRows)
+{
+    const QList<VantorTableCellView*> shown = openOver(GetParam().products);
+    ASSERT_EQ(shown.size(), static_cast<qsizetype>(GetParam().products.size()));
+    int firstFour = 0;
+    for (const VantorTableCellView* row : shown.mid(0, 4)) {
+        firstFour += row->height() + LumidockViewController::rowSpacing;
+    }
+    EXPECT_EQ(list().tableHeight(false), firstFour);
+    EXPECT_EQ(list().tableHeight(true), firstFour + LumidockViewController::windowTopBarHeight);
+    EXPECT_EQ(list().scrollView()->viewport()->height(), firstFour);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Mixes, ListOfRowKindsTest,
+    ::testing::Values(MixCase{"AStripWithoutScenes", {"Oru Strano"}},
+                      MixCase{"EachKindOnce", {"Strano", "Vantor Kesh", "Oru Strano"}},
+                      MixCase{"StripsBelowTheFourthAreLeftOut",
+                              {"Vantor Vell", "Halvo", "Strano Quen", "Vantor Tavo", "Strano", "Oru Strano"}},
+                      MixCase{"StripsAboveWhiteLights", {"Strano", "Oru Strano", "Strano Quen", "Strano", "Halvo"}}),
+    [](const ::testing::TestParamInfo<MixCase>& info) { return std::string(info.param.name); });
 
 // A strip row at its 185 points with six favourite scenes besides its six favourite colours draws every button
 // whole: none leaves the row or is cut by the line it stands in, and nothing else of the row is cut for them.
