@@ -15,6 +15,7 @@
 #include "ui/devicelist/LumidockMainPopoverController.h"
 #include "ui/devicelist/LumidockViewController.h"
 #include "ui/devicelist/LumidockWindowController.h"
+#include "ui/devicelist/PlainDeviceCell.h"
 #include "ui/devicelist/PopoverWindow.h"
 #include "ui/kit/InterfaceNotifications.h"
 #include "ui/preferences/PreferencesWindow.h"
@@ -735,7 +736,9 @@ TEST_F(StatusItemTest, WithoutATrayTheMainWindowOpensAtLaunchAndOnReopen)
     LumidockWindowController* window = launchedWithoutTray();
     ASSERT_NE(window, nullptr);
     EXPECT_TRUE(window->window()->isVisible());
-    EXPECT_EQ(window->window()->height(), 135 + LumidockViewController::rowSpacing + 40) << "fitted to the light";
+    EXPECT_EQ(window->window()->height(), PlainDeviceCell::rowHeight + LumidockViewController::rowSpacing +
+                                              LumidockViewController::windowTopBarHeight)
+        << "fitted to the light";
     EXPECT_EQ(m_coordinator->mainPopoverController(), nullptr);
     EXPECT_TRUE(window->contentViewController()->preferencesButton()->isVisibleTo(window->window()));
 

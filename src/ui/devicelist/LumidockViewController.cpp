@@ -3,15 +3,12 @@
 #include "devices/light/DeviceNotifications.h"
 #include "devices/light/LightDevice.h"
 #include "devices/manager/DeviceManager.h"
-#include "devices/products/ProductFamilies.h"
 #include "platform/NotificationCenter.h"
 #include "ui/devicelist/LightControlOffNotice.h"
 #include "ui/devicelist/LumidockMainPopoverController.h"
 #include "ui/devicelist/PlainDeviceCell.h"
-#include "ui/devicelist/RowKindCounts.h"
 #include "ui/devicelist/RowStack.h"
 #include "ui/devicelist/VerticalOnlyScrollView.h"
-#include "ui/kit/ModalSession.h"
 #include "ui/kit/NamedImages.h"
 #include "ui/kit/TableCellView.h"
 #include "ui/kit/ViewHelpers.h"
@@ -20,7 +17,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
-#include <QSet>
 #include <QStackedLayout>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -46,25 +42,6 @@ QToolButton* topBarButton(const QString& imageName, QWidget* parent)
     return button;
 }
 
-// The widgets within the row that Tab stops at, in the order of its window's focus chain. A row's widgets join the
-// chain together, right after the row, when it is made: the walk ends as soon as it has met them all, so that a list
-// of many rows is not walked once for every row that comes.
-QList<QWidget*> tabStopsWithin(QWidget& row)
-{
-    const auto isStop = [](const QWidget* widget) { return (widget->focusPolicy() & Qt::TabFocus) != 0; };
-    const QList<QWidget*> descendants = row.findChildren<QWidget*>();
-    qsizetype remaining = std::count_if(descendants.cbegin(), descendants.cend(), isStop);
-    QList<QWidget*> stops;
-    for (QWidget* widget = row.nextInFocusChain(); remaining > 0 && widget != &row;
-         widget = widget->nextInFocusChain()) {
-        if (isStop(widget) && row.isAncestorOf(widget)) {
-            stops.append(widget);
-            --remaining;
-        }
-    }
-    return stops;
-}
-
 } // namespace
 
 LumidockViewController::LumidockViewController(DeviceManager& manager, QWidget* parent)
@@ -76,7 +53,7 @@ LumidockViewController::LumidockViewController(DeviceManager& manager, QWidget* 
       m_lightControlOffNotice(new LightControlOffNotice(manager, this)), m_body(new QWidget(this)),
       m_bodyLayout(new QStackedLayout(m_body)), m_helpBox(new QWidget(m_body)), m_helpText(new QLabel(m_helpBox)),
       m_scrollView(new VerticalOnlyScrollView(m_body)), m_table(new RowStack(rowSpacing, m_scrollView)),
-      m_order(manager.deviceSortDescriptors())
+      m_order(manager.deviceSortDescriptors()), m_rows(m_order, *m_table, *m_preferencesButton)
 {
     auto* topBar = new QHBoxLayout;
     topBar->setContentsMargins(8, 4, 8, 4);
@@ -137,9 +114,8 @@ LumidockViewController::LumidockViewController(DeviceManager& manager, QWidget* 
     m_manager.services().notificationCenter.addObserver(
         DeviceNotifications::deviceDidRename, nullptr, this, [this](const NotificationCenter::Notification& renamed) {
             const auto* device = renamed.userInfo.value(DeviceNotifications::deviceKey).value<LightDevice*>();
-            if (std::any_of(m_rows.cbegin(), m_rows.cend(),
-                            [device](const Row& entry) { return entry.device == device; })) {
-                movePlacedRow(device);
+            if (m_rows.contains(device)) {
+                m_rows.placeAgain(device);
                 updateViewConstraints();
             }
         });
@@ -151,7 +127,7 @@ LumidockViewController::~LumidockViewController() = default;
 void LumidockViewController::setCellMaker(DeviceCellMaker maker)
 {
     m_cellMaker = std::move(maker);
-    clearRows();
+    m_rows.clear();
     reloadData();
 }
 
@@ -279,17 +255,18 @@ void LumidockViewController::updateTableViewHeight()
 int LumidockViewController::tableHeight(bool forWindow) const
 {
     // The rows are in the list's order already: a list that many lights come to and go from is not sorted again.
-    QList<LightDevice*> listed;
-    for (const Row& entry : m_rows) {
-        if (entry.device) {
-            listed.append(entry.device);
+    int counted = 0;
+    int height = 0;
+    for (const LightDevice* device : m_rows.lights().mid(0, popoverRows)) {
+        if (const std::optional<int> rowHeight = m_cellMaker.rowHeight(*device)) {
+            ++counted;
+            height += *rowHeight + rowSpacing;
         }
     }
-    const RowKindCounts counts = rowKindCounts(listed);
-    if (counts.rows() == 0) {
+    if (counted == 0) {
         return forWindow ? emptyWindowHeight : emptyPopoverTableHeight;
     }
-    return counts.height(rowSpacing) + (forWindow ? windowTopBarHeight + lightControlNoticeHeight() : 0);
+    return height + (forWindow ? windowTopBarHeight + lightControlNoticeHeight() : 0);
 }
 
 int LumidockViewController::lightControlNoticeHeight() const
@@ -306,7 +283,7 @@ TableCellView* LumidockViewController::cellForRow(int row, QWidget* parent)
 {
     const QList<LightDevice*> visible = m_manager.sortedVisibleDevices();
     if (row < 0 || row >= visible.size()) {
-        return m_cellMaker(DeviceCellIdentifier::deviceCell, parent);
+        return m_cellMaker.makeRow(nullptr, parent);
     }
     TableCellView* cell = cellForDevice(visible.at(row), parent);
     if (cell != nullptr) {
@@ -317,9 +294,7 @@ TableCellView* LumidockViewController::cellForRow(int row, QWidget* parent)
 
 TableCellView* LumidockViewController::cellForDevice(LightDevice* device, QWidget* parent)
 {
-    const bool familyRow = isAnyVantorDevice(*device) || isAnyStranoDevice(*device);
-    TableCellView* cell =
-        m_cellMaker(familyRow ? DeviceCellIdentifier::vantorCell : DeviceCellIdentifier::deviceCell, parent);
+    TableCellView* cell = m_cellMaker.makeRow(device, parent);
     if (cell != nullptr) {
         cell->setObjectValue(device);
     }
@@ -328,13 +303,7 @@ TableCellView* LumidockViewController::cellForDevice(LightDevice* device, QWidge
 
 QList<TableCellView*> LumidockViewController::rows() const
 {
-    QList<TableCellView*> cells;
-    for (const Row& entry : m_rows) {
-        if (entry.cell) {
-            cells.append(entry.cell);
-        }
-    }
-    return cells;
+    return m_rows.rows();
 }
 
 void LumidockViewController::focusFirstControl()
@@ -370,90 +339,10 @@ void LumidockViewController::showEvent(QShowEvent* event)
 
 void LumidockViewController::reloadData()
 {
-    const QList<LightDevice*> visible = m_manager.visibleDevices();
-    // A row whose cell went by other means: the list is made afresh then.
-    if (std::any_of(m_rows.cbegin(), m_rows.cend(), [](const Row& entry) { return entry.cell.isNull(); })) {
-        clearRows();
-    }
-    removeRowsNotIn(visible);
     orderTopBarFocus();
     // A light that comes or goes touches its own row only: the other rows stay in the list and the focus chain where
     // they are, and a light that comes takes its place by name among them, as a renamed one does.
-    QSet<const LightDevice*> listed;
-    for (const Row& entry : m_rows) {
-        listed.insert(entry.device.data());
-    }
-    for (LightDevice* device : visible) {
-        if (!listed.contains(device)) {
-            placeRow(device, cellForDevice(device, m_table));
-        }
-    }
-    for (std::size_t index = 0; index < m_rows.size(); ++index) {
-        m_rows[index].cell->setLastRow(index + 1 == m_rows.size());
-    }
-}
-
-void LumidockViewController::removeRowsNotIn(const QList<LightDevice*>& visible)
-{
-    const QSet<const LightDevice*> shown(visible.cbegin(), visible.cend());
-    for (std::size_t index = m_rows.size(); index-- > 0;) {
-        const Row& entry = m_rows[index];
-        if (shown.contains(entry.device.data())) {
-            continue;
-        }
-        m_table->removeRow(entry.cell);
-        // Later: the row may be the one whose signal made the list change, or one whose question is open.
-        entry.cell->hide();
-        ModalSession::deleteLater(entry.cell);
-        m_rows.erase(m_rows.begin() + static_cast<std::ptrdiff_t>(index));
-    }
-}
-
-void LumidockViewController::movePlacedRow(const LightDevice* device)
-{
-    const auto found =
-        std::find_if(m_rows.begin(), m_rows.end(), [device](const Row& entry) { return entry.device == device; });
-    if (found == m_rows.end() || found->cell.isNull()) {
-        return;
-    }
-    const Row moved = *found;
-    m_rows.erase(found);
-    m_table->removeRow(moved.cell);
-    placeRow(moved.device, moved.cell);
-}
-
-void LumidockViewController::placeRow(LightDevice* device, TableCellView* cell)
-{
-    if (cell == nullptr) {
-        return;
-    }
-    // After the rows of lights equal to it by name, as a stable sort leaves a light that came later. A row whose
-    // light went and that the next reload takes away counts as before every light.
-    const DeviceOrder::Key key = m_order.keyOf(*device);
-    const auto place =
-        std::upper_bound(m_rows.cbegin(), m_rows.cend(), key, [this](const auto& placed, const Row& row) {
-            return !row.device.isNull() && m_order.before(placed, m_order.keyOf(*row.device));
-        });
-    const auto index = static_cast<std::size_t>(place - m_rows.cbegin());
-    m_table->insertRow(static_cast<qsizetype>(index), cell);
-
-    // A row made after the others (a light that comes, or shows again) joins the window's focus chain at its end;
-    // the keyboard follows the list instead: after the top bar and the rows above, the row's controls in its own
-    // order.
-    QWidget* previous = m_preferencesButton;
-    for (std::size_t above = index; above-- > 0;) {
-        if (m_rows[above].lastStop) {
-            previous = m_rows[above].lastStop;
-            break;
-        }
-    }
-    const QList<QWidget*> stops = tabStopsWithin(*cell);
-    for (QWidget* control : stops) {
-        QWidget::setTabOrder(previous, control);
-        previous = control;
-    }
-    m_rows.insert(m_rows.begin() + static_cast<std::ptrdiff_t>(index),
-                  Row{device, cell, stops.isEmpty() ? nullptr : stops.constLast()});
+    m_rows.follow(m_manager.visibleDevices(), [this](LightDevice& device) { return cellForDevice(&device, m_table); });
 }
 
 void LumidockViewController::orderTopBarFocus()
@@ -464,17 +353,4 @@ void LumidockViewController::orderTopBarFocus()
         QWidget::setTabOrder(previous, button);
         previous = button;
     }
-}
-
-void LumidockViewController::clearRows()
-{
-    m_table->clear();
-    for (const Row& entry : m_rows) {
-        if (entry.cell) {
-            // Later: the row may be the one whose signal made the list change, or one whose question is open.
-            entry.cell->hide();
-            ModalSession::deleteLater(entry.cell);
-        }
-    }
-    m_rows.clear();
 }

@@ -2,6 +2,7 @@
 
 #include "devices/manager/DeviceOrder.h"
 #include "ui/devicelist/DeviceCellMaker.h"
+#include "ui/devicelist/LightRowList.h"
 
 #include <QAction>
 #include <QColor>
@@ -10,8 +11,6 @@
 #include <QPointer>
 #include <QString>
 #include <QWidget>
-
-#include <vector>
 
 class DeviceManager;
 class LightDevice;
@@ -27,12 +26,13 @@ class VerticalOnlyScrollView;
 // The content of the popover and of the main window: a top bar with the main power button, then one row per visible
 // light in the order of the manager's sort descriptors (by name), or a help box while no light is visible.
 //
-// In the popover the list is exactly as high as its first four rows (each kind of row has its own height, see
-// RowKindCounts), so the popover grows with the lights and the rest scrolls; with no light it keeps 300 px for the help
+// In the popover the list is exactly as high as its first four rows (each light's row at the height its cell maker
+// gives it), so the popover grows with the lights and the rest scrolls; with no light it keeps 300 px for the help
 // box. In the main window the list takes what the window gives it.
 //
-// Rows come from the cell maker, one per light, and are kept while their light stays visible; the list follows the
-// manager's list of lights and, through its owner, the lights that connect, disconnect, hide or show.
+// Rows come from the cell maker, which picks the row for each light, and are kept while their light stays visible;
+// their order and the keyboard's way through them are the row list's (LightRowList), after the top bar. The list
+// follows the manager's list of lights and, through its owner, the lights that connect, disconnect, hide or show.
 //
 // While the manager is stopped ("Find and Control Lights" is off) nothing the list shows reaches a light: the rows
 // and the main power button are disabled and a line under the top bar says so, so that nobody switches a light that
@@ -49,6 +49,8 @@ public:
     static constexpr int emptyWindowHeight = 340;
     // What the main window needs besides its rows: the top bar.
     static constexpr int windowTopBarHeight = 40;
+    // The popover grows with its rows up to this many; the rest scrolls.
+    static constexpr int popoverRows = 4;
     static constexpr int powerImageSize = 20;
 
     // The manager outlives the controller. Rows are plain until a cell maker is set.
@@ -97,15 +99,16 @@ public:
     // Enables the rows and the main power button while the manager controls the lights, and shows the line that
     // says otherwise.
     void updateLightControl();
-    // The height of the first four rows with their spacing (plus, for the window, the top bar and the line that says
-    // light control is off, while it shows); with no light 300 for the popover and 340 for the window.
+    // The height of the first four rows with their spacing, each as high as the cell maker says (plus, for the window,
+    // the top bar and the line that says light control is off, while it shows); with no light, or none of the first
+    // four rows counted, 300 for the popover and 340 for the window.
     int tableHeight(bool forWindow) const;
     // The height of the line that says light control is off, at the list's width, while light control is off; else 0.
     int lightControlNoticeHeight() const;
 
-    // The row for the row index of the visible lights in their sorted order: "VantorCell" for key lights, ring lights
-    // and strips, which learns whether it is the last; "DeviceCell" for any other light and, empty, for an index
-    // outside the list (the list may change under a caller). Owned by `parent`.
+    // The row for the row index of the visible lights in their sorted order, as the cell maker picks it for the light,
+    // which learns whether it is the last; the maker's empty row for an index outside the list (the list may change
+    // under a caller). Owned by `parent`.
     TableCellView* cellForRow(int row, QWidget* parent);
 
     // For tests and the windows around it.
@@ -132,14 +135,7 @@ private:
     TableCellView* cellForDevice(LightDevice* device, QWidget* parent);
     // Brings the rows in line with the visible lights, touching only the rows of lights that came or went.
     void reloadData();
-    void removeRowsNotIn(const QList<LightDevice*>& visible);
-    // Puts the light's row in the list and the focus chain at the light's place by the manager's order, found among
-    // the rows there are.
-    void placeRow(LightDevice* device, TableCellView* cell);
-    // Takes the light's row out and places it again: its light was renamed.
-    void movePlacedRow(const LightDevice* device);
     void orderTopBarFocus();
-    void clearRows();
     // Hands the focus the top bar holds for want of a light to the first light's row, once there is one.
     void handOnWaitingFocus();
 
@@ -160,14 +156,8 @@ private:
     VerticalOnlyScrollView* m_scrollView;
     RowStack* m_table;
     const DeviceOrder m_order;
-    struct Row {
-        QPointer<LightDevice> device;
-        QPointer<TableCellView> cell;
-        // The row's last Tab stop, after which the next row's stops follow; empty for a row without one.
-        QPointer<QWidget> lastStop;
-    };
-    // In the list's order, top down.
-    std::vector<Row> m_rows;
+    // The rows, after the top bar's last control in the keyboard's order.
+    LightRowList m_rows;
     // The top bar's control that took the focus because no light's row could; empty once a row took it.
     QPointer<QWidget> m_focusWaitingForLight;
 };

@@ -1,7 +1,6 @@
 #include "ui/devicelist/PlainDeviceCell.h"
 
 #include "devices/light/LightDevice.h"
-#include "ui/devicelist/RowKindCounts.h"
 #include "ui/kit/ElidedLabel.h"
 
 #include <QVBoxLayout>
@@ -12,7 +11,7 @@ PlainDeviceCell::PlainDeviceCell(QWidget* parent) : TableCellView(parent), m_nam
     layout->addWidget(m_name);
     // Reached by Tab like a row's own controls, so the list can be walked with the keyboard alone.
     m_name->setFocusPolicy(Qt::StrongFocus);
-    setFixedHeight(RowKindCounts::vantorRowHeight);
+    setFixedHeight(rowHeight);
 }
 
 PlainDeviceCell::~PlainDeviceCell() = default;
@@ -27,7 +26,6 @@ void PlainDeviceCell::setObjectValue(QObject* value)
         m_name->setToolTip(QString());
         return;
     }
-    setFixedHeight(deviceRowHeight(*light));
     const auto showName = [this, light] {
         m_name->setText(light->name());
         m_name->setAccessibleName(light->name());
@@ -39,5 +37,8 @@ void PlainDeviceCell::setObjectValue(QObject* value)
 
 DeviceCellMaker PlainDeviceCell::maker()
 {
-    return [](const QString&, QWidget* parent) -> TableCellView* { return new PlainDeviceCell(parent); };
+    return DeviceCellMaker{
+        .makeRow = [](const LightDevice*, QWidget* parent) -> TableCellView* { return new PlainDeviceCell(parent); },
+        .rowHeight = [](const LightDevice&) -> std::optional<int> { return rowHeight; },
+    };
 }

@@ -5,19 +5,22 @@
 
 class QLabel;
 
-// The plainest row of the device list: the light's name, at the height of the light's kind of row. It serves every
-// identifier until a richer row is installed for it.
+// The plainest row of the device list: the light's name, at one height for every light, as it knows no kinds of
+// light. The list shows it until a richer maker is installed, and the rich row's maker gives it to a light it has
+// no row for.
 class PlainDeviceCell final : public TableCellView {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(PlainDeviceCell)
 
 public:
+    static constexpr int rowHeight = 135;
+
     explicit PlainDeviceCell(QWidget* parent = nullptr);
     ~PlainDeviceCell() override;
 
     void setObjectValue(QObject* value) override;
 
-    // Makes a plain row for every identifier.
+    // Makes a plain row for every light, counted at its height.
     static DeviceCellMaker maker();
 
 private:

@@ -70,12 +70,40 @@ DeviceRowDisplay::Family DeviceRowDisplay::family(const LightDevice& light)
     return Family::other;
 }
 
+DeviceRowDisplay::RowKind DeviceRowDisplay::rowKind(const LightDevice& light)
+{
+    switch (family(light)) {
+    case Family::white:
+        return RowKind::white;
+    case Family::strano:
+        return showScenes(&light) ? RowKind::stripWithScenes : RowKind::strip;
+    case Family::other:
+        break;
+    }
+    return RowKind::plain;
+}
+
 int DeviceRowDisplay::rowHeight(const LightDevice* light)
 {
-    if (light == nullptr || family(*light) != Family::strano) {
+    if (light == nullptr) {
         return whiteRowHeight;
     }
-    return showScenes(light) ? stripWithScenesRowHeight : stripRowHeight;
+    return listedRowHeight(*light).value_or(whiteRowHeight);
+}
+
+std::optional<int> DeviceRowDisplay::listedRowHeight(const LightDevice& light)
+{
+    switch (rowKind(light)) {
+    case RowKind::white:
+        return whiteRowHeight;
+    case RowKind::strip:
+        return stripRowHeight;
+    case RowKind::stripWithScenes:
+        return stripWithScenesRowHeight;
+    case RowKind::plain:
+        break;
+    }
+    return std::nullopt;
 }
 
 std::optional<QColor> DeviceRowDisplay::powerPlateColor(const LightDevice* light,

@@ -25,11 +25,21 @@ public:
     enum class Family { white, strano, other };
     static Family family(const LightDevice& light);
 
-    // The rows' fixed heights: a white light's row, a strip's without and with its scene favourites.
+    // The kind of row a light gets in the list: the rich row of a white light, of a strip without and of a strip with
+    // its scene favourites, each laid out to its fixed height below; the plain row (PlainDeviceCell) for a light of
+    // no known family. The list sizes itself from these heights (VantorTableCellView::maker answers them), so every
+    // row must be laid out to exactly its kind's.
+    enum class RowKind { white, strip, stripWithScenes, plain };
+    static RowKind rowKind(const LightDevice& light);
     static constexpr int whiteRowHeight = 135;
     static constexpr int stripRowHeight = 167;
     static constexpr int stripWithScenesRowHeight = 185;
+    // The rich row's height for the light: a strip's by its scenes, any other's (also without a light) a white
+    // light's, as the row shows them as white lights.
     static int rowHeight(const LightDevice* light);
+    // The height the list counts for the light's row: its kind's; nothing for the plain row, which the list leaves out
+    // of its height.
+    static std::optional<int> listedRowHeight(const LightDevice& light);
 
     // The plate behind the power symbol of a lit light: the temperature track's colour at the slider's value for a
     // white light, the first scene step's colour (else the picker's hue and saturation) at full brightness for a

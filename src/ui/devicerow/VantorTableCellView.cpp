@@ -152,11 +152,14 @@ void VantorTableCellView::connectControls()
 
 DeviceCellMaker VantorTableCellView::maker(const DeviceRowServices& services)
 {
-    return [services, plain = PlainDeviceCell::maker()](const QString& identifier, QWidget* parent) -> TableCellView* {
-        if (identifier != DeviceCellIdentifier::vantorCell) {
-            return plain(identifier, parent);
-        }
-        return new VantorTableCellView(services, parent);
+    return DeviceCellMaker{
+        .makeRow = [services](const LightDevice* light, QWidget* parent) -> TableCellView* {
+            if (light == nullptr || DeviceRowDisplay::rowKind(*light) == DeviceRowDisplay::RowKind::plain) {
+                return new PlainDeviceCell(parent);
+            }
+            return new VantorTableCellView(services, parent);
+        },
+        .rowHeight = &DeviceRowDisplay::listedRowHeight,
     };
 }
 
@@ -165,11 +168,6 @@ DeviceCellMaker VantorTableCellView::maker(const DeviceRowServices& services)
 LightDevice* VantorTableCellView::lightDevice() const
 {
     return qobject_cast<LightDevice*>(objectValue());
-}
-
-int VantorTableCellView::rowHeight(const LightDevice* light)
-{
-    return DeviceRowDisplay::rowHeight(light);
 }
 
 void VantorTableCellView::setObjectValue(QObject* value)
@@ -366,7 +364,7 @@ void VantorTableCellView::refreshFamilyLayout()
         w.favoritesLine->setVisible(scenes);
         emit showScenesChanged();
     }
-    setFixedHeight(rowHeight(light));
+    setFixedHeight(DeviceRowDisplay::rowHeight(light));
     w.deviceSettingsButton->setIcon(NamedImages::icon(deviceSettingsButtonImageName(), w.deviceSettingsButton));
     w.deviceSettingsButton->setToolTip(m_presentation ? m_presentation->settingsButtonTooltip() : QString());
     DeviceRowLayout::orderFocus(w);

@@ -53,22 +53,17 @@ class VantorTableCellView final : public TableCellView, public LumidockColorPick
     Q_PROPERTY(bool showScenes READ showScenes NOTIFY showScenesChanged)
 
 public:
-    // The identifier under which the list keeps its rows.
-    static constexpr QLatin1String cellIdentifier{"VantorCell"};
-
     VantorTableCellView(const DeviceRowServices& services, QWidget* parent = nullptr);
     ~VantorTableCellView() override;
 
-    // The program's rows of the device list: this row for key lights, ring lights and strips ("VantorCell"), the
-    // plain one with the name for any other light.
+    // The program's rows of the device list, by the light's kind of row (DeviceRowDisplay::rowKind): this row for key
+    // lights, ring lights and strips, the plain one with the name for any other light and for no light; each counted
+    // in the list at its kind's height.
     static DeviceCellMaker maker(const DeviceRowServices& services);
 
     void setObjectValue(QObject* value) override;
     // The object value when it is a light.
     LightDevice* lightDevice() const;
-
-    // The row's fixed height for the light, which the list sizes its rows by.
-    static int rowHeight(const LightDevice* light);
 
     const DeviceRowWidgets& widgets() const { return m_widgets; }
     QWidget* favoriteColorsStackView() const { return m_widgets.favoriteColorsStackView; }

@@ -7,11 +7,11 @@
 #include "tests/support/ui/WidgetInput.h"
 #include "ui/devicelist/LumidockMainPopoverController.h"
 #include "ui/devicelist/PlainDeviceCell.h"
-#include "ui/devicelist/RowKindCounts.h"
 #include "ui/devicelist/VerticalOnlyScrollView.h"
 #include "ui/kit/TableCellView.h"
 
 #include <QApplication>
+#include <QHash>
 #include <QImage>
 #include <QTest>
 #include <QToolButton>
@@ -20,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 
 namespace {
 namespace LUMIDOCK_UNITY_ID {
@@ -37,23 +38,33 @@ bool showsPlate(const QToolButton& button)
 
 struct HeightCase {
     const char* name;
-    std::vector<const char*> products;
+    // The heights the maker gives the lights' rows, in the list's order; nothing for a row it leaves out.
+    std::vector<std::optional<int>> rows;
     int popover;
     int window;
 };
 
 class ListHeightTest : public DeviceManagerFixture, public ::testing::WithParamInterface<HeightCase> {};
 
-// The popover's list is as high as its first four rows, each kind of row of its own height, and the window adds its
-// top bar; without a light the help box keeps its room.
-TEST_P(ListHeightTest, FollowsTheFirstFourRowsByKind)
+// The popover's list is as high as its first four rows, each as high as the maker says, with the spacing below each;
+// a row the maker leaves out counts nothing and lets no fifth in. The window adds its top bar; without a counted row
+// the help box keeps its room.
+TEST_P(ListHeightTest, FollowsTheHeightsOfTheFirstFourRows)
 {
     const HeightCase& c = GetParam();
-    const QList<LightDevice*> lights = m_rig.bringUpLights(c.products);
+    const QList<LightDevice*> lights = m_rig.bringUpLights(std::vector<const char*>(c.rows.size(), "Vantor Vell"));
     // Controlled: no line above the rows. Named after the start, which drops a rename made while not controlled.
     m_rig.manager().start();
     LightRig::nameInListOrder(lights);
+    QHash<const LightDevice*, std::optional<int>> heights;
+    for (qsizetype index = 0; index < lights.size(); ++index) {
+        heights.insert(lights.at(index), c.rows.at(static_cast<std::size_t>(index)));
+    }
     LumidockViewController list(m_rig.manager());
+    list.setCellMaker(DeviceCellMaker{
+        .makeRow = PlainDeviceCell::maker().makeRow,
+        .rowHeight = [&heights](const LightDevice& light) { return heights.value(&light); },
+    });
 
     EXPECT_EQ(list.tableHeight(false), c.popover);
     EXPECT_EQ(list.tableHeight(true), c.window);
@@ -64,46 +75,31 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, ListHeightTest,
     ::testing::Values(
         HeightCase{"NoLight", {}, 300, 340},
-        HeightCase{"TwoWhiteLights", {"Vantor Vell", "Halvo"}, 2 * 135 + 2 * spacing, 2 * 135 + 2 * spacing + 40},
-        HeightCase{"StripsWithAndWithoutScenes",
-                   {"Strano", "Oru Strano"},
-                   185 + 167 + 2 * spacing,
-                   185 + 167 + 2 * spacing + 40},
-        HeightCase{"SixLightsCountFour",
-                   {"Vantor Vell", "Halvo", "Vantor Kesh", "Strano", "Oru Strano", "Strano"},
-                   3 * 135 + 185 + 4 * spacing,
-                   3 * 135 + 185 + 4 * spacing + 40}),
+        HeightCase{"TwoRows", {100, 50}, 150 + 2 * spacing, 150 + 2 * spacing + 40},
+        HeightCase{"SixRowsCountFour", {100, 50, 70, 30, 20, 10}, 250 + 4 * spacing, 250 + 4 * spacing + 40},
+        HeightCase{"ARowLeftOut", {100, std::nullopt, 50}, 150 + 2 * spacing, 150 + 2 * spacing + 40},
+        HeightCase{"ARowLeftOutLetsNoFifthIn", {std::nullopt, 10, 20, 30, 40}, 60 + 3 * spacing, 60 + 3 * spacing + 40},
+        HeightCase{"EveryRowLeftOut", {std::nullopt, std::nullopt}, 300, 340}),
     [](const ::testing::TestParamInfo<HeightCase>& info) { return std::string(info.param.name); });
 
 class LumidockViewControllerTest : public DeviceManagerFixture {};
 
-TEST_F(LumidockViewControllerTest, RowKindCountsTheFirstFourLightsByFamilyAndScenes)
-{
-    const QList<LightDevice*> lights =
-        m_rig.bringUpLights({"Vantor Vell", "Halvo", "Strano", "Oru Strano", "Strano", "Vantor Kesh"});
-
-    EXPECT_EQ(rowKindCounts(std::nullopt), RowKindCounts{});
-    EXPECT_EQ(rowKindCounts(QList<LightDevice*>{}), RowKindCounts{});
-    EXPECT_EQ(rowKindCounts(lights.mid(0, 3)), (RowKindCounts{0, 2, 1}));
-    EXPECT_EQ(rowKindCounts(lights), (RowKindCounts{1, 2, 1})) << "the fifth and sixth light are not counted";
-    EXPECT_EQ(deviceRowHeight(*lights.at(0)), 135);
-    EXPECT_EQ(deviceRowHeight(*lights.at(2)), 185);
-    EXPECT_EQ(deviceRowHeight(*lights.at(3)), 167);
-}
-
-// Rows come from the cell maker in the list's order; family rows are "VantorCell" and only the last knows it is.
+// Rows come from the cell maker in the list's order, each made for its light; only the last is marked last.
 TEST_F(LumidockViewControllerTest, RowsAreMadeInTheListsOrderAndOnlyTheLastIsMarkedLast)
 {
     const QList<LightDevice*> lights = m_rig.bringUpLights({"Vantor Vell", "Strano", "Halvo"});
     LightRig::nameInListOrder(lights);
-    QStringList identifiers;
+    QList<const LightDevice*> madeFor;
     LumidockViewController list(m_rig.manager());
-    list.setCellMaker([&identifiers](const QString& identifier, QWidget* parent) -> TableCellView* {
-        identifiers.append(identifier);
-        return new TableCellView(parent);
+    list.setCellMaker(DeviceCellMaker{
+        .makeRow = [&madeFor](const LightDevice* light, QWidget* parent) -> TableCellView* {
+            madeFor.append(light);
+            return new TableCellView(parent);
+        },
+        .rowHeight = PlainDeviceCell::maker().rowHeight,
     });
 
-    EXPECT_EQ(identifiers, QStringList(3, QStringLiteral("VantorCell")));
+    EXPECT_EQ(madeFor, QList<const LightDevice*>(lights.cbegin(), lights.cend()));
     const QList<TableCellView*> rows = list.rows();
     ASSERT_EQ(rows.size(), 3);
     for (int row = 0; row < 3; ++row) {
@@ -111,21 +107,23 @@ TEST_F(LumidockViewControllerTest, RowsAreMadeInTheListsOrderAndOnlyTheLastIsMar
         EXPECT_EQ(rows.at(row)->isLastRow(), row == 2) << row;
     }
 
-    identifiers.clear();
+    madeFor.clear();
     TableCellView* outside = list.cellForRow(7, &list);
-    EXPECT_EQ(identifiers, QStringList{QStringLiteral("DeviceCell")}) << "a row outside the list must not fail";
+    EXPECT_EQ(madeFor, QList<const LightDevice*>{nullptr}) << "a row outside the list must not fail";
     EXPECT_EQ(outside->objectValue(), nullptr);
 }
 
-TEST_F(LumidockViewControllerTest, PlainRowsShowTheNameAtTheHeightOfTheirKind)
+// Until a richer maker comes the rows are plain: the light's name, at one height whatever the light's kind.
+TEST_F(LumidockViewControllerTest, PlainRowsShowTheNameAtTheirHeight)
 {
     const QList<LightDevice*> lights = m_rig.bringUpLights({"Vantor Vell", "Strano"});
     LightRig::nameInListOrder(lights);
     LumidockViewController list(m_rig.manager());
     const QList<TableCellView*> rows = list.rows();
     ASSERT_EQ(rows.size(), 2);
-    EXPECT_EQ(rows.at(0)->height(), 135);
-    EXPECT_EQ(rows.at(1)->height(), 185);
+    EXPECT_EQ(rows.at(0)->height(), PlainDeviceCell::rowHeight);
+    EXPECT_EQ(rows.at(1)->height(), PlainDeviceCell::rowHeight);
+    EXPECT_EQ(list.tableHeight(false), 2 * (PlainDeviceCell::rowHeight + spacing));
     EXPECT_EQ(WidgetInput::accessibleName(*rows.at(0)->findChild<QWidget*>()), lights.at(0)->name());
 }
 

@@ -5,6 +5,7 @@
 #include "tests/support/ui/WidgetInput.h"
 #include "ui/devicelist/LumidockViewController.h"
 #include "ui/devicelist/LumidockWindowController.h"
+#include "ui/devicelist/PlainDeviceCell.h"
 #include "ui/devicelist/VerticalOnlyScrollView.h"
 #include "ui/devicelist/WindowPlacement.h"
 
@@ -56,7 +57,8 @@ TEST_F(MainWindowPlacementTest, ZoomKeepsTheWindowInsideTheScreen)
     // Controlled: no line above the rows.
     m_rig.manager().start();
     const QRect area = availableArea();
-    const int height = 3 * 135 + 3 * LumidockViewController::rowSpacing + 40;
+    const int height = 3 * (PlainDeviceCell::rowHeight + LumidockViewController::rowSpacing) +
+                       LumidockViewController::windowTopBarHeight;
     ASSERT_LT(height, area.height()) << "the offscreen screen is large enough for three rows";
     const struct {
         const char* name;

@@ -17,6 +17,7 @@
 #include "ui/devicelist/PopoverWindow.h"
 #include "ui/devicelist/VerticalOnlyScrollView.h"
 #include "ui/devicerow/ActionImageView.h"
+#include "ui/devicerow/DeviceRowDisplay.h"
 #include "ui/devicerow/DeviceRowFavorites.h"
 #include "ui/devicerow/DeviceRowMenu.h"
 #include "ui/devicerow/VantorTableCellView.h"
@@ -381,7 +382,9 @@ TEST_F(PopoverRowsTest, ThePopoverFitsTheFirstFourRowsAtTheirKindsHeights)
 {
     const QList<VantorTableCellView*> rows = openOver({"Vantor Vell", "Strano", "Oru Strano", "Halvo", "Halvo"});
     ASSERT_EQ(rows.size(), 5);
-    const int heights[] = {135, 185, 167, 135, 135};
+    constexpr int white = DeviceRowDisplay::whiteRowHeight;
+    const int heights[] = {white, DeviceRowDisplay::stripWithScenesRowHeight, DeviceRowDisplay::stripRowHeight, white,
+                           white};
     constexpr int spacing = LumidockViewController::rowSpacing;
     for (int index = 0; index < 5; ++index) {
         EXPECT_EQ(rows.at(index)->height(), heights[index]) << rows.at(index)->lightDevice()->name().toStdString();
@@ -446,7 +449,7 @@ INSTANTIATE_TEST_SUITE_P(
                       MixCase{"StripsAboveWhiteLights", {"Strano", "Oru Strano", "Strano Quen", "Strano", "Halvo"}}),
     [](const ::testing::TestParamInfo<MixCase>& info) { return std::string(info.param.name); });
 
-// A strip row at its 185 points with six favourite scenes besides its six favourite colours draws every button
+// A strip row at its height with six favourite scenes besides its six favourite colours draws every button
 // whole: none leaves the row or is cut by the line it stands in, and nothing else of the row is cut for them.
 TEST_F(PopoverRowsTest, AStripsSixFavouriteScenesAreDrawnWhole)
 {
@@ -464,7 +467,7 @@ TEST_F(PopoverRowsTest, AStripsSixFavouriteScenesAreDrawnWhole)
     QList<QWidget*> favourites = DeviceRowFavorites::arrangedSubviews(*strip->favoriteScenesStackView());
     ASSERT_EQ(favourites.size(), DeviceRowFavorites::maximumShownScenes);
     favourites += DeviceRowFavorites::arrangedSubviews(*strip->favoriteColorsStackView());
-    ASSERT_EQ(strip->height(), 185);
+    ASSERT_EQ(strip->height(), DeviceRowDisplay::stripWithScenesRowHeight);
 
     // As the row is drawn on the screen.
     const QPixmap shot = strip->grab();

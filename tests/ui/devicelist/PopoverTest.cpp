@@ -1,3 +1,4 @@
+#include "devices/light/LightDevice.h"
 #include "tests/support/interfacerig/PopoverRig.h"
 #include "tests/support/lightrig/LightRigFixtures.h"
 #include "tests/support/ui/FocusWalk.h"
@@ -5,6 +6,7 @@
 #include "ui/devicelist/LumidockMainPopoverController.h"
 #include "ui/devicelist/LumidockViewController.h"
 #include "ui/devicelist/LumidockWindowController.h"
+#include "ui/devicelist/PlainDeviceCell.h"
 #include "ui/devicelist/PopoverPlacement.h"
 #include "ui/devicelist/PopoverWindow.h"
 #include "ui/kit/TableCellView.h"
@@ -21,6 +23,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 
 namespace {
 namespace LUMIDOCK_UNITY_ID {
@@ -82,22 +85,35 @@ TEST_F(PopoverTest, EscapeClosesThePopover)
     EXPECT_EQ(m_popover.coordinator().closes, std::vector<PopoverCloseReason>{PopoverCloseReason::standard});
 }
 
-// The popover is as high as its top bar and its rows, and grows as lights come.
+// The popover is as high as its top bar and its rows, grows as lights come and shrinks as they go, each row at the
+// height its maker gives it.
 TEST_F(PopoverTest, ThePopoversHeightFollowsItsRows)
 {
-    m_rig.bringUpLights({"Vantor Vell"});
+    // Rows of two heights: a strip's higher than a white light's.
+    const auto heightOf = [](const LightDevice& light) {
+        return light.productTraits().family == ProductFamily::vantor ? 120 : 170;
+    };
+    m_popover.controller().setCellMaker(DeviceCellMaker{
+        .makeRow = [heightOf](const LightDevice* light, QWidget* parent) -> TableCellView* {
+            auto* row = new TableCellView(parent);
+            row->setFixedHeight(light != nullptr ? heightOf(*light) : 0);
+            return row;
+        },
+        .rowHeight = [heightOf](const LightDevice& light) -> std::optional<int> { return heightOf(light); },
+    });
+    const LightDevice* white = m_rig.bringUpLights({"Vantor Vell"}).constFirst();
     m_popover.controller().togglePopover(atTheTopRight);
     PopoverWindow* window = m_popover.controller().popover();
     const int withOne = window->height();
 
-    m_rig.bringUpLights({"Strano"});
-    EXPECT_EQ(window->height(), withOne + 185 + LumidockViewController::rowSpacing);
+    const LightDevice* strip = m_rig.bringUpLights({"Strano"}).constFirst();
+    EXPECT_EQ(window->height(), withOne + heightOf(*strip) + LumidockViewController::rowSpacing);
     EXPECT_EQ(m_popover.controller().contentViewController()->rows().size(), 2);
 
     // A light that is hidden leaves the list, through the manager's report to its clients.
     m_rig.manager().visibleDevices().at(0)->setHidden(true);
     EXPECT_EQ(m_popover.controller().contentViewController()->rows().size(), 1);
-    EXPECT_EQ(window->height(), withOne + 185 - 135);
+    EXPECT_EQ(window->height(), withOne + heightOf(*strip) - heightOf(*white));
 }
 
 TEST_F(PopoverTest, DetachingHandsAWindowOfThePopoversSizeToTheCoordinator)
@@ -294,7 +310,8 @@ TEST_F(MainWindowTest, StandardFrameFitsTheRowsAboutTheCentre)
     LumidockWindowController controller(m_rig.manager());
     controller.window()->setGeometry(100, 300, 400, 200);
 
-    const int height = 3 * 135 + 3 * LumidockViewController::rowSpacing + 40;
+    const int height = 3 * (PlainDeviceCell::rowHeight + LumidockViewController::rowSpacing) +
+                       LumidockViewController::windowTopBarHeight;
     EXPECT_EQ(controller.standardFrame(), QRect(100, 300 - (height - 200) / 2, 400, height));
 }
 

@@ -4,6 +4,7 @@
 #include "tests/ui/devicerow/DeviceRowFixture.h"
 #include "ui/colorpicker/LumidockColorPicker.h"
 #include "ui/colorpicker/LumidockColorWell.h"
+#include "ui/devicelist/PlainDeviceCell.h"
 #include "ui/kit/Appearance.h"
 #include "ui/sliders/ColorTemperatureSlider.h"
 
@@ -45,6 +46,11 @@ void turnTo(const QPalette& palette)
     QCoreApplication::processEvents();
 }
 
+using RowKind = DeviceRowDisplay::RowKind;
+constexpr int whiteRow = DeviceRowDisplay::whiteRowHeight;
+constexpr int stripRow = DeviceRowDisplay::stripRowHeight;
+constexpr int scenesRow = DeviceRowDisplay::stripWithScenesRowHeight;
+
 struct FamilyCase {
     DeviceType type;
     int build;
@@ -52,22 +58,23 @@ struct FamilyCase {
     const char* toolTip;
     bool temperatureMode;
     bool scenes;
+    RowKind kind;
     int height;
 };
 
 TEST_F(DeviceRowDisplayTest, EachFamilyGetsItsControlsToolTipAndHeight)
 {
     const FamilyCase cases[] = {
-        {DeviceType::Code53, 200, true, "Switch Vantor off", true, false, 135},
-        {DeviceType::Code53, 200, false, "Switch Vantor on", true, false, 135},
+        {DeviceType::Code53, 200, true, "Switch Vantor off", true, false, RowKind::white, whiteRow},
+        {DeviceType::Code53, 200, false, "Switch Vantor on", true, false, RowKind::white, whiteRow},
         // The other white lights are classes of their own: they name their product.
-        {DeviceType::Code200, 200, true, "Switch Vantor Vell off", true, false, 135},
-        {DeviceType::Code201, 200, false, "Switch Halvo on", true, false, 135},
+        {DeviceType::Code200, 200, true, "Switch Vantor Vell off", true, false, RowKind::white, whiteRow},
+        {DeviceType::Code201, 200, false, "Switch Halvo on", true, false, RowKind::white, whiteRow},
         // A Strano strip has scenes from build 229 on.
-        {DeviceType::Code57, 200, true, "Switch Strano off", false, false, 167},
-        {DeviceType::Code57, 230, false, "Switch Strano on", false, true, 185},
-        {DeviceType::Code206, 100, true, "Switch Strano off", false, true, 185},
-        {DeviceType::Code54, 100, true, "Switch Strano off", false, false, 167},
+        {DeviceType::Code57, 200, true, "Switch Strano off", false, false, RowKind::strip, stripRow},
+        {DeviceType::Code57, 230, false, "Switch Strano on", false, true, RowKind::stripWithScenes, scenesRow},
+        {DeviceType::Code206, 100, true, "Switch Strano off", false, true, RowKind::stripWithScenes, scenesRow},
+        {DeviceType::Code54, 100, true, "Switch Strano off", false, false, RowKind::strip, stripRow},
     };
     for (const FamilyCase& c : cases) {
         SCOPED_TRACE(c.toolTip);
@@ -78,6 +85,7 @@ TEST_F(DeviceRowDisplayTest, EachFamilyGetsItsControlsToolTipAndHeight)
         EXPECT_EQ(DeviceRowDisplay::powerButtonToolTip(light.get()), QString::fromUtf8(c.toolTip));
         EXPECT_EQ(DeviceRowDisplay::colorTemperatureMode(light.get()), c.temperatureMode);
         EXPECT_EQ(DeviceRowDisplay::showScenes(light.get()), c.scenes);
+        EXPECT_EQ(DeviceRowDisplay::rowKind(*light), c.kind);
         EXPECT_EQ(DeviceRowDisplay::rowHeight(light.get()), c.height);
 
         const auto row = makeRow();
@@ -87,6 +95,43 @@ TEST_F(DeviceRowDisplayTest, EachFamilyGetsItsControlsToolTipAndHeight)
         EXPECT_EQ(row->widgets().colorLine->isVisibleTo(row.get()), !c.temperatureMode);
         EXPECT_EQ(row->favoriteScenesStackView()->isVisibleTo(row.get()), c.scenes);
     }
+    // A strip's favourite scenes take a line of their own.
+    EXPECT_GT(scenesRow, stripRow);
+}
+
+// The row maker answers the list with the rule the rows follow: each light's row is the rich one for its kind, at
+// the height the list counts for it; a light of no known family, and no light, get the plain row, which the list
+// leaves out of its height.
+TEST_F(DeviceRowDisplayTest, TheRowMakerGivesEachKindItsRowAndCountsItsLaidOutHeight)
+{
+    const DeviceCellMaker maker = VantorTableCellView::maker(rowServices());
+    std::vector<std::unique_ptr<LightDevice>> lights;
+    lights.push_back(makeLight(DeviceType::Code200));
+    lights.push_back(makeLight(DeviceType::Code57));
+    lights.push_back(makeLight(DeviceType::Code206));
+    for (const auto& light : lights) {
+        giveAccessoryInfo(*light, QStringLiteral("SER-1"), 200);
+        giveValues(*light, DeviceRowDisplay::family(*light) == DeviceRowDisplay::Family::white);
+    }
+    QWidget table;
+    for (const auto& light : lights) {
+        SCOPED_TRACE(light->productTraits().className);
+        TableCellView* row = maker.makeRow(light.get(), &table);
+        ASSERT_NE(qobject_cast<VantorTableCellView*>(row), nullptr);
+        EXPECT_EQ(row->parentWidget(), &table);
+        row->setObjectValue(light.get());
+        EXPECT_EQ(maker.rowHeight(*light), std::optional<int>(row->height()));
+        EXPECT_EQ(maker.rowHeight(*light), DeviceRowDisplay::listedRowHeight(*light));
+    }
+
+    // A light of no product the program knows.
+    LightDevice unknown(m_rig.management(),
+                        NetService(QStringLiteral("Unknown"), QStringLiteral("_vlb._tcp."), QStringLiteral("local.")));
+    ASSERT_EQ(DeviceRowDisplay::rowKind(unknown), RowKind::plain);
+    EXPECT_NE(qobject_cast<PlainDeviceCell*>(maker.makeRow(&unknown, &table)), nullptr);
+    EXPECT_EQ(maker.rowHeight(unknown), std::nullopt);
+    EXPECT_EQ(DeviceRowDisplay::rowHeight(&unknown), whiteRow) << "the rich row shows it as a white light";
+    EXPECT_NE(qobject_cast<PlainDeviceCell*>(maker.makeRow(nullptr, &table)), nullptr);
 }
 
 // Answers every text with its comment, which tells the texts apart where their English reads the same.

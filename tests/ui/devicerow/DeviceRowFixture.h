@@ -58,16 +58,19 @@ protected:
         light.setCurrentAccessoryInfo(std::move(info));
     }
 
-    // A row with what the program hands it, from the test's services; the settings windows it opens are requests
-    // recorded in m_settingsRequests: the light, the tab and whether to update.
-    std::unique_ptr<VantorTableCellView> makeRow()
+    // What the program hands a row, from the test's services; the settings windows it opens are requests recorded in
+    // m_settingsRequests: the light, the tab and whether to update.
+    DeviceRowServices rowServices()
     {
-        return std::make_unique<VantorTableCellView>(
-            DeviceRowServices{testInterfaceServices(m_rig.services(), m_rig.manager(), m_alerts, m_helpLinks.links()),
-                              nullptr, [this](LightDevice& light, DeviceSettingsTab tab, bool start) {
-                                  m_settingsRequests.append({&light, tab, start});
-                              }});
+        return DeviceRowServices{
+            testInterfaceServices(m_rig.services(), m_rig.manager(), m_alerts, m_helpLinks.links()), nullptr,
+            [this](LightDevice& light, DeviceSettingsTab tab, bool start) {
+                m_settingsRequests.append({&light, tab, start});
+            }};
     }
+
+    // A row with what the program hands it.
+    std::unique_ptr<VantorTableCellView> makeRow() { return std::make_unique<VantorTableCellView>(rowServices()); }
 
     struct SettingsRequest {
         LightDevice* light;
