@@ -28,6 +28,8 @@ namespace {
 
 const QString powerImageName = QStringLiteral("off_nobg");
 constexpr int topBarButtonSize = 28;
+// The popover grows with its rows up to this many; the rest scrolls.
+constexpr int popoverRows = 4;
 
 QToolButton* topBarButton(const QString& imageName, QWidget* parent)
 {

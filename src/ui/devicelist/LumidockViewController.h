@@ -49,8 +49,6 @@ public:
     static constexpr int emptyWindowHeight = 340;
     // What the main window needs besides its rows: the top bar.
     static constexpr int windowTopBarHeight = 40;
-    // The popover grows with its rows up to this many; the rest scrolls.
-    static constexpr int popoverRows = 4;
     static constexpr int powerImageSize = 20;
 
     // The manager outlives the controller. Rows are plain until a cell maker is set.

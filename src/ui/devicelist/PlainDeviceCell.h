@@ -13,8 +13,6 @@ class PlainDeviceCell final : public TableCellView {
     Q_DISABLE_COPY_MOVE(PlainDeviceCell)
 
 public:
-    static constexpr int rowHeight = 135;
-
     explicit PlainDeviceCell(QWidget* parent = nullptr);
     ~PlainDeviceCell() override;
 
@@ -22,6 +20,8 @@ public:
 
     // Makes a plain row for every light, counted at its height.
     static DeviceCellMaker maker();
+    // The height of every plain row.
+    static constexpr int rowHeight = 135;
 
 private:
     QLabel* m_name;

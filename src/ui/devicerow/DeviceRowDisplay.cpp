@@ -88,22 +88,24 @@ int DeviceRowDisplay::rowHeight(const LightDevice* light)
     if (light == nullptr) {
         return whiteRowHeight;
     }
-    return listedRowHeight(*light).value_or(whiteRowHeight);
-}
-
-std::optional<int> DeviceRowDisplay::listedRowHeight(const LightDevice& light)
-{
-    switch (rowKind(light)) {
-    case RowKind::white:
-        return whiteRowHeight;
+    switch (rowKind(*light)) {
     case RowKind::strip:
         return stripRowHeight;
     case RowKind::stripWithScenes:
         return stripWithScenesRowHeight;
+    case RowKind::white:
     case RowKind::plain:
         break;
     }
-    return std::nullopt;
+    return whiteRowHeight;
+}
+
+std::optional<int> DeviceRowDisplay::listedRowHeight(const LightDevice& light)
+{
+    if (rowKind(light) == RowKind::plain) {
+        return std::nullopt;
+    }
+    return rowHeight(&light);
 }
 
 std::optional<QColor> DeviceRowDisplay::powerPlateColor(const LightDevice* light,
