@@ -6,24 +6,29 @@
 #include "foundation/lightsettings/LightSettings.h"
 #include "foundation/lightvalues/LightValues.h"
 
+// The light's documents, which it hands to no one but its own parts; this type is the tests' way in.
+struct LightRecordsAccess {
+    static DocumentExchange& documents(LightDevice& light) { return light.m_documents; }
+};
+
 // A light's records written the way the light's own parts write them: a test sets up a state that an edit or a
 // reply would reach, without going through either (the light hands out its records read-only).
 inline LightValues& workingValues(LightDevice& light)
 {
-    return *light.documentExchange().lightValues().working();
+    return *LightRecordsAccess::documents(light).lightValues().working();
 }
 
 inline LightSettings& workingSettings(LightDevice& light)
 {
-    return *light.documentExchange().lightSettings().working();
+    return *LightRecordsAccess::documents(light).lightSettings().working();
 }
 
 inline AccessoryInfo& workingAccessoryInfo(LightDevice& light)
 {
-    return *light.documentExchange().accessoryInfo().working();
+    return *LightRecordsAccess::documents(light).accessoryInfo().working();
 }
 
 inline BatteryInfo& confirmedBatteryInfo(LightDevice& light)
 {
-    return *light.documentExchange().batteryInfo().confirmed();
+    return *LightRecordsAccess::documents(light).batteryInfo().confirmed();
 }

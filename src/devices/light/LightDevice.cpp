@@ -33,11 +33,13 @@ LightDevice::LightDevice(DeviceManagement& manager, std::shared_ptr<USBDevice> u
 LightDevice::LightDevice(DeviceManagement& manager, std::optional<NetService> bonjourService,
                          std::shared_ptr<USBDevice> usbDevice, std::shared_ptr<const ProductTraits> traits,
                          QObject* parent)
+    // The parts handed the documents before these are made only keep the reference for later.
     : QObject(parent), LightClassConstants(std::move(traits)), m_manager(manager),
-      m_uid(QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper()), m_capabilities(*this), m_naming(*this),
-      m_transport(*this, std::move(bonjourService), std::move(usbDevice)), m_documentHost(*this),
-      m_documents(m_documentHost), m_uploads(m_documentHost, m_documents), m_initialization(*this),
-      m_reachability(*this), m_editor(*this), m_linkedControls(*this), m_remotePairing(*this)
+      m_uid(QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper()), m_capabilities(*this),
+      m_naming(*this, m_documents), m_transport(*this, std::move(bonjourService), std::move(usbDevice)),
+      m_documentHost(*this), m_documents(m_documentHost), m_uploads(m_documentHost, m_documents),
+      m_initialization(*this, m_documents), m_reachability(*this), m_editor(*this, m_documents),
+      m_linkedControls(*this), m_remotePairing(*this, m_documents)
 {
     m_reachability.startPinger(m_transport.bonjourService());
 }

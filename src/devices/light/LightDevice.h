@@ -128,10 +128,6 @@ public:
 
     using Completion = std::function<void()>;
 
-    // The parts the façade is made of, for each other's use.
-    DocumentExchange& documentExchange() { return m_documents; }
-    DocumentUploads& documentUploads() { return m_uploads; }
-
     DeviceManagement& manager() const { return m_manager; }
     // The manager's clock, on which every timer of the light and of what it owns runs.
     Clock& clock() const;
@@ -158,11 +154,11 @@ public:
 
     // The text stored for the name under "CustomDeviceNames", if any.
     std::optional<QString> customName(const QString& name) const { return m_naming.customName(name); }
-    virtual void saveCustomName() { m_naming.saveCustomName(); }
+    void saveCustomName() { m_naming.saveCustomName(); }
     // Takes over a non-empty display name the light reports, where the class lets the user set it.
-    virtual void adoptDisplayName() { m_naming.adoptDisplayName(); }
+    void adoptDisplayName() { m_naming.adoptDisplayName(); }
     // Sets hidden from "HiddenDeviceIdentifiers" once the serial number is known.
-    virtual void updateHiddenState() { m_naming.updateHiddenState(); }
+    void updateHiddenState() { m_naming.updateHiddenState(); }
 
     // Transports and requests -------------------------------------------------------------------------------------
 
@@ -176,7 +172,7 @@ public:
     // connection only uses the path and query; "http://host:port" for a resolved service ("ws://" or "wss://" where
     // the class speaks WebSockets); the port of a service of another type than "_vlb._tcp." is 9123. Nothing without
     // a host name or a port.
-    virtual std::optional<QString> baseURL() const { return m_transport.baseURL(supportsWebSockets()); }
+    std::optional<QString> baseURL() const { return m_transport.baseURL(supportsWebSockets()); }
     // The numeric text of the service's first resolved address.
     std::optional<QString> ipAddress() const { return m_transport.ipAddress(); }
     // A request to the path on the base URL; nothing (logged) when no URL can be formed.
@@ -203,8 +199,9 @@ public:
 
     // The light's records are read here and changed only through the light's own functions: the edits (LightEditor,
     // setScene(), restoreConfirmedLightValues()) and the requests, so that every change keeps the light's bounds and
-    // is uploaded; or they are replaced whole. The light's parts reach the records to change through
-    // documentExchange().
+    // is uploaded; or they are replaced whole. The parts that change the records (LightEditor, LightNaming,
+    // RemotePairing, LightInitialization) are handed the document exchange when the light makes them; nothing hands
+    // it out afterwards.
     const AccessoryInfo* currentAccessoryInfo() const { return m_documents.accessoryInfo().working(); }
     void setCurrentAccessoryInfo(std::unique_ptr<AccessoryInfo> accessoryInfo);
     const AccessoryInfo* originalAccessoryInfo() const { return m_documents.accessoryInfo().confirmed(); }
@@ -276,7 +273,7 @@ public:
     virtual std::optional<DeviceType> deviceType() const { return m_capabilities.deviceType(); }
     // The version of the image that ships for firmwareFileName(), read once through the services' reader; ("", 0)
     // without a reader or when no image ships.
-    virtual FirmwareVersionInfo versionInfo() const { return m_capabilities.versionInfo(); }
+    FirmwareVersionInfo versionInfo() const { return m_capabilities.versionInfo(); }
     // The running build is below the shipped image's and the product takes updates at that build; false without
     // working accessory info.
     bool isFirmwareUpdateAvailable() const { return m_capabilities.isFirmwareUpdateAvailable(); }
@@ -290,7 +287,7 @@ public:
     // Called with the values of a successful poll just before they replace a differing working copy.
     virtual void willChangeCurrentLightValues(const LightValues& /*values*/) {}
     // Records the illuminance the remote's auto mode last measured, under "lastMeasuredLuxValue_<serial>".
-    virtual void logLastMeasuredLuxValue() { m_remotePairing.logLastMeasuredLuxValue(); }
+    void logLastMeasuredLuxValue() { m_remotePairing.logLastMeasuredLuxValue(); }
     // The control of the scenes the light plays; null for a light that plays none (yet: at the build it runs).
     virtual LightSceneControl* sceneControl() { return nullptr; }
 
@@ -347,23 +344,23 @@ public:
 
     // The visible lights of the same kind (isAmbientLight) that follow this one while controls are linked; only
     // scene-capable ones while this light plays a scene.
-    virtual QList<LightDevice*> linkedDevices() const { return m_linkedControls.linkedDevices(); }
+    QList<LightDevice*> linkedDevices() const { return m_linkedControls.linkedDevices(); }
 
     // The edits of the working copies; LightEditor says what each does.
-    virtual void setColorTemperature(qint64 temperature) { m_editor.setColorTemperature(temperature); }
+    void setColorTemperature(qint64 temperature) { m_editor.setColorTemperature(temperature); }
     void leaveScene() { m_editor.leaveScene(); }
-    virtual void setHue(double hue) { m_editor.setHue(hue); }
-    virtual void setSaturation(double saturation) { m_editor.setSaturation(saturation); }
-    virtual void setBrightness(double brightness) { m_editor.setBrightness(brightness); }
+    void setHue(double hue) { m_editor.setHue(hue); }
+    void setSaturation(double saturation) { m_editor.setSaturation(saturation); }
+    void setBrightness(double brightness) { m_editor.setBrightness(brightness); }
     void setBrightnessUpToMaximum(double brightness) { m_editor.setBrightnessUpToMaximum(brightness); }
-    virtual void setScene(std::unique_ptr<LightScene> scene) { m_editor.setScene(std::move(scene)); }
-    virtual void setDefaultColorTemperature(int temperature) { m_editor.setDefaultColorTemperature(temperature); }
-    virtual void setDefaultHue(double hue) { m_editor.setDefaultHue(hue); }
-    virtual void setDefaultSaturation(double saturation) { m_editor.setDefaultSaturation(saturation); }
-    virtual void setDefaultBrightness(double brightness) { m_editor.setDefaultBrightness(brightness); }
-    virtual void setEnergySavingBrightness(double brightness) { m_editor.setEnergySavingBrightness(brightness); }
-    virtual void setWiFiLEDBrightness(int brightness) { m_editor.setWiFiLEDBrightness(brightness); }
-    virtual void setFavouriteLEDBrightness(int brightness) { m_editor.setFavouriteLEDBrightness(brightness); }
+    void setScene(std::unique_ptr<LightScene> scene) { m_editor.setScene(std::move(scene)); }
+    void setDefaultColorTemperature(int temperature) { m_editor.setDefaultColorTemperature(temperature); }
+    void setDefaultHue(double hue) { m_editor.setDefaultHue(hue); }
+    void setDefaultSaturation(double saturation) { m_editor.setDefaultSaturation(saturation); }
+    void setDefaultBrightness(double brightness) { m_editor.setDefaultBrightness(brightness); }
+    void setEnergySavingBrightness(double brightness) { m_editor.setEnergySavingBrightness(brightness); }
+    void setWiFiLEDBrightness(int brightness) { m_editor.setWiFiLEDBrightness(brightness); }
+    void setFavouriteLEDBrightness(int brightness) { m_editor.setFavouriteLEDBrightness(brightness); }
     void setPowerOnBehavior(int behavior) { m_editor.setPowerOnBehavior(behavior); }
     void setBypassBattery(bool bypass) { m_editor.setBypassBattery(bypass); }
     void setEnergySavingEnabled(bool enabled) { m_editor.setEnergySavingEnabled(enabled); }
@@ -373,11 +370,11 @@ public:
     }
     void setEnergySavingMinimumBatteryLevel(int level) { m_editor.setEnergySavingMinimumBatteryLevel(level); }
     void setRemoteTargetLuxValue(int lux) { m_editor.setRemoteTargetLuxValue(lux); }
-    virtual void setHueSaturationBasedColor(const QColor& colour, bool useBrightness)
+    void setHueSaturationBasedColor(const QColor& colour, bool useBrightness)
     {
         m_editor.setHueSaturationBasedColor(colour, useBrightness);
     }
-    virtual void setDefaultHueSaturationBasedColor(const QColor& colour, bool useBrightness)
+    void setDefaultHueSaturationBasedColor(const QColor& colour, bool useBrightness)
     {
         m_editor.setDefaultHueSaturationBasedColor(colour, useBrightness);
     }
@@ -422,7 +419,6 @@ public:
 
     // Initialisation and reachability (LightInitialization, LightDeviceReachability) ----------------------------
 
-    LightInitialization& initialization() { return m_initialization; }
     bool initializing() const { return m_initialization.initializing(); }
     bool reachable() const { return m_initialization.reachable(); }
     // Becoming reachable starts the initialisation chain; becoming unreachable cancels the outstanding HTTP
@@ -431,7 +427,7 @@ public:
     // One attempt of the initialisation chain (retry 0 for a fresh start); returns at once.
     virtual void initializeDevice(int retry, Completion done) { m_initialization.initialize(retry, std::move(done)); }
     // After a step: true when a new attempt was scheduled after a pause (the caller then stops its attempt).
-    virtual bool retryDeviceInitialization(bool success, int retry, Completion done)
+    bool retryDeviceInitialization(bool success, int retry, Completion done)
     {
         return m_initialization.retry(success, retry, std::move(done));
     }
@@ -469,7 +465,20 @@ signals:
     void connectedRemoteControlImageChanged();
     void remoteControlTooltipChanged();
 
+public:
+    // Linked controls copy a colour together with its scene into a linked light's working values as they are, which
+    // no edit of a single value does; the key is theirs alone.
+    class LinkedValuesKey final {
+        friend class LinkedControls;
+        LinkedValuesKey() = default;
+    };
+    LightValues* linkedWorkingValues(LinkedValuesKey /*key*/) { return m_documents.lightValues().working(); }
+
 private:
+    // A test sets up a record's state as a reply or an edit would leave it, without either
+    // (tests/support/LightRecords.h); no product code declares this type.
+    friend struct LightRecordsAccess;
+
     // The property paths' ends: observers read the records and connect to their change signals.
     LightValues* observedOriginalLightValues() const { return m_documents.lightValues().confirmed(); }
     LightValues* observedCurrentLightValues() const { return m_documents.lightValues().working(); }

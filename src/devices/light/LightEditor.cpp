@@ -27,16 +27,9 @@ const QString wifiIndicator = QStringLiteral("wifi");
 const QString favourite1Indicator = QStringLiteral("favourite1");
 const QString favourite2Indicator = QStringLiteral("favourite2");
 
-// The working settings, which the edits here are the ones to change.
-LightSettings* workingSettings(LightDevice& light)
-{
-    return light.documentExchange().lightSettings().working();
-}
-
 // The brightness of one LED indicator of the working settings; 100 where the light has no such setting.
-int indicatorBrightness(const LightDevice& light, const QString& key, bool supported)
+int indicatorBrightness(const LightSettings* settings, const QString& key, bool supported)
 {
-    const LightSettings* settings = light.currentLightSettings();
     if (!supported || !settings || !settings->ledIndicator()) {
         return 100;
     }
@@ -44,20 +37,18 @@ int indicatorBrightness(const LightDevice& light, const QString& key, bool suppo
     return found != settings->ledIndicator()->end() ? found->second->brightness() : 100;
 }
 
-bool hasIndicatorEntry(const LightDevice& light, const QString& key)
+bool hasIndicatorEntry(const LightSettings* settings, const QString& key)
 {
-    const LightSettings* settings = light.currentLightSettings();
     return settings && settings->ledIndicator() && settings->ledIndicator()->contains(key);
 }
 
 // Stores the whole indicator table back with that entry replaced by a copy carrying the brightness, so that
 // observers of the table see the change; nothing when the working settings have no such entry.
-void setIndicatorBrightness(LightDevice& light, const QString& key, int brightness)
+void setIndicatorBrightness(LightSettings* settings, const QString& key, int brightness)
 {
-    if (!hasIndicatorEntry(light, key)) {
+    if (!hasIndicatorEntry(settings, key)) {
         return;
     }
-    LightSettings* settings = workingSettings(light);
     LightSettings::LEDIndicatorTable table;
     for (const auto& [name, entry] : *settings->ledIndicator()) {
         table.emplace(name, entry->copy());
@@ -78,9 +69,9 @@ template <typename T> void leaveSceneAndWrite(LightValues* values, void (LightVa
 
 // Writes one field of the working settings; nothing without them.
 template <typename Field, typename Value>
-void writeSettings(LightDevice& light, void (LightSettings::*write)(Field), Value value)
+void writeSettings(LightSettings* settings, void (LightSettings::*write)(Field), Value value)
 {
-    if (LightSettings* settings = workingSettings(light)) {
+    if (settings) {
         (settings->*write)(value);
     }
 }
@@ -93,11 +84,16 @@ std::unique_ptr<LightValues> valuesOfColour(const LightDevice& light, const QCol
 
 } // namespace
 
-LightEditor::LightEditor(LightDevice& light) : m_light(light) {}
+LightEditor::LightEditor(LightDevice& light, DocumentExchange& documents) : m_light(light), m_documents(documents) {}
+
+LightSettings* LightEditor::workingSettings() const
+{
+    return m_documents.lightSettings().working();
+}
 
 LightValues* LightEditor::workingValues() const
 {
-    LightValues* values = m_light.documentExchange().lightValues().working();
+    LightValues* values = m_documents.lightValues().working();
     // The range can change after the values were read (a power supply's limit reported later, the user's minimum
     // changed): the record holds to the light's range as it is now, the same that the edits here clamp to.
     if (values) {
@@ -204,33 +200,33 @@ void LightEditor::setHueSaturationBasedColor(const QColor& colour, bool useBrigh
 
 void LightEditor::setDefaultColorTemperature(int temperature)
 {
-    writeSettings(m_light, &LightSettings::setPowerOnTemperature, temperature);
+    writeSettings(workingSettings(), &LightSettings::setPowerOnTemperature, temperature);
 }
 
 void LightEditor::setDefaultHue(double hue)
 {
-    writeSettings(m_light, &LightSettings::setPowerOnHue, hue);
+    writeSettings(workingSettings(), &LightSettings::setPowerOnHue, hue);
 }
 
 void LightEditor::setDefaultSaturation(double saturation)
 {
-    writeSettings(m_light, &LightSettings::setPowerOnSaturation, saturation);
+    writeSettings(workingSettings(), &LightSettings::setPowerOnSaturation, saturation);
 }
 
 void LightEditor::setDefaultBrightness(double brightness)
 {
-    writeSettings(m_light, &LightSettings::setPowerOnBrightness, m_light.clampedBrightness(brightness));
+    writeSettings(workingSettings(), &LightSettings::setPowerOnBrightness, m_light.clampedBrightness(brightness));
 }
 
 void LightEditor::setEnergySavingBrightness(double brightness)
 {
-    writeSettings(m_light, &LightSettings::setEnergySavingBrightness, m_light.clampedBrightness(brightness));
+    writeSettings(workingSettings(), &LightSettings::setEnergySavingBrightness, m_light.clampedBrightness(brightness));
 }
 
 void LightEditor::setDefaultHueSaturationBasedColor(const QColor& colour, bool useBrightness)
 {
     const std::unique_ptr<LightValues> converted = valuesOfColour(m_light, colour);
-    LightSettings* working = workingSettings(m_light);
+    LightSettings* working = workingSettings();
     if (!converted || !working) {
         return;
     }
@@ -248,35 +244,35 @@ void LightEditor::setDefaultHueSaturationBasedColor(const QColor& colour, bool u
 
 void LightEditor::setPowerOnBehavior(int behavior)
 {
-    writeSettings(m_light, &LightSettings::setPowerOnBehavior, behavior);
+    writeSettings(workingSettings(), &LightSettings::setPowerOnBehavior, behavior);
 }
 
 void LightEditor::setBypassBattery(bool bypass)
 {
-    writeSettings(m_light, &LightSettings::setBypassBattery, bypass);
+    writeSettings(workingSettings(), &LightSettings::setBypassBattery, bypass);
 }
 
 void LightEditor::setEnergySavingEnabled(bool enabled)
 {
-    writeSettings(m_light, &LightSettings::setEnergySavingEnabled, enabled);
-    writeSettings(m_light, &LightSettings::setEnergySavingDisableWifi, enabled);
+    writeSettings(workingSettings(), &LightSettings::setEnergySavingEnabled, enabled);
+    writeSettings(workingSettings(), &LightSettings::setEnergySavingDisableWifi, enabled);
 }
 
 void LightEditor::setEnergySavingBrightnessAdjustmentEnabled(bool enabled)
 {
-    writeSettings(m_light, &LightSettings::setEnergySavingBrightnessAdjustmentEnabled, enabled);
+    writeSettings(workingSettings(), &LightSettings::setEnergySavingBrightnessAdjustmentEnabled, enabled);
 }
 
 void LightEditor::setEnergySavingMinimumBatteryLevel(int level)
 {
     if (LightSettings::energySavingMinimumBatteryLevels(m_light.preferences()).contains(level)) {
-        writeSettings(m_light, &LightSettings::setEnergySavingMinimumBatteryLevel, level);
+        writeSettings(workingSettings(), &LightSettings::setEnergySavingMinimumBatteryLevel, level);
     }
 }
 
 void LightEditor::setRemoteTargetLuxValue(int lux)
 {
-    LightSettings* settings = workingSettings(m_light);
+    LightSettings* settings = workingSettings();
     RemoteControlSetting* remote = settings != nullptr ? settings->remoteControl() : nullptr;
     if (remote != nullptr && remote->autoMode() != nullptr) {
         remote->autoMode()->setTargetLuxValue(lux);
@@ -295,34 +291,35 @@ void LightEditor::setFavouriteLEDBrightness(int brightness)
 
 int LightEditor::wiFiLEDIndicatorBrightness() const
 {
-    return indicatorBrightness(m_light, wifiIndicator, m_light.supportsWifiLEDSetting());
+    return indicatorBrightness(workingSettings(), wifiIndicator, m_light.supportsWifiLEDSetting());
 }
 
 void LightEditor::setWiFiLEDIndicatorBrightness(int brightness)
 {
-    setIndicatorBrightness(m_light, wifiIndicator, brightness);
+    setIndicatorBrightness(workingSettings(), wifiIndicator, brightness);
 }
 
 int LightEditor::favouriteLEDIndicatorBrightness() const
 {
     // The two favourite indicators are shown as one control; the mean rounds toward zero.
-    return (indicatorBrightness(m_light, favourite1Indicator, m_light.supportsFavourite1LEDSetting()) +
-            indicatorBrightness(m_light, favourite2Indicator, m_light.supportsFavourite2LEDSetting())) /
+    return (indicatorBrightness(workingSettings(), favourite1Indicator, m_light.supportsFavourite1LEDSetting()) +
+            indicatorBrightness(workingSettings(), favourite2Indicator, m_light.supportsFavourite2LEDSetting())) /
            2;
 }
 
 void LightEditor::setFavouriteLEDIndicatorBrightness(int brightness)
 {
-    setIndicatorBrightness(m_light, favourite1Indicator, brightness);
-    setIndicatorBrightness(m_light, favourite2Indicator, brightness);
+    setIndicatorBrightness(workingSettings(), favourite1Indicator, brightness);
+    setIndicatorBrightness(workingSettings(), favourite2Indicator, brightness);
 }
 
 bool LightEditor::hasWiFiLEDIndicatorSetting() const
 {
-    return hasIndicatorEntry(m_light, wifiIndicator);
+    return hasIndicatorEntry(workingSettings(), wifiIndicator);
 }
 
 bool LightEditor::hasFavouriteLEDIndicatorSetting() const
 {
-    return hasIndicatorEntry(m_light, favourite1Indicator) || hasIndicatorEntry(m_light, favourite2Indicator);
+    return hasIndicatorEntry(workingSettings(), favourite1Indicator) ||
+           hasIndicatorEntry(workingSettings(), favourite2Indicator);
 }

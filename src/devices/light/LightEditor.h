@@ -5,8 +5,10 @@
 
 #include <memory>
 
+class DocumentExchange;
 class LightDevice;
 class LightScene;
+class LightSettings;
 class LightValues;
 
 // Edits a light's working copies. The setters change the working light values or settings only, and nothing without
@@ -18,7 +20,8 @@ class LightValues;
 // Main thread only; it lives as long as its light.
 class LightEditor final {
 public:
-    explicit LightEditor(LightDevice& light);
+    // The documents are the light's own, the only way in to its records for writing.
+    LightEditor(LightDevice& light, DocumentExchange& documents);
     LightEditor(const LightEditor&) = delete;
     LightEditor& operator=(const LightEditor&) = delete;
 
@@ -77,6 +80,8 @@ private:
     // The light's working values, which the edits here are the ones to change, their limits set to the light's range
     // of the moment.
     LightValues* workingValues() const;
+    LightSettings* workingSettings() const;
 
     LightDevice& m_light;
+    DocumentExchange& m_documents;
 };

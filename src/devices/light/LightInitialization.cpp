@@ -24,7 +24,10 @@ constexpr int lastRetryNumber = 4;
 
 } // namespace
 
-LightInitialization::LightInitialization(LightDevice& light) : m_light(light) {}
+LightInitialization::LightInitialization(LightDevice& light, DocumentExchange& documents)
+    : m_light(light), m_documents(documents)
+{
+}
 
 void LightInitialization::setReachable(bool reachable)
 {
@@ -33,14 +36,13 @@ void LightInitialization::setReachable(bool reachable)
     }
     m_reachable = reachable;
     emit m_light.reachableChanged();
-    DocumentExchange& documents = m_light.documentExchange();
-    if (documents.reportedInitialized()) {
+    if (m_documents.reportedInitialized()) {
         m_light.manager().deviceReachabilityDidChange(&m_light, m_reachable);
     }
     if (m_reachable) {
         setInitializing(true);
         // Requests that were outstanding when the light went away must not block it now.
-        documents.clearInFlight();
+        m_documents.clearInFlight();
         QPointer<LightDevice> light(&m_light);
         m_light.initializeDevice(0, [light] {
             if (light) {
@@ -52,7 +54,7 @@ void LightInitialization::setReachable(bool reachable)
         }
     }
     m_light.cancelHttpRequests();
-    documents.forgetReportedInitialized();
+    m_documents.forgetReportedInitialized();
 }
 
 void LightInitialization::setInitializing(bool initializing)
@@ -97,12 +99,13 @@ void LightInitialization::runStep(int step, int retry, std::function<void()> com
     }
     QPointer<LightDevice> light(&m_light);
     const Step& current = steps.at(static_cast<std::size_t>(step));
-    (m_light.*current.poll)([light, step, retry, stamp = current.stampPollTime, completionHandler](bool success) {
+    // This object is a part of the light: while the light lives, so does it.
+    (m_light.*current.poll)([this, light, step, retry, stamp = current.stampPollTime, completionHandler](bool success) {
         if (!light || light->retryDeviceInitialization(success, retry, completionHandler)) {
             return;
         }
-        stamp(light->documentExchange(), light->clock().now());
-        light->initialization().runStep(step + 1, retry, completionHandler);
+        stamp(m_documents, light->clock().now());
+        runStep(step + 1, retry, completionHandler);
     });
 }
 
@@ -135,11 +138,11 @@ void LightInitialization::identify()
         return;
     }
     QPointer<LightDevice> light(&m_light);
-    m_light.deviceConnection()->sendRequest(request, [light](const std::optional<QByteArray>&,
-                                                             const std::optional<HttpResponse>& response,
-                                                             const std::optional<TransportError>&) {
+    m_light.deviceConnection()->sendRequest(request, [this, light](const std::optional<QByteArray>&,
+                                                                   const std::optional<HttpResponse>& response,
+                                                                   const std::optional<TransportError>&) {
         if (light) {
-            light->initialization().requestIdentify(response);
+            requestIdentify(response);
         }
     });
 }

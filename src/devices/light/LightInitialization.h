@@ -5,6 +5,7 @@
 #include <functional>
 #include <optional>
 
+class DocumentExchange;
 class LightDevice;
 
 // A light's initialisation and reachable flag. A light starts initialising and unreachable. When it becomes reachable
@@ -15,7 +16,8 @@ class LightDevice;
 // Main thread only; it lives as long as its light.
 class LightInitialization final {
 public:
-    explicit LightInitialization(LightDevice& light);
+    // The documents are the light's own, the only way in to its records for writing.
+    LightInitialization(LightDevice& light, DocumentExchange& documents);
     LightInitialization(const LightInitialization&) = delete;
     LightInitialization& operator=(const LightInitialization&) = delete;
 
@@ -38,6 +40,7 @@ private:
     void requestIdentify(const std::optional<HttpResponse>& response);
 
     LightDevice& m_light;
+    DocumentExchange& m_documents;
     bool m_initializing = true;
     bool m_reachable = false;
 };

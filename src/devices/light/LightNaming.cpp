@@ -4,7 +4,7 @@
 #include "devices/light/LightDevice.h"
 #include "devices/light/LightNameStore.h"
 
-LightNaming::LightNaming(LightDevice& light) : m_light(light) {}
+LightNaming::LightNaming(LightDevice& light, DocumentExchange& documents) : m_light(light), m_documents(documents) {}
 
 void LightNaming::setName(const QString& name)
 {
@@ -18,7 +18,7 @@ void LightNaming::setName(const QString& name)
 
 void LightNaming::renamed()
 {
-    AccessoryInfo* working = m_light.documentExchange().accessoryInfo().working();
+    AccessoryInfo* working = m_documents.accessoryInfo().working();
     if (m_light.supportsSetAccessoryInfo() && working) {
         working->setDisplayName(name());
     }

@@ -4,6 +4,7 @@
 
 #include <optional>
 
+class DocumentExchange;
 class LightDevice;
 
 // A light's name and hidden flag, as the user sets them. The user's name is kept as the custom name of the light's
@@ -13,7 +14,8 @@ class LightDevice;
 // Main thread only; it lives as long as its light.
 class LightNaming final {
 public:
-    explicit LightNaming(LightDevice& light);
+    // The documents are the light's own, the only way in to its records for writing.
+    LightNaming(LightDevice& light, DocumentExchange& documents);
     LightNaming(const LightNaming&) = delete;
     LightNaming& operator=(const LightNaming&) = delete;
 
@@ -35,6 +37,7 @@ private:
     QString initialName() const;
 
     LightDevice& m_light;
+    DocumentExchange& m_documents;
     // Set by the first use of name().
     mutable std::optional<QString> m_name;
     bool m_hidden = false;

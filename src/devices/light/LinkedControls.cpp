@@ -72,7 +72,7 @@ void LinkedControls::copyToLinkedLights(const std::function<void(LightDevice& ta
 void LinkedControls::copyToLinkedValues(const std::function<void(LightDevice& target, LightValues& values)>& write)
 {
     copyToLinkedLights([&write](LightDevice& target) {
-        if (LightValues* values = target.documentExchange().lightValues().working()) {
+        if (LightValues* values = target.linkedWorkingValues({})) {
             write(target, *values);
         }
     });

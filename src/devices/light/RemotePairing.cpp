@@ -34,7 +34,7 @@ bool isPaired(const BluetoothInfo& bluetooth)
 
 } // namespace
 
-RemotePairing::RemotePairing(LightDevice& light) : m_light(light)
+RemotePairing::RemotePairing(LightDevice& light, DocumentExchange& documents) : m_light(light), m_documents(documents)
 {
     observe();
 }
@@ -71,7 +71,7 @@ void RemotePairing::observe()
 
 BluetoothInfo* RemotePairing::workingBluetoothInfo() const
 {
-    AccessoryInfo* info = m_light.documentExchange().accessoryInfo().working();
+    AccessoryInfo* info = m_documents.accessoryInfo().working();
     return info ? info->bluetoothInfo() : nullptr;
 }
 

@@ -11,6 +11,7 @@
 #include <memory>
 #include <optional>
 
+class DocumentExchange;
 class LightDevice;
 class PairingBluetoothInfo;
 
@@ -24,7 +25,8 @@ public:
     using PairingCompletion =
         std::function<void(std::optional<BluetoothInfo::PairingState> state, const std::optional<TransportError>&)>;
 
-    explicit RemotePairing(LightDevice& light);
+    // The documents are the light's own, the only way in to its records for writing.
+    RemotePairing(LightDevice& light, DocumentExchange& documents);
     ~RemotePairing();
     RemotePairing(const RemotePairing&) = delete;
     RemotePairing& operator=(const RemotePairing&) = delete;
@@ -51,6 +53,7 @@ private:
     BluetoothInfo* workingBluetoothInfo() const;
 
     LightDevice& m_light;
+    DocumentExchange& m_documents;
     // The context object of the observations; dropping it ends them.
     std::unique_ptr<QObject> m_observers;
 };

@@ -20,9 +20,8 @@ void OruStranoDevice::updateApiForbidden(bool forbidden)
     }
     m_apiForbidden = forbidden;
     // The power-on behaviour cannot be changed while the API is closed; the settings show behaviour 0.
-    LightSettings* working = documentExchange().lightSettings().working();
-    if (forbidden && working != nullptr) {
-        working->setPowerOnBehavior(0);
+    if (forbidden) {
+        setPowerOnBehavior(0);
     }
     emit apiAccessDisabledChanged();
     manager().report(DeviceEvent::deviceApiEnabledDidChange, this);

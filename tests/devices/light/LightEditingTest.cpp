@@ -250,6 +250,23 @@ static_assert(
     std::is_same_v<decltype(std::declval<const RemoteControlSetting&>().autoMode()), const RemoteControlAutoMode*>);
 static_assert(std::is_same_v<decltype(std::declval<const RemoteControlSetting&>().favourites()),
                              QList<const RemoteControlFavourite*>>);
+// Nor does the light hand out the parts that write its records: its own parts get them when it makes them, and the
+// key to a linked light's working values is the linked controls' alone.
+template <typename Light>
+concept HandsOutItsDocuments = requires(Light& light)
+{
+    light.documentExchange();
+}
+|| requires(Light& light)
+{
+    light.documentUploads();
+}
+|| requires(Light& light)
+{
+    light.m_documents;
+};
+static_assert(!HandsOutItsDocuments<LightDevice>);
+static_assert(!std::is_default_constructible_v<LightDevice::LinkedValuesKey>);
 
 TEST_F(LightEditingTest, RestoringTheConfirmedValuesDropsTheUnsentEditWhole)
 {
