@@ -1,6 +1,7 @@
 #include "app/MoveToApplicationsOffer.h"
 
 #include "foundation/logging/Logger.h"
+#include "ui/kit/ModalSession.h"
 #include "ui/kit/TextContext.h"
 
 #include <QCloseEvent>
@@ -77,7 +78,8 @@ public:
         for (const QPointer<QMessageBox>& box : std::as_const(m_boxes)) {
             if (box) {
                 box->disconnect();
-                delete box;
+                box->hide();
+                ModalSession::deleteLater(box);
             }
         }
     }
@@ -119,7 +121,11 @@ private:
     QMessageBox* keep(QMessageBox* box)
     {
         m_boxes.removeAll(nullptr);
-        box->setAttribute(Qt::WA_DeleteOnClose);
+        // Answered, the box goes the way the program's windows go: the key that answered it may still be held for it.
+        QObject::connect(box, &QDialog::finished, box, [this, box] {
+            m_boxes.removeAll(box);
+            ModalSession::deleteLater(box);
+        });
         m_boxes.append(box);
         return box;
     }

@@ -4,6 +4,7 @@
 #include "tests/desktop/ValidDesktopEntry.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/TestDefaultsStore.h"
+#include "tests/support/ui/HeldKeyAnswers.h"
 
 #include <QApplication>
 #include <QGuiApplication>
@@ -313,15 +314,32 @@ TEST_F(MoveToApplicationsOfferTest, EscapeAndTheCloseButtonDismissTheQuestionFor
     }
 }
 
-TEST_F(MoveToApplicationsOfferTest, AnOfferThatEndsTakesItsOpenBoxWithoutAnAnswer)
+// A box goes the way the program's windows go, once the keys held for it are answered: the one that answered it may
+// still be. An offer that ends takes its open box along, hidden at once and without an answer.
+TEST_F(MoveToApplicationsOfferTest, ABoxGoesOnceTheKeysHeldForItAreAnswered)
 {
-    QPointer<QMessageBox> box;
+    HeldKeyAnswers keys;
+    QPointer<QMessageBox> answered;
+    QPointer<QMessageBox> open;
     {
         const std::unique_ptr<MoveToApplicationsOffer> offer = runAfresh(Shown::inMessageBox);
         ASSERT_EQ(openBoxes().size(), 1U);
-        box = openBoxes()[0];
+        answered = openBoxes()[0];
+        QTest::keyClick(answered, Qt::Key_Escape);
+        HeldKeyAnswers::runDeferredDeletes();
+        ASSERT_FALSE(answered.isNull()) << "deleted before the keys held for it were answered";
+        EXPECT_FALSE(answered->isVisible());
+
+        const std::unique_ptr<MoveToApplicationsOffer> again = runAfresh(Shown::inMessageBox);
+        ASSERT_EQ(openBoxes().size(), 1U);
+        open = openBoxes()[0];
     }
-    EXPECT_TRUE(box.isNull());
+    ASSERT_FALSE(open.isNull()) << "deleted before the keys held for it were answered";
+    EXPECT_TRUE(openBoxes().empty());
+    EXPECT_EQ(keys.waiting(), 2U);
+    keys.answerAll();
+    EXPECT_TRUE(answered.isNull());
+    EXPECT_TRUE(open.isNull());
     EXPECT_FALSE(QFile::exists(entry().path()));
 }
 

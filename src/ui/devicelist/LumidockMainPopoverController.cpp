@@ -48,9 +48,10 @@ LumidockMainPopoverController::LumidockMainPopoverController(DeviceManager& mana
 LumidockMainPopoverController::~LumidockMainPopoverController()
 {
     if (m_popover) {
-        // Closing now would call back into an object that is going.
+        // Closing now would call back into an object that is going; hidden, it goes the way a closed popover goes.
         m_popover->disconnect(this);
-        delete m_popover.data();
+        m_popover->hide();
+        ModalSession::deleteLater(m_popover);
     }
 }
 

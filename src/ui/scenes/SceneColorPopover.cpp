@@ -1,7 +1,9 @@
 #include "ui/scenes/SceneColorPopover.h"
 
 #include "ui/colors/ColorSelectionViewController.h"
+#include "ui/kit/ModalSession.h"
 
+#include <QCloseEvent>
 #include <QPainter>
 #include <QPixmap>
 #include <QVBoxLayout>
@@ -10,7 +12,6 @@ SceneColorPopover::SceneColorPopover(const SceneEditorServices& services, LightD
                                      const std::optional<SceneParameterConfig>& config, QWidget* parent)
     : QFrame(parent, Qt::Popup), m_selection(new ColorSelectionViewController(services.interface))
 {
-    setAttribute(Qt::WA_DeleteOnClose);
     setFrameShape(QFrame::StyledPanel);
     m_selection->setColorIndex(colorIndex);
     m_selection->setSceneParameterConfig(config);
@@ -25,6 +26,14 @@ void SceneColorPopover::showBelow(QWidget& anchor)
     adjustSize();
     move(anchor.mapToGlobal(QPoint(anchor.width() / 2 - width() / 2, anchor.height())));
     show();
+}
+
+void SceneColorPopover::closeEvent(QCloseEvent* event)
+{
+    QFrame::closeEvent(event);
+    if (event->isAccepted()) {
+        ModalSession::deleteLater(this);
+    }
 }
 
 QIcon SceneColorPopover::swatch(const std::optional<QColor>& colour)

@@ -14,7 +14,8 @@ class LightDevice;
 
 // The colour editor of the scene editor in a popup under the control that opened it: the colour selection of one
 // colour of the light's working scene (a classic step, or a colour parameter's colour). It closes when the user
-// clicks elsewhere and deletes itself then.
+// clicks elsewhere and lets itself go then, through the modal session as the interface's windows go: the key that
+// closed it may still be held for its window.
 class SceneColorPopover final : public QFrame {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(SceneColorPopover)
@@ -30,6 +31,9 @@ public:
 
     // Shows the popup under the widget.
     void showBelow(QWidget& anchor);
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     ColorSelectionViewController* m_selection;

@@ -23,6 +23,8 @@ PopoverRig::~PopoverRig()
 void PopoverRig::release()
 {
     m_controller.reset();
+    // A popover still open goes after its controller, and before the lights and the manager its rows show.
+    LightRig::runDeferredDeletes();
     m_coordinator.reset();
     if (m_observer != 0) {
         m_notifications.removeObserver(m_observer);

@@ -26,7 +26,7 @@ public:
     // The posts of InterfaceNotifications::willOpenMainPopover so far.
     int opens() const { return m_opens; }
 
-    // Lets the controller and then its coordinator go.
+    // Lets the controller, with its popover, and then its coordinator go.
     void release();
 
 private:

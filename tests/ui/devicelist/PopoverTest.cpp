@@ -2,6 +2,7 @@
 #include "tests/support/interfacerig/PopoverRig.h"
 #include "tests/support/lightrig/LightRigFixtures.h"
 #include "tests/support/ui/FocusWalk.h"
+#include "tests/support/ui/HeldKeyAnswers.h"
 #include "tests/support/ui/WidgetInput.h"
 #include "ui/devicelist/LumidockMainPopoverController.h"
 #include "ui/devicelist/LumidockViewController.h"
@@ -62,6 +63,24 @@ TEST_F(PopoverTest, TogglingOpensAFreshPopoverAndClosesIt)
     m_popover.controller().togglePopover(atTheTopRight);
     EXPECT_TRUE(m_popover.controller().isShown());
     EXPECT_EQ(m_popover.opens(), 2);
+}
+
+// A popover still open when its controller goes is hidden at once and goes the way every window goes, once the keys
+// held for it are answered.
+TEST_F(PopoverTest, AnOpenPopoverGoesWithItsControllerOnceItsKeysAreAnswered)
+{
+    HeldKeyAnswers keys;
+    m_popover.controller().togglePopover(atTheTopRight);
+    const QPointer<PopoverWindow> popover = m_popover.controller().popover();
+    ASSERT_FALSE(popover.isNull());
+    ASSERT_TRUE(popover->isVisible());
+
+    m_popover.release();
+    ASSERT_FALSE(popover.isNull()) << "deleted before the keys held for it were answered";
+    EXPECT_FALSE(popover->isVisible());
+    EXPECT_EQ(keys.waiting(), 1U);
+    keys.answerAll();
+    EXPECT_TRUE(popover.isNull());
 }
 
 TEST_F(PopoverTest, AToggleWithoutAnAnchorClosesButNeverShows)

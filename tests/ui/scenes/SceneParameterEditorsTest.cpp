@@ -4,6 +4,7 @@
 #include "tests/support/interfacerig/SceneListRig.h"
 #include "tests/support/ui/DesktopDrag.h"
 #include "tests/support/ui/FocusWalk.h"
+#include "tests/support/ui/HeldKeyAnswers.h"
 #include "tests/support/ui/WidgetInput.h"
 #include "tests/ui/scenes/SceneParameterText.h"
 #include "ui/colors/ColorSelectionViewController.h"
@@ -27,6 +28,7 @@
 #include <QJsonObject>
 #include <QLabel>
 #include <QMimeData>
+#include <QPointer>
 #include <QTest>
 #include <QToolButton>
 
@@ -170,7 +172,16 @@ TEST_F(SceneParameterEditorsTest, AColourChosenInTheColourEditorIsShownAndStored
     ASSERT_EQ(m_rig.editor<SceneColorParameterViewController>(list), sky) << "the editor stays while its popup is open";
     EXPECT_EQ(sky->color(), QColor(0xFF, 0x80, 0x00));
     EXPECT_TRUE(popover->isVisible());
+
+    // Closed, it goes the way the interface's windows go, once the keys held for it are answered.
+    HeldKeyAnswers keys;
+    const QPointer<SceneColorPopover> closed(popover);
     popover->close();
+    HeldKeyAnswers::runDeferredDeletes();
+    ASSERT_FALSE(closed.isNull()) << "deleted before the keys held for it were answered";
+    EXPECT_FALSE(closed->isVisible());
+    keys.answerAll();
+    EXPECT_TRUE(closed.isNull());
 }
 
 TEST_F(SceneParameterEditorsTest, AnUploadDisablesTheEditorsUntilTheLightAnswers)
