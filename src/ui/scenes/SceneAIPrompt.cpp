@@ -19,6 +19,8 @@
 #include <QHBoxLayout>
 #include <QToolButton>
 
+#include <utility>
+
 namespace {
 
 // The colours asked for a scene whose script names no limit.
@@ -42,8 +44,11 @@ SceneAIPrompt::SceneAIPrompt(SceneListViewController& list) : QObject(&list), m_
 
 SceneAIPrompt::~SceneAIPrompt()
 {
-    // The sheet belongs to the settings window, which may outlive the list.
-    delete m_aiController.data();
+    // The sheet belongs to the settings window, which may outlive the list. Ended, it goes as every sheet goes: the
+    // presenter that began it lets it go through the modal session. Forgotten first, so that its end asks nothing.
+    if (const QPointer<ArtificialIntelligencePromptWindowController> sheet = std::exchange(m_aiController, nullptr)) {
+        sheet->reject();
+    }
 }
 
 ArtificialIntelligencePromptWindowController* SceneAIPrompt::aiController() const

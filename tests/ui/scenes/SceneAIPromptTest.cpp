@@ -6,6 +6,7 @@
 #include "tests/support/aiservice/ConfiguredAIService.h"
 #include "tests/support/interfacerig/SceneListRig.h"
 #include "tests/support/timing/EventLoopWait.h"
+#include "tests/support/ui/HeldKeyAnswers.h"
 #include "tests/support/ui/SheetsShownPresenter.h"
 #include "ui/sceneparameters/SceneParametersGridView.h"
 #include "ui/scenes/ArtificialIntelligencePromptWindowController.h"
@@ -16,6 +17,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QToolButton>
@@ -151,6 +153,37 @@ TEST_F(SceneAIPromptTest, AFailedRequestIsShownInTheSheetAndLeavesTheSceneAsItWa
     EXPECT_TRUE(m_light->currentLightValues()->scene()->isEqual(*before));
     m_rig.lights().settle(3s);
     EXPECT_TRUE(m_rig.lightUploads(0).isEmpty());
+}
+
+// The list may go while its prompt's sheet is open over the window that stays: the sheet ends without asking and
+// goes the way every sheet goes, once the keys held for its window are answered.
+TEST_F(SceneAIPromptTest, AListThatGoesEndsItsSheetWhichGoesOnceItsKeysAreAnswered)
+{
+    HeldKeyAnswers keys;
+    QWidget window;
+    window.resize(640, 400);
+    QPointer<SceneListViewController> list = new SceneListViewController(m_rig.editorServices());
+    list->setParent(&window);
+    list->setRepresentedObject(m_light);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    list->commands()->addJavascriptScene(QStringLiteral("com.trandel.ld.sc.comet"));
+    QCoreApplication::processEvents();
+    list->aiPrompt()->button()->click();
+    const QPointer<Sheet> sheet = list->aiPrompt()->aiController();
+    ASSERT_FALSE(sheet.isNull());
+    ASSERT_TRUE(sheet->isVisible());
+    QTest::keyClicks(sheet->promptTextField(), QStringLiteral("Dusk at sea"));
+
+    delete list.data();
+    ASSERT_FALSE(sheet.isNull()) << "deleted before the keys held for it were answered";
+    EXPECT_FALSE(sheet->isVisible());
+    HeldKeyAnswers::runDeferredDeletes();
+    EXPECT_FALSE(sheet.isNull());
+    EXPECT_EQ(keys.waiting(), 1U);
+    keys.answerAll();
+    EXPECT_TRUE(sheet.isNull());
+    EXPECT_TRUE(m_service.production.requests().isEmpty());
 }
 
 // The prompt is offered only where it can give the scene a palette: no dead button.
