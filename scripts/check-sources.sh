@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Source checks that the compilers do not make: project includes name their path, no layer includes a higher one
 # (nor does a folder of the interface, a test, a benchmark or a fuzz target), nothing below the interface includes a
-# widget, no test double lives under src/, test sources keep their names to themselves, the file-local names of a
-# library's sources differ, and every C++ file is formatted as .clang-format says.
+# widget, no test double lives under src/, the interface and the program let go of a window only through ModalSession,
+# test sources keep their names to themselves, the file-local names of a library's sources differ, and every C++ file
+# is formatted as .clang-format says.
 set -uo pipefail
 cd "$(dirname "$0")/.."
 
@@ -19,6 +20,12 @@ sources=$(git ls-files -co --exclude-standard -- 'src/*.h' 'src/*.cpp' 'tests/*.
 while read -r text; do
     [ -n "$text" ] && fail "$text"
 done < <(printf '%s\n' "$sources" | scripts/check-includes.py)
+
+# A window goes through ModalSession, which waits for the keys the accessibility bridge still holds for it; every other
+# deletion in src/ui and src/app says why it deletes no window (scripts/check-window-deletes.py).
+while read -r text; do
+    [ -n "$text" ] && fail "$text"
+done < <(printf '%s\n' "$sources" | scripts/check-window-deletes.py)
 
 # Every source of a test program keeps its names in a namespace of its own, so that a unity build, which compiles
 # a folder's test sources as one, cannot make a call pick another file's helper (cmake/LumidockTest.cmake).

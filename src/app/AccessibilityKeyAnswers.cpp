@@ -33,7 +33,7 @@ bool AccessibilityKeyAnswers::askRegistry(QObject& context, std::function<void()
     auto* watcher = new QDBusPendingCallWatcher(bridge.asyncCall(ping, static_cast<int>(bound.count())), &context);
     QObject::connect(watcher, &QDBusPendingCallWatcher::finished, &context,
                      [answered = std::move(answered)](QDBusPendingCallWatcher* call) {
-                         call->deleteLater();
+                         call->deleteLater(); // not a window: the pending call's watcher
                          // An error comes in turn too.
                          answered();
                      });

@@ -272,7 +272,7 @@ void LumidockAppDelegate::delayedPerform(ThrottledRequest& request)
     // Taken out before the sender runs; the timer goes once its signal has returned.
     std::unique_ptr<ThrottledRequest> done = std::move(*found);
     m_throttled.erase(found);
-    done->timer.release()->deleteLater();
+    done->timer.release()->deleteLater(); // not a window: a timer
     if (LightDevice* device = done->device) {
         (this->*done->sender)(*device, done->origin);
     }

@@ -126,7 +126,7 @@ void NetworkStatusReport::request()
     QObject::connect(information, &QNetworkInformation::reachabilityChanged, waiter, [information, waiter] {
         if (waitingReport == waiter) {
             waitingReport = nullptr;
-            waiter->deleteLater();
+            waiter->deleteLater(); // not a window: the context of the one connection
             log(currentPath(*information));
         }
     });

@@ -30,6 +30,6 @@ void StatusItemTray::trayAppeared()
     // A tray announces itself more than once (its watcher appears, then its host registers): what the watcher still
     // has queued reaches nothing. Deleted later: not from inside its own signal.
     m_watcher->disconnect(this);
-    m_watcher.release()->deleteLater();
+    m_watcher.release()->deleteLater(); // not a window: the D-Bus watcher
     m_place(std::move(item));
 }

@@ -176,7 +176,7 @@ void TrayWatcher::statusNotifierWatcherRegistered()
     // A watcher with a host registered already says nothing more: it is asked.
     auto* call = new QDBusPendingCallWatcher(m_bus.asyncCall(hostRegisteredQuestion(), watcherCallTimeout), this);
     connect(call, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher* finished) {
-        finished->deleteLater();
+        finished->deleteLater(); // not a window: the pending call's watcher
         if (isHostRegistered(finished->reply())) {
             announceTray();
         }

@@ -42,7 +42,7 @@ void DeviceRowOverlays::showFirmwareUpdateOverlay(bool show)
         return;
     }
     if (!show) {
-        delete m_firmwareOverlay.data();
+        delete m_firmwareOverlay.data(); // not a window: a child of the row it covers
         refreshControlsEnabled();
         return;
     }

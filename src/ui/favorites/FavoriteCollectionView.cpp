@@ -41,7 +41,7 @@ void FavoriteCollectionView::reloadData()
 {
     const int count = std::max(0, m_dataSource.numberOfItems());
     while (m_items.size() > count) {
-        delete m_items.takeLast();
+        delete m_items.takeLast(); // not a window: a child of the collection
     }
     while (m_items.size() < count) {
         auto* item = new FavoriteCollectionViewItem(this);
@@ -212,7 +212,7 @@ void FavoriteCollectionView::beginDrag(FavoriteCollectionViewItem& item, int ind
     }
     m_draggedItem = nullptr;
     if (drag) {
-        drag->deleteLater();
+        drag->deleteLater(); // not a window: the drag, which the desktop has let go of
     }
     reloadData();
 }

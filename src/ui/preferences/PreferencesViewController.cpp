@@ -219,12 +219,12 @@ void PreferencesViewController::showEvent(QShowEvent* event)
 void PreferencesViewController::hideEvent(QHideEvent* event)
 {
     QWidget::hideEvent(event);
-    delete std::exchange(m_linkAccessoryBinding, nullptr);
+    delete std::exchange(m_linkAccessoryBinding, nullptr); // not a window: the bindings' context
 }
 
 void PreferencesViewController::bindLinkAccessoryDescriptions()
 {
-    delete m_linkAccessoryBinding;
+    delete m_linkAccessoryBinding; // not a window: the bindings' context
     m_linkAccessoryBinding = new QObject(this);
     m_linkAccessoryBinding->setObjectName(QStringLiteral("linkAccessoryBinding"));
     const auto apply = [this] {

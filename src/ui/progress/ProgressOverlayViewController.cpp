@@ -68,6 +68,7 @@ void ProgressOverlayViewController::embed(QWidget* covered)
 
 void ProgressOverlayViewController::removeFromCoveredView()
 {
-    // Owned by the covered view once embedded; the controller takes it down.
+    // Owned by the covered view once embedded; the controller takes it down (not a window: a child of the view it
+    // covers, shown only there).
     delete m_view.data();
 }

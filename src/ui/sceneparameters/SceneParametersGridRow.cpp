@@ -87,7 +87,7 @@ void SceneParametersGridRow::deleteViews()
         if (view) {
             view->hide();
             view->setParent(nullptr);
-            view->deleteLater();
+            view->deleteLater(); // not a window: an editor of the grid
         }
     }
     m_cells.clear();

@@ -21,7 +21,7 @@ void DeviceSettingsTabSlot::setController(DeviceSettingsViewController* controll
     if (controller == m_controller) {
         return;
     }
-    delete m_controller.data();
+    delete m_controller.data(); // not a window: the slot's child
     m_controller = controller;
     if (controller != nullptr) {
         ViewHelpers::fill(*this, *controller);

@@ -24,9 +24,11 @@ SliderTooltipManager::SliderTooltipManager(QWidget* viewForTooltip, Clock& clock
     QObject::connect(m_fadeTimer.get(), &Timer::timeout, m_fadeTimer.get(), [this] { fadeStep(); });
 }
 
+// The label is no window: it shows only as a child of the view for it (placeLabel()); without that view it is never
+// shown. So it goes at once, and the next press makes a new one.
 SliderTooltipManager::~SliderTooltipManager()
 {
-    delete m_sliderTooltip.data();
+    delete m_sliderTooltip.data(); // not a window: see above
 }
 
 // Out of line: the label's class is only declared in the header, and a QPointer converts to a complete type only.
@@ -95,7 +97,7 @@ void SliderTooltipManager::updateTooltip(TooltipSlider* slider)
 void SliderTooltipManager::hideTooltip()
 {
     fade(0.0, [this] {
-        delete m_sliderTooltip.data();
+        delete m_sliderTooltip.data(); // not a window: a child of the view, as above
         m_tooltipTopConstraint.reset();
         m_tooltipLeftConstraint.reset();
     });
