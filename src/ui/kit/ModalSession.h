@@ -25,7 +25,9 @@ class QWidget;
 // question (an alert, a light's settings window) is owned as Owned, never on the asker's stack: the key that answered
 // it (or the Ctrl+Q that closed it on the way out) may still be held for it when the question returns.
 //
-// The alert presenter begins a session for every alert, modal run and sheet. Main thread only.
+// The alert presenter begins a session for every alert, modal run and sheet. The source check refuses any other
+// deletion in the interface and the program that does not say why it deletes no window
+// (scripts/check-window-deletes.py). Main thread only.
 class ModalSession final {
 public:
     // Begins a session for a modal window asked for from the widget (none: from no window in particular).
