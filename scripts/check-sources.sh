@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Source checks that the compilers do not make: project includes name their path, no layer includes a higher one
 # (nor does a folder of the interface, a test, a benchmark or a fuzz target), nothing below the interface includes a
-# widget, no test double lives under src/, the interface and the program let go of a window only through ModalSession,
-# test sources keep their names to themselves, the file-local names of a library's sources differ, and every C++ file
-# is formatted as .clang-format says.
+# widget, no test double lives under src/, only the tests' support reaches a light's documents, the interface and the
+# program let go of a window only through ModalSession, test sources keep their names to themselves, the file-local
+# names of a library's sources differ, and every C++ file is formatted as .clang-format says.
 set -uo pipefail
 cd "$(dirname "$0")/.."
 
@@ -26,6 +26,13 @@ done < <(printf '%s\n' "$sources" | scripts/check-includes.py)
 while read -r text; do
     [ -n "$text" ] && fail "$text"
 done < <(printf '%s\n' "$sources" | scripts/check-window-deletes.py)
+
+# A light hands its documents to its own parts and, through this one type, to the tests: the type is defined in
+# tests/support/LightRecords.h alone.
+while read -r place; do
+    [ -n "$place" ] && fail "$place: LightRecordsAccess is the tests' way in to a light's documents (tests/support)"
+done < <(printf '%s\n' "$sources" | grep -vx 'tests/support/LightRecords.h' |
+    xargs -r grep -nE '\b(struct|class)[[:space:]]+LightRecordsAccess\b[[:space:]]*(final|:|\{|$)' | cut -d: -f1,2)
 
 # Every source of a test program keeps its names in a namespace of its own, so that a unity build, which compiles
 # a folder's test sources as one, cannot make a call pick another file's helper (cmake/LumidockTest.cmake).
