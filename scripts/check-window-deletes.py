@@ -74,7 +74,8 @@ def split_code(lines):
                 raw_end = ")" + raw.group(1) + '"'
                 index += raw.end()
                 continue
-            if char in "\"'":
+            # A quote after a digit separates the digits of a number (1'000).
+            if char in "\"'" and not (char == "'" and index > 0 and line[index - 1].isdigit()):
                 end = index + 1
                 while end < len(line) and line[end] != char:
                     end += 2 if line[end] == "\\" else 1

@@ -26,7 +26,8 @@ CASES = [
      "ModalSession::deleteLater(m_popover);\nModalSession::Owned<QDialog> sheet(new QDialog);\n", None),
     ("deleted functions and the word in texts and comments", "src/ui/kit/A.h",
      'A(const A&) = delete;\nA& operator=(const A&) =\n    delete;\nconst char* title = "Delete or delete it";\n'
-     "// delete it, or deleteLater()\n/* delete\n   m_sheet; */\n", None),
+     "// delete it, or deleteLater()\n/* delete\n   m_sheet; */\nconst char quote = '\\'';\n", None),
+    ("a delete after a number with digit separators", "src/app/A.cpp", "wait(1'000); delete m_box;\n", 1),
     ("what is no window, with the reason on its line", "src/app/A.cpp",
      "call->deleteLater(); // not a window: the pending call's watcher\n", None),
     ("what is no window, with the reason in the comment above", "src/ui/favorites/A.cpp",
