@@ -27,12 +27,13 @@ while read -r text; do
     [ -n "$text" ] && fail "$text"
 done < <(printf '%s\n' "$sources" | scripts/check-window-deletes.py)
 
-# A light hands its documents to its own parts and, through this one type, to the tests: the type is defined in
-# tests/support/LightRecords.h alone.
+# A light hands its documents to its own parts and, for the key only they define, to the tests: the key is defined
+# in tests/support/LightRecords.h alone.
 while read -r place; do
-    [ -n "$place" ] && fail "$place: LightRecordsAccess is the tests' way in to a light's documents (tests/support)"
+    [ -n "$place" ] && fail "$place: LightDevice::RecordsKey is the tests' way in to a light's documents (tests/support)"
 done < <(printf '%s\n' "$sources" | grep -vx 'tests/support/LightRecords.h' |
-    xargs -r grep -nE '\b(struct|class)[[:space:]]+LightRecordsAccess\b[[:space:]]*(final|:|\{|$)' | cut -d: -f1,2)
+    xargs -r grep -nE '\b(struct|class)[[:space:]]+(LightDevice::)?RecordsKey\b[[:space:]]*(final|:|\{|$)' |
+    cut -d: -f1,2)
 
 # Every source of a test program keeps its names in a namespace of its own, so that a unity build, which compiles
 # a folder's test sources as one, cannot make a call pick another file's helper (cmake/LumidockTest.cmake).

@@ -6,9 +6,11 @@
 #include "foundation/lightsettings/LightSettings.h"
 #include "foundation/lightvalues/LightValues.h"
 
-// The light's documents, which it hands to no one but its own parts; this type is the tests' way in.
+// The light's documents, which it hands to no one but its own parts; this key is the tests' way in.
+struct LightDevice::RecordsKey final {};
+
 struct LightRecordsAccess {
-    static DocumentExchange& documents(LightDevice& light) { return light.m_documents; }
+    static DocumentExchange& documents(LightDevice& light) { return light.documents(LightDevice::RecordsKey{}); }
 };
 
 // A light's records written the way the light's own parts write them: a test sets up a state that an edit or a

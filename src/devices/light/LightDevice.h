@@ -474,11 +474,12 @@ public:
     };
     LightValues* linkedWorkingValues(LinkedValuesKey /*key*/) { return m_documents.lightValues().working(); }
 
-private:
-    // A test sets up a record's state as a reply or an edit would leave it, without either
-    // (tests/support/LightRecords.h); no product code declares this type.
-    friend struct LightRecordsAccess;
+    // A test sets up a record's state as a reply or an edit would leave it, without either. Only the tests define the
+    // key (tests/support/LightRecords.h; the source check refuses it anywhere else), so no product code can ask.
+    struct RecordsKey;
+    DocumentExchange& documents(const RecordsKey& /*key*/) { return m_documents; }
 
+private:
     // The property paths' ends: observers read the records and connect to their change signals.
     LightValues* observedOriginalLightValues() const { return m_documents.lightValues().confirmed(); }
     LightValues* observedCurrentLightValues() const { return m_documents.lightValues().working(); }
