@@ -513,7 +513,13 @@ TEST_F(BonjourBrowserTest, AServiceThatComesBackFromElsewhereIsOfferedFromThere)
         EXPECT_EQ(resolveCalls(name), 2);
         NetService moved = resolved(supportedTxt, name);
         move.apply(moved);
+        LogCapture capture;
         emit discovery->resolved(moved);
+        EXPECT_EQ(
+            capture.count(QStringLiteral("<BonjourBrowser _vlb._tcp.> %1._vlb._tcp.local at light2.local:8080 moved to "
+                                         "%1._vlb._tcp.local at ")
+                              .arg(name)),
+            1);
 
         ASSERT_EQ(delegate.removedCount(name), 1);
         EXPECT_EQ(delegate.removed.last().hostName(), QStringLiteral("light2.local")) << "its light at the old place";
@@ -673,6 +679,11 @@ TEST_F(BonjourBrowserTest, ServicesPastTheCapWaitUntilOthersGo)
     EXPECT_TRUE(browser->waitingServices().isEmpty());
     EXPECT_EQ(resolveCalls(name(BonjourBrowser::maximumFoundServices)), 1);
     EXPECT_EQ(browser->foundServices().size(), qsizetype(BonjourBrowser::maximumFoundServices));
+
+    // None waits any more: the next that has to wait is logged again.
+    find(QStringLiteral("Late"));
+    EXPECT_EQ(browser->waitingServices(), QList<NetService>{service(QStringLiteral("Late"))});
+    EXPECT_EQ(capture.count(QStringLiteral("waits until others go")), 2);
 }
 
 // A flood that fills the cap does not keep lights seen before out: they wait before the others, and one that finds
@@ -689,12 +700,17 @@ TEST_F(BonjourBrowserTest, LightsSeenBeforeGoBeforeTheFlood)
     for (std::size_t n = 0; n < cap; ++n) {
         accept(flood(n));
     }
+    LogCapture capture;
     find(QStringLiteral("Stranger"));
     find(QStringLiteral("Known 1"));
     EXPECT_EQ(resolveCalls(QStringLiteral("Known 1")), 1);
     EXPECT_EQ(delegate.removedCount(flood(cap - 1)), 1) << "the light never seen gives its place";
     EXPECT_EQ(discovery->count(QStringLiteral("forget %1").arg(flood(cap - 1))), 1);
     EXPECT_EQ(browser->foundServices().size(), qsizetype(cap));
+    EXPECT_EQ(
+        capture.count(QStringLiteral("<BonjourBrowser _vlb._tcp.> gives the place of Flood 1023._vlb._tcp.local at "
+                                     "light2.local:8080 to a light seen before")),
+        1);
 
     // No light never seen is left to give its place: a known one waits, but before every other.
     find(QStringLiteral("Known 2"));
@@ -725,6 +741,7 @@ TEST_F(BonjourBrowserTest, WaitingServicesTakeThePlacesOfThoseThatGaveUp)
         find(name);
     }
     delegate.givenUpNames = {flood(3)};
+    LogCapture capture;
     // Resolution, answers and initialisation take their time: nothing gives up within 30 s of its resolution.
     clock.advance(30s);
     EXPECT_EQ(resolveCalls(QStringLiteral("Good 1")), 0);
@@ -738,6 +755,95 @@ TEST_F(BonjourBrowserTest, WaitingServicesTakeThePlacesOfThoseThatGaveUp)
     EXPECT_EQ(browser->waitingServices(), (QList<NetService>{service(QStringLiteral("Good 4")), service(flood(3)),
                                                              service(flood(5)), service(flood(6))}));
     EXPECT_EQ(browser->foundServices().size(), qsizetype(cap));
+    EXPECT_EQ(capture.count(QStringLiteral("which gave up, to a waiting service")), 3);
+}
+
+// The delegate may let a light go and want its service back: the service is resolved at once, whatever the age of
+// its last resolution, and offered anew as when it was first found; of a service not found nothing happens.
+TEST_F(BonjourBrowserTest, ResolveAgainOffersTheServiceAnew)
+{
+    accept();
+    browser->resolveAgain(service());
+    EXPECT_EQ(resolveCalls(), 2);
+    EXPECT_TRUE(browser->resolvedServices().isEmpty());
+    EXPECT_TRUE(delegate.removed.isEmpty()) << "the delegate let its light go itself";
+    resolve();
+    EXPECT_EQ(delegate.addedCount(lightName), 2);
+    EXPECT_EQ(browser->resolvedServices().size(), 1);
+
+    browser->resolveAgain(service(QStringLiteral("Other")));
+    EXPECT_EQ(resolveCalls(QStringLiteral("Other")), 0);
+    EXPECT_FALSE(browser->statistics(service(QStringLiteral("Other"))).has_value());
+}
+
+// A withdrawn service that the search reports again is followed as any other: its withdrawal no longer brings it
+// back once it went again without being accepted.
+TEST_F(BonjourBrowserTest, AWithdrawnServiceTheSearchReportsAgainIsNoLongerRevived)
+{
+    accept();
+    removeForGood();
+    find();
+    EXPECT_EQ(resolveCalls(), 2);
+    removeForGood();
+    EXPECT_EQ(delegate.removedCount(lightName), 1);
+    clock.advance(60s);
+    EXPECT_EQ(resolveCalls(), 2);
+}
+
+// An emptied record and the search's removal may wait at once: the delegate hears of one removal, whichever falls
+// due first, and the service is forgotten once it has stayed gone. Only a removal that took effect while the
+// service was accepted brings it back for another try after the pause.
+TEST_F(BonjourBrowserTest, AnEmptiedRecordAndARemovalWaitingTogetherRemoveOnce)
+{
+    const struct {
+        const char* what;
+        bool emptiedFirst;
+        std::chrono::milliseconds apart;
+        bool revived;
+    } cases[] = {
+        {"emptied, then removed", true, 1s, false},
+        {"removed, then emptied", false, 1s, true},
+        {"both at once", true, 0ms, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString name = QString::fromLatin1(c.what);
+        accept(name);
+        const std::function<void()> empty = [this, &name] { updateTxt(QByteArray(), name); };
+        const std::function<void()> go = [this, &name] { remove(name); };
+        (c.emptiedFirst ? empty : go)();
+        clock.advance(c.apart);
+        (c.emptiedFirst ? go : empty)();
+        clock.advance(BonjourBrowser::removalDelay);
+        EXPECT_EQ(delegate.removedCount(name), 1);
+        EXPECT_FALSE(browser->statistics(service(name)).has_value()) << "forgotten once gone";
+        clock.advance(60s);
+        EXPECT_EQ(resolveCalls(name), c.revived ? 2 : 1);
+    }
+}
+
+// The delegate may stop the browser from within its calls (the program quits): it is told nothing more, nothing
+// it was offered then is accepted, and nothing is left over for the next start.
+TEST_F(BonjourBrowserTest, ADelegateThatStopsTheBrowserFromWithinItsCallsIsToldNothingMore)
+{
+    accept(QStringLiteral("One"));
+    accept(QStringLiteral("Two"));
+    delegate.afterRemove = [](BonjourBrowser& stopped, const NetService&) { stopped.stop(); };
+    remove(QStringLiteral("One"));
+    remove(QStringLiteral("Two"));
+    clock.advance(BonjourBrowser::removalDelay);
+    EXPECT_EQ(delegate.removed.size(), 1) << "of two removals due together";
+    EXPECT_FALSE(browser->isStarted());
+    EXPECT_TRUE(browser->foundServices().isEmpty());
+    EXPECT_TRUE(browser->resolvedServices().isEmpty());
+
+    delegate.afterRemove = nullptr;
+    delegate.afterAdd = [](BonjourBrowser& stopped, const NetService&) { stopped.stop(); };
+    browser->start();
+    accept();
+    EXPECT_EQ(delegate.addedCount(lightName), 1);
+    EXPECT_TRUE(browser->resolvedServices().isEmpty());
+    EXPECT_TRUE(browser->foundServices().isEmpty());
 }
 
 // A resolved host name is shown as it is, the port after it.

@@ -12,15 +12,21 @@ qsizetype countNamed(const QList<NetService>& services, const QString& name)
 
 } // namespace
 
-bool RecordingBrowserDelegate::bonjourBrowserDidAddService(BonjourBrowser&, const NetService& service)
+bool RecordingBrowserDelegate::bonjourBrowserDidAddService(BonjourBrowser& browser, const NetService& service)
 {
     added.append(service);
+    if (afterAdd) {
+        afterAdd(browser, service);
+    }
     return accept;
 }
 
-void RecordingBrowserDelegate::bonjourBrowserDidRemoveService(BonjourBrowser&, const NetService& service)
+void RecordingBrowserDelegate::bonjourBrowserDidRemoveService(BonjourBrowser& browser, const NetService& service)
 {
     removed.append(service);
+    if (afterRemove) {
+        afterRemove(browser, service);
+    }
 }
 
 void RecordingBrowserDelegate::bonjourBrowserWillRemoveService(BonjourBrowser&, const NetService& service)

@@ -6,6 +6,8 @@
 #include <QList>
 #include <QStringList>
 
+#include <functional>
+
 // Records what a browser offers and removes, and answers offers with accept (true at first); the services named in
 // knownNames are of lights seen before, and those in givenUpNames have lights that failed.
 class RecordingBrowserDelegate final : public BonjourBrowserDelegate {
@@ -25,6 +27,10 @@ public:
     bool accept = true;
     QStringList knownNames;
     QStringList givenUpNames;
+    // Run after each offer and each removal is recorded, as a delegate that changes the browser's lists from within
+    // its calls (stopping it, asking for a service again).
+    std::function<void(BonjourBrowser& browser, const NetService& service)> afterAdd;
+    std::function<void(BonjourBrowser& browser, const NetService& service)> afterRemove;
 
     // The last offer of a service with that name, if any.
     const NetService* lastAdded(const QString& name) const;
