@@ -8,21 +8,7 @@
 #include "foundation/logging/Logger.h"
 
 #include <algorithm>
-
-namespace {
-
-QString boolText(bool value)
-{
-    return value ? QStringLiteral("true") : QStringLiteral("false");
-}
-
-// The layer's reports are logged under the names of the callbacks they stand for, as the rest of the log does.
-void logCallback(LogLevel level, const char* callback, const QString& arguments)
-{
-    public_os_log(LogCategory::General, level, QStringLiteral("%1 %2").arg(QLatin1String(callback), arguments));
-}
-
-} // namespace
+#include <vector>
 
 BonjourBrowser::BonjourBrowser(const QString& serviceType, const QString& domain, Clock& clock, QObject* parent)
     : BonjourBrowser(serviceType, domain, clock, std::make_unique<AvahiServiceDiscovery>(clock), parent)
@@ -32,9 +18,9 @@ BonjourBrowser::BonjourBrowser(const QString& serviceType, const QString& domain
 BonjourBrowser::BonjourBrowser(const QString& serviceType, const QString& domain, Clock& clock,
                                std::unique_ptr<ServiceDiscovery> discovery, QObject* parent)
     : QObject(parent), m_clock(clock), m_discovery(std::move(discovery)), m_serviceType(serviceType), m_domain(domain),
-      m_removalTimer(clock.createTimer(Timer::Mode::singleShot)), m_flapLog(clock)
+      m_waitingRemovals(clock, removalDelay), m_flapLog(clock)
 {
-    connect(m_removalTimer.get(), &Timer::timeout, this, &BonjourBrowser::removeGoneServices);
+    connect(&m_waitingRemovals, &WaitingRemovals::due, this, &BonjourBrowser::removeGoneServices);
     ServiceDiscovery* layer = m_discovery.get();
     connect(layer, &ServiceDiscovery::serviceFound, this, &BonjourBrowser::didFindService);
     connect(layer, &ServiceDiscovery::serviceRemoved, this, &BonjourBrowser::didRemoveService);
@@ -64,7 +50,7 @@ void BonjourBrowser::setDelegate(BonjourBrowserDelegate* delegate)
 QList<NetService> BonjourBrowser::foundServices() const
 {
     QList<NetService> services;
-    for (const FoundService& entry : m_foundServices) {
+    for (const TrackedService& entry : m_foundServices) {
         services.append(entry.service);
     }
     return services;
@@ -72,10 +58,17 @@ QList<NetService> BonjourBrowser::foundServices() const
 
 QList<NetService> BonjourBrowser::resolvedServices() const
 {
+    std::vector<const TrackedService*> accepted;
+    for (const TrackedService& entry : m_foundServices) {
+        if (ServiceState::isAccepted(entry.state)) {
+            accepted.push_back(&entry);
+        }
+    }
+    std::sort(accepted.begin(), accepted.end(),
+              [](const TrackedService* a, const TrackedService* b) { return a->acceptedRank < b->acceptedRank; });
     QList<NetService> services;
-    for (const AcceptedService& accepted : m_resolvedServices) {
-        const FoundService* entry = found(accepted.service);
-        services.append(entry != nullptr ? entry->service : accepted.service);
+    for (const TrackedService* entry : accepted) {
+        services.append(entry->service);
     }
     return services;
 }
@@ -83,7 +76,7 @@ QList<NetService> BonjourBrowser::resolvedServices() const
 QList<NetService> BonjourBrowser::waitingServices() const
 {
     QList<NetService> services;
-    for (const WaitingService& waiting : m_waitingServices) {
+    for (const ServiceCap::Waiting& waiting : m_cap.waiting()) {
         services.append(waiting.service);
     }
     return services;
@@ -91,8 +84,23 @@ QList<NetService> BonjourBrowser::waitingServices() const
 
 std::optional<BonjourBrowser::ServiceStatistics> BonjourBrowser::statistics(const NetService& service) const
 {
-    const FoundService* entry = found(service);
-    return entry != nullptr ? std::optional(entry->statistics) : std::nullopt;
+    const TrackedService* entry = found(service);
+    if (entry == nullptr) {
+        return std::nullopt;
+    }
+    ServiceStatistics statistics;
+    statistics.discoveryCount = entry->discoveryCount;
+    statistics.resolved = entry->resolution.isResolved();
+    statistics.resolving = entry->resolution.isResolving();
+    statistics.lastResolveStart = entry->resolution.lastStart();
+    statistics.monitoring = entry->resolution.isFollowed();
+    if (ServiceState::isGoing(entry->state)) {
+        statistics.goneSince = entry->goneSince;
+    }
+    if (ServiceState::isEmptied(entry->state)) {
+        statistics.emptySince = entry->emptySince;
+    }
+    return statistics;
 }
 
 void BonjourBrowser::start()
@@ -111,7 +119,7 @@ void BonjourBrowser::stop()
     }
     m_started = false;
     m_retryResolveTimer.reset();
-    m_removalTimer->stop();
+    m_waitingRemovals.stopTiming();
     // Ending the search forgets every service at once (didStopSearch() clears the lists), with the daemon connection
     // they were resolved on: forgetting them one by one would cost a blocking round trip to the daemon each, seconds
     // among hundreds of services on the way out of the program.
@@ -124,104 +132,156 @@ void BonjourBrowser::retryResolve()
     reviveWithdrawn();
     takeUpWaitingServices();
     for (const NetService& service : foundServices()) {
-        resolveIfNeeded(service);
+        if (TrackedService* entry = found(service)) {
+            resolveIfNeeded(*entry);
+        }
     }
 }
 
 void BonjourBrowser::resolveAgain(const NetService& service)
 {
-    FoundService* entry = found(service);
-    if (entry == nullptr) {
-        return;
-    }
-    m_resolvedServices.erase(service);
-    entry->statistics.resolved = false;
-    entry->statistics.resolving = false;
-    entry->statistics.lastResolveStart.reset();
-    resolveIfNeeded(service);
+    handle(service, ServiceState::Event::askedAgain);
 }
 
-void BonjourBrowser::resolveIfNeeded(const NetService& service)
+void BonjourBrowser::handle(const NetService& service, ServiceState::Event event)
 {
-    FoundService* entry = found(service);
+    TrackedService* entry = found(service);
     if (entry == nullptr) {
         return;
     }
-    ServiceStatistics& statistics = entry->statistics;
+    const ServiceState::Move move = ServiceState::move(entry->state, event);
+    if (!ServiceState::isAccepted(entry->state) && ServiceState::isAccepted(move.next)) {
+        entry->acceptedAs = entry->service;
+        entry->acceptedRank = ++m_acceptances;
+    }
+    entry->state = move.next;
+    const quint64 serial = entry->serial;
+    for (const ServiceState::Action action : move.actions) {
+        if (action == ServiceState::Action::none) {
+            return;
+        }
+        TrackedService* current = found(service);
+        if (current == nullptr || current->serial != serial) {
+            return;
+        }
+        carryOut(*current, action);
+    }
+}
+
+void BonjourBrowser::carryOut(TrackedService& entry, ServiceState::Action action)
+{
+    using Action = ServiceState::Action;
+    // Copied before any call of the delegate, which may end the record.
+    const NetService service = entry.service;
+    switch (action) {
+    case Action::none:
+        return;
+    case Action::resolveIfDue:
+        resolveIfNeeded(entry);
+        return;
+    case Action::resolveReturned:
+        resolveReturned(entry);
+        return;
+    case Action::forgetResolution:
+        entry.resolution.forget();
+        return;
+    case Action::startRemovalWait:
+    case Action::startEmptiedWait: {
+        const Clock::TimePoint now = m_clock.now();
+        (action == Action::startRemovalWait ? entry.goneSince : entry.emptySince) = now;
+        waitToRemove(service, now);
+        return;
+    }
+    case Action::logReturn:
+        m_flapLog.cameBack(service, description());
+        return;
+    case Action::tellGoing:
+        tell(&BonjourBrowserDelegate::bonjourBrowserWillRemoveService, service);
+        return;
+    case Action::tellKept:
+        tell(&BonjourBrowserDelegate::bonjourBrowserDidKeepService, service);
+        return;
+    case Action::tellRemoved:
+        tell(&BonjourBrowserDelegate::bonjourBrowserDidRemoveService, service);
+        return;
+    case Action::logMove:
+        LD_LOG(Info, General,
+               QStringLiteral("%1 %2 moved to %3")
+                   .arg(description(), serviceDescription(entry.acceptedAs), serviceDescription(service)));
+        return;
+    case Action::tellMovedAway:
+        tell(&BonjourBrowserDelegate::bonjourBrowserDidRemoveService, NetService(entry.acceptedAs));
+        return;
+    case Action::offer:
+        offer(entry);
+        return;
+    case Action::keepForRevival:
+        if (m_withdrawnServices.size() < maximumFoundServices) {
+            m_withdrawnServices.append({service, m_clock.now()});
+        }
+        return;
+    case Action::untrack:
+        untrack(service);
+        return;
+    case Action::release:
+        release(service);
+        return;
+    }
+}
+
+void BonjourBrowser::tell(void (BonjourBrowserDelegate::*call)(BonjourBrowser&, const NetService&),
+                          const NetService& service)
+{
+    if (BonjourBrowserDelegate* receiver = delegate()) {
+        (receiver->*call)(*this, service);
+    }
+}
+
+void BonjourBrowser::resolveIfNeeded(TrackedService& entry)
+{
     const Clock::TimePoint now = m_clock.now();
-    if (statistics.resolved || statistics.resolving ||
-        (statistics.lastResolveStart.has_value() && now - *statistics.lastResolveStart <= minimumResolveAge)) {
+    if (!entry.resolution.isDue(now)) {
         return;
     }
-    statistics.resolved = false;
-    statistics.lastResolveStart = now;
-    statistics.resolving = true;
-    m_discovery->resolve(entry->service, resolveTimeout);
+    entry.resolution.begin(now);
+    m_discovery->resolve(entry.service, resolveTimeout);
 }
 
-void BonjourBrowser::resolveReturned(FoundService& entry)
+void BonjourBrowser::resolveReturned(TrackedService& entry)
 {
-    ServiceStatistics& statistics = entry.statistics;
-    if (!statistics.resolved || statistics.resolving) {
-        resolveIfNeeded(entry.service);
+    if (entry.resolution.phase() != ServiceResolution::Phase::resolved) {
+        resolveIfNeeded(entry);
         return;
     }
     // Resolved before, so it keeps its place and light meanwhile, whatever the age of its last resolution: a light
     // may come back from another address (a new lease), which only resolving tells.
-    statistics.lastResolveStart = m_clock.now();
-    statistics.resolving = true;
+    entry.resolution.begin(m_clock.now());
     m_discovery->resolve(entry.service, resolveTimeout);
-}
-
-void BonjourBrowser::didFindService(const NetService& service, bool)
-{
-    // No line of its own: what its resolution gives is logged (address and TXT record, or why it failed), and a
-    // return by the flap log; a stream of lights that each come and go for a second must cost few lines each.
-    m_withdrawnServices.erase(service);
-    if (FoundService* entry = found(service)) {
-        entry->statistics.discoveryCount += 1;
-        if (entry->statistics.goneSince.has_value() && entry->statistics.discoveryCount > 0) {
-            entry->statistics.goneSince.reset();
-            m_flapLog.cameBack(entry->service, description());
-            const NetService kept = entry->service;
-            if (BonjourBrowserDelegate* receiver = delegate(); receiver != nullptr && isAccepted(kept)) {
-                receiver->bonjourBrowserDidKeepService(*this, kept);
-            }
-            // Looked up again: the delegate, told, may have changed the lists.
-            if (FoundService* returned = found(service)) {
-                resolveReturned(*returned);
-            }
-            return;
-        }
-        resolveIfNeeded(service);
-        return;
-    }
-    track(service);
 }
 
 void BonjourBrowser::track(const NetService& service)
 {
     const bool known = isKnown(service);
-    if (m_foundServices.size() >= maximumFoundServices && !displaceUnknownFor(known)) {
+    const quint64 searchesStopped = m_searchesStopped;
+    if (m_cap.isFull(m_foundServices.size()) && !displaceUnknownFor(known)) {
         wait(service, known);
         return;
     }
-    m_foundServices.append({service, ServiceStatistics{}, known});
-    resolveIfNeeded(service);
+    // The delegate, told that a displaced service went, may have stopped the browser.
+    if (m_searchesStopped != searchesStopped) {
+        return;
+    }
+    resolveIfNeeded(follow(service, known, ServiceState::State::found));
+}
+
+BonjourBrowser::TrackedService& BonjourBrowser::follow(const NetService& service, bool known, ServiceState::State state)
+{
+    return m_foundServices.append(TrackedService(service, state, ++m_serials, known));
 }
 
 void BonjourBrowser::wait(const NetService& service, bool known)
 {
-    const bool waiting = std::any_of(m_waitingServices.cbegin(), m_waitingServices.cend(),
-                                     [&service](const WaitingService& w) { return w.service == service; });
-    if (!waiting && m_waitingServices.size() < maximumWaitingServices) {
-        const auto at = known ? std::find_if(m_waitingServices.begin(), m_waitingServices.end(),
-                                             [](const WaitingService& w) { return !w.known; })
-                              : m_waitingServices.end();
-        m_waitingServices.insert(at, {service, known});
-    }
-    if (!m_waitingLogged) {
-        m_waitingLogged = true;
+    if (m_cap.wait(service, known)) {
         LD_LOG(Error, General,
                QStringLiteral("%1 follows %2 services already; %3 waits until others go")
                    .arg(description())
@@ -235,8 +295,8 @@ bool BonjourBrowser::displaceUnknownFor(bool known)
     if (!known) {
         return false;
     }
-    const auto newestUnknown =
-        std::find_if(m_foundServices.rbegin(), m_foundServices.rend(), [](const FoundService& e) { return !e.known; });
+    const auto newestUnknown = std::find_if(m_foundServices.rbegin(), m_foundServices.rend(),
+                                            [](const TrackedService& e) { return !e.known; });
     if (newestUnknown == m_foundServices.rend()) {
         return false;
     }
@@ -244,19 +304,20 @@ bool BonjourBrowser::displaceUnknownFor(bool known)
     LD_LOG(Info, General,
            QStringLiteral("%1 gives the place of %2 to a light seen before")
                .arg(description(), serviceDescription(displaced)));
-    release(displaced);
+    handle(displaced, ServiceState::Event::placeTaken);
     return true;
 }
 
 void BonjourBrowser::takeUpWaitingServices()
 {
-    if (m_waitingServices.empty()) {
+    if (m_cap.isEmpty()) {
         return;
     }
     const Clock::TimePoint now = m_clock.now();
+    const quint64 searchesStopped = m_searchesStopped;
     std::vector<NetService> givenUp;
-    for (const FoundService& entry : m_foundServices) {
-        if (givenUp.size() == m_waitingServices.size()) {
+    for (const TrackedService& entry : m_foundServices) {
+        if (givenUp.size() == m_cap.waitingCount()) {
             break;
         }
         if (hasGivenUp(entry, now)) {
@@ -264,30 +325,29 @@ void BonjourBrowser::takeUpWaitingServices()
         }
     }
     // The waiting ones to take up are chosen first, so that the services giving their places wait behind them.
-    const auto taken = m_waitingServices.begin() + static_cast<std::ptrdiff_t>(givenUp.size());
-    const std::vector<WaitingService> next(m_waitingServices.begin(), taken);
-    m_waitingServices.erase(m_waitingServices.begin(), taken);
+    const std::vector<ServiceCap::Waiting> next = m_cap.takeFirst(givenUp.size());
     for (const NetService& service : givenUp) {
         LD_LOG(Info, General,
                QStringLiteral("%1 gives the place of %2, which gave up, to a waiting service")
                    .arg(description(), serviceDescription(service)));
-        release(service);
+        handle(service, ServiceState::Event::placeTaken);
+        // The delegate, told that an accepted one went, may have stopped the browser.
+        if (m_searchesStopped != searchesStopped) {
+            return;
+        }
     }
-    for (const WaitingService& waiting : next) {
-        m_foundServices.append({waiting.service, ServiceStatistics{}, waiting.known});
-        resolveIfNeeded(waiting.service);
+    for (const ServiceCap::Waiting& waiting : next) {
+        resolveIfNeeded(follow(waiting.service, waiting.known, ServiceState::State::found));
     }
 }
 
-bool BonjourBrowser::hasGivenUp(const FoundService& entry, Clock::TimePoint now)
+bool BonjourBrowser::hasGivenUp(const TrackedService& entry, Clock::TimePoint now)
 {
-    const ServiceStatistics& statistics = entry.statistics;
     // Every service has the time of a resolution and of its light's first answers to come up.
-    if (statistics.resolving ||
-        (statistics.lastResolveStart.has_value() && now - *statistics.lastResolveStart <= minimumResolveAge)) {
+    if (entry.resolution.isComingUp(now)) {
         return false;
     }
-    if (!statistics.resolved || !isAccepted(entry.service)) {
+    if (!entry.resolution.isResolved() || !ServiceState::isAccepted(entry.state)) {
         // Its resolution failed, or it is no light the delegate took.
         return true;
     }
@@ -297,19 +357,13 @@ bool BonjourBrowser::hasGivenUp(const FoundService& entry, Clock::TimePoint now)
 
 void BonjourBrowser::release(const NetService& service)
 {
-    FoundService* entry = found(service);
+    const TrackedService* entry = found(service);
     if (entry == nullptr) {
         return;
     }
-    const NetService leaving = entry->service;
     const bool known = entry->known;
     m_discovery->forget(service);
     m_foundServices.erase(service);
-    if (m_resolvedServices.erase(service)) {
-        if (BonjourBrowserDelegate* receiver = delegate()) {
-            receiver->bonjourBrowserDidRemoveService(*this, leaving);
-        }
-    }
     // Still announced: it has its turn again once a place frees.
     wait(service, known);
 }
@@ -320,19 +374,25 @@ bool BonjourBrowser::isKnown(const NetService& service)
     return receiver != nullptr && receiver->bonjourBrowserIsKnownService(*this, service);
 }
 
+bool BonjourBrowser::isAccepted(const NetService& service) const
+{
+    const TrackedService* entry = found(service);
+    return entry != nullptr && ServiceState::isAccepted(entry->state);
+}
+
 void BonjourBrowser::untrack(const NetService& service)
 {
     // Ends its resolution and TXT monitoring, whether it was accepted or not.
     m_discovery->forget(service);
     m_foundServices.erase(service);
-    while (!m_waitingServices.empty() && m_foundServices.size() < maximumFoundServices) {
-        const WaitingService next = m_waitingServices.front();
-        m_waitingServices.erase(m_waitingServices.begin());
-        track(next.service);
+    while (!m_cap.isFull(m_foundServices.size())) {
+        const std::optional<ServiceCap::Waiting> next = m_cap.takeNext();
+        if (!next.has_value()) {
+            break;
+        }
+        track(next->service);
     }
-    if (m_waitingServices.empty()) {
-        m_waitingLogged = false;
-    }
+    m_cap.rearmLineIfEmpty();
 }
 
 void BonjourBrowser::reviveWithdrawn()
@@ -344,270 +404,84 @@ void BonjourBrowser::reviveWithdrawn()
         m_withdrawnServices.popFront();
     }
     for (const WithdrawnService& withdrawn : due) {
-        if (found(withdrawn.service) == nullptr && m_foundServices.size() < maximumFoundServices) {
-            // Not seen by the search: a failed resolution ends it (see didNotResolve).
-            ServiceStatistics statistics;
-            statistics.discoveryCount = 0;
-            m_foundServices.append({withdrawn.service, statistics, isKnown(withdrawn.service)});
-            resolveIfNeeded(withdrawn.service);
+        if (found(withdrawn.service) == nullptr && !m_cap.isFull(m_foundServices.size())) {
+            // Not seen by the search: a failed resolution ends it.
+            const bool known = isKnown(withdrawn.service);
+            TrackedService& entry = follow(withdrawn.service, known, ServiceState::State::revived);
+            entry.discoveryCount = 0;
+            resolveIfNeeded(entry);
         }
-    }
-}
-
-void BonjourBrowser::didRemoveService(const NetService& service, bool moreComing)
-{
-    // An accepted service's removal is logged by the delegate once it takes effect, and its return meanwhile by the
-    // flap log.
-    if (logsCallbacksOf(service) && !isAccepted(service)) {
-        logCallback(LogLevel::Debug, "netServiceBrowser(_:didRemove:moreComing:)",
-                    QStringLiteral("%1 %2 More coming: %3")
-                        .arg(description(), serviceDescription(service), boolText(moreComing)));
-    }
-    if (std::erase_if(m_waitingServices, [&service](const WaitingService& w) { return w.service == service; }) > 0) {
-        return;
-    }
-    FoundService* entry = found(service);
-    if (entry == nullptr) {
-        return;
-    }
-    entry->statistics.discoveryCount -= 1;
-    if (entry->statistics.discoveryCount > 0 || entry->statistics.goneSince.has_value()) {
-        return;
-    }
-    entry->statistics.goneSince = m_clock.now();
-    const NetService going = entry->service;
-    waitToRemove(going, *entry->statistics.goneSince);
-    if (BonjourBrowserDelegate* receiver = delegate(); receiver != nullptr && isAccepted(going)) {
-        receiver->bonjourBrowserWillRemoveService(*this, going);
     }
 }
 
 void BonjourBrowser::removeGoneServices()
 {
     const Clock::TimePoint now = m_clock.now();
-    const auto due = [now](const std::optional<Clock::TimePoint>& since) {
-        return since.has_value() && now - *since >= removalDelay;
-    };
     std::vector<NetService> gone;
     std::vector<NetService> emptied;
-    while (!m_waitingRemovals.empty() && due(m_waitingRemovals.front().since)) {
-        const WaitingRemoval waiting = m_waitingRemovals.front();
-        m_waitingRemovals.pop_front();
+    for (const WaitingRemovals::Waiting& waiting : m_waitingRemovals.takeDue()) {
         // A service that came back, or got its TXT record again, meanwhile no longer waits since then.
-        const FoundService* entry = found(waiting.service);
+        const TrackedService* entry = found(waiting.service);
         if (entry == nullptr) {
             continue;
         }
-        if (entry->statistics.goneSince == waiting.since) {
+        const bool going = ServiceState::isGoing(entry->state);
+        if (going && entry->goneSince == waiting.since) {
             gone.push_back(entry->service);
-        } else if (entry->statistics.emptySince == waiting.since && !due(entry->statistics.goneSince)) {
+        } else if (ServiceState::isEmptied(entry->state) && entry->emptySince == waiting.since &&
+                   !(going && now - entry->goneSince >= removalDelay)) {
             emptied.push_back(entry->service);
         }
     }
     // Each is looked up again: the delegate, told of one, may have stopped the browser.
     for (const NetService& service : gone) {
-        withdraw(service);
+        handle(service, ServiceState::Event::removalDue);
     }
     for (const NetService& service : emptied) {
-        withdrawAcceptance(service);
+        handle(service, ServiceState::Event::emptiedDue);
     }
     scheduleRemovals();
 }
 
 void BonjourBrowser::scheduleRemovals()
 {
-    if (m_waitingRemovals.empty() || !m_started) {
-        m_removalTimer->stop();
-        return;
+    if (m_started) {
+        m_waitingRemovals.timeFirst();
+    } else {
+        m_waitingRemovals.stopTiming();
     }
-    m_removalTimer->start(
-        std::chrono::ceil<std::chrono::milliseconds>(m_waitingRemovals.front().since + removalDelay - m_clock.now()));
 }
 
 void BonjourBrowser::waitToRemove(const NetService& service, Clock::TimePoint since)
 {
-    m_waitingRemovals.push_back({service, since});
+    m_waitingRemovals.add(service, since);
     // It falls due after all that wait already: a timer running for them stands.
-    if (!m_removalTimer->isActive()) {
+    if (!m_waitingRemovals.isTimed()) {
         scheduleRemovals();
     }
 }
 
-void BonjourBrowser::withdraw(const NetService& service)
+void BonjourBrowser::offer(const TrackedService& entry)
 {
-    const FoundService* entry = found(service);
-    if (entry == nullptr) {
-        return;
-    }
-    if (isAccepted(service)) {
-        const NetService accepted = entry->service;
-        if (BonjourBrowserDelegate* receiver = delegate()) {
-            receiver->bonjourBrowserDidRemoveService(*this, accepted);
-        }
-        m_resolvedServices.erase(service);
-        if (m_withdrawnServices.size() < maximumFoundServices) {
-            m_withdrawnServices.append({accepted, m_clock.now()});
-        }
-    }
-    untrack(service);
-}
-
-void BonjourBrowser::withdrawAcceptance(const NetService& service)
-{
-    FoundService* entry = found(service);
-    if (entry == nullptr) {
-        return;
-    }
-    entry->statistics.emptySince.reset();
-    if (m_resolvedServices.erase(service)) {
-        const NetService emptied = entry->service;
-        if (BonjourBrowserDelegate* receiver = delegate()) {
-            receiver->bonjourBrowserDidRemoveService(*this, emptied);
-        }
-    }
-}
-
-void BonjourBrowser::didStopSearch()
-{
-    logCallback(LogLevel::Debug, "netServiceBrowserDidStopSearch(_:)", description());
-    m_removalTimer->stop();
-    m_waitingRemovals.clear();
-    m_flapLog.clear();
-    m_foundServices.clear();
-    m_resolvedServices.clear();
-    m_waitingServices.clear();
-    m_withdrawnServices.clear();
-    m_waitingLogged = false;
-}
-
-void BonjourBrowser::didNotSearch(const QString& error)
-{
-    logCallback(LogLevel::Error, "netServiceBrowser(_:didNotSearch:)",
-                QStringLiteral("%1 %2").arg(description(), error));
-}
-
-void BonjourBrowser::didResolveAddress(const NetService& service)
-{
-    if (logsCallbacksOf(service)) {
-        logCallback(
-            LogLevel::Debug, "netServiceDidResolveAddress(_:)",
-            QStringLiteral("%1 %2").arg(serviceDescription(service), txtRecordDescription(service.txtRecordData())));
-    }
-    FoundService* entry = found(service);
-    if (entry == nullptr) {
-        return;
-    }
-    entry->service = service;
-    entry->statistics.resolved = true;
-    m_discovery->stopResolving(service);
-    m_discovery->startMonitoring(service);
-    if (FoundService* followed = found(service)) {
-        followed->statistics.resolving = false;
-        followed->statistics.monitoring = true;
-    }
-    withdrawIfMoved(service);
-    offer(service);
-}
-
-void BonjourBrowser::withdrawIfMoved(const NetService& service)
-{
-    const AcceptedService* accepted = m_resolvedServices.find(service);
-    if (accepted == nullptr || !service.hasMovedFrom(accepted->service)) {
-        return;
-    }
-    // Its light still speaks to where the service was: the delegate lets it go, and is offered the service anew.
-    const NetService moved = accepted->service;
-    LD_LOG(
-        Info, General,
-        QStringLiteral("%1 %2 moved to %3").arg(description(), serviceDescription(moved), serviceDescription(service)));
-    m_resolvedServices.erase(service);
-    if (BonjourBrowserDelegate* receiver = delegate()) {
-        receiver->bonjourBrowserDidRemoveService(*this, moved);
-    }
-}
-
-void BonjourBrowser::didNotResolve(const NetService& service, const QString& error)
-{
-    logCallback(LogLevel::Debug, "netService(_:didNotResolve:)",
-                QStringLiteral("%1 %2").arg(serviceDescription(service), error));
-    FoundService* entry = found(service);
-    if (entry == nullptr) {
-        return;
-    }
-    if (entry->statistics.discoveryCount <= 0 && !entry->statistics.goneSince.has_value()) {
-        // A withdrawn service tried once more: it is gone.
-        untrack(service);
-        return;
-    }
-    entry->statistics.resolved = false;
-    entry->statistics.resolving = false;
-}
-
-void BonjourBrowser::didStop(const NetService& service)
-{
-    FoundService* entry = found(service);
-    // The stop that follows every resolution says nothing; one that cut a resolution short does.
-    if (entry == nullptr || !entry->statistics.resolved) {
-        logCallback(LogLevel::Debug, "netServiceDidStop(_:)", serviceDescription(service));
-    }
-    if (entry != nullptr) {
-        entry->statistics.resolving = false;
-    }
-}
-
-void BonjourBrowser::didUpdateTXTRecord(const NetService& service, const QByteArray& txtRecordData)
-{
-    if (logsCallbacksOf(service)) {
-        logCallback(LogLevel::Debug, "netService(_:didUpdateTXTRecord:)",
-                    QStringLiteral("%1 %2").arg(serviceDescription(service), txtRecordDescription(txtRecordData)));
-    }
-    FoundService* entry = found(service);
-    if (entry == nullptr) {
-        return;
-    }
-    entry->service.setTxtRecordData(txtRecordData);
-    if (!txtRecordData.isEmpty()) {
-        entry->statistics.emptySince.reset();
-        offer(service);
-        return;
-    }
-    if (isAccepted(service) && !entry->statistics.emptySince.has_value()) {
-        entry->statistics.emptySince = m_clock.now();
-        waitToRemove(entry->service, *entry->statistics.emptySince);
-    }
-}
-
-void BonjourBrowser::offer(const NetService& service)
-{
-    const FoundService* entry = found(service);
-    if (entry == nullptr) {
-        return;
-    }
-    const NetService candidate = entry->service;
+    const NetService candidate = entry.service;
+    const quint64 serial = entry.serial;
     if (!DeviceFactory::deviceType(candidate).has_value() && !DeviceFactory::isLegacyServiceSupported(candidate)) {
         return;
     }
-    if (isAccepted(candidate)) {
+    if (ServiceState::isAccepted(entry.state)) {
         return;
     }
     BonjourBrowserDelegate* receiver = delegate();
     if (receiver == nullptr) {
         return;
     }
-    // The delegate may have stopped the browser meanwhile; only a service still found can be accepted.
-    if (receiver->bonjourBrowserDidAddService(*this, candidate) && found(candidate) != nullptr) {
-        m_resolvedServices.append({candidate});
+    // The delegate may have stopped the browser meanwhile; only a service still followed can be accepted.
+    if (!receiver->bonjourBrowserDidAddService(*this, candidate)) {
+        return;
     }
-}
-
-BonjourBrowser::FoundService* BonjourBrowser::found(const NetService& service)
-{
-    return m_foundServices.find(service);
-}
-
-const BonjourBrowser::FoundService* BonjourBrowser::found(const NetService& service) const
-{
-    return m_foundServices.find(service);
+    if (const TrackedService* still = found(candidate); still != nullptr && still->serial == serial) {
+        handle(candidate, ServiceState::Event::offerAccepted);
+    }
 }
 
 QString BonjourBrowser::description() const

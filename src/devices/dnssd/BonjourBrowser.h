@@ -3,6 +3,10 @@
 #include "devices/discovery/NetService.h"
 #include "devices/discovery/ServiceKeyedList.h"
 #include "devices/dnssd/FlapLog.h"
+#include "devices/dnssd/ServiceCap.h"
+#include "devices/dnssd/ServiceResolution.h"
+#include "devices/dnssd/ServiceState.h"
+#include "devices/dnssd/WaitingRemovals.h"
 #include "platform/Clock.h"
 
 #include <QList>
@@ -10,10 +14,8 @@
 #include <QString>
 
 #include <chrono>
-#include <deque>
 #include <memory>
 #include <optional>
-#include <vector>
 
 class BonjourBrowserDelegate;
 class ServiceDiscovery;
@@ -79,7 +81,7 @@ public:
     };
 
     static constexpr std::chrono::milliseconds resolveTimeout{15000};
-    static constexpr std::chrono::milliseconds minimumResolveAge{30000};
+    static constexpr std::chrono::milliseconds minimumResolveAge = ServiceResolution::minimumAge;
     static constexpr std::chrono::milliseconds retryResolveInterval{15000};
     // How long a service must stay gone before its removal takes effect.
     static constexpr std::chrono::milliseconds removalDelay{3000};
@@ -127,27 +129,33 @@ public:
     void resolveAgain(const NetService& service);
 
 private:
-    struct FoundService {
+    // One followed service: where it stands, and the data its rules need.
+    struct TrackedService {
+        TrackedService(const NetService& found, ServiceState::State initial, quint64 number, bool wasKnown)
+            : service(found), state(initial), acceptedAs(found), serial(number), known(wasKnown)
+        {
+        }
+
         NetService service;
-        ServiceStatistics statistics;
+        ServiceState::State state;
+        ServiceResolution resolution;
+        // How many times the search reported the service minus how many times it reported it removed.
+        int discoveryCount = 1;
+        // Since when its removal waits, while it is going.
+        Clock::TimePoint goneSince;
+        // Since when its TXT record is empty, while it is emptied.
+        Clock::TimePoint emptySince;
+        // While accepted: the service as the delegate took it, and the rank of that acceptance.
+        NetService acceptedAs;
+        quint64 acceptedRank = 0;
+        // Tells this record from a later one of the same service, across the delegate's calls.
+        quint64 serial;
         // The delegate knew it from an earlier run when it was found.
         bool known = false;
-    };
-    struct WaitingService {
-        NetService service;
-        bool known = false;
-    };
-    struct AcceptedService {
-        NetService service;
     };
     struct WithdrawnService {
         NetService service;
         Clock::TimePoint removed;
-    };
-    // A removal or an emptied TXT record waiting to take effect, since the time its service's statistics recorded.
-    struct WaitingRemoval {
-        NetService service;
-        Clock::TimePoint since;
     };
 
     // The DNS-SD layer's reports.
@@ -160,26 +168,30 @@ private:
     void didStop(const NetService& service);
     void didUpdateTXTRecord(const NetService& service, const QByteArray& txtRecordData);
 
+    // Moves the service's state on the event and carries out what the move says, in order. Each action looks the
+    // record up anew: a delegate told of something may have stopped the browser, or asked for the service again, and
+    // what was to follow is then not done.
+    void handle(const NetService& service, ServiceState::Event event);
+    void carryOut(TrackedService& entry, ServiceState::Action action);
+    // Tells the delegate, if any, of the service (a copy: the call may end its record).
+    void tell(void (BonjourBrowserDelegate::*call)(BonjourBrowser&, const NetService&), const NetService& service);
     // Resolves the service unless it is resolved or resolving, or its last attempt began 30 s ago or less.
-    void resolveIfNeeded(const NetService& service);
+    void resolveIfNeeded(TrackedService& entry);
     // A service back within removalDelay: resolved once more unless a resolution is under way.
-    void resolveReturned(FoundService& entry);
-    // An accepted service that resolved elsewhere (NetService::hasMovedFrom) leaves the accepted ones, the delegate
-    // told.
-    void withdrawIfMoved(const NetService& service);
-    // Starts tracking a service the search reported, or lets it wait when there is no room.
+    void resolveReturned(TrackedService& entry);
+    // Starts following a service the search reported, or lets it wait when there is no room.
     void track(const NetService& service);
-    // Puts the service on the waiting list, after the known ones when it is known, else at the end.
+    TrackedService& follow(const NetService& service, bool known, ServiceState::State state);
     void wait(const NetService& service, bool known);
     // For a known service, frees the place of the newest service of a light never seen; false when there is none.
     bool displaceUnknownFor(bool known);
     // Gives the places of the services that gave up to waiting ones.
     void takeUpWaitingServices();
-    bool hasGivenUp(const FoundService& entry, Clock::TimePoint now);
-    // Stops tracking a found service (telling the delegate when it had accepted it) and puts it back to wait.
+    bool hasGivenUp(const TrackedService& entry, Clock::TimePoint now);
+    // Stops following a found service and puts it back to wait.
     void release(const NetService& service);
     bool isKnown(const NetService& service);
-    // Stops tracking a found service and takes up the first waiting one.
+    // Stops following a found service and takes up the first waiting ones.
     void untrack(const NetService& service);
     // Finds the accepted services the search removed more than 30 s ago again, to be resolved once more.
     void reviveWithdrawn();
@@ -188,17 +200,13 @@ private:
     void scheduleRemovals();
     // A removal of the service that starts to wait at the time given (its goneSince or emptySince).
     void waitToRemove(const NetService& service, Clock::TimePoint since);
-    // The search's removal of a service, taking effect: the delegate told when it had accepted it.
-    void withdraw(const NetService& service);
-    // An emptied TXT record, taking effect: the service leaves the accepted ones, the delegate told.
-    void withdrawAcceptance(const NetService& service);
     // Whether the service's callback lines are logged: not while it flaps.
     bool logsCallbacksOf(const NetService& service) const { return !m_flapLog.isQuiet(service); }
-    bool isAccepted(const NetService& service) const { return m_resolvedServices.find(service) != nullptr; }
+    bool isAccepted(const NetService& service) const;
     // Offers a service of a supported light to the delegate unless it is accepted already.
-    void offer(const NetService& service);
-    FoundService* found(const NetService& service);
-    const FoundService* found(const NetService& service) const;
+    void offer(const TrackedService& entry);
+    TrackedService* found(const NetService& service) { return m_foundServices.find(service); }
+    const TrackedService* found(const NetService& service) const { return m_foundServices.find(service); }
     QString description() const;
 
     std::weak_ptr<BonjourBrowserDelegate> m_delegate;
@@ -206,19 +214,18 @@ private:
     std::unique_ptr<ServiceDiscovery> m_discovery;
     QString m_serviceType;
     QString m_domain;
-    ServiceKeyedList<FoundService> m_foundServices;
-    // In the order accepted, each as it was when accepted.
-    ServiceKeyedList<AcceptedService> m_resolvedServices;
-    std::vector<WaitingService> m_waitingServices;
+    // In the order found.
+    ServiceKeyedList<TrackedService> m_foundServices;
+    ServiceCap m_cap{maximumFoundServices, maximumWaitingServices};
     // In the order withdrawn, so also in the order their 30 s end.
     ServiceKeyedList<WithdrawnService> m_withdrawnServices;
-    bool m_waitingLogged = false;
+    quint64 m_serials = 0;
+    quint64 m_acceptances = 0;
+    // Counts the searches that stopped: a loop that tells the delegate of one service after another ends when the
+    // delegate stopped the browser meanwhile.
+    quint64 m_searchesStopped = 0;
     std::unique_ptr<Timer> m_retryResolveTimer;
-    std::unique_ptr<Timer> m_removalTimer;
-    // In the order they began to wait, which is the order they fall due: timing the next one, or finding those due,
-    // costs no walk through every found service (hundreds, while a stream of them comes and goes). One whose service
-    // no longer waits since that time is passed over when its turn comes.
-    std::deque<WaitingRemoval> m_waitingRemovals;
+    WaitingRemovals m_waitingRemovals;
     FlapLog m_flapLog;
     bool m_started = false;
 };
