@@ -836,14 +836,37 @@ TEST_F(BonjourBrowserTest, ADelegateThatStopsTheBrowserFromWithinItsCallsIsToldN
     EXPECT_FALSE(browser->isStarted());
     EXPECT_TRUE(browser->foundServices().isEmpty());
     EXPECT_TRUE(browser->resolvedServices().isEmpty());
-
     delegate.afterRemove = nullptr;
-    delegate.afterAdd = [](BonjourBrowser& stopped, const NetService&) { stopped.stop(); };
     browser->start();
+    clock.advance(60s);
+    EXPECT_EQ(resolveCalls(QStringLiteral("One")), 1) << "the light removed as it stopped is not tried again";
+
+    delegate.afterAdd = [](BonjourBrowser& stopped, const NetService&) { stopped.stop(); };
     accept();
     EXPECT_EQ(delegate.addedCount(lightName), 1);
     EXPECT_TRUE(browser->resolvedServices().isEmpty());
     EXPECT_TRUE(browser->foundServices().isEmpty());
+}
+
+// A light whose record emptied and that comes back from elsewhere before that took effect is offered anew from there,
+// with the record its resolution gave: the record that emptied at the old place does not withdraw the new light.
+TEST_F(BonjourBrowserTest, AServiceThatMovedIsNotWithdrawnForTheRecordItEmptiedBefore)
+{
+    accept();
+    updateTxt(QByteArray());
+    remove();
+    clock.advance(BonjourBrowser::removalDelay / 2);
+    find();
+    NetService moved = resolved(supportedTxt);
+    moved.setPort(8081);
+    emit discovery->resolved(moved);
+    ASSERT_EQ(delegate.removedCount(lightName), 1);
+    ASSERT_EQ(delegate.addedCount(lightName), 2);
+
+    clock.advance(BonjourBrowser::removalDelay);
+    EXPECT_EQ(delegate.removedCount(lightName), 1);
+    ASSERT_EQ(browser->resolvedServices().size(), 1);
+    EXPECT_EQ(browser->resolvedServices().constFirst().port(), 8081);
 }
 
 // A resolved host name is shown as it is, the port after it.
