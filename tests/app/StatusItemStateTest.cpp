@@ -1,12 +1,11 @@
 #include "app/StatusItemState.h"
+#include "tests/support/StateTable.h"
 #include "tests/support/timing/ManualClock.h"
 
 #include <gtest/gtest.h>
 
 #include <iterator>
-#include <set>
 #include <string>
-#include <utility>
 
 namespace {
 namespace LUMIDOCK_UNITY_ID {
@@ -180,16 +179,11 @@ const Row moves[] = {
 
 TEST(StatusItemStateTest, EveryEventInEveryStateMovesAsTheTableSays)
 {
-    std::set<std::pair<S, E>> covered;
-    for (const Row& row : moves) {
-        SCOPED_TRACE(std::string(stateNames[static_cast<int>(row.state)]) + " on " +
-                     eventNames[static_cast<int>(row.event)]);
-        EXPECT_TRUE(covered.emplace(row.state, row.event).second) << "listed twice";
+    expectEveryEventInEveryState(moves, stateNames, eventNames, [](const Row& row) {
         const StatusItemState::Move move = StatusItemState::move(row.state, row.event);
         EXPECT_STREQ(stateNames[static_cast<int>(move.next)], stateNames[static_cast<int>(row.next)]);
         EXPECT_STREQ(actionNames[static_cast<int>(move.action)], actionNames[static_cast<int>(row.action)]);
-    }
-    EXPECT_EQ(covered.size(), stateCount * eventCount) << "every event in every state";
+    });
 }
 
 // The click that a press outside the popover began only closed it: a click within the span after the press is held

@@ -221,10 +221,13 @@ void BonjourBrowser::carryOut(TrackedService& entry, ServiceState::Action action
         }
         return;
     case Action::untrack:
-        untrack(service);
-        return;
     case Action::release:
-        release(service);
+        // The last action of its move: the record ends here.
+        if (action == Action::untrack) {
+            untrack(service);
+        } else {
+            release(service);
+        }
         return;
     }
 }

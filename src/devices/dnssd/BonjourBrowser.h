@@ -57,13 +57,20 @@ class ServiceDiscovery;
 // lists, so a new start finds, resolves and offers every light anew. When the DNS-SD daemon goes away, the search
 // fails and stops in the same way, and starts again by itself once the daemon is back.
 //
+// The browser keeps one record per followed service: where it stands (ServiceState, whose one move function holds
+// the rules above: the wait before a removal, a return, a move, an emptied record, the revival, a place given up),
+// its resolution (ServiceResolution), its report count and the service as accepted. Each report of the DNS-SD layer
+// (BonjourBrowserReports.cpp) and each sweep becomes an event of one service's state, and the browser carries out the
+// actions the move answers, in order. The cap and its waiting list are a ServiceCap, the waiting removals a
+// WaitingRemovals.
+//
 // Main thread only. The sweep, the resolution timeout and the 30 s rule run on the clock the browser was given.
 class BonjourBrowser final : public QObject {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(BonjourBrowser)
 
 public:
-    // What the browser knows about one found service.
+    // What the browser knows about one found service, as read from its record.
     struct ServiceStatistics {
         // How many times the search reported the service minus how many times it reported it removed.
         int discoveryCount = 1;

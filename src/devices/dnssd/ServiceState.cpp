@@ -6,64 +6,17 @@ using State = ServiceState::State;
 using Action = ServiceState::Action;
 using Actions = ServiceState::Actions;
 
-// The state once the search has reported the service removed.
-State going(State state)
+// The state of a followed service from what holds for it: whether the delegate has a light for it, whether that
+// light's record emptied, and whether the search's removal of it waits.
+State compose(bool accepted, bool emptied, bool going)
 {
-    switch (state) {
-    case State::accepted:
-        return State::acceptedGoing;
-    case State::emptied:
-        return State::emptiedGoing;
-    case State::found:
-    case State::revived:
-        return State::foundGoing;
-    default:
-        return state;
+    if (!accepted) {
+        return going ? State::foundGoing : State::found;
     }
-}
-
-// The state once a service whose removal waited came back.
-State back(State state)
-{
-    switch (state) {
-    case State::foundGoing:
-        return State::found;
-    case State::acceptedGoing:
-        return State::accepted;
-    case State::emptiedGoing:
-        return State::emptied;
-    default:
-        return state;
+    if (emptied) {
+        return going ? State::emptiedGoing : State::emptied;
     }
-}
-
-// The state once the delegate no longer has a light for the service; a waiting removal goes on waiting.
-State withoutLight(State state)
-{
-    switch (state) {
-    case State::accepted:
-    case State::emptied:
-        return State::found;
-    case State::acceptedGoing:
-    case State::emptiedGoing:
-        return State::foundGoing;
-    default:
-        return state;
-    }
-}
-
-// The state once the delegate made a light for the service.
-State withLight(State state)
-{
-    switch (state) {
-    case State::found:
-    case State::revived:
-        return State::accepted;
-    case State::foundGoing:
-        return State::acceptedGoing;
-    default:
-        return state;
-    }
+    return going ? State::acceptedGoing : State::accepted;
 }
 
 // The search reporting a service it had withdrawn once more makes it an ordinary found one.
@@ -96,25 +49,27 @@ ServiceState::Move ServiceState::move(State state, Event event)
         return {state, {}};
     }
     const bool accepted = isAccepted(state);
-    const bool waitsToGo = isGoing(state);
+    const bool emptied = isEmptied(state);
+    const bool going = isGoing(state);
     switch (event) {
     case Event::reported:
-        if (waitsToGo) {
+        if (going) {
             // Back in time: where it was, as if it had never gone.
-            return {back(state), accepted ? Actions{Action::logReturn, Action::tellKept, Action::resolveReturned}
-                                          : Actions{Action::logReturn, Action::resolveReturned}};
+            return {compose(accepted, emptied, false),
+                    accepted ? Actions{Action::logReturn, Action::tellKept, Action::resolveReturned}
+                             : Actions{Action::logReturn, Action::resolveReturned}};
         }
         return {reportedAgain(state), {Action::resolveIfDue}};
     case Event::reportedStillRemoved:
         return {state, {Action::resolveIfDue}};
     case Event::removed:
-        if (waitsToGo) {
+        if (going) {
             return {state, {}};
         }
-        return {going(state),
+        return {compose(accepted, emptied, true),
                 accepted ? Actions{Action::startRemovalWait, Action::tellGoing} : Actions{Action::startRemovalWait}};
     case Event::removalDue:
-        if (!waitsToGo) {
+        if (!going) {
             return {state, {}};
         }
         return {State::forgotten, accepted ? Actions{Action::tellRemoved, Action::keepForRevival, Action::untrack}
@@ -129,7 +84,7 @@ ServiceState::Move ServiceState::move(State state, Event event)
             return move(state, Event::resolved);
         }
         // Its light still speaks to where the service was: the delegate lets it go, and is offered it anew.
-        return {withoutLight(state), {Action::logMove, Action::tellMovedAway, Action::offer}};
+        return {compose(false, false, going), {Action::logMove, Action::tellMovedAway, Action::offer}};
     case Event::resolveFailed:
         // A withdrawn service tried once more: it is gone.
         if (state == State::revived) {
@@ -137,24 +92,26 @@ ServiceState::Move ServiceState::move(State state, Event event)
         }
         return {state, {}};
     case Event::offerAccepted:
-        return {withLight(state), {}};
+        return {accepted ? state : compose(true, false, going), {}};
     case Event::txtFilled:
-        if (isEmptied(state)) {
-            return {state == State::emptied ? State::accepted : State::acceptedGoing, {}};
+        if (emptied) {
+            return {compose(true, false, going), {}};
         }
         return {state, accepted ? Actions{} : Actions{Action::offer}};
     case Event::txtEmptied:
-        if (state == State::accepted || state == State::acceptedGoing) {
-            return {state == State::accepted ? State::emptied : State::emptiedGoing, {Action::startEmptiedWait}};
+        if (accepted && !emptied) {
+            return {compose(true, true, going), {Action::startEmptiedWait}};
         }
         return {state, {}};
     case Event::emptiedDue:
-        if (!isEmptied(state)) {
+        if (!emptied) {
             return {state, {}};
         }
-        return {withoutLight(state), {Action::tellRemoved}};
+        return {compose(false, false, going), {Action::tellRemoved}};
     case Event::askedAgain:
-        return {withoutLight(state), {Action::forgetResolution, Action::resolveIfDue}};
+        // One tried once more after its withdrawal stays so: a failed resolution still ends it.
+        return {state == State::revived ? state : compose(false, false, going),
+                {Action::forgetResolution, Action::resolveIfDue}};
     case Event::placeTaken:
         return {State::forgotten, accepted ? Actions{Action::tellRemoved, Action::release} : Actions{Action::release}};
     }

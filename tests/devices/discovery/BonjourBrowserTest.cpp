@@ -797,23 +797,27 @@ TEST_F(BonjourBrowserTest, AnEmptiedRecordAndARemovalWaitingTogetherRemoveOnce)
 {
     const struct {
         const char* what;
-        bool emptiedFirst;
-        std::chrono::milliseconds apart;
+        // Negative: emptied that long before the removal.
+        std::chrono::milliseconds emptiedAfterRemoval;
         bool revived;
     } cases[] = {
-        {"emptied, then removed", true, 1s, false},
-        {"removed, then emptied", false, 1s, true},
-        {"both at once", true, 0ms, true},
+        {"emptied, then removed", -1s, false},
+        {"removed, then emptied", 1s, true},
+        {"both at once", 0s, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         const QString name = QString::fromLatin1(c.what);
         accept(name);
-        const std::function<void()> empty = [this, &name] { updateTxt(QByteArray(), name); };
-        const std::function<void()> go = [this, &name] { remove(name); };
-        (c.emptiedFirst ? empty : go)();
-        clock.advance(c.apart);
-        (c.emptiedFirst ? go : empty)();
+        if (c.emptiedAfterRemoval < 0s) {
+            updateTxt(QByteArray(), name);
+            clock.advance(-c.emptiedAfterRemoval);
+            remove(name);
+        } else {
+            remove(name);
+            clock.advance(c.emptiedAfterRemoval);
+            updateTxt(QByteArray(), name);
+        }
         clock.advance(BonjourBrowser::removalDelay);
         EXPECT_EQ(delegate.removedCount(name), 1);
         EXPECT_FALSE(browser->statistics(service(name)).has_value()) << "forgotten once gone";
