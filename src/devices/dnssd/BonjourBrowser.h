@@ -23,7 +23,7 @@ class ServiceDiscovery;
 // Finds the lights that announce one DNS-SD service type in one domain and offers each to its delegate.
 //
 // A service goes through: found (resolving at once) -> resolved (the resolution is stopped and its TXT record
-// followed) -> accepted (the delegate made a light for it) -> removed (gone from both lists, the delegate told).
+// followed) -> accepted (the delegate made a light for it) -> removed (no longer followed, the delegate told).
 // A failed resolution leaves it found, and the retry sweep (every 15 s) resolves it again once the last attempt
 // began more than 30 s ago. Only services whose TXT record names a known device type code, or an older model by
 // its model name, are offered; one that is found but never accepted stays found and followed until it goes away.
