@@ -49,7 +49,8 @@ class ServiceDiscovery;
 // - the services of lights seen in earlier runs (the delegate knows them by name) wait before the others, and one
 //   that finds no room takes the place of the newest service of a light never seen;
 // - every sweep gives the places of services that gave up (their resolution failed, they are no light the delegate
-//   took, or the delegate says their light failed) to waiting ones; those go back to the end of the waiting list.
+//   took, or the delegate says their light failed) to waiting ones; those wait again, after the waiting services of
+//   their own kind (a known light's before every unknown one).
 // A service has the pause of a resolution (30 s) to come up before it counts as given up.
 // The first service that has to wait is logged; the next such line comes only after the waiting list emptied.
 //
