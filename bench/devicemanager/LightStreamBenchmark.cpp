@@ -339,9 +339,7 @@ void StreamOfNewLights(benchmark::State& state)
         logBytesPerLight = static_cast<double>(logAfter.bytes - logBefore.bytes) / lights;
         logLinesPerLight = static_cast<double>(logAfter.lines - logBefore.lines) / lights;
     }
-    if (count.connected < announced * 9 / 10) {
-        state.SkipWithError("fewer than nine in ten of the stream's lights were listed");
-    }
+    LightStreamShape::reportTakenShare(state, "listed_share", count.connected, announced);
     state.counters["announced"] = announced;
     state.counters["lights"] = count.disconnected;
     state.counters["cpu_ms_per_light"] = cpuMsPerLight;

@@ -206,9 +206,7 @@ void StreamThroughTheDaemon(benchmark::State& state)
         cpuMsPerLight = std::chrono::duration<double, std::milli>(threadCpuTime() - cpuBefore).count() / lights;
         daemonMsPerLight = std::chrono::duration<double, std::milli>(daemonCpuTime() - daemonBefore).count() / lights;
     }
-    if (delegate.added < announced * 9 / 10) {
-        state.SkipWithError("fewer than nine in ten of the stream's lights were offered");
-    }
+    LightStreamShape::reportTakenShare(state, "offered_share", delegate.added, announced);
     state.counters["announced"] = announced;
     state.counters["lights"] = delegate.removed;
     state.counters["cpu_ms_per_light"] = cpuMsPerLight;

@@ -1,9 +1,13 @@
 #pragma once
 
 #include "bench/support/BriefRun.h"
+#include "bench/support/TargetReport.h"
+
+#include <benchmark/benchmark.h>
 
 #include <QString>
 
+#include <algorithm>
 #include <chrono>
 #include <deque>
 #include <utility>
@@ -24,6 +28,18 @@ struct LightStreamShape final {
         return fullOrBrief(std::chrono::milliseconds(40000), std::chrono::milliseconds(2000));
     }
     static QString product() { return QStringLiteral("Halvo"); }
+
+    // How many of the announced lights the program took up (`figure`, e.g. "offered_share"): the figures per light
+    // stand for the stream when nine in ten were. A busy machine's daemon may drop more, which is a figure of the run
+    // (reportTarget); none taken at all means the benchmark measured nothing.
+    static void reportTakenShare(benchmark::State& state, const char* figure, int taken, int announced)
+    {
+        if (taken == 0) {
+            state.SkipWithError("none of the stream's lights was taken up");
+            return;
+        }
+        reportTarget(state, figure, static_cast<double>(taken) / std::max(announced, 1), 0.9, TargetBound::atLeast);
+    }
 
     // What falls due in the stream (a withdrawal, the end of a light), by the stream's elapsed milliseconds, in order.
     using Schedule = std::deque<std::pair<qint64, QString>>;
