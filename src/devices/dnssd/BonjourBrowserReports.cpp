@@ -1,5 +1,6 @@
 #include "devices/dnssd/BonjourBrowser.h"
 
+#include "devices/dnssd/ServiceDiscovery.h"
 #include "devices/dnssd/ServiceText.h"
 #include "foundation/logging/Logger.h"
 

@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QLocale>
 #include <QTest>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 

@@ -11,6 +11,7 @@
 #include "ui/sceneparameters/SceneParametersGridView.h"
 #include "ui/scenes/ArtificialIntelligencePromptWindowController.h"
 #include "ui/scenes/SceneColorListParameterViewController.h"
+#include "ui/scenes/SceneListCommands.h"
 #include "ui/scenes/SceneSliderParameterViewController.h"
 #include "ui/sliders/IntegerSlider.h"
 
@@ -20,6 +21,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
