@@ -114,14 +114,21 @@ ColorScheme DesktopColorScheme::fromPortalValue(const QVariant& value)
 void DesktopColorScheme::ask(const QString& method)
 {
     auto* watcher = new QDBusPendingCallWatcher(m_bus.asyncCall(readCall(method), portalCallTimeoutMs), this);
-    connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, method](QDBusPendingCallWatcher* call) {
-        call->deleteLater();
-        answered(method, call->reply());
-    });
+    connect(watcher, &QDBusPendingCallWatcher::finished, this,
+            [this, method, changesBefore = m_changesHeard](QDBusPendingCallWatcher* call) {
+                call->deleteLater();
+                answered(method, call->reply(), changesBefore);
+            });
 }
 
-void DesktopColorScheme::answered(const QString& method, const QDBusMessage& reply)
+void DesktopColorScheme::answered(const QString& method, const QDBusMessage& reply, quint64 changesBefore)
 {
+    // The portal announces every change, so once one was heard after the question went out the answer tells nothing
+    // newer: sent after the change it holds the same value, sent before it, it is older. Both happen: Qt hands over a
+    // reply that came before its watcher existed one event later than the signals read meanwhile.
+    if (m_changesHeard != changesBefore) {
+        return;
+    }
     if (reply.type() == QDBusMessage::ReplyMessage) {
         take(reply.arguments().isEmpty() ? ColorScheme::NoPreference : fromPortalValue(reply.arguments().constFirst()));
         return;
@@ -143,6 +150,7 @@ void DesktopColorScheme::settingChanged(const QString& settingNamespace, const Q
     if (settingNamespace != appearanceNamespace || key != colorSchemeKey) {
         return;
     }
+    ++m_changesHeard;
     take(fromPortalValue(value));
 }
 

@@ -22,7 +22,8 @@ enum class ColorScheme {
 // whenever its name gets an owner, so that a portal started (or restarted) after the program is heard as well. Without
 // a portal, or with a value the portal does not define, the scheme stays NoPreference; a portal that knows no such key
 // states NoPreference. The change signal is subscribed to before the question is sent, so that a change the desktop
-// makes meanwhile is not missed; the portal's answers and signals come in the order it sent them.
+// makes meanwhile is not missed; an answer to a question asked before a change was heard is older than that change and
+// is dropped.
 //
 // Main thread only.
 class DesktopColorScheme final : public QObject {
@@ -55,9 +56,12 @@ private:
     void settingChanged(const QString& settingNamespace, const QString& key, const QVariant& value);
     // Sends the question with the method given (ReadOne, or the older Read), and takes the answer when it comes.
     void ask(const QString& method);
-    void answered(const QString& method, const QDBusMessage& reply);
+    // changesBefore: the changes heard when the question was sent.
+    void answered(const QString& method, const QDBusMessage& reply, quint64 changesBefore);
     void take(ColorScheme scheme);
 
     QDBusConnection m_bus;
     ColorScheme m_scheme = ColorScheme::NoPreference;
+    // Changes of the colour scheme the portal announced so far.
+    quint64 m_changesHeard = 0;
 };

@@ -47,15 +47,18 @@ public:
     {
         QMetaObject::invokeMethod(m_portal.get(), step, Qt::BlockingQueuedConnection);
     }
-    int answeredQuestions()
-    {
-        int answered = 0;
-        run([&] { answered = m_portal->answeredQuestions(); });
-        return answered;
-    }
+    int answeredQuestions() { return count(&FakeSettingsPortal::answeredQuestions); }
+    int heldQuestions() { return count(&FakeSettingsPortal::heldQuestions); }
     FakeSettingsPortal& portal() { return *m_portal; }
 
 private:
+    int count(int (FakeSettingsPortal::*questions)() const)
+    {
+        int counted = 0;
+        run([&] { counted = (m_portal.get()->*questions)(); });
+        return counted;
+    }
+
     QThread m_thread;
     std::unique_ptr<FakeSettingsPortal> m_portal;
 };
@@ -71,20 +74,35 @@ protected:
         return portal;
     }
 
+    // A portal that holds its answers until told.
+    std::unique_ptr<PortalThread> startHoldingPortal(const QVariant& colorScheme)
+    {
+        std::unique_ptr<PortalThread> portal = startPortal(colorScheme);
+        portal->run([&] { portal->portal().holdAnswers(); });
+        return portal;
+    }
+
     std::unique_ptr<DesktopColorScheme> follow()
     {
         return std::make_unique<DesktopColorScheme>(m_bus.connect(QStringLiteral("program")));
     }
 
-    // The scheme the program took from the portal's answers to its first questions. Once it answered them the portal
-    // announces a marker, a scheme other than the one expected: answers and signals reach the program in the order the
-    // portal sent them, so when the marker arrives the answers were taken, and the change before it (none:
-    // NoPreference) is what they gave.
+    // The scheme the program took from the answers of a holding portal to its first questions. Each question is held
+    // until the program is past asking it: Qt hands a reply over in the order it came only once the program watches
+    // for it. Once it answered them the portal announces a marker, a scheme other than the one expected: when the
+    // marker arrives the answers were taken, and the change before it (none: NoPreference) is what they gave.
     static ColorScheme takenFromAnswers(PortalThread& portal, const DesktopColorScheme& scheme, QSignalSpy& changes,
                                         int questions, ColorScheme expected)
     {
+        for (int question = 0; question < questions; ++question) {
+            EXPECT_TRUE(waitUntil([&] { return portal.heldQuestions() == 1; })) << "question " << question;
+            portal.run([&] {
+                portal.portal().releaseAnswers();
+                portal.portal().holdAnswers();
+            });
+        }
+        portal.run([&] { portal.portal().releaseAnswers(); });
         const ColorScheme marker = expected == ColorScheme::Dark ? ColorScheme::Light : ColorScheme::Dark;
-        EXPECT_TRUE(waitUntil([&] { return portal.answeredQuestions() >= questions; }));
         portal.run([&] { portal.portal().announceColorScheme(QVariant(static_cast<uint>(marker))); });
         EXPECT_TRUE(waitUntil([&] { return scheme.scheme() == marker; }));
         const qsizetype beforeMarker = changes.size() - 1;
@@ -116,12 +134,12 @@ TEST_F(DesktopColorSchemeTest, TheFirstAnswerInEachFormAPortalGivesIt)
         portal->run([&] {
             portal->portal().setColorScheme(c.value);
             portal->portal().setAnswersReadOne(c.answersReadOne);
+            portal->portal().holdAnswers();
         });
-        const int asked = portal->answeredQuestions();
         const std::unique_ptr<DesktopColorScheme> scheme = follow();
         QSignalSpy changes(scheme.get(), &DesktopColorScheme::schemeChanged);
         // A portal without ReadOne is asked twice: ReadOne, then Read.
-        const int questions = asked + (c.answersReadOne ? 1 : 2);
+        const int questions = c.answersReadOne ? 1 : 2;
         EXPECT_EQ(takenFromAnswers(*portal, *scheme, changes, questions, c.expected), c.expected) << c.name;
     }
 }
@@ -160,11 +178,7 @@ TEST_F(DesktopColorSchemeTest, FollowsTheChangesThePortalAnnounces)
 // A portal the bus is still starting answers seconds late: nobody waits for it, and its answer is taken when it comes.
 TEST_F(DesktopColorSchemeTest, AnAnswerThatComesLateIsTakenWhenItComes)
 {
-    const std::unique_ptr<PortalThread> portal = startPortal();
-    portal->run([&] {
-        portal->portal().setColorScheme(QVariant(2U));
-        portal->portal().holdAnswers();
-    });
+    const std::unique_ptr<PortalThread> portal = startHoldingPortal(QVariant(2U));
     const std::unique_ptr<DesktopColorScheme> scheme = follow();
     QSignalSpy changes(scheme.get(), &DesktopColorScheme::schemeChanged);
     EXPECT_EQ(scheme->scheme(), ColorScheme::NoPreference) << "no answer yet";
@@ -173,6 +187,29 @@ TEST_F(DesktopColorSchemeTest, AnAnswerThatComesLateIsTakenWhenItComes)
     portal->run([&] { portal->portal().releaseAnswers(); });
     ASSERT_TRUE(waitUntil([&] { return scheme->scheme() == ColorScheme::Light; }));
     ASSERT_EQ(changes.size(), 1);
+    EXPECT_EQ(changes.at(0).at(0).value<ColorScheme>(), ColorScheme::Light);
+}
+
+// An answer can reach the program after a change the portal announced later (Qt hands over a reply that came before
+// its watcher existed one event late); the portal here models it by answering with the value from before the change.
+TEST_F(DesktopColorSchemeTest, AnAnswerHeardAfterAChangeDoesNotUndoIt)
+{
+    const std::unique_ptr<PortalThread> portal = startHoldingPortal(QVariant(1U));
+    const std::unique_ptr<DesktopColorScheme> scheme = follow();
+    QSignalSpy changes(scheme.get(), &DesktopColorScheme::schemeChanged);
+    ASSERT_TRUE(waitUntil([&] { return portal->heldQuestions() == 1; }));
+
+    portal->run([&] { portal->portal().announceColorScheme(QVariant(2U)); });
+    ASSERT_TRUE(waitUntil([&] { return scheme->scheme() == ColorScheme::Light; }));
+    portal->run([&] {
+        portal->portal().setColorScheme(QVariant(1U));
+        portal->portal().releaseAnswers();
+    });
+    ASSERT_TRUE(waitUntil([&] { return portal->answeredQuestions() == 1; }));
+    // A change announced after the answer is heard after it: once it is in, the answer was taken or dropped.
+    portal->run([&] { portal->portal().announceColorScheme(QVariant(0U)); });
+    ASSERT_TRUE(waitUntil([&] { return scheme->scheme() == ColorScheme::NoPreference; }));
+    ASSERT_EQ(changes.size(), 2) << "the answer brought the old scheme back";
     EXPECT_EQ(changes.at(0).at(0).value<ColorScheme>(), ColorScheme::Light);
 }
 

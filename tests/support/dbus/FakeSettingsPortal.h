@@ -34,6 +34,7 @@ public:
     // While held, questions wait unanswered; releasing answers each of them with the value of that moment.
     void holdAnswers() { m_holdsAnswers = true; }
     void releaseAnswers();
+    int heldQuestions() const { return static_cast<int>(m_heldQuestions.size()); }
     // The questions answered so far (a refusal is an answer too).
     int answeredQuestions() const { return m_answered; }
 
