@@ -63,8 +63,6 @@ void AccessibilityKeyAnswers::wait(std::function<void()> then)
     }
     m_stage = Stage::waiting;
     m_then = std::move(then);
-    // Installed again, the application filter is in front of the bridge's own and sees each key before it takes it.
-    QCoreApplication::instance()->installEventFilter(this);
     m_bound->start(bound);
     askAgain();
 }
@@ -100,8 +98,17 @@ void AccessibilityKeyAnswers::afterAnswers(QObject& context, std::function<void(
     askFor(context, std::make_shared<KeptWindow>(*this, std::move(then)));
 }
 
+void AccessibilityKeyAnswers::countKeysFirst()
+{
+    // Installed again, the application filter is in front of the bridge's own and counts each key before the bridge
+    // asks about it. Counting as the window system delivers a key is not enough: Qt makes an event of it later, from
+    // the event loop, so a key counted before a question went out can be asked about after it.
+    QCoreApplication::instance()->installEventFilter(this);
+}
+
 void AccessibilityKeyAnswers::askFor(QObject& context, std::shared_ptr<KeptWindow> kept)
 {
+    countKeysFirst();
     const quint64 keysWhenAsked = m_keys;
     const bool asked = m_ask(
         context, [self = QPointer<AccessibilityKeyAnswers>(this), context = QPointer(&context), keysWhenAsked, kept] {
@@ -154,6 +161,7 @@ bool AccessibilityKeyAnswers::tookKey()
 
 void AccessibilityKeyAnswers::askAgain()
 {
+    countKeysFirst();
     const quint64 keysWhenAsked = m_keys;
     const bool asked = m_ask(*this, [self = QPointer<AccessibilityKeyAnswers>(this), keysWhenAsked] {
         if (self != nullptr) {

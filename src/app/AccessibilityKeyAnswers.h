@@ -29,7 +29,9 @@ class Timer;
 //
 // Keys are counted (and, once the wait is over, kept from the bridge) as the X server delivers them, before Qt makes
 // events of them: the bridge puts its application event filter in front again whenever the assistive technology
-// changes what it listens to. Elsewhere an application filter, in front when the wait begins, does it.
+// changes what it listens to. They are counted again by an application filter put in front whenever a question goes
+// out: Qt makes the event of a key the X server delivered later, from the event loop, so the bridge can ask about a
+// key counted before a question after it. Elsewhere that filter does both.
 //
 // Main thread only.
 class AccessibilityKeyAnswers final : public QObject, public QAbstractNativeEventFilter {
@@ -84,6 +86,8 @@ private:
 
     // Counts a key the window system delivered; true when it is to go nowhere.
     bool tookKey();
+    // Puts the application filter in front of the bridge's, so that a key is counted before the bridge asks about it.
+    void countKeysFirst();
     // Asks again, or ends the wait when nobody is there to ask.
     void askAgain();
     // Asks for a window kept, and again until no key came meanwhile.

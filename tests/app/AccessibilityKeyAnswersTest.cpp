@@ -133,6 +133,46 @@ TEST_F(AccessibilityKeyAnswersTest, AClosedWindowIsKeptUntilTheKeysThatCameMeanw
     EXPECT_TRUE(typeKey());
 }
 
+// Qt's bridge as it holds back every key from the window system, once its filter is in front again (it puts it there
+// whenever the assistive technology changes what it listens to).
+class HoldingBridge final : public QObject {
+public:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->spontaneous() && (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease)) {
+            ++held;
+            return true;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+    int held = 0;
+};
+
+// The X server delivered the key before the question went out, but Qt made its event after: the bridge asks about it
+// after the question, whichever filter was in front before.
+TEST_F(AccessibilityKeyAnswersTest, AKeyTheBridgeAsksAboutAfterTheQuestionIsWaitedFor)
+{
+    for (const bool quitting : {false, true}) {
+        SCOPED_TRACE(quitting ? "the quit" : "a window kept");
+        HoldingBridge bridge;
+        QCoreApplication::instance()->installEventFilter(&bridge);
+        const std::size_t asked = m_pending.size();
+        if (quitting) {
+            startWaiting();
+        } else {
+            keepAWindow();
+        }
+        EXPECT_FALSE(typeKey());
+        ASSERT_EQ(bridge.held, 2) << "press and release";
+        answer(asked);
+        EXPECT_EQ(m_quits + m_windowsLetGo, 0);
+        ASSERT_EQ(m_pending.size(), asked + 2);
+        answer(asked + 1);
+        EXPECT_EQ(m_quits + m_windowsLetGo, 1);
+        m_windowsLetGo = 0;
+    }
+}
+
 TEST_F(AccessibilityKeyAnswersTest, TheQuitWaitsForTheWindowsStillKept)
 {
     keepAWindow();
