@@ -227,10 +227,22 @@ void DocumentExchange::batteryInfoReceived(std::unique_ptr<BatteryInfo> batteryI
 
 void DocumentExchange::applyAccessoryInfo(std::unique_ptr<AccessoryInfo> accessoryInfo)
 {
+    // A name given here and not uploaded yet stays over the light's report of the name it had: a poll sent before the
+    // rename often answers after it, and the upload waits for that answer. A name the light reports having taken from
+    // elsewhere meanwhile wins, as the light's other documents do.
+    const AccessoryInfo* working = m_accessoryInfo.working();
+    const AccessoryInfo* confirmed = m_accessoryInfo.confirmed();
+    const bool renamePending = working != nullptr && confirmed != nullptr && !working->hasSameDisplayName(confirmed) &&
+                               accessoryInfo->hasSameDisplayName(confirmed);
+    const std::optional<QString> pendingName = renamePending ? working->displayName() : std::nullopt;
+
     bool changed = false;
     if (!m_accessoryInfo.isConfirmed(*accessoryInfo)) {
         m_host.setOriginalAccessoryInfo(accessoryInfo->copy());
         changed = true;
+    }
+    if (renamePending) {
+        accessoryInfo->setDisplayName(pendingName);
     }
     if (!m_accessoryInfo.isWorking(*accessoryInfo)) {
         m_host.adoptCurrentAccessoryInfo(std::move(accessoryInfo));

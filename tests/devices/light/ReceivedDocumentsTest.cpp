@@ -18,13 +18,13 @@ QByteArray settingsBody(double powerOnBrightness)
     return JsonCoding::dump({{"powerOnBehavior", 1}, {"powerOnBrightness", powerOnBrightness}});
 }
 
-QByteArray accessoryInfoBody(const QString& serialNumber, const QString& displayName)
+QByteArray accessoryInfoBody(const QString& serialNumber, const QString& displayName, int rssi = -50)
 {
     return JsonCoding::dump({{"productName", "Vantor"},
                              {"serialNumber", JsonCoding::toStdString(serialNumber)},
                              {"displayName", JsonCoding::toStdString(displayName)},
                              {"firmwareBuildNumber", 200},
-                             {"wifi-info", {{"ssid", "Home"}, {"frequencyMHz", 2437}, {"rssi", -50}}}});
+                             {"wifi-info", {{"ssid", "Home"}, {"frequencyMHz", 2437}, {"rssi", rssi}}}});
 }
 
 class ReceivedDocumentsTest : public LightTestFixture {
@@ -129,6 +129,35 @@ TEST_F(ReceivedDocumentsTest, TheFirstAccessoryInfoMakesTheLightKnownAndLaterOne
                                ReceivedDataSource::webSocket);
     EXPECT_EQ(m_rig.management().names(),
               (QStringList{QStringLiteral("deviceNameDidChange"), QStringLiteral("deviceInfoDidChange")}));
+}
+
+// A poll sent before a rename often answers after it, and the rename's upload waits for that answer: the light's report
+// of the name it had does not undo the rename, while the rest of the report is taken.
+TEST_F(ReceivedDocumentsTest, ARenameNotUploadedYetOutlastsTheLightsReportOfTheNameItHad)
+{
+    const struct {
+        const char* label;
+        QString reported;
+        QString kept;
+    } cases[] = {
+        {"the name it had", QStringLiteral("Desk"), QStringLiteral("Reading Lamp")},
+        {"a name it took from elsewhere meanwhile", QStringLiteral("Shelf"), QStringLiteral("Shelf")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        auto device = light({.supportsSetAccessoryInfo = true});
+        device->handleReceivedData(RequestUrl::accessoryInfo,
+                                   accessoryInfoBody(QStringLiteral("SN1"), QStringLiteral("Desk")),
+                                   ReceivedDataSource::webSocket);
+        device->setName(QStringLiteral("Reading Lamp"));
+
+        device->handleReceivedData(RequestUrl::accessoryInfo, accessoryInfoBody(QStringLiteral("SN1"), c.reported, -70),
+                                   ReceivedDataSource::webSocket);
+        EXPECT_EQ(device->name(), c.kept);
+        EXPECT_EQ(device->currentAccessoryInfo()->displayName(), c.kept);
+        EXPECT_EQ(device->originalAccessoryInfo()->displayName(), c.reported);
+        EXPECT_EQ(device->currentAccessoryInfo()->wifiInfo()->rssi(), -70);
+    }
 }
 
 TEST_F(ReceivedDocumentsTest, UnreadableAndUnknownPushesAreDroppedAndLogged)
