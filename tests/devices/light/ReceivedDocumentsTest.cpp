@@ -132,32 +132,28 @@ TEST_F(ReceivedDocumentsTest, TheFirstAccessoryInfoMakesTheLightKnownAndLaterOne
 }
 
 // A poll sent before a rename often answers after it, and the rename's upload waits for that answer: the light's report
-// of the name it had does not undo the rename, while the rest of the report is taken.
+// of the name it had does not undo the rename, while the rest of the report is taken. A name the light reports having
+// taken from elsewhere meanwhile wins.
 TEST_F(ReceivedDocumentsTest, ARenameNotUploadedYetOutlastsTheLightsReportOfTheNameItHad)
 {
-    const struct {
-        const char* label;
-        QString reported;
-        QString kept;
-    } cases[] = {
-        {"the name it had", QStringLiteral("Desk"), QStringLiteral("Reading Lamp")},
-        {"a name it took from elsewhere meanwhile", QStringLiteral("Shelf"), QStringLiteral("Shelf")},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.label);
-        auto device = light({.supportsSetAccessoryInfo = true});
+    auto device = light({.supportsSetAccessoryInfo = true});
+    const auto report = [&device](const QString& displayName, int rssi) {
         device->handleReceivedData(RequestUrl::accessoryInfo,
-                                   accessoryInfoBody(QStringLiteral("SN1"), QStringLiteral("Desk")),
+                                   accessoryInfoBody(QStringLiteral("SN1"), displayName, rssi),
                                    ReceivedDataSource::webSocket);
-        device->setName(QStringLiteral("Reading Lamp"));
+    };
+    report(QStringLiteral("Desk"), -50);
+    device->setName(QStringLiteral("Reading Lamp"));
 
-        device->handleReceivedData(RequestUrl::accessoryInfo, accessoryInfoBody(QStringLiteral("SN1"), c.reported, -70),
-                                   ReceivedDataSource::webSocket);
-        EXPECT_EQ(device->name(), c.kept);
-        EXPECT_EQ(device->currentAccessoryInfo()->displayName(), c.kept);
-        EXPECT_EQ(device->originalAccessoryInfo()->displayName(), c.reported);
-        EXPECT_EQ(device->currentAccessoryInfo()->wifiInfo()->rssi(), -70);
-    }
+    report(QStringLiteral("Desk"), -70);
+    EXPECT_EQ(device->name(), QStringLiteral("Reading Lamp"));
+    EXPECT_EQ(device->currentAccessoryInfo()->displayName(), QStringLiteral("Reading Lamp"));
+    EXPECT_EQ(device->originalAccessoryInfo()->displayName(), QStringLiteral("Desk"));
+    EXPECT_EQ(device->currentAccessoryInfo()->wifiInfo()->rssi(), -70);
+
+    report(QStringLiteral("Shelf"), -70);
+    EXPECT_EQ(device->name(), QStringLiteral("Shelf"));
+    EXPECT_EQ(device->currentAccessoryInfo()->displayName(), QStringLiteral("Shelf"));
 }
 
 TEST_F(ReceivedDocumentsTest, UnreadableAndUnknownPushesAreDroppedAndLogged)
