@@ -20,6 +20,7 @@
 #include "tests/support/dbus/FakeLogind.h"
 #include "tests/support/dbus/PrivateBus.h"
 #include "tests/support/lightsim/HostileLight.h"
+#include "tests/support/lightsim/RecordedRequest.h"
 #include "tests/support/netns/LightNetwork.h"
 #include "tests/support/timing/EventLoopWait.h"
 
@@ -79,15 +80,6 @@ const QStringList initialisationRequests = {
     QStringLiteral("GET /velbrin/lights/settings"),
     QStringLiteral("GET /velbrin/lights"),
 };
-
-QStringList requestLines(const SimulatedLight& light)
-{
-    QStringList lines;
-    for (const RecordedRequest& request : light.requests()) {
-        lines.append(QString::fromLatin1(request.method) + QLatin1Char(' ') + request.path);
-    }
-    return lines;
-}
 
 QByteArray header(const RecordedRequest& request, const QByteArray& name)
 {
@@ -180,7 +172,7 @@ protected:
     {
         if (waitUntil(
                 [this, number] {
-                    return requestLines(m_network.light(number)).mid(0, initialisationRequests.size()) ==
+                    return requestLines(m_network.light(number).requests()).mid(0, initialisationRequests.size()) ==
                            initialisationRequests;
                 },
                 timeout)) {
@@ -195,7 +187,7 @@ protected:
     {
         SCOPED_TRACE(number);
         const SimulatedLight& light = m_network.light(number);
-        EXPECT_EQ(requestLines(light).mid(0, initialisationRequests.size()), initialisationRequests);
+        EXPECT_EQ(requestLines(light.requests()).mid(0, initialisationRequests.size()), initialisationRequests);
         ASSERT_FALSE(light.requests().isEmpty());
         // Resolved through the host name, as the application reaches real lights.
         EXPECT_EQ(header(light.requests().first(), "Host"),
@@ -587,7 +579,8 @@ TEST_F(HostileNetworkEndToEndTest, ProgramStaysBoundedAmongHostileDevices)
     ASSERT_TRUE(program.start()) << program.errorString().toStdString();
     ASSERT_TRUE(waitUntil(
         [this] {
-            return requestLines(m_network.light(5)).mid(0, initialisationRequests.size()) == initialisationRequests;
+            return requestLines(m_network.light(5).requests()).mid(0, initialisationRequests.size()) ==
+                   initialisationRequests;
         },
         programTimeout))
         << program.output().toStdString();

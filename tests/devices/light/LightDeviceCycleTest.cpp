@@ -3,20 +3,12 @@
 
 #include "tests/devices/light/FakeSceneGenerator.h"
 #include "tests/support/LogCapture.h"
+#include "tests/support/lightsim/RecordedRequest.h"
 
 namespace {
 namespace LUMIDOCK_UNITY_ID {
 
 using namespace std::chrono_literals;
-
-QStringList requestLines(const SimulatedLight& light)
-{
-    QStringList lines;
-    for (const RecordedRequest& request : light.requests()) {
-        lines.append(QString::fromLatin1(request.method) + QLatin1Char(' ') + request.path);
-    }
-    return lines;
-}
 
 Json bodyOf(const RecordedRequest& request)
 {
@@ -47,7 +39,7 @@ TEST_F(LightDeviceCycleTest, ABrightnessEditIsUploadedAsOnePutAndConfirmed)
     EXPECT_TRUE(light->sendDataToDevicesIfNeeded()) << "the upload is still in flight";
     ASSERT_TRUE(m_rig.advanceUntil([&] { return light->originalLightValues()->brightness() == 40; }));
 
-    EXPECT_EQ(requestLines(simulated), QStringList{QStringLiteral("PUT /velbrin/lights")});
+    EXPECT_EQ(requestLines(simulated.requests()), QStringList{QStringLiteral("PUT /velbrin/lights")});
     const Json sent = bodyOf(simulated.requests().constFirst());
     EXPECT_EQ(sent["lights"][0]["brightness"].dump(), "40") << "integral values go out without a fraction";
     EXPECT_EQ(simulated.state(LightDocument::Lights)["lights"][0]["brightness"], 40);
@@ -68,7 +60,7 @@ TEST_F(LightDeviceCycleTest, TheLightsTakeUploadsFirstThenSettingsThenTheDisplay
     ASSERT_TRUE(
         m_rig.tickUntil(*light, [&] { return simulated.requests().size() == 3 && !light->updatingAccessoryInfo(); }));
     m_rig.settleAfterReplies(*light, 5s);
-    EXPECT_EQ(requestLines(simulated),
+    EXPECT_EQ(requestLines(simulated.requests()),
               (QStringList{QStringLiteral("PUT /velbrin/lights"), QStringLiteral("PUT /velbrin/lights/settings"),
                            QStringLiteral("PUT /velbrin/accessory-info")}));
     EXPECT_EQ(bodyOf(simulated.requests().at(2)), (Json{{"displayName", "Desk"}}));
@@ -232,7 +224,8 @@ TEST_P(PollIntervalTest, AsksForTheFirstDueDocumentOnly)
     light->receiveDataFromDevicesIfNeeded();
     light->receiveDataFromDevicesIfNeeded();
     m_rig.settleAfterReplies(*light, 10s);
-    EXPECT_EQ(requestLines(simulated), poll.expected) << "one request per call, none while in flight or not due";
+    EXPECT_EQ(requestLines(simulated.requests()), poll.expected)
+        << "one request per call, none while in flight or not due";
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -267,7 +260,7 @@ TEST_F(LightDeviceCycleTest, TheSettingsViewShortensTheAccessoryInfoInterval)
     light->updateAccessoryInfoPollIntervalManagerContext(AccessoryInfoPollIntervalManager::Context::settings);
     light->receiveDataFromDevicesIfNeeded();
     m_rig.settleAfterReplies(*light, 10s);
-    EXPECT_EQ(requestLines(simulated), QStringList{QStringLiteral("GET /velbrin/accessory-info")});
+    EXPECT_EQ(requestLines(simulated.requests()), QStringList{QStringLiteral("GET /velbrin/accessory-info")});
 }
 
 TEST_F(LightDeviceCycleTest, ABusyLightNeitherUploadsNorIsPolled)

@@ -3,6 +3,7 @@
 #include "platform/NotificationCenter.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/PlaceholderNames.h"
+#include "tests/support/lightsim/RecordedRequest.h"
 
 namespace {
 namespace LUMIDOCK_UNITY_ID {
@@ -10,15 +11,6 @@ namespace LUMIDOCK_UNITY_ID {
 using namespace std::chrono_literals;
 
 const QString finished = QStringLiteral("deviceDidFinishInitialization");
-
-QStringList requestLines(const SimulatedLight& light)
-{
-    QStringList lines;
-    for (const RecordedRequest& request : light.requests()) {
-        lines.append(QString::fromLatin1(request.method) + QLatin1Char(' ') + request.path);
-    }
-    return lines;
-}
 
 class LightDeviceInitializationTest : public LightTestFixture {
 protected:
@@ -81,7 +73,7 @@ TEST_F(LightDeviceInitializationTest, ReachabilityFetchesEveryDocumentInOrderOnE
             expected.append(QStringLiteral("GET /velbrin/battery-info"));
             reports.append(QStringLiteral("batteryInfoDidChange"));
         }
-        EXPECT_EQ(requestLines(*simulated), expected);
+        EXPECT_EQ(requestLines(simulated->requests()), expected);
         EXPECT_EQ(m_rig.management().names(light.get()), reports);
         EXPECT_EQ(m_finished.count(light.get()), 1);
         EXPECT_EQ(light->currentAccessoryInfo()->serialNumber(), simulated->serialNumber());
@@ -130,7 +122,7 @@ TEST_F(LightDeviceInitializationTest, AFailingLightIsTriedFiveTimesFourSecondsAp
     for (std::size_t i = 1; i < arrivals->size(); ++i) {
         EXPECT_GE((*arrivals)[i] - (*arrivals)[i - 1], 4s) << "attempt " << i + 1;
     }
-    const QStringList lastAttempt = requestLines(simulated).mid(4);
+    const QStringList lastAttempt = requestLines(simulated.requests()).mid(4);
     EXPECT_EQ(lastAttempt,
               (QStringList{QStringLiteral("GET /velbrin/accessory-info"),
                            QStringLiteral("GET /velbrin/lights/settings"), QStringLiteral("GET /velbrin/lights")}))

@@ -10,6 +10,7 @@
 #include "tests/support/LightRecords.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/lightrig/LightRigFixtures.h"
+#include "tests/support/lightsim/RecordedRequest.h"
 #include "tests/support/lightsim/SecureLightEndpoint.h"
 
 #include <QDir>
@@ -25,15 +26,6 @@ using namespace std::chrono_literals;
 const QString lightsPath = QStringLiteral("/velbrin/lights");
 const QString settingsPath = QStringLiteral("/velbrin/lights/settings");
 const QString accessoryInfoPath = QStringLiteral("/velbrin/accessory-info");
-
-QStringList methodsAndPaths(const QList<RecordedRequest>& requests)
-{
-    QStringList list;
-    for (const RecordedRequest& request : requests) {
-        list.append(QString::fromLatin1(request.method) + QLatin1Char(' ') + request.path);
-    }
-    return list;
-}
 
 // A light that speaks the secure channel from a certificate folder of the test's choice.
 class FolderLight final : public LightDevice {
@@ -92,7 +84,7 @@ TEST_F(SecureLightChannelTest, InitialisesAndUploadsOverTheChannel)
     EXPECT_TRUE(light->webSocketConnection()->socketURL().toString().startsWith(QStringLiteral("wss://127.0.0.41:")));
     EXPECT_EQ(m_simulated->secureEndpoint()->clientCount(), 1);
     // The secure endpoint is the only way to the light the service names: everything went over the channel.
-    EXPECT_EQ(methodsAndPaths(m_simulated->requests()),
+    EXPECT_EQ(requestLines(m_simulated->requests()),
               QStringList({QStringLiteral("GET ") + accessoryInfoPath, QStringLiteral("GET ") + settingsPath,
                            QStringLiteral("GET ") + lightsPath}));
     EXPECT_EQ(light->currentAccessoryInfo()->serialNumber(), QStringLiteral("SN-SECURE-1"));
@@ -139,7 +131,7 @@ TEST_F(SecureLightChannelTest, PushedLightValuesUpdateTheLightWhichIsNeverPolled
 
     // Unset poll intervals make every document due at every tick for a light that is polled.
     tickFor(*light, 10s);
-    EXPECT_TRUE(m_simulated->requests().isEmpty()) << methodsAndPaths(m_simulated->requests()).join(u',').toStdString();
+    EXPECT_TRUE(m_simulated->requests().isEmpty()) << requestLines(m_simulated->requests()).join(u',').toStdString();
 
     Json pushed = m_simulated->state(LightDocument::Lights);
     const int brightness = pushed["lights"][0]["brightness"] == 61 ? 62 : 61;
@@ -266,7 +258,7 @@ TEST_F(SecureLightChannelTest, LightOfAnotherAuthorityIsRefusedAndHearsNoRequest
 
     EXPECT_GE(capture.count(QStringLiteral("server certificate was not signed by server CA")), 1);
     EXPECT_GE(capture.count(QStringLiteral("could not evaluate server certificate: ")), 1);
-    EXPECT_TRUE(m_simulated->requests().isEmpty()) << methodsAndPaths(m_simulated->requests()).join(u',').toStdString();
+    EXPECT_TRUE(m_simulated->requests().isEmpty()) << requestLines(m_simulated->requests()).join(u',').toStdString();
     EXPECT_EQ(light->currentAccessoryInfo(), nullptr);
     EXPECT_EQ(m_rig.management().count(QStringLiteral("deviceInitialized")), 0);
 }

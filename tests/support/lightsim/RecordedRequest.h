@@ -4,6 +4,7 @@
 #include <QList>
 #include <QPair>
 #include <QString>
+#include <QStringList>
 
 #include <chrono>
 
@@ -29,4 +30,14 @@ inline QList<RecordedRequest> requestsTo(const QList<RecordedRequest>& requests,
         }
     }
     return matching;
+}
+
+// Each request of the list as "METHOD path", in their order.
+inline QStringList requestLines(const QList<RecordedRequest>& requests)
+{
+    QStringList lines;
+    for (const RecordedRequest& request : requests) {
+        lines.append(QString::fromLatin1(request.method) + QLatin1Char(' ') + request.path);
+    }
+    return lines;
 }
