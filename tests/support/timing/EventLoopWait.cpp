@@ -15,14 +15,17 @@ bool waitUntil(const std::function<bool()>& condition, std::chrono::milliseconds
     // which the check's next tick comes: it is not asked again until it answered, or each tick would nest a call
     // inside the last, and the loop could never unwind to end at the limit.
     bool asking = false;
-    QObject::connect(&check, &QTimer::timeout, &loop, [&loop, &condition, &asking] {
-        if (asking) {
+    // Once seen to hold, the condition is met: asked again it may no longer hold (a window another program shows and
+    // then redraws, a tool that fails once under load).
+    bool held = false;
+    QObject::connect(&check, &QTimer::timeout, &loop, [&loop, &condition, &asking, &held] {
+        if (asking || held) {
             return;
         }
         asking = true;
-        const bool holds = condition();
+        held = condition();
         asking = false;
-        if (holds) {
+        if (held) {
             loop.quit();
         }
     });
@@ -32,5 +35,5 @@ bool waitUntil(const std::function<bool()>& condition, std::chrono::milliseconds
     });
     check.start();
     loop.exec();
-    return condition();
+    return held || condition();
 }

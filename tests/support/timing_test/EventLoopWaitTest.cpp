@@ -43,5 +43,14 @@ TEST(EventLoopWaitTest, EndsOnceTheConditionHolds)
     EXPECT_TRUE(waitUntil([&done] { return done; }, 10s));
 }
 
+// A condition seen to hold is met, and not asked again: asked once more it may no longer hold (a window another
+// program shows and then redraws, a tool that fails once under load).
+TEST(EventLoopWaitTest, AConditionSeenToHoldIsMetEvenWhenItHoldsNoLonger)
+{
+    int asked = 0;
+    EXPECT_TRUE(waitUntil([&asked] { return ++asked == 2; }, 10s));
+    EXPECT_EQ(asked, 2);
+}
+
 } // namespace LUMIDOCK_UNITY_ID
 } // namespace
