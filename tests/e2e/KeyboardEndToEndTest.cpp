@@ -326,7 +326,11 @@ TEST_P(KeyboardEndToEndTest, TabGoesRoundTheLightsWindow)
 TEST_P(KeyboardEndToEndTest, CtrlQEndsTheProgram)
 {
     ASSERT_NO_FATAL_FAILURE(startProgram());
-    ASSERT_TRUE(m_program->openLights()) << m_program->errorString().toStdString();
+    const std::optional<AccessibleObject> window = m_program->openLights();
+    ASSERT_TRUE(window) << m_program->errorString().toStdString();
+    // A person presses the key in the window once it has the keyboard; shown is not yet that, under load.
+    ASSERT_TRUE(waitUntil([&] { return window->hasState(AccessibleState::Active); }, keyboardLimit))
+        << "the lights' window never became the active one";
     ASSERT_TRUE(m_program->input().pressKey(QStringLiteral("ctrl+q")));
     ASSERT_TRUE(waitUntil([&] { return !m_program->process().isRunning(); }, quitLimit))
         << "the program still runs; it wrote:\n"

@@ -20,6 +20,7 @@ enum class AccessibleRole : unsigned {
 };
 
 enum class AccessibleState : unsigned {
+    Active = 1,
     Checked = 4,
     Focusable = 11,
     Focused = 12,
