@@ -212,6 +212,13 @@ void BonjourBrowser::carryOut(TrackedService& entry, ServiceState::Action action
     case Action::tellMovedAway:
         tell(&BonjourBrowserDelegate::bonjourBrowserDidRemoveService, NetService(entry.acceptedAs));
         return;
+    case Action::tellAddresses:
+        // Later resolutions are judged from where the light is reached now.
+        if (service.addresses() != entry.acceptedAs.addresses()) {
+            entry.acceptedAs.setAddresses(service.addresses());
+            tell(&BonjourBrowserDelegate::bonjourBrowserDidUpdateServiceAddresses, service);
+        }
+        return;
     case Action::offer:
         offer(entry);
         return;

@@ -22,3 +22,5 @@ bool BonjourBrowserDelegate::bonjourBrowserHasGivenUpService(BonjourBrowser&, co
 void BonjourBrowserDelegate::bonjourBrowserWillRemoveService(BonjourBrowser&, const NetService&) {}
 
 void BonjourBrowserDelegate::bonjourBrowserDidKeepService(BonjourBrowser&, const NetService&) {}
+
+void BonjourBrowserDelegate::bonjourBrowserDidUpdateServiceAddresses(BonjourBrowser&, const NetService&) {}

@@ -29,6 +29,10 @@ public:
     virtual void bonjourBrowserWillRemoveService(BonjourBrowser& browser, const NetService& service);
     // A service reported to bonjourBrowserWillRemoveService came back in time: it stays accepted.
     virtual void bonjourBrowserDidKeepService(BonjourBrowser& browser, const NetService& service);
+    // An accepted service resolved once more to the same host, by other addresses than its light is reached at (its
+    // other family, say, after the address it had went with an old lease): the light is to be reached there now.
+    // Nothing happens unless the delegate says so.
+    virtual void bonjourBrowserDidUpdateServiceAddresses(BonjourBrowser& browser, const NetService& service);
 
     // Whether the service is one of a light seen in an earlier run (known by its name alone: a service waiting for
     // room is not resolved yet). Such services are taken up before others. None is, unless the delegate says so.

@@ -76,7 +76,8 @@ ServiceState::Move ServiceState::move(State state, Event event)
                                            : Actions{Action::untrack}};
     case Event::resolved:
         if (accepted) {
-            return {state, {}};
+            // The same host, maybe by its other family after a new lease of the address its light was reached at.
+            return {state, {Action::tellAddresses}};
         }
         return {reportedAgain(state), {Action::offer}};
     case Event::resolvedElsewhere:

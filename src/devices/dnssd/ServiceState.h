@@ -12,9 +12,10 @@
 // delegate told, when it had accepted it), and has it resolved once more, as it may come back from another address.
 // An emptied TXT record waits the same way before the service leaves the accepted ones; a record refilled meanwhile
 // takes the wait back. An accepted service that resolves elsewhere leaves the accepted ones (its light speaks to where
-// it was) and is offered anew from there. An accepted service whose removal took effect is kept aside, to be resolved
-// once more after a pause (a daemon may report a service gone whose light still answers): resolving brings it back as
-// found, a failure ends it.
+// it was) and is offered anew from there; one that resolves to the same host by another address (its other family)
+// stays, its light told where to reach it now. An accepted service whose removal took effect is kept aside, to be
+// resolved once more after a pause (a daemon may report a service gone whose light still answers): resolving brings it
+// back as found, a failure ends it.
 class ServiceState final {
 public:
     enum class State {
@@ -86,6 +87,9 @@ public:
         logMove,
         // The delegate hears that the service as it accepted it went.
         tellMovedAway,
+        // The delegate hears the addresses the service resolved to now, when they are not those its light is reached
+        // at (bonjourBrowserDidUpdateServiceAddresses).
+        tellAddresses,
         // Offered to the delegate when its TXT record names a supported light.
         offer,
         // Kept aside to be resolved once more after the pause.

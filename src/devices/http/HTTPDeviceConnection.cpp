@@ -34,6 +34,12 @@ bool HTTPDeviceConnection::send(const std::shared_ptr<DeviceRequest>& request, C
     return true;
 }
 
+void HTTPDeviceConnection::reachAt(std::optional<QHostAddress> address)
+{
+    m_address = std::move(address);
+    m_kept.close();
+}
+
 void HTTPDeviceConnection::cancelAllRequests()
 {
     for (HttpExchange* exchange : std::as_const(m_pending)) {

@@ -48,6 +48,9 @@ public:
     bool keepsConnection() const { return m_kept.isHolding(); }
     // Closes the connection kept for the next request, if any; the next request connects anew.
     void closeKeptConnection() { m_kept.close(); }
+    // The address discovery resolved the light's host name to now: new connections go there, and the one kept, which
+    // leads to the old address, is closed. Requests under way finish where they are.
+    void reachAt(std::optional<QHostAddress> address);
 
 private:
     void finish(HttpExchange* exchange, const DeviceRequest& request, const Completion& completion,

@@ -56,6 +56,13 @@ const Preferences& LightDevice::preferences() const
     return m_manager.services().preferences;
 }
 
+void LightDevice::reachAt(const QList<QHostAddress>& addresses)
+{
+    if (m_transport.reachAt(addresses)) {
+        m_reachability.reachAt(*m_transport.bonjourService());
+    }
+}
+
 // Documents ----------------------------------------------------------------------------------------------------------
 
 void LightDevice::setCurrentAccessoryInfo(std::unique_ptr<AccessoryInfo> accessoryInfo)

@@ -175,6 +175,9 @@ public:
     std::optional<QString> baseURL() const { return m_transport.baseURL(supportsWebSockets()); }
     // The numeric text of the service's first resolved address.
     std::optional<QString> ipAddress() const { return m_transport.ipAddress(); }
+    // Where discovery resolved the light's service to now (the same host by other addresses): its connections and
+    // its pinger go there from now on.
+    void reachAt(const QList<QHostAddress>& addresses);
     // A request to the path on the base URL; nothing (logged) when no URL can be formed.
     std::shared_ptr<DeviceRequest> createRequest(RequestMethod method, RequestUrl path,
                                                  std::optional<QByteArray> data = std::nullopt) const

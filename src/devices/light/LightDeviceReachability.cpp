@@ -18,13 +18,7 @@ void LightDeviceReachability::startPinger(const std::optional<NetService>& servi
     }
     // The service's own name and first address, read directly: this runs while the light is being constructed.
     // The pinger reports from the event loop only, so its delegate calls find the whole light.
-    std::optional<QByteArray> address;
-    if (!service->addresses().isEmpty()) {
-        const QByteArray bytes = SocketAddress::fromHostAddress(service->addresses().constFirst());
-        if (!bytes.isEmpty()) {
-            address = bytes;
-        }
-    }
+    const std::optional<QByteArray> address = pingedAddress(*service);
     std::optional<QString> hostName;
     if (!service->hostName().isEmpty()) {
         hostName = service->hostName();
@@ -36,6 +30,22 @@ void LightDeviceReachability::startPinger(const std::optional<NetService>& servi
                                               m_light.preferences(), m_light.manager().services().echoClientFactory);
     m_pinger->setDelegate(this);
     m_pinger->start();
+}
+
+void LightDeviceReachability::reachAt(const NetService& service)
+{
+    if (m_pinger) {
+        m_pinger->setHostAddress(pingedAddress(service));
+    }
+}
+
+std::optional<QByteArray> LightDeviceReachability::pingedAddress(const NetService& service)
+{
+    if (service.addresses().isEmpty()) {
+        return std::nullopt;
+    }
+    const QByteArray bytes = SocketAddress::fromHostAddress(service.addresses().constFirst());
+    return bytes.isEmpty() ? std::nullopt : std::optional<QByteArray>(bytes);
 }
 
 void LightDeviceReachability::pingerDidReceiveResponse(DevicePinger& /*pinger*/)

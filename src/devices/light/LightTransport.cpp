@@ -138,18 +138,10 @@ bool LightTransport::startWebSocketConnection()
         m_webSocketConnection->connect();
         return true;
     }
-    const std::optional<QString> base = m_light.baseURL();
     const std::optional<QString> folder = m_light.certificatesDirectoryName();
-    QUrl url = base ? QUrl(*base, QUrl::StrictMode) : QUrl();
+    const QUrl url = socketURL();
     if (!url.isValid() || !folder) {
         return false;
-    }
-    // To the address discovery resolved, as the plain connection goes. The socket would look the name up again, which
-    // holds up the program's end for a light that has just left (Qt waits for every lookup under way), and it offers
-    // no way to name the host in its handshake apart from the address it connects to: so the handshake names the
-    // address. The light's certificate names no host, so the check of it is the same either way.
-    if (const std::optional<QHostAddress> address = resolvedAddress()) {
-        url.setHost(address->toString());
     }
     // The channel stays this light's transport while it cannot be made, but making it loads the authority from
     // disk: it is tried again only after a growing pause, and the reason is logged once per run of failures.
@@ -178,6 +170,36 @@ bool LightTransport::startWebSocketConnection()
     m_webSocketCreationBackoff.reset();
     m_webSocketConnection = created.take();
     m_webSocketConnection->connect();
+    return true;
+}
+
+QUrl LightTransport::socketURL() const
+{
+    const std::optional<QString> base = m_light.baseURL();
+    QUrl url = base ? QUrl(*base, QUrl::StrictMode) : QUrl();
+    // To the address discovery resolved, as the plain connection goes. The socket would look the name up again, which
+    // holds up the program's end for a light that has just left (Qt waits for every lookup under way), and it offers
+    // no way to name the host in its handshake apart from the address it connects to: so the handshake names the
+    // address. The light's certificate names no host, so the check of it is the same either way.
+    const std::optional<QHostAddress> address = resolvedAddress();
+    if (address && url.isValid()) {
+        url.setHost(address->toString());
+    }
+    return url;
+}
+
+bool LightTransport::reachAt(const QList<QHostAddress>& addresses)
+{
+    if (!m_bonjourService || addresses.isEmpty() || m_bonjourService->addresses() == addresses) {
+        return false;
+    }
+    m_bonjourService->setAddresses(addresses);
+    if (m_httpConnection) {
+        m_httpConnection->reachAt(resolvedAddress());
+    }
+    if (m_webSocketConnection) {
+        m_webSocketConnection->moveTo(socketURL());
+    }
     return true;
 }
 

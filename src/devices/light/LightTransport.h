@@ -51,11 +51,16 @@ public:
     void closeWebSocketConnection();
     // Ends the outstanding HTTP requests of a light that went away.
     void cancelHttpRequests();
+    // Takes the addresses discovery resolved the service to now: the next connections go there. False when they are
+    // those the light had (or it has no service).
+    bool reachAt(const QList<QHostAddress>& addresses);
 
 private:
     std::optional<QString> formBaseURL(bool webSockets) const;
     // The address discovery resolved the light's host name to, which its connections go to.
     std::optional<QHostAddress> resolvedAddress() const;
+    // The secure channel's URL: the base URL's, with the resolved address as its host (see startWebSocketConnection).
+    QUrl socketURL() const;
     // "http://usb-<location in hex>": never reaches a network, the connection sends only the path and query.
     QString usbBaseURL() const;
     RequestSendable* usbDeviceConnection();

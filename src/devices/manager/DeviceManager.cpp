@@ -255,6 +255,13 @@ void DeviceManager::bonjourBrowserDidKeepService(BonjourBrowser&, const NetServi
     }
 }
 
+void DeviceManager::bonjourBrowserDidUpdateServiceAddresses(BonjourBrowser&, const NetService& service)
+{
+    if (LightDevice* device = foundDevice(service)) {
+        device->reachAt(service.addresses());
+    }
+}
+
 bool DeviceManager::bonjourBrowserIsKnownService(BonjourBrowser&, const NetService& service)
 {
     return m_knownLights.wasSeenBefore(service.name());

@@ -122,6 +122,7 @@ public:
     // closed, until it is removed or its service comes back.
     void bonjourBrowserWillRemoveService(BonjourBrowser& browser, const NetService& service) override;
     void bonjourBrowserDidKeepService(BonjourBrowser& browser, const NetService& service) override;
+    void bonjourBrowserDidUpdateServiceAddresses(BonjourBrowser& browser, const NetService& service) override;
     // A service of a light listed in an earlier run.
     bool bonjourBrowserIsKnownService(BonjourBrowser& browser, const NetService& service) override;
     // The service's light is gone (set aside), does not answer, or ended its initialisation without a place in

@@ -118,6 +118,14 @@ void DevicePinger::stop()
     m_restartTimer->stop();
 }
 
+void DevicePinger::setHostAddress(const std::optional<QByteArray>& hostAddress)
+{
+    m_hostAddress = hostAddress;
+    if (m_client || m_restartTimer->isActive()) {
+        start();
+    }
+}
+
 void DevicePinger::sendPing()
 {
     if (!m_client) {

@@ -74,6 +74,8 @@ public:
     void start();
     // Stops the client, the timers and a pending restart. Safe when stopped.
     void stop();
+    // Pings the address (socket-address bytes) from now on: a running pinger starts a fresh client for it at once.
+    void setHostAddress(const std::optional<QByteArray>& hostAddress);
     // One request; with "minimizePingPayload" it carries the short payload (see shortPayload()).
     void sendPing();
 

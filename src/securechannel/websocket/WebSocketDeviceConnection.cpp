@@ -93,6 +93,15 @@ void WebSocketDeviceConnection::closeSocket(int closeCode)
     }
 }
 
+void WebSocketDeviceConnection::moveTo(QUrl socketURL)
+{
+    if (socketURL == m_socketURL) {
+        return;
+    }
+    m_socketURL = std::move(socketURL);
+    closeSocket(Socketra::normalClosure);
+}
+
 void WebSocketDeviceConnection::dropSocket()
 {
     // Socket callbacks may be running on the stack: the client goes once they have returned, and reports nothing

@@ -74,6 +74,9 @@ public:
 
     // Closes the socket with the code and drops it; how the light and the device manager end the channel.
     void closeSocket(int closeCode);
+    // The light is reached at another URL now (another address of it): the next socket goes there. An open socket is
+    // closed, as it leads to where the light was; pending requests stay, as for any lost socket.
+    void moveTo(QUrl socketURL);
 
     // True when a frame was handed to the socket. Without a socket, or for a request that cannot be expressed,
     // the completion runs at once and the answer is false.

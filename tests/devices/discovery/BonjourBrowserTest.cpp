@@ -538,7 +538,8 @@ TEST_F(BonjourBrowserTest, AServiceThatComesBackFromElsewhereIsOfferedFromThere)
 
 // A host announces an address of each family it has, and a resolution gives whichever comes first: a light that
 // comes back resolved to its other family, or to a set of addresses that still holds the one its light speaks to,
-// has not moved and keeps its light (and what is pending on it).
+// has not moved and keeps its light (and what is pending on it). The light is handed the addresses it resolved to
+// (the one it had may have gone with an old lease), and later resolutions are judged from there.
 TEST_F(BonjourBrowserTest, AServiceThatComesBackOnItsOtherFamilyOrAnAddressItHadStays)
 {
     const QHostAddress ipv4(QStringLiteral("127.0.0.2"));
@@ -573,7 +574,21 @@ TEST_F(BonjourBrowserTest, AServiceThatComesBackOnItsOtherFamilyOrAnAddressItHad
         EXPECT_EQ(delegate.removedCount(name), 0) << "taken for a move";
         EXPECT_EQ(delegate.addedCount(name), 1);
         EXPECT_EQ(browser->resolvedServices().count(first), 1);
+        ASSERT_FALSE(delegate.readdressed.isEmpty());
+        EXPECT_EQ(delegate.readdressed.constLast().name(), name);
+        EXPECT_EQ(delegate.readdressed.constLast().addresses(), back.after);
     }
+    // The same addresses again tell nothing; the first family again is no move from the second.
+    const qsizetype told = delegate.readdressed.size();
+    const QString name = QString::fromLatin1(returns.front().what);
+    NetService same = resolved(supportedTxt, name);
+    same.setAddresses(returns.front().after);
+    emit discovery->resolved(same);
+    EXPECT_EQ(delegate.readdressed.size(), told);
+    same.setAddresses({QHostAddress(QStringLiteral("127.0.0.9"))});
+    emit discovery->resolved(same);
+    EXPECT_EQ(delegate.removedCount(name), 0) << "judged from the address it was handed last";
+    EXPECT_EQ(delegate.readdressed.size(), told + 1);
 }
 
 // A light that announces both families and keeps going and coming back is resolved once more on every return, to

@@ -39,6 +39,11 @@ void RecordingBrowserDelegate::bonjourBrowserDidKeepService(BonjourBrowser&, con
     waits.append(QStringLiteral("kept ") + service.name());
 }
 
+void RecordingBrowserDelegate::bonjourBrowserDidUpdateServiceAddresses(BonjourBrowser&, const NetService& service)
+{
+    readdressed.append(service);
+}
+
 bool RecordingBrowserDelegate::bonjourBrowserIsKnownService(BonjourBrowser&, const NetService& service)
 {
     return knownNames.contains(service.name());

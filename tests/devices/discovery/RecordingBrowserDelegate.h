@@ -16,12 +16,15 @@ public:
     void bonjourBrowserDidRemoveService(BonjourBrowser& browser, const NetService& service) override;
     void bonjourBrowserWillRemoveService(BonjourBrowser& browser, const NetService& service) override;
     void bonjourBrowserDidKeepService(BonjourBrowser& browser, const NetService& service) override;
+    void bonjourBrowserDidUpdateServiceAddresses(BonjourBrowser& browser, const NetService& service) override;
     bool bonjourBrowserIsKnownService(BonjourBrowser& browser, const NetService& service) override;
     bool bonjourBrowserHasGivenUpService(BonjourBrowser& browser, const NetService& service) override;
 
     // Every offer, in order, with the service as offered (resolved data included).
     QList<NetService> added;
     QList<NetService> removed;
+    // Each accepted service that resolved to the same host by other addresses, as resolved.
+    QList<NetService> readdressed;
     // "going <name>" and "kept <name>" for each removal that starts to wait and each return in time, in order.
     QStringList waits;
     bool accept = true;

@@ -21,9 +21,9 @@ const char* const eventNames[] = {"reported",  "reportedStillRemoved", "removed"
                                   "txtFilled", "txtEmptied",           "emptiedDue",    "askedAgain",
                                   "placeTaken"};
 const char* const actionNames[] = {
-    "none",      "resolveIfDue",   "resolveReturned", "forgetResolution", "startRemovalWait", "startEmptiedWait",
-    "logReturn", "tellGoing",      "tellKept",        "tellRemoved",      "logMove",          "tellMovedAway",
-    "offer",     "keepForRevival", "untrack",         "release"};
+    "none",          "resolveIfDue", "resolveReturned", "forgetResolution", "startRemovalWait", "startEmptiedWait",
+    "logReturn",     "tellGoing",    "tellKept",        "tellRemoved",      "logMove",          "tellMovedAway",
+    "tellAddresses", "offer",        "keepForRevival",  "untrack",          "release"};
 
 struct Row {
     S state;
@@ -59,7 +59,7 @@ const Row moves[] = {
     {S::accepted, E::reportedStillRemoved, S::accepted, "resolveIfDue"},
     {S::accepted, E::removed, S::acceptedGoing, "startRemovalWait, tellGoing"},
     {S::accepted, E::removalDue, S::accepted, ""},
-    {S::accepted, E::resolved, S::accepted, ""},
+    {S::accepted, E::resolved, S::accepted, "tellAddresses"},
     {S::accepted, E::resolvedElsewhere, S::found, "logMove, tellMovedAway, offer"},
     {S::accepted, E::resolveFailed, S::accepted, ""},
     {S::accepted, E::offerAccepted, S::accepted, ""},
@@ -73,7 +73,7 @@ const Row moves[] = {
     {S::emptied, E::reportedStillRemoved, S::emptied, "resolveIfDue"},
     {S::emptied, E::removed, S::emptiedGoing, "startRemovalWait, tellGoing"},
     {S::emptied, E::removalDue, S::emptied, ""},
-    {S::emptied, E::resolved, S::emptied, ""},
+    {S::emptied, E::resolved, S::emptied, "tellAddresses"},
     {S::emptied, E::resolvedElsewhere, S::found, "logMove, tellMovedAway, offer"},
     {S::emptied, E::resolveFailed, S::emptied, ""},
     {S::emptied, E::offerAccepted, S::emptied, ""},
@@ -102,7 +102,7 @@ const Row moves[] = {
     {S::acceptedGoing, E::reportedStillRemoved, S::acceptedGoing, "resolveIfDue"},
     {S::acceptedGoing, E::removed, S::acceptedGoing, ""},
     {S::acceptedGoing, E::removalDue, S::forgotten, "tellRemoved, keepForRevival, untrack"},
-    {S::acceptedGoing, E::resolved, S::acceptedGoing, ""},
+    {S::acceptedGoing, E::resolved, S::acceptedGoing, "tellAddresses"},
     {S::acceptedGoing, E::resolvedElsewhere, S::foundGoing, "logMove, tellMovedAway, offer"},
     {S::acceptedGoing, E::resolveFailed, S::acceptedGoing, ""},
     {S::acceptedGoing, E::offerAccepted, S::acceptedGoing, ""},
@@ -116,7 +116,7 @@ const Row moves[] = {
     {S::emptiedGoing, E::reportedStillRemoved, S::emptiedGoing, "resolveIfDue"},
     {S::emptiedGoing, E::removed, S::emptiedGoing, ""},
     {S::emptiedGoing, E::removalDue, S::forgotten, "tellRemoved, keepForRevival, untrack"},
-    {S::emptiedGoing, E::resolved, S::emptiedGoing, ""},
+    {S::emptiedGoing, E::resolved, S::emptiedGoing, "tellAddresses"},
     {S::emptiedGoing, E::resolvedElsewhere, S::foundGoing, "logMove, tellMovedAway, offer"},
     {S::emptiedGoing, E::resolveFailed, S::emptiedGoing, ""},
     {S::emptiedGoing, E::offerAccepted, S::emptiedGoing, ""},
@@ -192,7 +192,7 @@ TEST(ServiceStateTest, OnlyAMoveToForgottenEndsTheRecordAndOnlyALightIsToldOf)
                 noneSeen = noneSeen || action == A::none;
                 ended = ended || action == A::untrack || action == A::release;
                 if (action == A::tellGoing || action == A::tellKept || action == A::tellRemoved ||
-                    action == A::tellMovedAway) {
+                    action == A::tellMovedAway || action == A::tellAddresses) {
                     EXPECT_TRUE(ServiceState::isAccepted(state)) << actionNames[static_cast<int>(action)];
                 }
             }

@@ -1,7 +1,9 @@
 #include "tests/support/lightrig/LightRigFixtures.h"
 
 #include "devices/dnssd/BonjourBrowser.h"
+#include "devices/http/HTTPDeviceConnection.h"
 #include "devices/light/DeviceNotifications.h"
+#include "devices/pinger/SocketAddress.h"
 #include "tests/devices/manager/NotificationRecorder.h"
 #include "tests/support/LogCapture.h"
 
@@ -134,6 +136,46 @@ TEST_F(DeviceManagerDiscoveryTest, AServiceFoundByTheBrowserReachesTheRegistryAn
     EXPECT_TRUE(m_rig.manager().devices().isEmpty());
     EXPECT_TRUE(browser.resolvedServices().isEmpty());
     EXPECT_EQ(recorder.postsNamed(DeviceNotifications::deviceDidDisconnect).size(), 1);
+}
+
+// A light of both families that comes back within the wait on a new IPv4 lease may resolve to its IPv6 address: the
+// same host, so no move, and its light stays; but it is to be reached at the address that answers, not at the old
+// lease's, where nothing does any more.
+TEST_F(DeviceManagerDiscoveryTest, AReturnResolvedToTheOtherFamilyHandsTheLightTheAddressThatAnswers)
+{
+    SimulatedLight& simulated =
+        m_rig.simulate(QStringLiteral("Halvo"), QStringLiteral("SN-201"), QStringLiteral("::1"));
+    NetService service = LightRig::serviceFor(simulated, QStringLiteral("Halvo"));
+    service.setHostName(QStringLiteral("halvo-201.local"));
+    service.setTxtRecordData(LightRig::txtRecord(
+        {{QStringLiteral("dt"), QStringLiteral("201")}, {QStringLiteral("id"), QStringLiteral("SN-201")}}));
+    NetService oldLease = service;
+    oldLease.setAddresses({QHostAddress(QStringLiteral("127.0.0.254"))});
+    m_rig.manager().start();
+    emit vlbDiscovery().serviceFound(oldLease, false);
+    emit vlbDiscovery().resolved(oldLease);
+    const QPointer<LightDevice> light = m_rig.manager().foundDevice(service);
+    ASSERT_NE(light, nullptr);
+    // Its first requests go to the old lease and fail.
+    light->setReachable(true);
+    ASSERT_TRUE(m_rig.advanceUntil([&light] {
+        return light->httpConnection() != nullptr && light->httpConnection()->outstandingRequestCount() == 0;
+    }));
+    EXPECT_TRUE(light->initializing());
+
+    emit vlbDiscovery().serviceRemoved(oldLease, false);
+    emit vlbDiscovery().serviceFound(service, false);
+    ASSERT_EQ(vlbDiscovery().count(QStringLiteral("resolve Halvo 15000")), 2) << "a return is resolved once more";
+    emit vlbDiscovery().resolved(service);
+
+    EXPECT_EQ(m_rig.manager().foundDevice(service), light) << "the same host: no move";
+    EXPECT_EQ(light->ipAddress(), QStringLiteral("::1"));
+    ASSERT_NE(light->pinger(), nullptr);
+    EXPECT_EQ(light->pinger()->hostAddress(), SocketAddress::fromHostAddress(QHostAddress(QStringLiteral("::1"))));
+    EXPECT_TRUE(m_rig.echoNetwork().pinging());
+    ASSERT_TRUE(m_rig.advanceUntil([this, &light] { return m_rig.manager().devices() == QList<LightDevice*>{light}; }))
+        << "the light was not reached at its new address";
+    EXPECT_EQ(m_rig.vlbBrowser().resolvedServices().size(), 1);
 }
 
 } // namespace LUMIDOCK_UNITY_ID

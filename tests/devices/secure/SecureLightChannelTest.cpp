@@ -123,6 +123,27 @@ TEST_F(SecureLightChannelTest, TheChannelGoesToTheResolvedAddressWithoutLookingT
     EXPECT_EQ(m_simulated->secureEndpoint()->clientCount(), 1);
 }
 
+// A light whose service resolved to another address of the same host (its other family, after the address it was
+// reached at went with an old lease) is handed that address: the channel goes there from then on.
+TEST_F(SecureLightChannelTest, AChannelFollowsTheLightToTheAddressItIsHanded)
+{
+    SecureLights::listen(*m_simulated);
+    NetService service = SecureLights::service(*m_simulated, QStringLiteral("Vell Rix"));
+    service.setAddresses({QHostAddress(QStringLiteral("127.0.0.254"))});
+    const std::unique_ptr<LightDevice> light =
+        ProductTable::row(DeviceType::Code214).make(m_rig.management(), std::move(service));
+    light->setReachable(true);
+    ASSERT_TRUE(m_rig.advanceUntil([&light] { return light->webSocketConnection() != nullptr; }));
+    EXPECT_EQ(light->webSocketConnection()->socketURL().host(), QStringLiteral("127.0.0.254"));
+
+    light->reachAt({QHostAddress(QStringLiteral("127.0.0.41"))});
+    EXPECT_EQ(light->webSocketConnection()->socketURL().host(), QStringLiteral("127.0.0.41"));
+    EXPECT_EQ(light->ipAddress(), QStringLiteral("127.0.0.41"));
+    ASSERT_TRUE(m_rig.advanceUntil([&light] { return light->currentAccessoryInfo() != nullptr; }))
+        << "the light was not reached at the address it was handed";
+    EXPECT_EQ(m_simulated->secureEndpoint()->clientCount(), 1);
+}
+
 TEST_F(SecureLightChannelTest, PushedLightValuesUpdateTheLightWhichIsNeverPolled)
 {
     const std::unique_ptr<LightDevice> light = bringUpSecureLight();
