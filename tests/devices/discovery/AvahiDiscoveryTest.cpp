@@ -1,17 +1,23 @@
+#include "devices/dnssd/AvahiConnection.h"
 #include "devices/dnssd/AvahiServiceDiscovery.h"
 #include "devices/dnssd/BonjourBrowser.h"
+#include "platform/SystemClock.h"
 #include "tests/devices/discovery/RecordingBrowserDelegate.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/netns/SimulatedAnnouncement.h"
 #include "tests/support/timing/ClockedWait.h"
 #include "tests/support/timing/EventLoopWait.h"
 
+#include <avahi-client/lookup.h>
+#include <avahi-common/defs.h>
+#include <avahi-common/domain.h>
+
 #include <QProcess>
-#include <QTest>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -53,6 +59,62 @@ QList<QByteArray> manyStrings()
     }
     return strings;
 }
+
+// The TXT records the daemon's cache holds for a light's service, as a peer that follows them with a client of its
+// own sees them: how a case knows that a change has reached the daemon, or that a replaced record has left it,
+// without waiting a fixed time for either.
+class CachedTxtRecords final {
+public:
+    explicit CachedTxtRecords(const QString& serviceName) : m_serviceName(serviceName)
+    {
+        QObject::connect(&m_connection, &AvahiConnection::running, &m_connection, [this] { follow(); });
+        m_connection.open();
+    }
+    ~CachedTxtRecords() { m_connection.close(); }
+    CachedTxtRecords(const CachedTxtRecords&) = delete;
+    CachedTxtRecords& operator=(const CachedTxtRecords&) = delete;
+
+    // Whether a record the cache holds has the string ("id=L8") among its strings.
+    bool holds(const QByteArray& string) const
+    {
+        const QByteArray wire = static_cast<char>(string.size()) + string;
+        return std::any_of(m_records.cbegin(), m_records.cend(),
+                           [&wire](const QByteArray& record) { return record.contains(wire); });
+    }
+
+private:
+    void follow()
+    {
+        std::array<char, AVAHI_DOMAIN_NAME_MAX> fullName{};
+        if (avahi_service_name_join(fullName.data(), fullName.size(), m_serviceName.toUtf8().constData(), "_vlb._tcp",
+                                    "local") < 0) {
+            ADD_FAILURE() << "no service name";
+            return;
+        }
+        const AvahiRecordBrowserCallback callback =
+            [](AvahiRecordBrowser*, AvahiIfIndex, AvahiProtocol, AvahiBrowserEvent event, const char*, uint16_t,
+               uint16_t, const void* rdata, size_t size, AvahiLookupResultFlags, void* userdata) {
+                auto* records = static_cast<QList<QByteArray>*>(userdata);
+                const QByteArray record(static_cast<const char*>(rdata), static_cast<qsizetype>(size));
+                if (event == AVAHI_BROWSER_NEW) {
+                    records->append(record);
+                } else if (event == AVAHI_BROWSER_REMOVE) {
+                    records->removeAll(record);
+                }
+            };
+        if (avahi_record_browser_new(m_connection.client(), AVAHI_IF_UNSPEC, AVAHI_PROTO_UNSPEC, fullName.data(),
+                                     AVAHI_DNS_CLASS_IN, AVAHI_DNS_TYPE_TXT, static_cast<AvahiLookupFlags>(0), callback,
+                                     &m_records) == nullptr) {
+            ADD_FAILURE() << "no record browser";
+        }
+    }
+
+    QString m_serviceName;
+    // A peer of the browser under test: its reconnection pauses keep real time.
+    SystemClock m_clock;
+    AvahiConnection m_connection{m_clock};
+    QList<QByteArray> m_records;
+};
 
 class AvahiDiscoveryTest : public ::testing::Test {
 protected:
@@ -195,6 +257,7 @@ TEST_F(AvahiDiscoveryTest, ChangedTxtRecordIsFollowed)
 TEST_F(AvahiDiscoveryTest, ARecordChangedBeforeItIsFollowedIsReportedThen)
 {
     announce({{8, supportedTxt(8)}});
+    const CachedTxtRecords cache(lightName(8));
     const auto browser = startBrowser();
     ASSERT_TRUE(waitForAdded(8));
     announcement(8).setTxt({"dt=210", "md=Vantor Tavo", "id=before"});
@@ -207,13 +270,15 @@ TEST_F(AvahiDiscoveryTest, ARecordChangedBeforeItIsFollowedIsReportedThen)
         }
         return std::nullopt;
     };
-    QTest::qWait(500);
-    EXPECT_EQ(idOfTheLight(), QStringLiteral("L8")) << "not followed yet";
+    // The daemon holds the new record, so a follower of the record would have heard of it by now; the browser's clock
+    // has not moved, so the record is not followed yet.
+    ASSERT_TRUE(waitUntil([&cache] { return cache.holds("id=before"); }, discoveryTimeout));
+    EXPECT_EQ(idOfTheLight(), QStringLiteral("L8")) << "followed before the light stayed";
     ASSERT_TRUE(advanceUntil(
         clock, [&idOfTheLight] { return idOfTheLight() == QStringLiteral("before"); }, 100ms, discoveryTimeout));
     // The replaced record, which the daemon's cache holds a moment longer and may report after its successor, does
-    // not come back.
-    QTest::qWait(500);
+    // not come back, up to when it has left the cache.
+    ASSERT_TRUE(waitUntil([&cache] { return !cache.holds("id=L8"); }, discoveryTimeout));
     EXPECT_EQ(idOfTheLight(), QStringLiteral("before"));
     EXPECT_EQ(delegate.addedCount(lightName(8)), 1);
     EXPECT_EQ(delegate.removedCount(lightName(8)), 0);
