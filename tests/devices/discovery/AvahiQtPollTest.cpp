@@ -10,7 +10,9 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
+#include <set>
 
 namespace {
 namespace LUMIDOCK_UNITY_ID {
@@ -171,27 +173,46 @@ TEST(AvahiQtPollTest, TimeoutsFireOnceAtTheirTimeUnlessDisabled)
     api->timeout_free(never);
 }
 
-// The library makes and frees a timeout for every call it waits on; one made after another was freed (which may
-// take the freed one's place) fires once, for its own callback, and the freed one never.
-TEST(AvahiQtPollTest, ATimeoutMadeAfterOneWasFreedFiresOnlyForItself)
+// The library makes and frees a timeout for every call it waits on, a few at a time: those made after others were
+// freed take their places (no timer made and deleted for each call), and each fires once, for its own callback; the
+// freed ones never fire again.
+TEST(AvahiQtPollTest, TimeoutsMadeAfterOthersWereFreedTakeTheirPlaces)
 {
     AvahiQtPoll poll;
     const AvahiPoll* api = poll.api();
-    TimeoutRecord freed{api};
+    std::array<TimeoutRecord, 3> freed{};
+    std::set<AvahiTimeout*> places;
     const timeval in30 = inMilliseconds(30);
-    api->timeout_free(api->timeout_new(api, &in30, &timeoutCallback, &freed));
-    TimeoutRecord made{api};
-    made.freeInCallback = true;
+    for (TimeoutRecord& record : freed) {
+        record.api = api;
+        places.insert(api->timeout_new(api, &in30, &timeoutCallback, &record));
+    }
+    for (AvahiTimeout* timeout : places) {
+        api->timeout_free(timeout);
+    }
+
+    std::array<TimeoutRecord, 3> made{};
     const timeval in60 = inMilliseconds(60);
-    api->timeout_new(api, &in60, &timeoutCallback, &made);
+    for (TimeoutRecord& record : made) {
+        record.api = api;
+        record.freeInCallback = true;
+        AvahiTimeout* timeout = api->timeout_new(api, &in60, &timeoutCallback, &record);
+        EXPECT_EQ(places.erase(timeout), 1U) << "a new timeout beside the freed ones";
+    }
+    ASSERT_TRUE(waitUntil([&made] {
+        return std::all_of(made.cbegin(), made.cend(), [](const TimeoutRecord& r) { return r.calls > 0; });
+    }));
+    // Had a freed one fired (at 30 ms) or one fired twice, it would have done so before this one.
     TimeoutRecord after{api};
     after.freeInCallback = true;
     const timeval in120 = inMilliseconds(120);
     api->timeout_new(api, &in120, &timeoutCallback, &after);
     ASSERT_TRUE(waitUntil([&after] { return after.calls > 0; }));
-    EXPECT_EQ(freed.calls, 0);
-    EXPECT_EQ(made.calls, 1);
-    EXPECT_EQ(after.calls, 1);
+    for (std::size_t i = 0; i < made.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(freed[i].calls, 0);
+        EXPECT_EQ(made[i].calls, 1);
+    }
 }
 
 } // namespace LUMIDOCK_UNITY_ID
