@@ -87,6 +87,7 @@ void BonjourBrowser::didResolveAddress(const NetService& service)
     if (entry == nullptr) {
         return;
     }
+    const QByteArray earlierRecord = entry->service.txtRecordData();
     entry->service = service;
     // Resolved before the layer is told to stop: the stop that follows every resolution says nothing.
     entry->resolution.succeeded();
@@ -96,8 +97,18 @@ void BonjourBrowser::didResolveAddress(const NetService& service)
     if (followed == nullptr) {
         return;
     }
-    const bool moved = ServiceState::isAccepted(followed->state) && service.hasMovedFrom(followed->acceptedAs);
+    const bool accepted = ServiceState::isAccepted(followed->state);
+    const bool moved = accepted && service.hasMovedFrom(followed->acceptedAs);
+    const quint64 serial = followed->serial;
     handle(service, moved ? ServiceState::Event::resolvedElsewhere : ServiceState::Event::resolved);
+    // A record that changed while it was not followed comes with the resolution: a service back from a flap is
+    // followed anew, from the record its resolution gave, so an emptied record would otherwise never be told. The
+    // delegate, told of the resolution, may have stopped the browser or asked for the service anew.
+    const TrackedService* still = found(service);
+    if (accepted && !moved && still != nullptr && still->serial == serial && service.txtRecordData() != earlierRecord) {
+        handle(service,
+               service.txtRecordData().isEmpty() ? ServiceState::Event::txtEmptied : ServiceState::Event::txtFilled);
+    }
 }
 
 void BonjourBrowser::didNotResolve(const NetService& service, const QString& error)

@@ -284,6 +284,30 @@ TEST_F(AvahiDiscoveryTest, ARecordChangedBeforeItIsFollowedIsReportedThen)
     EXPECT_EQ(delegate.removedCount(lightName(8)), 0);
 }
 
+// A record emptied before it is followed, followed by one flap of the light (gone and back within the browser's
+// wait), so that the record is followed anew from the return's resolution: the light still goes, as for any emptied
+// record.
+TEST_F(AvahiDiscoveryTest, ARecordEmptiedBeforeItIsFollowedAndAFlapRemovesTheLight)
+{
+    announce({{9, supportedTxt(9)}});
+    const CachedTxtRecords cache(lightName(9));
+    const auto browser = startBrowser();
+    ASSERT_TRUE(waitForAdded(9));
+    announcement(9).setTxt({});
+    ASSERT_TRUE(waitUntil([&cache] { return !cache.holds("id=L9"); }, discoveryTimeout));
+
+    announcement(9).withdraw();
+    const QString going = QStringLiteral("going ") + lightName(9);
+    ASSERT_TRUE(waitUntil([this, &going] { return delegate.waits.contains(going); }, discoveryTimeout));
+    announcement(9).publish();
+    const QString kept = QStringLiteral("kept ") + lightName(9);
+    ASSERT_TRUE(waitUntil([this, &kept] { return delegate.waits.contains(kept); }, discoveryTimeout));
+    ASSERT_TRUE(advanceUntil(
+        clock, [this] { return delegate.removedCount(lightName(9)) == 1; }, 100ms, discoveryTimeout))
+        << "the emptied record was never told";
+    EXPECT_EQ(delegate.addedCount(lightName(9)), 1);
+}
+
 TEST_F(AvahiDiscoveryTest, WithdrawnAnnouncementRemovesItsLightOnly)
 {
     announce({{5, supportedTxt(5)}, {6, supportedTxt(6)}});

@@ -635,6 +635,32 @@ TEST_F(BonjourBrowserTest, ALightOfBothFamiliesThatFlapsKeepsItsLight)
     EXPECT_EQ(delegate.addedCount(lightName), 1);
 }
 
+// A record emptied while the service was not followed (it went and came back within the wait, and is followed anew
+// from what its return's resolution gave) comes with that resolution: it takes the light away as any emptied record
+// does, after the same wait, and a record refilled meanwhile keeps it.
+TEST_F(BonjourBrowserTest, ARecordEmptiedDuringAFlapIsToldByTheReturnsResolution)
+{
+    for (const bool refilled : {false, true}) {
+        SCOPED_TRACE(refilled ? "refilled" : "stays empty");
+        const QString name = refilled ? QStringLiteral("Refilled") : QStringLiteral("Empty");
+        accept(name);
+        remove(name);
+        clock.advance(BonjourBrowser::removalDelay / 2);
+        find(name);
+        resolve(QByteArray(), name);
+        EXPECT_EQ(delegate.removedCount(name), 0) << "before the wait";
+        ASSERT_TRUE(browser->statistics(service(name))->emptySince.has_value());
+        if (refilled) {
+            resolve(supportedTxt, name);
+        }
+        clock.advance(BonjourBrowser::removalDelay);
+        EXPECT_EQ(delegate.removedCount(name), refilled ? 0 : 1);
+        EXPECT_EQ(browser->resolvedServices().count(service(name)), refilled ? 1 : 0);
+        updateTxt(supportedTxt, name);
+        EXPECT_EQ(delegate.addedCount(name), refilled ? 1 : 2);
+    }
+}
+
 // The flapping service's returns are logged once a minute with their count, its callback lines held back meanwhile;
 // every other service logs as before.
 TEST_F(BonjourBrowserTest, AFlappingServiceIsLoggedOnceAMinuteWithACount)
