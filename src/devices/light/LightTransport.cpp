@@ -179,10 +179,13 @@ QUrl LightTransport::socketURL() const
     QUrl url = base ? QUrl(*base, QUrl::StrictMode) : QUrl();
     // To the address discovery resolved, as the plain connection goes. The socket would look the name up again, which
     // holds up the program's end for a light that has just left (Qt waits for every lookup under way), and it offers
-    // no way to name the host in its handshake apart from the address it connects to: so the handshake names the
-    // address. The light's certificate names no host, so the check of it is the same either way.
+    // no way to name the host in its handshake apart from the one it connects to: so the handshake names the
+    // address. Not a link-local one, though: that is usable only with its zone, the interface of this host it was
+    // found on, which means nothing to the light and which a light that checks the handshake's host may refuse. A
+    // light found there is reached by its host name, which the system's resolver gives with the interface. The
+    // light's certificate names no host, so the check of it is the same either way.
     const std::optional<QHostAddress> address = resolvedAddress();
-    if (address && url.isValid()) {
+    if (address && address->scopeId().isEmpty() && url.isValid()) {
         url.setHost(address->toString());
     }
     return url;

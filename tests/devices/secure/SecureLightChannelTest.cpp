@@ -123,6 +123,28 @@ TEST_F(SecureLightChannelTest, TheChannelGoesToTheResolvedAddressWithoutLookingT
     EXPECT_EQ(m_simulated->secureEndpoint()->clientCount(), 1);
 }
 
+// A link-local address is usable only with its zone, the interface of this host it was found on. The socket names in
+// its handshake the host it connects to, and the zone means nothing to the light (one that checks the host may refuse
+// the handshake): a light resolved to such an address is reached by its host name, and its URL carries no zone.
+TEST_F(SecureLightChannelTest, AChannelToALightFoundAtALinkLocalAddressNamesNoZone)
+{
+    SecureLights::listen(*m_simulated);
+    NetService service = SecureLights::service(*m_simulated, QStringLiteral("Vell Rix"));
+    // A host name the resolver answers at once, here the light's own address.
+    service.setHostName(QStringLiteral("127.0.0.41"));
+    service.setAddresses({QHostAddress(QStringLiteral("fe80::41%lo"))});
+    const std::unique_ptr<LightDevice> light =
+        ProductTable::row(DeviceType::Code214).make(m_rig.management(), std::move(service));
+    light->setReachable(true);
+    ASSERT_TRUE(m_rig.advanceUntil([&light] { return !light->initializing(); }));
+
+    ASSERT_NE(light->currentAccessoryInfo(), nullptr) << "the light was not reached";
+    const QUrl url = light->webSocketConnection()->socketURL();
+    EXPECT_FALSE(url.toString(QUrl::FullyEncoded).contains(QLatin1Char('%'))) << url.toString().toStdString();
+    EXPECT_EQ(m_simulated->secureEndpoint()->handshakeHosts(),
+              QList<QByteArray>{"127.0.0.41:" + QByteArray::number(url.port())});
+}
+
 // A light whose service resolved to another address of the same host (its other family, after the address it was
 // reached at went with an old lease) is handed that address: the channel goes there from then on.
 TEST_F(SecureLightChannelTest, AChannelFollowsTheLightToTheAddressItIsHanded)

@@ -120,6 +120,7 @@ void SecureLightEndpoint::acceptPending()
             socket->deleteLater();
             continue;
         }
+        m_handshakeHosts.append(socket->request().rawHeader("Host"));
         socket->setParent(this);
         socket->setMaxAllowedIncomingMessageSize(maximumMessageSize);
         socket->setMaxAllowedIncomingFrameSize(maximumMessageSize);

@@ -4,6 +4,7 @@
 
 #include "foundation/json/JsonCoding.h"
 
+#include <QByteArray>
 #include <QHostAddress>
 #include <QList>
 #include <QObject>
@@ -55,6 +56,8 @@ public:
     // How each client that has gone ended, in order: the code of the close frame it sent, or none when it went
     // without one.
     const QList<std::optional<int>>& closings() const { return m_closings; }
+    // The host each client named in its opening handshake (its Host header), in the order they came.
+    const QList<QByteArray>& handshakeHosts() const { return m_handshakeHosts; }
 
 signals:
     void clientConnected();
@@ -73,5 +76,6 @@ private:
     SimulatedLight& m_light;
     QWebSocketServer* m_server;
     QList<std::optional<int>> m_closings;
+    QList<QByteArray> m_handshakeHosts;
     int m_firmwareFrames = 0;
 };
