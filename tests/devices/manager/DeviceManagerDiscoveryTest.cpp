@@ -166,12 +166,14 @@ TEST_F(DeviceManagerDiscoveryTest, AReturnResolvedToTheOtherFamilyHandsTheLightT
     emit vlbDiscovery().serviceRemoved(oldLease, false);
     emit vlbDiscovery().serviceFound(service, false);
     ASSERT_EQ(vlbDiscovery().count(QStringLiteral("resolve Halvo 15000")), 2) << "a return is resolved once more";
+    const int clientsMade = m_rig.echoNetwork().clientsMade;
     emit vlbDiscovery().resolved(service);
 
     EXPECT_EQ(m_rig.manager().foundDevice(service), light) << "the same host: no move";
     EXPECT_EQ(light->ipAddress(), QStringLiteral("::1"));
     ASSERT_NE(light->pinger(), nullptr);
     EXPECT_EQ(light->pinger()->hostAddress(), SocketAddress::fromHostAddress(QHostAddress(QStringLiteral("::1"))));
+    EXPECT_EQ(m_rig.echoNetwork().clientsMade, clientsMade + 1) << "the pinger went on pinging the old lease";
     EXPECT_TRUE(m_rig.echoNetwork().pinging());
     ASSERT_TRUE(m_rig.advanceUntil([this, &light] { return m_rig.manager().devices() == QList<LightDevice*>{light}; }))
         << "the light was not reached at its new address";
