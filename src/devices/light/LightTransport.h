@@ -59,7 +59,7 @@ private:
     std::optional<QString> formBaseURL(bool webSockets) const;
     // The address discovery resolved the light's host name to, which its connections go to.
     std::optional<QHostAddress> resolvedAddress() const;
-    // The secure channel's URL: the base URL's, with the resolved address as its host (see startWebSocketConnection).
+    // The secure channel's URL: the base URL with the resolved address as its host, unless that address has a zone.
     QUrl socketURL() const;
     // "http://usb-<location in hex>": never reaches a network, the connection sends only the path and query.
     QString usbBaseURL() const;
