@@ -212,13 +212,17 @@ void BonjourBrowser::carryOut(TrackedService& entry, ServiceState::Action action
     case Action::tellMovedAway:
         tell(&BonjourBrowserDelegate::bonjourBrowserDidRemoveService, NetService(entry.acceptedAs));
         return;
-    case Action::tellAddresses:
-        // Later resolutions are judged from where the light is reached now.
-        if (service.addresses() != entry.acceptedAs.addresses()) {
+    case Action::tellAddresses: {
+        // The light is reached at the first address it was handed: while the resolution still gives that one, it
+        // stays there. Later resolutions are judged from where it is reached.
+        const QList<QHostAddress>& reachedAt = entry.acceptedAs.addresses();
+        if (!service.addresses().isEmpty() &&
+            (reachedAt.isEmpty() || !service.addresses().contains(reachedAt.constFirst()))) {
             entry.acceptedAs.setAddresses(service.addresses());
             tell(&BonjourBrowserDelegate::bonjourBrowserDidUpdateServiceAddresses, service);
         }
         return;
+    }
     case Action::offer:
         offer(entry);
         return;

@@ -29,8 +29,8 @@ public:
     virtual void bonjourBrowserWillRemoveService(BonjourBrowser& browser, const NetService& service);
     // A service reported to bonjourBrowserWillRemoveService came back in time: it stays accepted.
     virtual void bonjourBrowserDidKeepService(BonjourBrowser& browser, const NetService& service);
-    // An accepted service resolved once more to the same host, by other addresses than its light is reached at (its
-    // other family, say, after the address it had went with an old lease): the light is to be reached there now.
+    // An accepted service resolved once more to the same host, by addresses without the one its light is reached at
+    // (its other family, say, after the address it had went with an old lease): the light is to be reached there now.
     // Nothing happens unless the delegate says so.
     virtual void bonjourBrowserDidUpdateServiceAddresses(BonjourBrowser& browser, const NetService& service);
 

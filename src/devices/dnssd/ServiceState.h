@@ -87,8 +87,8 @@ public:
         logMove,
         // The delegate hears that the service as it accepted it went.
         tellMovedAway,
-        // The delegate hears the addresses the service resolved to now, when they are not those its light is reached
-        // at (bonjourBrowserDidUpdateServiceAddresses).
+        // The delegate hears the addresses the service resolved to now, when they lack the one its light is reached at
+        // (bonjourBrowserDidUpdateServiceAddresses).
         tellAddresses,
         // Offered to the delegate when its TXT record names a supported light.
         offer,

@@ -538,8 +538,9 @@ TEST_F(BonjourBrowserTest, AServiceThatComesBackFromElsewhereIsOfferedFromThere)
 
 // A host announces an address of each family it has, and a resolution gives whichever comes first: a light that
 // comes back resolved to its other family, or to a set of addresses that still holds the one its light speaks to,
-// has not moved and keeps its light (and what is pending on it). The light is handed the addresses it resolved to
-// (the one it had may have gone with an old lease), and later resolutions are judged from there.
+// has not moved and keeps its light (and what is pending on it). A light whose address is no longer among them (it
+// may have gone with an old lease) is handed the addresses the service resolved to, and later resolutions are judged
+// from there.
 TEST_F(BonjourBrowserTest, AServiceThatComesBackOnItsOtherFamilyOrAnAddressItHadStays)
 {
     const QHostAddress ipv4(QStringLiteral("127.0.0.2"));
@@ -548,12 +549,14 @@ TEST_F(BonjourBrowserTest, AServiceThatComesBackOnItsOtherFamilyOrAnAddressItHad
         const char* what;
         QList<QHostAddress> before;
         QList<QHostAddress> after;
+        bool handed;
     };
     const std::vector<Return> returns = {
-        {"IPv4, then IPv6", {ipv4}, {ipv6}},
-        {"IPv6, then IPv4", {ipv6}, {ipv4}},
-        {"its address among others", {ipv4}, {QHostAddress(QStringLiteral("127.0.0.3")), ipv4}},
-        {"one of its addresses", {ipv6, ipv4}, {ipv4}},
+        {"IPv4, then IPv6", {ipv4}, {ipv6}, true},
+        {"IPv6, then IPv4", {ipv6}, {ipv4}, true},
+        {"its address among others", {ipv4}, {QHostAddress(QStringLiteral("127.0.0.3")), ipv4}, false},
+        {"one of its addresses", {ipv6, ipv4}, {ipv4}, true},
+        {"the address it is reached at", {ipv4, ipv6}, {ipv4}, false},
     };
     for (const Return& back : returns) {
         SCOPED_TRACE(back.what);
@@ -569,26 +572,29 @@ TEST_F(BonjourBrowserTest, AServiceThatComesBackOnItsOtherFamilyOrAnAddressItHad
         NetService again = resolved(supportedTxt, name);
         again.setAddresses(back.after);
         again.setHostName(again.hostName().toUpper());
+        const qsizetype handedBefore = delegate.readdressed.size();
         emit discovery->resolved(again);
         clock.advance(BonjourBrowser::removalDelay);
         EXPECT_EQ(delegate.removedCount(name), 0) << "taken for a move";
         EXPECT_EQ(delegate.addedCount(name), 1);
         EXPECT_EQ(browser->resolvedServices().count(first), 1);
-        ASSERT_FALSE(delegate.readdressed.isEmpty());
-        EXPECT_EQ(delegate.readdressed.constLast().name(), name);
-        EXPECT_EQ(delegate.readdressed.constLast().addresses(), back.after);
+        ASSERT_EQ(delegate.readdressed.size(), handedBefore + (back.handed ? 1 : 0));
+        if (back.handed) {
+            EXPECT_EQ(delegate.readdressed.constLast().name(), name);
+            EXPECT_EQ(delegate.readdressed.constLast().addresses(), back.after);
+        }
     }
-    // The same addresses again tell nothing; the first family again is no move from the second.
-    const qsizetype told = delegate.readdressed.size();
+    // Handed its IPv6 address, the first light is judged from there: a new IPv4 lease is no move either, and is
+    // handed on in turn; the same address again hands nothing.
     const QString name = QString::fromLatin1(returns.front().what);
-    NetService same = resolved(supportedTxt, name);
-    same.setAddresses(returns.front().after);
-    emit discovery->resolved(same);
-    EXPECT_EQ(delegate.readdressed.size(), told);
-    same.setAddresses({QHostAddress(QStringLiteral("127.0.0.9"))});
-    emit discovery->resolved(same);
+    const qsizetype handed = delegate.readdressed.size();
+    NetService lease = resolved(supportedTxt, name);
+    lease.setAddresses({QHostAddress(QStringLiteral("127.0.0.9"))});
+    emit discovery->resolved(lease);
+    emit discovery->resolved(lease);
     EXPECT_EQ(delegate.removedCount(name), 0) << "judged from the address it was handed last";
-    EXPECT_EQ(delegate.readdressed.size(), told + 1);
+    ASSERT_EQ(delegate.readdressed.size(), handed + 1);
+    EXPECT_EQ(delegate.readdressed.constLast().addresses(), lease.addresses());
 }
 
 // A light that announces both families and keeps going and coming back is resolved once more on every return, to
