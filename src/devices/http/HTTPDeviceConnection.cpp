@@ -22,10 +22,11 @@ bool HTTPDeviceConnection::send(const std::shared_ptr<DeviceRequest>& request, C
         logWillSendRequest(*request, std::nullopt);
     }
     const UrlRequest sent = request->urlRequest(m_preferences.seconds(DefaultsKey::httpRequestTimeout));
-    auto* exchange = new HttpExchange(sent, m_clock, m_address, this);
+    HttpRequestForms::Form form = m_forms.form(sent);
+    auto* exchange = new HttpExchange(sent, std::move(form.head), m_clock, m_address, this);
     QTcpSocket* open = nullptr;
     if (exchange->sharesConnections()) {
-        open = m_kept.take(exchange->peerName(), static_cast<quint16>(sent.request.url().port(80)));
+        open = m_kept.take(form.peerName, static_cast<quint16>(sent.request.url().port(80)));
     }
     m_pending.insert(exchange);
     exchange->start([this, exchange, request, completion = std::move(completion)](

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "devices/http/HttpExchange.h"
+#include "devices/http/HttpRequestForms.h"
 #include "devices/http/KeptConnection.h"
 #include "foundation/config/Preferences.h"
 #include "foundation/requests/RequestSendable.h"
@@ -58,7 +59,8 @@ private:
 
     Preferences m_preferences;
     Clock& m_clock;
-    std::optional<QHostAddress> m_address;
+    const std::optional<QHostAddress> m_address;
+    HttpRequestForms m_forms{m_address};
     QSet<HttpExchange*> m_pending;
     KeptConnection m_kept;
 };

@@ -33,7 +33,9 @@ QNetworkReply::NetworkError networkErrorOf(QAbstractSocket::SocketError error)
     }
 }
 
-QByteArray requestHead(const UrlRequest& request)
+} // namespace
+
+QByteArray HttpExchange::requestHead(const UrlRequest& request)
 {
     const QUrl& url = request.request.url();
     QByteArray target = url.path(QUrl::FullyEncoded).toLatin1();
@@ -61,6 +63,8 @@ QByteArray requestHead(const UrlRequest& request)
     return head + "\r\n";
 }
 
+namespace {
+
 // The bytes the kernel did not take at once from a connected socket with nothing queued. A request is a few hundred
 // bytes that the kernel nearly always takes whole; queued in the socket instead, they would wait for the event loop
 // to report the socket writable, and QAbstractSocket turns its write watch on for that and off again, each change a
@@ -83,9 +87,9 @@ QString HttpExchange::errorDomain()
     return QStringLiteral("HTTPDeviceConnection");
 }
 
-HttpExchange::HttpExchange(const UrlRequest& request, Clock& clock, std::optional<QHostAddress> address,
-                           QObject* parent)
-    : QObject(parent), m_request(request), m_address(std::move(address)),
+HttpExchange::HttpExchange(const UrlRequest& request, QByteArray head, Clock& clock,
+                           std::optional<QHostAddress> address, QObject* parent)
+    : QObject(parent), m_request(request), m_head(std::move(head)), m_address(std::move(address)),
       m_deadline(clock.createTimer(Timer::Mode::singleShot)), m_parser(request.method == "HEAD"),
       m_sharesConnections(request.method == "GET" || request.method == "HEAD")
 {
@@ -153,11 +157,6 @@ void HttpExchange::connectAnew()
     m_socket->connectToHost(m_request.request.url().host(), port);
 }
 
-QString HttpExchange::peerName() const
-{
-    return m_address ? m_address->toString() : m_request.request.url().host();
-}
-
 void HttpExchange::connectionFailed(int code, const QString& text)
 {
     // Only a request that shares connections is ever sent over a reused one.
@@ -185,7 +184,7 @@ void HttpExchange::cancel()
 
 void HttpExchange::sendRequest()
 {
-    QByteArray bytes = requestHead(m_request);
+    QByteArray bytes = m_head;
     if (m_request.body) {
         bytes += *m_request.body;
     }

@@ -54,17 +54,19 @@ public:
     static QString errorDomain();
     enum class ErrorCode { replyTooLarge = 1, redirected = 2, replyTooSlow = 3, malformedReply = 4 };
 
-    // The clock outlives the exchange. With an address, a new connection goes there: the URL's host is not looked up
-    // and stays the request's Host.
-    HttpExchange(const UrlRequest& request, Clock& clock, std::optional<QHostAddress> address = std::nullopt,
-                 QObject* parent = nullptr);
+    // The head a request goes out with: its request line, its Host (the URL's), its own header fields and, when it
+    // has a body or is a PUT or POST, the body's length.
+    static QByteArray requestHead(const UrlRequest& request);
+
+    // The head is requestHead(request), or a copy of it kept from an earlier request of the same method and URL. The
+    // clock outlives the exchange. With an address, a new connection goes there: the URL's host is not looked up and
+    // stays the request's Host.
+    HttpExchange(const UrlRequest& request, QByteArray head, Clock& clock,
+                 std::optional<QHostAddress> address = std::nullopt, QObject* parent = nullptr);
     ~HttpExchange() override;
 
     // Whether the request may go out on a kept connection, and leave its own open for the next request.
     bool sharesConnections() const { return m_sharesConnections; }
-    // The host a new connection goes to, as the socket names its peer: the address when one was given, else the
-    // URL's host.
-    QString peerName() const;
     // Sends the request over the open connection given (only when it shares connections), taking ownership, or
     // connects anew without one; the completion runs later.
     void start(Completion completion, QTcpSocket* openConnection = nullptr);
@@ -91,6 +93,7 @@ private:
     void answered();
 
     UrlRequest m_request;
+    QByteArray m_head;
     std::optional<QHostAddress> m_address;
     Completion m_completion;
     QTcpSocket* m_socket = nullptr;

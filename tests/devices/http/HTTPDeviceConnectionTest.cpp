@@ -154,6 +154,76 @@ TEST_F(HTTPDeviceConnectionTest, ALightIsReachedAtItsResolvedAddressUnderItsHost
     EXPECT_EQ(m_light.acceptedConnectionCount(), 2) << "the polls' connection, and the change's own";
 }
 
+// The head as the light received it: the request line, then the header fields in their order.
+QByteArrayList receivedHead(const RecordedRequest& received)
+{
+    QByteArrayList head{received.method + ' ' + received.path.toLatin1()};
+    for (const auto& [name, value] : received.headers) {
+        head.append(name + ": " + value);
+    }
+    return head;
+}
+
+// A connection works out the head and the peer of a kind of request once, for every later request of that kind. A
+// request to another address (a light that moved) or another port is a kind of its own: it reaches its own light,
+// with its own Host, never over the connection kept for the other; the first kind still goes where it went.
+TEST_F(HTTPDeviceConnectionTest, ARequestToAnotherAddressOrPortReachesItsOwnLightWithItsOwnHost)
+{
+    SimulatedLight& moved =
+        m_rig.simulate(QStringLiteral("Vantor"), QStringLiteral("SN2"), QStringLiteral("127.0.0.2"));
+    SimulatedLight& otherPort = m_rig.simulate(QStringLiteral("Vantor"), QStringLiteral("SN3"));
+    HTTPDeviceConnection connection(m_rig.services().services.preferences, m_rig.services().clock);
+    for (SimulatedLight* light : {&m_light, &m_light, &moved, &otherPort, &m_light}) {
+        const qsizetype before = light->requests().size();
+        const Outcome outcome = exchange(
+            connection, std::make_shared<DeviceRequest>(
+                            RequestMethod::get, QUrl(light->baseUrl().toString() + QStringLiteral("/velbrin/lights"))));
+        EXPECT_FALSE(outcome.error.has_value()) << outcome.error->text().toStdString();
+        ASSERT_EQ(light->requests().size(), before + 1) << light->baseUrl().toString().toStdString();
+        const QByteArray host = light->address().toString().toLatin1() + ':' + QByteArray::number(light->port());
+        EXPECT_EQ(receivedHead(light->requests().last()),
+                  (QByteArrayList{"GET /velbrin/lights", "Host: " + host, "Accept-Encoding: gzip, deflate"}));
+    }
+    EXPECT_EQ(m_light.acceptedConnectionCount() + moved.acceptedConnectionCount() + otherPort.acceptedConnectionCount(),
+              4)
+        << "one connection for each time the light changed";
+}
+
+// Going to the resolved address, each request carries the host name of its own URL, and each change the length of
+// its own body, whatever went out before it to the same path.
+TEST_F(HTTPDeviceConnectionTest, EachRequestCarriesTheHostNameOfItsUrlAndTheLengthOfItsBody)
+{
+    struct Sent {
+        const char* hostName;
+        RequestMethod method;
+        std::optional<QByteArray> body;
+        QByteArrayList head; // after the request line and Host
+    };
+    const QByteArrayList accepted{"Accept-Encoding: gzip, deflate"};
+    const std::vector<Sent> table{
+        {"first.invalid", RequestMethod::get, std::nullopt, accepted},
+        {"second.invalid", RequestMethod::get, std::nullopt, accepted},
+        {"first.invalid", RequestMethod::get, std::nullopt, accepted},
+        {"first.invalid", RequestMethod::put, QByteArrayLiteral("{}"), accepted + QByteArrayList{"Content-Length: 2"}},
+        {"first.invalid", RequestMethod::put, QByteArrayLiteral("{\"numberOfLights\":1}"),
+         accepted + QByteArrayList{"Content-Length: 20"}},
+        {"second.invalid", RequestMethod::put, QByteArrayLiteral("{}"), accepted + QByteArrayList{"Content-Length: 2"}},
+    };
+    HTTPDeviceConnection connection(m_rig.services().services.preferences, m_rig.services().clock, m_light.address());
+    for (const Sent& sent : table) {
+        QUrl url = m_light.baseUrl();
+        url.setHost(QLatin1String(sent.hostName));
+        url.setPath(QStringLiteral("/velbrin/lights"));
+        exchange(connection, std::make_shared<DeviceRequest>(sent.method, url, sent.body));
+        const QByteArray method = sent.method == RequestMethod::get ? "GET" : "PUT";
+        const QByteArray host = "Host: " + QByteArray(sent.hostName) + ':' + QByteArray::number(m_light.port());
+        EXPECT_EQ(receivedHead(m_light.requests().last()),
+                  QByteArrayList{method + " /velbrin/lights"} + QByteArrayList{host} + sent.head)
+            << sent.hostName;
+    }
+    EXPECT_EQ(m_light.requests().size(), static_cast<qsizetype>(table.size()));
+}
+
 TEST_F(HTTPDeviceConnectionTest, LogsTheSendingOfTheListedRequestsWithoutTheirBody)
 {
     HTTPDeviceConnection connection(m_rig.services().services.preferences, m_rig.services().clock);
