@@ -66,7 +66,7 @@ void UpdateManager::checkForUpdatesIfPending()
         return;
     }
     m_canShowUpdaterPanel = true;
-    m_updates.remove(appUpdateIdentifier());
+    forget(appUpdateIdentifier());
     if (m_services.updater) {
         m_services.updater->checkForUpdatesInBackground();
     }
@@ -78,7 +78,7 @@ void UpdateManager::deviceDidConnect(LightDevice* device)
         return;
     }
     const bool available = device->isFirmwareUpdateAvailable();
-    m_updates.insert(lightKey(*device), available);
+    setPending(lightKey(*device), available);
     if (available) {
         notifyFirmwareUpdateIfAllowed(*device);
     }
@@ -90,7 +90,7 @@ void UpdateManager::deviceDidDisconnect(LightDevice* device)
     if (device == nullptr) {
         return;
     }
-    m_updates.remove(lightKey(*device));
+    forget(lightKey(*device));
     updateStatusItemIcon();
 }
 
@@ -102,7 +102,7 @@ std::optional<QString> UpdateManager::feedURLString()
 
 void UpdateManager::didFindValidUpdate(const AppcastItem& item)
 {
-    m_updates.insert(appUpdateIdentifier(), true);
+    setPending(appUpdateIdentifier(), true);
     updateStatusItemIcon();
     if (!m_canShowUpdaterPanel) {
         notifyAppUpdateAvailable(item);
@@ -192,11 +192,22 @@ QString UpdateManager::notificationIdentifier(const QString& prefix) const
     return prefix + QLatin1Char(':') + m_services.today().toString(QStringLiteral("yyyy-MM-dd"));
 }
 
+void UpdateManager::setPending(const QString& key, bool pending)
+{
+    bool& entry = m_updates[key];
+    m_pendingCount += static_cast<int>(pending) - static_cast<int>(entry);
+    entry = pending;
+}
+
+void UpdateManager::forget(const QString& key)
+{
+    m_pendingCount -= static_cast<int>(m_updates.take(key));
+}
+
 void UpdateManager::updateStatusItemIcon()
 {
     if (m_services.showUpdateBadge) {
-        m_services.showUpdateBadge(
-            std::any_of(m_updates.cbegin(), m_updates.cend(), [](bool pending) { return pending; }));
+        m_services.showUpdateBadge(m_pendingCount > 0);
     }
 }
 

@@ -91,6 +91,10 @@ private:
     QString notificationIdentifier(const QString& prefix) const;
     // Posts the request unless its identifier was posted today; an identifier whose post failed may be posted again.
     void postOnce(const QString& identifier, const UserNotificationCenter::Request& request);
+    // Sets or forgets a subject's entry in updates(), keeping count of the pending ones: lights come and go by the
+    // hundred, and the badge follows each of them without a walk over all the others.
+    void setPending(const QString& key, bool pending);
+    void forget(const QString& key);
     void updateStatusItemIcon();
     void didReceiveResponse(const QString& actionIdentifier, const QVariantMap& userInfo);
     void openDeviceSettingsForFirmware(const QString& key);
@@ -98,6 +102,8 @@ private:
     Services m_services;
     QStringList m_notificationIDsSent;
     QMap<QString, bool> m_updates;
+    // The entries of m_updates that are true.
+    int m_pendingCount = 0;
     std::optional<bool> m_authorizedToSendNotifications;
     bool m_canShowUpdaterPanel = false;
 };

@@ -204,6 +204,35 @@ TEST_F(UpdateManagerTest, FirmwareIsAnnouncedOncePerLightADay)
     EXPECT_FALSE(badge());
 }
 
+// The badge shows while any subject has an update pending, however they come and go: the program's update found
+// twice is forgotten at once, a light without an update counts for nothing, and a light reported twice leaves once.
+TEST_F(UpdateManagerTest, TheBadgeShowsWhileAnySubjectHasAnUpdatePending)
+{
+    // No updater: forgetting the program's update starts no check that would find it again.
+    m_updater.reset();
+    makeUpdateManager();
+    const AppcastItem item{QStringLiteral("3.3"), QStringLiteral("520"), QStringLiteral("3.3"),
+                           updateManagerReleasePage};
+    m_updateManager->didFindValidUpdate(item);
+    m_updateManager->didFindValidUpdate(item);
+    const QList<LightDevice*> lights = m_rig.bringUpLights({"Oru Strano", "Vantor Vell"});
+    ASSERT_FALSE(lights.at(0)->isFirmwareUpdateAvailable());
+    ASSERT_TRUE(lights.at(1)->isFirmwareUpdateAvailable());
+    m_updateManager->deviceDidConnect(lights.at(1));
+    EXPECT_TRUE(badge());
+
+    m_updateManager->checkForUpdatesIfPending();
+    EXPECT_TRUE(badge()) << "the light's update is still pending";
+    lights.at(1)->setReachable(false);
+    EXPECT_FALSE(badge());
+    lights.at(1)->setReachable(true);
+    EXPECT_TRUE(m_rig.advanceUntil([this] { return badge(); })) << "back";
+    lights.at(0)->setReachable(false);
+    EXPECT_TRUE(badge());
+    lights.at(1)->setReachable(false);
+    EXPECT_FALSE(badge());
+}
+
 TEST_F(UpdateManagerTest, AHiddenLightIsLeftAlone)
 {
     m_rig.services().defaults.store().setValue(QStringLiteral("HiddenDeviceIdentifiers"),
