@@ -1,5 +1,6 @@
 #include "devices/firmware/FirmwareUpdater.h"
 
+#include "devices/firmware/ShippedFirmwareVersions.h"
 #include "devices/light/DeviceManagement.h"
 #include "devices/light/DeviceNotifications.h"
 #include "devices/light/DeviceServices.h"
@@ -41,9 +42,8 @@ FirmwareUpdater& FirmwareUpdater::forLight(LightDevice& light)
 
 DeviceServices::FirmwareVersionReader FirmwareUpdater::shippedVersionReader()
 {
-    return [](const QString& firmwareFileName) -> std::optional<FirmwareVersionInfo> {
-        const std::optional<QString> path = FirmwareUpdate::fileURL(firmwareFileName);
-        return path ? FirmwareUpdate::peekVersion(*path) : std::nullopt;
+    return [versions = std::make_shared<ShippedFirmwareVersions>()](const QString& firmwareFileName) {
+        return versions->version(firmwareFileName);
     };
 }
 

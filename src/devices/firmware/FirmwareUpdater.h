@@ -52,7 +52,8 @@ public:
 
     // The light's updater, made on first use; it lives as long as the light.
     static FirmwareUpdater& forLight(LightDevice& light);
-    // Reads the version of the image that ships for a class, for the program's device services.
+    // Reads the version of the image that ships for a class, for the program's device services: each image file is
+    // read once while it stays the same (see ShippedFirmwareVersions).
     static DeviceServices::FirmwareVersionReader shippedVersionReader();
 
     // The update while it is being prepared and uploaded; null otherwise.
