@@ -2,6 +2,11 @@
 // ten times a second): with nothing to upload and nothing due (target: at most 2 ms), and with every light due for
 // a poll, so that each tick sends 100 requests. The lights are real light objects built by the factory for 100
 // simulated lights on loopback, brought up through their own initialisation chain.
+//
+// The all-due tick is also counted in instructions, a figure that the machine's load does not move (target: at most
+// 2.6 M a tick). valgrind --tool=callgrind --toggle-collect='DeviceManager::updateDevices()', run on
+// build/ci/bench/devicemanager/bench_devicemanager --benchmark_filter=TickOver100LightsAllDue, collects the
+// instructions of its 200 ticks.
 
 #include "bench/support/SimulatedFleet.h"
 #include "bench/support/TargetReport.h"
