@@ -38,6 +38,8 @@ bool HTTPDeviceConnection::send(const std::shared_ptr<DeviceRequest>& request, C
 void HTTPDeviceConnection::reachAt(std::optional<QHostAddress> address)
 {
     m_address = std::move(address);
+    // What was worked out for requests names the old address.
+    m_forms = HttpRequestForms(m_address);
     m_kept.close();
 }
 

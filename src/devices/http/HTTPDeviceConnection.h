@@ -59,7 +59,7 @@ private:
 
     Preferences m_preferences;
     Clock& m_clock;
-    const std::optional<QHostAddress> m_address;
+    std::optional<QHostAddress> m_address;
     HttpRequestForms m_forms{m_address};
     QSet<HttpExchange*> m_pending;
     KeptConnection m_kept;

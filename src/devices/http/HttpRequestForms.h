@@ -37,7 +37,7 @@ private:
 
     Form formed(const UrlRequest& request) const;
 
-    const std::optional<QString> m_addressName;
+    std::optional<QString> m_addressName;
     // A light is asked a handful of kinds of request; past this many, a new kind is not kept.
     static constexpr size_t maximumKinds = 16;
     std::vector<Kind> m_kinds;

@@ -4,6 +4,8 @@
 #include "tests/support/LogCapture.h"
 #include "tests/support/lightrig/LightRigFixtures.h"
 #include "tests/support/lightsim/HostileLight.h"
+#include "tests/support/lightsim/SimulatedLight.h"
+#include "tests/support/lightsim/SimulatedProduct.h"
 
 #include <QCoreApplication>
 #include <QNetworkReply>
@@ -187,6 +189,30 @@ TEST_F(HTTPDeviceConnectionTest, ARequestToAnotherAddressOrPortReachesItsOwnLigh
     EXPECT_EQ(m_light.acceptedConnectionCount() + moved.acceptedConnectionCount() + otherPort.acceptedConnectionCount(),
               4)
         << "one connection for each time the light changed";
+}
+
+// A light handed the address it came back at is reached there under the same host name, and its polls share one
+// connection to the new place as they shared the one to the old.
+TEST_F(HTTPDeviceConnectionTest, ALightHandedANewAddressSharesItsConnectionThere)
+{
+    SimulatedLight there(*SimulatedProduct::named(QStringLiteral("Vantor")), QStringLiteral("SN1"));
+    ASSERT_TRUE(there.listen(QHostAddress(QStringLiteral("127.0.0.2")), m_light.port()))
+        << there.errorString().toStdString();
+    HTTPDeviceConnection connection(m_rig.services().services.preferences, m_rig.services().clock, m_light.address());
+    QUrl lights = m_light.baseUrl();
+    lights.setHost(QStringLiteral("moving-light.invalid"));
+    lights.setPath(QStringLiteral("/velbrin/lights"));
+    const auto poll = [&lights] { return std::make_shared<DeviceRequest>(RequestMethod::get, lights); };
+    EXPECT_FALSE(exchange(connection, poll()).error.has_value());
+
+    connection.reachAt(there.address());
+    for (int polls = 0; polls < 2; ++polls) {
+        const Outcome outcome = exchange(connection, poll());
+        EXPECT_FALSE(outcome.error.has_value()) << outcome.error->text().toStdString();
+    }
+    EXPECT_EQ(m_light.requests().size(), 1);
+    EXPECT_EQ(there.requests().size(), 2);
+    EXPECT_EQ(there.acceptedConnectionCount(), 1) << "the polls at the new address share one connection";
 }
 
 // Going to the resolved address, each request carries the host name of its own URL, and each change the length of
