@@ -51,7 +51,7 @@ protected:
             request.request.setRawHeader("Content-Encoding", contentEncoding);
         }
         std::optional<HttpExchange::Outcome> outcome;
-        HttpExchange exchange(request, m_clock);
+        HttpExchange exchange(request, HttpExchange::requestHead(request), m_clock);
         exchange.start([&outcome](const HttpExchange::Outcome& ended) { outcome = ended; });
         EXPECT_TRUE(advanceUntil(m_clock, [&outcome] { return outcome.has_value(); }))
             << "no end for " << method.constData();
