@@ -277,12 +277,13 @@ void AppDelegate::startServices()
 
 void AppDelegate::createStatusItem()
 {
-    StatusItemCoordinator::Services services{.interface = *m_interfaceServices,
-                                             .running = [this] { return m_backgroundServices->servicesRunning(); },
-                                             .toggle = [this] { m_backgroundServices->toggleDeviceManagerEnabled(); },
-                                             .updateManager = [this] { return m_backgroundServices->updateManager(); },
-                                             .updater = m_updater.get(),
-                                             .makePreferencesWindow = [this] { return makePreferencesWindow(); }};
+    StatusItemCoordinator::Services services{
+        .menu = {.interface = *m_interfaceServices,
+                 .running = [this] { return m_backgroundServices->servicesRunning(); },
+                 .toggle = [this] { m_backgroundServices->toggleDeviceManagerEnabled(); },
+                 .updateManager = [this] { return m_backgroundServices->updateManager(); },
+                 .updater = m_updater.get()},
+        .makePreferencesWindow = [this] { return makePreferencesWindow(); }};
     m_statusItemCoordinator = std::make_unique<StatusItemCoordinator>(std::move(services), nullptr);
     // A row opens its light's settings window, which closes the popover the row may sit in first.
     m_statusItemCoordinator->setCellMaker(VantorTableCellView::maker(DeviceRowServices{
@@ -322,7 +323,7 @@ void AppDelegate::openDeviceSettings(LightDevice& light, std::optional<DeviceSet
                                     .artwork = m_sceneArtwork.get(),
                                     .aiConnector = &m_sceneServices->aiSceneConnector()});
         },
-        .quitAction = m_statusItemCoordinator ? m_statusItemCoordinator->quitAction() : nullptr};
+        .quitAction = m_statusItemCoordinator ? m_statusItemCoordinator->applicationMenu().quitAction() : nullptr};
     // A notification may ask before the status item is made: there is no popover to close then.
     LightSettingsWindowController::openDeviceSettings(
         services, light, m_statusItemCoordinator ? m_statusItemCoordinator->mainPopoverController() : nullptr, tab,
@@ -347,11 +348,12 @@ std::unique_ptr<BluetoothSetupWindowController> AppDelegate::makeSetupWindow()
 
 std::unique_ptr<PreferencesWindow> AppDelegate::makePreferencesWindow()
 {
-    PreferencesServices services{.interface = *m_interfaceServices,
-                                 .launchAtLogin = m_launchAtLogin.get(),
-                                 .updater = m_updater.get(),
-                                 .info = ProgramUpdates::programInfo(),
-                                 .checkForUpdates = [this] { m_statusItemCoordinator->checkForUpdates(); }};
+    PreferencesServices services{
+        .interface = *m_interfaceServices,
+        .launchAtLogin = m_launchAtLogin.get(),
+        .updater = m_updater.get(),
+        .info = ProgramUpdates::programInfo(),
+        .checkForUpdates = [this] { m_statusItemCoordinator->applicationMenu().checkForUpdates(); }};
     return std::make_unique<PreferencesWindow>(std::move(services));
 }
 

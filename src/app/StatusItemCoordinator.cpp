@@ -11,17 +11,13 @@
 #include "ui/devicelist/LumidockViewController.h"
 #include "ui/devicelist/LumidockWindowController.h"
 #include "ui/devicelist/PopoverWindow.h"
-#include "ui/kit/AlertPresenter.h"
 #include "ui/kit/InterfaceNotifications.h"
 #include "ui/kit/OptionModifier.h"
 #include "ui/preferences/PreferencesWindow.h"
 #include "ui/setup/BluetoothSetupWindowController.h"
-#include "updates/SoftwareUpdater.h"
 
-#include <QAction>
 #include <QApplication>
 #include <QGuiApplication>
-#include <QKeySequence>
 #include <QMenu>
 #include <QScreen>
 
@@ -35,48 +31,17 @@ void logStatusItemEvent(const QString& name)
     LD_LOG(Debug, UserInterface, name);
 }
 
-// What the user is told when the check they asked for ends: a found update opened its page, which tells enough.
-std::optional<AlertPresenter::Alert> checkOutcomeAlert(SoftwareUpdater::Outcome outcome)
-{
-    switch (outcome) {
-    case SoftwareUpdater::Outcome::updateFound:
-        return std::nullopt;
-    case SoftwareUpdater::Outcome::upToDate:
-        return AlertPresenter::Alert{
-            QCoreApplication::translate("StatusItemCoordinator", "You\u2019re up to date!", "update check outcome"),
-            QCoreApplication::translate("StatusItemCoordinator", "%1 %2 is currently the newest version available.",
-                                        "update check outcome (application name, version)")
-                .arg(QGuiApplication::applicationDisplayName(), QCoreApplication::applicationVersion()),
-            {},
-            AlertPresenter::Style::Informational};
-    case SoftwareUpdater::Outcome::failed:
-        return AlertPresenter::Alert{
-            QCoreApplication::translate("StatusItemCoordinator", "Update Error!", "update check outcome"),
-            QCoreApplication::translate("StatusItemCoordinator",
-                                        "An error occurred in retrieving update information. Please try again later.",
-                                        "update check outcome"),
-            {},
-            AlertPresenter::Style::Warning};
-    }
-    return std::nullopt;
-}
-
 } // namespace
 
 StatusItemCoordinator::StatusItemCoordinator(Services services, std::unique_ptr<StatusItem> statusItem, QObject* parent)
     : QObject(parent), m_services(std::move(services)),
-      m_sceneExport(m_services.interface.alerts, m_services.chooseExportFile), m_menu(std::make_unique<QMenu>()),
-      m_statusItem(std::move(statusItem)), m_state(m_services.interface.clock)
+      m_menu(m_services.menu, static_cast<bool>(m_services.makePreferencesWindow)), m_statusItem(std::move(statusItem)),
+      m_state(m_services.menu.interface.clock)
 {
-    buildMenu();
-    if (m_services.updater != nullptr) {
-        connect(m_services.updater, &SoftwareUpdater::userInitiatedCheckFinished, this,
-                [this](SoftwareUpdater::Outcome outcome) {
-                    if (const std::optional<AlertPresenter::Alert> alert = checkOutcomeAlert(outcome)) {
-                        m_services.interface.alerts.runAlert(*alert, nullptr);
-                    }
-                });
-    }
+    connect(&m_menu, &StatusItemMenu::preferencesRequested, this, &StatusItemCoordinator::showPreferences);
+    connect(&m_menu, &StatusItemMenu::addAccessoryRequested, this, &StatusItemCoordinator::showAddAccessoryView);
+    connect(&m_menu, &StatusItemMenu::quitRequested, this, &StatusItemCoordinator::quitRequested);
+    connect(&m_menu, &StatusItemMenu::opened, this, [this] { m_state.handle(StatusItemState::Event::menuOpened); });
     attachStatusItem();
     connect(qApp, &QGuiApplication::lastWindowClosed, this, &StatusItemCoordinator::lastWindowClosed);
 }
@@ -101,72 +66,16 @@ void StatusItemCoordinator::setStatusItem(std::unique_ptr<StatusItem> statusItem
 void StatusItemCoordinator::attachStatusItem()
 {
     if (m_statusItem) {
-        m_statusItem->setContextMenu(m_menu.get());
+        m_statusItem->setContextMenu(m_menu.menu());
         connect(m_statusItem.get(), &StatusItem::clicked, this, &StatusItemCoordinator::statusMenuItemClicked);
         m_statusItem->show();
     }
 }
 
-void StatusItemCoordinator::buildMenu()
-{
-    m_addAccessoryAction = m_menu->addAction(tr("Add Accessory\u2026", "menu item that adds a new light"));
-    // Offered once the program can make the set-up window.
-    m_addAccessoryAction->setVisible(false);
-    connect(m_addAccessoryAction, &QAction::triggered, this, &StatusItemCoordinator::showAddAccessoryView);
-    m_menu->addSeparator();
-    const auto addSwitch = [this](const QString& title, void (StatusItemCoordinator::*toggle)()) {
-        QAction* action = m_menu->addAction(title);
-        action->setCheckable(true);
-        connect(action, &QAction::triggered, this, [this, toggle] {
-            (this->*toggle)();
-            validateMenuItems();
-        });
-        return action;
-    };
-    if (m_services.makePreferencesWindow) {
-        m_preferencesAction = m_menu->addAction(tr("Preferences\u2026", "menu item that opens the preferences"));
-        connect(m_preferencesAction, &QAction::triggered, this, &StatusItemCoordinator::showPreferences);
-    }
-    m_exportScenesAction =
-        m_menu->addAction(tr("Export Scenes\u2026", "menu item that saves the strips' favourite scenes to a file"));
-    connect(m_exportScenesAction, &QAction::triggered, this, &StatusItemCoordinator::exportScenesAction);
-    if (m_services.updater != nullptr) {
-        m_checkForUpdatesAction =
-            m_menu->addAction(tr("Check for Updates\u2026", "menu item that checks for a newer program"));
-        connect(m_checkForUpdatesAction, &QAction::triggered, this, &StatusItemCoordinator::checkForUpdates);
-    }
-    m_menu->addSeparator();
-    m_deviceManagerAction = addSwitch(tr("Find and Control Lights", "menu switch of the device services"),
-                                      &StatusItemCoordinator::toggleDeviceManagerEnabled);
-    m_sentryTrackingAction = addSwitch(tr("Send Crash Reports", "menu switch of error tracking"),
-                                       &StatusItemCoordinator::toggleSentryTrackingEnabled);
-    m_velbrinTrackingAction = addSwitch(tr("Send Usage Statistics", "menu switch of analytics"),
-                                        &StatusItemCoordinator::toggleVelbrinTrackingEnabled);
-    m_menu->addSeparator();
-    m_quitAction = m_menu->addAction(tr("Quit %1", "menu item that ends the application (application name)")
-                                         .arg(QGuiApplication::applicationDisplayName()));
-    // The desktop's key for quitting, in every window the program opens (the lists' windows take the menu's keys, the
-    // others this action). A session without a desktop's keyboard scheme has none: it gets the Linux desktops' Ctrl+Q.
-    QList<QKeySequence> quitKeys = QKeySequence::keyBindings(QKeySequence::Quit);
-    if (quitKeys.isEmpty()) {
-        quitKeys.append(QKeySequence(Qt::CTRL | Qt::Key_Q));
-    }
-    m_quitAction->setShortcuts(quitKeys);
-    connect(m_quitAction, &QAction::triggered, this, &StatusItemCoordinator::quitRequested);
-    connect(m_menu.get(), &QMenu::aboutToShow, this, &StatusItemCoordinator::validateMenuItems);
-    connect(m_menu.get(), &QMenu::aboutToShow, this, [this] { m_state.handle(StatusItemState::Event::menuOpened); });
-    validateMenuItems();
-}
-
 void StatusItemCoordinator::setSetupWindowFactory(SetupWindowFactory factory)
 {
     m_setupWindowFactory = std::move(factory);
-    m_addAccessoryAction->setVisible(static_cast<bool>(m_setupWindowFactory));
-}
-
-QAction* StatusItemCoordinator::addAccessoryActionIfOffered() const
-{
-    return m_setupWindowFactory ? m_addAccessoryAction : nullptr;
+    m_menu.setAddAccessoryOffered(static_cast<bool>(m_setupWindowFactory));
 }
 
 void StatusItemCoordinator::showAddAccessoryView()
@@ -179,7 +88,7 @@ void StatusItemCoordinator::showAddAccessoryView()
         BluetoothSetupWindowController* window = m_bluetoothSetupWindowController.get();
         connect(window, &BluetoothSetupWindowController::bluetoothSetupWindowControllerDidCancel, this,
                 &StatusItemCoordinator::bluetoothSetupWindowControllerDidCancel);
-        window->addAction(m_quitAction);
+        window->addAction(m_menu.quitAction());
         window->adjustSize();
         if (const QScreen* screen = QGuiApplication::primaryScreen()) {
             QRect frame = window->frameGeometry();
@@ -217,8 +126,8 @@ void StatusItemCoordinator::statusMenuItemClicked(Qt::MouseButton button, Qt::Ke
     // While the lights are not controlled the switch would go nowhere: the click shows the lights instead, with
     // the line that says why they cannot be changed.
     if ((OptionModifier::isHeld(modifiers) || button == Qt::MiddleButton) &&
-        m_services.interface.deviceManager.isStarted()) {
-        m_services.interface.deviceManager.togglePowerForAllDevices();
+        m_services.menu.interface.deviceManager.isStarted()) {
+        m_services.menu.interface.deviceManager.togglePowerForAllDevices();
         return;
     }
     plainClick(action);
@@ -241,8 +150,8 @@ void StatusItemCoordinator::plainClick(StatusItemState::Action action)
         statusMenuItemPerformStandardAction();
     }
     // The update manager of that moment: the services may have stopped or started again meanwhile.
-    m_services.interface.clock.singleShot(pendingUpdateCheckDelay, this, [this] {
-        if (UpdateManager* updates = m_services.updateManager ? m_services.updateManager() : nullptr) {
+    m_services.menu.interface.clock.singleShot(pendingUpdateCheckDelay, this, [this] {
+        if (UpdateManager* updates = m_services.menu.updateManager ? m_services.menu.updateManager() : nullptr) {
             updates->checkForUpdatesIfPending();
         }
     });
@@ -266,12 +175,12 @@ void StatusItemCoordinator::statusMenuItemPerformStandardAction()
         return;
     }
     if (!m_mainPopoverController) {
-        m_mainPopoverController.reset(new LumidockMainPopoverController(m_services.interface.deviceManager));
+        m_mainPopoverController.reset(new LumidockMainPopoverController(m_services.menu.interface.deviceManager));
         m_mainPopoverController->setWindowCoordinator(this);
-        m_mainPopoverController->setPreferencesMenu(m_menu.get());
-        m_mainPopoverController->setAddAccessoryAction(addAccessoryActionIfOffered());
+        m_mainPopoverController->setPreferencesMenu(m_menu.menu());
+        m_mainPopoverController->setAddAccessoryAction(m_menu.addAccessoryActionIfOffered());
         m_mainPopoverController->setCellMaker(m_cellMaker);
-        m_services.interface.deviceManager.addClient(*m_mainPopoverController);
+        m_services.menu.interface.deviceManager.addClient(*m_mainPopoverController);
     }
     m_mainPopoverController->togglePopover(PopoverAnchor{m_statusItem->geometry()});
 }
@@ -285,7 +194,7 @@ void StatusItemCoordinator::openMainWindow()
     LumidockWindowController* window = controller.get();
     mainWindowControllerDidOpen(std::move(controller));
     std::optional<QRect> placement;
-    if (const QVariantList frame = m_services.interface.preferences.value(DefaultsKey::mainWindowFrame).toList();
+    if (const QVariantList frame = m_services.menu.interface.preferences.value(DefaultsKey::mainWindowFrame).toList();
         frame.size() == 4) {
         placement = QRect(frame.at(0).toInt(), frame.at(1).toInt(), frame.at(2).toInt(), frame.at(3).toInt());
     }
@@ -301,15 +210,15 @@ void StatusItemCoordinator::rememberMainWindowPlacement()
         return;
     }
     const QRect placement = m_mainWindowController->placement();
-    m_services.interface.preferences.setValue(
+    m_services.menu.interface.preferences.setValue(
         DefaultsKey::mainWindowFrame,
         QVariantList{placement.x(), placement.y(), placement.width(), placement.height()});
 }
 
 void StatusItemCoordinator::scheduleCompleteLaunch(bool launchedAsLoginItem)
 {
-    m_services.interface.clock.singleShot(completeLaunchDelay, this,
-                                          [this, launchedAsLoginItem] { completeLaunch(launchedAsLoginItem); });
+    m_services.menu.interface.clock.singleShot(completeLaunchDelay, this,
+                                               [this, launchedAsLoginItem] { completeLaunch(launchedAsLoginItem); });
 }
 
 void StatusItemCoordinator::completeLaunch(bool launchedAsLoginItem)
@@ -356,7 +265,7 @@ void StatusItemCoordinator::showPreferences()
         m_preferencesWindow.reset(m_services.makePreferencesWindow().release());
         connect(m_preferencesWindow.get(), &PreferencesWindow::windowWillClose, this,
                 &StatusItemCoordinator::preferencesWindowWillClose);
-        m_preferencesWindow->addAction(m_quitAction);
+        m_preferencesWindow->addAction(m_menu.quitAction());
     }
     if (!m_preferencesWindow) {
         return;
@@ -365,7 +274,7 @@ void StatusItemCoordinator::showPreferences()
     if (isPopoverShown()) {
         m_mainPopoverController->togglePopover(std::nullopt);
     }
-    m_services.interface.notificationCenter.post(InterfaceNotifications::willShowPreferences);
+    m_services.menu.interface.notificationCenter.post(InterfaceNotifications::willShowPreferences);
     m_preferencesWindow->showWindow();
 }
 
@@ -378,65 +287,11 @@ void StatusItemCoordinator::preferencesWindowWillClose()
     m_preferencesWindow.reset();
 }
 
-void StatusItemCoordinator::exportScenesAction()
-{
-    m_sceneExport.run(m_services.interface.deviceManager.visibleDevices());
-}
-
-void StatusItemCoordinator::checkForUpdates()
-{
-    if (m_services.updater == nullptr) {
-        return;
-    }
-    if (UpdateManager* updates = m_services.updateManager ? m_services.updateManager() : nullptr) {
-        updates->setCanShowUpdaterPanel(true);
-    }
-    m_services.updater->checkForUpdates();
-}
-
-void StatusItemCoordinator::validateMenuItems()
-{
-    // The tray's menu opens over a modal window (a light's settings, a file dialog) too: a window opened under it
-    // would take no input, and a second file dialog would stack on the first. Quitting asks the modal window first.
-    const bool free = QApplication::activeModalWidget() == nullptr;
-    for (QAction* opensWindow : {m_preferencesAction, m_addAccessoryAction, m_exportScenesAction}) {
-        if (opensWindow != nullptr) {
-            opensWindow->setEnabled(free);
-        }
-    }
-    m_deviceManagerAction->setChecked(m_services.running());
-    m_sentryTrackingAction->setChecked(
-        !m_services.interface.preferences.boolValue(DefaultsKey::sentryTrackingDisabled));
-    m_velbrinTrackingAction->setChecked(
-        !m_services.interface.preferences.boolValue(DefaultsKey::velbrinTrackingDisabled));
-}
-
-void StatusItemCoordinator::toggleDeviceManagerEnabled()
-{
-    m_services.toggle();
-}
-
-// Tracking follows the stored switches (the application delegate observes them), also when it is not running.
-void StatusItemCoordinator::toggleSentryTrackingEnabled()
-{
-    toggleDefault(DefaultsKey::sentryTrackingDisabled);
-}
-
-void StatusItemCoordinator::toggleVelbrinTrackingEnabled()
-{
-    toggleDefault(DefaultsKey::velbrinTrackingDisabled);
-}
-
-void StatusItemCoordinator::toggleDefault(DefaultsKey key)
-{
-    m_services.interface.preferences.setValue(key, !m_services.interface.preferences.boolValue(key));
-}
-
 std::unique_ptr<LumidockWindowController> StatusItemCoordinator::makeMainWindowController()
 {
-    auto controller = std::make_unique<LumidockWindowController>(m_services.interface.deviceManager);
-    controller->contentViewController()->setPreferencesMenu(m_menu.get());
-    controller->contentViewController()->setAddAccessoryAction(addAccessoryActionIfOffered());
+    auto controller = std::make_unique<LumidockWindowController>(m_services.menu.interface.deviceManager);
+    controller->contentViewController()->setPreferencesMenu(m_menu.menu());
+    controller->contentViewController()->setAddAccessoryAction(m_menu.addAccessoryActionIfOffered());
     if (m_cellMaker) {
         controller->contentViewController()->setCellMaker(m_cellMaker);
     }
@@ -450,13 +305,13 @@ void StatusItemCoordinator::mainWindowControllerDidOpen(std::unique_ptr<Lumidock
     m_mainWindowController->setEscapeCloses([this] { return m_statusItem != nullptr; });
     connect(m_mainWindowController.get(), &LumidockWindowController::windowWillClose, this,
             &StatusItemCoordinator::mainWindowWillClose);
-    m_services.interface.deviceManager.addClient(*m_mainWindowController);
+    m_services.menu.interface.deviceManager.addClient(*m_mainWindowController);
 }
 
 void StatusItemCoordinator::popoverDidClose(PopoverCloseReason reason)
 {
     if (m_mainPopoverController) {
-        m_services.interface.deviceManager.removeClient(*m_mainPopoverController);
+        m_services.menu.interface.deviceManager.removeClient(*m_mainPopoverController);
     }
     const std::optional<PopoverWindow::Press> press =
         m_mainPopoverController ? m_mainPopoverController->closingPress() : std::nullopt;
@@ -474,7 +329,8 @@ void StatusItemCoordinator::popoverDidClose(PopoverCloseReason reason)
     if (m_state.handle(event) == StatusItemState::Action::openMenu) {
         // Once the pop-up has let go of the mouse, as the tray opens the menu on the press.
         QMetaObject::invokeMethod(
-            m_menu.get(), [menu = m_menu.get(), at = press->globalPosition] { menu->popup(at); }, Qt::QueuedConnection);
+            m_menu.menu(), [menu = m_menu.menu(), at = press->globalPosition] { menu->popup(at); },
+            Qt::QueuedConnection);
     }
     if (reason == PopoverCloseReason::detachToWindow && m_mainWindowController) {
         m_mainWindowController->showWindow();
@@ -489,7 +345,7 @@ void StatusItemCoordinator::mainWindowWillClose()
     }
     rememberMainWindowPlacement();
     m_mainWindowController->disconnect(this);
-    m_services.interface.deviceManager.removeClient(*m_mainWindowController);
+    m_services.menu.interface.deviceManager.removeClient(*m_mainWindowController);
     m_mainWindowController.reset();
 }
 

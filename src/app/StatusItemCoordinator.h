@@ -1,8 +1,7 @@
 #pragma once
 
-#include "app/SceneExportAction.h"
+#include "app/StatusItemMenu.h"
 #include "app/StatusItemState.h"
-#include "foundation/config/DefaultsKeys.h"
 #include "ui/devicelist/DeviceCellMaker.h"
 #include "ui/devicelist/LumidockWindowCoordinator.h"
 #include "ui/kit/ModalSession.h"
@@ -19,18 +18,15 @@ class BluetoothSetupWindowController;
 class LumidockMainPopoverController;
 class LumidockWindowController;
 class PreferencesWindow;
-class QAction;
 class QMenu;
-class SoftwareUpdater;
 class StatusItem;
-class UpdateManager;
 
 // What the application does with its status item and its windows: a click on the icon opens the popover with the
 // lights (or brings the main window the popover became to the front), a click with the option modifier held
-// (OptionModifier: Ctrl, or Alt) or with the middle button switches all lights while they are controlled; the
-// application's menu (on the icon's right click and behind the list's menu button) opens the preferences, exports the
-// strips' favourite scenes to a file, checks for a newer program, switches the services, crash reports and usage
-// statistics and quits; its quit key (Ctrl+Q) works in every window it opens. It is the popover's window coordinator:
+// (OptionModifier: Ctrl, or Alt) or with the middle button switches all lights while they are controlled. It owns
+// the application's menu (StatusItemMenu, on the icon's right click and behind the list's menu button) and opens the
+// windows the menu asks for (the preferences, the set-up of a new light); the menu's quit key (Ctrl+Q) works in every
+// window it opens. It is the popover's window coordinator:
 // it makes the main window when the popover is detached and keeps it until it closes. While a modal window (a light's
 // settings) is open a click on the icon brings it to the front, and while the preferences window is open it does
 // nothing; a click that opens the popover lets a program update that is pending show itself a few seconds later.
@@ -52,23 +48,14 @@ public:
     // After a click on the icon, the pending-update check waits this much.
     static constexpr std::chrono::seconds pendingUpdateCheckDelay{3};
 
-    // The interface's services (the manager whose lights the lists show, the clock of the delayed clicks and checks,
-    // the store of the menu's switches and the main window's place, the presenter that tells an update check's
-    // outcome and asks the scene export's questions, the centre where "willShowPreferences" is posted); the services
-    // the menu switches: whether they run, and switching them; and what the preferences and the update check need.
-    // Each outlives the coordinator.
+    // What the menu needs, whose interface's services the coordinator uses too (the manager whose lights the lists
+    // show, the clock of the delayed clicks and checks, the store of the main window's place, the centre where
+    // "willShowPreferences" is posted), as it does the update manager a click tells to show a pending update; and
+    // what makes the preferences window. Each outlives the coordinator.
     struct Services {
-        InterfaceServices interface;
-        std::function<bool()> running;
-        std::function<void()> toggle;
-        // The update manager while the services run; none otherwise.
-        std::function<UpdateManager*()> updateManager = {};
-        // The program's updater; none (no update feed configured): no "Check for Updates…" in the menu.
-        SoftwareUpdater* updater = nullptr;
+        StatusItemMenu::Services menu;
         // Makes the preferences window; none: no "Preferences…" in the menu.
         std::function<std::unique_ptr<PreferencesWindow>()> makePreferencesWindow = {};
-        // Where the scene export goes; none: the desktop's save dialog asks.
-        SceneExportAction::ChooseFile chooseExportFile = {};
     };
 
     // A click on the icon that a popover saw first, as a click elsewhere, within this much after it closed the
@@ -109,7 +96,8 @@ public:
     void setStatusItem(std::unique_ptr<StatusItem> statusItem);
     LumidockMainPopoverController* mainPopoverController() const { return m_mainPopoverController.get(); }
     LumidockWindowController* mainWindowController() const { return m_mainWindowController.get(); }
-    QMenu* menu() const { return m_menu.get(); }
+    QMenu* menu() const { return m_menu.menu(); }
+    StatusItemMenu& applicationMenu() { return m_menu; }
     bool shouldHandleReopen() const { return m_state.isLaunchComplete(); }
 
     // A click on the status item. With the option modifier or the middle button, while the device manager runs:
@@ -136,19 +124,6 @@ public:
     // The preferences window is closing: it is let go.
     void preferencesWindowWillClose();
     PreferencesWindow* preferencesWindow() const { return m_preferencesWindow.get(); }
-    // Saves the favourite scenes of the visible strips to a file the user chooses.
-    void exportScenesAction();
-    // An update check the user asked for, allowed to show what it finds. It needs no light services: while they are
-    // stopped there is no update manager to tell, and the check runs all the same.
-    void checkForUpdates();
-
-    // Sets the check marks of the menu's switches to the state they switch; while a modal window runs, the items
-    // that open a window are disabled (Quit stays).
-    void validateMenuItems();
-    void toggleDeviceManagerEnabled();
-    void toggleSentryTrackingEnabled();
-    void toggleVelbrinTrackingEnabled();
-
     // LumidockWindowCoordinator
     std::unique_ptr<LumidockWindowController> makeMainWindowController() override;
     void mainWindowControllerDidOpen(std::unique_ptr<LumidockWindowController> controller) override;
@@ -159,16 +134,6 @@ public:
     // The program's last open window closed: without a tray, once the launch is complete, the program ends (a quit
     // request), unless a window opened meanwhile.
     void lastWindowClosed();
-
-    // The menu's actions, for tests.
-    QAction* preferencesAction() const { return m_preferencesAction; }
-    QAction* exportScenesMenuAction() const { return m_exportScenesAction; }
-    QAction* checkForUpdatesAction() const { return m_checkForUpdatesAction; }
-    QAction* deviceManagerAction() const { return m_deviceManagerAction; }
-    QAction* sentryTrackingAction() const { return m_sentryTrackingAction; }
-    QAction* velbrinTrackingAction() const { return m_velbrinTrackingAction; }
-    QAction* quitAction() const { return m_quitAction; }
-    QAction* addAccessoryAction() const { return m_addAccessoryAction; }
 
 signals:
     // The user chose to quit.
@@ -184,23 +149,10 @@ private:
     // A click on the icon with no key held, the person's or the launch's; one that only closed the popover opens
     // nothing.
     void plainClick(StatusItemState::Action action);
-    void buildMenu();
-    void toggleDefault(DefaultsKey key);
     bool isPopoverShown() const;
-    // The menu's add action where the set-up window can be made, else none.
-    QAction* addAccessoryActionIfOffered() const;
 
     const Services m_services;
-    SceneExportAction m_sceneExport;
-    std::unique_ptr<QMenu> m_menu;
-    QAction* m_preferencesAction = nullptr;
-    QAction* m_exportScenesAction = nullptr;
-    QAction* m_checkForUpdatesAction = nullptr;
-    QAction* m_deviceManagerAction = nullptr;
-    QAction* m_sentryTrackingAction = nullptr;
-    QAction* m_velbrinTrackingAction = nullptr;
-    QAction* m_quitAction = nullptr;
-    QAction* m_addAccessoryAction = nullptr;
+    StatusItemMenu m_menu;
     SetupWindowFactory m_setupWindowFactory;
     std::unique_ptr<StatusItem> m_statusItem;
     DeviceCellMaker m_cellMaker;

@@ -1,6 +1,6 @@
 #include "app/SceneExportAction.h"
 #include "app/StatusItem.h"
-#include "app/StatusItemCoordinator.h"
+#include "app/StatusItemMenu.h"
 #include "devices/light/LightDevice.h"
 #include "foundation/config/DefaultsKeys.h"
 #include "foundation/json/JsonCoding.h"
@@ -35,21 +35,21 @@ protected:
     {
         ASSERT_TRUE(m_folder.isValid());
         m_chosenPath = m_folder.filePath(QStringLiteral("scenes.json"));
-        StatusItemCoordinator::Services services{m_rig.interfaceServices(m_rig.alerts()), [] { return true; }, [] {}};
+        StatusItemMenu::Services services{m_rig.interfaceServices(m_rig.alerts()), [] { return true; }, [] {}};
         services.chooseExportFile = [this] {
             ++m_choices;
             return m_chosenPath;
         };
-        m_coordinator = std::make_unique<StatusItemCoordinator>(std::move(services), nullptr);
+        m_menu = std::make_unique<StatusItemMenu>(std::move(services), false);
     }
 
     void TearDown() override
     {
-        m_coordinator.reset();
+        m_menu.reset();
         RigFixture::TearDown();
     }
 
-    void exportScenes() { m_coordinator->exportScenesMenuAction()->trigger(); }
+    void exportScenes() { m_menu->exportScenesMenuAction()->trigger(); }
 
     // The favourites of the light as they are stored.
     Json storedScenes(const char* serialNumber)
@@ -104,7 +104,7 @@ protected:
     QTemporaryDir m_folder;
     std::optional<QString> m_chosenPath;
     int m_choices = 0;
-    std::unique_ptr<StatusItemCoordinator> m_coordinator;
+    std::unique_ptr<StatusItemMenu> m_menu;
 };
 
 // Two strips, one of classic and one of script scenes, among lights that have none: one file with every favourite

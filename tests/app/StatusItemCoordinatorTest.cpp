@@ -108,8 +108,8 @@ protected:
     // The interface's services and the services the menu switches, and nothing for the preferences or the updates.
     StatusItemCoordinator::Services servicesSwitch()
     {
-        return StatusItemCoordinator::Services{interfaceServices(), [this] { return m_running; },
-                                               [this] { m_running = !m_running; }};
+        return StatusItemCoordinator::Services{
+            {interfaceServices(), [this] { return m_running; }, [this] { m_running = !m_running; }}};
     }
 
     // As servicesSwitch(), with a preferences window to open.
@@ -386,10 +386,10 @@ TEST_F(StatusItemTest, TheMenusSwitchesAndTheirCheckMarks)
         QAction* action;
         std::function<bool()> enabled;
     } switches[] = {
-        {"services", m_coordinator->deviceManagerAction(), [this] { return m_running; }},
-        {"crash reports", m_coordinator->sentryTrackingAction(),
+        {"services", m_coordinator->applicationMenu().deviceManagerAction(), [this] { return m_running; }},
+        {"crash reports", m_coordinator->applicationMenu().sentryTrackingAction(),
          [&store] { return !store.boolValue(QStringLiteral("sentryTrackingDisabled")); }},
-        {"usage statistics", m_coordinator->velbrinTrackingAction(),
+        {"usage statistics", m_coordinator->applicationMenu().velbrinTrackingAction(),
          [&store] { return !store.boolValue(QStringLiteral("velbrinTrackingDisabled")); }},
     };
     for (const auto& s : switches) {
@@ -410,11 +410,11 @@ TEST_F(StatusItemTest, TheMenusSwitchesAndTheirCheckMarks)
     store.setValue(QStringLiteral("sentryTrackingDisabled"), true);
     m_running = false;
     emit m_coordinator->menu()->aboutToShow();
-    EXPECT_FALSE(m_coordinator->sentryTrackingAction()->isChecked());
-    EXPECT_FALSE(m_coordinator->deviceManagerAction()->isChecked());
+    EXPECT_FALSE(m_coordinator->applicationMenu().sentryTrackingAction()->isChecked());
+    EXPECT_FALSE(m_coordinator->applicationMenu().deviceManagerAction()->isChecked());
 
     QSignalSpy quit(m_coordinator.get(), &StatusItemCoordinator::quitRequested);
-    m_coordinator->quitAction()->trigger();
+    m_coordinator->applicationMenu().quitAction()->trigger();
     EXPECT_EQ(quit.count(), 1);
 }
 
@@ -485,7 +485,8 @@ TEST_F(StatusItemTest, CtrlQQuitsFromEveryWindowItOpens)
 TEST_F(StatusItemTest, AddAccessoryOpensOneSetupWindowUntilTheSetUpEnds)
 {
     makeCoordinator();
-    EXPECT_FALSE(m_coordinator->addAccessoryAction()->isVisible()) << "not offered before the program can make it";
+    EXPECT_FALSE(m_coordinator->applicationMenu().addAccessoryAction()->isVisible())
+        << "not offered before the program can make it";
     QTemporaryDir folder;
     int made = 0;
     m_coordinator->setSetupWindowFactory([this, &folder, &made] {
@@ -495,7 +496,7 @@ TEST_F(StatusItemTest, AddAccessoryOpensOneSetupWindowUntilTheSetUpEnds)
                                 [] { return std::unique_ptr<BluetoothRadio>(std::make_unique<SimulatedSetupRadio>()); },
                                 QDBusConnection(QStringLiteral("no bus"))});
     });
-    EXPECT_TRUE(m_coordinator->addAccessoryAction()->isVisible());
+    EXPECT_TRUE(m_coordinator->applicationMenu().addAccessoryAction()->isVisible());
 
     m_item->click();
     ASSERT_TRUE(popoverShown());
@@ -505,7 +506,7 @@ TEST_F(StatusItemTest, AddAccessoryOpensOneSetupWindowUntilTheSetUpEnds)
     BluetoothSetupWindowController* window = m_coordinator->bluetoothSetupWindowController();
     ASSERT_NE(window, nullptr);
     EXPECT_TRUE(window->isVisible());
-    m_coordinator->addAccessoryAction()->trigger();
+    m_coordinator->applicationMenu().addAccessoryAction()->trigger();
     EXPECT_EQ(m_coordinator->bluetoothSetupWindowController(), window);
     EXPECT_EQ(made, 1);
 
@@ -527,7 +528,7 @@ TEST_F(StatusItemTest, AddAccessoryOpensOneSetupWindowUntilTheSetUpEnds)
     EXPECT_EQ(m_coordinator->bluetoothSetupWindowController(), nullptr);
     EXPECT_TRUE(popoverShown()) << "the lights come back";
     LightRig::runDeferredDeletes();
-    m_coordinator->addAccessoryAction()->trigger();
+    m_coordinator->applicationMenu().addAccessoryAction()->trigger();
     EXPECT_EQ(made, 2) << "a fresh window";
 }
 
@@ -612,10 +613,10 @@ TEST_F(StatusItemTest, WhileAModalWindowRunsTheMenuOffersNoWindowButQuit)
         QAction* action;
         bool underModal;
     } items[] = {
-        {"Preferences", m_coordinator->preferencesAction(), false},
-        {"Add Accessory", m_coordinator->addAccessoryAction(), false},
-        {"Export Scenes", m_coordinator->exportScenesMenuAction(), false},
-        {"Quit", m_coordinator->quitAction(), true},
+        {"Preferences", m_coordinator->applicationMenu().preferencesAction(), false},
+        {"Add Accessory", m_coordinator->applicationMenu().addAccessoryAction(), false},
+        {"Export Scenes", m_coordinator->applicationMenu().exportScenesMenuAction(), false},
+        {"Quit", m_coordinator->applicationMenu().quitAction(), true},
     };
     QDialog dialog;
     dialog.setModal(true);
@@ -694,7 +695,7 @@ TEST_F(StatusItemTest, WhatTheUserOpenedBeforeTheLaunchCompletesStaysInFront)
         if (entry.first == First::menuItemChosen) {
             // As the menu runs a chosen item: closed first, then triggered.
             m_coordinator->menu()->hide();
-            m_coordinator->deviceManagerAction()->trigger();
+            m_coordinator->applicationMenu().deviceManagerAction()->trigger();
         }
         advanceFor(m_rig.services().clock, 100ms);
         EXPECT_TRUE(m_coordinator->shouldHandleReopen());
@@ -973,17 +974,18 @@ TEST_F(StatusItemTest, PreferencesOpenFromTheMenuAndHoldOffClicksWhileOpen)
         InterfaceNotifications::willShowPreferences, nullptr, nullptr,
         [&shownPreferences](const NotificationCenter::Notification&) { ++shownPreferences; });
     makeCoordinatorWith(servicesWithPreferences());
-    ASSERT_NE(m_coordinator->preferencesAction(), nullptr);
-    EXPECT_EQ(m_coordinator->checkForUpdatesAction(), nullptr) << "no updater, no update check";
+    ASSERT_NE(m_coordinator->applicationMenu().preferencesAction(), nullptr);
+    EXPECT_EQ(m_coordinator->applicationMenu().checkForUpdatesAction(), nullptr) << "no updater, no update check";
     const QList<QAction*> actions = m_coordinator->menu()->actions();
     const auto firstShown =
         std::find_if(actions.cbegin(), actions.cend(), [](QAction* a) { return a->isVisible() && !a->isSeparator(); });
     ASSERT_NE(firstShown, actions.cend());
-    EXPECT_EQ(*firstShown, m_coordinator->preferencesAction()) << "without a set-up window, the preferences come first";
+    EXPECT_EQ(*firstShown, m_coordinator->applicationMenu().preferencesAction())
+        << "without a set-up window, the preferences come first";
 
     m_item->click();
     ASSERT_TRUE(popoverShown());
-    m_coordinator->preferencesAction()->trigger();
+    m_coordinator->applicationMenu().preferencesAction()->trigger();
     EXPECT_FALSE(popoverShown());
     PreferencesWindow* window = m_coordinator->preferencesWindow();
     ASSERT_NE(window, nullptr);
@@ -993,7 +995,7 @@ TEST_F(StatusItemTest, PreferencesOpenFromTheMenuAndHoldOffClicksWhileOpen)
 
     m_item->click();
     EXPECT_FALSE(popoverShown()) << "a click while the preferences are open does nothing";
-    m_coordinator->preferencesAction()->trigger();
+    m_coordinator->applicationMenu().preferencesAction()->trigger();
     EXPECT_EQ(m_coordinator->preferencesWindow(), window) << "the open window comes to the front";
     EXPECT_EQ(shownPreferences, 2);
 
@@ -1002,7 +1004,7 @@ TEST_F(StatusItemTest, PreferencesOpenFromTheMenuAndHoldOffClicksWhileOpen)
     LightRig::runDeferredDeletes();
     m_item->click();
     EXPECT_TRUE(popoverShown());
-    m_coordinator->preferencesAction()->trigger();
+    m_coordinator->applicationMenu().preferencesAction()->trigger();
     EXPECT_NE(m_coordinator->preferencesWindow(), nullptr);
     m_rig.services().notificationCenter.removeObserver(observer);
 }
@@ -1031,8 +1033,8 @@ protected:
                                     [] { return QDate(2026, 12, 15); },
                                     [this](bool pending) { m_item->setUpdateBadge(pending); }, [](LightDevice&) {}});
         StatusItemCoordinator::Services services = servicesSwitch();
-        services.updateManager = [this] { return m_updateManager.get(); };
-        services.updater = m_updater.get();
+        services.menu.updateManager = [this] { return m_updateManager.get(); };
+        services.menu.updater = m_updater.get();
         makeCoordinatorWith(std::move(services));
     }
 
@@ -1089,7 +1091,7 @@ TEST_F(StatusItemUpdatesTest, AClickShowsAPendingProgramUpdateThreeSecondsLater)
 // feed failed. It does so with the services stopped too.
 TEST_F(StatusItemUpdatesTest, CheckForUpdatesShowsTheUpdateOrTellsTheOutcome)
 {
-    QAction* check = m_coordinator->checkForUpdatesAction();
+    QAction* check = m_coordinator->applicationMenu().checkForUpdatesAction();
     ASSERT_NE(check, nullptr);
     const QString page = QStringLiteral("https://example.org/releases/4.0");
     struct Case {

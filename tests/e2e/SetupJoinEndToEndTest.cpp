@@ -99,7 +99,7 @@ TEST_F(SetupJoinEndToEndTest, ALightThatJoinsTheNetworkIsListedWhenTheSetUpEnds)
                                               alerts,  notificationCenter,       helpLinks.links()};
     // No tray: the main window holds the list.
     auto coordinator = std::make_unique<StatusItemCoordinator>(
-        StatusItemCoordinator::Services{interfaceServices, [] { return true; }, [] {}}, nullptr);
+        StatusItemCoordinator::Services{{interfaceServices, [] { return true; }, [] {}}}, nullptr);
     coordinator->setCellMaker(VantorTableCellView::maker(
         DeviceRowServices{interfaceServices, nullptr, [](LightDevice&, DeviceSettingsTab, bool) {}}));
     coordinator->setSetupWindowFactory([&rig] { return rig.takeWindow(); });
