@@ -1,7 +1,10 @@
 #pragma once
 
 #include <QObject>
+#include <QPoint>
 #include <QRect>
+
+#include <optional>
 
 class QMenu;
 
@@ -20,6 +23,12 @@ public:
     virtual QRect geometry() const = 0;
     // Whether a press at the point of the screen was on the icon, as far as the tray lets that be known.
     virtual bool isOnIcon(const QPoint& point) const { return geometry().contains(point); }
+    // Where the icon was last clicked from, where the tray does not tell the icon's place; none before a click, or
+    // once forgotten.
+    virtual std::optional<QPoint> clickPlace() const { return std::nullopt; }
+    // The popover the last click opened closed, not for a press on the icon: a later press near that place is
+    // another item's.
+    virtual void forgetClickPlace() {}
     // The menu the tray shows on a right click; not owned.
     virtual void setContextMenu(QMenu* menu) = 0;
     virtual void show() = 0;

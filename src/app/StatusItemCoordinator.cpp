@@ -182,7 +182,7 @@ void StatusItemCoordinator::statusMenuItemPerformStandardAction()
         m_mainPopoverController->setCellMaker(m_cellMaker);
         m_services.menu.interface.deviceManager.addClient(*m_mainPopoverController);
     }
-    m_mainPopoverController->togglePopover(PopoverAnchor{m_statusItem->geometry()});
+    m_mainPopoverController->togglePopover(PopoverAnchor{m_statusItem->geometry(), m_statusItem->clickPlace()});
 }
 
 void StatusItemCoordinator::openMainWindow()
@@ -325,6 +325,10 @@ void StatusItemCoordinator::popoverDidClose(PopoverCloseReason reason)
         event = StatusItemState::Event::popoverClosedByMenuPress;
     } else if (reason == PopoverCloseReason::pressElsewhere) {
         event = StatusItemState::Event::popoverClosedByPress;
+    }
+    // The click place told where the icon was for this popover only: a later press there is another item's.
+    if (!menuPress && m_statusItem) {
+        m_statusItem->forgetClickPlace();
     }
     if (m_state.handle(event) == StatusItemState::Action::openMenu) {
         // Once the pop-up has let go of the mouse, as the tray opens the menu on the press.

@@ -17,8 +17,8 @@
 
 namespace {
 
-// How far from the point it was clicked at a click may still be on the icon: a panel's icons are up to this size.
-constexpr int clickedIconReach = 24;
+// How far from the point it was clicked at a press may still be on the icon: half a panel's icon either way.
+constexpr int clickedIconReach = TrayIconArtwork::iconSize / 2;
 
 // On an X11 tray the icon is a window of Qt's own in the tray, and Qt keeps every click from it while a modal window
 // runs (a light's settings), as from the program's other windows: the tray would answer nothing, and the menu's Quit

@@ -25,8 +25,11 @@ public:
 
     QRect geometry() const override;
     // On an X11 tray, on the icon's window. A tray over D-Bus keeps the icon's place to itself and only says that it
-    // was clicked: the icon is taken to be where the pointer was then, as far around it as a panel's icons reach.
+    // was clicked: the icon is taken to be where the pointer was then, as large as a panel's icon, centred there (a
+    // neighbouring item's place is not this icon's).
     bool isOnIcon(const QPoint& point) const override;
+    std::optional<QPoint> clickPlace() const override { return m_lastClick; }
+    void forgetClickPlace() override { m_lastClick.reset(); }
     void setContextMenu(QMenu* menu) override;
     void show() override;
     void hide() override;
@@ -41,7 +44,7 @@ private:
     bool isIconWidget(const QObject& object) const;
 
     QSystemTrayIcon* m_icon;
-    // Where the pointer was when the icon was last clicked.
+    // Where the pointer was when the icon was last clicked, until forgotten.
     std::optional<QPoint> m_lastClick;
     // The type of the widget Qt shows the icon in on an X11 tray, once shown; none on a tray over D-Bus.
     const QMetaObject* m_iconWidgetType = nullptr;

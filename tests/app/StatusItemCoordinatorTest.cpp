@@ -58,6 +58,7 @@ public:
     void show() override { shown = true; }
     void hide() override { shown = false; }
     void setUpdateBadge(bool shown) override { badged = shown; }
+    void forgetClickPlace() override { ++forgotten; }
 
     void click(Qt::MouseButton button = Qt::LeftButton, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
     {
@@ -67,6 +68,8 @@ public:
     QMenu* contextMenu = nullptr;
     bool shown = false;
     bool badged = false;
+    // How often the place of the last click was forgotten.
+    int forgotten = 0;
 };
 
 class StatusItemTest : public testing::Test {
@@ -307,7 +310,8 @@ TEST_F(StatusItemTest, TheClickThatClosedThePopoverDoesNotReopenIt)
 
 // A right press on the icon while the popover shows goes to the popover, which it closes, and never reaches the icon
 // (Qt's pop-up takes it): it opens the icon's menu all the same. A right press elsewhere, or a
-// left one on the icon, only closes the popover.
+// left one on the icon, only closes the popover, and the place of the click that opened it is forgotten: a later
+// press near it is another item's (a left click on the icon tells its place anew).
 TEST_F(StatusItemTest, ARightPressOnTheIconThatClosedThePopoverOpensTheMenu)
 {
     const QPoint onIcon = FakeStatusItem().geometry().center();
@@ -330,6 +334,7 @@ TEST_F(StatusItemTest, ARightPressOnTheIconThatClosedThePopoverOpensTheMenu)
         EXPECT_FALSE(popoverShown());
         QCoreApplication::processEvents();
         EXPECT_EQ(m_coordinator->menu()->isVisible(), press.menu);
+        EXPECT_EQ(m_item->forgotten, press.menu ? 0 : 1);
         m_coordinator->menu()->hide();
         m_coordinator.reset();
         LightRig::runDeferredDeletes();
@@ -354,6 +359,7 @@ TEST_F(StatusItemTest, AClickSoonAfterThePopoverClosedWithoutAPressOpensIt)
         ASSERT_TRUE(popoverShown());
         closing.close(*m_coordinator->mainPopoverController()->popover());
         ASSERT_FALSE(popoverShown());
+        EXPECT_EQ(m_item->forgotten, 1) << "the place of the click that opened it";
 
         m_item->click();
         EXPECT_TRUE(popoverShown());

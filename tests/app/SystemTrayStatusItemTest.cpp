@@ -47,8 +47,9 @@ TEST(SystemTrayStatusItemTest, EveryLeftOrMiddleClickOnTheIconIsReported)
     }
 }
 
-// A tray over D-Bus tells neither where its icon is nor where it was clicked: a press is on the icon where it is
-// within a panel icon's reach of where the pointer was at the last click, and nowhere before the first.
+// A tray over D-Bus tells neither where its icon is nor where it was clicked: a press is on the icon where it lies
+// within a panel icon's size centred where the pointer was at the last click (a neighbouring item, a panel icon
+// away, is not this one), nowhere before the first, and nowhere once the place is forgotten.
 TEST(SystemTrayStatusItemTest, WithoutTheIconsPlaceAPressNearItsLastClickIsOnIt)
 {
     SystemTrayStatusItem item;
@@ -61,12 +62,17 @@ TEST(SystemTrayStatusItemTest, WithoutTheIconsPlaceAPressNearItsLastClickIsOnIt)
     QCursor::setPos(clicked);
     emit icon->activated(QSystemTrayIcon::Trigger);
 
-    for (const QPoint offset : {QPoint(0, 0), QPoint(20, 10), QPoint(-24, 24)}) {
+    EXPECT_EQ(item.clickPlace(), clicked);
+    for (const QPoint offset : {QPoint(0, 0), QPoint(6, 4), QPoint(-11, 11)}) {
         EXPECT_TRUE(item.isOnIcon(clicked + offset)) << offset.x() << ", " << offset.y();
     }
-    for (const QPoint offset : {QPoint(25, 0), QPoint(0, -40), QPoint(300, 200)}) {
+    for (const QPoint offset : {QPoint(24, 0), QPoint(-20, 10), QPoint(12, 0), QPoint(0, -40), QPoint(300, 200)}) {
         EXPECT_FALSE(item.isOnIcon(clicked + offset)) << offset.x() << ", " << offset.y();
     }
+
+    item.forgetClickPlace();
+    EXPECT_FALSE(item.isOnIcon(clicked)) << "forgotten";
+    EXPECT_EQ(item.clickPlace(), std::nullopt);
 }
 
 } // namespace LUMIDOCK_UNITY_ID

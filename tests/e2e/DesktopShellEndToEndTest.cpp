@@ -95,6 +95,17 @@ protected:
         }
     }
 
+    // Starts the program with a tray until the popover its launch opens shows.
+    void startInTrayUntilTheLaunchsPopover()
+    {
+        ASSERT_NO_FATAL_FAILURE(startTray());
+        ASSERT_NO_FATAL_FAILURE(startProgram());
+        ASSERT_NO_FATAL_FAILURE(waitForCompleteLaunch());
+        ASSERT_TRUE(waitUntil([&] { return shownPopover().has_value(); }, shellWindowLimit))
+            << "the launch showed no popover; the program wrote:\n"
+            << m_program->output().toStdString();
+    }
+
     // Starts the program and shows its lights as a person does: the main window without a tray, else the popover.
     void startAndShowLights()
     {
@@ -238,12 +249,7 @@ TEST_P(DesktopShellEndToEndTest, AStatusNotifierTrayStartingWithTheProgramGetsTh
 // that closes the popover is the menu's, and the menu's Quit ends the program.
 TEST_P(DesktopShellEndToEndTest, ARightClickWithThePopoverShownOpensTheMenu)
 {
-    ASSERT_NO_FATAL_FAILURE(startTray());
-    ASSERT_NO_FATAL_FAILURE(startProgram());
-    ASSERT_NO_FATAL_FAILURE(waitForCompleteLaunch());
-    ASSERT_TRUE(waitUntil([&] { return shownPopover().has_value(); }, shellWindowLimit))
-        << "the launch showed no popover; the program wrote:\n"
-        << m_program->output().toStdString();
+    ASSERT_NO_FATAL_FAILURE(startInTrayUntilTheLaunchsPopover());
     const std::optional<QRect> icon = m_program->trayIcon();
     ASSERT_TRUE(icon) << m_program->errorString().toStdString();
 
@@ -275,6 +281,27 @@ TEST_P(DesktopShellEndToEndTest, OnAStatusNotifierTrayARightClickOnTheIconWithTh
                                         << m_program->output().toStdString();
     ASSERT_TRUE(m_program->chooseMenuItem(QStringLiteral("Quit Lumidock"))) << m_program->errorString().toStdString();
     expectProgramEnds();
+}
+
+// A StatusNotifierItem tray says nothing of where its icon is: the popover opens beside the place the icon was clicked
+// from, there the bar's left end (a place on the bar, above the screen's available area), not across the screen.
+TEST_P(DesktopShellEndToEndTest, OnAStatusNotifierTrayThePopoverOpensBesideThePlaceClicked)
+{
+    StatusNotifierTray tray(*s_desktop);
+    ASSERT_NO_FATAL_FAILURE(startWithStatusNotifierTray(tray));
+    const qint64 program = m_program->process().processId();
+
+    const QPoint clicked(40, 8);
+    ASSERT_TRUE(m_program->input().moveTo(clicked));
+    ASSERT_TRUE(tray.activateItem(program)) << tray.errorString().toStdString();
+    const std::optional<AccessibleObject> popover = m_program->openLights();
+    ASSERT_TRUE(popover && shownPopover()) << "no popover; the program wrote:\n" << m_program->output().toStdString();
+    const std::optional<QRect> extents = popover->screenExtents();
+    ASSERT_TRUE(extents);
+    EXPECT_TRUE(extents->left() <= clicked.x() && clicked.x() <= extents->right() &&
+                extents->top() < DesktopSession::screenSize.height() / 4)
+        << "the popover at " << extents->x() << "," << extents->y() << " " << extents->width() << "x"
+        << extents->height() << " is not beside " << clicked.x() << "," << clicked.y();
 }
 
 // Starting the program again while it sits in the tray shows the popover: the tray icon's own window and a closed

@@ -10,7 +10,6 @@
 #include "ui/kit/InterfaceNotifications.h"
 #include "ui/kit/ModalSession.h"
 
-#include <QCursor>
 #include <QGuiApplication>
 #include <QMenu>
 #include <QScreen>
@@ -25,15 +24,17 @@ void logFlow(const QString& format, const QString& operation)
     LD_LOG(Debug, UserInterface, format.arg(operation));
 }
 
-QScreen* screenFor(const std::optional<QRect>& icon, QPoint pointer)
+QScreen* screenFor(const std::optional<QRect>& icon, const std::optional<QPoint>& clickPlace)
 {
     if (icon && !icon->isEmpty()) {
         if (QScreen* screen = QGuiApplication::screenAt(icon->center())) {
             return screen;
         }
     }
-    if (QScreen* screen = QGuiApplication::screenAt(pointer)) {
-        return screen;
+    if (clickPlace) {
+        if (QScreen* screen = QGuiApplication::screenAt(*clickPlace)) {
+            return screen;
+        }
     }
     return QGuiApplication::primaryScreen();
 }
@@ -135,12 +136,12 @@ void LumidockMainPopoverController::togglePopover(const std::optional<PopoverAnc
     if (m_popover && sender) {
         logFlow(QStringLiteral("%1 Show Popover"), toggleName);
         m_popover->adjustSize();
-        const QPoint pointer = QCursor::pos();
         const std::optional<QRect> icon =
             sender->iconGeometry.isEmpty() ? std::nullopt : std::optional<QRect>(sender->iconGeometry);
-        const QScreen* screen = screenFor(icon, pointer);
+        const QScreen* screen = screenFor(icon, sender->clickPlace);
         const QRect area = screen != nullptr ? screen->availableGeometry() : QRect();
-        m_popover->move(PopoverPlacement::topLeft(m_popover->size(), icon, pointer, area));
+        m_popover->move(PopoverPlacement::topLeft(m_popover->size(), icon, sender->clickPlace, area,
+                                                  screen != nullptr ? screen->geometry() : QRect()));
         m_popover->show();
         m_popover->activateWindow();
         m_content->focusFirstControl();

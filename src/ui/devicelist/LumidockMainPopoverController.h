@@ -18,9 +18,11 @@ class LumidockViewController;
 class LumidockWindowController;
 class QMenu;
 
-// Where the status item was clicked: the place of its icon, empty when the tray does not tell it.
+// Where the status item is: the place of its icon, empty when the tray does not tell it; and then the place its icon
+// was last clicked from, none before a click.
 struct PopoverAnchor final {
     QRect iconGeometry;
+    std::optional<QPoint> clickPlace = std::nullopt;
 };
 
 // Owns the popover with the list of lights. Closed (no popover) -> togglePopover() with an anchor -> shown, a new

@@ -347,24 +347,37 @@ TEST_F(MainWindowTest, NeedsUpdatesWhileShownAndSaysWhenItCloses)
     EXPECT_EQ(closing.count(), 1);
 }
 
-TEST(PopoverPlacementTest, OpensAtTheIconOrElseAtThePointerWithinTheScreen)
+// A click on a panel lies outside the available area: the popover opens beside it all the same, not across the
+// screen; before any click it opens at the panels' edge, never in the middle of the screen.
+TEST(PopoverPlacementTest, OpensAtTheIconOrElseBesideTheClickOrElseAtThePanelsEdge)
 {
     const QRect screen(0, 0, 1000, 800);
+    const QRect belowTopPanel(0, 24, 1000, 776);
+    const QRect aboveBottomPanel(0, 0, 1000, 770);
+    const QRect besideLeftPanel(40, 0, 960, 800);
     const QSize popover(300, 400);
     const struct {
         const char* name;
         std::optional<QRect> icon;
-        std::optional<QPoint> pointer;
+        std::optional<QPoint> clickPlace;
+        QRect available;
         QPoint expected;
     } cases[] = {
-        {"below an icon in a top panel", QRect(500, 0, 20, 20), std::nullopt, QPoint(360, 20)},
-        {"above an icon in a bottom panel", QRect(500, 780, 20, 20), std::nullopt, QPoint(360, 380)},
-        {"kept within the right edge", QRect(980, 0, 20, 20), std::nullopt, QPoint(700, 20)},
-        {"at the pointer without the icon's place", QRect(), QPoint(100, 10), QPoint(0, 11)},
-        {"in the top right corner without either", std::nullopt, QPoint(5000, 5000), QPoint(700, 0)},
+        {"below an icon in a top panel", QRect(500, 0, 20, 20), std::nullopt, screen, QPoint(360, 20)},
+        {"above an icon in a bottom panel", QRect(500, 780, 20, 20), std::nullopt, screen, QPoint(360, 380)},
+        {"kept within the right edge", QRect(980, 0, 20, 20), std::nullopt, screen, QPoint(700, 20)},
+        {"beside the click without the icon's place", QRect(), QPoint(100, 10), screen, QPoint(0, 11)},
+        {"beside a click on a top panel at the left", std::nullopt, QPoint(40, 8), belowTopPanel, QPoint(0, 25)},
+        {"beside a click on a bottom panel", std::nullopt, QPoint(600, 790), aboveBottomPanel, QPoint(450, 369)},
+        {"a click off the screen taken into it", std::nullopt, QPoint(5000, 5000), screen, QPoint(700, 399)},
+        {"before a click, at a top panel's right end", std::nullopt, std::nullopt, belowTopPanel, QPoint(700, 24)},
+        {"before a click, at a bottom panel's right end", std::nullopt, std::nullopt, aboveBottomPanel,
+         QPoint(700, 370)},
+        {"before a click, at a left panel's bottom end", std::nullopt, std::nullopt, besideLeftPanel, QPoint(40, 400)},
+        {"before a click without panels, at the top right", std::nullopt, std::nullopt, screen, QPoint(700, 0)},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(PopoverPlacement::topLeft(popover, c.icon, c.pointer, screen), c.expected) << c.name;
+        EXPECT_EQ(PopoverPlacement::topLeft(popover, c.icon, c.clickPlace, c.available, screen), c.expected) << c.name;
     }
 }
 
