@@ -56,11 +56,19 @@ StatusItemCoordinator::~StatusItemCoordinator()
 
 void StatusItemCoordinator::setStatusItem(std::unique_ptr<StatusItem> statusItem)
 {
+    const bool trayLost = m_statusItem && !statusItem;
+    // The popover belongs to the icon, and goes with it.
+    if (trayLost && isPopoverShown()) {
+        m_mainPopoverController->togglePopover(std::nullopt);
+    }
     if (m_statusItem) {
         m_statusItem->hide();
     }
     m_statusItem = std::move(statusItem);
     attachStatusItem();
+    if (trayLost && m_state.handle(StatusItemState::Event::trayLost) == StatusItemState::Action::openLights) {
+        statusMenuItemPerformStandardAction();
+    }
 }
 
 void StatusItemCoordinator::attachStatusItem()

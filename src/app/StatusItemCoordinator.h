@@ -34,7 +34,8 @@ class StatusItem;
 // Where the desktop has no tray there is no status item: the main window takes the popover's place, opened at
 // launch (where the user left it last, at first in the middle of the screen) and shown again when the program is
 // started again; closing the program's last window ends the program, as nothing would be left to reach it by. A
-// tray that appears later takes the status item, and the program lives in the tray from then on.
+// tray that appears later takes the status item, and the program lives in the tray from then on; a tray that goes
+// takes it along, and the program is again one without a tray.
 //
 // Main thread only.
 class StatusItemCoordinator final : public QObject, public LumidockWindowCoordinator {
@@ -92,7 +93,8 @@ public:
 
     StatusItem* statusItem() const { return m_statusItem.get(); }
     // A tray appeared after the launch: the status item goes into it, carrying the menu, and the program lives in the
-    // tray from now on. A main window open now stays open.
+    // tray from now on. A main window open now stays open. A null status item: the tray went, and the program goes on
+    // as one started without a tray (the popover closes, the main window opens, and a second start shows it).
     void setStatusItem(std::unique_ptr<StatusItem> statusItem);
     LumidockMainPopoverController* mainPopoverController() const { return m_mainPopoverController.get(); }
     LumidockWindowController* mainWindowController() const { return m_mainWindowController.get(); }

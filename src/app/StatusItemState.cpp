@@ -85,6 +85,8 @@ StatusItemState::Move StatusItemState::move(State state, Event event)
     case Event::setupEnded:
         // The person set up a light: the lights come back, where the new one shows up.
         return {inTheirHands, Action::openLights};
+    case Event::trayLost:
+        return {state, Action::openLights};
     case Event::quitStarted:
         return {launching ? State::launchingQuitting : State::quitting, Action::none};
     case Event::quitRefused:

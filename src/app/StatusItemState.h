@@ -22,6 +22,9 @@
 // icon is the press its menu opens on: where it closed the popover, the icon never heard it, and the menu opens
 // all the same.
 //
+// A tray that goes leaves the program as one started without a tray: its lights open in the main window at once,
+// whatever the launch's stage (started at login, nothing else would open it), so that it can be reached.
+//
 // While the person's quit asks each window to close, and from then on while the program ends, what closes opens
 // nothing in its place (the set-up window's end would bring the lights back), and nothing else opens anything either.
 // A quit that a window refused leaves the program in the person's hands.
@@ -68,6 +71,8 @@ public:
         lastWindowClosed,
         // The set-up of a new light ended, whichever way, and its window closed.
         setupEnded,
+        // The tray went, taking the status item along: nothing is left to reach the program by but its windows.
+        trayLost,
         // The person asked to quit: every window is asked to close.
         quitStarted,
         // A window refused to close (a question answered Cancel): the program goes on.
@@ -76,8 +81,8 @@ public:
 
     enum class Action {
         none,
-        // A click on the icon, the launch's click, a second start or the set-up's end: what the icon's standard
-        // action shows, where nothing that holds now stands in the way.
+        // A click on the icon, the launch's click, a second start, the set-up's end or the tray's going: what the
+        // icon's standard action shows, where nothing that holds now stands in the way.
         openLights,
         // The launch's click comes once no modal window is open (launchClickDue).
         waitForModalWindows,

@@ -38,6 +38,7 @@ public:
 
 signals:
     void StatusNotifierHostRegistered();
+    void StatusNotifierHostUnregistered();
 };
 
 QDBusMessage hostRegisteredQuestion()
@@ -90,11 +91,26 @@ xcb_atom_t traySelection(xcb_connection_t* connection)
     return internAtom(connection, QByteArrayLiteral("_NET_SYSTEM_TRAY_S") + QByteArray::number(screen));
 }
 
-bool hasSelectionOwner(xcb_connection_t* connection, xcb_atom_t selection)
+xcb_window_t selectionOwner(xcb_connection_t* connection, xcb_atom_t selection)
 {
     const std::unique_ptr<xcb_get_selection_owner_reply_t, decltype(&std::free)> reply(
         xcb_get_selection_owner_reply(connection, xcb_get_selection_owner(connection, selection), nullptr), &std::free);
-    return reply && reply->owner != XCB_WINDOW_NONE;
+    return reply ? reply->owner : static_cast<xcb_window_t>(XCB_WINDOW_NONE);
+}
+
+// Adds the window's structure events (its destruction among them) to those this client hears of it: Qt's own tray
+// code may have selected events on the same window over the same connection, and a client has one mask per window.
+void hearDestruction(xcb_connection_t* connection, xcb_window_t window)
+{
+    const std::unique_ptr<xcb_get_window_attributes_reply_t, decltype(&std::free)> attributes(
+        xcb_get_window_attributes_reply(connection, xcb_get_window_attributes(connection, window), nullptr),
+        &std::free);
+    if (!attributes) {
+        return;
+    }
+    const uint32_t mask = attributes->your_event_mask | XCB_EVENT_MASK_STRUCTURE_NOTIFY;
+    xcb_change_window_attributes(connection, window, XCB_CW_EVENT_MASK, &mask);
+    xcb_flush(connection);
 }
 
 bool isStatusNotifierHostRegistered(const QDBusConnection& bus)
@@ -113,7 +129,7 @@ bool TrayWatcher::isTrayAvailable(const QDBusConnection& sessionBus)
 {
     if (xcb_connection_t* connection = x11Connection()) {
         const xcb_atom_t selection = traySelection(connection);
-        if (selection != XCB_ATOM_NONE && hasSelectionOwner(connection, selection)) {
+        if (selection != XCB_ATOM_NONE && selectionOwner(connection, selection) != XCB_WINDOW_NONE) {
             return true;
         }
     }
@@ -122,14 +138,17 @@ bool TrayWatcher::isTrayAvailable(const QDBusConnection& sessionBus)
 
 TrayWatcher::TrayWatcher(const QDBusConnection& sessionBus, QObject* parent)
     : QObject(parent), m_bus(sessionBus),
-      m_serviceWatcher(new QDBusServiceWatcher(statusNotifierWatcherService, sessionBus,
-                                               QDBusServiceWatcher::WatchForRegistration, this))
+      m_serviceWatcher(new QDBusServiceWatcher(
+          statusNotifierWatcherService, sessionBus,
+          QDBusServiceWatcher::WatchForRegistration | QDBusServiceWatcher::WatchForUnregistration, this))
 {
     connect(m_serviceWatcher, &QDBusServiceWatcher::serviceRegistered, this,
             &TrayWatcher::statusNotifierWatcherRegistered);
+    connect(m_serviceWatcher, &QDBusServiceWatcher::serviceUnregistered, this, &TrayWatcher::checkTrayGone);
     if (m_bus.isConnected()) {
         auto* proxy = new StatusNotifierWatcherProxy(m_bus, this);
         connect(proxy, &StatusNotifierWatcherProxy::StatusNotifierHostRegistered, this, &TrayWatcher::announceTray);
+        connect(proxy, &StatusNotifierWatcherProxy::StatusNotifierHostUnregistered, this, &TrayWatcher::checkTrayGone);
         // The subscriptions go out without waiting for the bus to apply them; a call that comes back after them on
         // the same connection was read after them.
         m_bus.call(busPing(), QDBus::Block, watcherCallTimeout);
@@ -141,6 +160,7 @@ TrayWatcher::TrayWatcher(const QDBusConnection& sessionBus, QObject* parent)
             // Qt's own connection already hears the root window's structure events, among them the announcement.
             m_atoms = SelectionAtoms{manager, selection};
             qGuiApp->installNativeEventFilter(this);
+            followTrayOwner();
         }
     }
 }
@@ -159,12 +179,22 @@ bool TrayWatcher::nativeEventFilter(const QByteArray& eventType, void* message, 
     }
     const auto* event = static_cast<const xcb_generic_event_t*>(message);
     // The top bit marks an event another client sent, as a tray sends its announcement.
-    if ((event->response_type & 0x7F) != XCB_CLIENT_MESSAGE) {
+    const uint8_t type = event->response_type & 0x7F;
+    if (type == XCB_DESTROY_NOTIFY && m_trayOwner != XCB_WINDOW_NONE &&
+        reinterpret_cast<const xcb_destroy_notify_event_t*>(event)->window == m_trayOwner) {
+        m_trayOwner = XCB_WINDOW_NONE;
+        // A tray that restarts may own the selection again already.
+        followTrayOwner();
+        checkTrayGone();
+        return false;
+    }
+    if (type != XCB_CLIENT_MESSAGE) {
         return false;
     }
     const auto* clientMessage = reinterpret_cast<const xcb_client_message_event_t*>(event);
     if (clientMessage->type == m_atoms->manager && clientMessage->format == 32 &&
         clientMessage->data.data32[1] == m_atoms->selection) {
+        followTrayOwner();
         announceTray();
     }
     // Qt's own tray icons hear it too.
@@ -181,6 +211,34 @@ void TrayWatcher::statusNotifierWatcherRegistered()
             announceTray();
         }
     });
+}
+
+void TrayWatcher::followTrayOwner()
+{
+    xcb_connection_t* connection = x11Connection();
+    if (!m_atoms || connection == nullptr) {
+        return;
+    }
+    const xcb_window_t owner = selectionOwner(connection, m_atoms->selection);
+    if (owner != XCB_WINDOW_NONE && owner != m_trayOwner) {
+        m_trayOwner = owner;
+        hearDestruction(connection, owner);
+    }
+}
+
+void TrayWatcher::checkTrayGone()
+{
+    // Asked from the event loop: the bus's name owner changes and the X server's events come before the other half of
+    // the desktop may have had its say.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (!isTrayAvailable(m_bus)) {
+                LD_LOG(Info, UserInterface, QStringLiteral("the tray went"));
+                emit trayVanished();
+            }
+        },
+        Qt::QueuedConnection);
 }
 
 void TrayWatcher::announceTray()

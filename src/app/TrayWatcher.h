@@ -12,7 +12,9 @@ class QDBusServiceWatcher;
 // Whether the desktop has a tray for the status item, and when one appears: a system tray of X11 (the owner of the
 // screen's "_NET_SYSTEM_TRAY_S<n>" selection, which announces itself to every client with a MANAGER message on the
 // root window) or a StatusNotifierItem host (registered with "org.kde.StatusNotifierWatcher" on the session bus).
-// Both are followed by the events they send, so a program that waits for a tray costs nothing meanwhile.
+// Both are followed by the events they send, so a program that waits for a tray costs nothing meanwhile; so is the
+// tray's going: the StatusNotifierWatcher leaving the bus or its host unregistering, the X11 tray's selection owner
+// window being destroyed.
 //
 // Qt decides once per process, when its first tray icon is made (or its tray availability first asked), whether its
 // tray icons use StatusNotifierItem: no tray icon may be made before a tray exists, or a host that starts later
@@ -40,10 +42,16 @@ public:
 signals:
     // A tray appeared (it may be one that had gone and came back); from the event loop.
     void trayAppeared();
+    // The last tray went: none is left; from the event loop.
+    void trayVanished();
 
 private:
     void statusNotifierWatcherRegistered();
     void announceTray();
+    // Something a tray was part of went: told where no tray is left.
+    void checkTrayGone();
+    // Hears the destruction of the X11 tray's selection owner window, where there is one now.
+    void followTrayOwner();
 
     QDBusConnection m_bus;
     QDBusServiceWatcher* m_serviceWatcher;
@@ -53,4 +61,6 @@ private:
         std::uint32_t selection;
     };
     std::optional<SelectionAtoms> m_atoms;
+    // The window that owns the tray's selection, as last seen; none without an X11 tray.
+    std::uint32_t m_trayOwner = 0;
 };

@@ -922,6 +922,42 @@ TEST_F(StatusItemTest, ATrayAppearingLaterTakesTheStatusItemAndLeavesTheWindowOp
     EXPECT_TRUE(popoverShown());
 }
 
+// A tray that goes (its panel ends) takes the status item along: the program goes on as one started without a tray.
+// The popover, which belonged to the icon, closes; the main window opens at once, also after a start at login, which
+// opens nothing by itself; closing it ends the program, and a second start shows it again.
+TEST_F(StatusItemTest, ATrayThatGoesLeavesTheProgramAsOneWithoutATray)
+{
+    m_rig.bringUpLights({"Vantor Vell"});
+    for (const bool popoverOpen : {false, true}) {
+        SCOPED_TRACE(popoverOpen ? "with the popover shown" : "with the popover closed");
+        makeCoordinator();
+        m_coordinator->completeLaunch(true);
+        if (popoverOpen) {
+            m_item->click();
+            ASSERT_TRUE(popoverShown());
+        }
+
+        m_coordinator->setStatusItem(nullptr);
+        m_item = nullptr;
+        EXPECT_EQ(m_coordinator->statusItem(), nullptr);
+        EXPECT_FALSE(popoverShown());
+        ASSERT_NE(m_coordinator->mainWindowController(), nullptr) << "no main window";
+        QWidget* window = m_coordinator->mainWindowController()->window();
+        EXPECT_TRUE(window->isVisible());
+
+        QSignalSpy quit(m_coordinator.get(), &StatusItemCoordinator::quitRequested);
+        closeInEventLoop(window);
+        EXPECT_EQ(quit.count(), 1) << "nothing is left to reach the program by";
+        LightRig::runDeferredDeletes();
+        m_coordinator->applicationShouldHandleReopen(false);
+        ASSERT_NE(m_coordinator->mainWindowController(), nullptr) << "a second start shows no main window";
+        EXPECT_TRUE(m_coordinator->mainWindowController()->window()->isVisible());
+        EXPECT_FALSE(popoverShown());
+        m_coordinator.reset();
+        LightRig::runDeferredDeletes();
+    }
+}
+
 // A first start asks at launch whether to add the program to the desktop's applications. The click on the user's
 // behalf waits for the answer: then the main window opens (without a tray nothing else would open it), or the
 // popover with a tray.

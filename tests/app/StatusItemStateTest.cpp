@@ -36,6 +36,7 @@ const char* const eventNames[] = {"launchCompleted",
                                   "reopenRequested",
                                   "lastWindowClosed",
                                   "setupEnded",
+                                  "trayLost",
                                   "quitStarted",
                                   "quitRefused"};
 const char* const actionNames[] = {"none", "openLights", "waitForModalWindows", "endProgram", "openMenu"};
@@ -66,6 +67,7 @@ const Row moves[] = {
     {S::launching, E::reopenRequested, S::launching, A::none},
     {S::launching, E::lastWindowClosed, S::launching, A::none},
     {S::launching, E::setupEnded, S::launchingInTheirHands, A::openLights},
+    {S::launching, E::trayLost, S::launching, A::openLights},
     {S::launching, E::quitStarted, S::launchingQuitting, A::none},
     {S::launching, E::quitRefused, S::launching, A::none},
     // Taken in hand during the launch: its end opens nothing.
@@ -81,6 +83,7 @@ const Row moves[] = {
     {S::launchingInTheirHands, E::reopenRequested, S::launchingInTheirHands, A::none},
     {S::launchingInTheirHands, E::lastWindowClosed, S::launchingInTheirHands, A::none},
     {S::launchingInTheirHands, E::setupEnded, S::launchingInTheirHands, A::openLights},
+    {S::launchingInTheirHands, E::trayLost, S::launchingInTheirHands, A::openLights},
     {S::launchingInTheirHands, E::quitStarted, S::launchingQuitting, A::none},
     {S::launchingInTheirHands, E::quitRefused, S::launchingInTheirHands, A::none},
     // A press closed the popover during the launch: the next click only closed it; the launch's end keeps that.
@@ -96,6 +99,7 @@ const Row moves[] = {
     {S::launchingPopoverClosedByPress, E::reopenRequested, S::launchingPopoverClosedByPress, A::none},
     {S::launchingPopoverClosedByPress, E::lastWindowClosed, S::launchingPopoverClosedByPress, A::none},
     {S::launchingPopoverClosedByPress, E::setupEnded, S::launchingInTheirHands, A::openLights},
+    {S::launchingPopoverClosedByPress, E::trayLost, S::launchingPopoverClosedByPress, A::openLights},
     {S::launchingPopoverClosedByPress, E::quitStarted, S::launchingQuitting, A::none},
     {S::launchingPopoverClosedByPress, E::quitRefused, S::launchingPopoverClosedByPress, A::none},
     // The launch's click waits: it opens the lights unless the person acts first; a second start is answered, and
@@ -112,6 +116,7 @@ const Row moves[] = {
     {S::launchClickWaiting, E::reopenRequested, S::launchClickWaiting, A::openLights},
     {S::launchClickWaiting, E::lastWindowClosed, S::launchClickWaiting, A::none},
     {S::launchClickWaiting, E::setupEnded, S::launched, A::openLights},
+    {S::launchClickWaiting, E::trayLost, S::launchClickWaiting, A::openLights},
     {S::launchClickWaiting, E::quitStarted, S::quitting, A::none},
     {S::launchClickWaiting, E::quitRefused, S::launchClickWaiting, A::none},
     // Launched: the person's clicks and second starts open the lights; the last window closing may end the program.
@@ -127,6 +132,7 @@ const Row moves[] = {
     {S::launched, E::reopenRequested, S::launched, A::openLights},
     {S::launched, E::lastWindowClosed, S::launched, A::endProgram},
     {S::launched, E::setupEnded, S::launched, A::openLights},
+    {S::launched, E::trayLost, S::launched, A::openLights},
     {S::launched, E::quitStarted, S::quitting, A::none},
     {S::launched, E::quitRefused, S::launched, A::none},
     // A press closed the popover: only the next click is held back, not a second start.
@@ -142,6 +148,7 @@ const Row moves[] = {
     {S::popoverClosedByPress, E::reopenRequested, S::popoverClosedByPress, A::openLights},
     {S::popoverClosedByPress, E::lastWindowClosed, S::popoverClosedByPress, A::endProgram},
     {S::popoverClosedByPress, E::setupEnded, S::launched, A::openLights},
+    {S::popoverClosedByPress, E::trayLost, S::popoverClosedByPress, A::openLights},
     {S::popoverClosedByPress, E::quitStarted, S::quitting, A::none},
     {S::popoverClosedByPress, E::quitRefused, S::popoverClosedByPress, A::none},
     // Quitting during the launch: nothing opens, nor ends the program again; the launch's end only moves its stage,
@@ -158,6 +165,7 @@ const Row moves[] = {
     {S::launchingQuitting, E::reopenRequested, S::launchingQuitting, A::none},
     {S::launchingQuitting, E::lastWindowClosed, S::launchingQuitting, A::none},
     {S::launchingQuitting, E::setupEnded, S::launchingQuitting, A::none},
+    {S::launchingQuitting, E::trayLost, S::launchingQuitting, A::none},
     {S::launchingQuitting, E::quitStarted, S::launchingQuitting, A::none},
     {S::launchingQuitting, E::quitRefused, S::launchingInTheirHands, A::none},
     // Quitting: the windows closing for it open nothing in their place.
@@ -173,6 +181,7 @@ const Row moves[] = {
     {S::quitting, E::reopenRequested, S::quitting, A::none},
     {S::quitting, E::lastWindowClosed, S::quitting, A::none},
     {S::quitting, E::setupEnded, S::quitting, A::none},
+    {S::quitting, E::trayLost, S::quitting, A::none},
     {S::quitting, E::quitStarted, S::quitting, A::none},
     {S::quitting, E::quitRefused, S::launched, A::none},
 };

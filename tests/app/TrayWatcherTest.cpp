@@ -41,11 +41,27 @@ public slots:
         emit StatusNotifierHostRegistered();
     }
 
+    void unregisterHost()
+    {
+        m_hostRegistered = false;
+        emit StatusNotifierHostUnregistered();
+    }
+
 signals:
     void StatusNotifierHostRegistered();
+    void StatusNotifierHostUnregistered();
 
 private:
     bool m_hostRegistered = false;
+};
+
+class TrayStatusItem final : public StatusItem {
+public:
+    QRect geometry() const override { return {}; }
+    void setContextMenu(QMenu*) override {}
+    void show() override {}
+    void hide() override {}
+    void setUpdateBadge(bool) override {}
 };
 
 // The watcher answers from a thread of its own: the program's first question blocks the thread that asks.
@@ -103,6 +119,18 @@ protected:
         m_watcher = nullptr;
     }
 
+    // Makes a status item while a tray exists, counting those it made.
+    StatusItemTray::Factory statusItems(int& made)
+    {
+        return [this, &made]() -> std::unique_ptr<StatusItem> {
+            if (!TrayWatcher::isTrayAvailable(m_program)) {
+                return nullptr;
+            }
+            ++made;
+            return std::make_unique<TrayStatusItem>();
+        };
+    }
+
     PrivateBus m_bus;
     QDBusConnection m_program{QString()};
     QDBusConnection m_peer{QString()};
@@ -131,15 +159,6 @@ TEST_F(TrayWatcherTest, AHostThatStartsLaterIsTold)
     }
 }
 
-class TrayStatusItem final : public StatusItem {
-public:
-    QRect geometry() const override { return {}; }
-    void setContextMenu(QMenu*) override {}
-    void show() override {}
-    void hide() override {}
-    void setUpdateBadge(bool) override {}
-};
-
 // A panel and the program start together at login: the panel's watcher and host register just after the program
 // found no tray. The status item goes into that tray all the same; a tray that is there at once takes it at once.
 TEST_F(TrayWatcherTest, ATrayThatAppearsWhileTheProgramAsksGetsTheStatusItem)
@@ -161,11 +180,11 @@ TEST_F(TrayWatcherTest, ATrayThatAppearsWhileTheProgramAsksGetsTheStatusItem)
         std::unique_ptr<StatusItem> placed;
         StatusItemTray tray(m_program, make, [&](std::unique_ptr<StatusItem> item) { placed = std::move(item); });
         EXPECT_EQ(placed != nullptr, trayFirst) << "placed at once";
-        EXPECT_EQ(tray.isWatching(), !trayFirst);
+        EXPECT_EQ(tray.isPlaced(), trayFirst);
 
         ASSERT_TRUE(QTest::qWaitFor([&] { return placed != nullptr; }, trayBusWaitMs)) << "the tray never got it";
         EXPECT_EQ(asked, trayFirst ? 1 : 2);
-        EXPECT_FALSE(tray.isWatching()) << "watching ends with the status item";
+        EXPECT_TRUE(tray.isPlaced());
         stopWatcher();
     }
 }
@@ -177,15 +196,9 @@ TEST_F(TrayWatcherTest, ATrayAnnouncedTwiceGetsOneStatusItem)
     ASSERT_NO_FATAL_FAILURE(startWatcher(false));
     const LogCapture logs;
     int made = 0;
-    const auto make = [&]() -> std::unique_ptr<StatusItem> {
-        if (!TrayWatcher::isTrayAvailable(m_program)) {
-            return nullptr;
-        }
-        ++made;
-        return std::make_unique<TrayStatusItem>();
-    };
     std::unique_ptr<StatusItem> placed;
-    StatusItemTray tray(m_program, make, [&](std::unique_ptr<StatusItem> item) { placed = std::move(item); });
+    StatusItemTray tray(m_program, statusItems(made),
+                        [&](std::unique_ptr<StatusItem> item) { placed = std::move(item); });
     ASSERT_EQ(placed, nullptr);
 
     QMetaObject::invokeMethod(m_watcher, &FakeStatusNotifierWatcher::registerHost);
@@ -196,6 +209,42 @@ TEST_F(TrayWatcherTest, ATrayAnnouncedTwiceGetsOneStatusItem)
         QTest::qWaitFor([&] { return logs.count(QStringLiteral("a tray appeared")) == 2; }, trayBusWaitMs));
     QCoreApplication::sendPostedEvents();
     EXPECT_EQ(made, 1);
+}
+
+// The panel ends (its watcher leaves the bus) or only its host does: the status item is taken out, and a tray that
+// comes back gets a new one.
+TEST_F(TrayWatcherTest, ATrayThatGoesTakesTheStatusItemAndOneThatComesBackGetsANewOne)
+{
+    for (const bool watcherLeaves : {true, false}) {
+        SCOPED_TRACE(watcherLeaves ? "the watcher leaves the bus" : "the host unregisters");
+        ASSERT_NO_FATAL_FAILURE(startWatcher(true));
+        int made = 0;
+        std::unique_ptr<StatusItem> placed;
+        int placements = 0;
+        StatusItemTray tray(m_program, statusItems(made), [&](std::unique_ptr<StatusItem> item) {
+            ++placements;
+            placed = std::move(item);
+        });
+        ASSERT_NE(placed, nullptr);
+
+        if (watcherLeaves) {
+            stopWatcher();
+        } else {
+            QMetaObject::invokeMethod(m_watcher, &FakeStatusNotifierWatcher::unregisterHost);
+        }
+        ASSERT_TRUE(QTest::qWaitFor([&] { return placed == nullptr; }, trayBusWaitMs)) << "the item stayed";
+        EXPECT_FALSE(tray.isPlaced());
+        EXPECT_EQ(placements, 2);
+
+        if (watcherLeaves) {
+            ASSERT_NO_FATAL_FAILURE(startWatcher(true));
+        } else {
+            QMetaObject::invokeMethod(m_watcher, &FakeStatusNotifierWatcher::registerHost);
+        }
+        ASSERT_TRUE(QTest::qWaitFor([&] { return placed != nullptr; }, trayBusWaitMs)) << "the tray never got it";
+        EXPECT_EQ(made, 2);
+        stopWatcher();
+    }
 }
 
 #include "TrayWatcherTest.moc"

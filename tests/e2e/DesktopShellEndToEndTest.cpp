@@ -304,6 +304,25 @@ TEST_P(DesktopShellEndToEndTest, OnAStatusNotifierTrayThePopoverOpensBesideThePl
         << extents->height() << " is not beside " << clicked.x() << "," << clicked.y();
 }
 
+// A tray that ends while the program runs (its panel quits) leaves the program as one started without a tray: its
+// main window shows within seconds and the program goes on. A tray that comes back gets the icon again.
+TEST_P(DesktopShellEndToEndTest, ATrayThatEndsLeavesTheMainWindowShown)
+{
+    ASSERT_NO_FATAL_FAILURE(startInTrayUntilTheLaunchsPopover());
+    ASSERT_TRUE(m_program->input().pressKey(QStringLiteral("Escape")));
+    ASSERT_TRUE(waitUntil([&] { return !shownPopover(); }, shellWindowLimit)) << "Escape left the popover open";
+    ASSERT_TRUE(m_program->trayIcon()) << m_program->errorString().toStdString();
+
+    m_program->setTray(nullptr);
+    m_tray.reset();
+    EXPECT_TRUE(mainWindow()) << "no main window; the program wrote:\n" << m_program->output().toStdString();
+    EXPECT_TRUE(m_program->process().isRunning());
+
+    ASSERT_NO_FATAL_FAILURE(startTray());
+    EXPECT_TRUE(m_program->trayIcon()) << m_program->errorString().toStdString() << "; the program wrote:\n"
+                                       << m_program->output().toStdString();
+}
+
 // Starting the program again while it sits in the tray shows the popover: the tray icon's own window and a closed
 // popover are no windows a person sees.
 TEST_P(DesktopShellEndToEndTest, ASecondStartWhileInTheTrayShowsThePopover)
