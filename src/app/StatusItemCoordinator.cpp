@@ -274,6 +274,8 @@ void StatusItemCoordinator::showPreferences()
         connect(m_preferencesWindow.get(), &PreferencesWindow::windowWillClose, this,
                 &StatusItemCoordinator::preferencesWindowWillClose);
         m_preferencesWindow->addAction(m_menu.quitAction());
+        m_preferencesWindow->setEscapeCloses(
+            [this, window = m_preferencesWindow.get()] { return escapeLeavesAWayIn(*window); });
     }
     if (!m_preferencesWindow) {
         return;
@@ -309,11 +311,21 @@ std::unique_ptr<LumidockWindowController> StatusItemCoordinator::makeMainWindowC
 void StatusItemCoordinator::mainWindowControllerDidOpen(std::unique_ptr<LumidockWindowController> controller)
 {
     m_mainWindowController.reset(controller.release());
-    // Without a tray, closing the window may end the program: Escape never does.
-    m_mainWindowController->setEscapeCloses([this] { return m_statusItem != nullptr; });
+    m_mainWindowController->setEscapeCloses(
+        [this, window = m_mainWindowController->window()] { return escapeLeavesAWayIn(*window); });
     connect(m_mainWindowController.get(), &LumidockWindowController::windowWillClose, this,
             &StatusItemCoordinator::mainWindowWillClose);
     m_services.menu.interface.deviceManager.addClient(*m_mainWindowController);
+}
+
+bool StatusItemCoordinator::escapeLeavesAWayIn(const QWidget& window) const
+{
+    if (m_statusItem) {
+        return true;
+    }
+    QList<QWidget*> others = QApplication::topLevelWidgets();
+    others.removeIf([&window](const QWidget* other) { return other == &window; });
+    return VisibleWindows::anyOpen(others);
 }
 
 void StatusItemCoordinator::popoverDidClose(PopoverCloseReason reason)

@@ -19,6 +19,7 @@ class LumidockMainPopoverController;
 class LumidockWindowController;
 class PreferencesWindow;
 class QMenu;
+class QWidget;
 class StatusItem;
 
 // What the application does with its status item and its windows: a click on the icon opens the popover with the
@@ -33,9 +34,9 @@ class StatusItem;
 //
 // Where the desktop has no tray there is no status item: the main window takes the popover's place, opened at
 // launch (where the user left it last, at first in the middle of the screen) and shown again when the program is
-// started again; closing the program's last window ends the program, as nothing would be left to reach it by. A
-// tray that appears later takes the status item, and the program lives in the tray from then on; a tray that goes
-// takes it along, and the program is again one without a tray.
+// started again; closing the program's last window ends the program, as nothing would be left to reach it by (Escape
+// closes no window whose closing would). A tray that appears later takes the status item, and the program lives in
+// the tray from then on; a tray that goes takes it along, and the program is again one without a tray.
 //
 // Main thread only.
 class StatusItemCoordinator final : public QObject, public LumidockWindowCoordinator {
@@ -146,6 +147,9 @@ private:
     // Opens the main window in place of the popover where the desktop has no tray.
     void openMainWindow();
     void rememberMainWindowPlacement();
+    // Whether the program can still be reached once Escape closed the window: through its status item, or another
+    // window open. Escape never ends the program.
+    bool escapeLeavesAWayIn(const QWidget& window) const;
     // The launch's own click, once no modal window holds the program.
     void launchClickDue();
     // A click on the icon with no key held, the person's or the launch's; one that only closed the popover opens

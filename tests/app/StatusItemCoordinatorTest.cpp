@@ -958,6 +958,39 @@ TEST_F(StatusItemTest, ATrayThatGoesLeavesTheProgramAsOneWithoutATray)
     }
 }
 
+// Escape never ends the program: without a tray it leaves the last window open, whichever it is (the preferences,
+// once the main window that opened them closed); it closes a window while another stays open, or with a tray.
+TEST_F(StatusItemTest, EscapeClosesNoWindowWhoseClosingWouldEndTheProgram)
+{
+    for (const bool withTray : {false, true}) {
+        for (const bool mainWindowStays : {false, true}) {
+            SCOPED_TRACE(withTray ? "with a tray" : "without a tray");
+            SCOPED_TRACE(mainWindowStays ? "beside the main window" : "alone");
+            makeCoordinatorWith(servicesWithPreferences(), withTray);
+            m_coordinator->completeLaunch(false);
+            if (withTray && mainWindowStays) {
+                QTest::mouseClick(m_coordinator->mainPopoverController()->contentViewController()->detachButton(),
+                                  Qt::LeftButton);
+            }
+            m_coordinator->showPreferences();
+            PreferencesWindow* preferences = m_coordinator->preferencesWindow();
+            ASSERT_NE(preferences, nullptr);
+            QSignalSpy quit(m_coordinator.get(), &StatusItemCoordinator::quitRequested);
+            ASSERT_EQ(m_coordinator->mainWindowController() != nullptr, mainWindowStays || !withTray);
+            if (m_coordinator->mainWindowController() != nullptr && !mainWindowStays) {
+                closeInEventLoop(m_coordinator->mainWindowController()->window());
+            }
+            ASSERT_TRUE(WidgetInput::showActive(*preferences));
+
+            pressInEventLoop(preferences, closeKeys[0]);
+            EXPECT_EQ(m_coordinator->preferencesWindow() == nullptr, withTray || mainWindowStays);
+            EXPECT_EQ(quit.count(), 0);
+            m_coordinator.reset();
+            LightRig::runDeferredDeletes();
+        }
+    }
+}
+
 // A first start asks at launch whether to add the program to the desktop's applications. The click on the user's
 // behalf waits for the answer: then the main window opens (without a tray nothing else would open it), or the
 // popover with a tray.

@@ -15,7 +15,7 @@ PreferencesWindow::PreferencesWindow(PreferencesServices services, QWidget* pare
     // A screen reader announces it as the application's window it is, named by its title.
     AccessibleWindow::declare(*this);
     ViewHelpers::fill(*this, *m_content);
-    WindowKeys::closeOnStandardKeys(*this);
+    WindowKeys::closeOnStandardKeys(*this, [this] { return !m_escapeCloses || m_escapeCloses(); });
 }
 
 PreferencesWindow::~PreferencesWindow() = default;

@@ -4,11 +4,13 @@
 
 #include <QWidget>
 
+#include <functional>
+
 class PreferencesViewController;
 
 // The preferences window: the preferences pane in a window of its own that floats above the other windows, so that
-// it stays in sight while the user tries a setting out on the lights. Escape and the close key (Ctrl+W) close it. It
-// says when the user closes it; the application then lets it go.
+// it stays in sight while the user tries a setting out on the lights. The close key (Ctrl+W) closes it, and so does
+// Escape unless the application says otherwise. It says when the user closes it; the application then lets it go.
 //
 // Main thread only.
 class PreferencesWindow final : public QWidget {
@@ -25,6 +27,9 @@ public:
     // Shows the window in front, activated.
     void showWindow();
 
+    // Asked as Escape is pressed in the window: whether it closes the window. Until one is set, it does.
+    void setEscapeCloses(std::function<bool()> closes) { m_escapeCloses = std::move(closes); }
+
 signals:
     // The user is closing the window.
     void windowWillClose();
@@ -34,4 +39,5 @@ protected:
 
 private:
     PreferencesViewController* m_content;
+    std::function<bool()> m_escapeCloses;
 };
