@@ -1,7 +1,7 @@
 // The program's life on a desktop as a new user meets it: with no tray at all, with a tray that starts after the
 // program (as a panel does that starts after the autostarted program at login), with a StatusNotifierItem tray that
-// starts together with it, and with a tray from the start. Each case arranges its tray itself: the program always
-// starts on a desktop without one.
+// starts together with it, with a tray from the start, and with a tray that ends while the program runs. Each case
+// arranges its tray itself: the program always starts on a desktop without one.
 
 #include "tests/e2e/DesktopEndToEndTest.h"
 #include "tests/support/desktop/DesktopInput.h"
@@ -321,6 +321,24 @@ TEST_P(DesktopShellEndToEndTest, ATrayThatEndsLeavesTheMainWindowShown)
     ASSERT_NO_FATAL_FAILURE(startTray());
     EXPECT_TRUE(m_program->trayIcon()) << m_program->errorString().toStdString() << "; the program wrote:\n"
                                        << m_program->output().toStdString();
+}
+
+// The same with a StatusNotifierItem tray whose watcher and bar end: the main window shows, and a tray that comes
+// back gets a new item.
+TEST_P(DesktopShellEndToEndTest, AStatusNotifierTrayThatEndsLeavesTheMainWindowShown)
+{
+    auto tray = std::make_unique<StatusNotifierTray>(*s_desktop);
+    ASSERT_NO_FATAL_FAILURE(startWithStatusNotifierTray(*tray));
+
+    tray.reset();
+    EXPECT_TRUE(mainWindow()) << "no main window; the program wrote:\n" << m_program->output().toStdString();
+    EXPECT_TRUE(m_program->process().isRunning());
+
+    tray = std::make_unique<StatusNotifierTray>(*s_desktop);
+    ASSERT_TRUE(tray->start()) << tray->errorString().toStdString();
+    EXPECT_TRUE(tray->waitForItem(m_program->process().processId()))
+        << tray->errorString().toStdString() << "; the program wrote:\n"
+        << m_program->output().toStdString();
 }
 
 // Starting the program again while it sits in the tray shows the popover: the tray icon's own window and a closed
