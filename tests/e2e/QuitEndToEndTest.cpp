@@ -27,6 +27,7 @@ constexpr auto quitStaySpell = 2s;
 
 const QString quitLightName = QStringLiteral("Desk Light");
 const QString quitStripName = QStringLiteral("Window Strip");
+const QString quitMainWindowTitle = QStringLiteral("Lumidock");
 const QString skipQuestion = QStringLiteral("Skip Activating Scene?");
 
 class QuitEndToEndTest : public SceneEditorEndToEndTest {
@@ -164,7 +165,8 @@ TEST_P(QuitEndToEndTest, CtrlQQuitsFromEachWindow)
 }
 
 // While a light's settings window holds the program, the tray icon still opens its menu, whose Quit ends it; also
-// in a tray that restarted while the program ran (a panel that crashed and came back), which embeds the icon anew.
+// in a tray that restarted while the program ran (a panel that crashed and came back), which embeds the icon anew
+// (the main window the tray's going opened closed first).
 TEST_P(QuitEndToEndTest, TheTraysQuitEndsTheProgramWhileASettingsWindowIsOpen)
 {
     if (GetParam() != DesktopKind::Tray) {
@@ -176,12 +178,20 @@ TEST_P(QuitEndToEndTest, TheTraysQuitEndsTheProgramWhileASettingsWindowIsOpen)
         ASSERT_NO_FATAL_FAILURE(startProgram());
         if (restarted) {
             ASSERT_TRUE(m_program->trayIcon()) << m_program->errorString().toStdString();
+            m_program->setTray(nullptr);
             m_tray.reset();
+            // Without the tray the program opens its main window, as one started without a tray.
+            ASSERT_TRUE(m_program->waitFor({AccessibleRole::Frame, quitMainWindowTitle}))
+                << "no main window; the program wrote:\n"
+                << m_program->output().toStdString();
             m_tray = std::make_unique<TrayHost>(*s_desktop);
             ASSERT_TRUE(m_tray->start()) << m_tray->errorString().toStdString();
             m_program->setTray(m_tray.get());
             ASSERT_TRUE(m_program->trayIcon()) << m_program->errorString().toStdString() << "; the program wrote:\n"
                                                << m_program->output().toStdString();
+            // The program lives in the tray again once that window is closed.
+            ASSERT_TRUE(m_program->closeActiveWindow({AccessibleRole::Frame, quitMainWindowTitle}))
+                << m_program->errorString().toStdString();
         }
         ASSERT_TRUE(m_program->openSettings(quitLightName)) << m_program->errorString().toStdString();
         ASSERT_TRUE(m_program->openStatusMenu()) << m_program->errorString().toStdString() << "; the program wrote:\n"
