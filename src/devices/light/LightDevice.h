@@ -352,6 +352,7 @@ public:
     // The edits of the working copies; LightEditor says what each does.
     void setColorTemperature(qint64 temperature) { m_editor.setColorTemperature(temperature); }
     void leaveScene() { m_editor.leaveScene(); }
+    void leaveSceneForConfirmedColour() { m_editor.leaveSceneForConfirmedColour(); }
     void setHue(double hue) { m_editor.setHue(hue); }
     void setSaturation(double saturation) { m_editor.setSaturation(saturation); }
     void setBrightness(double brightness) { m_editor.setBrightness(brightness); }

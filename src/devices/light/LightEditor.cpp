@@ -143,6 +143,20 @@ void LightEditor::leaveScene()
     }
 }
 
+void LightEditor::leaveSceneForConfirmedColour()
+{
+    LightValues* values = workingValues();
+    const LightValues* confirmed = m_documents.lightValues().confirmed();
+    if (!values || !confirmed) {
+        return;
+    }
+    values->setScene(nullptr);
+    values->setTemperatureBased(confirmed->temperatureBased());
+    values->setTemperature(confirmed->temperature());
+    values->setHue(confirmed->hue());
+    values->setSaturation(confirmed->saturation());
+}
+
 void LightEditor::setHue(double hue)
 {
     leaveSceneAndWrite(workingValues(), &LightValues::setHue, hue);

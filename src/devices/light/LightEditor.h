@@ -35,6 +35,9 @@ public:
     void setColorTemperature(qint64 temperature);
     // Ends the scene the light plays; its colour stays as the scene left it.
     void leaveScene();
+    // Ends a scene the light has not taken for the colour the light confirmed (white or hue and saturation), which is
+    // the one it still shows; every other working value stays, with whatever edit of it waits to go out.
+    void leaveSceneForConfirmedColour();
     void setHue(double hue);
     void setSaturation(double saturation);
     void setBrightness(double brightness);

@@ -305,8 +305,9 @@ void ColorSelectionTarget::takeShownValues()
 {
     if (m_light && shownValues() != m_light->currentLightValues()) {
         // The light's own colour is edited from what it shows: the scene it has not taken is dropped, as any colour
-        // chosen instead of a scene drops it.
-        m_light->restoreConfirmedLightValues();
+        // chosen instead of a scene drops it. Only the colour comes from what the light confirmed: another edit held
+        // back with the scene (switched on from elsewhere meanwhile) goes out with this one.
+        m_light->leaveSceneForConfirmedColour();
     }
 }
 

@@ -81,8 +81,8 @@ private:
     // In light mode, the values whose colour and brightness the light shows: its working values, or its confirmed
     // ones while the working values carry a scene the light has not taken over its colour.
     const LightValues* shownValues() const;
-    // Makes the shown values the working ones, so that an edit of the light's own colour or brightness starts from
-    // what the light shows.
+    // Makes the shown colour the working one, so that an edit of the light's own colour or brightness starts from
+    // what the light shows; the working values' other fields stay.
     void takeShownValues();
     const LightScene* currentScene() const;
     const SceneElement* currentStep() const;

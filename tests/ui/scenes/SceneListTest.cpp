@@ -387,6 +387,37 @@ TEST_F(SceneListTest, TheColoursTabShowsTheColourTheStripShowsWhileAPickedSceneW
     EXPECT_FALSE(colours->brightnessSlider()->isEnabled());
 }
 
+// Another edit held back with a picked scene (the strip switched from elsewhere, as the local control server does)
+// stays when the colours tab is edited: the scene goes for the colour the strip shows, and the switch goes out with it.
+TEST_F(SceneListTest, AColoursTabEditDropsThePickedSceneButNotAnEditHeldWithIt)
+{
+    LightDevice& light = *m_rig.lights().bringUpLights({"Strano Quen"}).first();
+    SimulatedLight& simulated = *m_rig.lights().simulations()[0];
+    const std::unique_ptr<LightSettingsWindowController> window = showPickedScene(light);
+    const std::unique_ptr<LightValues> confirmed = light.originalLightValues()->copy();
+    ASSERT_EQ(confirmed->scene(), nullptr);
+    const bool switched = !confirmed->lightIsOn();
+    light.setPowerOn(switched);
+    m_rig.lights().settleUntilDelivered({&light}, 2s);
+    EXPECT_TRUE(m_rig.lightUploads(0).isEmpty()) << "the switch waits with the scene";
+
+    SettingsTabViewController& tabs = *window->settingsTabViewController();
+    tabs.selectTab(DeviceSettingsTab::Colors);
+    auto* colours = qobject_cast<ColorSelectionViewController*>(tabs.colorsViewController()->controller());
+    ASSERT_NE(colours, nullptr);
+    colours->increaseBrightnessButton()->click();
+    EXPECT_EQ(light.currentLightValues()->scene(), nullptr);
+    EXPECT_EQ(light.currentLightValues()->lightIsOn(), switched);
+    const double brightness = confirmed->brightness() + ColorSelectionTarget::brightnessStep;
+    ASSERT_TRUE(m_rig.lights().advanceUntil(
+        [&] { return simulated.state(LightDocument::Lights)["lights"][0].value("brightness", 0.0) == brightness; }));
+    const Json strip = simulated.state(LightDocument::Lights)["lights"][0];
+    EXPECT_EQ(strip.value("on", -1), switched ? 1 : 0) << strip.dump();
+    EXPECT_EQ(strip.value("hue", 0.0), confirmed->hue()) << strip.dump();
+    EXPECT_EQ(strip.value("saturation", 0.0), confirmed->saturation()) << strip.dump();
+    EXPECT_FALSE(strip.contains("scene")) << strip.dump();
+}
+
 // The list holds the scene it edits, not what the other tabs edit: the light's settings, changed on the general tab
 // while a picked scene waits for Activate, go to the light at once.
 TEST_F(SceneListTest, AGeneralTabChangeMadeAfterALookAtTheScenesTabReachesTheLight)
