@@ -158,6 +158,12 @@ void SceneActivation::didUploadScene(LightDevice* device)
         return;
     }
     handle(Event::uploadEnded);
+    // An answer that put the working values back (the light refused the scene, or its tries were given up) ends what
+    // Activate let through: picked again, the scene waits for Activate once more.
+    const LightScene* working = workingScene();
+    if (m_activatedScene != nullptr && (working == nullptr || !working->isEqual(*m_activatedScene, true))) {
+        m_activatedScene.reset();
+    }
     evaluateWorkingScene();
 }
 

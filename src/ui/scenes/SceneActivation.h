@@ -29,7 +29,8 @@ class SceneListModel;
 //
 // The scene Activate let through counts as no edit until the light has taken it (or the light is let go of): the light
 // sends it on its next tick, and an answer to an earlier upload that comes in between, which makes the working scene
-// be looked at again, must not hold it back once more.
+// be looked at again, must not hold it back once more. An answer that leaves another working scene (the light refused
+// the scene and the working values went back) ends it.
 //
 // Main thread only.
 class SceneActivation final : public QObject {

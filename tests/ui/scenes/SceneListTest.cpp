@@ -418,6 +418,39 @@ TEST_F(SceneListTest, AColoursTabEditDropsThePickedSceneButNotAnEditHeldWithIt)
     EXPECT_FALSE(strip.contains("scene")) << strip.dump();
 }
 
+// A scene the strip refused is put back, and with it goes what Activate let through: picked again, it waits for
+// Activate as any pick does.
+TEST_F(SceneListTest, ASceneTheStripRefusedWaitsForActivateWhenPickedAgain)
+{
+    LightDevice& light = *m_rig.lights().bringUpLights({"Strano Quen"}).first();
+    SimulatedLight& simulated = *m_rig.lights().simulations()[0];
+    SceneListViewController& list = m_rig.showSceneList(light);
+    const std::optional<int> playing = list.scenesModel()->row(m_rig.workingSceneId(light));
+    const int other = playing.value_or(-1) == 1 ? 0 : 1;
+    const int back = other == 0 ? 1 : 0;
+    simulated.clearRequests();
+    simulated.faults().add(RequestMatch::to("PUT", QStringLiteral("/velbrin/lights")), Fault::withStatus(400));
+
+    m_rig.clickRow(list, other);
+    const QString picked = m_rig.workingSceneId(light);
+    list.activateButton()->click();
+    ASSERT_TRUE(m_rig.lights().advanceUntil(
+        [&] { return m_rig.lightUploads(0).size() == 1 && !list.uploadingScene() && !light.updatingLightValues(); }));
+    ASSERT_NE(m_rig.workingSceneId(light), picked) << "the refused scene is put back";
+
+    m_rig.clickRow(list, back);
+    m_rig.clickRow(list, other);
+    ASSERT_EQ(m_rig.workingSceneId(light), picked);
+    EXPECT_TRUE(light.lightValuesHeld());
+    EXPECT_EQ(list.activatedTabViewIndex(), SceneListViewController::ActivatedTab::unconfirmedChanges);
+    m_rig.lights().settleUntilDelivered({&light}, 3s);
+    EXPECT_EQ(m_rig.lightUploads(0).size(), 1) << "sent without Activate";
+
+    list.activateButton()->click();
+    EXPECT_TRUE(m_rig.untilActivated(list, light));
+    EXPECT_EQ(m_rig.lightUploads(0).size(), 2);
+}
+
 // The list holds the scene it edits, not what the other tabs edit: the light's settings, changed on the general tab
 // while a picked scene waits for Activate, go to the light at once.
 TEST_F(SceneListTest, AGeneralTabChangeMadeAfterALookAtTheScenesTabReachesTheLight)
