@@ -36,7 +36,9 @@ protected:
     void setUpCase() override
     {
         ASSERT_NO_FATAL_FAILURE(addLight(QStringLiteral("Vantor"), settingsLightName));
-        ASSERT_NO_FATAL_FAILURE(startProgram());
+        // Echo requests answered within a second; the second in a row without a reply makes the light unreachable.
+        ASSERT_NO_FATAL_FAILURE(
+            startProgram({{QStringLiteral("pingTimeout"), 1.0}, {QStringLiteral("pingTimeoutInARowThreshold"), 2}}));
         ASSERT_TRUE(m_program->openLights()) << m_program->errorString().toStdString();
         ASSERT_TRUE(
             m_program->waitFor({AccessibleRole::CheckBox, QStringLiteral("Power of %1").arg(settingsLightName)}))
@@ -77,6 +79,17 @@ protected:
         return ::testing::AssertionFailure() << "Tab did not reach " << control.describe().toStdString();
     }
 
+    // Opens the light's settings window from its row; the window's modal run is not waited for.
+    std::optional<AccessibleObject> openSettings() const
+    {
+        const std::optional<AccessibleObject> settingsButton =
+            m_program->waitFor({AccessibleRole::PushButton, QStringLiteral("Settings of %1").arg(settingsLightName)});
+        if (!settingsButton || !settingsButton->startAction(QStringLiteral("Press"))) {
+            return std::nullopt;
+        }
+        return m_program->waitFor({std::nullopt, settingsWindowTitle});
+    }
+
     ::testing::AssertionResult lightReaches(const std::function<bool()>& condition) const
     {
         if (waitUntil(condition, settingsLightLimit)) {
@@ -93,12 +106,8 @@ TEST_P(SettingsEndToEndTest, RenamesTheLightAndSetsWhatItDoesAtPowerOn)
     const QString newName = QStringLiteral("Reading Lamp");
     simulated(0).clearRequests();
 
-    // The row's settings button opens the window, which runs until it is closed: its action is not waited for.
-    const std::optional<AccessibleObject> settingsButton =
-        m_program->waitFor({AccessibleRole::PushButton, QStringLiteral("Settings of %1").arg(settingsLightName)});
-    ASSERT_TRUE(settingsButton);
-    ASSERT_TRUE(settingsButton->startAction(QStringLiteral("Press")));
-    const std::optional<AccessibleObject> window = m_program->waitFor({std::nullopt, settingsWindowTitle});
+    // The row's settings button opens the window, which runs until it is closed.
+    const std::optional<AccessibleObject> window = openSettings();
     ASSERT_TRUE(window) << "no settings window; the program wrote:\n" << m_program->output().toStdString();
 
     // The name set as a screen reader sets it, then Return: the light takes the name, and Return presses no button
@@ -146,6 +155,55 @@ TEST_P(SettingsEndToEndTest, RenamesTheLightAndSetsWhatItDoesAtPowerOn)
     // The row has taken the new name.
     ASSERT_TRUE(m_program->openLights()) << m_program->errorString().toStdString();
     EXPECT_TRUE(m_program->waitFor({AccessibleRole::CheckBox, QStringLiteral("Power of %1").arg(newName)}));
+}
+
+// The light stops answering while its settings window is open: the window says so and Identify waits. A name given
+// meanwhile reaches the light once it answers again, the window still open.
+TEST_P(SettingsEndToEndTest, ANameGivenWhileTheLightIsAwayReachesItOnItsReturn)
+{
+    const QString newName = QStringLiteral("Reading Lamp");
+    const std::optional<AccessibleObject> window = openSettings();
+    ASSERT_TRUE(window) << "no settings window; the program wrote:\n" << m_program->output().toStdString();
+    const std::optional<AccessibleObject> identify =
+        m_program->waitFor({AccessibleRole::PushButton, QStringLiteral("Identify")});
+    ASSERT_TRUE(identify);
+    EXPECT_TRUE(identify->hasState(AccessibleState::Sensitive));
+    const AccessibilityClient::Query away{
+        std::nullopt, QStringLiteral("This light can\u2019t be reached. Changes made here go to it once it answers "
+                                     "again.")};
+    const auto sayingAway = [&] {
+        const std::optional<AccessibleObject> notice = m_program->find(away);
+        return notice && notice->hasState(AccessibleState::Showing);
+    };
+    EXPECT_FALSE(sayingAway());
+
+    // Its traffic is dropped: no echo reply, and no answer to what the program asks over HTTP.
+    simulated(0).faults().add(RequestMatch::any(), Fault::silence(), FaultScript::always);
+    ASSERT_TRUE(m_network.setAnswersEcho(m_numbers.at(0), false)) << m_network.errorString().toStdString();
+    EXPECT_TRUE(waitUntil(sayingAway, settingsLightLimit)) << "the window does not say that the light is away";
+    EXPECT_TRUE(waitUntil([&] { return !identify->hasState(AccessibleState::Sensitive); }, settingsLightLimit))
+        << "Identify is offered for a light that is away";
+
+    const std::optional<AccessibleObject> nameField = titledControl(*window, QStringLiteral("Name"));
+    ASSERT_TRUE(nameField);
+    ASSERT_TRUE(focus(*nameField));
+    ASSERT_TRUE(nameField->setText(newName));
+    ASSERT_TRUE(m_program->input().pressKey(QStringLiteral("Return")));
+
+    simulated(0).faults().clear();
+    ASSERT_TRUE(m_network.setAnswersEcho(m_numbers.at(0), true)) << m_network.errorString().toStdString();
+    EXPECT_TRUE(lightReaches([&] {
+        return simulated(0).state(LightDocument::AccessoryInfo).value("displayName", std::string()) ==
+               newName.toStdString();
+    }));
+    EXPECT_TRUE(m_program->find({std::nullopt, settingsWindowTitle})) << "the window closed";
+    EXPECT_TRUE(
+        waitUntil([&] { return !sayingAway() && identify->hasState(AccessibleState::Sensitive); }, settingsLightLimit))
+        << "the window still says the light is away";
+    EXPECT_EQ(nameField->text().value_or(QString()).toStdString(), newName.toStdString());
+
+    ASSERT_TRUE(m_program->closeActiveWindow({std::nullopt, settingsWindowTitle}))
+        << m_program->errorString().toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Desktops, SettingsEndToEndTest, ::testing::Values(DesktopKind::MainWindow, DesktopKind::Tray),

@@ -9,9 +9,9 @@ public:
     LightPaths() = delete;
 
     // The light itself.
-    static constexpr PropertyPath name{"name"}, hidden{"hidden"}, apiAccessDisabled{"apiAccessDisabled"},
-        changeNotTaken{"changeNotTaken"}, isRemotePaired{"isRemotePaired"}, isRemoteConnected{"isRemoteConnected"},
-        pairingActionLocalizedString{"pairingActionLocalizedString"},
+    static constexpr PropertyPath name{"name"}, hidden{"hidden"}, reachable{"reachable"},
+        apiAccessDisabled{"apiAccessDisabled"}, changeNotTaken{"changeNotTaken"}, isRemotePaired{"isRemotePaired"},
+        isRemoteConnected{"isRemoteConnected"}, pairingActionLocalizedString{"pairingActionLocalizedString"},
         pairedStateLocalizedString{"pairedStateLocalizedString"},
         connectedRemoteControlImage{"connectedRemoteControlImage"};
 

@@ -152,6 +152,7 @@ void SceneListViewController::startObserving()
     m_observations.observe(light, {LightPaths::serialNumber, LightPaths::scene, LightPaths::originalScene}, this,
                            &SceneListViewController::lightDidChange);
     m_observations.observe(light, LightPaths::sceneParameters, this, &SceneListViewController::workingSceneDidChange);
+    m_observations.observe(light, LightPaths::reachable, this, &SceneListViewController::updateActivateArea);
     updateActivateArea();
 }
 
@@ -309,7 +310,9 @@ void SceneListViewController::updateActivateArea()
     m_activateArea->setFixedHeight(usesJavascriptScenes() ? activateAreaHeight : 0);
     const ActivatedTab tab = m_activation.page();
     m_activatePages->setCurrentIndex(static_cast<int>(tab));
-    m_activateButton->setEnabled(tab == ActivatedTab::unconfirmedChanges);
+    // A light that does not answer would not take the scene: Activate waits until it is back.
+    const LightDevice* light = lightDevice();
+    m_activateButton->setEnabled(tab == ActivatedTab::unconfirmedChanges && light != nullptr && light->reachable());
 }
 
 void SceneListViewController::updateCheckmarks()

@@ -119,6 +119,7 @@ void GeneralDeviceSettingsViewController::startObserving()
     m_observations.observe(light, {LightPaths::isRemoteConnected, LightPaths::powerOnBehavior}, this,
                            &Self::refreshRows);
     m_observations.observe(light, LightPaths::firmwareBuildNumber, this, &Self::firmwareDidChange);
+    m_observations.observe(light, LightPaths::reachable, this, &Self::refreshReachable);
     m_observations.observe(light, {LightPaths::powerMode, LightPaths::maximumBrightness}, this,
                            &Self::refreshPowerSupply);
     m_widgets.ipAddressLabel->setText(light != nullptr ? light->ipAddress().value_or(QString()) : QString());
@@ -241,12 +242,21 @@ void GeneralDeviceSettingsViewController::firmwareDidChange()
     refreshRows();
 }
 
+void GeneralDeviceSettingsViewController::refreshReachable()
+{
+    const LightDevice* light = lightDevice();
+    m_widgets.identifyButton->setEnabled(light != nullptr && light->reachable());
+    refreshFirmware();
+}
+
 void GeneralDeviceSettingsViewController::refreshFirmware()
 {
     const LightDevice* light = lightDevice();
     const bool available = isFirmwareUpdateAvailable();
+    // An update talks to the light from its first step: it waits while the light is away.
+    const bool reachable = light != nullptr && light->reachable();
     for (QPushButton* button : {m_widgets.updateFirmwareButton, m_widgets.forceFirmwareUpdateButton}) {
-        button->setEnabled(available);
+        button->setEnabled(available && reachable);
         button->setHidden(refusesFirmware(light));
     }
     const AccessoryInfo* info = light != nullptr ? light->currentAccessoryInfo() : nullptr;

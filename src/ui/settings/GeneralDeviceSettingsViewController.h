@@ -71,6 +71,8 @@ private:
     void refreshRows();
     void refreshName();
     void refreshHidden();
+    // Identify and the firmware buttons need the light to answer: they are offered only while it is reachable.
+    void refreshReachable();
     void refreshFirmware();
     // Scene support and the rows offered depend on the firmware as well.
     void firmwareDidChange();

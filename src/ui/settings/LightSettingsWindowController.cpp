@@ -11,6 +11,7 @@
 #include "ui/kit/OptionModifier.h"
 #include "ui/kit/WindowKeys.h"
 #include "ui/settings/GeneralDeviceSettingsViewController.h"
+#include "ui/settings/LightAwayNotice.h"
 #include "ui/settings/SettingsTabViewController.h"
 
 #include <QKeyEvent>
@@ -33,6 +34,7 @@ LightSettingsWindowController::LightSettingsWindowController(const LightSettings
     layout->setContentsMargins(0, 0, 0, 0);
     // What is changed here while the lights are not controlled is dropped once they are again: the window says so.
     layout->addWidget(new LightControlOffNotice(services.interface.deviceManager, this));
+    layout->addWidget(new LightAwayNotice(*m_tabs->generalViewController(), this));
     layout->addWidget(m_tabs);
     resize(windowSize);
     WindowKeys::closeOnStandardKeys(*this);

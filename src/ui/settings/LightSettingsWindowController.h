@@ -14,8 +14,8 @@ class SettingsTabViewController;
 
 // The settings window of one light: a dialog with the tabs of SettingsTabViewController, run application-modally
 // from opening to closing, while the lights, timers and replies of the main thread go on. While light control is off,
-// a line above the tabs says so, as the list of lights does. Each opening makes a new
-// window; nothing survives from one to the next.
+// a line above the tabs says so, as the list of lights does; another says so while the light cannot be reached. Each
+// opening makes a new window; nothing survives from one to the next.
 //
 // It opens with the keyboard focus on the first control of its tab; the program's quit key (Ctrl+Q) works in it.
 // Closing (the close button, Escape, the close key Ctrl+W, or close()) first asks the tabs: the scene editor may hold

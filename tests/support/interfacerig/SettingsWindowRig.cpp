@@ -2,11 +2,14 @@
 
 #include "tests/devices/firmware/TestFirmwareImage.h"
 #include "ui/colors/ColorSelectionViewController.h"
+#include "ui/scenes/SceneListModel.h"
 #include "ui/scenes/SceneListViewController.h"
+#include "ui/settings/DeviceSettingsTabSlot.h"
 #include "ui/settings/SettingsTabViewController.h"
 
 #include <QDir>
 #include <QFile>
+#include <QListView>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -67,6 +70,19 @@ LightSettingsWindowController& SettingsWindowRig::showSettings(LightDevice& ligh
 GeneralDeviceSettingsViewController& SettingsWindowRig::generalTab(const LightSettingsWindowController& window)
 {
     return *window.settingsTabViewController()->generalViewController();
+}
+
+SceneListViewController* SettingsWindowRig::sceneList(const LightSettingsWindowController& window)
+{
+    return qobject_cast<SceneListViewController*>(
+        window.settingsTabViewController()->scenesViewController()->controller());
+}
+
+void SettingsWindowRig::pickAnotherScene(SceneListViewController& list)
+{
+    const QModelIndex other = list.scenesModel()->index(list.selectedScene() == list.scenesModel()->scene(0) ? 1 : 0);
+    QTest::mouseClick(list.scenesTableView()->viewport(), Qt::LeftButton, {},
+                      list.scenesTableView()->visualRect(other).center());
 }
 
 bool SettingsWindowRig::untilDocument(const SimulatedLight& simulated, LightDocument document,

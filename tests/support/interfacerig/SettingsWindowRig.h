@@ -18,6 +18,8 @@
 #include <optional>
 #include <vector>
 
+class SceneListViewController;
+
 // Settings windows over simulated lights on loopback, listed by the program's device manager, whose update tick
 // uploads what the windows edit; their colours tabs hold the program's colour selection, and the firmware update
 // they start is recorded. Beside them the status item's popover over the same manager. Alerts are answered as the
@@ -64,6 +66,11 @@ public:
     // Closes every window shown.
     void closeWindows() { m_windows.clear(); }
     static GeneralDeviceSettingsViewController& generalTab(const LightSettingsWindowController& window);
+
+    // The scene list of a window made with settingsServicesWithScenes(), shown on its scenes tab; null otherwise.
+    static SceneListViewController* sceneList(const LightSettingsWindowController& window);
+    // Clicks a scene of the list other than the selected one: picked and not activated, it waits for Activate.
+    static void pickAnotherScene(SceneListViewController& list);
 
     // Runs the lights' update ticks until the simulated light's document satisfies the condition.
     bool untilDocument(const SimulatedLight& simulated, LightDocument document,

@@ -16,8 +16,10 @@
 #include "ui/kit/DialogAlertPresenter.h"
 #include "ui/kit/ModalSession.h"
 #include "ui/presentation/LightStatusTexts.h"
+#include "ui/scenes/SceneListViewController.h"
 #include "ui/settings/DeviceSettingsTabSlot.h"
 #include "ui/settings/GeneralDeviceSettingsViewController.h"
+#include "ui/settings/LightAwayNotice.h"
 #include "ui/settings/SettingsNameField.h"
 #include "ui/settings/SettingsTabViewController.h"
 
@@ -436,6 +438,60 @@ TEST_F(LightSettingsWindowTest, WhileLightControlIsOffItSaysSoAndARenameNeverGoe
         m_rig.lights().simulations().first()->requestsTo("PUT", QStringLiteral("/velbrin/accessory-info")).isEmpty());
     EXPECT_EQ(light.name(), ownName);
     EXPECT_EQ(field->text(), ownName);
+}
+
+// A light that stops answering while its window is open: the window says so and offers nothing that needs the light at
+// once (Identify, Activate, a firmware update) until it answers again. A name given meanwhile reaches the light as it
+// comes back, the window still open.
+TEST_F(LightSettingsWindowTest, WhileItsLightIsAwayItSaysSoAndANameGivenMeanwhileReachesItOnItsReturn)
+{
+    using namespace std::chrono_literals;
+    m_rig.installSceneServices();
+    LightDevice& light = *m_rig.lights().bringUpLights({"Strano Quen"}).first();
+    SimulatedLight& simulated = *m_rig.lights().simulations().first();
+    LightSettingsWindowController& window =
+        m_rig.showSettings(m_rig.settingsServicesWithScenes(m_rig.alerts()), light, true, DeviceSettingsTab::Scenes);
+    SettingsTabViewController& tabs = *window.settingsTabViewController();
+    SceneListViewController* list = SettingsWindowRig::sceneList(window);
+    ASSERT_NE(list, nullptr);
+    // A scene picked and not activated: Activate is offered.
+    SettingsWindowRig::pickAnotherScene(*list);
+    const GeneralSettingsWidgets& widgets = SettingsWindowRig::generalTab(window).widgets();
+    const auto offered = [&] {
+        return std::vector<bool>{widgets.identifyButton->isEnabled(), widgets.updateFirmwareButton->isEnabled(),
+                                 widgets.forceFirmwareUpdateButton->isEnabled(), list->activateButton()->isEnabled()};
+    };
+    const std::vector<bool> all(4, true);
+    const std::vector<bool> none(4, false);
+    const auto* notice = window.findChild<LightAwayNotice*>();
+    ASSERT_NE(notice, nullptr);
+    EXPECT_FALSE(notice->isVisible());
+    EXPECT_EQ(offered(), all);
+
+    // As its pinger does once the light has missed its echo requests.
+    light.setReachable(false);
+    EXPECT_TRUE(notice->isVisible());
+    EXPECT_EQ(notice->accessibleName(),
+              QStringLiteral("This light can\u2019t be reached. Changes made here go to it once it answers again."));
+    EXPECT_EQ(offered(), none);
+
+    tabs.selectTab(DeviceSettingsTab::General);
+    SettingsNameField* field = widgets.nameTextField;
+    field->selectAll();
+    QTest::keyClicks(field, QStringLiteral("Desk"));
+    QTest::keyClick(field, Qt::Key_Return);
+    simulated.clearRequests();
+    m_rig.lights().settleUntilDelivered({&light}, 3s);
+    EXPECT_TRUE(simulated.requests().isEmpty()) << "nothing goes to a light that is away";
+
+    light.setReachable(true);
+    EXPECT_TRUE(m_rig.untilDocument(simulated, LightDocument::AccessoryInfo, [](const Json& info) {
+        return info.value("displayName", std::string()) == "Desk";
+    })) << "the name given while the light was away did not reach it";
+    EXPECT_FALSE(notice->isVisible());
+    EXPECT_EQ(offered(), all);
+    EXPECT_EQ(light.name(), QStringLiteral("Desk"));
+    EXPECT_EQ(field->text(), QStringLiteral("Desk"));
 }
 
 TEST_F(LightSettingsWindowTest, ANewObjectOfTheSameLightTakesTheOldOnesPlace)

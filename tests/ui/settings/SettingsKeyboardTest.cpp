@@ -7,7 +7,6 @@
 #include "tests/support/ui/ThemePalettes.h"
 #include "tests/support/ui/WidgetInput.h"
 #include "ui/colorpicker/LumidockColorPicker.h"
-#include "ui/scenes/SceneListModel.h"
 #include "ui/scenes/SceneListViewController.h"
 #include "ui/settings/DeviceSettingsTabSlot.h"
 #include "ui/settings/SettingsNameField.h"
@@ -16,7 +15,6 @@
 #include <QAction>
 #include <QApplication>
 #include <QColor>
-#include <QListView>
 #include <QSignalSpy>
 #include <QTabBar>
 #include <QTabWidget>
@@ -140,12 +138,9 @@ TEST_F(SettingsKeyboardTest, TabGoesThroughTheColoursAndScenesTabsInReadingOrder
         SettingsTabViewController& tabs = *window.settingsTabViewController();
         if (tab == DeviceSettingsTab::Scenes) {
             // A scene chosen and not activated: its editors show, and so does Activate.
-            auto* list = qobject_cast<SceneListViewController*>(tabs.scenesViewController()->controller());
+            SceneListViewController* list = SettingsWindowRig::sceneList(window);
             ASSERT_NE(list, nullptr);
-            const QModelIndex other =
-                list->scenesModel()->index(list->selectedScene() == list->scenesModel()->scene(0) ? 1 : 0);
-            QTest::mouseClick(list->scenesTableView()->viewport(), Qt::LeftButton, {},
-                              list->scenesTableView()->visualRect(other).center());
+            SettingsWindowRig::pickAnotherScene(*list);
             QCoreApplication::processEvents();
             ASSERT_TRUE(list->activateButton()->isVisible() && list->activateButton()->isEnabled());
         }

@@ -1,0 +1,32 @@
+#include "ui/settings/LightAwayNotice.h"
+
+#include "devices/light/LightDevice.h"
+#include "devices/light/LightPaths.h"
+#include "ui/settings/DeviceSettingsViewController.h"
+
+LightAwayNotice::LightAwayNotice(const DeviceSettingsViewController& controller, QWidget* parent)
+    : QLabel(tr("This light can\u2019t be reached. Changes made here go to it once it answers again.",
+                "line above the tabs of a light's settings window while the light does not answer"),
+             parent),
+      m_controller(controller)
+{
+    setWordWrap(true);
+    setAlignment(Qt::AlignCenter);
+    setContentsMargins(12, 4, 12, 8);
+    setAccessibleName(text());
+    connect(&controller, &DeviceSettingsViewController::representedObjectChanged, this, &LightAwayNotice::followLight);
+    followLight();
+}
+
+void LightAwayNotice::followLight()
+{
+    m_observations.stop();
+    m_observations.observe(m_controller.lightDevice(), LightPaths::reachable, this, &LightAwayNotice::refresh);
+    refresh();
+}
+
+void LightAwayNotice::refresh()
+{
+    const LightDevice* light = m_controller.lightDevice();
+    setHidden(light == nullptr || light->reachable());
+}

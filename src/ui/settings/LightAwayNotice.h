@@ -1,0 +1,26 @@
+#pragma once
+
+#include "ui/kit/Observations.h"
+
+#include <QLabel>
+
+class DeviceSettingsViewController;
+
+// The line of a light's settings window that says the light cannot be reached (its pinger no longer hears it): shown
+// while the light the window shows is away, hidden while it answers. What needs the light at once (Identify, Activate,
+// a firmware update) waits meanwhile; other changes go to the light when it is back. It follows the light of the
+// controller given, also to the new object the manager makes for the same light, and outlives neither.
+class LightAwayNotice final : public QLabel {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(LightAwayNotice)
+
+public:
+    LightAwayNotice(const DeviceSettingsViewController& controller, QWidget* parent);
+
+private:
+    void followLight();
+    void refresh();
+
+    const DeviceSettingsViewController& m_controller;
+    Observations m_observations;
+};
