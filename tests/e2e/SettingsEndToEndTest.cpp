@@ -90,6 +90,73 @@ protected:
         return m_program->waitFor({std::nullopt, settingsWindowTitle});
     }
 
+    // How a light goes away while its settings window is open: its traffic dropped (no echo reply, no answer over
+    // HTTP), and maybe its service gone too, so that the program lets go of the light and finds it again as it is back.
+    enum class Away { silent, silentAndUnannounced };
+
+    // The light goes away while its settings window is open: the window says so and Identify waits. A name given
+    // meanwhile reaches the light once it is back, the window still open.
+    void renameWhileAway(Away away)
+    {
+        const QString newName = QStringLiteral("Reading Lamp");
+        const int number = m_numbers.at(0);
+        const std::optional<AccessibleObject> window = openSettings();
+        ASSERT_TRUE(window) << "no settings window; the program wrote:\n" << m_program->output().toStdString();
+        const std::optional<AccessibleObject> identify =
+            m_program->waitFor({AccessibleRole::PushButton, QStringLiteral("Identify")});
+        ASSERT_TRUE(identify);
+        EXPECT_TRUE(identify->hasState(AccessibleState::Sensitive));
+        const AccessibilityClient::Query awayNotice{
+            std::nullopt, QStringLiteral("This light can\u2019t be reached. Changes made here go to it once it "
+                                         "answers again.")};
+        const auto sayingAway = [&] {
+            const std::optional<AccessibleObject> notice = m_program->find(awayNotice);
+            return notice && notice->hasState(AccessibleState::Showing);
+        };
+        EXPECT_FALSE(sayingAway());
+
+        simulated(0).faults().add(RequestMatch::any(), Fault::silence(), FaultScript::always);
+        ASSERT_TRUE(m_network.setAnswersEcho(number, false)) << m_network.errorString().toStdString();
+        EXPECT_TRUE(waitUntil(sayingAway, settingsLightLimit)) << "the window does not say that the light is away";
+        EXPECT_TRUE(waitUntil([&] { return !identify->hasState(AccessibleState::Sensitive); }, settingsLightLimit))
+            << "Identify is offered for a light that is away";
+        if (away == Away::silentAndUnannounced) {
+            m_network.announcement(number).withdraw();
+            const QString removed =
+                QStringLiteral("bonjourBrowserDidRemoveService(_:service:) %1").arg(LightNetwork::serviceName(number));
+            ASSERT_TRUE(waitUntil([&] { return m_program->process().logText().contains(removed); },
+                                  EndToEndTimes::programTimeout))
+                << "the program kept the light's service";
+        }
+
+        const std::optional<AccessibleObject> nameField = titledControl(*window, QStringLiteral("Name"));
+        ASSERT_TRUE(nameField);
+        ASSERT_TRUE(focus(*nameField));
+        ASSERT_TRUE(nameField->setText(newName));
+        ASSERT_TRUE(m_program->input().pressKey(QStringLiteral("Return")));
+
+        simulated(0).faults().clear();
+        if (away == Away::silentAndUnannounced) {
+            m_network.announcement(number).publish();
+        }
+        ASSERT_TRUE(m_network.setAnswersEcho(number, true)) << m_network.errorString().toStdString();
+        EXPECT_TRUE(waitUntil(
+            [&] {
+                return simulated(0).state(LightDocument::AccessoryInfo).value("displayName", std::string()) ==
+                       newName.toStdString();
+            },
+            EndToEndTimes::programTimeout))
+            << "the light kept its info " << simulated(0).state(LightDocument::AccessoryInfo).dump();
+        EXPECT_TRUE(m_program->find({std::nullopt, settingsWindowTitle})) << "the window closed";
+        EXPECT_TRUE(waitUntil([&] { return !sayingAway() && identify->hasState(AccessibleState::Sensitive); },
+                              settingsLightLimit))
+            << "the window still says the light is away";
+        EXPECT_EQ(nameField->text().value_or(QString()).toStdString(), newName.toStdString());
+
+        ASSERT_TRUE(m_program->closeActiveWindow({std::nullopt, settingsWindowTitle}))
+            << m_program->errorString().toStdString();
+    }
+
     ::testing::AssertionResult lightReaches(const std::function<bool()>& condition) const
     {
         if (waitUntil(condition, settingsLightLimit)) {
@@ -157,53 +224,14 @@ TEST_P(SettingsEndToEndTest, RenamesTheLightAndSetsWhatItDoesAtPowerOn)
     EXPECT_TRUE(m_program->waitFor({AccessibleRole::CheckBox, QStringLiteral("Power of %1").arg(newName)}));
 }
 
-// The light stops answering while its settings window is open: the window says so and Identify waits. A name given
-// meanwhile reaches the light once it answers again, the window still open.
 TEST_P(SettingsEndToEndTest, ANameGivenWhileTheLightIsAwayReachesItOnItsReturn)
 {
-    const QString newName = QStringLiteral("Reading Lamp");
-    const std::optional<AccessibleObject> window = openSettings();
-    ASSERT_TRUE(window) << "no settings window; the program wrote:\n" << m_program->output().toStdString();
-    const std::optional<AccessibleObject> identify =
-        m_program->waitFor({AccessibleRole::PushButton, QStringLiteral("Identify")});
-    ASSERT_TRUE(identify);
-    EXPECT_TRUE(identify->hasState(AccessibleState::Sensitive));
-    const AccessibilityClient::Query away{
-        std::nullopt, QStringLiteral("This light can\u2019t be reached. Changes made here go to it once it answers "
-                                     "again.")};
-    const auto sayingAway = [&] {
-        const std::optional<AccessibleObject> notice = m_program->find(away);
-        return notice && notice->hasState(AccessibleState::Showing);
-    };
-    EXPECT_FALSE(sayingAway());
+    renameWhileAway(Away::silent);
+}
 
-    // Its traffic is dropped: no echo reply, and no answer to what the program asks over HTTP.
-    simulated(0).faults().add(RequestMatch::any(), Fault::silence(), FaultScript::always);
-    ASSERT_TRUE(m_network.setAnswersEcho(m_numbers.at(0), false)) << m_network.errorString().toStdString();
-    EXPECT_TRUE(waitUntil(sayingAway, settingsLightLimit)) << "the window does not say that the light is away";
-    EXPECT_TRUE(waitUntil([&] { return !identify->hasState(AccessibleState::Sensitive); }, settingsLightLimit))
-        << "Identify is offered for a light that is away";
-
-    const std::optional<AccessibleObject> nameField = titledControl(*window, QStringLiteral("Name"));
-    ASSERT_TRUE(nameField);
-    ASSERT_TRUE(focus(*nameField));
-    ASSERT_TRUE(nameField->setText(newName));
-    ASSERT_TRUE(m_program->input().pressKey(QStringLiteral("Return")));
-
-    simulated(0).faults().clear();
-    ASSERT_TRUE(m_network.setAnswersEcho(m_numbers.at(0), true)) << m_network.errorString().toStdString();
-    EXPECT_TRUE(lightReaches([&] {
-        return simulated(0).state(LightDocument::AccessoryInfo).value("displayName", std::string()) ==
-               newName.toStdString();
-    }));
-    EXPECT_TRUE(m_program->find({std::nullopt, settingsWindowTitle})) << "the window closed";
-    EXPECT_TRUE(
-        waitUntil([&] { return !sayingAway() && identify->hasState(AccessibleState::Sensitive); }, settingsLightLimit))
-        << "the window still says the light is away";
-    EXPECT_EQ(nameField->text().value_or(QString()).toStdString(), newName.toStdString());
-
-    ASSERT_TRUE(m_program->closeActiveWindow({std::nullopt, settingsWindowTitle}))
-        << m_program->errorString().toStdString();
+TEST_P(SettingsEndToEndTest, ANameGivenWhileTheLightsServiceIsGoneReachesItOnItsReturn)
+{
+    renameWhileAway(Away::silentAndUnannounced);
 }
 
 INSTANTIATE_TEST_SUITE_P(Desktops, SettingsEndToEndTest, ::testing::Values(DesktopKind::MainWindow, DesktopKind::Tray),

@@ -25,6 +25,8 @@
 #include <QSignalBlocker>
 #include <QToolButton>
 
+#include <utility>
+
 namespace {
 
 using Section = GeneralSettingsSection;
@@ -112,6 +114,9 @@ void GeneralDeviceSettingsViewController::startObserving()
     m_powerOnRows->setLight(light);
     m_batteryAndLEDRows->setLight(light);
     m_remoteRows->setLight(light);
+    if (light != nullptr && m_nameForReturningLight) {
+        giveName(*light, *std::exchange(m_nameForReturningLight, std::nullopt));
+    }
     using Self = GeneralDeviceSettingsViewController;
     m_observations.stop();
     m_observations.observe(light, LightPaths::name, this, &Self::refreshName);
@@ -276,15 +281,23 @@ void GeneralDeviceSettingsViewController::refreshPowerSupply()
 
 void GeneralDeviceSettingsViewController::commitName()
 {
-    LightDevice* light = lightDevice();
-    if (light == nullptr) {
-        return;
-    }
     const std::optional<QString> typed = m_widgets.nameTextField->takeEdit();
     if (!typed) {
         return;
     }
-    light->setName(typed->isEmpty() ? light->internalName() : *typed);
+    LightDevice* light = lightDevice();
+    if (light == nullptr) {
+        // The manager let go of the light's object as its service went: the name waits for the object that the
+        // manager makes for the light when it is back, which this tab then follows.
+        m_nameForReturningLight = typed;
+        return;
+    }
+    giveName(*light, *typed);
+}
+
+void GeneralDeviceSettingsViewController::giveName(LightDevice& light, const QString& name)
+{
+    light.setName(name.isEmpty() ? light.internalName() : name);
     refreshName();
 }
 

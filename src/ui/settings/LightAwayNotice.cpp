@@ -21,12 +21,18 @@ LightAwayNotice::LightAwayNotice(const DeviceSettingsViewController& controller,
 void LightAwayNotice::followLight()
 {
     m_observations.stop();
-    m_observations.observe(m_controller.lightDevice(), LightPaths::reachable, this, &LightAwayNotice::refresh);
+    LightDevice* light = m_controller.lightDevice();
+    m_observations.observe(light, LightPaths::reachable, this, &LightAwayNotice::refresh);
+    // The manager lets go of a light whose service went, and brings it back as a new object.
+    if (light != nullptr) {
+        connect(light, &QObject::destroyed, this, &LightAwayNotice::refresh);
+    }
     refresh();
 }
 
 void LightAwayNotice::refresh()
 {
+    // No light: the manager let go of it and has not found it again.
     const LightDevice* light = m_controller.lightDevice();
-    setHidden(light == nullptr || light->reachable());
+    setHidden(light != nullptr && light->reachable());
 }

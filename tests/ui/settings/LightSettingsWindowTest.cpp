@@ -1,6 +1,8 @@
 #include "devices/light/LightDevice.h"
+#include "devices/manager/DeviceManager.h"
 #include "scenes/favorites/FavoriteColorsStore.h"
 #include "tests/devices/firmware/TestFirmwareImage.h"
+#include "tests/support/QStringPrinting.h"
 #include "tests/support/RigFixture.h"
 #include "tests/support/interfacerig/SettingsWindowRig.h"
 #include "ui/colorpicker/LumidockColorPicker.h"
@@ -492,6 +494,42 @@ TEST_F(LightSettingsWindowTest, WhileItsLightIsAwayItSaysSoAndANameGivenMeanwhil
     EXPECT_EQ(offered(), all);
     EXPECT_EQ(light.name(), QStringLiteral("Desk"));
     EXPECT_EQ(field->text(), QStringLiteral("Desk"));
+}
+
+// A light whose service goes is let go of by the manager, and found again as a new object when it is back. A name
+// confirmed in the window meanwhile goes to that object and from it to the light, the window still open; the window
+// says that the light is away while it has no object of it.
+TEST_F(LightSettingsWindowTest, ANameGivenWhileTheLightsObjectIsGoneReachesTheLightWhenItIsFoundAgain)
+{
+    QPointer<LightDevice> light = m_rig.lights().bringUpLights({"Vantor"}).first();
+    const SimulatedLight& simulated = *m_rig.lights().simulations().first();
+    const QString serviceName = light->bonjourService()->name();
+    LightSettingsWindowController& window = m_rig.showSettings(*light);
+    GeneralDeviceSettingsViewController& general = SettingsWindowRig::generalTab(window);
+    const auto* notice = window.findChild<LightAwayNotice*>();
+    ASSERT_NE(notice, nullptr);
+
+    DeviceManager& manager = m_rig.lights().manager();
+    manager.bonjourBrowserDidRemoveService(m_rig.lights().vlbBrowser(), LightRig::serviceFor(simulated, serviceName));
+    LightRig::runDeferredDeletes();
+    ASSERT_TRUE(light.isNull()) << "the manager kept the light";
+    EXPECT_TRUE(notice->isVisible());
+
+    SettingsNameField* field = general.widgets().nameTextField;
+    field->selectAll();
+    QTest::keyClicks(field, QStringLiteral("Desk"));
+    QTest::keyClick(field, Qt::Key_Return);
+
+    LightDevice* again = LightRig::addLight(manager, simulated, serviceName);
+    ASSERT_NE(again, nullptr);
+    ASSERT_TRUE(m_rig.lights().untilListed(manager, 1));
+    EXPECT_EQ(general.lightDevice(), again);
+    EXPECT_TRUE(m_rig.untilDocument(simulated, LightDocument::AccessoryInfo, [](const Json& info) {
+        return info.value("displayName", std::string()) == "Desk";
+    })) << "the name given while the light was gone did not reach it";
+    EXPECT_EQ(again->name(), QStringLiteral("Desk"));
+    EXPECT_EQ(field->text(), QStringLiteral("Desk"));
+    EXPECT_FALSE(notice->isVisible());
 }
 
 TEST_F(LightSettingsWindowTest, ANewObjectOfTheSameLightTakesTheOldOnesPlace)
