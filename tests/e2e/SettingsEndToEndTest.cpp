@@ -107,8 +107,9 @@ protected:
         ASSERT_TRUE(identify);
         EXPECT_TRUE(identify->hasState(AccessibleState::Sensitive));
         const AccessibilityClient::Query awayNotice{
-            std::nullopt, QStringLiteral("This light can\u2019t be reached. Changes made here go to it once it "
-                                         "answers again.")};
+            std::nullopt,
+            QStringLiteral("This light can\u2019t be reached. Identify, Activate and firmware updates wait "
+                           "until it answers again.")};
         const auto sayingAway = [&] {
             const std::optional<AccessibleObject> notice = m_program->find(awayNotice);
             return notice && notice->hasState(AccessibleState::Showing);

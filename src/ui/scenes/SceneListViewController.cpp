@@ -153,6 +153,8 @@ void SceneListViewController::startObserving()
                            &SceneListViewController::lightDidChange);
     m_observations.observe(light, LightPaths::sceneParameters, this, &SceneListViewController::workingSceneDidChange);
     m_observations.observe(light, LightPaths::reachable, this, &SceneListViewController::updateActivateArea);
+    // The manager lets go of a light whose service went: Activate waits until it finds the light again.
+    connect(light, &QObject::destroyed, this, &SceneListViewController::updateActivateArea);
     updateActivateArea();
 }
 

@@ -125,6 +125,10 @@ void GeneralDeviceSettingsViewController::startObserving()
                            &Self::refreshRows);
     m_observations.observe(light, LightPaths::firmwareBuildNumber, this, &Self::firmwareDidChange);
     m_observations.observe(light, LightPaths::reachable, this, &Self::refreshReachable);
+    // The manager lets go of a light whose service went: nothing is offered until it finds the light again.
+    if (light != nullptr) {
+        connect(light, &QObject::destroyed, this, &Self::refreshReachable);
+    }
     m_observations.observe(light, {LightPaths::powerMode, LightPaths::maximumBrightness}, this,
                            &Self::refreshPowerSupply);
     m_widgets.ipAddressLabel->setText(light != nullptr ? light->ipAddress().value_or(QString()) : QString());

@@ -5,9 +5,10 @@
 #include "ui/settings/DeviceSettingsViewController.h"
 
 LightAwayNotice::LightAwayNotice(const DeviceSettingsViewController& controller, QWidget* parent)
-    : QLabel(tr("This light can\u2019t be reached. Changes made here go to it once it answers again.",
-                "line above the tabs of a light's settings window while the light does not answer"),
-             parent),
+    : QLabel(
+          tr("This light can\u2019t be reached. Identify, Activate and firmware updates wait until it answers again.",
+             "line above the tabs of a light's settings window while the light does not answer"),
+          parent),
       m_controller(controller)
 {
     setWordWrap(true);

@@ -474,7 +474,8 @@ TEST_F(LightSettingsWindowTest, WhileItsLightIsAwayItSaysSoAndANameGivenMeanwhil
     light.setReachable(false);
     EXPECT_TRUE(notice->isVisible());
     EXPECT_EQ(notice->accessibleName(),
-              QStringLiteral("This light can\u2019t be reached. Changes made here go to it once it answers again."));
+              QStringLiteral("This light can\u2019t be reached. Identify, Activate and firmware updates wait until "
+                             "it answers again."));
     EXPECT_EQ(offered(), none);
 
     tabs.selectTab(DeviceSettingsTab::General);
@@ -501,10 +502,16 @@ TEST_F(LightSettingsWindowTest, WhileItsLightIsAwayItSaysSoAndANameGivenMeanwhil
 // says that the light is away while it has no object of it.
 TEST_F(LightSettingsWindowTest, ANameGivenWhileTheLightsObjectIsGoneReachesTheLightWhenItIsFoundAgain)
 {
-    QPointer<LightDevice> light = m_rig.lights().bringUpLights({"Vantor"}).first();
+    m_rig.installSceneServices();
+    QPointer<LightDevice> light = m_rig.lights().bringUpLights({"Strano Quen"}).first();
     const SimulatedLight& simulated = *m_rig.lights().simulations().first();
     const QString serviceName = light->bonjourService()->name();
-    LightSettingsWindowController& window = m_rig.showSettings(*light);
+    LightSettingsWindowController& window =
+        m_rig.showSettings(m_rig.settingsServicesWithScenes(m_rig.alerts()), *light, false, DeviceSettingsTab::Scenes);
+    SceneListViewController* list = SettingsWindowRig::sceneList(window);
+    ASSERT_NE(list, nullptr);
+    SettingsWindowRig::pickAnotherScene(*list);
+    ASSERT_TRUE(list->activateButton()->isEnabled());
     GeneralDeviceSettingsViewController& general = SettingsWindowRig::generalTab(window);
     const auto* notice = window.findChild<LightAwayNotice*>();
     ASSERT_NE(notice, nullptr);
@@ -514,7 +521,10 @@ TEST_F(LightSettingsWindowTest, ANameGivenWhileTheLightsObjectIsGoneReachesTheLi
     LightRig::runDeferredDeletes();
     ASSERT_TRUE(light.isNull()) << "the manager kept the light";
     EXPECT_TRUE(notice->isVisible());
+    EXPECT_FALSE(general.widgets().identifyButton->isEnabled());
+    EXPECT_FALSE(list->activateButton()->isEnabled());
 
+    window.settingsTabViewController()->selectTab(DeviceSettingsTab::General);
     SettingsNameField* field = general.widgets().nameTextField;
     field->selectAll();
     QTest::keyClicks(field, QStringLiteral("Desk"));
@@ -530,6 +540,7 @@ TEST_F(LightSettingsWindowTest, ANameGivenWhileTheLightsObjectIsGoneReachesTheLi
     EXPECT_EQ(again->name(), QStringLiteral("Desk"));
     EXPECT_EQ(field->text(), QStringLiteral("Desk"));
     EXPECT_FALSE(notice->isVisible());
+    EXPECT_TRUE(general.widgets().identifyButton->isEnabled());
 }
 
 TEST_F(LightSettingsWindowTest, ANewObjectOfTheSameLightTakesTheOldOnesPlace)
