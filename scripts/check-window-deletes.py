@@ -6,10 +6,17 @@ ModalSession::deleteLater(), or a ModalSession::Owned pointer, which waits until
 keys an accessibility bridge may still hold for the window have been answered: the bridge never frees a key whose
 window has gone, and a plain delete or deleteLater() cannot wait for it.
 
-Which object is a window the sources do not say, so in src/ui and src/app every other way to delete a QObject is
-refused: a delete expression, a deleteLater() that is not ModalSession's (a call or a pointer to it for a connect),
-and Qt::WA_DeleteOnClose. What is no window (a timer, a pending call, a child widget, a binding object) says so with
-an annotation that gives the reason, in a comment on the line itself or in the comment lines just above it:
+Which object is a window the sources do not say, so in src/ui and src/app the check refuses every deletion it sees
+that is not ModalSession's. It sees five spellings in the code (comments and other string literals are not read):
+- the word delete with an operand, a delete expression ("= delete", a deleted function, has none);
+- the word deleteLater, called or named for a connect, unless right after "ModalSession::";
+- the string literal "deleteLater", which calls it by name (QMetaObject::invokeMethod(object, "deleteLater"));
+- the word qDeleteAll;
+- the word WA_DeleteOnClose.
+It does not see a deletion that names none of them: a std::unique_ptr or QScopedPointer that deletes what it
+holds, or a parent that deletes its children. What is no window (a timer, a pending call, a child widget, a binding
+object) says so with an annotation that gives the reason, in a comment on the line itself or in the comment lines
+just above it:
 
     drag->deleteLater(); // not a window: the drag object, which the desktop has let go of
 
@@ -28,6 +35,10 @@ THE_ONE_WAY = {"src/ui/kit/ModalSession.h", "src/ui/kit/ModalSession.cpp"}
 DELETE = re.compile(r"\bdelete\b")
 DELETED_FUNCTION = re.compile(r"=\s*$")
 DELETE_LATER = re.compile(r"\bdeleteLater\b")
+DELETE_ALL = re.compile(r"\bqDeleteAll\b")
+# A string literal that names deleteLater, as a call by name gives it; split_code keeps it in the code.
+DELETE_LATER_BY_NAME = '"deleteLater"'
+
 THROUGH_SESSION = re.compile(r"\bModalSession\s*::\s*$")
 DELETE_ON_CLOSE = re.compile(r"\bWA_DeleteOnClose\b")
 ANNOTATION = re.compile(r"//.*\bnot a window:\s*\w")
@@ -37,7 +48,8 @@ WHAT = 'deleted outside ModalSession (a window goes through ModalSession::delete
 
 def split_code(lines):
     """(code, comment) of each line: the code without string and character literals or comments, and the text of a
-    // comment on the line. Block comments and raw strings that span lines are followed."""
+    // comment on the line. A string literal that is just "deleteLater" stays, as a call by name gives it. Block
+    comments and raw strings that span lines are followed."""
     result = []
     in_block = False
     raw_end = None
@@ -79,7 +91,8 @@ def split_code(lines):
                 end = index + 1
                 while end < len(line) and line[end] != char:
                     end += 2 if line[end] == "\\" else 1
-                code.append(char * 2)
+                literal = line[index : end + 1]
+                code.append(literal if literal == DELETE_LATER_BY_NAME else char * 2)
                 index = end + 1
                 continue
             code.append(char)
@@ -97,7 +110,7 @@ def deletions(code):
     for match in DELETE_LATER.finditer(code):
         if not THROUGH_SESSION.search(code[: match.start()]):
             return True
-    return bool(DELETE_ON_CLOSE.search(code))
+    return bool(DELETE_ALL.search(code) or DELETE_ON_CLOSE.search(code))
 
 
 def annotated(split, number):

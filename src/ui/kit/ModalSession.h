@@ -25,9 +25,11 @@ class QWidget;
 // question (an alert, a light's settings window) is owned as Owned, never on the asker's stack: the key that answered
 // it (or the Ctrl+Q that closed it on the way out) may still be held for it when the question returns.
 //
-// The alert presenter begins a session for every alert, modal run and sheet. The source check refuses any other
-// deletion in the interface and the program that does not say why it deletes no window
-// (scripts/check-window-deletes.py). Main thread only.
+// The alert presenter begins a session for every alert, modal run and sheet. In the interface and the program the
+// source check (scripts/check-window-deletes.py) refuses, unless the line says why it deletes no window, every
+// deletion it sees besides these: a delete expression, deleteLater (called, named for a connect, or called by name
+// through QMetaObject::invokeMethod), qDeleteAll and Qt::WA_DeleteOnClose. An owning pointer that deletes what it
+// holds, or a parent that deletes its children, it does not see. Main thread only.
 class ModalSession final {
 public:
     // Begins a session for a modal window asked for from the widget (none: from no window in particular).

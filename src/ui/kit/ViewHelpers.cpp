@@ -95,6 +95,7 @@ bool ViewHelpers::fill(QWidget& container, QWidget& child, const QMargins& inset
     }
     const bool explicitlyHidden = child.isHidden() && child.testAttribute(Qt::WA_WState_ExplicitShowHide);
     // Filling again replaces how the child was placed before.
+    // not a window: the child's edge pins, plain objects that only place it
     qDeleteAll(child.findChildren<QObject*>(edgePinName, Qt::FindDirectChildrenOnly));
     if (container.layout() == nullptr) {
         new FillLayout(&container);
