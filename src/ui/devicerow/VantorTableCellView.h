@@ -33,10 +33,11 @@ class TooltipSlider;
 // lights) or the colour picker (strips), the brightness slider, step buttons, the favourites strips, the settings
 // button and the row's menu. The list hands the row its light (setObjectValue) and may hand it another later.
 //
-// The row never talks to the light: it calls the light's edit functions, which change the light's working values
-// within its bounds, and the light uploads them on its next tick. It follows the light through property-path
-// observations made when it gets the light (each runs once at once) and ended when it gets another or none, and through
-// the manager's scene-upload notifications.
+// The row sends the light no request and writes none of its records: it calls the light's functions, the edits
+// (which change the light's working values within its bounds, uploaded on the light's next tick), the rename and
+// Identify, and the light does the rest. It follows the light through property-path observations made when it gets
+// the light (each runs once at once) and ended when it gets another or none, and through the manager's scene-upload
+// notifications.
 //
 // Overlays can cover the row: "Activating Scene…" while the light uploads a script scene, and a notice while the
 // light needs an important firmware update (where a settings window can run the update). The row's controls are
