@@ -8,6 +8,8 @@
 #include "tests/support/dbus/PrivateBus.h"
 #include "tests/support/timing/EventLoopWait.h"
 
+#include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
 #include <QDBusVariant>
 #include <QSignalSpy>
 #include <QThread>
@@ -109,6 +111,22 @@ protected:
         return beforeMarker > 0 ? changes.at(beforeMarker - 1).at(0).value<ColorScheme>() : ColorScheme::NoPreference;
     }
 
+    // Asks the portal's name the program's question once more, on the program's connection, and waits for the answer:
+    // the bus answers one connection's questions in order, and Qt hands the answers to their watchers in the order they
+    // came, so once this one is in, the program has taken the answer to every question it sent before. True when it
+    // came within the bound.
+    static bool answeredAfterTheProgram(const QDBusConnection& bus)
+    {
+        QDBusMessage question =
+            QDBusMessage::createMethodCall(DesktopColorScheme::portalService, DesktopColorScheme::portalPath,
+                                           DesktopColorScheme::settingsInterface, QStringLiteral("ReadOne"));
+        question << DesktopColorScheme::appearanceNamespace << DesktopColorScheme::colorSchemeKey;
+        QDBusPendingCallWatcher watcher(bus.asyncCall(question));
+        bool answered = false;
+        QObject::connect(&watcher, &QDBusPendingCallWatcher::finished, [&answered] { answered = true; });
+        return waitUntil([&answered] { return answered; });
+    }
+
     PrivateBus m_bus;
 };
 
@@ -144,9 +162,17 @@ TEST_F(DesktopColorSchemeTest, TheFirstAnswerInEachFormAPortalGivesIt)
     }
 }
 
+// Without a portal the bus answers the program's question with an error, and the scheme stays NoPreference; without a
+// bus nothing is asked.
 TEST_F(DesktopColorSchemeTest, WithoutAPortalTheDesktopStatesNoPreference)
 {
-    EXPECT_EQ(follow()->scheme(), ColorScheme::NoPreference);
+    const QDBusConnection bus = m_bus.connect(QStringLiteral("program"));
+    const DesktopColorScheme scheme(bus);
+    QSignalSpy changes(&scheme, &DesktopColorScheme::schemeChanged);
+    ASSERT_TRUE(answeredAfterTheProgram(bus));
+    EXPECT_EQ(scheme.scheme(), ColorScheme::NoPreference);
+    EXPECT_TRUE(changes.isEmpty());
+
     EXPECT_EQ(DesktopColorScheme(QDBusConnection(QStringLiteral("not connected"))).scheme(), ColorScheme::NoPreference);
 }
 
