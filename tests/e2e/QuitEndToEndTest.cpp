@@ -1,19 +1,24 @@
-// The program's end driven as a keyboard or screen-reader user drives it: Ctrl+Q quits from each of its windows, the
-// tray's menu quits while a light's settings window is open, a quit that a window refuses (its question about an
-// unactivated scene answered Cancel) leaves the program running with its keys, and a later Ctrl+Q or SIGTERM ends
-// it; and Escape in the settings window's name field takes back what was typed there.
+// The program's end driven as a keyboard or screen-reader user drives it: Ctrl+Q quits from each of its windows (from
+// Add Accessory without bringing the lights back on the way out), the tray's menu quits while a light's settings
+// window is open, a quit that a window refuses (its question about an unactivated scene answered Cancel) leaves the
+// program running with its keys, and a later Ctrl+Q or SIGTERM ends it; and Escape in the settings window's name field
+// takes back what was typed there.
 
 #include "foundation/json/JsonCoding.h"
 #include "tests/e2e/SceneEditorEndToEndTest.h"
 #include "tests/support/accessibility/AccessibleRole.h"
 #include "tests/support/desktop/DesktopInput.h"
+#include "tests/support/desktop/DesktopSession.h"
 #include "tests/support/timing/EventLoopWait.h"
+
+#include <QProcess>
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <functional>
 #include <optional>
+#include <utility>
 
 namespace {
 namespace LUMIDOCK_UNITY_ID {
@@ -30,6 +35,63 @@ const QString quitStripName = QStringLiteral("Window Strip");
 const QString quitMainWindowTitle = QStringLiteral("Lumidock");
 const QString skipQuestion = QStringLiteral("Skip Activating Scene?");
 
+// The windows that show on the test desktop from now on, as its X server tells a listener of the test's own (xev): a
+// window the window manager frames is mapped as its frame, a pop-up as itself, each a child of the root window. A
+// property the test sets on the root window tells when the listener hears.
+class MappedWindows final {
+public:
+    static std::optional<MappedWindows> listen(DesktopSession& desktop)
+    {
+        QProcess* listener = desktop.startProgram(
+            listenerName, QStringLiteral("stdbuf"),
+            {QStringLiteral("-oL"), QStringLiteral("xev"), QStringLiteral("-root"), QStringLiteral("-event"),
+             QStringLiteral("substructure"), QStringLiteral("-event"), QStringLiteral("property")});
+        if (listener == nullptr) {
+            return std::nullopt;
+        }
+        const bool hears = waitUntil(
+            [&desktop] {
+                desktop.runTool(QStringLiteral("xprop"),
+                                {QStringLiteral("-root"), QStringLiteral("-f"), marker, QStringLiteral("8s"),
+                                 QStringLiteral("-set"), marker, QStringLiteral("listening")});
+                return desktop.programOutput(listenerName).contains(QStringLiteral("PropertyNotify"));
+            },
+            quitEndLimit);
+        if (!hears) {
+            desktop.stopProgram(listener);
+            return std::nullopt;
+        }
+        return MappedWindows(desktop, listener);
+    }
+
+    MappedWindows(const MappedWindows&) = delete;
+    MappedWindows& operator=(const MappedWindows&) = delete;
+    MappedWindows(MappedWindows&& other) noexcept
+        : m_desktop(other.m_desktop), m_listener(std::exchange(other.m_listener, nullptr))
+    {
+    }
+    MappedWindows& operator=(MappedWindows&&) = delete;
+    ~MappedWindows()
+    {
+        if (m_listener != nullptr) {
+            m_desktop.stopProgram(m_listener);
+        }
+    }
+
+    // What the listener heard so far.
+    QString events() const { return m_desktop.programOutput(listenerName); }
+    qsizetype count() const { return events().count(QStringLiteral("MapNotify event")); }
+
+private:
+    MappedWindows(DesktopSession& desktop, QProcess* listener) : m_desktop(desktop), m_listener(listener) {}
+
+    static inline const QString listenerName = QStringLiteral("xev");
+    static inline const QString marker = QStringLiteral("LUMIDOCK_TEST_LISTENS");
+
+    DesktopSession& m_desktop;
+    QProcess* m_listener;
+};
+
 class QuitEndToEndTest : public SceneEditorEndToEndTest {
 protected:
     // Presses Ctrl+Q and waits for the program's end, with status 0.
@@ -41,11 +103,17 @@ protected:
 
     void expectEnd()
     {
+        ASSERT_NO_FATAL_FAILURE(expectEnded());
+        m_program.reset();
+    }
+
+    // Waits for the program's end, with status 0; the program's object stays.
+    void expectEnded()
+    {
         ASSERT_TRUE(waitUntil([&] { return !m_program->process().isRunning(); }, quitEndLimit))
             << "the program still runs; it wrote:\n"
             << m_program->output().toStdString();
         EXPECT_EQ(m_program->process().exitCode(), 0) << "the program wrote:\n" << m_program->output().toStdString();
-        m_program.reset();
     }
 
     // Waits until the keyboard focus is in a window of the title; that window.
@@ -162,6 +230,25 @@ TEST_P(QuitEndToEndTest, CtrlQQuitsFromEachWindow)
                                            : std::string("nothing"));
         ASSERT_NO_FATAL_FAILURE(expectCtrlQEndsTheProgram());
     }
+}
+
+// The program's own quit with Add Accessory open: the set-up window closes for the quit, and its end, which otherwise
+// brings the lights back, opens nothing on the way out. With a tray that would be the popover, which stays until the
+// program ends; without one the main window, shown again and closed by the same round of the quit before the window
+// manager maps it.
+TEST_P(QuitEndToEndTest, QuittingWithAddAccessoryOpenOpensNothing)
+{
+    ASSERT_NO_FATAL_FAILURE(startProgram());
+    ASSERT_TRUE(m_program->openFromStatusMenu(QStringLiteral("Add Accessory\u2026"), QStringLiteral("Add Accessory")))
+        << m_program->errorString().toStdString();
+    ASSERT_TRUE(focusedWindow(QStringLiteral("Add Accessory"))) << "the set-up window has not the keyboard";
+    const std::optional<MappedWindows> mapped = MappedWindows::listen(*s_desktop);
+    ASSERT_TRUE(mapped) << s_desktop->errorString().toStdString();
+
+    ASSERT_TRUE(m_program->input().pressKey(QStringLiteral("ctrl+q")));
+    ASSERT_NO_FATAL_FAILURE(expectEnded());
+    EXPECT_EQ(mapped->count(), 0) << "a window showed during the quit:\n" << mapped->events().toStdString();
+    m_program.reset();
 }
 
 // While a light's settings window holds the program, the tray icon still opens its menu, whose Quit ends it; also
