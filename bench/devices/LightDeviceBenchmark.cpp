@@ -9,6 +9,7 @@
 #include "devices/light/LightSceneServices.h"
 #include "platform/NotificationCenter.h"
 #include "platform/SystemClock.h"
+#include "tests/support/LightRecords.h"
 #include "tests/support/TestDefaultsStore.h"
 
 #include "bench/support/TargetReport.h"
@@ -96,11 +97,11 @@ std::unique_ptr<BenchLight> readyLight(DeviceManagement& manager, int index)
     // Its HTTP connection counts too: a light has one from its first request on.
     light->deviceConnection();
     light->applyAccessoryInfo(decoded<AccessoryInfo>(QString::fromLatin1(accessoryInfoJson).arg(index).toUtf8()));
-    light->setOriginalLightValues(decoded<LightValues>(lightsJson));
-    light->setCurrentLightValues(light->originalLightValues()->copy());
-    light->setOriginalLightSettings(decoded<LightSettings>(settingsJson));
-    light->setCurrentLightSettings(light->originalLightSettings()->copy());
-    light->setBatteryInfo(decoded<BatteryInfo>(batteryJson));
+    light->setOriginalLightValues(decoded<LightValues>(lightsJson), wholeRecordKey());
+    light->setCurrentLightValues(light->originalLightValues()->copy(), wholeRecordKey());
+    light->setOriginalLightSettings(decoded<LightSettings>(settingsJson), wholeRecordKey());
+    light->setCurrentLightSettings(light->originalLightSettings()->copy(), wholeRecordKey());
+    light->setBatteryInfo(decoded<BatteryInfo>(batteryJson), wholeRecordKey());
     light->setReachable(true);
     light->postDeviceDidFinishInitialization();
     return light;

@@ -13,6 +13,7 @@
 #include "foundation/logging/Logger.h"
 #include "remote/LumidockJsonRpc.h"
 #include "remote/WebSocketSessions.h"
+#include "tests/support/LightRecords.h"
 #include "tests/support/services/TestDeviceServices.h"
 #include "tests/support/timing/EventLoopWait.h"
 
@@ -55,7 +56,8 @@ public:
                                {"firmwareVersion", "1.1.3"}};
             light->applyAccessoryInfo(AccessoryInfo::decode(JsonCoding::dump(info), DecodingOptions{}).take());
             light->setReachable(true);
-            light->setCurrentLightValues(std::make_unique<LightValues>(type == DeviceType::Code53, 0.0));
+            light->setCurrentLightValues(std::make_unique<LightValues>(type == DeviceType::Code53, 0.0),
+                                         wholeRecordKey());
             m_lights.push_back(std::move(light));
         }
         m_server = makeServer();

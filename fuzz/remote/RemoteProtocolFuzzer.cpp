@@ -9,6 +9,7 @@
 #include "foundation/logging/Logger.h"
 #include "remote/RemoteMethods.h"
 #include "remote/RemoteProtocolHandler.h"
+#include "tests/support/LightRecords.h"
 #include "tests/support/services/TestDeviceServices.h"
 
 #include <QCoreApplication>
@@ -48,7 +49,7 @@ private:
             m_manager, NetService(QString::fromLatin1(serialNumber), QStringLiteral("_vlb._tcp.")));
         const Json info = {{"serialNumber", serialNumber}, {"firmwareBuildNumber", 230}};
         light->applyAccessoryInfo(AccessoryInfo::decode(JsonCoding::dump(info), DecodingOptions{}).take());
-        light->setCurrentLightValues(std::make_unique<LightValues>(temperatureBased, 0.0));
+        light->setCurrentLightValues(std::make_unique<LightValues>(temperatureBased, 0.0), wholeRecordKey());
         m_lights.push_back(std::move(light));
     }
 

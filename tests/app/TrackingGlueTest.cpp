@@ -71,12 +71,12 @@ protected:
                      {"firmwareBuildNumber", 218},  {"firmwareVersion", "1.0.3"},
                      {"displayName", "Vantor Rix"}, {"serialNumber", JsonCoding::toStdString(serialNumber)},
                      {"features", Json::array()}};
-        light->setCurrentAccessoryInfo(AccessoryInfo::fromJson(info).take());
+        light->setCurrentAccessoryInfo(AccessoryInfo::fromJson(info).take(), wholeRecordKey());
         if (withValues) {
             auto values = std::make_unique<LightValues>(true, 3.0);
             values->setOn(1);
             values->setBrightness(50);
-            light->setCurrentLightValues(std::move(values));
+            light->setCurrentLightValues(std::move(values), wholeRecordKey());
         }
         return light;
     }
@@ -229,7 +229,7 @@ TEST_F(TrackingGlueTest, FavouritesAreTrackedWithTheLightsValuesWhenThePauseEnds
         std::make_unique<LightScene>(QStringLiteral("s1"), QStringLiteral("Sunset"), std::move(steps)), 3.0);
     playing->setOn(1);
     playing->setBrightness(12);
-    light->setCurrentLightValues(std::move(playing));
+    light->setCurrentLightValues(std::move(playing), wholeRecordKey());
     post(DeviceNotifications::favoriteSceneDidChange, light.get(), RemoteLightsEditor::origin);
     m_rig.services().clock.advance(2s);
     ASSERT_EQ(events().size(), 2);

@@ -9,6 +9,7 @@
 #include "remote/RemoteMethods.h"
 #include "remote/RemoteProtocolHandler.h"
 #include "tests/support/InertFavorites.h"
+#include "tests/support/LightRecords.h"
 #include "tests/support/lightrig/LightRig.h"
 
 #include <QColor>
@@ -79,7 +80,7 @@ protected:
                            {"firmwareVersion", "1.1.3"}};
         light->applyAccessoryInfo(AccessoryInfo::decode(JsonCoding::dump(info), DecodingOptions{}).take());
         light->setReachable(true);
-        light->setCurrentLightValues(std::move(values));
+        light->setCurrentLightValues(std::move(values), wholeRecordKey());
         m_lights.push_back(std::move(light));
         return *m_lights.back();
     }

@@ -309,8 +309,8 @@ TEST_F(RemoteProtocolHandlerTest, AColourChangeLeavesTheSceneBeforeLinkedStripsC
     EXPECT_EQ(second.currentLightValues()->hue(), 200.0);
 
     // Every strip: the second, still in its scene at another hue, must not hand the scene back to the first.
-    first.setCurrentLightValues(playingAt(120));
-    second.setCurrentLightValues(playingAt(10));
+    first.setCurrentLightValues(playingAt(120), wholeRecordKey());
+    second.setCurrentLightValues(playingAt(10), wholeRecordKey());
     set("0.0.0.0", R"({"hue":120})");
     EXPECT_EQ(first.currentLightValues()->scene(), nullptr) << "the next strip restarted the scene on the first";
     EXPECT_EQ(second.currentLightValues()->scene(), nullptr);

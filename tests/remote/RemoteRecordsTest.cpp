@@ -66,7 +66,7 @@ TEST_F(RemoteRecordsTest, BatteryRecordOnlyForALightWithABattery)
     }
     ASSERT_NE(batteryRow, nullptr);
     LightDevice& portable = addLight(batteryRow->deviceType, QStringLiteral("P1"), white(200));
-    portable.setBatteryInfo(battery(81.5, 2));
+    portable.setBatteryInfo(battery(81.5, 2), wholeRecordKey());
     EXPECT_EQ(*RemoteRecords::batteryDictionary(portable),
               Json::parse(R"({"level":81.5,"connectedToPowerSupply":false,"bypassMode":false})"));
 
@@ -74,7 +74,7 @@ TEST_F(RemoteRecordsTest, BatteryRecordOnlyForALightWithABattery)
     EXPECT_EQ(RemoteRecords::batteryDictionary(portable)->at("connectedToPowerSupply"), true);
 
     LightDevice& key = addLight(DeviceType::Code53, QStringLiteral("K1"), white(200));
-    key.setBatteryInfo(battery(50, 1));
+    key.setBatteryInfo(battery(50, 1), wholeRecordKey());
     EXPECT_FALSE(RemoteRecords::batteryDictionary(key));
     EXPECT_FALSE(RemoteRecords::configurationDictionary(key, Json::object(), false)->contains("battery"));
 }

@@ -6,8 +6,18 @@
 #include "foundation/lightsettings/LightSettings.h"
 #include "foundation/lightvalues/LightValues.h"
 
+#include <type_traits>
+
 // The light's documents, which it hands to no one but its own parts; this key is the tests' way in.
 struct LightDevice::RecordsKey final {};
+
+// The key to replace a light's record whole, as the light does with what it answered. Anywhere but in the light and its
+// document host it is made from RecordsKey alone.
+static_assert(!std::is_default_constructible_v<LightDevice::WholeRecordKey>);
+inline LightDevice::WholeRecordKey wholeRecordKey()
+{
+    return LightDevice::WholeRecordKey(LightDevice::RecordsKey{});
+}
 
 struct LightRecordsAccess {
     static DocumentExchange& documents(LightDevice& light) { return light.documents(LightDevice::RecordsKey{}); }

@@ -65,31 +65,31 @@ void LightDevice::reachAt(const QList<QHostAddress>& addresses)
 
 // Documents ----------------------------------------------------------------------------------------------------------
 
-void LightDevice::setCurrentAccessoryInfo(std::unique_ptr<AccessoryInfo> accessoryInfo)
+void LightDevice::setCurrentAccessoryInfo(std::unique_ptr<AccessoryInfo> accessoryInfo, WholeRecordKey /*key*/)
 {
     m_documents.accessoryInfo().setWorking(std::move(accessoryInfo));
     emit currentAccessoryInfoChanged();
 }
 
-void LightDevice::setOriginalAccessoryInfo(std::unique_ptr<AccessoryInfo> accessoryInfo)
+void LightDevice::setOriginalAccessoryInfo(std::unique_ptr<AccessoryInfo> accessoryInfo, WholeRecordKey /*key*/)
 {
     m_documents.accessoryInfo().setConfirmed(std::move(accessoryInfo));
     emit originalAccessoryInfoChanged();
 }
 
-void LightDevice::setOriginalLightValues(std::unique_ptr<LightValues> values)
+void LightDevice::setOriginalLightValues(std::unique_ptr<LightValues> values, WholeRecordKey /*key*/)
 {
     m_documents.lightValues().setConfirmed(std::move(values));
     emit originalLightValuesChanged();
 }
 
-void LightDevice::setOriginalLightSettings(std::unique_ptr<LightSettings> settings)
+void LightDevice::setOriginalLightSettings(std::unique_ptr<LightSettings> settings, WholeRecordKey /*key*/)
 {
     m_documents.lightSettings().setConfirmed(std::move(settings));
     emit originalLightSettingsChanged();
 }
 
-void LightDevice::setCurrentLightSettings(std::unique_ptr<LightSettings> settings)
+void LightDevice::setCurrentLightSettings(std::unique_ptr<LightSettings> settings, WholeRecordKey /*key*/)
 {
     m_documents.lightSettings().setWorking(std::move(settings));
     emit currentLightSettingsChanged();
@@ -98,10 +98,10 @@ void LightDevice::setCurrentLightSettings(std::unique_ptr<LightSettings> setting
 void LightDevice::discardUnsentChanges()
 {
     if (m_documents.lightValues().differs()) {
-        setCurrentLightValues(m_documents.lightValues().confirmedCopy());
+        setCurrentLightValues(m_documents.lightValues().confirmedCopy(), {});
     }
     if (m_documents.lightSettings().differs()) {
-        setCurrentLightSettings(m_documents.lightSettings().confirmedCopy());
+        setCurrentLightSettings(m_documents.lightSettings().confirmedCopy(), {});
     }
     // A rename counts like any other edit: the settings window that took it says that light control is off.
     if (supportsSetAccessoryInfo() && currentAccessoryInfo() &&
@@ -113,7 +113,7 @@ void LightDevice::discardUnsentChanges()
 void LightDevice::restoreConfirmedLightValues()
 {
     if (std::unique_ptr<LightValues> confirmed = m_documents.lightValues().confirmedCopy()) {
-        setCurrentLightValues(std::move(confirmed));
+        setCurrentLightValues(std::move(confirmed), {});
     }
 }
 
@@ -126,13 +126,13 @@ bool LightDevice::recordDelivery(ChangeDelivery::Event event)
     return true;
 }
 
-void LightDevice::setBatteryInfo(std::unique_ptr<BatteryInfo> batteryInfo)
+void LightDevice::setBatteryInfo(std::unique_ptr<BatteryInfo> batteryInfo, WholeRecordKey /*key*/)
 {
     m_documents.batteryInfo().setConfirmed(std::move(batteryInfo));
     emit batteryInfoChanged();
 }
 
-void LightDevice::setCurrentLightValues(std::unique_ptr<LightValues> values)
+void LightDevice::setCurrentLightValues(std::unique_ptr<LightValues> values, WholeRecordKey /*key*/)
 {
     disconnect(m_lightIsOnConnection);
     m_documents.lightValues().setWorking(std::move(values));
@@ -145,7 +145,7 @@ void LightDevice::setCurrentLightValues(std::unique_ptr<LightValues> values)
     emit powerOnChanged();
 }
 
-void LightDevice::setWifiInfo(std::unique_ptr<WifiInfo> wifiInfo)
+void LightDevice::setWifiInfo(std::unique_ptr<WifiInfo> wifiInfo, WholeRecordKey /*key*/)
 {
     m_wifiInfo = std::move(wifiInfo);
     emit wifiInfoChanged();

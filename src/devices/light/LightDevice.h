@@ -202,25 +202,38 @@ public:
 
     // The light's records are read here and changed only through the light's own functions: the edits (LightEditor,
     // setScene(), restoreConfirmedLightValues()) and the requests, so that every change keeps the light's bounds and
-    // is uploaded; or they are replaced whole. The parts that change the records (LightEditor, LightNaming,
-    // RemotePairing, LightInitialization) are handed the document exchange when the light makes them; nothing hands
-    // it out afterwards.
+    // is uploaded. The parts that change the records (LightEditor, LightNaming, RemotePairing, LightInitialization,
+    // DocumentUploads) are handed the document exchange when the light makes them; nothing hands it out afterwards.
+    // A record is replaced whole only with a WholeRecordKey: by the light itself, by its document host with what the
+    // light answered, and by a test, which sets up a record's state as a reply or an edit would leave it, without
+    // either. Only the tests define RecordsKey (tests/support/LightRecords.h; the source check refuses it anywhere
+    // else), so no product code can make a key from it.
+    struct RecordsKey;
+    class WholeRecordKey final {
+    public:
+        explicit WholeRecordKey(const RecordsKey& /*key*/) {}
+
+    private:
+        friend class LightDevice;
+        friend class LightDocumentHost;
+        WholeRecordKey() = default;
+    };
     const AccessoryInfo* currentAccessoryInfo() const { return m_documents.accessoryInfo().working(); }
-    void setCurrentAccessoryInfo(std::unique_ptr<AccessoryInfo> accessoryInfo);
+    void setCurrentAccessoryInfo(std::unique_ptr<AccessoryInfo> accessoryInfo, WholeRecordKey /*key*/);
     const AccessoryInfo* originalAccessoryInfo() const { return m_documents.accessoryInfo().confirmed(); }
-    void setOriginalAccessoryInfo(std::unique_ptr<AccessoryInfo> accessoryInfo);
+    void setOriginalAccessoryInfo(std::unique_ptr<AccessoryInfo> accessoryInfo, WholeRecordKey /*key*/);
     const LightValues* originalLightValues() const { return m_documents.lightValues().confirmed(); }
-    void setOriginalLightValues(std::unique_ptr<LightValues> values);
+    void setOriginalLightValues(std::unique_ptr<LightValues> values, WholeRecordKey /*key*/);
     const LightValues* currentLightValues() const { return m_documents.lightValues().working(); }
-    void setCurrentLightValues(std::unique_ptr<LightValues> values);
+    void setCurrentLightValues(std::unique_ptr<LightValues> values, WholeRecordKey /*key*/);
     const LightSettings* originalLightSettings() const { return m_documents.lightSettings().confirmed(); }
-    void setOriginalLightSettings(std::unique_ptr<LightSettings> settings);
+    void setOriginalLightSettings(std::unique_ptr<LightSettings> settings, WholeRecordKey /*key*/);
     const LightSettings* currentLightSettings() const { return m_documents.lightSettings().working(); }
-    void setCurrentLightSettings(std::unique_ptr<LightSettings> settings);
+    void setCurrentLightSettings(std::unique_ptr<LightSettings> settings, WholeRecordKey /*key*/);
     const BatteryInfo* batteryInfo() const { return m_documents.batteryInfo().confirmed(); }
-    void setBatteryInfo(std::unique_ptr<BatteryInfo> batteryInfo);
+    void setBatteryInfo(std::unique_ptr<BatteryInfo> batteryInfo, WholeRecordKey /*key*/);
     const WifiInfo* wifiInfo() const { return m_wifiInfo.get(); }
-    void setWifiInfo(std::unique_ptr<WifiInfo> wifiInfo);
+    void setWifiInfo(std::unique_ptr<WifiInfo> wifiInfo, WholeRecordKey /*key*/);
 
     // A request for that document is in flight.
     bool updatingAccessoryInfo() const { return m_documents.accessoryInfo().inFlight(); }
@@ -478,9 +491,7 @@ public:
     };
     LightValues* linkedWorkingValues(LinkedValuesKey /*key*/) { return m_documents.lightValues().working(); }
 
-    // A test sets up a record's state as a reply or an edit would leave it, without either. Only the tests define the
-    // key (tests/support/LightRecords.h; the source check refuses it anywhere else), so no product code can ask.
-    struct RecordsKey;
+    // The tests' way in to the records themselves (RecordsKey, above).
     DocumentExchange& documents(const RecordsKey& /*key*/) { return m_documents; }
 
 private:

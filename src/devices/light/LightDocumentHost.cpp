@@ -94,42 +94,42 @@ EncodingOptions LightDocumentHost::encodingOptions() const
 
 void LightDocumentHost::setOriginalLightValues(std::unique_ptr<LightValues> values)
 {
-    m_light.setOriginalLightValues(std::move(values));
+    m_light.setOriginalLightValues(std::move(values), {});
 }
 
 void LightDocumentHost::setCurrentLightValues(std::unique_ptr<LightValues> values)
 {
-    m_light.setCurrentLightValues(std::move(values));
+    m_light.setCurrentLightValues(std::move(values), {});
 }
 
 void LightDocumentHost::setOriginalLightSettings(std::unique_ptr<LightSettings> settings)
 {
-    m_light.setOriginalLightSettings(std::move(settings));
+    m_light.setOriginalLightSettings(std::move(settings), {});
 }
 
 void LightDocumentHost::setCurrentLightSettings(std::unique_ptr<LightSettings> settings)
 {
-    m_light.setCurrentLightSettings(std::move(settings));
+    m_light.setCurrentLightSettings(std::move(settings), {});
 }
 
 void LightDocumentHost::setOriginalAccessoryInfo(std::unique_ptr<AccessoryInfo> accessoryInfo)
 {
-    m_light.setOriginalAccessoryInfo(std::move(accessoryInfo));
+    m_light.setOriginalAccessoryInfo(std::move(accessoryInfo), {});
 }
 
 void LightDocumentHost::adoptCurrentAccessoryInfo(std::unique_ptr<AccessoryInfo> accessoryInfo)
 {
-    m_light.setCurrentAccessoryInfo(std::move(accessoryInfo));
+    m_light.setCurrentAccessoryInfo(std::move(accessoryInfo), {});
     m_light.updateHiddenState();
     m_light.adoptDisplayName();
     if (m_light.supportsSetAccessoryInfo() && m_light.currentAccessoryInfo()) {
-        m_light.setWifiInfo(ReplyHelpers::copyOf(m_light.currentAccessoryInfo()->wifiInfo()));
+        m_light.setWifiInfo(ReplyHelpers::copyOf(m_light.currentAccessoryInfo()->wifiInfo()), {});
     }
 }
 
 void LightDocumentHost::setBatteryInfo(std::unique_ptr<BatteryInfo> batteryInfo)
 {
-    m_light.setBatteryInfo(std::move(batteryInfo));
+    m_light.setBatteryInfo(std::move(batteryInfo), {});
 }
 
 void LightDocumentHost::adoptDisplayName()

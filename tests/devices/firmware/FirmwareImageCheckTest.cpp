@@ -4,6 +4,7 @@
 #include "tests/devices/firmware/FirmwareTestLight.h"
 #include "tests/devices/firmware/TestFirmwareImage.h"
 #include "tests/devices/light/RecordingDeviceManagement.h"
+#include "tests/support/LightRecords.h"
 #include "tests/support/services/TestDeviceServices.h"
 
 #include <QTemporaryDir>
@@ -53,7 +54,7 @@ TEST(FirmwareImageCheckTest, SendsOnlyAnImageWithAVersionBuiltForTheLightsBoard)
         SCOPED_TRACE(c.name);
         FirmwareTestLight light(manager, std::nullopt, {.receivesFirmware = c.receivesFirmware});
         if (!c.accessoryInfo.is_null()) {
-            light.setCurrentAccessoryInfo(AccessoryInfo::fromJson(c.accessoryInfo).take());
+            light.setCurrentAccessoryInfo(AccessoryInfo::fromJson(c.accessoryInfo).take(), wholeRecordKey());
         }
         const QString path = folder.filePath(QStringLiteral("image.bin"));
         TestFirmwareImage::write(path, TestFirmwareImage::make(1000, {2, 0, 0}, c.imageBuild, c.imageBoard));

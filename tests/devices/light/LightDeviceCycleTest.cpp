@@ -349,7 +349,7 @@ TEST_F(LightDeviceCycleTest, ScriptScenesAreRenderedAndOnlyFullScenesAreAnnounce
             id, QStringLiteral("Aurora"), sceneParametersForIdentifier(QStringLiteral("aurora"))));
     };
     playScene(QStringLiteral("scene-1"));
-    light->setOriginalLightValues(light->currentLightValues()->copy());
+    light->setOriginalLightValues(light->currentLightValues()->copy(), wholeRecordKey());
 
     workingValues(*light).setLightIsOn(!light->currentLightValues()->lightIsOn());
     light->sendDataToDevicesIfNeeded();

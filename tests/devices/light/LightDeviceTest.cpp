@@ -1,3 +1,4 @@
+#include "tests/support/LightRecords.h"
 #include "tests/support/lightrig/LightRigFixtures.h"
 
 #include "foundation/config/DefaultsKeys.h"
@@ -328,7 +329,7 @@ TEST_F(LightDeviceTest, PowerFollowsTheWorkingValuesAndToggleAnnouncesTheSwitch)
 
     int powerChanges = 0;
     QObject::connect(device.get(), &LightDevice::powerOnChanged, [&powerChanges] { ++powerChanges; });
-    device->setCurrentLightValues(lightValues(0));
+    device->setCurrentLightValues(lightValues(0), wholeRecordKey());
     device->toggleOnOff();
     EXPECT_TRUE(device->powerOn());
     EXPECT_TRUE(device->currentLightValues()->lightIsOn());
@@ -345,7 +346,7 @@ TEST_F(LightDeviceTest, LastMeasuredLuxValueIsStoredUnderAnEncodedKey)
     const Json settings = {
         {"powerOnBehavior", 1},
         {"remoteControl", {{"favourites", Json::array()}, {"autoMode", {{"lastMeasuredLuxValue", 320}}}}}};
-    device->setCurrentLightSettings(LightSettings::decode(JsonCoding::dump(settings), {}).take());
+    device->setCurrentLightSettings(LightSettings::decode(JsonCoding::dump(settings), {}).take(), wholeRecordKey());
     ASSERT_NE(device->currentLightSettings()->remoteControl(), nullptr);
 
     LogCapture capture;
@@ -356,7 +357,8 @@ TEST_F(LightDeviceTest, LastMeasuredLuxValueIsStoredUnderAnEncodedKey)
 
     auto withoutRemote = light();
     withoutRemote->applyAccessoryInfo(accessoryInfo(QStringLiteral("SN2")));
-    withoutRemote->setCurrentLightSettings(LightSettings::decode(JsonCoding::dump(settings), {}).take());
+    withoutRemote->setCurrentLightSettings(LightSettings::decode(JsonCoding::dump(settings), {}).take(),
+                                           wholeRecordKey());
     withoutRemote->logLastMeasuredLuxValue();
     EXPECT_FALSE(
         m_rig.services().defaults.store().contains(DefaultsKeys::lastMeasuredLuxValueKey(QStringLiteral("SN2"))));

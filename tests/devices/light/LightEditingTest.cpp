@@ -46,8 +46,8 @@ protected:
     std::unique_ptr<TestLight> light(TestLight::Capabilities capabilities = {})
     {
         auto light = std::make_unique<TestLight>(m_rig.management(), std::nullopt, capabilities);
-        light->setCurrentLightValues(std::make_unique<LightValues>(true, 0.0));
-        light->setCurrentLightSettings(std::make_unique<LightSettings>(3.0, 100.0, true));
+        light->setCurrentLightValues(std::make_unique<LightValues>(true, 0.0), wholeRecordKey());
+        light->setCurrentLightSettings(std::make_unique<LightSettings>(3.0, 100.0, true), wholeRecordKey());
         return light;
     }
 };
@@ -276,7 +276,7 @@ TEST_F(LightEditingTest, RestoringTheConfirmedValuesDropsTheUnsentEditWhole)
 
     auto confirmed = std::make_unique<LightValues>(scene(R"({"id":"a","name":"A","scene":[]})"), 0.0);
     confirmed->setBrightness(30);
-    edited->setOriginalLightValues(std::move(confirmed));
+    edited->setOriginalLightValues(std::move(confirmed), wholeRecordKey());
     edited->setBrightness(70);
     edited->restoreConfirmedLightValues();
     EXPECT_TRUE(edited->currentLightValues()->isEqual(*edited->originalLightValues()));
@@ -313,7 +313,7 @@ TEST_F(LightEditingTest, IndicatorBrightnessesAreClampedToThreeToAHundred)
     for (const auto& entry : cases) {
         SCOPED_TRACE(entry.value);
         auto edited = light(allIndicators);
-        edited->setCurrentLightSettings(settingsWithIndicators(keys));
+        edited->setCurrentLightSettings(settingsWithIndicators(keys), wholeRecordKey());
         edited->setWiFiLEDBrightness(entry.value);
         EXPECT_EQ(indicator(*edited, keys[0]), entry.expected);
         EXPECT_EQ(indicator(*edited, keys[1]), 50);
@@ -356,14 +356,14 @@ TEST_F(LightEditingTest, IndicatorAccessorsReadAHundredForWhatTheLightDoesNotHav
     for (const auto& entry : cases) {
         SCOPED_TRACE(entry.light);
         auto edited = light(entry.capabilities);
-        edited->setCurrentLightSettings(settingsWithIndicators(entry.entries));
+        edited->setCurrentLightSettings(settingsWithIndicators(entry.entries), wholeRecordKey());
         EXPECT_EQ(edited->wiFiLEDIndicatorBrightness(), entry.wifi);
         EXPECT_EQ(edited->favouriteLEDIndicatorBrightness(), entry.favourite);
     }
 
     // A write without the entry changes nothing and adds no entry.
     auto edited = light({.supportsWifiLEDSetting = true});
-    edited->setCurrentLightSettings(settingsWithIndicators({favourite1}));
+    edited->setCurrentLightSettings(settingsWithIndicators({favourite1}), wholeRecordKey());
     edited->setWiFiLEDIndicatorBrightness(20);
     EXPECT_FALSE(edited->currentLightSettings()->ledIndicator()->contains(wifi));
     edited->setFavouriteLEDIndicatorBrightness(21);

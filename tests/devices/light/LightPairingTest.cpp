@@ -126,7 +126,7 @@ TEST_F(LightPairingTest, RemoteStateFollowsTheWorkingBluetoothRecord)
     for (const auto& entry : cases) {
         SCOPED_TRACE(entry.light);
         TestLight light(m_rig.management(), std::nullopt, {.supportsRemoteControl = entry.supportsRemote});
-        light.setCurrentAccessoryInfo(entry.info());
+        light.setCurrentAccessoryInfo(entry.info(), wholeRecordKey());
         EXPECT_EQ(light.isPairingRemote(), entry.pairing);
         EXPECT_EQ(light.isRemotePaired(), entry.paired);
         EXPECT_EQ(light.isRemoteConnected(), entry.connected);
@@ -140,8 +140,8 @@ TEST_F(LightPairingTest, RemoteStateFollowsTheWorkingBluetoothRecord)
 TEST_F(LightPairingTest, SwitchingPairingEditsOnlyTheWorkingRecordAndTellsObservers)
 {
     TestLight light(m_rig.management(), std::nullopt, {.supportsRemoteControl = true});
-    light.setCurrentAccessoryInfo(accessoryInfo(1, 0, "R1"));
-    light.setOriginalAccessoryInfo(accessoryInfo(1, 0, "R1"));
+    light.setCurrentAccessoryInfo(accessoryInfo(1, 0, "R1"), wholeRecordKey());
+    light.setOriginalAccessoryInfo(accessoryInfo(1, 0, "R1"), wholeRecordKey());
     BluetoothInfo* bluetooth = workingAccessoryInfo(light).bluetoothInfo();
     QSignalSpy pairing(&light, &LightDevice::isPairingRemoteChanged);
     QSignalSpy paired(&light, &LightDevice::isRemotePairedChanged);
@@ -170,7 +170,7 @@ TEST_F(LightPairingTest, SwitchingPairingEditsOnlyTheWorkingRecordAndTellsObserv
 
     // A newly adopted record is followed as well.
     paired.clear();
-    light.setCurrentAccessoryInfo(accessoryInfo(1, 0));
+    light.setCurrentAccessoryInfo(accessoryInfo(1, 0), wholeRecordKey());
     EXPECT_TRUE(light.isRemotePaired());
     EXPECT_GE(paired.count(), 1);
     paired.clear();
@@ -178,7 +178,7 @@ TEST_F(LightPairingTest, SwitchingPairingEditsOnlyTheWorkingRecordAndTellsObserv
     EXPECT_EQ(paired.count(), 1);
 
     // Without a Bluetooth record the switch does nothing.
-    light.setCurrentAccessoryInfo(accessoryInfoWithoutBluetooth());
+    light.setCurrentAccessoryInfo(accessoryInfoWithoutBluetooth(), wholeRecordKey());
     light.setIsPairingRemote(true);
     EXPECT_FALSE(light.isPairingRemote());
 }

@@ -73,7 +73,7 @@ TEST(LightPathsFollowTest, ANamedPathFiresWhenTheLightsValueOrItsRecordChanges)
 
     auto values = std::make_unique<LightValues>(false, 0.0);
     values->setHue(120);
-    light.setCurrentLightValues(std::move(values));
+    light.setCurrentLightValues(std::move(values), wholeRecordKey());
     workingValues(light).setHue(240);
     ASSERT_EQ(hues.size(), 3);
     EXPECT_EQ(hues[1].toDouble(), 120);

@@ -39,7 +39,7 @@ protected:
         light.applyAccessoryInfo(accessoryInfo(serialNumber));
         auto values = std::make_unique<LightValues>(true, 0.0);
         values->setBrightness(50);
-        light.setCurrentLightValues(std::move(values));
+        light.setCurrentLightValues(std::move(values), wholeRecordKey());
         QList<LightDevice*> visible = m_rig.management().visibleDevices();
         visible.append(&light);
         m_rig.management().setVisibleDevices(visible);
@@ -133,7 +133,7 @@ TEST_F(LinkedControlsTest, ReplacingTheWorkingValuesCopiesNothingButTheNewValues
     replacement->setBrightness(10);
     replacement->setLightIsOn(true);
     const LightValues* old = a.currentLightValues();
-    a.setCurrentLightValues(std::move(replacement));
+    a.setCurrentLightValues(std::move(replacement), wholeRecordKey());
     EXPECT_NE(a.currentLightValues(), old);
     EXPECT_EQ(b.currentLightValues()->brightness(), 50.0);
     EXPECT_FALSE(b.currentLightValues()->lightIsOn());
@@ -142,7 +142,7 @@ TEST_F(LinkedControlsTest, ReplacingTheWorkingValuesCopiesNothingButTheNewValues
     EXPECT_EQ(b.currentLightValues()->brightness(), 25.0);
 
     // A light without working values neither copies nor receives copies.
-    a.setCurrentLightValues(nullptr);
+    a.setCurrentLightValues(nullptr, wholeRecordKey());
     b.setBrightness(70);
     EXPECT_EQ(b.currentLightValues()->brightness(), 70.0);
 }

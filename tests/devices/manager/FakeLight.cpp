@@ -2,6 +2,7 @@
 
 #include "foundation/accessoryinfo/AccessoryInfo.h"
 #include "foundation/lightvalues/LightValues.h"
+#include "tests/support/LightRecords.h"
 
 FakeLight::FakeLight(DeviceManagement& manager, const QString& name, QObject* parent)
     : LightDevice(manager, NetService(name, QStringLiteral("_vlb._tcp.")), parent)
@@ -27,7 +28,7 @@ void FakeLight::setLightValues(bool on)
     auto values = std::make_unique<LightValues>(true, 0.0);
     values->setBrightness(50);
     values->setLightIsOn(on);
-    setCurrentLightValues(std::move(values));
+    setCurrentLightValues(std::move(values), wholeRecordKey());
 }
 
 void FakeLight::initializeDevice(int, std::function<void()>) {}

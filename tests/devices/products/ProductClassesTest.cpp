@@ -33,14 +33,14 @@ NetService service(DeviceType type)
 void runBuild(LightDevice& device, std::optional<int> build, std::optional<int> powerLimit = std::nullopt)
 {
     if (!build.has_value()) {
-        device.setCurrentAccessoryInfo(nullptr);
+        device.setCurrentAccessoryInfo(nullptr, wholeRecordKey());
         return;
     }
     Json json = {{"serialNumber", "SN-1"}, {"productName", "Light"}, {"firmwareBuildNumber", *build}};
     if (powerLimit.has_value()) {
         json["power-info"] = {{"operationMode", 3}, {"maximumBrightness", *powerLimit}, {"maximumLumen", 1000}};
     }
-    device.setCurrentAccessoryInfo(AccessoryInfo::decode(JsonCoding::dump(json), {}).take());
+    device.setCurrentAccessoryInfo(AccessoryInfo::decode(JsonCoding::dump(json), {}).take(), wholeRecordKey());
 }
 
 // The capabilities that are on, by short name.
@@ -265,7 +265,7 @@ TEST_F(ProductClassesTest, OruStranoReportsEachChangeOfItsApiAccessOnce)
     const std::unique_ptr<LightDevice> made = make(DeviceType::Code54);
     auto* strip = qobject_cast<OruStranoDevice*>(made.get());
     ASSERT_NE(strip, nullptr);
-    strip->setCurrentLightSettings(LightSettings::decode(R"({"powerOnBehavior": 1})", {}).take());
+    strip->setCurrentLightSettings(LightSettings::decode(R"({"powerOnBehavior": 1})", {}).take(), wholeRecordKey());
     QSignalSpy changes(strip, &LightDevice::apiAccessDisabledChanged);
     EXPECT_FALSE(strip->apiAccessDisabled());
 
@@ -343,7 +343,8 @@ TEST_F(ProductClassesTest, AStripLeavesItsSceneForAColourOnlyWhileItPlaysOne)
         auto* strip = qobject_cast<StranoDevice*>(made.get());
         runBuild(*strip, 300);
         strip->setCurrentLightValues(c.playsScene ? playing(QStringLiteral("sunset"))
-                                                  : std::make_unique<LightValues>(true, 0.0));
+                                                  : std::make_unique<LightValues>(true, 0.0),
+                                     wholeRecordKey());
         const std::unique_ptr<LightValues> before = strip->currentLightValues()->copy();
 
         strip->ensureColorMode(c.given);
@@ -377,7 +378,7 @@ TEST_F(ProductClassesTest, AStripStartsASceneUnlessTheSameSceneRuns)
         const std::unique_ptr<LightDevice> made = make(DeviceType::Code57);
         auto* strip = qobject_cast<StranoDevice*>(made.get());
         runBuild(*strip, 300);
-        strip->setCurrentLightValues(playing(QStringLiteral("sunset"), QStringLiteral("Sunset")));
+        strip->setCurrentLightValues(playing(QStringLiteral("sunset"), QStringLiteral("Sunset")), wholeRecordKey());
         const LightScene* running = strip->currentLightValues()->scene();
 
         strip->ensureSceneMode(

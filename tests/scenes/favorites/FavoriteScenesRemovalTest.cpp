@@ -5,6 +5,7 @@
 #include "foundation/lightvalues/LightScene.h"
 #include "foundation/lightvalues/LightValues.h"
 #include "tests/scenes/favorites/FavoritesTestFixture.h"
+#include "tests/support/LightRecords.h"
 #include "tests/support/lightrig/LightRigFixtures.h"
 
 namespace {
@@ -29,7 +30,8 @@ protected:
                       .make(m_rig.management(), NetService(QStringLiteral("Strip"), QStringLiteral("_vlb._tcp.")));
         m_strip->setCurrentAccessoryInfo(
             AccessoryInfo::decode(JsonCoding::dump({{"serialNumber", "STRIP"}, {"firmwareBuildNumber", 229}}), {})
-                .take());
+                .take(),
+            wholeRecordKey());
     }
 
     void TearDown() override
@@ -48,7 +50,7 @@ protected:
             scenes.push_back(classic(id));
         }
         store->setScenes(std::move(scenes));
-        m_strip->setCurrentLightValues(std::make_unique<LightValues>(classic(playing), 0.0));
+        m_strip->setCurrentLightValues(std::make_unique<LightValues>(classic(playing), 0.0), wholeRecordKey());
         return store;
     }
 

@@ -32,7 +32,8 @@ public:
                                                                       {"productName", "Vantor"},
                                                                       {"firmwareVersion", "1.0.3"},
                                                                       {"firmwareBuildNumber", 195}})
-                                             .take());
+                                             .take(),
+                                         wholeRecordKey());
         const QString path = m_folder.filePath(QStringLiteral("key-light-1.1.0.bin"));
         TestFirmwareImage::write(path, TestFirmwareImage::make(40000, {1, 1, 0}, 213));
         m_sheet = std::make_unique<FirmwareUpdateViewController>(

@@ -4,6 +4,7 @@
 #include "foundation/lightvalues/LightScene.h"
 #include "foundation/lightvalues/LightValues.h"
 #include "scenes/ai/ArtificialIntelligenceSceneConnector.h"
+#include "tests/support/LightRecords.h"
 #include "tests/support/gallery/Gallery.h"
 #include "tests/support/gallery/GalleryLights.h"
 #include "ui/scenes/ArtificialIntelligencePromptWindowController.h"
@@ -28,9 +29,9 @@ void showsRunning(LightDevice& light, FavoriteScenesManager& store)
         std::unique_ptr<LightValues> running = values->copy();
         running->setScene(store.scene(std::min(1, store.scenesCount() - 1)));
         if (confirmed) {
-            light.setOriginalLightValues(std::move(running));
+            light.setOriginalLightValues(std::move(running), wholeRecordKey());
         } else {
-            light.setCurrentLightValues(std::move(running));
+            light.setCurrentLightValues(std::move(running), wholeRecordKey());
         }
     }
 }

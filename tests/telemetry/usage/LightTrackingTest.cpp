@@ -1,6 +1,7 @@
 #include "telemetry/usage/LightTracking.h"
 
 #include "devices/products/DeviceFactory.h"
+#include "tests/support/LightRecords.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/fakehid/FakeHidDevice.h"
 #include "tests/support/lightrig/LightRigFixtures.h"
@@ -64,7 +65,8 @@ TEST_F(LightTrackingTest, EveryProductReportsItsMakerNameCodeAndSerialNumber)
         SCOPED_TRACE(rawValue(c.type));
         const std::unique_ptr<LightDevice> light = DeviceFactory::device(service(rawValue(c.type)), m_rig.management());
         ASSERT_TRUE(light);
-        light->setCurrentAccessoryInfo(accessoryInfo(QStringLiteral("SN-%1").arg(rawValue(c.type)), std::nullopt));
+        light->setCurrentAccessoryInfo(accessoryInfo(QStringLiteral("SN-%1").arg(rawValue(c.type)), std::nullopt),
+                                       wholeRecordKey());
         EXPECT_EQ(LightTracking::trackingDeviceInfo(*light),
                   (DeviceBaseInfo{QLatin1String(c.manufacturer), QLatin1String(c.model), rawValue(c.type),
                                   QStringLiteral("SN-%1").arg(rawValue(c.type))}));
@@ -80,7 +82,7 @@ TEST_F(LightTrackingTest, ALightThatCannotSayWhoItIsGivesNoEventAndTheLogSaysWhy
     NetService untyped = service(53);
     untyped.setTxtRecordData({});
     TestLight typeless(m_rig.management(), untyped);
-    typeless.setCurrentAccessoryInfo(accessoryInfo(QStringLiteral("SN-X"), std::nullopt));
+    typeless.setCurrentAccessoryInfo(accessoryInfo(QStringLiteral("SN-X"), std::nullopt), wholeRecordKey());
 
     for (const LightDevice* light :
          {static_cast<const LightDevice*>(unread.get()), static_cast<const LightDevice*>(&typeless)}) {
@@ -111,7 +113,7 @@ TEST_F(LightTrackingTest, TheInitializedEventReadsTheWifiRecordAndRoundsTheMaxim
         TestLight::Capabilities capabilities;
         capabilities.maximumBrightness = c.maximumBrightness;
         TestLight light(m_rig.management(), service(205), capabilities);
-        light.setCurrentAccessoryInfo(accessoryInfo(QStringLiteral("SN-7"), c.wifi));
+        light.setCurrentAccessoryInfo(accessoryInfo(QStringLiteral("SN-7"), c.wifi), wholeRecordKey());
 
         const std::optional<DeviceInitializedEvent> event = LightTracking::trackingDeviceInitializedEvent(light);
         ASSERT_TRUE(event);
@@ -134,7 +136,7 @@ TEST_F(LightTrackingTest, ALightOnItsUsbCableReportsUsb)
     const std::unique_ptr<LightDevice> light =
         DeviceFactory::device(std::make_shared<USBDevice>(std::make_shared<FakeHidDevice>(id)), m_rig.management());
     ASSERT_TRUE(light);
-    light->setCurrentAccessoryInfo(accessoryInfo(QStringLiteral("SN-USB"), std::nullopt));
+    light->setCurrentAccessoryInfo(accessoryInfo(QStringLiteral("SN-USB"), std::nullopt), wholeRecordKey());
     const std::optional<DeviceInitializedEvent> event = LightTracking::trackingDeviceInitializedEvent(*light);
     ASSERT_TRUE(event);
     EXPECT_EQ(event->connectionType, QStringLiteral("usb"));

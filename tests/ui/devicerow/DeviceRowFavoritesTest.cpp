@@ -98,8 +98,9 @@ protected:
             AccessoryInfo::decode(JsonCoding::dump({{"serialNumber", JsonCoding::toStdString(serialNumber)},
                                                     {"firmwareBuildNumber", 230}}),
                                   {})
-                .take());
-        light->setCurrentLightValues(LightValues::fromColor(QColor(0, 255, 0), 0.0));
+                .take(),
+            wholeRecordKey());
+        light->setCurrentLightValues(LightValues::fromColor(QColor(0, 255, 0), 0.0), wholeRecordKey());
         m_lights.push_back(std::move(light));
         return *m_lights.back();
     }

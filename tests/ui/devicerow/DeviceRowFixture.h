@@ -6,6 +6,7 @@
 #include "foundation/accessoryinfo/AccessoryInfo.h"
 #include "foundation/lightvalues/LightValues.h"
 #include "platform/NotificationCenter.h"
+#include "tests/support/LightRecords.h"
 #include "tests/support/lightrig/LightRigFixtures.h"
 #include "tests/support/ui/ConfiguredHelpLinks.h"
 #include "tests/support/ui/RecordingAlertPresenter.h"
@@ -41,8 +42,8 @@ protected:
         values->setTemperature(temperature);
         values->setHue(hue);
         values->setSaturation(saturation);
-        light.setOriginalLightValues(values->copy());
-        light.setCurrentLightValues(std::move(values));
+        light.setOriginalLightValues(values->copy(), wholeRecordKey());
+        light.setCurrentLightValues(std::move(values), wholeRecordKey());
     }
 
     static void giveAccessoryInfo(LightDevice& light, const QString& serialNumber, int build,
@@ -55,7 +56,7 @@ protected:
         json.update(extra);
         auto info = AccessoryInfo::fromJson(json).take();
         ASSERT_NE(info, nullptr);
-        light.setCurrentAccessoryInfo(std::move(info));
+        light.setCurrentAccessoryInfo(std::move(info), wholeRecordKey());
     }
 
     // What the program hands a row, from the test's services; the settings windows it opens are requests recorded in

@@ -380,7 +380,7 @@ TEST_F(ThemeContrastTest, RowSymbolsFollowAChangeOfTheme)
         LightDevice& strip = *m_lights.back();
         giveValues(strip, false);
         workingValues(strip).setLightIsOn(false);
-        strip.setWifiInfo(wifiRecord(Json{{"rssi", -30}}));
+        strip.setWifiInfo(wifiRecord(Json{{"rssi", -30}}), wholeRecordKey());
         QWidget window;
         window.setAutoFillBackground(true);
         auto* layout = new QVBoxLayout(&window);
@@ -464,7 +464,7 @@ TEST_F(ThemeContrastTest, RowSymbolsAndColourFieldsFadeInADisabledRow)
             giveAccessoryInfo(light, QStringLiteral("ROW-%1").arg(m_lights.size()), 200);
             giveValues(light, type == DeviceType::Code53, 50, 153);
             workingValues(light).setLightIsOn(lit);
-            light.setWifiInfo(wifiRecord(Json{{"rssi", -30}}));
+            light.setWifiInfo(wifiRecord(Json{{"rssi", -30}}), wholeRecordKey());
             QWidget window;
             window.setAutoFillBackground(true);
             auto* layout = new QVBoxLayout(&window);

@@ -39,7 +39,7 @@ protected:
         auto strip = makeLight(DeviceType::Code57, name);
         giveAccessoryInfo(*strip, serial, 200);
         giveValues(*strip, false, 50, 200, 120, 100);
-        strip->setWifiInfo(wifiRecord(Json{{"rssi", -30}}));
+        strip->setWifiInfo(wifiRecord(Json{{"rssi", -30}}), wholeRecordKey());
         return strip;
     }
 
@@ -133,7 +133,7 @@ TEST_F(VantorTableCellViewTest, GettingALightRunsEveryObservationAtOnce)
     EXPECT_NEAR(w.colorPicker->color().hsvHueF(), 240.0 / 360.0, 0.01);
     workingValues(*strip).setBrightness(80);
     EXPECT_NEAR(w.brightnessSlider->doubleValue(), 0.8, 1e-9);
-    strip->setWifiInfo(nullptr);
+    strip->setWifiInfo(nullptr, wholeRecordKey());
     EXPECT_FALSE(w.wifiSignalStrengthImageView->isVisibleTo(row.get()));
     workingValues(*strip).setLightIsOn(false);
     EXPECT_FALSE(w.powerButton->isChecked());

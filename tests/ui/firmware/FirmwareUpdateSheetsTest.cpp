@@ -5,6 +5,7 @@
 #include "foundation/accessoryinfo/AccessoryInfo.h"
 #include "foundation/accessoryinfo/BatteryInfo.h"
 #include "tests/devices/firmware/TestFirmwareImage.h"
+#include "tests/support/LightRecords.h"
 #include "tests/support/QStringPrinting.h"
 #include "tests/support/RigFixture.h"
 #include "tests/support/interfacerig/SettingsWindowRig.h"
@@ -337,7 +338,7 @@ TEST_F(FirmwareUpdateSheetsTest, ALowBatteryRefusesAChosenFileAsItRefusesTheShip
         battery["powerSource"] = powerSource;
         battery["level"] = level;
         simulated().setState(LightDocument::BatteryInfo, battery);
-        light.setBatteryInfo(BatteryInfo::fromJson(battery).take());
+        light.setBatteryInfo(BatteryInfo::fromJson(battery).take(), wholeRecordKey());
     };
     runOnBattery(2, 20);
     LightSettingsWindowController& window = showWindow(light);

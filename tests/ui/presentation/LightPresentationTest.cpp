@@ -27,13 +27,13 @@ protected:
 TEST_F(LightPresentationTest, BatteryTextsFollowTheRecordAndTheBypass)
 {
     const auto light = makeLight({.hasBattery = true});
-    light->setCurrentLightSettings(settingsRecord(false));
+    light->setCurrentLightSettings(settingsRecord(false), wholeRecordKey());
     LightPresentation presentation(*light);
     QSignalSpy changes(&presentation, &LightPresentation::batteryChanged);
     EXPECT_EQ(presentation.batteryImageName(), std::nullopt);
     EXPECT_TRUE(presentation.batteryImage().isNull());
 
-    light->setBatteryInfo(batteryRecord(2, 72.4, 0, 3706));
+    light->setBatteryInfo(batteryRecord(2, 72.4, 0, 3706), wholeRecordKey());
     EXPECT_GE(changes.size(), 1);
     EXPECT_EQ(presentation.batteryImageName(), QStringLiteral("battery_notCharging_60-80"));
     EXPECT_FALSE(presentation.batteryImage().isNull());
@@ -55,7 +55,7 @@ TEST_F(LightPresentationTest, BatteryTextsFollowTheRecordAndTheBypass)
 
     // So does a settings record replaced whole.
     changes.clear();
-    light->setCurrentLightSettings(settingsRecord(false));
+    light->setCurrentLightSettings(settingsRecord(false), wholeRecordKey());
     EXPECT_GE(changes.size(), 1);
     EXPECT_EQ(presentation.batteryTooltip(),
               QStringLiteral("Power Source: Battery\nBattery Level: 90%\nBattery Voltage: 3.71 V"));
@@ -72,7 +72,7 @@ TEST_F(LightPresentationTest, PowerModeFollowsTheAccessoryInfo)
     auto info = AccessoryInfo::fromJson(Json{{"serialNumber", "SIM1-2"}, {"productName", "Test"}}).take();
     ASSERT_NE(info, nullptr);
     info->setPowerInfo(powerRecord(1, 100));
-    light->setCurrentAccessoryInfo(std::move(info));
+    light->setCurrentAccessoryInfo(std::move(info), wholeRecordKey());
     EXPECT_GE(changes.size(), 1);
     EXPECT_EQ(presentation.powerModeImageName(), QStringLiteral("power_mode_40"));
     EXPECT_EQ(presentation.powerModeTooltip(),
@@ -93,7 +93,7 @@ TEST_F(LightPresentationTest, WifiFollowsTheRecordAndConstantTextsNameTheProduct
     EXPECT_EQ(presentation.wifiInfoTooltip(), std::nullopt);
     EXPECT_TRUE(presentation.wifiSignalStrengthImage().isNull());
 
-    light->setWifiInfo(wifiRecord(Json{{"rssi", -90}}));
+    light->setWifiInfo(wifiRecord(Json{{"rssi", -90}}), wholeRecordKey());
     EXPECT_GE(changes.size(), 1);
     EXPECT_EQ(presentation.wifiSignalStrengthImageName(), QStringLiteral("wifi_low"));
     changes.clear();
@@ -111,7 +111,7 @@ TEST_F(LightPresentationTest, WifiFollowsTheRecordAndConstantTextsNameTheProduct
 TEST_F(LightPresentationTest, ALightThatGoesAwayReadsAsALightWithoutRecords)
 {
     auto light = makeLight({.hasBattery = true});
-    light->setBatteryInfo(batteryRecord(2, 50, 0, 3700));
+    light->setBatteryInfo(batteryRecord(2, 50, 0, 3700), wholeRecordKey());
     LightPresentation presentation(*light);
     ASSERT_TRUE(presentation.batteryTooltip().has_value());
     light.reset();

@@ -3,6 +3,7 @@
 #include "foundation/lightvalues/LightScene.h"
 #include "foundation/lightvalues/LightValues.h"
 #include "foundation/lightvalues/SceneParameters.h"
+#include "tests/support/LightRecords.h"
 #include "tests/support/QStringPrinting.h"
 #include "tests/support/RigFixture.h"
 #include "tests/support/interfacerig/SceneListRig.h"
@@ -106,8 +107,8 @@ protected:
     }
     static void setScenes(LightDevice& light, const LightScene* working, const LightScene* confirmed)
     {
-        light.setOriginalLightValues(playing(confirmed));
-        light.setCurrentLightValues(playing(working));
+        light.setOriginalLightValues(playing(confirmed), wholeRecordKey());
+        light.setCurrentLightValues(playing(working), wholeRecordKey());
     }
 
     static std::unique_ptr<LightScene> favorite(LightDevice& light, int index)
@@ -209,7 +210,7 @@ TEST_F(SceneActivationTest, ActivateLetsOneUploadThroughAndAnEditDuringItIsHeldO
     EXPECT_FALSE(light.lightValuesHeld()) << "nothing is held while the light uploads";
 
     // The light confirmed what was sent; the edit made meanwhile is held back now.
-    light.setOriginalLightValues(playing(b));
+    light.setOriginalLightValues(playing(b), wholeRecordKey());
     activation.didUploadScene(&light);
     ASSERT_EQ(uploading.size(), 2);
     EXPECT_FALSE(uploading.last().at(0).toBool());
@@ -240,7 +241,7 @@ TEST_F(SceneActivationTest, AnAnswerBetweenActivateAndTheUploadDoesNotHoldTheAct
     const LightScene* b = picked.picked.get();
 
     activation.activate();
-    light.setOriginalLightValues(playing(a));
+    light.setOriginalLightValues(playing(a), wholeRecordKey());
     activation.workingSceneDidChange();
     EXPECT_FALSE(light.lightValuesHeld()) << "an earlier upload's answer";
     EXPECT_EQ(activation.page(), Page::unconfirmedChanges);
@@ -253,7 +254,7 @@ TEST_F(SceneActivationTest, AnAnswerBetweenActivateAndTheUploadDoesNotHoldTheAct
     EXPECT_FALSE(light.lightValuesHeld()) << "back to the scene Activate let through";
 
     activation.willUploadScene(&light);
-    light.setOriginalLightValues(playing(b));
+    light.setOriginalLightValues(playing(b), wholeRecordKey());
     activation.didUploadScene(&light);
     EXPECT_EQ(activation.page(), Page::nothingToActivate);
     light.setScene(a->copy());

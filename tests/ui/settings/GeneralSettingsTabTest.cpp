@@ -416,7 +416,7 @@ TEST_F(GeneralSettingsTabTest, StudioModeIsAskedForAndNeverTakenOnBattery)
     EXPECT_FALSE(light.currentLightSettings()->bypassBattery());
 
     // On the adapter the user is asked; declining changes nothing, agreeing reaches the light.
-    light.setBatteryInfo(BatteryInfo::fromJson(batteryInfoJson(1, 80)).take());
+    light.setBatteryInfo(BatteryInfo::fromJson(batteryInfoJson(1, 80)).take(), wholeRecordKey());
     studio->setChecked(true);
     ASSERT_EQ(m_rig.alerts().alerts().size(), 2);
     EXPECT_EQ(m_rig.alerts().alerts().last().alert.messageText.toStdString(), "Enable Studio Mode");
@@ -743,7 +743,8 @@ TEST_F(GeneralSettingsFirmwareTest, EveryUpdateStartsOnlyWithEnoughBattery)
     for (const auto& way : ways) {
         for (const auto& c : cases) {
             SCOPED_TRACE(std::string(way.way) + " at " + std::to_string(c.level));
-            light.setBatteryInfo(BatteryInfo::fromJson(batteryInfoJson(c.powerSource, c.level)).take());
+            light.setBatteryInfo(BatteryInfo::fromJson(batteryInfoJson(c.powerSource, c.level)).take(),
+                                 wholeRecordKey());
             const qsizetype alertsBefore = m_rig.alerts().alerts().size();
             const qsizetype entriesBefore = way.entered.size();
             way.button->click();
@@ -756,7 +757,7 @@ TEST_F(GeneralSettingsFirmwareTest, EveryUpdateStartsOnlyWithEnoughBattery)
             }
         }
         // A light without battery information is not updated either.
-        light.setBatteryInfo(nullptr);
+        light.setBatteryInfo(nullptr, wholeRecordKey());
         const qsizetype entriesBefore = way.entered.size();
         way.button->click();
         EXPECT_EQ(way.entered.size(), entriesBefore) << way.way;
