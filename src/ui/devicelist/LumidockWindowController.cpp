@@ -3,39 +3,17 @@
 #include "devices/manager/DeviceManager.h"
 #include "foundation/logging/Logger.h"
 #include "ui/devicelist/LumidockViewController.h"
-#include "ui/devicelist/WindowPlacement.h"
 #include "ui/kit/AccessibleWindow.h"
+#include "ui/kit/ScreenFit.h"
 #include "ui/kit/ViewHelpers.h"
 #include "ui/kit/WindowKeys.h"
+#include "ui/kit/WindowPlacement.h"
 
 #include <QCoreApplication>
 #include <QEvent>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QWidget>
-
-namespace {
-
-// The window manager's frame around the content; none before the window manager has framed the window.
-QMargins frameMargins(const QWidget& window)
-{
-    const QRect frame = window.frameGeometry();
-    const QRect content = window.geometry();
-    return QMargins(content.left() - frame.left(), content.top() - frame.top(), frame.right() - content.right(),
-                    frame.bottom() - content.bottom());
-}
-
-// The available area of the screen that holds most of the frame: the one under its middle, else the window's own.
-QRect availableArea(const QWidget& window, const QRect& frame)
-{
-    const QScreen* screen = QGuiApplication::screenAt(frame.center());
-    if (screen == nullptr) {
-        screen = window.screen();
-    }
-    return screen != nullptr ? screen->availableGeometry() : QRect();
-}
-
-} // namespace
 
 LumidockWindowController::LumidockWindowController(DeviceManager& manager, QObject* parent)
     : QObject(parent), m_window(std::make_unique<QWidget>()), m_content(new LumidockViewController(manager))
@@ -106,7 +84,7 @@ void LumidockWindowController::place(const std::optional<QRect>& placement)
     if (!m_window->testAttribute(Qt::WA_Resized)) {
         m_window->adjustSize();
     }
-    const QMargins margins = frameMargins(*m_window);
+    const QMargins margins = ScreenFit::frameMargins(*m_window);
     QRect outer;
     if (placement && !placement->isEmpty()) {
         outer = QRect(placement->topLeft(), placement->size().grownBy(margins));
@@ -120,14 +98,14 @@ void LumidockWindowController::place(const std::optional<QRect>& placement)
 
 QRect LumidockWindowController::fittedFrame(const QRect& frame) const
 {
-    const QMargins margins = frameMargins(*m_window);
+    const QMargins margins = ScreenFit::frameMargins(*m_window);
     const QRect outer = frame.marginsAdded(margins);
-    return WindowPlacement::fitted(outer, availableArea(*m_window, outer)).marginsRemoved(margins);
+    return WindowPlacement::fitted(outer, ScreenFit::availableArea(*m_window, outer)).marginsRemoved(margins);
 }
 
 void LumidockWindowController::setFrame(const QRect& frame)
 {
-    const QMargins margins = frameMargins(*m_window);
+    const QMargins margins = ScreenFit::frameMargins(*m_window);
     m_window->resize(frame.size());
     // Placed by the corner of its frame: a window manager that has not framed the window yet puts the frame, title
     // bar included, at that point, where placing the content would leave the title bar above it.
@@ -170,7 +148,7 @@ bool LumidockWindowController::eventFilter(QObject* watched, QEvent* event)
     if (event->type() == QEvent::Close) {
         emit windowWillClose();
     } else if (m_fitWhenFramed && (event->type() == QEvent::Move || event->type() == QEvent::Resize) &&
-               !frameMargins(*m_window).isNull()) {
+               !ScreenFit::frameMargins(*m_window).isNull()) {
         m_fitWhenFramed = false;
         const QRect current = m_window->geometry();
         if (const QRect fitted = fittedFrame(current); fitted != current) {

@@ -1,6 +1,7 @@
 #include "ui/preferences/PreferencesWindow.h"
 
 #include "ui/kit/AccessibleWindow.h"
+#include "ui/kit/ScreenFit.h"
 #include "ui/kit/ViewHelpers.h"
 #include "ui/kit/WindowKeys.h"
 #include "ui/preferences/PreferencesViewController.h"
@@ -14,6 +15,7 @@ PreferencesWindow::PreferencesWindow(PreferencesServices services, QWidget* pare
     setWindowTitle(tr("Preferences", "preferences window title"));
     // A screen reader announces it as the application's window it is, named by its title.
     AccessibleWindow::declare(*this);
+    ScreenFit::keepInside(*this);
     ViewHelpers::fill(*this, *m_content);
     WindowKeys::closeOnStandardKeys(*this, [this] { return !m_escapeCloses || m_escapeCloses(); });
 }

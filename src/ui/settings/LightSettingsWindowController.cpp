@@ -9,6 +9,7 @@
 #include "ui/kit/HandledInput.h"
 #include "ui/kit/ModalSession.h"
 #include "ui/kit/OptionModifier.h"
+#include "ui/kit/ScreenFit.h"
 #include "ui/kit/WindowKeys.h"
 #include "ui/settings/GeneralDeviceSettingsViewController.h"
 #include "ui/settings/LightAwayNotice.h"
@@ -37,6 +38,7 @@ LightSettingsWindowController::LightSettingsWindowController(const LightSettings
     layout->addWidget(new LightAwayNotice(*m_tabs->generalViewController(), this));
     layout->addWidget(m_tabs);
     resize(windowSize);
+    ScreenFit::keepInside(*this);
     WindowKeys::closeOnStandardKeys(*this);
     if (services.quitAction != nullptr) {
         addAction(services.quitAction);

@@ -5,6 +5,7 @@
 #include "ui/bluetooth/BluetoothSetupButton.h"
 #include "ui/kit/AccessibleWindow.h"
 #include "ui/kit/NamedImages.h"
+#include "ui/kit/ScreenFit.h"
 #include "ui/kit/TextContext.h"
 #include "ui/kit/WindowKeys.h"
 #include "ui/presentation/VelbrinLinkHelper.h"
@@ -44,6 +45,7 @@ BluetoothSetupWindowController::BluetoothSetupWindowController(SetupWindowServic
 {
     setWindowTitle(localized("Add Accessory"));
     AccessibleWindow::declare(*this);
+    ScreenFit::keepInside(*this);
     m_pages = std::make_unique<SetupPages>(*this);
     const SetupPages& pages = *m_pages;
 

@@ -28,6 +28,8 @@ class SceneListViewController;
 //
 // Released in this order: the windows, the popover, the lights and their manager, the scenes layer; then the
 // firmware images the test shipped are taken away again.
+class SceneListViewController;
+
 class SettingsWindowRig final {
 public:
     ~SettingsWindowRig();

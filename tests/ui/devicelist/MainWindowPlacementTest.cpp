@@ -7,7 +7,7 @@
 #include "ui/devicelist/LumidockWindowController.h"
 #include "ui/devicelist/PlainDeviceCell.h"
 #include "ui/devicelist/VerticalOnlyScrollView.h"
-#include "ui/devicelist/WindowPlacement.h"
+#include "ui/kit/WindowPlacement.h"
 
 #include <QGuiApplication>
 #include <QLabel>

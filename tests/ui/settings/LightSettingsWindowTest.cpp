@@ -17,6 +17,7 @@
 #include "ui/favorites/FavoriteCollectionViewItem.h"
 #include "ui/kit/DialogAlertPresenter.h"
 #include "ui/kit/ModalSession.h"
+#include "ui/kit/ScreenFit.h"
 #include "ui/presentation/LightStatusTexts.h"
 #include "ui/scenes/SceneListViewController.h"
 #include "ui/settings/DeviceSettingsTabSlot.h"
@@ -25,10 +26,12 @@
 #include "ui/settings/SettingsNameField.h"
 #include "ui/settings/SettingsTabViewController.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QEventLoop>
 #include <QGuiApplication>
 #include <QLayout>
+#include <QListView>
 #include <QPushButton>
 #include <QTabBar>
 #include <QTabWidget>
@@ -276,6 +279,40 @@ TEST_F(LightSettingsWindowTest, OnlyALightWithScenesShowsTheTabStrip)
     EXPECT_EQ(stripTabs.selectedTab(), DeviceSettingsTab::General);
     EXPECT_EQ(stripTabs.layout()->contentsMargins().top(), SettingsTabViewController::tabStripTopInset);
     EXPECT_EQ(stripTabs.tabView()->count(), 3);
+}
+
+// Fitted into a small screen's available area (800×500 less a panel, as a 1600×1000 screen at twice the scale
+// leaves), the window lies inside it, and on the scenes tab, a scene chosen, the list's buttons and Activate lie
+// inside the window (they lay below the screen's edge).
+TEST_F(LightSettingsWindowTest, FittedIntoASmallScreenItKeepsTheScenesTabsButtonsInReach)
+{
+    m_rig.installSceneServices();
+    LightDevice& light = *m_rig.lights().bringUpLights({"Strano Quen"}).first();
+    const QRect area(0, 30, 800, 470);
+    LightSettingsWindowController& window =
+        m_rig.showSettings(m_rig.settingsServicesWithScenes(m_rig.alerts()), light, false, DeviceSettingsTab::Scenes);
+    ASSERT_GT(window.height(), area.height());
+    ScreenFit::fit(window, area);
+    QApplication::processEvents();
+    EXPECT_TRUE(area.contains(window.frameGeometry()))
+        << "at " << window.frameGeometry().y() << " to " << window.frameGeometry().bottom() << " in " << area.y()
+        << " to " << area.bottom();
+
+    SceneListViewController* list = SettingsWindowRig::sceneList(window);
+    ASSERT_NE(list, nullptr);
+    SettingsWindowRig::pickAnotherScene(*list);
+    QApplication::processEvents();
+    ASSERT_TRUE(list->activateButton()->isVisible());
+    const QList<QAbstractButton*> buttons = list->findChildren<QAbstractButton*>();
+    ASSERT_FALSE(buttons.isEmpty());
+    for (const QAbstractButton* button : buttons) {
+        if (button->isVisible()) {
+            const QRect inWindow(button->mapTo(&window, QPoint()), button->size());
+            EXPECT_TRUE(window.rect().contains(inWindow))
+                << button->accessibleName().toStdString() << " at " << inWindow.y() << " to " << inWindow.bottom()
+                << " in a window " << window.height() << " high";
+        }
+    }
 }
 
 TEST_F(LightSettingsWindowTest, EveryTabIsInTheWindowsColour)

@@ -1,4 +1,4 @@
-#include "ui/devicelist/WindowPlacement.h"
+#include "ui/kit/WindowPlacement.h"
 
 #include <algorithm>
 
