@@ -16,6 +16,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QSpacerItem>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -83,6 +84,26 @@ QWidget* lineOf(QWidget* parent, const QList<QWidget*>& controls, qsizetype stre
         layout->addWidget(controls[index], index == stretching ? 1 : 0);
     }
     return line;
+}
+
+// A text above a line of buttons at its leading edge. The text wraps in the room the row has: beside the buttons, a
+// long one (a firmware offer with both versions) widened the tab past its window.
+QWidget* textOverButtons(QWidget* parent, QLabel* text, const QList<QWidget*>& buttons)
+{
+    auto* group = new QWidget(parent);
+    auto* layout = new QVBoxLayout(group);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(4);
+    text->setWordWrap(true);
+    layout->addWidget(text);
+    auto* line = new QHBoxLayout();
+    line->setSpacing(4);
+    for (QWidget* button : buttons) {
+        line->addWidget(button);
+    }
+    line->addStretch(1);
+    layout->addLayout(line);
+    return group;
 }
 
 // A slider between its decrease and increase buttons, the slider named for screen readers.
@@ -154,6 +175,19 @@ public:
         }
         control->setParent(rowWidget);
         layout->addWidget(titleLabel);
+        layout->addWidget(control, 1);
+        place(row, rowWidget);
+    }
+
+    // A control that names itself and keeps its whole width (a check box, a button) under the controls' column. Its
+    // indent gives way where the row is short of room (a larger font): the row never widens the tab for it.
+    void addIndented(Row row, QWidget* control)
+    {
+        auto* rowWidget = new QWidget(m_content);
+        QHBoxLayout* layout = lineLayout(rowWidget);
+        layout->setSpacing(0);
+        layout->addSpacerItem(new QSpacerItem(titleWidth + 8, 0, QSizePolicy::Maximum, QSizePolicy::Minimum));
+        control->setParent(rowWidget);
         layout->addWidget(control, 1);
         place(row, rowWidget);
     }
@@ -231,6 +265,8 @@ void buildPowerSupplyAndFirmware(GridBuilder& grid, GeneralSettingsWidgets& w)
 {
     QWidget* content = grid.content();
     w.maximumBrightnessLabel = new SelectableText(QString(), content);
+    // Texts beside a button wrap rather than widen the tab.
+    w.maximumBrightnessLabel->setWordWrap(true);
     w.maxBrightnessHelpButton = helpButton(tr("About the power supply's limit"), content);
     grid.add(Row::maximumBrightness, tr("Maximum Brightness"),
              lineOf(content, {w.maximumBrightnessLabel, w.maxBrightnessHelpButton}), w.maximumBrightnessLabel);
@@ -242,7 +278,7 @@ void buildPowerSupplyAndFirmware(GridBuilder& grid, GeneralSettingsWidgets& w)
     w.forceFirmwareUpdateButton->setAccessibleName(tr("Update firmware from a file"));
     w.forceFirmwareUpdateButton->setToolTip(tr("Choose a firmware image file to install on this light"));
     grid.add(Row::availableFirmware, tr("Firmware"),
-             lineOf(content, {w.availableFirmwareLabel, w.updateFirmwareButton, w.forceFirmwareUpdateButton}),
+             textOverButtons(content, w.availableFirmwareLabel, {w.updateFirmwareButton, w.forceFirmwareUpdateButton}),
              w.availableFirmwareLabel);
 }
 
@@ -251,9 +287,9 @@ void buildBattery(GridBuilder& grid, GeneralSettingsWidgets& w)
     QWidget* content = grid.content();
     grid.addSection(Section::battery, Row::batterySection, tr("Battery"));
     w.studioModeCheckBox = new QCheckBox(tr("Studio Mode (run from the power adapter only)"), content);
-    grid.add(Row::studioMode, QString(), w.studioModeCheckBox);
+    grid.addIndented(Row::studioMode, w.studioModeCheckBox);
     w.energySavingCheckBox = new QCheckBox(tr("Save energy when the battery runs low"), content);
-    grid.add(Row::energySaving, QString(), w.energySavingCheckBox);
+    grid.addIndented(Row::energySaving, w.energySavingCheckBox);
     w.enerySavingMinimumLevelPopover = new QComboBox(content);
     grid.add(Row::energySavingLevel, tr("Start Saving At"), w.enerySavingMinimumLevelPopover);
 
@@ -275,6 +311,7 @@ void buildRemote(GridBuilder& grid, GeneralSettingsWidgets& w)
     w.remoteStatusImageView = new QLabel(content);
     w.remoteStatusImageView->setFixedSize(statusImageSide, statusImageSide);
     w.remoteStatusLabel = new SelectableText(QString(), content);
+    w.remoteStatusLabel->setWordWrap(true);
     w.pairRemoteButton = new QPushButton(content);
     grid.add(Row::remoteStatus, tr("Remote"),
              lineOf(content, {w.remoteStatusImageView, w.remoteStatusLabel, w.pairRemoteButton}, 1),
@@ -285,7 +322,7 @@ void buildRemote(GridBuilder& grid, GeneralSettingsWidgets& w)
     grid.add(Row::remotePairingExplanation, QString(), w.remotePairingExplanationLabel);
 
     w.autoBrightnessHelpButton = new QPushButton(tr("How Auto Mode Works\u2026"), content);
-    grid.add(Row::remotePairedButton, QString(), w.autoBrightnessHelpButton);
+    grid.addIndented(Row::remotePairedButton, w.autoBrightnessHelpButton);
 
     w.targetLuxValueSlider = new BrightnessSlider(content);
     w.targetLuxValueSlider->setFocusPolicy(Qt::StrongFocus);
@@ -331,7 +368,7 @@ void buildAdvanced(GridBuilder& grid, GeneralSettingsWidgets& w)
     w.ipAddressLabel = new SelectableText(QString(), content);
     grid.add(Row::ipAddress, tr("IP Address"), w.ipAddressLabel);
     w.hideCheckBox = new QCheckBox(tr("Hide this light"), content);
-    grid.add(Row::hideDevice, QString(), w.hideCheckBox);
+    grid.addIndented(Row::hideDevice, w.hideCheckBox);
 }
 
 } // namespace

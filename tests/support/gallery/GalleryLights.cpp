@@ -6,9 +6,13 @@
 
 #include <algorithm>
 
-GalleryLights::GalleryLights(const QString& product, int count)
+GalleryLights::GalleryLights(const QString& product, int count,
+                             const std::optional<FirmwareVersionInfo>& shippedFirmware)
 {
     m_network.silent = true;
+    if (shippedFirmware) {
+        m_services.services.firmwareVersionReader = [shippedFirmware](const QString&) { return shippedFirmware; };
+    }
     m_services.defaults.registerTable();
     m_services.services.echoClientFactory = m_network.factory();
     m_manager =

@@ -11,16 +11,19 @@
 #include <QString>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 class DeviceManager;
 
 // The lights a sample shows: the program's device manager listing `count` simulated lights of the product, brought
 // up over loopback and controlled (the manager started), with the favourites and scene artwork the program gives them.
-// Samples that show lights keep one and destroy what follows its lights before it.
+// Samples that show lights keep one and destroy what follows its lights before it. With a shipped version, the program
+// holds a firmware image of that version for the lights, which offers it where it is newer than theirs.
 class GalleryLights final {
 public:
-    GalleryLights(const QString& product, int count);
+    GalleryLights(const QString& product, int count,
+                  const std::optional<FirmwareVersionInfo>& shippedFirmware = std::nullopt);
     ~GalleryLights();
     GalleryLights(const GalleryLights&) = delete;
     GalleryLights& operator=(const GalleryLights&) = delete;

@@ -17,6 +17,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -43,8 +44,9 @@ QWidget* firstFavoriteColor(const SettingsTabViewController& tabs)
 // lists; with the focus on a control of it, as Tab leaves it.
 class SettingsWindowContent final : public QWidget {
 public:
-    SettingsWindowContent(const QString& product, DeviceSettingsTab tab, const FocusedControl& focused = {})
-        : m_lights(product, 1)
+    SettingsWindowContent(const QString& product, DeviceSettingsTab tab, const FocusedControl& focused = {},
+                          const std::optional<FirmwareVersionInfo>& shippedFirmware = std::nullopt)
+        : m_lights(product, 1, shippedFirmware)
     {
         LightSettingsServices settings{m_lights.interfaceServices(), m_input, m_firmwareUpdates};
         settings.makeTabContent = ColorSelectionViewController::colorsTabMaker();
@@ -108,5 +110,13 @@ QList<GallerySample> settingsSamples()
                         },
                         windowSize, true});
     }
+    // A newer image than the light's among the program's: the offer's text and its buttons, inside the window.
+    samples.append({QStringLiteral("settings window, general tab of a key light offered firmware"),
+                    [] {
+                        return std::make_unique<SettingsWindowContent>(
+                            QStringLiteral("Vantor"), DeviceSettingsTab::General, FocusedControl(),
+                            FirmwareVersionInfo{QStringLiteral("1.0.4"), 230});
+                    },
+                    windowSize});
     return samples;
 }

@@ -33,6 +33,8 @@
 #include <QLayout>
 #include <QListView>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
@@ -311,6 +313,76 @@ TEST_F(LightSettingsWindowTest, FittedIntoASmallScreenItKeepsTheScenesTabsButton
             EXPECT_TRUE(window.rect().contains(inWindow))
                 << button->accessibleName().toStdString() << " at " << inWindow.y() << " to " << inWindow.bottom()
                 << " in a window " << window.height() << " high";
+        }
+    }
+}
+
+// No tab of the window scrolls sideways at the size it opens with: not with a firmware offer beside its buttons (its
+// text widened the general tab past the window, which cut the name field and hid Identify and Force…), nor with a
+// long version text, a long name or a larger font. Every section is open, the power-on defaults shown.
+TEST_F(LightSettingsWindowTest, NoTabScrollsSidewaysWithAFirmwareOfferLongTextsOrALargerFont)
+{
+    // The application's font comes back however the test ends.
+    const struct KeptFont {
+        QFont font = QApplication::font();
+        ~KeptFont() { QApplication::setFont(font); }
+    } kept;
+    const QFont& font = kept.font;
+    QFont larger = font;
+    larger.setPointSizeF(font.pointSizeF() * 1.5);
+    const struct {
+        const char* name;
+        QString offered;
+        QString lightName;
+        QFont font;
+    } cases[] = {
+        {"a firmware offer", QStringLiteral("1.0.4"), QStringLiteral("Desk"), font},
+        {"a long version text", QStringLiteral("1.0.4-beta.12 nightly build of the eighteenth of December"),
+         QStringLiteral("Desk"), font},
+        {"a long name", QStringLiteral("1.0.4"),
+         QStringLiteral("Living Room Ceiling Key Light Left Side Near the Bay Windows"), font},
+        {"a larger font", QStringLiteral("1.0.4"), QStringLiteral("Desk"), larger},
+    };
+    m_rig.installSceneServices();
+    for (const auto& c : cases) {
+        QApplication::setFont(c.font);
+        m_rig.lights().services().services.firmwareVersionReader = [version = c.offered](const QString&) {
+            return std::optional<FirmwareVersionInfo>(FirmwareVersionInfo{version, 900});
+        };
+        for (const char* product : {"Halvo Vell", "Strano Quen"}) {
+            SCOPED_TRACE(std::string(c.name) + ", " + product);
+            LightDevice& light = *m_rig.lights().bringUpLights({product}).first();
+            m_rig.shipFirmware(light, TestFirmwareImage::make(4096, {1, 0, 4}, 900));
+            light.setName(c.lightName);
+            LightSettingsWindowController& window =
+                m_rig.showSettings(m_rig.settingsServicesWithScenes(m_rig.alerts()), light);
+            GeneralDeviceSettingsViewController& general = SettingsWindowRig::generalTab(window);
+            for (int section = 0; section < generalSettingsSectionCount; ++section) {
+                general.sections().setCollapsed(static_cast<GeneralSettingsSection>(section), false);
+            }
+            general.widgets().powerOnBehaviorPopUp->activated(1);
+            ASSERT_TRUE(general.isFirmwareUpdateAvailable());
+            ASSERT_FALSE(general.widgets().availableFirmwareLabel->text().isEmpty());
+            SettingsTabViewController& tabs = *window.settingsTabViewController();
+            for (const DeviceSettingsTab tab :
+                 {DeviceSettingsTab::General, DeviceSettingsTab::Colors, DeviceSettingsTab::Scenes}) {
+                if (tab != DeviceSettingsTab::General && !tabs.showsTabStrip()) {
+                    continue;
+                }
+                SCOPED_TRACE(static_cast<int>(tab));
+                tabs.selectTab(tab);
+                QApplication::processEvents();
+                EXPECT_EQ(window.width(), 540);
+                for (const QScrollArea* area : tabs.tabView()->currentWidget()->findChildren<QScrollArea*>()) {
+                    if (!area->isVisible() || area->widget() == nullptr) {
+                        continue;
+                    }
+                    EXPECT_FALSE(area->horizontalScrollBar()->isVisible()) << area->accessibleName().toStdString();
+                    EXPECT_LE(area->widget()->width(), area->viewport()->width())
+                        << area->accessibleName().toStdString();
+                }
+            }
+            m_rig.closeWindows();
         }
     }
 }
