@@ -34,12 +34,16 @@ public:
     }
 
 protected:
-    static void SetUpTestSuite()
+    static void SetUpTestSuite() { startSuiteDesktop(DesktopSession::screenSize); }
+
+    // Starts the desktop that the suite's cases share, on a screen of the size: a suite that needs another screen
+    // calls it from a SetUpTestSuite() of its own.
+    static void startSuiteDesktop(QSize screen)
     {
         if (!qEnvironmentVariableIsSet("LUMIDOCK_PRIVATE_AVAHI")) {
             return;
         }
-        s_desktop = new DesktopSession;
+        s_desktop = new DesktopSession(screen);
         s_desktop->start();
     }
 

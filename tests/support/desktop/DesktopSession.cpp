@@ -64,7 +64,7 @@ bool isProgramAvailable(const QString& program)
 
 } // namespace
 
-DesktopSession::DesktopSession() = default;
+DesktopSession::DesktopSession(QSize screen) : m_screen(screen) {}
 
 DesktopSession::~DesktopSession()
 {
@@ -128,7 +128,7 @@ bool DesktopSession::startDisplay()
         m_server->setStandardErrorFile(m_folder.filePath(QStringLiteral("xvfb.log")));
         m_server->start(xvfbProgram, {QLatin1Char(':') + QString::number(candidate), QStringLiteral("-displayfd"),
                                       QStringLiteral("1"), QStringLiteral("-screen"), QStringLiteral("0"),
-                                      QStringLiteral("%1x%2x24").arg(screenSize.width()).arg(screenSize.height()),
+                                      QStringLiteral("%1x%2x24").arg(m_screen.width()).arg(m_screen.height()),
                                       QStringLiteral("-nolisten"), QStringLiteral("tcp")});
         waitUntil([this] { return m_server->canReadLine() || m_server->state() == QProcess::NotRunning; }, startLimit);
         number = QString::fromLatin1(m_server->readLine()).trimmed();

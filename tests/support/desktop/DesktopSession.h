@@ -24,10 +24,10 @@
 // Everything it started is stopped when it goes, in reverse order, by process id.
 class DesktopSession final {
 public:
-    // The screen of the session's display.
+    // The screen of a session's display unless the session is given another size.
     static constexpr QSize screenSize{1280, 1024};
 
-    DesktopSession();
+    explicit DesktopSession(QSize screen = screenSize);
     ~DesktopSession();
     DesktopSession(const DesktopSession&) = delete;
     DesktopSession& operator=(const DesktopSession&) = delete;
@@ -85,6 +85,7 @@ private:
     QProcessEnvironment environment() const;
     bool fail(const QString& error, bool unavailable = false);
 
+    QSize m_screen;
     QTemporaryDir m_folder;
     // Held while the desktop lives: no other test desktop takes its display number.
     std::unique_ptr<QFile> m_displayLock;
