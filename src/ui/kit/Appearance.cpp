@@ -21,7 +21,10 @@ struct Colours {
     QColor mid;
     QColor dark;
     QColor shadow;
+    // Links and the accent.
     QColor accent;
+    // The selection's highlight, under white text that must read on it (4.5:1).
+    QColor selection;
 };
 
 QPalette paletteOf(const Colours& colours)
@@ -42,7 +45,7 @@ QPalette paletteOf(const Colours& colours)
         {QPalette::Mid, &Colours::mid},
         {QPalette::Dark, &Colours::dark},
         {QPalette::Shadow, &Colours::shadow},
-        {QPalette::Highlight, &Colours::accent},
+        {QPalette::Highlight, &Colours::selection},
         {QPalette::Link, &Colours::accent},
         {QPalette::LinkVisited, &Colours::accent},
     };
@@ -76,7 +79,9 @@ QPalette Appearance::darkPalette()
         .mid = QColor(0x30, 0x30, 0x33),
         .dark = QColor(0x19, 0x19, 0x1b),
         .shadow = Qt::black,
+        // Bright enough to read as a link on the fields; the selection is darker, for the white text on it.
         .accent = QColor(0x3a, 0x82, 0xf7),
+        .selection = QColor(0x2d, 0x6d, 0xdb),
     });
 }
 
@@ -98,6 +103,7 @@ QPalette Appearance::lightPalette()
         .dark = QColor(0x8e, 0x8e, 0x94),
         .shadow = QColor(0x5a, 0x5a, 0x60),
         .accent = QColor(0x1a, 0x6b, 0xe0),
+        .selection = QColor(0x1a, 0x6b, 0xe0),
     });
 }
 

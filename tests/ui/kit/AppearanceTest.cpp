@@ -76,8 +76,7 @@ TEST_F(AppearanceTest, EachPaletteIsCompleteAndReads)
     const struct {
         const char* name;
         QPalette palette;
-        double selectionLeast;
-    } palettes[] = {{"dark", Appearance::darkPalette(), 3.0}, {"light", Appearance::lightPalette(), 4.5}};
+    } palettes[] = {{"dark", Appearance::darkPalette()}, {"light", Appearance::lightPalette()}};
     for (const auto& sample : palettes) {
         SCOPED_TRACE(sample.name);
         const QPalette& palette = sample.palette;
@@ -88,8 +87,9 @@ TEST_F(AppearanceTest, EachPaletteIsCompleteAndReads)
         EXPECT_GE(contrast(c(QPalette::WindowText), c(QPalette::Window)), 4.5);
         EXPECT_GE(contrast(c(QPalette::Text), c(QPalette::Base)), 4.5);
         EXPECT_GE(contrast(c(QPalette::ButtonText), c(QPalette::Button)), 4.5);
-        // The dark palette keeps the accent it always had, 3.7:1 under white; the light one's is darker.
-        EXPECT_GE(contrast(c(QPalette::HighlightedText), c(QPalette::Highlight)), sample.selectionLeast);
+        // A selected row's label (the scene list's) is text too: the dark palette's accent, kept for links, stood at
+        // 3.7:1 under it.
+        EXPECT_GE(contrast(c(QPalette::HighlightedText), c(QPalette::Highlight)), 4.5);
         EXPECT_GE(contrast(c(QPalette::Link), c(QPalette::Base)), 4.5);
         EXPECT_GE(contrast(c(QPalette::ToolTipText), c(QPalette::ToolTipBase)), 4.5);
         // The secondary text is also small text (a window's hints and notes, the set-up tiles' subtitles, a slider's
