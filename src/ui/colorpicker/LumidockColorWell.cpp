@@ -1,6 +1,7 @@
 #include "ui/colorpicker/LumidockColorWell.h"
 
 #include "ui/kit/ColorHue.h"
+#include "ui/kit/NamedColors.h"
 #include "ui/sliders/SliderGradient.h"
 
 #include <QMouseEvent>
@@ -49,6 +50,14 @@ void LumidockColorWell::paintEvent(QPaintEvent* event)
     const QColor shown = displayColor();
     painter.fillRect(swatch.intersected(event->rect()),
                      isEnabled() || !shown.isValid() ? shown : SliderGradient::disabled(shown));
+    // Outlined as a favourite colour is, so that a colour close to the window's (white on the light theme) still
+    // shows its edge.
+    const QColor outline = NamedColors::color(QStringLiteral("favoriteColorOutline"), palette());
+    if (outline.isValid()) {
+        painter.setPen(isEnabled() ? outline : SliderGradient::disabled(outline));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRect(swatch.adjusted(0, 0, -1, -1));
+    }
 }
 
 void LumidockColorWell::mousePressEvent(QMouseEvent* event)

@@ -3,8 +3,8 @@
 #include <QColor>
 #include <QWidget>
 
-// The picker's swatch: the colour its owner shows, always at full brightness, in a plain rectangle. It ignores
-// clicks: colours are chosen in the picker's field.
+// The picker's swatch: the colour its owner shows, always at full brightness, in a rectangle outlined as a favourite
+// colour is. It ignores clicks: colours are chosen in the picker's field.
 class LumidockColorWell final : public QWidget {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(LumidockColorWell)

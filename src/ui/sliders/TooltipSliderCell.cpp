@@ -115,7 +115,12 @@ void TooltipSliderCell::drawKnob(QPainter& painter, const QRectF& knob) const
     strokeKnob(painter, knob);
     QPainterPath oval;
     oval.addEllipse(knob);
-    painter.fillPath(oval, knobColor(m_value));
+    // A disabled slider's knob fades with its track and its outline, as the other controls do: over the window's
+    // colour, since the track under it would show through.
+    if (!isEnabled()) {
+        painter.fillPath(oval, palette().color(QPalette::Window));
+    }
+    painter.fillPath(oval, enabledOrDisabled(knobColor(m_value), isEnabled()));
 }
 
 void TooltipSliderCell::drawTickMarks(QPainter& painter) const

@@ -9,6 +9,7 @@
 #include "tests/ui/devicerow/DeviceRowFixture.h"
 #include "tests/ui/presentation/RecordsForTests.h"
 #include "ui/colorpicker/LumidockColorPicker.h"
+#include "ui/colorpicker/LumidockColorWell.h"
 #include "ui/devicerow/VantorTableCellView.h"
 #include "ui/favorites/FavoriteActionView.h"
 #include "ui/kit/NamedImages.h"
@@ -212,6 +213,16 @@ Drawn favoriteColor(const QColor& colour)
     return {std::move(slot), mark};
 }
 
+// The colour picker's swatch showing white, as a strip's shows while it plays a scene: its edge.
+Drawn whiteColourWell()
+{
+    auto well = std::make_unique<LumidockColorWell>();
+    well->setColor(QColor(Qt::white));
+    well->resize(40, 24);
+    const QRect mark = well->rect();
+    return {std::move(well), mark};
+}
+
 // The scene list with the running scene marked, selected or not.
 Drawn sceneListMark(bool selected)
 {
@@ -271,6 +282,7 @@ TEST_F(ThemeContrastTest, SymbolsMarksAndCheckBoxesStandOutOnDarkAndLightThemes)
         {QStringLiteral("warm white favourite colour"), [] { return favoriteColor(QColor(255, 236, 214)); }},
         {QStringLiteral("white favourite colour"), [] { return favoriteColor(QColor(Qt::white)); }},
         {QStringLiteral("black favourite colour"), [] { return favoriteColor(QColor(Qt::black)); }},
+        {QStringLiteral("colour swatch showing white"), whiteColourWell},
         {QStringLiteral("mark of the running scene"), [] { return sceneListMark(false); }},
         {QStringLiteral("mark of the running scene, selected"), [] { return sceneListMark(true); }},
     };
@@ -491,6 +503,30 @@ TEST_F(ThemeContrastTest, RowSymbolsAndColourFieldsFadeInADisabledRow)
                 EXPECT_LT(after, before * 0.75) << "from " << before << " to " << after;
             }
         }
+    }
+}
+
+// A disabled slider's knob fades as its track does, by half its distance from the window's colour, on both themes: it
+// kept its full colour over the faded track while light control was off.
+TEST_F(ThemeContrastTest, ADisabledSlidersKnobFades)
+{
+    for (const ThemePalette& theme : themePalettes()) {
+        applyThemePalette(theme.palette);
+        SCOPED_TRACE(theme.name.toStdString());
+        ColorTemperatureSlider slider;
+        slider.setAutoFillBackground(true);
+        slider.resize(200, slider.sizeHint().height());
+        slider.setDoubleValue(slider.minValue());
+        const QPoint centre = slider.cell().knobRect(true).center().toPoint();
+        const QColor window = slider.palette().color(QPalette::Window);
+        const auto distance = [&window](const QColor& pixel) {
+            return std::hypot(pixel.red() - window.red(), pixel.green() - window.green(), pixel.blue() - window.blue());
+        };
+        const double enabled = distance(slider.grab().toImage().pixelColor(centre));
+        slider.setEnabled(false);
+        const double disabled = distance(slider.grab().toImage().pixelColor(centre));
+        ASSERT_GT(enabled, 20.0);
+        EXPECT_LT(disabled, enabled * 0.6) << "from " << enabled << " to " << disabled;
     }
 }
 
