@@ -6,7 +6,6 @@
 #include "ui/kit/ModalSession.h"
 #include "ui/kit/TextContext.h"
 
-#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 
@@ -37,7 +36,7 @@ void SceneExportAction::run(const QList<LightDevice*>& lights) const
     if (!path) {
         return;
     }
-    m_lastFolder = QFileInfo(*path).absolutePath();
+    m_folder.remember(*path);
     QString error;
     const std::optional<QByteArray> bytes = FavoriteScenesExport::encode(scenes, &error);
     if (!bytes) {
@@ -53,8 +52,7 @@ std::optional<QString> SceneExportAction::chooseWithDialog() const
 {
     const ModalSession::Owned<QFileDialog> dialog(new QFileDialog(
         nullptr, exportActionText("Export Scenes", "title of the dialog that chooses the export file")));
-    // Never the program's working folder, which the user did not choose and may not even know.
-    dialog->setDirectory(!m_lastFolder.isEmpty() && QFileInfo(m_lastFolder).isDir() ? m_lastFolder : QDir::homePath());
+    dialog->setDirectory(m_folder.folder());
     dialog->setAcceptMode(QFileDialog::AcceptSave);
     dialog->setFileMode(QFileDialog::AnyFile);
     dialog->setNameFilter(exportActionText("JSON files (*.json)", "file type of the scene export"));

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/kit/ChosenFolder.h"
+
 #include <QList>
 #include <QString>
 
@@ -32,7 +34,7 @@ private:
 
     AlertPresenter& m_alerts;
     ChooseFile m_chooseFile;
-    // The folder of the file last chosen; empty before the first. Kept for the program's run only: an export is
-    // rare, and a folder remembered across runs could be gone or on a medium no longer there.
-    mutable QString m_lastFolder;
+    // Kept for the program's run only: an export is rare, and a folder remembered across runs could be gone or on a
+    // medium no longer there.
+    mutable ChosenFolder m_folder;
 };

@@ -34,19 +34,22 @@ void FirmwareUpdateSheets::startFirmwareUpdate(LightDevice& light, std::unique_p
 
 void FirmwareUpdateSheets::updateToUserSelectedFirmware(LightDevice& light, QWidget& window)
 {
-    //: ChooseFirmwareUpdatePanelTitle
-    ModalSession::Owned<QFileDialog> dialog(
-        new QFileDialog(&window, sheetText("Select valid accessory firmware file.",
-                                           "Title in Open panel shown to the user when clicking \"Force…\" "
-                                           "button in device settings.")));
+    ModalSession::Owned<QFileDialog> dialog(new QFileDialog(
+        &window, sheetText("Choose Firmware Image", "title of the file dialog that \"Force…\" opens in a light's "
+                                                    "settings")));
+    dialog->setDirectory(m_folder.folder());
     dialog->setFileMode(QFileDialog::ExistingFile);
     dialog->setNameFilter(sheetText("Firmware images (*.bin)", "file type of the firmware file choice"));
     QFileDialog* chooser = dialog.get();
     m_alerts.beginSheet(std::move(dialog), [this, chooser, light = QPointer<LightDevice>(&light),
                                             window = QPointer<QWidget>(&window)](int result) {
         const QStringList files = chooser->selectedFiles();
+        if (result != QDialog::Accepted || files.size() != 1) {
+            return;
+        }
+        m_folder.remember(files.first());
         // The light or its window may have gone while the dialog was open.
-        if (result == QDialog::Accepted && files.size() == 1 && light && window) {
+        if (light && window) {
             chosenFile(*light, files.first(), *window);
         }
     });

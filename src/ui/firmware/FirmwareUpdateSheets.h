@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui/firmware/FirmwareUpdateViewController.h"
+#include "ui/kit/ChosenFolder.h"
 #include "ui/settings/FirmwareUpdateFlow.h"
 
 #include <memory>
@@ -13,8 +14,9 @@ class QWidget;
 // A light's firmware update from the moment its settings window asks for one: the image is checked against the
 // light before anything is sent (a refused one gets a notice saying why), then the update runs in a sheet over the
 // window (FirmwareUpdateViewController). The image is the program's own for the light or a file the user chooses
-// in a file dialog over the window; a chosen file is read and checked like any image, and the confirm step shows
-// its name and version. The sheets and dialogs go through the alert presenter.
+// in a file dialog over the window (opened where the last one was chosen, else in the home folder); a chosen file is
+// read and checked like any image, and the confirm step shows its name and version. The sheets and dialogs go through
+// the alert presenter.
 class FirmwareUpdateSheets final : public FirmwareUpdateFlow {
 public:
     // The presenter outlives the sheets.
@@ -31,4 +33,6 @@ private:
                    FirmwareUpdateViewController::ImageOrigin origin, QWidget& window);
 
     AlertPresenter& m_alerts;
+    // Where the file dialog opens: the folder of the image last chosen, else the home folder.
+    ChosenFolder m_folder;
 };

@@ -16,6 +16,7 @@
 
 #include <QAccessible>
 #include <QApplication>
+#include <QDir>
 #include <QFileDialog>
 #include <QLabel>
 #include <QProgressBar>
@@ -407,6 +408,32 @@ TEST_F(FirmwareUpdateSheetsTest, ForceChoosesAFileFromTheKeyboardAndForAScreenRe
     EXPECT_TRUE(textOf(*sheet, Step::confirm).contains(QStringLiteral("\"keyboard.bin\"")));
     m_rig.lights().advanceUntil([] { return false; }, 1s);
     EXPECT_TRUE(firmwareRequests().isEmpty()) << "sent before the person agreed";
+}
+
+// Force's file dialog is titled as a window is, and opens in the home folder, never the program's working folder; then
+// in the folder of the image last chosen.
+TEST_F(FirmwareUpdateSheetsTest, ForcesFileDialogOpensInTheHomeFolderThenWhereTheLastImageWasChosen)
+{
+    ASSERT_NE(QDir::currentPath(), QDir::homePath()) << "the test cannot tell the two folders apart";
+    LightDevice& light = bringUpLight();
+    LightSettingsWindowController& window = showWindow(light);
+    forceButton(window)->click();
+    QFileDialog* first = openFileDialog(window);
+    ASSERT_NE(first, nullptr) << "no file dialog";
+    EXPECT_EQ(first->windowTitle(), QStringLiteral("Choose Firmware Image"));
+    EXPECT_EQ(first->directory().absolutePath(), QDir::homePath());
+    first->selectFile(
+        writeFile(QStringLiteral("chosen.bin"), TestFirmwareImage::make(10000, {3, 0, 1}, newBuild(), boardType())));
+    // Open, as its button would; QFileDialog keeps its override protected.
+    static_cast<QDialog*>(first)->accept();
+    FirmwareUpdateViewController* sheet = sheetOf(window);
+    ASSERT_NE(sheet, nullptr);
+    sheet->stepView(Step::confirm)->closeButton()->click();
+
+    forceButton(window)->click();
+    QFileDialog* second = openFileDialog(window);
+    ASSERT_NE(second, nullptr) << "no file dialog";
+    EXPECT_EQ(second->directory().absolutePath(), QDir(m_files.path()).absolutePath());
 }
 
 TEST_F(FirmwareUpdateSheetsTest, WithoutAnImageForTheLightTheUserIsTold)
