@@ -95,7 +95,9 @@ QPalette Appearance::lightPalette()
         .alternateBase = QColor(0xf5, 0xf5, 0xf7),
         .text = QColor(0x1d, 0x1d, 0x1f),
         .disabledText = QColor(0x80, 0x80, 0x86),
-        .placeholderText = QColor(0x60, 0x60, 0x65),
+        // Dark enough that small secondary text, whose thin strokes are drawn lighter than their colour, still reads
+        // on the set-up tiles' darkened surface.
+        .placeholderText = QColor(0x53, 0x53, 0x58),
         .button = QColor(0xf8, 0xf8, 0xfa),
         .light = Qt::white,
         .midlight = QColor(0xf4, 0xf4, 0xf6),

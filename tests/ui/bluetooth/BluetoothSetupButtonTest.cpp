@@ -1,6 +1,13 @@
 #include "ui/bluetooth/BluetoothSetupButton.h"
+#include "tests/support/ui/ThemePalettes.h"
+#include "ui/kit/ColorContrast.h"
 
 #include <QAccessible>
+#include <QApplication>
+#include <QFontMetrics>
+#include <QHash>
+#include <QIcon>
+#include <QImage>
 #include <QPixmap>
 #include <QSignalSpy>
 #include <QTest>
@@ -54,6 +61,56 @@ TEST(BluetoothSetupButton, PressedTileIsDarker)
     EXPECT_EQ(alpha(pressed.stroke), 20);
     EXPECT_EQ(alpha(pressed.fill), 10);
     EXPECT_EQ(idle.fill.rgb(), text.rgb());
+}
+
+// A tile's subtitle is small text: as drawn, it reads (4.5:1) on the tile, whose fill darkens the window under it, on
+// both themes. Its thin strokes, drawn lighter than their colour, stood at 4.4:1 on the light theme.
+TEST(BluetoothSetupButton, TheSubtitleReadsOnItsTileOnDarkAndLightThemes)
+{
+    const QPalette before = QApplication::palette();
+    for (const ThemePalette& theme : themePalettes()) {
+        SCOPED_TRACE(theme.name.toStdString());
+        applyThemePalette(theme.palette);
+        QWidget window;
+        auto* tile = new BluetoothSetupButton(&window);
+        tile->setText(QStringLiteral("Bluetooth"));
+        tile->setSubtitle(QStringLiteral("Pair via Bluetooth"));
+        tile->setIcon(QIcon(QPixmap(48, 48)));
+        tile->setIconSize(QSize(48, 48));
+        tile->resize(167, 144);
+        window.resize(tile->size());
+        // As the window draws on the screen: its background, then the tile.
+        QPixmap drawn(window.size());
+        drawn.fill(Qt::transparent);
+        window.render(&drawn);
+        const QImage image = drawn.toImage();
+        const double subtitleHeight = QFontMetrics(tile->subtitleFont()).height();
+        const QRect subtitle = BluetoothSetupButton::layout(QRectF(tile->rect()), QSizeF(48, 48),
+                                                            tile->fontMetrics().height(), subtitleHeight)
+                                   .subtitle.value_or(QRectF())
+                                   .toAlignedRect()
+                                   .intersected(image.rect());
+        ASSERT_FALSE(subtitle.isEmpty());
+        // The tile is the commonest colour of the line; the text's strongest pixel stands out most from it.
+        QHash<QRgb, int> counts;
+        for (int y = subtitle.top(); y <= subtitle.bottom(); ++y) {
+            for (int x = subtitle.left(); x <= subtitle.right(); ++x) {
+                ++counts[image.pixel(x, y)];
+            }
+        }
+        QRgb ground = 0;
+        for (auto count = counts.cbegin(); count != counts.cend(); ++count) {
+            if (count.value() > counts.value(ground)) {
+                ground = count.key();
+            }
+        }
+        double strongest = 1.0;
+        for (auto count = counts.cbegin(); count != counts.cend(); ++count) {
+            strongest = std::max(strongest, ColorContrast::ratio(QColor(count.key()), QColor(ground)));
+        }
+        EXPECT_GE(strongest, ColorContrast::leastForText) << QColor(ground).name().toStdString();
+    }
+    QApplication::setPalette(before);
 }
 
 TEST(BluetoothSetupButton, IntrinsicSizeMakesRoomForTheSubtitle)
