@@ -171,7 +171,7 @@ TEST_P(FirmwareEndToEndTest, UpdatesTheLightFromAChosenFile)
                                                                           << m_program->output().toStdString();
     ASSERT_NO_FATAL_FAILURE(press({AccessibleRole::PushButton, QStringLiteral("Update firmware from a file")}));
     const std::optional<AccessibleObject> dialog =
-        m_program->waitFor({std::nullopt, QStringLiteral("Choose Firmware Image")});
+        m_program->waitFor({std::nullopt, QStringLiteral("Select valid accessory firmware file.")});
     ASSERT_TRUE(dialog) << "no file dialog; the program wrote:\n" << m_program->output().toStdString();
     // The file named in the dialog's field, as a screen reader fills it in; Return opens it.
     const std::optional<AccessibleObject> fileName = titledControl(*dialog, QStringLiteral("File name:"));

@@ -34,11 +34,11 @@ void FirmwareUpdateSheets::startFirmwareUpdate(LightDevice& light, std::unique_p
 
 void FirmwareUpdateSheets::updateToUserSelectedFirmware(LightDevice& light, QWidget& window)
 {
-    // A window's title, not a sentence.
     //: ChooseFirmwareUpdatePanelTitle
-    ModalSession::Owned<QFileDialog> dialog(new QFileDialog(
-        &window, sheetText("Choose Firmware Image", "Title in Open panel shown to the user when clicking \"Force…\" "
-                                                    "button in device settings.")));
+    ModalSession::Owned<QFileDialog> dialog(
+        new QFileDialog(&window, sheetText("Select valid accessory firmware file.",
+                                           "Title in Open panel shown to the user when clicking \"Force…\" "
+                                           "button in device settings.")));
     dialog->setDirectory(m_folder.folder());
     dialog->setFileMode(QFileDialog::ExistingFile);
     dialog->setNameFilter(sheetText("Firmware images (*.bin)", "file type of the firmware file choice"));

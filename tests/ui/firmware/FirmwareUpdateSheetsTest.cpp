@@ -420,7 +420,7 @@ TEST_F(FirmwareUpdateSheetsTest, ForcesFileDialogOpensInTheHomeFolderThenWhereTh
     forceButton(window)->click();
     QFileDialog* first = openFileDialog(window);
     ASSERT_NE(first, nullptr) << "no file dialog";
-    EXPECT_EQ(first->windowTitle(), QStringLiteral("Choose Firmware Image"));
+    EXPECT_EQ(first->windowTitle(), QStringLiteral("Select valid accessory firmware file."));
     EXPECT_EQ(first->directory().absolutePath(), QDir::homePath());
     first->selectFile(
         writeFile(QStringLiteral("chosen.bin"), TestFirmwareImage::make(10000, {3, 0, 1}, newBuild(), boardType())));
