@@ -323,7 +323,14 @@ void AppDelegate::openDeviceSettings(LightDevice& light, std::optional<DeviceSet
                                     .artwork = m_sceneArtwork.get(),
                                     .aiConnector = &m_sceneServices->aiSceneConnector()});
         },
-        .quitAction = m_statusItemCoordinator ? m_statusItemCoordinator->applicationMenu().quitAction() : nullptr};
+        .quitAction = m_statusItemCoordinator ? m_statusItemCoordinator->applicationMenu().quitAction() : nullptr,
+        // The window may be the program's only one (opened from a notification without a tray). Before the status
+        // item is made, or once it is gone, nothing tells whether the program could still be reached: Escape closes
+        // nothing.
+        .escapeCloses =
+            [this](const QWidget& window) {
+                return m_statusItemCoordinator && m_statusItemCoordinator->escapeLeavesAWayIn(window);
+            }};
     // A notification may ask before the status item is made: there is no popover to close then.
     LightSettingsWindowController::openDeviceSettings(
         services, light, m_statusItemCoordinator ? m_statusItemCoordinator->mainPopoverController() : nullptr, tab,

@@ -93,6 +93,9 @@ public:
     bool closeWindowsToQuit();
 
     StatusItem* statusItem() const { return m_statusItem.get(); }
+    // Whether the program can still be reached once Escape closed the window: through its status item, or another
+    // window open. Escape never ends the program; the program's windows ask this before Escape closes them.
+    bool escapeLeavesAWayIn(const QWidget& window) const;
     // A tray appeared after the launch: the status item goes into it, carrying the menu, and the program lives in the
     // tray from now on. A main window open now stays open. A null status item: the tray went, and the program goes on
     // as one started without a tray (the popover closes, the main window opens, and a second start shows it).
@@ -147,9 +150,6 @@ private:
     // Opens the main window in place of the popover where the desktop has no tray.
     void openMainWindow();
     void rememberMainWindowPlacement();
-    // Whether the program can still be reached once Escape closed the window: through its status item, or another
-    // window open. Escape never ends the program.
-    bool escapeLeavesAWayIn(const QWidget& window) const;
     // The launch's own click, once no modal window holds the program.
     void launchClickDue();
     // A click on the icon with no key held, the person's or the launch's; one that only closed the popover opens

@@ -4,6 +4,7 @@
 #include "desktop/UserNotificationCenter.h"
 #include "devices/light/LightDevice.h"
 #include "tests/support/dbus/PrivateBus.h"
+#include "tests/support/interfacerig/RecordingFirmwareUpdateFlow.h"
 #include "tests/support/lightrig/LightRig.h"
 #include "tests/support/setuplight/SimulatedSetupRadio.h"
 #include "tests/support/ui/CloseKeys.h"
@@ -17,8 +18,12 @@
 #include "ui/devicelist/LumidockWindowController.h"
 #include "ui/devicelist/PlainDeviceCell.h"
 #include "ui/devicelist/PopoverWindow.h"
+#include "ui/kit/HandledInput.h"
 #include "ui/kit/InterfaceNotifications.h"
 #include "ui/preferences/PreferencesWindow.h"
+#include "ui/settings/LightSettingsServices.h"
+#include "ui/settings/LightSettingsWindowController.h"
+#include "ui/settings/SettingsTabViewController.h"
 #include "ui/setup/BluetoothSetupWindowController.h"
 #include "ui/setup/SetupPages.h"
 #include "updates/SoftwareUpdater.h"
@@ -988,6 +993,56 @@ TEST_F(StatusItemTest, EscapeClosesNoWindowWhoseClosingWouldEndTheProgram)
             m_coordinator.reset();
             LightRig::runDeferredDeletes();
         }
+    }
+}
+
+// A light's settings window may be the program's only one (opened from a firmware notification after a start without
+// a tray, with no main window): there Escape leaves it open, as the program hands it the coordinator's rule; beside
+// another window, or with a tray, Escape closes it. The close key closes it always.
+TEST_F(StatusItemTest, EscapeLeavesASettingsWindowOpenWhereClosingItWouldEndTheProgram)
+{
+    LightDevice& light = *m_rig.bringUpLights({"Vantor Vell"}).first();
+    const struct {
+        const char* name;
+        bool withTray;
+        bool mainWindowOpen;
+        CloseKey key;
+        bool closes;
+    } cases[] = {
+        {"Escape alone without a tray", false, false, closeKeys[0], false},
+        {"Escape beside the main window without a tray", false, true, closeKeys[0], true},
+        {"Escape alone with a tray", true, false, closeKeys[0], true},
+        {"Escape beside the main window with a tray", true, true, closeKeys[0], true},
+        {"Ctrl+W alone without a tray", false, false, closeKeys[1], true},
+    };
+    HandledInput input;
+    RecordingFirmwareUpdateFlow firmwareUpdates;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.mainWindowOpen) {
+            ASSERT_NE(launchedToMainWindow(c.withTray), nullptr);
+        } else {
+            makeCoordinator(c.withTray);
+            // Started at login: the launch opens nothing.
+            m_coordinator->completeLaunch(true);
+            ASSERT_EQ(m_coordinator->mainWindowController(), nullptr);
+            ASSERT_FALSE(popoverShown());
+        }
+        auto window = std::make_unique<LightSettingsWindowController>(LightSettingsServices{
+            .interface = interfaceServices(),
+            .input = input,
+            .firmwareUpdates = firmwareUpdates,
+            .escapeCloses = [this](const QWidget& settings) { return m_coordinator->escapeLeavesAWayIn(settings); }});
+        window->settingsTabViewController()->configure(light, false);
+        ASSERT_TRUE(WidgetInput::showActive(*window));
+        QSignalSpy quit(m_coordinator.get(), &StatusItemCoordinator::quitRequested);
+
+        pressInEventLoop(window.get(), c.key);
+        EXPECT_EQ(window->isVisible(), !c.closes);
+        EXPECT_EQ(quit.count(), c.closes && !c.withTray && !c.mainWindowOpen ? 1 : 0);
+        window.reset();
+        m_coordinator.reset();
+        LightRig::runDeferredDeletes();
     }
 }
 

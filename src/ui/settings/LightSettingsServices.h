@@ -10,6 +10,7 @@ class DeviceSettingsViewController;
 class QAction;
 class FirmwareUpdateFlow;
 class HandledInput;
+class QWidget;
 struct LightSettingsServices;
 
 // Makes the content of the window's colours or scenes tab, with the window's services; none leaves the tab empty.
@@ -33,4 +34,7 @@ struct LightSettingsServices final {
     // The program's Quit: its key (Ctrl+Q) quits from the window as from the program's other windows. None: the
     // window has no quit key.
     QAction* quitAction = nullptr;
+    // Whether Escape may close the window now: the program, which ends with its last window where the desktop has no
+    // tray, can still be reached once it has closed. None: Escape closes the window.
+    std::function<bool(const QWidget& window)> escapeCloses = {};
 };

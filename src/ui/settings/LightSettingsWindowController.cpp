@@ -16,6 +16,7 @@
 #include "ui/settings/SettingsTabViewController.h"
 
 #include <QKeyEvent>
+#include <QKeySequence>
 #include <QPointer>
 #include <QShowEvent>
 #include <QVBoxLayout>
@@ -39,7 +40,8 @@ LightSettingsWindowController::LightSettingsWindowController(const LightSettings
     layout->addWidget(m_tabs);
     resize(windowSize);
     ScreenFit::keepInside(*this);
-    WindowKeys::closeOnStandardKeys(*this);
+    WindowKeys::closeOnStandardKeys(*this,
+                                    [this] { return !m_services.escapeCloses || m_services.escapeCloses(*this); });
     if (services.quitAction != nullptr) {
         addAction(services.quitAction);
     }
@@ -87,7 +89,8 @@ bool LightSettingsWindowController::windowShouldClose() const
 
 void LightSettingsWindowController::reject()
 {
-    // The close button and Escape come here; a veto keeps the window open and the close event is ignored.
+    // The close button and Escape (when the window's keys let it close) come here; a veto keeps the window open and the
+    // close event is ignored.
     if (windowShouldClose()) {
         QDialog::reject();
     }
@@ -104,6 +107,12 @@ void LightSettingsWindowController::keyPressEvent(QKeyEvent* event)
     // A focused button takes Return itself; what reaches the window would go to the dialog's default button.
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
         event->accept();
+        return;
+    }
+    // Escape reaches the window only when the window's keys left it unused (closing now could end the program): the
+    // dialog would reject on it all the same.
+    if (event->matches(QKeySequence::Cancel)) {
+        event->ignore();
         return;
     }
     QDialog::keyPressEvent(event);

@@ -19,11 +19,12 @@ class SettingsTabViewController;
 //
 // It opens with the keyboard focus on the first control of its tab; the program's quit key (Ctrl+Q) works in it.
 // Closing (the close button, Escape, the close key Ctrl+W, or close()) first asks the tabs: the scene editor may hold
-// an edit back and keep the window open. However the window ends, closed, its modal run ended by the program's end,
-// or destroyed, its teardown runs once: a name still being typed goes to the light, its accessory info is polled at the
-// list's pace, and every tab lets go of it, which ends what a tab held back (the scene editor's hold on the light's
-// values). The window itself goes later, once the keys held for it are answered (ModalSession), which may be after the
-// program has stopped its lights: by then it holds nothing of them.
+// an edit back and keep the window open. Escape closes only while the services' escapeCloses allows it. However the
+// window ends, closed, its modal run ended by the program's end, or destroyed, its teardown runs once: a name still
+// being typed goes to the light, its accessory info is polled at the list's pace, and every tab lets go of it, which
+// ends what a tab held back (the scene editor's hold on the light's values). The window itself goes later, once the
+// keys held for it are answered (ModalSession), which may be after the program has stopped its lights: by then it holds
+// nothing of them.
 //
 // The window has no default action: Return in a control that does not take it presses no button (the first button
 // of the general tab would make the light blink).
