@@ -325,6 +325,14 @@ void DeviceManager::removeDevice(const NetService& key)
     m_devices.forget(device);
 }
 
+void DeviceManager::nameReturningLight(const QString& serialNumber, const QString& name)
+{
+    m_returningNames.keep(serialNumber, name);
+    for (LightDevice* device : devices()) {
+        m_returningNames.giveTo(*device);
+    }
+}
+
 void DeviceManager::setUSBBrowser(std::unique_ptr<USBDeviceBrowser> browser)
 {
     if (isStarted()) {
@@ -373,8 +381,12 @@ void DeviceManager::updateDevices()
 void DeviceManager::deviceInitialized(LightDevice* device)
 {
     m_devices.deviceInitialized(device);
-    if (m_devices.contains(device) && device->bonjourService()) {
-        m_knownLights.recordListed(device->bonjourService()->name());
+    if (m_devices.contains(device)) {
+        // A light found again takes the name the user gave it while it had no object.
+        m_returningNames.giveTo(*device);
+        if (device->bonjourService()) {
+            m_knownLights.recordListed(device->bonjourService()->name());
+        }
     }
     checkIdClaim(*device);
 }

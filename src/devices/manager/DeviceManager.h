@@ -10,6 +10,7 @@
 #include "devices/manager/DeviceSortDescriptor.h"
 #include "devices/manager/DeviceUpdateTimer.h"
 #include "devices/manager/KnownLights.h"
+#include "devices/manager/ReturningLightNames.h"
 #include "devices/manager/USBAttachment.h"
 #include "platform/NotificationCenter.h"
 
@@ -134,6 +135,10 @@ public:
     // The light kept under the service, if any.
     LightDevice* foundDevice(const NetService& key) const;
 
+    // A name the user gave the light of the serial number while its object was gone: the light's listed object takes
+    // it at once, else the next one listed (ReturningLightNames).
+    void nameReturningLight(const QString& serialNumber, const QString& name);
+
     // USB attachment (USBAttachment says how): the browser, made on first use over the system's HID devices.
     USBDeviceBrowser& usbBrowser() { return m_usb.browser(); }
     // Puts another browser in its place (tests: one over fake HID devices). Only while stopped.
@@ -208,6 +213,7 @@ private:
     std::vector<NetService> m_setAsideServices;
     static constexpr std::size_t maximumSetAside = 1024;
     KnownLights m_knownLights;
+    ReturningLightNames m_returningNames;
     USBAttachment m_usb;
     DeviceList m_devices;
     DeviceFilter m_deviceFilter;

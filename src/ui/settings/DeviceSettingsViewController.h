@@ -74,6 +74,8 @@ protected:
 
     void setColorPicker(LumidockColorPicker* picker);
     DeviceManager& deviceManager() const { return m_manager; }
+    // The serial number of the light shown, kept also once its object is gone; none before the light reported one.
+    const std::optional<QString>& lightSerialNumber() const { return m_serialNumber; }
 
 private:
     // Follows a light the manager reported: the same object is read again, a new object of the same light shown.

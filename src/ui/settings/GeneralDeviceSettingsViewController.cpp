@@ -3,6 +3,8 @@
 #include "devices/firmware/FirmwareUpdater.h"
 #include "devices/light/LightDevice.h"
 #include "devices/light/LightPaths.h"
+#include "devices/manager/DeviceManager.h"
+#include "devices/manager/ReturningLightNames.h"
 #include "foundation/accessoryinfo/TextLimits.h"
 #include "ui/kit/AlertPresenter.h"
 #include "ui/kit/HandledInput.h"
@@ -114,9 +116,6 @@ void GeneralDeviceSettingsViewController::startObserving()
     m_powerOnRows->setLight(light);
     m_batteryAndLEDRows->setLight(light);
     m_remoteRows->setLight(light);
-    if (light != nullptr && m_nameForReturningLight) {
-        giveName(*light, *std::exchange(m_nameForReturningLight, std::nullopt));
-    }
     using Self = GeneralDeviceSettingsViewController;
     m_observations.stop();
     m_observations.observe(light, LightPaths::name, this, &Self::refreshName);
@@ -290,19 +289,14 @@ void GeneralDeviceSettingsViewController::commitName()
         return;
     }
     LightDevice* light = lightDevice();
-    if (light == nullptr) {
-        // The manager let go of the light's object as its service went: the name waits for the object that the
-        // manager makes for the light when it is back, which this tab then follows.
-        m_nameForReturningLight = typed;
-        return;
+    if (light != nullptr) {
+        ReturningLightNames::rename(*light, *typed);
+        refreshName();
+    } else if (const std::optional<QString>& serialNumber = lightSerialNumber()) {
+        // The manager let go of the light's object as its service went: it gives the name to the object it makes
+        // for the light once it is back, which this tab then follows, whether the window is still open or not.
+        deviceManager().nameReturningLight(*serialNumber, *typed);
     }
-    giveName(*light, *typed);
-}
-
-void GeneralDeviceSettingsViewController::giveName(LightDevice& light, const QString& name)
-{
-    light.setName(name.isEmpty() ? light.internalName() : name);
-    refreshName();
 }
 
 void GeneralDeviceSettingsViewController::toggleDeviceHiddenAction(bool on)

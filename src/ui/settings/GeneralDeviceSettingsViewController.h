@@ -6,7 +6,6 @@
 #include "ui/settings/LightSettingsServices.h"
 
 #include <memory>
-#include <optional>
 
 class BatteryAndLEDSettingsRows;
 class PowerOnSettingsRows;
@@ -56,7 +55,7 @@ public:
     // The hide check box's action: switched on, the light is hidden once the user agreed; off, shown again.
     void toggleDeviceHiddenAction(bool on);
     // Gives the light the name being typed, if any: an empty name gives the light back its own name. Without a light
-    // (its object let go of while its service is gone), the name goes to the light's next object the tab follows.
+    // (its object let go of while its service is gone), the manager keeps the name for the light's next object.
     void commitName();
 
     // The name field: the scroll area around the rows comes before it, but a person starts with the name.
@@ -72,7 +71,6 @@ private:
     void connectControls();
     void refreshRows();
     void refreshName();
-    void giveName(LightDevice& light, const QString& name);
     void refreshHidden();
     // Identify and the firmware buttons need the light to answer: they are offered only while it is reachable.
     void refreshReachable();
@@ -96,6 +94,4 @@ private:
     // Read as the window opens, as the other help button's.
     bool m_canOpenAutoBrightnessHelp = false;
     Observations m_observations;
-    // A name confirmed while the tab had no light.
-    std::optional<QString> m_nameForReturningLight;
 };

@@ -28,6 +28,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QComboBox>
 #include <QEventLoop>
 #include <QGuiApplication>
 #include <QLayout>
@@ -650,6 +651,36 @@ TEST_F(LightSettingsWindowTest, ANameGivenWhileTheLightsObjectIsGoneReachesTheLi
     EXPECT_EQ(field->text(), QStringLiteral("Desk"));
     EXPECT_FALSE(notice->isVisible());
     EXPECT_TRUE(general.widgets().identifyButton->isEnabled());
+}
+
+// The name confirmed while the light's object is gone outlives the window: closed before the light is found again,
+// the window hands the name to nothing, and the light still takes it on its return, uploaded as any rename.
+TEST_F(LightSettingsWindowTest, ANameGivenWhileTheLightsObjectIsGoneReachesTheLightAfterTheWindowClosed)
+{
+    QPointer<LightDevice> light = m_rig.lights().bringUpLights({"Vantor"}).first();
+    const SimulatedLight& simulated = *m_rig.lights().simulations().first();
+    const QString serviceName = light->bonjourService()->name();
+    LightSettingsWindowController& window = m_rig.showSettings(*light);
+
+    DeviceManager& manager = m_rig.lights().manager();
+    manager.bonjourBrowserDidRemoveService(m_rig.lights().vlbBrowser(), LightRig::serviceFor(simulated, serviceName));
+    LightRig::runDeferredDeletes();
+    ASSERT_TRUE(light.isNull()) << "the manager kept the light";
+
+    SettingsNameField* field = SettingsWindowRig::generalTab(window).widgets().nameTextField;
+    field->selectAll();
+    QTest::keyClicks(field, QStringLiteral("Desk"));
+    QTest::keyClick(field, Qt::Key_Return);
+    window.close();
+    ASSERT_FALSE(window.isVisible());
+
+    LightDevice* again = LightRig::addLight(manager, simulated, serviceName);
+    ASSERT_NE(again, nullptr);
+    ASSERT_TRUE(m_rig.lights().untilListed(manager, 1));
+    EXPECT_EQ(again->name(), QStringLiteral("Desk"));
+    EXPECT_TRUE(m_rig.untilDocument(simulated, LightDocument::AccessoryInfo, [](const Json& info) {
+        return info.value("displayName", std::string()) == "Desk";
+    })) << "the name given while the light was gone did not reach it";
 }
 
 TEST_F(LightSettingsWindowTest, ANewObjectOfTheSameLightTakesTheOldOnesPlace)
