@@ -10,6 +10,7 @@
 #include "tests/devices/manager/NotificationRecorder.h"
 #include "tests/devices/manager/RecordingClient.h"
 #include "tests/support/LogCapture.h"
+#include "tests/support/QStringPrinting.h"
 
 #include <QSignalSpy>
 
@@ -424,6 +425,28 @@ TEST_F(DeviceManagerTest, AWaitingLightTakesThePlaceWhenTheListedOneBecomesUnrea
     listed.setReachable(true);
     listed.receiveAccessoryInfo(QStringLiteral("SN-1"));
     EXPECT_EQ(m_rig.manager().devices(), QList<LightDevice*>{&moved});
+}
+
+// A name the user gave a light whose object was gone goes to that light's next listed object, once, or at once to
+// one already listed; an empty name gives the light back its own.
+TEST_F(DeviceManagerTest, ANameKeptForAGoneLightGoesOnceToItsNextListedObject)
+{
+    DeviceManager& manager = m_rig.manager();
+    manager.nameReturningLight(QStringLiteral("SN-1"), QStringLiteral("Desk"));
+    FakeLight& other = listedLight(QStringLiteral("Other"), QStringLiteral("SN-2"));
+    FakeLight& back = listedLight(QStringLiteral("Lamp"), QStringLiteral("SN-1"));
+    EXPECT_EQ(back.name(), QStringLiteral("Desk"));
+    EXPECT_EQ(other.name(), QStringLiteral("Other")) << "another light took the name";
+
+    back.setReachable(false);
+    FakeLight& later = listedLight(QStringLiteral("Later"), QStringLiteral("SN-1"));
+    ASSERT_EQ(manager.devices(), (QList<LightDevice*>{&other, &later}));
+    EXPECT_EQ(later.name(), QStringLiteral("Later")) << "the name was given twice";
+
+    manager.nameReturningLight(QStringLiteral("SN-2"), QStringLiteral("Shelf"));
+    EXPECT_EQ(other.name(), QStringLiteral("Shelf"));
+    manager.nameReturningLight(QStringLiteral("SN-2"), QString());
+    EXPECT_EQ(other.name(), QStringLiteral("Other"));
 }
 
 TEST_F(DeviceManagerTest, ToggleSwitchesTheVisibleLightsThatDifferFromTheMajorityRule)
